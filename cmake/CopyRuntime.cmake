@@ -1,0 +1,16 @@
+# Copies runtime/ beside the built program. Files already there and newer are kept,
+# so a template edited in the build tree while testing is not clobbered by a rebuild.
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
+foreach(f IN LISTS files)
+  if(f MATCHES "(^|/)\\.gitkeep$")
+    continue()
+  endif()
+  get_filename_component(dir ${DST}/${f} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  if(NOT EXISTS ${DST}/${f} OR ${SRC}/${f} IS_NEWER_THAN ${DST}/${f})
+    file(COPY ${SRC}/${f} DESTINATION ${dir})
+  endif()
+endforeach()
+foreach(d data report skinfiles tmp picture 模板文件)
+  file(MAKE_DIRECTORY ${DST}/${d})
+endforeach()

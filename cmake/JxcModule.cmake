@@ -1,0 +1,18 @@
+# jxc_module(<folder> DEPS <libs...>)
+# Builds one subsystem folder (recursively) as the static library jxc_<folder>.
+function(jxc_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${name}/*.cpp
+       ${CMAKE_SOURCE_DIR}/${name}/*.h
+       ${CMAKE_SOURCE_DIR}/${name}/*.ui
+       ${CMAKE_SOURCE_DIR}/${name}/*.qrc)
+  if(NOT srcs)
+    # A subsystem whose windows are not written yet still links.
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/placeholder.cpp)
+  endif()
+  add_library(jxc_${name} STATIC ${srcs})
+  target_link_libraries(jxc_${name} PUBLIC ${M_DEPS})
+  set_target_properties(jxc_${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/${name})
+endfunction()
+

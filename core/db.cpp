@@ -1,0 +1,480 @@
+#include "core/db.h"
+
+#include "core/apppaths.h"
+#include "core/datamodule.h"
+#include "core/dbsettings.h"
+#include "core/listquery.h"
+#include "core/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace db {
+
+const QString ADOConn = QStringLiteral("ADOConn");
+const QString ADOConnZT = QStringLiteral("ADOConnZT");
+const QString XLSConn = QStringLiteral("XLSConn");
+
+namespace {
+
+QSet<QString> g_flagColumns;
+QString g_excelPath;
+ExcelKind g_excelKind = ExcelKind::None;
+ExcelLoader g_excelLoader;
+QHash<QString, QString> g_connectedFile;   // connection name -> database file name
+
+[[noreturn]] void fail(const QSqlError &err, const QString &sql)
+{
+    QString text = err.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    Q_UNUSED(sql);
+    throw DbError(text);
+}
+
+QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params)
+{
+    QSqlDatabase d = connection(conn);
+    if (!d.isOpen())
+        throw DbError(QStringLiteral("数据库未连接：") + conn);
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            fail(q.lastError(), sql);
+        return q;
+    }
+    if (!q.prepare(sql))
+        fail(q.lastError(), sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        fail(q.lastError(), sql);
+    return q;
+}
+
+// A numeric text of the server ("5.500000", "-0.000000") in plain form ("5.5", "0").
+QString plainDecimal(QString s)
+{
+    s = s.trimmed();
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+QString firstValueText(QSqlQuery &q)
+{
+    if (!q.next())
+        return QString();
+    const QSqlField f = q.record().field(0);
+    const QVariant v = q.value(0);
+    if (v.isNull())
+        return QString();
+    if (f.metaType().id() == QMetaType::Double && v.typeId() == QMetaType::QString)
+        return plainDecimal(v.toString());
+    return valueText(v, isFlagColumn(f.name()));
+}
+
+QString sqlitePath(const QString &fileName) { return apppaths::dataDir() + fileName; }
+
+void openConnection(const QString &connName, const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    if (QSqlDatabase::contains(connName)) {
+        {
+            QSqlDatabase old = QSqlDatabase::database(connName, false);
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(connName);
+    }
+    g_connectedFile.remove(connName);
+    Transaction::forget(connName);
+
+    if (s.isPostgres()) {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+        d.setHostName(s.host);
+        d.setPort(s.port);
+        d.setUserName(s.user);
+        d.setPassword(s.password);
+        d.setDatabaseName(s.serverDatabaseName(fileName));
+        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        d.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!d.open()) {
+            const QString err = d.lastError().text();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err);
+        }
+        QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    } else {
+        const QString path = sqlitePath(fileName);
+        if (!QFileInfo::exists(path))
+            throw DbError(QStringLiteral("数据库文件不存在：") + QDir::toNativeSeparators(path));
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        bool ok = d.open();
+        QSqlQuery q(d);
+        // An open on a file that is not a database only fails at the first read.
+        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+             q.exec(QStringLiteral("select count(*) from sqlite_master"));
+        if (!ok) {
+            const QString err = d.lastError().isValid() ? d.lastError().text() : q.lastError().text();
+            q = QSqlQuery();
+            d.close();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err);
+        }
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    g_connectedFile.insert(connName, fileName);
+}
+
+// A maintenance connection to the server (create and drop databases).
+template <typename Fn>
+void onServer(Fn fn)
+{
+    const DbSettings &s = DbSettings::current();
+    const QString name = QStringLiteral("jxc_maintenance");
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        d.setHostName(s.host);
+        d.setPort(s.port);
+        d.setUserName(s.user);
+        d.setPassword(s.password);
+        d.setDatabaseName(QStringLiteral("postgres"));
+        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!d.open()) {
+            const QString err = d.lastError().text();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(QStringLiteral("无法连接数据库服务器：") + err);
+        }
+        try {
+            fn(d);
+        } catch (...) {
+            d.close();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Database names on the server come from catalogue rows; quote them as identifiers.
+QString quotedIdent(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace
+
+QSqlDatabase connection(const QString &name) { return QSqlDatabase::database(name, false); }
+
+bool isPostgres() { return DbSettings::current().isPostgres(); }
+
+QString getSqlValueOn(const QString &conn, const QString &sql, const Params &params)
+{
+    QSqlQuery q = prepared(conn, sql, params);
+    return firstValueText(q);
+}
+
+QString getSqlValue(const QString &sql, const Params &params) { return getSqlValueOn(ADOConn, sql, params); }
+QString getSqlValueZt(const QString &sql, const Params &params) { return getSqlValueOn(ADOConnZT, sql, params); }
+
+int runSqlOn(const QString &conn, const QString &sql, const Params &params)
+{
+    QSqlQuery q = prepared(conn, sql, params);
+    return q.numRowsAffected();
+}
+
+int runSql(const QString &sql, const Params &params) { return runSqlOn(ADOConn, sql, params); }
+int runSqlZt(const QString &sql, const Params &params) { return runSqlOn(ADOConnZT, sql, params); }
+
+bool tryRunSql(const QString &sql, const Params &params, const QString &conn)
+{
+    try {
+        Transaction t(conn, Transaction::SavepointOnly);
+        runSqlOn(conn, sql, params);
+        t.commit();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &params)
+{
+    return prepared(conn, sql, params);
+}
+
+QSqlQuery openSelect(const QString &sql, const Params &params) { return openSelectOn(ADOConn, sql, params); }
+
+RowSet readRows(const QString &sql, const Params &params, const QString &conn)
+{
+    QSqlQuery q = prepared(conn, sql, params);
+    return RowSet::fromQuery(q);
+}
+
+void openQuery(ListQuery *query, const QString &sql, const Params &params)
+{
+    query->open(sql, params);
+}
+
+void openQuery(const QString &queryName, const QString &sql, const Params &params)
+{
+    openQuery(TF_DataModule::instance()->query(queryName), sql, params);
+}
+
+qint64 insertRow(const QString &table, const Fields &fields, const QString &conn)
+{
+    QStringList cols, marks;
+    Params values;
+    for (const auto &f : fields) {
+        cols << f.first;
+        marks << QStringLiteral("?");
+        values << f.second;
+    }
+    const bool hasId = columnNames(table, conn).contains(QStringLiteral("id"), Qt::CaseInsensitive);
+    QString sql = QStringLiteral("insert into ") + table;
+    if (cols.isEmpty())
+        sql += QStringLiteral(" default values");
+    else
+        sql += QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+               marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (hasId)
+        sql += QStringLiteral(" returning id");
+    QSqlQuery q = prepared(conn, sql, values);
+    if (hasId && q.next())
+        return q.value(0).toLongLong();
+    return 0;
+}
+
+void dropTable(const QString &table, const QString &conn)
+{
+    tryRunSql(QStringLiteral("drop table if exists ") + table, {}, conn);
+}
+
+bool tableExists(const QString &table, const QString &conn)
+{
+    QSqlDatabase d = connection(conn);
+    if (!d.isOpen())
+        return false;
+    if (isPostgres())
+        return !getSqlValueOn(conn, QStringLiteral("select 1 from information_schema.tables where "
+                                                   "table_schema=current_schema() and table_name=?"),
+                              {table.toLower()}).isEmpty();
+    return !getSqlValueOn(conn, QStringLiteral("select 1 from sqlite_master where type='table' and "
+                                               "lower(name)=?"),
+                          {table.toLower()}).isEmpty();
+}
+
+QStringList columnNames(const QString &table, const QString &conn)
+{
+    QSqlDatabase d = connection(conn);
+    QStringList out;
+    const QSqlRecord rec = d.record(isPostgres() ? table.toLower() : table);
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
+}
+
+void connectDb(const QString &fileName) { openConnection(ADOConn, fileName); }
+
+void connectZtDb() { openConnection(ADOConnZT, QStringLiteral("codeinfo.dll")); }
+
+void closeZtDb() { closeNamedConnection(ADOConnZT); }
+
+void closeDb() { closeNamedConnection(ADOConn); }
+
+QString currentDbFile() { return g_connectedFile.value(ADOConn); }
+
+void connectExcel(const QString &path)
+{
+    closeExcel(path);
+    g_excelPath = path;
+    g_excelKind = QFileInfo(path).suffix().toLower() == QLatin1String("xls") ? ExcelKind::Xls
+                                                                                : ExcelKind::Xlsx;
+}
+
+void closeExcel(const QString &)
+{
+    if (QSqlDatabase::contains(XLSConn)) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(XLSConn, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(XLSConn);
+    }
+}
+
+ExcelKind excelKind() { return g_excelKind; }
+QString excelPath() { return g_excelPath; }
+
+void setExcelLoader(ExcelLoader loader) { g_excelLoader = std::move(loader); }
+
+QString openExcelSheet()
+{
+    static const QString notExcel =
+        QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
+    if (g_excelKind == ExcelKind::None || !g_excelLoader)
+        throw DbError(notExcel);
+    closeExcel();
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
+    d.setDatabaseName(QStringLiteral(":memory:"));
+    if (!d.open())
+        throw DbError(notExcel);
+    return g_excelLoader(g_excelPath, g_excelKind, d);
+}
+
+bool databaseExists(const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    if (!s.isPostgres())
+        return QFileInfo::exists(sqlitePath(fileName));
+    bool exists = false;
+    onServer([&](QSqlDatabase d) {
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("select 1 from pg_database where datname=?"));
+        q.addBindValue(s.serverDatabaseName(fileName));
+        if (!q.exec())
+            fail(q.lastError(), QString());
+        exists = q.next();
+    });
+    return exists;
+}
+
+void createDatabase(const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    if (s.isPostgres()) {
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("create database ") + quotedIdent(s.serverDatabaseName(fileName)) +
+                        QStringLiteral(" encoding 'UTF8' template template0")))
+                fail(q.lastError(), QString());
+        });
+        return;
+    }
+    const QString path = sqlitePath(fileName);
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("数据库文件已存在：") + QDir::toNativeSeparators(path));
+    QDir().mkpath(apppaths::dataDir());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("无法创建数据库文件：") + QDir::toNativeSeparators(path));
+    f.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void dropDatabase(const QString &fileName)
+{
+    for (auto it = g_connectedFile.begin(); it != g_connectedFile.end();) {
+        if (it.value() == fileName) {
+            const QString conn = it.key();
+            it = g_connectedFile.erase(it);
+            closeNamedConnection(conn);
+        } else {
+            ++it;
+        }
+    }
+    const DbSettings &s = DbSettings::current();
+    if (s.isPostgres()) {
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("drop database if exists ") +
+                        quotedIdent(s.serverDatabaseName(fileName))))
+                fail(q.lastError(), QString());
+        });
+        return;
+    }
+    const QString path = sqlitePath(fileName);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+void openNamedConnection(const QString &connName, const QString &fileName)
+{
+    openConnection(connName, fileName);
+}
+
+void closeNamedConnection(const QString &connName)
+{
+    g_connectedFile.remove(connName);
+    Transaction::forget(connName);
+    if (!QSqlDatabase::contains(connName))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(connName, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(connName);
+}
+
+void registerFlagColumns(const QStringList &names)
+{
+    for (const QString &n : names)
+        g_flagColumns.insert(n.toLower());
+}
+
+bool isFlagColumn(const QString &name) { return g_flagColumns.contains(name.toLower()); }
+
+QString numberText(double d)
+{
+    if (d == 0)
+        return QStringLiteral("0");
+    QString s = QString::number(d, 'g', 15);
+    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
+        s = QString::number(d, 'f', 15);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+    }
+    return s;
+}
+
+QString valueText(const QVariant &v, bool isFlag)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (isFlag) {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        const QString t = v.toString().trimmed();
+        const bool on = !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+        return on ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberText(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,108 @@
+#pragma once
+// The database helpers. Every subsystem reaches its databases through these.
+//
+// Three connections, by name:
+//   ADOConn    the business database of the open account set (data/jxc.mdb at start)
+//   ADOConnZT  the account-set catalogue data/codeinfo.dll
+//   XLSConn    a spreadsheet being imported (an in-memory table, see connectExcel)
+// The business helpers work on ADOConn; the *Zt forms on ADOConnZT; the *On forms on any.
+//
+// SQL texts come from code; every value a user typed or a row held goes in as a bound
+// parameter ("?" placeholders, in order). Every failure throws DbError with the driver's
+// message.
+
+#include "core/dberror.h"
+#include "core/rowset.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <utility>
+
+class ListQuery;
+
+namespace db {
+
+extern const QString ADOConn;
+extern const QString ADOConnZT;
+extern const QString XLSConn;
+
+using Params = QVariantList;
+using Fields = QList<std::pair<QString, QVariant>>;
+
+QSqlDatabase connection(const QString &name = ADOConn);
+bool isPostgres();
+
+// Values as text, the way every caller reads them: "" for no row or NULL, "True"/"False"
+// for flag columns, numbers in plain decimal form ("5.5", "20").
+QString getSqlValue(const QString &sql, const Params &params = {});
+QString getSqlValueZt(const QString &sql, const Params &params = {});
+QString getSqlValueOn(const QString &conn, const QString &sql, const Params &params = {});
+
+// Runs a statement; returns the number of rows it changed.
+int runSql(const QString &sql, const Params &params = {});
+int runSqlZt(const QString &sql, const Params &params = {});
+int runSqlOn(const QString &conn, const QString &sql, const Params &params = {});
+// Runs a statement whose failure is expected and harmless (an upgrade probe). Inside a
+// transaction it runs under a savepoint, so a failure does not spoil the transaction.
+bool tryRunSql(const QString &sql, const Params &params = {}, const QString &conn = ADOConn);
+
+// Opens a select for reading rows one by one (forward only).
+QSqlQuery openSelect(const QString &sql, const Params &params = {});
+QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &params = {});
+// Reads a whole result into memory.
+RowSet readRows(const QString &sql, const Params &params = {}, const QString &conn = ADOConn);
+// Reopens a named list query of the data module on a complete SQL text.
+void openQuery(ListQuery *query, const QString &sql, const Params &params = {});
+void openQuery(const QString &queryName, const QString &sql, const Params &params = {});
+
+// Appends one row (the "append and post" of the record writers). Returns the new id when
+// the table has an identity column named id, else 0.
+qint64 insertRow(const QString &table, const Fields &fields, const QString &conn = ADOConn);
+
+// Drops a table; a table that is not there is no error.
+void dropTable(const QString &table, const QString &conn = ADOConn);
+bool tableExists(const QString &table, const QString &conn = ADOConn);
+QStringList columnNames(const QString &table, const QString &conn = ADOConn);
+
+// Connections.
+void connectDb(const QString &fileName);   // business database data/<fileName>
+void connectZtDb();                        // catalogue data/codeinfo.dll
+void closeZtDb();
+void closeDb();
+QString currentDbFile();                   // file name ADOConn is on ("" when closed)
+// Spreadsheet import: remembers the file for XLSConn; the sheet is read when the first
+// import query opens (openExcelSheet). A path ending ".xls" (any case) goes through the
+// .xls reader, anything else through the .xlsx reader.
+void connectExcel(const QString &path);
+void closeExcel(const QString &path = QString());
+enum class ExcelKind { None, Xls, Xlsx };
+ExcelKind excelKind();
+QString excelPath();
+// Opens XLSConn on the remembered file: loads its first sheet as a table named after the
+// sheet, so imports query it as "select * from [sheet$]" / "select * from sheet".
+// Returns the sheet's table name. Throws DbError when the file cannot be read.
+QString openExcelSheet();
+using ExcelLoader = std::function<QString(const QString &path, ExcelKind kind, QSqlDatabase target)>;
+void setExcelLoader(ExcelLoader loader);  // the spreadsheet reader registers itself here
+
+// Database files (one SQLite file, or one server database, per file name).
+bool databaseExists(const QString &fileName);
+void createDatabase(const QString &fileName);   // empty database; error when it exists
+void dropDatabase(const QString &fileName);     // gone, files or server database
+// Opens a connection of its own on a database file (account-set creation, restore ...).
+void openNamedConnection(const QString &connName, const QString &fileName);
+void closeNamedConnection(const QString &connName);
+
+// Flag (yes/no) columns read back as "True"/"False". The schema registers its flags.
+void registerFlagColumns(const QStringList &names);
+bool isFlagColumn(const QString &name);
+
+// The text form of a read value (see getSqlValue).
+QString valueText(const QVariant &v, bool isFlag = false);
+// A number in plain decimal form: 5.5 -> "5.5", 20.0 -> "20", 2e6 -> "2000000".
+QString numberText(double d);
+
+} // namespace db

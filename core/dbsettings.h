@@ -1,0 +1,37 @@
+#pragma once
+// Which database backend the program uses, and how it reaches the server. Read from
+// data/database.ini beside the databases; everything has a default, so a missing file
+// means the embedded SQLite backend.
+//
+//   [database]
+//   backend=sqlite            ; or postgresql
+//   host=127.0.0.1
+//   port=5432
+//   user=jxc
+//   password=...              ; the database password (default: the built-in one)
+//   prefix=                   ; put before every database name on the server
+
+#include <QString>
+
+enum class Backend { Sqlite, Postgres };
+
+struct DbSettings {
+    Backend backend = Backend::Sqlite;
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 5432;
+    QString user = QStringLiteral("jxc");
+    QString password;   // filled with the default database password when not set
+    QString prefix;
+
+    static QString defaultPassword();
+    // Reads data/database.ini of the program folder.
+    static DbSettings load();
+    // The settings in force; load() at first use unless a test set them.
+    static const DbSettings &current();
+    static void setCurrent(const DbSettings &s);
+    static void reset();   // next current() loads from the file again
+
+    bool isPostgres() const { return backend == Backend::Postgres; }
+    // The server database that holds a file-named database: "jxc_100002.mdb" -> prefix + "jxc_100002".
+    QString serverDatabaseName(const QString &fileName) const;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The few places where the SQL of the two backends differs. Everything else is written
+// once: LIMIT rather than top, || with COALESCE to join texts, CASE rather than iif,
+// length/substr, CAST(x AS type) rather than x::type (a "::" confuses placeholder parsing).
+
+#include <QString>
+#include <QStringList>
+
+namespace dialect {
+
+bool isPg();
+
+// DDL of an identity key column named id.
+QString identityColumn();
+// DDL types.
+QString amountType();          // amounts and quantities: REAL / NUMERIC(28,6)
+QString textType(int length);  // text with a length limit (enforced on the server only)
+// Column DDL of a text column whose length is enforced on both backends.
+QString textColumn(const QString &name, int length);
+QString flagType();            // yes/no as 0/1
+QString intType();
+QString memoType();            // unlimited text
+QString dateTimeType();        // dates are stored as text "yyyy-MM-dd"
+
+// " LIMIT n"
+QString limit(int n);
+// (COALESCE(a,'') || COALESCE(b,'') ...); each part must already be text.
+QString concat(const QStringList &parts);
+// An expression as text.
+QString castText(const QString &expr);
+// expr as a number (text columns that hold numbers).
+QString castNumber(const QString &expr);
+// A case-insensitive LIKE of expr against the next bound parameter.
+QString likeCi(const QString &expr);
+// round(expr, places) half away from zero on both backends.
+QString round(const QString &expr, int places);
+// 1 when expr is text that reads as a number, else 0.
+QString isNumeric(const QString &expr);
+// Integer part of a division-safe ratio: a / (b, with 0 or NULL taken as 1).
+QString safeDivisor(const QString &expr);
+
+} // namespace dialect

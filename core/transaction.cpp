@@ -1,0 +1,100 @@
+#include "core/transaction.h"
+
+#include "core/db.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+struct ConnState {
+    int depth = 0;
+    int counter = 0;
+    int generation = 0;
+};
+QHash<QString, ConnState> g_state;
+} // namespace
+
+Transaction::Transaction(const QString &conn, Mode mode) : m_conn(conn)
+{
+    ConnState &st = g_state[conn];
+    m_generation = st.generation;
+    if (st.depth == 0) {
+        if (mode == SavepointOnly) {
+            m_noop = true;
+            return;
+        }
+        exec(db::isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_savepoint = QStringLiteral("jxc_sp%1").arg(++st.counter);
+        exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
+    ++st.depth;
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            rollback();
+        } catch (...) {
+            // The connection is gone or broken; nothing more can be undone here.
+        }
+    }
+}
+
+void Transaction::exec(const QString &sql)
+{
+    QSqlQuery q(db::connection(m_conn));
+    if (!q.exec(sql))
+        throw DbError(q.lastError().text());
+}
+
+void Transaction::commit()
+{
+    if (m_noop || !m_open)
+        return;
+    ConnState &st = g_state[m_conn];
+    m_open = false;
+    if (st.generation != m_generation)
+        return;
+    --st.depth;
+    if (m_savepoint.isEmpty()) {
+        try {
+            exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            // A failed COMMIT leaves the transaction to be rolled back.
+            QSqlQuery(db::connection(m_conn)).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } else {
+        exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    }
+}
+
+void Transaction::rollback()
+{
+    if (m_noop || !m_open)
+        return;
+    ConnState &st = g_state[m_conn];
+    m_open = false;
+    if (st.generation != m_generation)
+        return;
+    --st.depth;
+    if (m_savepoint.isEmpty()) {
+        exec(QStringLiteral("ROLLBACK"));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    }
+}
+
+bool Transaction::active(const QString &conn) { return g_state.value(conn).depth > 0; }
+
+void Transaction::forget(const QString &conn)
+{
+    ConnState &st = g_state[conn];
+    st.depth = 0;
+    ++st.generation;
+}

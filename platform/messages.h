@@ -1,0 +1,44 @@
+#pragma once
+// The program's message boxes. Every box the program shows goes through here, so tests
+// can switch to scripted mode: answers come from a queue, every box is recorded, and
+// nothing modal opens.
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace msg {
+
+enum class Answer { Ok, Yes, No, Cancel };
+enum class Kind { Info, YesNo, YesNoCancel, Plain };
+
+struct Shown {
+    Kind kind;
+    QString caption;
+    QString text;
+};
+
+// "系统提示", information icon, OK.
+void showInfo(const QString &text, QWidget *parent = nullptr);
+// "信息提醒", information icon, Yes/No. True on Yes.
+bool askYesNo(const QString &text, QWidget *parent = nullptr);
+// "信息提醒", information icon, Yes/No/Cancel.
+Answer askYesNoCancel(const QString &text, QWidget *parent = nullptr);
+// A plain OK box without an icon (the error handler's box).
+void showPlain(const QString &caption, const QString &text, QWidget *parent = nullptr);
+
+extern const QString captionInfo;     // "系统提示"
+extern const QString captionQuestion; // "信息提醒"
+
+// --- scripted mode for tests ---
+void setScripted(bool on);
+bool isScripted();
+// Queue answers for the next questions; an empty queue answers Yes (or Ok).
+void queueAnswer(Answer a);
+QList<Shown> shown();
+// Texts of every box shown so far, in order.
+QStringList shownTexts();
+void clearShown();
+
+} // namespace msg

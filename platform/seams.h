@@ -1,0 +1,50 @@
+#pragma once
+// Seams for the things a test must not really do: file dialogs, opening a file or page
+// with the desktop, reading the clock, ending the program. Windows call these instead of
+// Qt directly; tests install their own answers.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace seams {
+
+// File dialogs. An empty result means the user cancelled.
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+// Opens a local file or a web address with the desktop (the shell-open of the original).
+bool openWithShell(const QString &pathOrUrl);
+
+// The clock. Tests may fix it.
+QDateTime now();
+QDate today();
+
+// Ends the program with the given code (fatal errors).
+[[noreturn]] void exitProgram(int code);
+
+// --- for tests ---
+struct Recorded {
+    QStringList shellOpened;     // every path or address given to openWithShell
+    QStringList dialogsShown;    // captions of file dialogs asked
+    QList<int> exitCodes;        // exitProgram calls
+};
+void setFileAnswer(const QString &path);   // next (and every later) file dialog answers this
+void setFixedNow(const QDateTime &dt);     // invalid => real clock
+// Test mode: openWithShell only records, and exitProgram throws ExitRequested instead
+// of ending the process.
+void setTestMode(bool on);
+bool isTestMode();
+Recorded &recorded();
+void resetTestSeams();
+
+struct ExitRequested {
+    int code;
+};
+
+} // namespace seams

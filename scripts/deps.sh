@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need (only the
+# missing ones). Usage: scripts/deps.sh [--test]
+set -euo pipefail
+
+pkgs=(cmake g++ ninja-build pkg-config ccache
+      qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+      libfreexl-dev libminizip-dev libzint-dev fonts-noto-cjk)
+if [[ "${1:-}" == "--test" ]]; then
+  pkgs+=(postgresql zbar-tools poppler-utils)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

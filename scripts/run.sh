@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the program, installs it into its program folder ($JXC_HOME, default ~/jxc) and
+# starts it. Installing again updates the program and its default files, but never
+# touches data/, note.rtf, or a report template the user edited.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+JXC_BUILD_DIR=${JXC_BUILD_DIR:-$root/build-release} "$root/scripts/build.sh" Release
+build=${JXC_BUILD_DIR:-$root/build-release}
+home=${JXC_HOME:-$HOME/jxc}
+mkdir -p "$home"
+
+install -m 0755 "$build/jxc" "$home/jxc.new" && mv -f "$home/jxc.new" "$home/jxc"
+
+# Default files: a file is replaced only when the user has not changed it since the last
+# install (its checksum still matches the one recorded then).
+manifest="$home/.installed"
+touch "$manifest"
+(cd "$root/runtime" && find . -type f ! -name .gitkeep | sed 's|^\./||') | while IFS= read -r f; do
+  case "$f" in data/*|note.rtf) [[ -e "$home/$f" ]] && continue ;; esac
+  src="$root/runtime/$f"; dst="$home/$f"
+  new=$(sha1sum "$src" | cut -d' ' -f1)
+  if [[ -e "$dst" ]]; then
+    cur=$(sha1sum "$dst" | cut -d' ' -f1)
+    old=$(grep -F "  $f" "$manifest" | tail -n1 | cut -d' ' -f1 || true)
+    [[ "$cur" == "$new" ]] && continue
+    if [[ -n "$old" && "$cur" != "$old" ]]; then
+      echo "kept your edited $f"
+      continue
+    fi
+    [[ -z "$old" ]] && { echo "kept existing $f"; continue; }
+  fi
+  mkdir -p "$(dirname "$dst")"
+  cp "$src" "$dst"
+  grep -vF "  $f" "$manifest" > "$manifest.tmp" || true
+  echo "$new  $f" >> "$manifest.tmp" && mv "$manifest.tmp" "$manifest"
+done
+mkdir -p "$home/data" "$home/tmp" "$home/picture" "$home/report" "$home/skinfiles" "$home/模板文件"
+chmod 700 "$home/data"
+
+if [[ "${JXC_NO_START:-}" == "1" ]]; then
+  echo "installed into $home"
+  exit 0
+fi
+exec "$home/jxc"

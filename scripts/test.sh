@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, starts a throwaway PostgreSQL
+# server for the database tests, runs every test, and stops the server again.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" --test
+"$root/scripts/build.sh"
+build=${JXC_BUILD_DIR:-$root/build}
+
+pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
+pgdir=""
+stop_pg() {
+  if [[ -n "$pgdir" ]]; then
+    runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$pgdir"
+  fi
+}
+trap stop_pg EXIT
+
+if [[ -n "$pgbin" && $(id -u) -eq 0 ]]; then
+  pgdir=$(mktemp -d /tmp/jxc_pg.XXXXXX)
+  chown postgres "$pgdir"
+  port=$(( 20000 + RANDOM % 20000 ))
+  runuser -u postgres -- "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres \
+      --locale=C.UTF-8 -E UTF8 >/dev/null
+  runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
+      -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
+  export JXC_TEST_PG="host=127.0.0.1 port=$port user=postgres"
+else
+  echo "No PostgreSQL server for the tests (needs root and the postgresql package): its runs skip."
+fi
+
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"

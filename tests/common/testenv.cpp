@@ -1,0 +1,102 @@
+#include "testenv.h"
+
+#include "core/apppaths.h"
+#include "core/datamodule.h"
+#include "core/db.h"
+#include "core/dbsettings.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+namespace testenv {
+
+namespace {
+QTemporaryDir *g_dir = nullptr;
+bool g_pg = false;
+QSet<QString> g_made;
+} // namespace
+
+void init()
+{
+    if (!g_dir) {
+        g_dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/jxc_test_XXXXXX"));
+        apppaths::setProgramDir(g_dir->path());
+        QDir().mkpath(apppaths::dataDir());
+        QDir().mkpath(apppaths::tmpDir());
+        QDir().mkpath(apppaths::reportDir());
+    }
+    msg::setScripted(true);
+    seams::resetTestSeams();
+    seams::setTestMode(true);
+    TF_DataModule::instance();
+}
+
+bool initDb(QString *whySkip)
+{
+    init();
+    g_pg = qEnvironmentVariable("JXC_TEST_BACKEND") == QLatin1String("pg");
+    DbSettings s;
+    s.password = DbSettings::defaultPassword();
+    if (g_pg) {
+        const QString server = qEnvironmentVariable("JXC_TEST_PG");
+        if (server.isEmpty()) {
+            *whySkip = QStringLiteral("JXC_TEST_PG names no PostgreSQL server");
+            return false;
+        }
+        // "host=... port=... user=..."
+        s.backend = Backend::Postgres;
+        s.user = QStringLiteral("postgres");
+        for (const QString &part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString k = part.section(QLatin1Char('='), 0, 0);
+            const QString v = part.section(QLatin1Char('='), 1);
+            if (k == QLatin1String("host")) s.host = v;
+            else if (k == QLatin1String("port")) s.port = v.toInt();
+            else if (k == QLatin1String("user")) s.user = v;
+            else if (k == QLatin1String("password")) s.password = v;
+        }
+        static int serial = 0;
+        s.prefix = QStringLiteral("t%1_%2_").arg(::getpid()).arg(++serial);
+    }
+    DbSettings::setCurrent(s);
+    return true;
+}
+
+bool isPg() { return g_pg; }
+QString backendName() { return g_pg ? QStringLiteral("pg") : QStringLiteral("sqlite"); }
+QString programDir() { return apppaths::programDir(); }
+
+void freshDatabase(const QString &fileName)
+{
+    if (db::currentDbFile() == fileName)
+        db::closeDb();
+    if (db::databaseExists(fileName))
+        db::dropDatabase(fileName);
+    db::createDatabase(fileName);
+    g_made.insert(fileName);
+    db::connectDb(fileName);
+}
+
+void dropAll()
+{
+    if (!g_pg)
+        return;   // the temporary folder goes with its files
+    for (const QString &f : std::as_const(g_made)) {
+        try {
+            db::dropDatabase(f);
+        } catch (...) {
+        }
+    }
+    g_made.clear();
+}
+
+QString runtimeSourceDir()
+{
+    return qEnvironmentVariable("JXC_RUNTIME_DIR") + QLatin1Char('/');
+}
+
+} // namespace testenv

@@ -1,0 +1,40 @@
+#pragma once
+// Test set-up shared by every test program.
+//
+//   void initTestCase() { JXC_INIT_DB_TEST(); }   // database tests, both backends
+//   void initTestCase() { testenv::init(); }      // everything else
+//
+// init() gives the run its own temporary program folder, scripted message boxes and the
+// test seams. A database test runs on SQLite, or on PostgreSQL when JXC_TEST_BACKEND=pg
+// (ctest runs each database test both ways); without a server named in JXC_TEST_PG the
+// PostgreSQL run skips.
+
+#include <QString>
+#include <QTest>
+
+namespace testenv {
+
+void init();
+// Sets up the backend for a database test; returns false when it must skip.
+bool initDb(QString *whySkip);
+bool isPg();
+QString backendName();
+// The temporary program folder (with a trailing slash).
+QString programDir();
+// A fresh, empty business database under that file name, connected as ADOConn.
+// A database of the same name made earlier in this run is dropped first.
+void freshDatabase(const QString &fileName = QStringLiteral("jxc.mdb"));
+// Drops every server database this run made (the test command's throwaway server goes
+// with its databases anyway).
+void dropAll();
+// The source tree's runtime/ folder (templates, skins ...).
+QString runtimeSourceDir();
+
+} // namespace testenv
+
+#define JXC_INIT_DB_TEST()                                                                  \
+    do {                                                                                    \
+        QString why_;                                                                       \
+        if (!testenv::initDb(&why_))                                                        \
+            QSKIP(qPrintable(why_));                                                        \
+    } while (0)

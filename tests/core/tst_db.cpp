@@ -1,0 +1,219 @@
+// The database helpers on both backends.
+
+#include "core/datamodule.h"
+#include "core/db.h"
+#include "core/dialect.h"
+#include "core/listquery.h"
+#include "core/transaction.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "tests/common/testenv.h"
+
+#include <QtTest>
+
+class TestDb : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        db::registerFlagColumns({QStringLiteral("t_flag")});
+    }
+
+    void init()
+    {
+        testenv::freshDatabase();
+        db::runSql(QStringLiteral("create table t_val (") + dialect::identityColumn() +
+                   QStringLiteral(", ") + dialect::textColumn(QStringLiteral("t_name"), 20) +
+                   QStringLiteral(", t_flag ") + dialect::flagType() +
+                   QStringLiteral(", t_amount ") + dialect::amountType() +
+                   QStringLiteral(", t_count ") + dialect::intType() + QStringLiteral(")"));
+        msg::clearShown();
+    }
+
+    void getSqlValue_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no row") << "select t_name from t_val where id=-1" << "";
+        QTest::newRow("null") << "select t_name from t_val where id=1" << "";
+        QTest::newRow("flag on") << "select t_flag from t_val where id=1" << "True";
+        QTest::newRow("flag off") << "select t_flag from t_val where id=2" << "False";
+        QTest::newRow("whole amount") << "select t_amount from t_val where id=1" << "20";
+        QTest::newRow("fraction") << "select t_amount from t_val where id=2" << "5.5";
+        QTest::newRow("large") << "select t_amount from t_val where id=3" << "2000000";
+        QTest::newRow("negative small") << "select t_amount from t_val where id=4" << "-0.125";
+        QTest::newRow("integer") << "select t_count from t_val where id=1" << "7";
+        QTest::newRow("count") << "select count(*) from t_val" << "4";
+        QTest::newRow("sum") << "select sum(t_amount) from t_val" << "2000025.375";
+        QTest::newRow("no division truncation")
+            << "select (t_count*t_amount+60)/(t_count+3) from t_val where id=2" << "9.85";
+    }
+    void getSqlValue()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const QString ins = QStringLiteral("insert into t_val (t_name,t_flag,t_amount,t_count) values (?,?,?,?)");
+        db::runSql(ins, {QVariant(), 1, 20, 7});
+        db::runSql(ins, {QStringLiteral("b"), 0, 5.5, 7});
+        db::runSql(ins, {QStringLiteral("c"), 0, 2000000, 0});
+        db::runSql(ins, {QStringLiteral("d"), 0, -0.125, 0});
+        QCOMPARE(db::getSqlValue(sql), expected);
+    }
+
+    void boundValuesStayValues()
+    {
+        // A value that looks like SQL is stored as it is.
+        const QString evil = QStringLiteral("x'); drop table t_val; --");
+        db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {evil.left(20)});
+        QCOMPARE(db::getSqlValue(QStringLiteral("select t_name from t_val where t_name=?"), {evil.left(20)}),
+                 evil.left(20));
+        QVERIFY(db::tableExists(QStringLiteral("t_val")));
+    }
+
+    void insertRowReturnsId()
+    {
+        const qint64 a = db::insertRow(QStringLiteral("t_val"), {{QStringLiteral("t_name"), QStringLiteral("甲")}});
+        const qint64 b = db::insertRow(QStringLiteral("t_val"), {{QStringLiteral("t_name"), QStringLiteral("乙")}});
+        QVERIFY(a > 0);
+        QCOMPARE(b, a + 1);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select t_name from t_val where id=?"), {b}), QStringLiteral("乙"));
+    }
+
+    void dropMissingTable()
+    {
+        db::dropTable(QStringLiteral("no_such_table"));
+        QVERIFY(msg::shown().isEmpty());
+        db::dropTable(QStringLiteral("t_val"));
+        QVERIFY(!db::tableExists(QStringLiteral("t_val")));
+    }
+
+    void failedStatementThrows()
+    {
+        QVERIFY_THROWS_EXCEPTION(DbError, db::runSql(QStringLiteral("select * from no_such_table")));
+    }
+
+    void rollbackLeavesNoRow()
+    {
+        try {
+            Transaction t;
+            db::runSql(QStringLiteral("insert into t_val (t_name) values ('a')"));
+            db::runSql(QStringLiteral("insert into no_such_table values (1)"));
+            t.commit();
+            QFAIL("the second insert must fail");
+        } catch (const DbError &) {
+        }
+        QVERIFY(!Transaction::active());
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from t_val")), QStringLiteral("0"));
+    }
+
+    void nestedScopes()
+    {
+        {
+            Transaction outer;
+            db::runSql(QStringLiteral("insert into t_val (t_name) values ('outer')"));
+            try {
+                Transaction inner;
+                db::runSql(QStringLiteral("insert into t_val (t_name) values ('inner')"));
+                db::runSql(QStringLiteral("insert into no_such_table values (1)"));
+                inner.commit();
+            } catch (const DbError &) {
+            }
+            // The failed inner part is undone; the outer goes on (also on the server,
+            // where a failed statement would otherwise spoil the whole transaction).
+            QVERIFY(!db::tryRunSql(QStringLiteral("select * from no_such_table")));
+            db::runSql(QStringLiteral("insert into t_val (t_name) values ('after')"));
+            outer.commit();
+        }
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from t_val")), QStringLiteral("2"));
+        {
+            Transaction outer;
+            {
+                Transaction inner;
+                db::runSql(QStringLiteral("insert into t_val (t_name) values ('x')"));
+                inner.commit();
+            }
+            // outer not committed: everything goes
+        }
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from t_val")), QStringLiteral("2"));
+    }
+
+    void textLengthEnforced()
+    {
+        QVERIFY_THROWS_EXCEPTION(DbError, db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"),
+                                                     {QString(21, QLatin1Char('x'))}));
+    }
+    void listQueryKeepsSql()
+    {
+        db::runSql(QStringLiteral("insert into t_val (t_name,t_amount) values ('a',1.5)"));
+        ListQuery *q = F_DataModule->query(QStringLiteral("Q_Test"));
+        db::openQuery(q, QStringLiteral("select t_name,t_amount from t_val where t_amount>?"), {1});
+        QCOMPARE(q->rows().rowCount(), 1);
+        QCOMPARE(q->rows().text(0, QStringLiteral("t_amount")), QStringLiteral("1.5"));
+        db::runSql(QStringLiteral("insert into t_val (t_name,t_amount) values ('b',2)"));
+        q->reopen();
+        QCOMPARE(q->rows().rowCount(), 2);
+        QVERIFY(q->rows().isNumeric(1));
+    }
+
+    void connectExcelByExtension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("xls capitals") << "/tmp/A.XLS" << int(db::ExcelKind::Xls);
+        QTest::newRow("xls") << "/tmp/a.xls" << int(db::ExcelKind::Xls);
+        QTest::newRow("xlsx") << "/tmp/a.xlsx" << int(db::ExcelKind::Xlsx);
+        QTest::newRow("other") << "/tmp/a.csv" << int(db::ExcelKind::Xlsx);
+    }
+    void connectExcelByExtension()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        db::connectExcel(path);
+        QCOMPARE(int(db::excelKind()), kind);
+        QCOMPARE(db::excelPath(), path);
+        db::closeExcel(path);
+    }
+
+    void errorHandler_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<bool>("exits");
+        QTest::newRow("names the default database")
+            << "Cannot open C:\\PROG\\DATA\\JXC.MDB" << "数据库格式不可识别！\r\n\r\n系统将退出！" << true;
+        QTest::newRow("other") << "Syntax Error 在 FROM 子句" << "syntax error 在 from 子句" << false;
+    }
+    void errorHandler()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shownText);
+        QFETCH(bool, exits);
+        seams::resetTestSeams();
+        bool exited = false;
+        try {
+            TF_DataModule::ApplicationEvents1Exception(message);
+        } catch (const seams::ExitRequested &) {
+            exited = true;
+        }
+        QCOMPARE(exited, exits);
+        QCOMPARE(msg::shown().size(), 1);
+        QCOMPARE(msg::shown().first().kind, msg::Kind::Plain);
+        QCOMPARE(msg::shown().first().caption, QStringLiteral("系统提示"));
+        QCOMPARE(msg::shown().first().text, shownText);
+    }
+
+    void missingDatabaseIsAnError()
+    {
+        try {
+            db::connectDb(QStringLiteral("jxc_999999.mdb"));
+            QFAIL("a missing database must not open");
+        } catch (const DbError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("jxc_999999")));
+        }
+    }
+};
+
+QTEST_MAIN(TestDb)
+#include "tst_db.moc"
