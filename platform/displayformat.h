@@ -1,0 +1,19 @@
+#pragma once
+// Number display patterns of the grids and edits: "￥,0.00;-￥,0.00", "#0.00;-#.00", "#;-#".
+// A positive and a negative section separated by ";" (an optional third for zero);
+// "0" forces a digit, "#" shows one only when significant, "," anywhere before the point
+// groups thousands, "." is the decimal point, anything else is copied (the "￥", the "-").
+// Values are rounded half away from zero to the section's decimals.
+
+#include <QString>
+
+namespace displayformat {
+
+QString formatNumber(double value, const QString &pattern);
+// Decimal places a pattern shows (of its positive section).
+int decimalsOf(const QString &pattern);
+// Half away from zero, in binary floating point: scale, add/subtract 0.5, drop the
+// fraction, scale back.
+double roundHalfAway(double value, int places);
+
+} // namespace displayformat
