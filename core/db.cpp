@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/dbsettings.h"
 #include "core/listquery.h"
+#include "platform/valuetext.h"
 #include "core/transaction.h"
 
 #include <QDir>
@@ -59,21 +60,6 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     return q;
 }
 
-// A numeric text of the server ("5.500000", "-0.000000") in plain form ("5.5", "0").
-QString plainDecimal(QString s)
-{
-    s = s.trimmed();
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
-}
-
 QString firstValueText(QSqlQuery &q)
 {
     if (!q.next())
@@ -83,7 +69,7 @@ QString firstValueText(QSqlQuery &q)
     if (v.isNull())
         return QString();
     if (f.metaType().id() == QMetaType::Double && v.typeId() == QMetaType::QString)
-        return plainDecimal(v.toString());
+        return valuetext::plainDecimal(v.toString());
     return valueText(v, isFlagColumn(f.name()));
 }
 
@@ -232,7 +218,7 @@ QSqlQuery openSelect(const QString &sql, const Params &params) { return openSele
 RowSet readRows(const QString &sql, const Params &params, const QString &conn)
 {
     QSqlQuery q = prepared(conn, sql, params);
-    return RowSet::fromQuery(q);
+    return rowsFromQuery(q);
 }
 
 void openQuery(ListQuery *query, const QString &sql, const Params &params)
@@ -438,43 +424,39 @@ void registerFlagColumns(const QStringList &names)
 
 bool isFlagColumn(const QString &name) { return g_flagColumns.contains(name.toLower()); }
 
-QString numberText(double d)
-{
-    if (d == 0)
-        return QStringLiteral("0");
-    QString s = QString::number(d, 'g', 15);
-    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
-        s = QString::number(d, 'f', 15);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
-    }
-    return s;
-}
+QString numberText(double d) { return valuetext::numberText(d); }
 
-QString valueText(const QVariant &v, bool isFlag)
+QString valueText(const QVariant &v, bool isFlag) { return valuetext::valueText(v, isFlag); }
+
+RowSet rowsFromQuery(QSqlQuery &query)
 {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (isFlag) {
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        const QString t = v.toString().trimmed();
-        const bool on = !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-        return on ? QStringLiteral("True") : QStringLiteral("False");
+    const QSqlRecord rec = query.record();
+    const int n = rec.count();
+    QStringList names;
+    QVector<bool> numeric, flags;
+    for (int i = 0; i < n; ++i) {
+        const QSqlField f = rec.field(i);
+        names << f.name();
+        flags << isFlagColumn(f.name());
+        numeric << RowSet::isNumericType(f.metaType().id());
     }
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(v.toDouble());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return v.toString();
+    RowSet rs;
+    rs.setColumns(names, numeric, flags);
+    QVariantList cells;
+    cells.reserve(n);
+    while (query.next()) {
+        cells.clear();
+        for (int i = 0; i < n; ++i) {
+            QVariant v = query.value(i);
+            // The server hands exact decimals over as text; keep numbers as numbers.
+            if (numeric[i] && v.typeId() == QMetaType::QString)
+                v = v.toString().toDouble();
+            cells.append(std::move(v));
+        }
+        rs.appendRow(cells);
     }
+    rs.inferNumericColumns();
+    return rs;
 }
 
 } // namespace db

@@ -12,7 +12,7 @@
 // message.
 
 #include "core/dberror.h"
-#include "core/rowset.h"
+#include "platform/rowset.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -104,5 +104,7 @@ bool isFlagColumn(const QString &name);
 QString valueText(const QVariant &v, bool isFlag = false);
 // A number in plain decimal form: 5.5 -> "5.5", 20.0 -> "20", 2e6 -> "2000000".
 QString numberText(double d);
+// Reads all rows of an executed query into memory.
+RowSet rowsFromQuery(QSqlQuery &query);
 
 } // namespace db

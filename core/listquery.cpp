@@ -3,7 +3,7 @@
 #include "core/db.h"
 
 ListQuery::ListQuery(const QString &name, const QString &conn, QObject *parent)
-    : QObject(parent), m_name(name), m_conn(conn)
+    : DataSet(name, parent), m_conn(conn)
 {
 }
 
@@ -19,16 +19,4 @@ void ListQuery::open(const QString &sql, const QVariantList &params)
     reopen();
 }
 
-void ListQuery::reopen()
-{
-    m_rows = db::readRows(m_sql, m_params, m_conn);
-    m_open = true;
-    emit changed();
-}
-
-void ListQuery::close()
-{
-    m_rows.clear();
-    m_open = false;
-    emit changed();
-}
+void ListQuery::reopen() { setRows(db::readRows(m_sql, m_params, m_conn)); }

@@ -9,8 +9,6 @@
 #include <QVariant>
 #include <QVector>
 
-class QSqlQuery;
-
 class RowSet
 {
 public:
@@ -28,17 +26,21 @@ public:
 
     const QVariant &value(int row, int col) const { return m_cells[qsizetype(row) * m_names.size() + col]; }
     QVariant value(int row, const QString &name) const;
-    // The text form of a cell, as getSqlValue gives it.
+    // The text form of a cell (see valuetext.h).
     QString text(int row, int col) const;
     QString text(int row, const QString &name) const;
     double number(int row, const QString &name) const;
 
-    // Reads all rows of an executed query.
-    static RowSet fromQuery(QSqlQuery &query);
-    // Builds one by hand (spreadsheet reader, tests).
-    void setColumns(const QStringList &names, const QVector<bool> &numeric = {});
+    void setColumns(const QStringList &names, const QVector<bool> &numeric = {},
+                    const QVector<bool> &flags = {});
     void appendRow(const QVariantList &cells);
+    void reserveRows(int rows);
     void clear();
+    // A column whose type said nothing (SQLite expressions, spreadsheets) is numeric when
+    // all its non-empty values are numbers.
+    void inferNumericColumns();
+
+    static bool isNumericType(int metaTypeId);
 
 private:
     QStringList m_names;
