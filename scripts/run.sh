@@ -22,7 +22,7 @@ touch "$manifest"
   new=$(sha1sum "$src" | cut -d' ' -f1)
   if [[ -e "$dst" ]]; then
     cur=$(sha1sum "$dst" | cut -d' ' -f1)
-    old=$(grep -F "  $f" "$manifest" | tail -n1 | cut -d' ' -f1 || true)
+    old=$(awk -v f="$f" 'substr($0,43)==f {h=substr($0,1,40)} END {print h}' "$manifest")
     [[ "$cur" == "$new" ]] && continue
     if [[ -n "$old" && "$cur" != "$old" ]]; then
       echo "kept your edited $f"
@@ -32,7 +32,7 @@ touch "$manifest"
   fi
   mkdir -p "$(dirname "$dst")"
   cp "$src" "$dst"
-  grep -vF "  $f" "$manifest" > "$manifest.tmp" || true
+  awk -v f="$f" 'substr($0,43)!=f' "$manifest" > "$manifest.tmp"
   echo "$new  $f" >> "$manifest.tmp" && mv "$manifest.tmp" "$manifest"
 done
 mkdir -p "$home/data" "$home/tmp" "$home/picture" "$home/report" "$home/skinfiles" "$home/模板文件"
