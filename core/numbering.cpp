@@ -1,0 +1,161 @@
+#include "core/numbering.h"
+
+#include "core/db.h"
+#include "core/session.h"
+#include "core/transaction.h"
+#include "platform/seams.h"
+
+#include <QDate>
+
+namespace {
+
+QString nextSerial(const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("100001");
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("编号不是整数：") + value);
+    return QString::number(n + 1);
+}
+
+QString nextNumber(const QString &stem, const QString &highest)
+{
+    if (highest.size() < 13)
+        return stem + QStringLiteral("10001");
+    bool ok = false;
+    int counter = highest.mid(8, 5).toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("单据编号格式不正确：") + highest);
+    counter = qMax(counter, 10000);
+    // A sixth counter digit would make a number the next call reads wrongly.
+    if (counter >= 99999)
+        throw DbError(QStringLiteral("当日单据编号已用完：") + stem);
+    return stem + QString::number(counter + 1);
+}
+
+QString djhForStem(const QString &table, const QString &column, const QString &prefix,
+                   const QString &stem)
+{
+    const QString like = stem + QLatin1Char('%');
+    QString highest = db::getSqlValue(QStringLiteral("select max(") + column + QStringLiteral(") as sn from ") +
+                                          table + QStringLiteral(" where ") + column + QStringLiteral(" like ?"),
+                                      {like});
+    static const QStringList registrations = {QStringLiteral("YF"), QStringLiteral("FK"),
+                                              QStringLiteral("YS"), QStringLiteral("SK")};
+    if (registrations.contains(prefix)) {
+        const QString other = db::getSqlValue(
+            QStringLiteral("select max(gl_djh) as sn from jxc_ysyfk_dj where gl_djh like ?"), {like});
+        if (!other.isEmpty() && highest < other)
+            highest = other;
+    }
+    return nextNumber(stem, highest);
+}
+
+struct KindTables {
+    QString header, lines, status, date;
+};
+
+KindTables tablesOf(const QString &kind)
+{
+    if (kind == QLatin1String("CJ"))
+        return {QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("j_status"), QStringLiteral("j_jhrq")};
+    if (kind == QLatin1String("CT"))
+        return {QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("th_status"), QStringLiteral("th_thrq")};
+    if (kind == QLatin1String("XS"))
+        return {QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_status"), QStringLiteral("ls_xsrq")};
+    if (kind == QLatin1String("XT"))
+        return {QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("th_status"), QStringLiteral("th_xsrq")};
+    throw DbError(QStringLiteral("未知的单据类型：") + kind);
+}
+
+} // namespace
+
+QString getNextSn(const QString &table, const QString &column)
+{
+    return nextSerial(db::getSqlValue(QStringLiteral("select max(") + column + QStringLiteral(") as sn from ") + table));
+}
+
+QString getNextSnZt(const QString &table, const QString &column)
+{
+    return nextSerial(db::getSqlValueZt(QStringLiteral("select max(") + column + QStringLiteral(") as sn from ") + table));
+}
+
+QString getDjh(const QString &table, const QString &column, const QString &prefix)
+{
+    return djhForStem(table, column, prefix, prefix + seams::today().toString(QStringLiteral("yyMMdd")));
+}
+
+QString getDjhByDate(const QString &table, const QString &column, const QString &prefix,
+                     const QString &date)
+{
+    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        throw DbError(QStringLiteral("日期格式不正确：") + date);
+    return djhForStem(table, column, prefix, prefix + d.toString(QStringLiteral("yyMMdd")));
+}
+
+bool isDjhTaken(const QString &table, const QString &column, const QString &number)
+{
+    const QString sel = QStringLiteral("select ") + column + QStringLiteral(" as sn from ") + table +
+                        QStringLiteral(" where ") + column + QStringLiteral("=?");
+    if (db::getSqlValue(sel, {number}).isEmpty())
+        return false;
+    return db::getSqlValue(sel + QStringLiteral(" and a_name=?"), {number, curAdmin}).isEmpty();
+}
+
+void fixDjhCollision(const QString &number, const QString &kind)
+{
+    const KindTables t = tablesOf(kind);
+    Transaction tx;
+    const QString count = db::getSqlValue(QStringLiteral("select count(*) from ") + t.header +
+                                              QStringLiteral(" where gl_djh=?"), {number});
+    if (count.toInt() <= 1) {
+        tx.commit();
+        return;
+    }
+
+    bool renumberAll = false;
+    const QString auditor = db::getSqlValue(QStringLiteral("select a_name from ") + t.header + QStringLiteral(" where ") +
+                                                t.status + QStringLiteral("=1 and gl_djh=? order by id desc") +
+                                                QStringLiteral(" LIMIT 1"),
+                                            {number});
+    if (!auditor.isEmpty()) {
+        db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + t.status +
+                       QStringLiteral("=0 and gl_djh=? and a_name=?"),
+                   {number, auditor});
+        if (db::getSqlValue(QStringLiteral("select count(*) from ") + t.header + QStringLiteral(" where ") +
+                                t.status + QStringLiteral("=0 and gl_djh=?"),
+                            {number}).toInt() == 0) {
+            tx.commit();
+            return;
+        }
+        renumberAll = true;
+    }
+
+    // The operator whose draft was entered first keeps the number.
+    const RowSet groups = db::readRows(QStringLiteral("select a_name,min(id) as rid from ") + t.header +
+                                           QStringLiteral(" where ") + t.status +
+                                           QStringLiteral("=0 and gl_djh=? group by a_name order by min(id)"),
+                                       {number});
+    for (int g = renumberAll ? 0 : 1; g < groups.rowCount(); ++g) {
+        const QString op = groups.text(g, 0);
+        const QString rid = groups.text(g, 1);
+        const QString date = db::getSqlValue(QStringLiteral("select ") + t.date + QStringLiteral(" from ") +
+                                                 t.header + QStringLiteral(" where id=?"), {rid}).left(10);
+        // Count on the header table too: a header whose lines are gone must not give its
+        // new number out a second time.
+        QString fresh = getDjhByDate(t.lines, QStringLiteral("gl_djh"), kind, date);
+        const QString fromHeaders = getDjhByDate(t.header, QStringLiteral("gl_djh"), kind, date);
+        if (fresh < fromHeaders)
+            fresh = fromHeaders;
+        db::runSql(QStringLiteral("update ") + t.header + QStringLiteral(" set gl_djh=? where id=?"), {fresh, rid});
+        db::runSql(QStringLiteral("update ") + t.lines + QStringLiteral(" set gl_djh=? where gl_djh=? and a_name=?"),
+                   {fresh, number, op});
+        db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + t.status +
+                       QStringLiteral("=0 and gl_djh=? and a_name=? and id<>?"),
+                   {number, op, rid});
+    }
+    tx.commit();
+}

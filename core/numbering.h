@@ -1,0 +1,24 @@
+#pragma once
+// Six-digit serial codes of master records and document numbers
+// (prefix + yymmdd + a five-digit counter from 10001), and the repair of a number that
+// several operators' pending documents ended up sharing.
+
+#include <QString>
+
+// Next serial of a code column: "100001" for an empty table, else the highest plus one.
+QString getNextSn(const QString &table, const QString &column);
+QString getNextSnZt(const QString &table, const QString &column);
+
+// Next document number for today / for a date "yyyy-MM-dd". Counts on the given table's
+// number column; YS, SK, YF and FK also look at jxc_ysyfk_dj.
+QString getDjh(const QString &table, const QString &column, const QString &prefix);
+QString getDjhByDate(const QString &table, const QString &column, const QString &prefix,
+                     const QString &date);
+
+// The number is stored, and only on other operators' rows.
+bool isDjhTaken(const QString &table, const QString &column, const QString &number);
+
+// Makes the number denote one document before it is audited (kinds CJ, CT, XS, XT):
+// other operators' pending copies move, with their lines, to fresh numbers of their own
+// date; surplus pending copies of one operator are deleted. Runs in one transaction.
+void fixDjhCollision(const QString &number, const QString &kind);
