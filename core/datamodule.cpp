@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/listquery.h"
+#include "core/schema.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
@@ -13,6 +14,8 @@ TF_DataModule::TF_DataModule(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("F_DataModule"));
     F_DataModule = this;
     JxcApplication::setErrorHandler(&TF_DataModule::ApplicationEvents1Exception);
+    // Flags read "True"/"False" on every connection from the start.
+    schema::registerFlagColumns();
 }
 
 TF_DataModule::~TF_DataModule()

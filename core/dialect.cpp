@@ -12,7 +12,10 @@ QString identityColumn()
                   : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
-QString amountType() { return isPg() ? QStringLiteral("NUMERIC(28,6)") : QStringLiteral("REAL"); }
+QString amountType(int precision)
+{
+    return isPg() ? QStringLiteral("NUMERIC(%1,6)").arg(precision) : QStringLiteral("REAL");
+}
 
 QString textType(int length)
 {

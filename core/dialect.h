@@ -13,7 +13,9 @@ bool isPg();
 // DDL of an identity key column named id.
 QString identityColumn();
 // DDL types.
-QString amountType();          // amounts and quantities: REAL / NUMERIC(28,6)
+// Amounts and quantities: REAL / NUMERIC(precision,6). REAL on SQLite so that a division
+// of whole-number values never truncates.
+QString amountType(int precision = 28);
 QString textType(int length);  // text with a length limit (enforced on the server only)
 // Column DDL of a text column whose length is enforced on both backends.
 QString textColumn(const QString &name, int length);

@@ -3,8 +3,9 @@
 
 namespace startup {
 
-// Makes data/ (and the other folders beside the program) when missing, and the default
-// databases when they are not there yet.
+// Makes data/ (and the other folders beside the program) when missing, and, at the first
+// start, the default databases that are not there yet: data/jxc.mdb with every table and
+// its seed rows, data/codeinfo.dll with the catalogue and its built-in set 100001.
 void prepareDataFolder();
 
 } // namespace startup
