@@ -1,0 +1,4 @@
+#include "core/decimals.h"
+
+int amountDecimals = 2;
+int qtyDecimals = 2;
