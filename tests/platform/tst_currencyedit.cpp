@@ -4,6 +4,22 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+// A shown window holding the edit and a second field to move the focus to.
+struct Fixture {
+    QWidget window;
+    QLineEdit *other = new QLineEdit(&window);
+    CurrencyEdit *edit = new CurrencyEdit(&window);
+    Fixture(int decimals, int maxLength, const QString &format)
+    {
+        edit->setDecimals(decimals);
+        edit->setMaxInputLength(maxLength);
+        edit->setDisplayFormat(format);
+        window.show();
+    }
+};
+} // namespace
+
 class TestCurrencyEdit : public QObject
 {
     Q_OBJECT
@@ -30,15 +46,11 @@ private slots:
         QFETCH(double, value);
         QFETCH(int, decimals);
         QFETCH(QString, format);
-        QWidget window;
-        auto *other = new QLineEdit(&window);
-        auto *edit = new CurrencyEdit(&window);
-        edit->setDecimals(decimals);
-        edit->setMaxInputLength(decimals + 13);
-        edit->setDisplayFormat(format);
+        Fixture f(decimals, decimals + 13, format);
+        auto *edit = f.edit;
+        auto *other = f.other;
         edit->setValue(value);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
         other->setFocus();
         QTEST(edit->text(), "shown");
         edit->setFocus();
@@ -68,14 +80,10 @@ private slots:
         QFETCH(int, maxLength);
         QFETCH(QString, keys);
         QFETCH(double, value);
-        QWidget window;
-        auto *other = new QLineEdit(&window);
-        auto *edit = new CurrencyEdit(&window);
-        edit->setDecimals(decimals);
-        edit->setMaxInputLength(maxLength);
-        edit->setDisplayFormat(QStringLiteral("#0.00;-#.00"));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Fixture f(decimals, maxLength, QStringLiteral("#0.00;-#.00"));
+        auto *edit = f.edit;
+        auto *other = f.other;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
         edit->setFocus();
         edit->selectAll();
         QSignalSpy changed(edit, &CurrencyEdit::valueChanged);
