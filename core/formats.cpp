@@ -54,14 +54,14 @@ QString bandedAmountFooterFormat(int decimals)
     return amountFooterFormat(decimals);
 }
 
-void setMoneyEditFormat(CurrencyEdit *edit)
+void setMoneyEditFormat(CurrencyEdit *edit, int decimals)
 {
-    applyEditFormat(edit, amountDecimals, yuanFormat(amountDecimals));
+    applyEditFormat(edit, decimals, yuanFormat(decimals));
 }
 
-void setQtyEditFormat(CurrencyEdit *edit)
+void setQtyEditFormat(CurrencyEdit *edit, int decimals)
 {
-    applyEditFormat(edit, qtyDecimals, qtyFormat(qtyDecimals));
+    applyEditFormat(edit, decimals, qtyFormat(decimals));
 }
 
 } // namespace formats

@@ -1,8 +1,11 @@
 #pragma once
-// Display formats of amounts and quantities for the session's decimal places
-// (amountDecimals, qtyDecimals in core/decimals.h). Windows call the setters when they are
-// shown; a decimals value outside 0 to 6 leaves a column's or footer's format alone and
-// an edit's display format alone (an edit still gets its places and maximum length).
+// Display formats of amounts and quantities for the session's decimal places. Windows
+// call the setters when they are shown, passing amountDecimals to the Money setters and
+// qtyDecimals to the Qty ones (core/session.h):
+//     formats::setMoneyEditFormat(edtYfje, amountDecimals);
+//     formats::setQtySummaryFormat(colSl, qtyDecimals);
+// A decimals value outside 0 to 6 leaves a column's or footer's format alone and an
+// edit's display format alone (an edit still gets its places and maximum length).
 //
 // The setters for grid columns and footers are templates, so any grid can plug in:
 //   a column:  void setDisplayFormat(const QString &format);
@@ -11,8 +14,6 @@
 //   a footer:  void setSummaryFormat(const QString &format);  (the column's first footer
 //              summary)
 // Pass the column itself (dereference a pointer).
-
-#include "core/decimals.h"
 
 #include <QString>
 
@@ -28,8 +29,8 @@ QString bandedAmountFooterFormat(int decimals);  // as the footer, "#0.000000;â€
 
 // Currency edits: decimal places := decimals, maximum length := decimals + 13, display
 // format from the yuan (quantity) list when there is one.
-void setMoneyEditFormat(CurrencyEdit *edit);
-void setQtyEditFormat(CurrencyEdit *edit);
+void setMoneyEditFormat(CurrencyEdit *edit, int decimals);
+void setQtyEditFormat(CurrencyEdit *edit, int decimals);
 
 template <class T>
 concept FormatColumn = requires(T &c, const QString &f) { c.setDisplayFormat(f); };
@@ -55,27 +56,27 @@ void applySummaryFormat(S &summary, const QString &format)
 } // namespace detail
 
 template <FormatColumn C>
-void setMoneyColumnFormat(C &column) { detail::applyColumnFormat(column, yuanFormat(amountDecimals)); }
+void setMoneyColumnFormat(C &column, int decimals) { detail::applyColumnFormat(column, yuanFormat(decimals)); }
 template <FormatColumn C>
-void setQtyColumnFormat(C &column) { detail::applyColumnFormat(column, qtyFormat(qtyDecimals)); }
+void setQtyColumnFormat(C &column, int decimals) { detail::applyColumnFormat(column, qtyFormat(decimals)); }
 template <FormatColumn C>
-void setMoneyBandedColumnFormat(C &column) { setMoneyColumnFormat(column); }
+void setMoneyBandedColumnFormat(C &column, int decimals) { setMoneyColumnFormat(column, decimals); }
 template <FormatColumn C>
-void setQtyBandedColumnFormat(C &column) { setQtyColumnFormat(column); }
+void setQtyBandedColumnFormat(C &column, int decimals) { setQtyColumnFormat(column, decimals); }
 
 template <SummaryTarget S>
-void setMoneySummaryFormat(S &summary)
+void setMoneySummaryFormat(S &summary, int decimals)
 {
-    detail::applySummaryFormat(summary, amountFooterFormat(amountDecimals));
+    detail::applySummaryFormat(summary, amountFooterFormat(decimals));
 }
 template <SummaryTarget S>
-void setQtySummaryFormat(S &summary) { detail::applySummaryFormat(summary, qtyFormat(qtyDecimals)); }
+void setQtySummaryFormat(S &summary, int decimals) { detail::applySummaryFormat(summary, qtyFormat(decimals)); }
 template <SummaryTarget S>
-void setMoneyBandedSummaryFormat(S &summary)
+void setMoneyBandedSummaryFormat(S &summary, int decimals)
 {
-    detail::applySummaryFormat(summary, bandedAmountFooterFormat(amountDecimals));
+    detail::applySummaryFormat(summary, bandedAmountFooterFormat(decimals));
 }
 template <SummaryTarget S>
-void setQtyBandedSummaryFormat(S &summary) { setQtySummaryFormat(summary); }
+void setQtyBandedSummaryFormat(S &summary, int decimals) { setQtySummaryFormat(summary, decimals); }
 
 } // namespace formats

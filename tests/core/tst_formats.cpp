@@ -24,11 +24,6 @@ struct FakeSummary {
     void setSummaryFormat(const QString &f) { summaryFormat = f; }
 };
 
-struct DecimalsGuard {
-    int amount = amountDecimals, qty = qtyDecimals;
-    ~DecimalsGuard() { amountDecimals = amount; qtyDecimals = qty; }
-};
-
 } // namespace
 
 class TestFormats : public QObject
@@ -67,8 +62,8 @@ private slots:
         QCOMPARE(bandedAmountFooterFormat(decimals), bandedFooter);
     }
 
-    // The setters at 0, 2, 6 and 7 decimals: amounts and quantities set apart, so a setter
-    // reading the wrong one shows.
+    // The setters at 0, 2, 6 and 7 decimals: amounts and quantities apart, so a setter
+    // taking the wrong list shows.
     void setters_data()
     {
         QTest::addColumn<int>("amount");
@@ -92,15 +87,11 @@ private slots:
     {
         QFETCH(int, amount);
         QFETCH(int, qty);
-        DecimalsGuard guard;
-        amountDecimals = amount;
-        qtyDecimals = qty;
-
         FakeColumn money, quantity, bandedMoney, bandedQty;
-        setMoneyColumnFormat(money);
-        setQtyColumnFormat(quantity);
-        setMoneyBandedColumnFormat(bandedMoney);
-        setQtyBandedColumnFormat(bandedQty);
+        setMoneyColumnFormat(money, amount);
+        setQtyColumnFormat(quantity, qty);
+        setMoneyBandedColumnFormat(bandedMoney, amount);
+        setQtyBandedColumnFormat(bandedQty, qty);
         QTEST(money.displayFormat, "moneyColumn");
         QTEST(bandedMoney.displayFormat, "moneyColumn");
         QTEST(quantity.displayFormat, "qtyColumn");
@@ -109,14 +100,14 @@ private slots:
         QCOMPARE(money.currencyEditor, inRange);
         QCOMPARE(bandedQty.currencyEditor, inRange);
         FakePlainColumn plain;   // a column without the editor hook still takes the format
-        setMoneyColumnFormat(plain);
+        setMoneyColumnFormat(plain, amount);
         QTEST(plain.displayFormat, "moneyColumn");
 
         FakeSummary moneySum, bandedMoneySum, qtySum, bandedQtySum;
-        setMoneySummaryFormat(moneySum);
-        setMoneyBandedSummaryFormat(bandedMoneySum);
-        setQtySummaryFormat(qtySum);
-        setQtyBandedSummaryFormat(bandedQtySum);
+        setMoneySummaryFormat(moneySum, amount);
+        setMoneyBandedSummaryFormat(bandedMoneySum, amount);
+        setQtySummaryFormat(qtySum, qty);
+        setQtyBandedSummaryFormat(bandedQtySum, qty);
         QTEST(moneySum.summaryFormat, "moneyFooter");
         QTEST(bandedMoneySum.summaryFormat, "moneyBandedFooter");
         QTEST(qtySum.summaryFormat, "qtyFooter");
@@ -139,21 +130,18 @@ private slots:
     void editSetters()
     {
         QFETCH(int, decimals);
-        DecimalsGuard guard;
-        amountDecimals = decimals;
-        qtyDecimals = decimals;
         CurrencyEdit money, quantity;
         money.setDisplayFormat(QStringLiteral("own"));
         quantity.setDisplayFormat(QStringLiteral("own"));
-        setMoneyEditFormat(&money);
-        setQtyEditFormat(&quantity);
+        setMoneyEditFormat(&money, decimals);
+        setQtyEditFormat(&quantity, decimals);
         for (CurrencyEdit *e : {&money, &quantity}) {
             QCOMPARE(e->decimals(), decimals);
             QCOMPARE(e->maxInputLength(), decimals + 13);
         }
         QTEST(money.displayFormat(), "moneyFormat");
         QTEST(quantity.displayFormat(), "qtyFormat");
-        setMoneyEditFormat(nullptr);   // a window without that edit: nothing happens
+        setMoneyEditFormat(nullptr, decimals);   // a window without that edit: nothing happens
     }
 };
 
