@@ -1,0 +1,24 @@
+#pragma once
+// Small text helpers every window uses: the sanitising of user text, the flag reader of
+// parameter texts and the n-th occurrence search of the pickers.
+
+#include <QString>
+
+namespace textutil {
+
+// Turns the characters that mean something to SQL, LIKE patterns or the report engine
+// into their full-width look-alikes (' ? . % ! $ & , ( ) + - / @ ~ "), drops ^ and the
+// grave accent, keeps * and #. For notes and search words.
+QString safeText(const QString &text);
+// The same, but ( ) + - / survive: for stored names, passwords, company data, addresses.
+QString safeText2(const QString &text);
+
+// No for empty text, "0" and "False" (exactly so); yes for anything else, "false" too.
+bool strToBool(const QString &text);
+
+// Position (from 1) of the n-th occurrence of part in text, overlapping occurrences
+// counted ("ab" twice in "xabyab" is 5; "aa" twice in "aaa" is 2). With fewer than n
+// occurrences the position of the last one found; 0 when there is none (or part is empty).
+int posOfNth(const QString &part, const QString &text, int n);
+
+} // namespace textutil
