@@ -231,6 +231,23 @@ void openQuery(const QString &queryName, const QString &sql, const Params &param
     openQuery(TF_DataModule::instance()->query(queryName), sql, params);
 }
 
+Statement::Statement(const QString &sql, const QString &conn)
+    : m_sql(sql), m_query(connection(conn))
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        fail(m_query.lastError(), sql);
+}
+
+int Statement::exec(const Params &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        m_query.bindValue(i, params[i]);
+    if (!m_query.exec())
+        fail(m_query.lastError(), m_sql);
+    return m_query.numRowsAffected();
+}
+
 qint64 insertRow(const QString &table, const Fields &fields, const QString &conn)
 {
     QStringList cols, marks;
@@ -396,6 +413,34 @@ void dropDatabase(const QString &fileName)
     const QString path = sqlitePath(fileName);
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
+}
+
+void copyDatabase(const QString &fromFile, const QString &toFile)
+{
+    if (databaseExists(toFile))
+        throw DbError(QStringLiteral("数据库已存在：") + toFile);
+    const DbSettings &s = DbSettings::current();
+    if (s.isPostgres()) {
+        // The server copies only a database nobody is connected to.
+        for (const QString &conn : g_connectedFile.keys(fromFile))
+            closeNamedConnection(conn);
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("create database ") + quotedIdent(s.serverDatabaseName(toFile)) +
+                        QStringLiteral(" template ") + quotedIdent(s.serverDatabaseName(fromFile))))
+                fail(q.lastError(), QString());
+        });
+        return;
+    }
+    const QString target = sqlitePath(toFile);
+    const QStringList open = g_connectedFile.keys(fromFile);
+    if (!open.isEmpty()) {
+        // A consistent copy of a database in use, its write-ahead log included.
+        runSqlOn(open.first(), QStringLiteral("VACUUM INTO ?"), {target});
+    } else if (!QFile::copy(sqlitePath(fromFile), target)) {
+        throw DbError(QStringLiteral("无法复制数据库：") + fromFile);
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void openNamedConnection(const QString &connName, const QString &fileName)

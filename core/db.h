@@ -58,6 +58,20 @@ RowSet readRows(const QString &sql, const Params &params = {}, const QString &co
 void openQuery(ListQuery *query, const QString &sql, const Params &params = {});
 void openQuery(const QString &queryName, const QString &sql, const Params &params = {});
 
+// A statement prepared once and run many times (loops over many rows).
+class Statement
+{
+public:
+    explicit Statement(const QString &sql, const QString &conn = ADOConn);
+    // Runs it with these values; returns the rows changed.
+    int exec(const Params &params);
+    QSqlQuery &query() { return m_query; }
+
+private:
+    QString m_sql;
+    QSqlQuery m_query;
+};
+
 // Appends one row (the "append and post" of the record writers). Returns the new id when
 // the table has an identity column named id, else 0.
 qint64 insertRow(const QString &table, const Fields &fields, const QString &conn = ADOConn);
@@ -92,6 +106,8 @@ void setExcelLoader(ExcelLoader loader);  // the spreadsheet reader registers it
 bool databaseExists(const QString &fileName);
 void createDatabase(const QString &fileName);   // empty database; error when it exists
 void dropDatabase(const QString &fileName);     // gone, files or server database
+// A copy of a whole database under another file name (error when the target exists).
+void copyDatabase(const QString &fromFile, const QString &toFile);
 // Opens a connection of its own on a database file (account-set creation, restore ...).
 void openNamedConnection(const QString &connName, const QString &fileName);
 void closeNamedConnection(const QString &connName);

@@ -7,4 +7,12 @@ type=${1:-RelWithDebInfo}
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
 fi
+# AUTOMOC does not always notice a header that a glob picked up after the first build;
+# when the set of headers changes, let it scan everything again.
+sig=$(cd "$root" && find app core platform shell masterdata trading production stock tests bench \
+        -name '*.h' 2>/dev/null | sort | md5sum | cut -d' ' -f1)
+if [[ -f "$build/.header-set" && "$(cat "$build/.header-set")" != "$sig" ]]; then
+  find "$build" -maxdepth 2 -type d -name '*_autogen' -exec rm -rf {} +
+fi
 cmake --build "$build" --parallel "$(nproc)"
+echo "$sig" > "$build/.header-set"

@@ -2,7 +2,9 @@
 
 #include "core/apppaths.h"
 #include "core/datamodule.h"
+#include "core/createtables.h"
 #include "core/db.h"
+#include "core/session.h"
 #include "core/dbsettings.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
@@ -79,6 +81,26 @@ void freshDatabase(const QString &fileName)
     db::createDatabase(fileName);
     g_made.insert(fileName);
     db::connectDb(fileName);
+}
+
+void freshBusinessDatabase(const QString &fileName)
+{
+    static const QString templateFile = QStringLiteral("jxc_template.mdb");
+    static bool made = false;
+    if (!made) {
+        freshDatabase(templateFile);
+        schema::createAllTables();
+        db::closeDb();
+        made = true;
+    }
+    if (db::currentDbFile() == fileName)
+        db::closeDb();
+    if (db::databaseExists(fileName))
+        db::dropDatabase(fileName);
+    db::copyDatabase(templateFile, fileName);
+    g_made.insert(fileName);
+    db::connectDb(fileName);
+    session::reset();
 }
 
 void dropAll()

@@ -24,6 +24,9 @@ QString programDir();
 // A fresh, empty business database under that file name, connected as ADOConn.
 // A database of the same name made earlier in this run is dropped first.
 void freshDatabase(const QString &fileName = QStringLiteral("jxc.mdb"));
+// A fresh business database with every table and its seed rows, connected as ADOConn
+// (copied from one made at the first call, so it is quick).
+void freshBusinessDatabase(const QString &fileName = QStringLiteral("jxc.mdb"));
 // Drops every server database this run made (the test command's throwaway server goes
 // with its databases anyway).
 void dropAll();

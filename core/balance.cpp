@@ -1,0 +1,59 @@
+#include "core/balance.h"
+
+#include "core/db.h"
+#include "core/transaction.h"
+#include "platform/displayformat.h"
+
+#include <QVector>
+
+QString getBalanceBefore(const QString &party, const QString &kind, const QString &rowId,
+                         const QString &date)
+{
+    QString sql = QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<=?");
+    db::Params params{kind, party, date};
+    if (!rowId.isEmpty() && rowId != QLatin1String("0")) {
+        sql += QStringLiteral(" and id<?");
+        params << rowId.toLongLong();
+    }
+    sql += QStringLiteral(" order by k_rq desc,id desc LIMIT 1");
+    const QString v = db::getSqlValue(sql, params);
+    return v.isEmpty() ? QStringLiteral("0") : v;
+}
+
+QString getBalance(const QString &party, const QString &kind)
+{
+    const RowSet rs = db::readRows(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
+                                                  "order by k_rq desc,id desc LIMIT 1"), {kind, party});
+    if (rs.rowCount() == 0)
+        return QStringLiteral("0");
+    return db::numberText(displayformat::roundHalfAway(rs.value(0, 0).toDouble(), 2));
+}
+
+void recalcBalance(const QString &party, const QString &kind, const QString &date)
+{
+    Transaction tx;
+    double previous = db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
+                                                     "and k_rq<? order by k_rq desc,id desc LIMIT 1"),
+                                      {kind, party, date}).toDouble();
+    struct Row { qint64 id; double qc, yf, sf, lj; bool ljNull; };
+    QVector<Row> rows;
+    {
+        QSqlQuery it = db::openSelect(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where "
+                                                     "k_type=? and k_ghskh=? and k_rq>=? order by k_rq,id"),
+                                      {kind, party, date});
+        while (it.next())
+            rows.append({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(),
+                         it.value(3).toDouble(), it.value(4).toDouble(), it.value(4).isNull()});
+    }
+    db::Statement update(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
+    for (const Row &r : rows) {
+        previous = r.qc + previous + r.yf - r.sf;
+        if (r.ljNull || r.lj != previous)
+            update.exec({previous, r.id});
+    }
+    if (kind == QLatin1String("kh"))
+        db::runSql(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {previous, party});
+    else if (kind == QLatin1String("ghs"))
+        db::runSql(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"), {previous, party});
+    tx.commit();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Running balances of customers ("kh") and suppliers ("ghs") in the receivable/payable
+// ledger jxc_ysyfk, and the party's current balance on its record.
+
+#include <QString>
+
+// The party's running balance as of the date (rows dated on it count as before it);
+// "0" when there is none. rowId "0" (or empty) puts no limit on the row id.
+QString getBalanceBefore(const QString &party, const QString &kind, const QString &rowId,
+                         const QString &date);
+// The party's current balance rounded to 2 places; "0" when there is none.
+QString getBalance(const QString &party, const QString &kind);
+// Recomputes the running balance of every row of the party from the date on and stores
+// the last one on the party record. One transaction (joining the caller's).
+void recalcBalance(const QString &party, const QString &kind, const QString &date);
