@@ -1,16 +1,39 @@
-// Program start.
+// Program start: one copy only, the splash, the main window and the data module, then
+// the message loop.
 
+#include "core/apppaths.h"
 #include "core/datamodule.h"
 #include "core/startup.h"
 #include "platform/application.h"
-
-#include <QMainWindow>
+#include "platform/messages.h"
+#include "platform/singleinstance.h"
+#include "shell/loading.h"
+#include "shell/mainform.h"
 
 int main(int argc, char *argv[])
 {
     JxcApplication app(argc, argv);
     JxcApplication::setApplicationName(QStringLiteral("jxc"));
 
+    // A second start ends at once, silently; the first copy is not disturbed.
+    SingleInstance guard(apppaths::tmpDir(), QStringLiteral("kovantu"));
+    if (!guard.isFirst())
+        return 0;
+
+    {
+        TF_Loading splash;
+        F_Loading = &splash;
+        splash.exec();
+        splash.repaint();
+        splash.hide();
+        F_Loading = nullptr;
+        if (!splash.driverProblem().isEmpty()) {
+            msg::showInfo(splash.driverProblem());
+            return 1;
+        }
+    }
+
+    auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
     try {
         startup::prepareDataFolder();
@@ -18,10 +41,9 @@ int main(int argc, char *argv[])
     } catch (const std::exception &e) {
         TF_DataModule::ApplicationEvents1Exception(QString::fromUtf8(e.what()));
     }
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("进销存管理系统"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    int code = 0;
+    if (mainForm->start())
+        code = app.exec();
+    delete mainForm;
+    return code;
 }

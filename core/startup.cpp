@@ -3,9 +3,11 @@
 #include "core/apppaths.h"
 #include "core/createtables.h"
 #include "core/db.h"
+#include "core/dbsettings.h"
 #include "core/schema.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 #include <functional>
 
 namespace startup {
@@ -42,6 +44,17 @@ void prepareDataFolder()
     schema::registerFlagColumns();
     makeDatabase(QStringLiteral("jxc.mdb"), [](const QString &conn) { schema::createAllTables(conn); });
     makeDatabase(QStringLiteral("codeinfo.dll"), [](const QString &conn) { schema::createXtzt(conn); });
+}
+
+QString missingSqlDriver()
+{
+    const bool server = DbSettings::current().isPostgres();
+    const QString driver = server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (QSqlDatabase::isDriverAvailable(driver))
+        return QString();
+    const QString package = server ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite");
+    return QStringLiteral("找不到数据库驱动 %1，系统无法打开数据库！\r\n\r\n请安装软件包 %2 后再启动本系统。")
+        .arg(driver, package);
 }
 
 } // namespace startup

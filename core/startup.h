@@ -1,11 +1,17 @@
 #pragma once
 // What the program folder must hold before the data module connects.
 
+#include <QString>
+
 namespace startup {
 
 // Makes data/ (and the other folders beside the program) when missing, and, at the first
 // start, the default databases that are not there yet: data/jxc.mdb with every table and
 // its seed rows, data/codeinfo.dll with the catalogue and its built-in set 100001.
 void prepareDataFolder();
+
+// Empty when the Qt SQL driver of the configured backend (QSQLITE, or QPSQL for a
+// server) is installed; otherwise the message that tells the user what is missing.
+QString missingSqlDriver();
 
 } // namespace startup

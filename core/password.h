@@ -1,0 +1,37 @@
+#pragma once
+// Operator passwords. What is stored in jxc_admin.a_pwd is never the password itself but
+// a salted PBKDF2 hash of its stored form (the typed text, trimmed and sanitised), so a
+// copied database does not give the passwords away. An empty a_pwd means the operator has
+// no password. Older databases may still hold a password as plain text; it is accepted
+// once and replaced by its hash at that operator's next good login.
+//
+// The login, the screen lock and the operator and password-change dialogs all go through
+// these routines.
+
+#include <QString>
+
+namespace password {
+
+// The stored form of a typed password: trimmed and passed through safeText2.
+QString storedForm(const QString &typed);
+
+// A new salted hash of the stored form of a typed password; an empty password stays "".
+QString hashPassword(const QString &typed);
+
+// Whether a_pwd text is one of our hashes (a plain stored form never holds "$", which the
+// sanitising turns full width).
+bool isHash(const QString &stored);
+
+// Whether the typed password matches a_pwd text: an empty a_pwd matches only an empty
+// password; a hash is compared by re-deriving it; a plain-text a_pwd (an older database)
+// is compared with the stored form. Comparisons take the same time wherever they differ.
+bool matches(const QString &typed, const QString &stored);
+
+// Whether the typed password is that operator's (a_name of jxc_admin, business database).
+// On a match against a plain-text a_pwd, the row is rewritten with the hash.
+bool checkOperator(const QString &operatorName, const QString &typed);
+
+// Stores a new password for the operator (the password-change and operator dialogs).
+void setOperatorPassword(const QString &operatorName, const QString &typed);
+
+} // namespace password

@@ -1,0 +1,207 @@
+#include "shell/bqjl.h"
+#include "ui_bqjl.h"
+
+#include "core/apppaths.h"
+#include "platform/messages.h"
+#include "platform/rtf.h"
+#include "platform/seams.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+TF_Bqjl *F_Bqjl = nullptr;
+
+namespace {
+
+// The colour box: the sixteen basic colours.
+const std::pair<const char *, QRgb> colours[] = {
+    {"黑色", 0x000000}, {"栗色", 0x800000}, {"绿色", 0x008000}, {"橄榄色", 0x808000},
+    {"藏青", 0x000080}, {"紫色", 0x800080}, {"蓝绿", 0x008080}, {"灰色", 0x808080},
+    {"银色", 0xc0c0c0}, {"红色", 0xff0000}, {"鲜绿", 0x00ff00}, {"黄色", 0xffff00},
+    {"蓝色", 0x0000ff}, {"紫红", 0xff00ff}, {"浅蓝", 0x00ffff}, {"白色", 0xffffff},
+};
+
+// A word with Chinese (or other non-Latin) letters has no spaces around it in running
+// text, so "whole word" can only mean whole Latin words and numbers.
+bool isLatinWord(const QString &w)
+{
+    for (const QChar c : w)
+        if (c.unicode() >= 0x2E80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TF_Bqjl::TF_Bqjl(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Bqjl)
+{
+    ui->setupUi(this);
+    for (const auto &[name, rgb] : colours)
+        ui->fontColor->addItem(QString::fromUtf8(name), QColor(rgb));
+    for (int i = 0; i < ui->fontColor->count(); ++i) {
+        QPixmap swatch(14, 14);
+        swatch.fill(ui->fontColor->itemData(i).value<QColor>());
+        ui->fontColor->setItemIcon(i, QIcon(swatch));
+    }
+    connect(ui->btnTime, &QPushButton::clicked, this, &TF_Bqjl::btnTimeClick);
+    connect(ui->btnFind, &QPushButton::clicked, this, &TF_Bqjl::btnFindClick);
+    connect(ui->fontName, &QFontComboBox::currentFontChanged, this, &TF_Bqjl::fontNameChange);
+    connect(ui->fontSize, &QSpinBox::valueChanged, this, &TF_Bqjl::fontSizeChange);
+    connect(ui->fontColor, &QComboBox::currentIndexChanged, this, &TF_Bqjl::fontColorChange);
+    connect(ui->btnBold, &QToolButton::clicked, this, &TF_Bqjl::btnBoldClick);
+    connect(ui->btnItalic, &QToolButton::clicked, this, &TF_Bqjl::btnItalicClick);
+    connect(ui->btnUnderline, &QToolButton::clicked, this, &TF_Bqjl::btnUnderlineClick);
+    connect(ui->bqNote, &QTextEdit::currentCharFormatChanged, this, &TF_Bqjl::showFormatOf);
+}
+
+TF_Bqjl::~TF_Bqjl()
+{
+    delete ui;
+    if (F_Bqjl == this)
+        F_Bqjl = nullptr;
+}
+
+QString TF_Bqjl::notePath() { return apppaths::programDir() + QStringLiteral("note.rtf"); }
+QTextEdit *TF_Bqjl::bqNote() const { return ui->bqNote; }
+QLineEdit *TF_Bqjl::tword() const { return ui->tword; }
+
+void TF_Bqjl::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+void TF_Bqjl::FormActivate()
+{
+    ui->bqNote->clear();
+    QTextCharFormat f;
+    f.setFontPointSize(12);
+    f.setFontFamilies({QStringLiteral("宋体")});
+    f.setForeground(QColor(Qt::black));
+    ui->bqNote->setCurrentCharFormat(f);
+    QFile file(notePath());
+    if (file.open(QIODevice::ReadOnly) && !rtf::read(file.readAll(), ui->bqNote->document()))
+        msg::showInfo(QStringLiteral("便签文件 note.rtf 不是 RTF 格式，未能打开；关闭便签时将覆盖它。"), this);
+    ui->tword->clear();
+    showFormatOf(ui->bqNote->currentCharFormat());
+}
+
+void TF_Bqjl::done(int r)
+{
+    // Always saved, also when unchanged; written to a temporary file first so that a
+    // failed write never leaves half a note behind.
+    QSaveFile file(notePath());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(rtf::write(*ui->bqNote->document()));
+        if (!file.commit())
+            msg::showInfo(QStringLiteral("便签保存失败：") + file.errorString(), this);
+    } else {
+        msg::showInfo(QStringLiteral("便签保存失败：") + file.errorString(), this);
+    }
+    QDialog::done(r);
+}
+
+void TF_Bqjl::btnTimeClick()
+{
+    // The time stamp goes in front of the whole note, without a line break; inserting it
+    // keeps the note's own formatting.
+    QTextCursor c(ui->bqNote->document());
+    c.movePosition(QTextCursor::Start);
+    c.insertText(seams::now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), ui->bqNote->currentCharFormat());
+}
+
+void TF_Bqjl::btnFindClick()
+{
+    const QString word = ui->tword->text().trimmed();
+    if (word.isEmpty())
+        return;
+    QTextDocument::FindFlags flags;
+    if (isLatinWord(word))
+        flags |= QTextDocument::FindWholeWords;
+    // From the second character on, as the pad always did.
+    const QTextCursor found = ui->bqNote->document()->find(word, 1, flags);
+    if (!found.isNull()) {
+        ui->bqNote->setTextCursor(found);
+        ui->bqNote->setFocus();
+    }
+}
+
+void TF_Bqjl::mergeFormat(const QTextCharFormat &f)
+{
+    if (m_updating)
+        return;
+    ui->bqNote->mergeCurrentCharFormat(f);
+    ui->bqNote->setFocus();
+}
+
+void TF_Bqjl::showFormatOf(const QTextCharFormat &f)
+{
+    m_updating = true;
+    const QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty())
+        ui->fontName->setCurrentFont(QFont(families.first()));
+    if (f.fontPointSize() > 0)
+        ui->fontSize->setValue(qRound(f.fontPointSize()));
+    const int colour = ui->fontColor->findData(f.foreground().color());
+    if (colour >= 0)
+        ui->fontColor->setCurrentIndex(colour);
+    ui->btnBold->setChecked(f.fontWeight() >= QFont::Bold);
+    ui->btnItalic->setChecked(f.fontItalic());
+    ui->btnUnderline->setChecked(f.fontUnderline());
+    m_updating = false;
+}
+
+void TF_Bqjl::fontNameChange()
+{
+    QTextCharFormat f;
+    f.setFontFamilies({ui->fontName->currentFont().family()});
+    mergeFormat(f);
+}
+
+void TF_Bqjl::fontSizeChange()
+{
+    QTextCharFormat f;
+    f.setFontPointSize(ui->fontSize->value());
+    mergeFormat(f);
+}
+
+void TF_Bqjl::fontColorChange()
+{
+    QTextCharFormat f;
+    f.setForeground(ui->fontColor->currentData().value<QColor>());
+    mergeFormat(f);
+}
+
+void TF_Bqjl::btnBoldClick()
+{
+    QTextCharFormat f;
+    f.setFontWeight(ui->btnBold->isChecked() ? QFont::Bold : QFont::Normal);
+    mergeFormat(f);
+}
+
+void TF_Bqjl::btnItalicClick()
+{
+    QTextCharFormat f;
+    f.setFontItalic(ui->btnItalic->isChecked());
+    mergeFormat(f);
+}
+
+void TF_Bqjl::btnUnderlineClick()
+{
+    QTextCharFormat f;
+    f.setFontUnderline(ui->btnUnderline->isChecked());
+    mergeFormat(f);
+}
+
+void TF_Bqjl::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F5) {
+        btnFindClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);   // Esc closes (and saves)
+}

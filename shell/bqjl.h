@@ -1,0 +1,45 @@
+#pragma once
+// The memo pad: a rich-text note kept in note.rtf beside the program, saved whenever the
+// pad closes.
+
+#include <QDialog>
+
+namespace Ui { class TF_Bqjl; }
+class QTextEdit;
+class QLineEdit;
+
+class TF_Bqjl : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Bqjl(QWidget *parent = nullptr);
+    ~TF_Bqjl() override;
+
+    static QString notePath();
+    QTextEdit *bqNote() const;
+    QLineEdit *tword() const;
+
+public slots:
+    void FormActivate();
+    void btnTimeClick();
+    void btnFindClick();
+    void fontNameChange();
+    void fontSizeChange();
+    void fontColorChange();
+    void btnBoldClick();
+    void btnItalicClick();
+    void btnUnderlineClick();
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void mergeFormat(const class QTextCharFormat &f);
+    void showFormatOf(const class QTextCharFormat &f);
+    Ui::TF_Bqjl *ui;
+    bool m_updating = false;
+};
+
+extern TF_Bqjl *F_Bqjl;

@@ -1,0 +1,67 @@
+#pragma once
+// The main window: the login at its first showing, six menu panels of module buttons
+// behind the rights gate, the status panes, the start-up tip and stock alarm, the keys
+// F1 (help), F2 (screen lock) and Esc (exit question).
+
+#include <QMainWindow>
+
+namespace Ui { class TF_MainForm; }
+class QLabel;
+class QTimer;
+class QToolButton;
+struct ModuleButton;
+
+class TF_MainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_MainForm(QWidget *parent = nullptr);
+    ~TF_MainForm() override;
+
+    // The first showing: caption, skin, login. False when the login ended the program;
+    // otherwise the activation has run and the window is shown.
+    bool start();
+
+    // Refusal "您没有权限进行" + text, under "系统提示".
+    static void dispMsg(const QString &text);
+
+    QTimer *timer1() const { return m_timer1; }
+    QLabel *statusPane(const QString &name) const;
+    // True once the window has asked the program to end (login closed, exit confirmed).
+    bool programEnded() const { return m_ended; }
+
+public slots:
+    void FormShow();
+    void FormActivate();
+    void Timer1Timer();
+    void btn_LoginClick();
+    void menuClick(int panel);
+    void showHelpFile();      // F1
+    void showScreenLock();    // F2
+    void showSkinWindow();
+    void showMemoPad();
+    void showHelpCentre();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildPanels();
+    QToolButton *tile(QWidget *page, const QString &name, const QString &caption);
+    void moduleClick(const ModuleButton &b);
+    bool stockQueryGate();
+    void openModule(const QString &windowClass, const QString &caption, bool resetMenuOpen = false);
+    void openSettingsWindow();
+    void showSessionPanes();
+    void onLoggedIn();
+    void endProgram();
+    void tickClock();
+
+    Ui::TF_MainForm *ui;
+    QTimer *m_timer1;
+    QTimer *m_clock;
+    bool m_ended = false;
+    bool m_closing = false;
+};
+
+extern TF_MainForm *F_MainForm;

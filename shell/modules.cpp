@@ -1,0 +1,44 @@
+#include "shell/modules.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+namespace modules {
+
+namespace {
+QHash<QString, Maker> &makers()
+{
+    static QHash<QString, Maker> m;
+    return m;
+}
+QHash<QString, QPointer<QDialog>> &windows()
+{
+    static QHash<QString, QPointer<QDialog>> w;
+    return w;
+}
+} // namespace
+
+void registerWindow(const QString &className, Maker maker) { makers().insert(className, std::move(maker)); }
+
+bool isAvailable(const QString &className) { return makers().contains(className); }
+
+QDialog *window(const QString &className, QWidget *owner)
+{
+    QPointer<QDialog> &w = windows()[className];
+    if (!w) {
+        auto it = makers().constFind(className);
+        if (it == makers().constEnd())
+            return nullptr;
+        w = it.value()(owner);
+    }
+    return w;
+}
+
+void reset()
+{
+    makers().clear();
+    windows().clear();
+}
+
+} // namespace modules

@@ -1,0 +1,80 @@
+#include "shell/mryt.h"
+#include "ui_mryt.h"
+
+#include "core/session.h"
+#include "platform/seams.h"
+#include "shell/dailytips.h"
+
+#include <QKeyEvent>
+
+TF_Mryt *F_Mryt = nullptr;
+
+TF_Mryt::TF_Mryt(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Mryt)
+{
+    ui->setupUi(this);
+    connect(ui->btnPrev, &QPushButton::clicked, this, &TF_Mryt::btnPrevClick);
+    connect(ui->btnNext, &QPushButton::clicked, this, &TF_Mryt::btnNextClick);
+    connect(ui->btnExit, &QPushButton::clicked, this, &TF_Mryt::btnExitClick);
+}
+
+TF_Mryt::~TF_Mryt()
+{
+    delete ui;
+    if (F_Mryt == this)
+        F_Mryt = nullptr;
+}
+
+QLabel *TF_Mryt::lMsg() const { return ui->lMsg; }
+QCheckBox *TF_Mryt::chkDisp() const { return ui->chkDisp; }
+
+void TF_Mryt::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+void TF_Mryt::FormActivate()
+{
+    ui->lMsg->clear();
+    m_current = QStringLiteral("0");
+    ui->chkDisp->setChecked(SysPara.cs_mryt != QLatin1String("0") && SysPara.cs_mryt != QLatin1String("False"));
+    const dailytips::Tip tip = dailytips::openingTip(seams::today());
+    if (!tip.isNone()) {
+        m_current = tip.id;
+        ui->lMsg->setText(tip.text);
+    }
+}
+
+void TF_Mryt::btnNextClick()
+{
+    const dailytips::Tip tip = dailytips::nextTip(m_current, seams::today());
+    if (!tip.isNone()) {
+        m_current = tip.id;
+        ui->lMsg->setText(tip.text);
+    }
+}
+
+void TF_Mryt::btnPrevClick()
+{
+    const dailytips::Tip tip = dailytips::previousTip(m_current, seams::today());
+    if (!tip.isNone()) {
+        m_current = tip.id;
+        ui->lMsg->setText(tip.text);
+    }
+}
+
+void TF_Mryt::btnExitClick()
+{
+    // Only "退出" stores the choice; the close box leaves it as it was.
+    dailytips::storeShowAtStart(ui->chkDisp->isChecked());
+    accept();
+}
+
+void TF_Mryt::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        btnExitClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,109 @@
+#include "shell/skin.h"
+#include "ui_skin.h"
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/session.h"
+
+#include <QApplication>
+#include <QFile>
+
+TF_Skin *F_Skin = nullptr;
+
+namespace skins {
+
+namespace {
+QString g_current;
+}
+
+const QStringList &names()
+{
+    static const QStringList list = QStringLiteral(
+        "Black Blue Blueprint Caramel Coffee DarkRoom DarkSide DevExpressDarkStyle DevExpressStyle Foggy "
+        "GlassOceans HighContrast iMaginary Lilian LiquidSky LondonLiquidSky McSkin Metropolis MetropolisDark "
+        "MoneyTwins Office2007Black Office2007Blue Office2007Green Office2007Pink Office2007Silver "
+        "Office2010Black Office2010Blue Office2010Silver Office2013DarkGray Office2013LightGray Office2013White "
+        "Office2016Colorful Office2016Dark Pumpkin Seven SevenClassic Sharp SharpPlus Silver SpringTime "
+        "Stardust Summer2008 TheAsphaltWorld Valentine VisualStudio2013Blue VisualStudio2013Dark "
+        "VisualStudio2013Light VS2010 Whiteprint Xmas2008Blue").split(QLatin1Char(' '));
+    return list;
+}
+
+QString defaultName() { return QStringLiteral("iMaginary"); }
+
+QString filePath(const QString &name) { return apppaths::skinDir() + name + QStringLiteral(".skinres"); }
+
+bool apply(const QString &name)
+{
+    // Only the names offered: a stored name never reaches the file system unchecked.
+    if (!names().contains(name))
+        return false;
+    QFile f(filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
+    g_current = name;
+    return true;
+}
+
+QString storedFor(const QString &operatorName)
+{
+    const QString name = db::getSqlValue(QStringLiteral("select skin_name from jxc_skin where a_name=?"),
+                                         {operatorName});
+    if (!name.isEmpty())
+        return name;
+    db::runSql(QStringLiteral("insert into jxc_skin (skin_name,a_name) values (?,?)"),
+               {defaultName(), operatorName});
+    return defaultName();
+}
+
+QString current() { return g_current; }
+
+} // namespace skins
+
+TF_Skin::TF_Skin(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Skin)
+{
+    ui->setupUi(this);
+    ui->comSkin->addItems(skins::names());
+    ui->comSkin->setMaxVisibleItems(20);
+    connect(ui->comSkin, &QComboBox::currentIndexChanged, this, &TF_Skin::comSkinPropertiesChange);
+    connect(ui->btnOK, &QPushButton::clicked, this, &TF_Skin::btnOKClick);
+}
+
+TF_Skin::~TF_Skin()
+{
+    delete ui;
+    if (F_Skin == this)
+        F_Skin = nullptr;
+}
+
+void TF_Skin::ChangeSkin(const QString &name) { skins::apply(name); }
+
+void TF_Skin::setAdminSkin() { ChangeSkin(skins::storedFor(curAdmin)); }
+
+void TF_Skin::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+void TF_Skin::FormActivate()
+{
+    m_filling = true;
+    ui->comSkin->setCurrentIndex(ui->comSkin->findText(skins::storedFor(curAdmin)));
+    m_filling = false;
+}
+
+void TF_Skin::comSkinPropertiesChange()
+{
+    // A preview: the look changes at once, the choice is stored only by "确定更换".
+    if (!m_filling)
+        ChangeSkin(ui->comSkin->currentText());
+}
+
+void TF_Skin::btnOKClick()
+{
+    db::runSql(QStringLiteral("update jxc_skin set skin_name=? where a_name=?"),
+               {ui->comSkin->currentText(), curAdmin});
+    accept();
+}
