@@ -24,7 +24,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -65,14 +65,6 @@ TF_MainForm::TF_MainForm(QWidget *parent)
     connect(ui->btn_Rjbz, &QToolButton::clicked, this, &TF_MainForm::showHelpCentre);
     connect(ui->btn_Tcxt, &QToolButton::clicked, this, &QWidget::close);
 
-    auto key = [this](Qt::Key k, auto slot) {
-        auto *s = new QShortcut(QKeySequence(k), this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    key(Qt::Key_F1, &TF_MainForm::showHelpFile);
-    key(Qt::Key_F2, &TF_MainForm::showScreenLock);
-    key(Qt::Key_Escape, &QWidget::close);
 }
 
 TF_MainForm::~TF_MainForm()
@@ -343,6 +335,17 @@ void TF_MainForm::endProgram()
     m_closing = true;
     close();
     qApp->quit();
+}
+
+void TF_MainForm::keyPressEvent(QKeyEvent *e)
+{
+    // Keys the focused button or field leaves alone arrive here.
+    switch (e->key()) {
+    case Qt::Key_F1: showHelpFile(); return;
+    case Qt::Key_F2: showScreenLock(); return;
+    case Qt::Key_Escape: close(); return;
+    default: QMainWindow::keyPressEvent(e);
+    }
 }
 
 void TF_MainForm::closeEvent(QCloseEvent *e)

@@ -43,6 +43,7 @@ public slots:
     void showHelpCentre();
 
 protected:
+    void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:

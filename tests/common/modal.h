@@ -1,0 +1,50 @@
+#pragma once
+// Driving modal windows in tests: a window's exec() runs its own loop, so what the user
+// would do in it is queued before, and runs once the window is up.
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace testenv {
+
+// Runs f on the modal window once it is shown (nullptr if none came up).
+inline void whenModal(std::function<void(QWidget *)> f)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, f] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w && ++*tries < 200)
+            return;   // not up yet
+        timer->stop();
+        timer->deleteLater();
+        f(w);
+    });
+    timer->start(5);
+}
+
+// Closes every modal window that comes up while it lives, noting each one's object name.
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                m_closed << w->objectName();
+                w->hide();
+            }
+        });
+        m_timer.start(5);
+    }
+    const QStringList &closed() const { return m_closed; }
+
+private:
+    QTimer m_timer;
+    QStringList m_closed;
+};
+
+} // namespace testenv

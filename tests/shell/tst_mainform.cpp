@@ -1,0 +1,386 @@
+// The login and the main window: passwords, the session, re-login, the rights gate, the
+// start-up timer and the exit question.
+
+#include "core/createtables.h"
+#include "core/db.h"
+#include "core/password.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "shell/loading.h"
+#include "shell/login.h"
+#include "shell/mainform.h"
+#include "shell/modules.h"
+#include "shell/mryt.h"
+#include "tests/common/modal.h"
+#include "tests/common/testenv.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+using testenv::whenModal;
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+    static QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+    static QStringList logNotes()
+    {
+        QStringList notes;
+        const RowSet rs = db::readRows(QStringLiteral("select log_note from jxc_log order by id"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            notes << rs.text(r, 0);
+        return notes;
+    }
+    static void clickOk(QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
+    static void login(QWidget *w, const QString &pwd)
+    {
+        auto *l = qobject_cast<TF_Login *>(w);
+        QVERIFY(l);
+        l->tpwd()->setText(pwd);
+        clickOk(l);
+    }
+    static void setRole(const QString &column, const QString &rights)
+    {
+        db::runSql(QStringLiteral("delete from jxc_role where r_sn='100002'"));
+        db::runSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl,kcgl,wlzk,tjgl,rcgl,qtcz) "
+                                  "values ('100002','测试','','','','','','','')"));
+        db::runSql(QStringLiteral("update jxc_role set ") + column + QStringLiteral("=? where r_sn='100002'"),
+                   {rights});
+        curAdmin = QStringLiteral("admin");
+        curRole = QStringLiteral("100002");
+    }
+    // A module window that only notes how often it was made.
+    static int registerFake(const QString &cls)
+    {
+        static QHash<QString, int> made;
+        made[cls] = 0;
+        modules::registerWindow(cls, [cls](QWidget *owner) {
+            ++made[cls];
+            auto *d = new QDialog(owner);
+            d->setObjectName(cls);
+            return d;
+        });
+        return 0;
+    }
+
+    QScopedPointer<TF_MainForm> mf;
+
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        initPara();
+        // The catalogue: the built-in set, and a second set listed after it although its
+        // code comes first (the default set leads).
+        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
+            db::dropDatabase(QStringLiteral("codeinfo.dll"));
+        db::createDatabase(QStringLiteral("codeinfo.dll"));
+        db::connectZtDb();
+        schema::createXtzt();
+        db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname) "
+                                    "values ('100000','分店',0,0,'jxc_100000.mdb')"));
+        db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname) "
+                                    "values ('100009','停用',0,1,'jxc_100009.mdb')"));
+        db::closeZtDb();
+        testenv::freshBusinessDatabase(QStringLiteral("jxc_100000.mdb"));
+    }
+    void init()
+    {
+        testenv::freshBusinessDatabase();
+        msg::clearShown();
+        modules::reset();
+        mf.reset(new TF_MainForm);
+    }
+    void cleanup()
+    {
+        mf.reset();
+        session::reset();
+    }
+
+    void loginListsTheSetsAndHintsAnEmptyPassword()
+    {
+        TF_Login l;
+        l.show();
+        QCOMPARE(l.comZt()->count(), 2);
+        QCOMPARE(l.comZt()->itemText(0), QStringLiteral("总店"));
+        QCOMPARE(l.comZt()->itemText(1), QStringLiteral("分店"));
+        QCOMPARE(l.comAdmin()->currentText(), QStringLiteral("admin"));
+        QCOMPARE(l.lMsg()->text(), QStringLiteral("初始密码为空"));
+        QVERIFY(l.windowTitle().endsWith(QStringLiteral("岚栖管理系统 ---- 操作员登录")));
+        // With a password the hint goes (re-read on the next showing).
+        password::setOperatorPassword(QStringLiteral("admin"), QStringLiteral("x"));
+        l.hide();
+        l.show();
+        QCOMPARE(l.lMsg()->text(), QString());
+        // Choosing a set reconnects at once.
+        l.comZt()->setCurrentIndex(1);
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc_100000.mdb"));
+        QCOMPARE(l.lMsg()->text(), QStringLiteral("初始密码为空"));
+        l.hide();
+        testenv::freshBusinessDatabase();
+    }
+
+    void goodLogin_data()
+    {
+        QTest::addColumn<QString>("storedPwd");   // a_pwd before: "" none, "hash:x", or plain text
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("no password") << "" << "  ";
+        QTest::newRow("hashed") << "hash:a(b)+c-d/e" << "a(b)+c-d/e";
+        QTest::newRow("plain from an older database") << "it‘s" << " it's ";
+    }
+    void goodLogin()
+    {
+        QFETCH(QString, storedPwd);
+        QFETCH(QString, typed);
+        if (storedPwd.startsWith(QLatin1String("hash:")))
+            password::setOperatorPassword(QStringLiteral("admin"), storedPwd.mid(5));
+        else
+            db::runSql(QStringLiteral("update jxc_admin set a_pwd=?"), {storedPwd});
+
+        whenModal([&](QWidget *w) {
+            login(w, QStringLiteral("wrong"));
+            QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("用户密码不正确，请重新输入！")});
+            QCOMPARE(msg::shown().constFirst().caption, QStringLiteral("系统提示"));
+            QCOMPARE(qobject_cast<TF_Login *>(w)->tpwd()->text(), QString());
+            QVERIFY(w->isVisible());
+            login(w, typed);
+        });
+        QVERIFY(mf->start());
+        QVERIFY(F_Login->accepted());
+        QCOMPARE(curAdmin, QStringLiteral("admin"));
+        QCOMPARE(curRole, QStringLiteral("100001"));
+        QCOMPARE(curDbName, QStringLiteral("jxc.mdb"));
+        QCOMPARE(curZtName, QStringLiteral("总店"));
+        QCOMPARE(loginFlag, QStringLiteral("1"));
+        QVERIFY(!localIp.isEmpty());
+        QCOMPARE(logNotes(), QStringList{QStringLiteral("登录系统")});
+        QCOMPARE(mf->statusPane(QStringLiteral("RzStatusPane_Admin"))->text(), QStringLiteral("操作员：admin"));
+        QCOMPARE(mf->statusPane(QStringLiteral("RzStatusPane_Rj"))->text(), QStringLiteral("当前帐套:总店"));
+        QVERIFY(mf->timer1()->isActive());
+        QCOMPARE(mf->timer1()->interval(), 200);
+        QVERIFY(mf->windowTitle().contains(QStringLiteral("[") + SysPara.c_jc + QStringLiteral("] 2016V3")));
+        QVERIFY(mf->isVisible());
+        mf->timer1()->stop();
+        // Never a password in plain text after a login.
+        const QString after = value(QStringLiteral("select a_pwd from jxc_admin where a_name='admin'"));
+        QVERIFY(after.isEmpty() ? storedPwd.isEmpty() : password::isHash(after));
+        // The operator's skin row exists.
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_skin where a_name='admin'")), QStringLiteral("1"));
+    }
+
+    void cancellingTheFirstLoginEndsTheProgram()
+    {
+        whenModal([](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
+        QVERIFY(!mf->start());
+        QVERIFY(mf->programEnded());
+        QCOMPARE(curAdmin, QString());
+        QVERIFY(logNotes().isEmpty());
+    }
+
+    void cancelledReloginKeepsTheSessionAndItsSet()
+    {
+        whenModal([](QWidget *w) { login(w, QString()); });
+        QVERIFY(mf->start());
+        mf->timer1()->stop();
+        whenModal([](QWidget *w) {
+            auto *l = qobject_cast<TF_Login *>(w);
+            QCOMPARE(seleMode, QStringLiteral("hb"));
+            l->comZt()->setCurrentIndex(1);   // looks at the other set ...
+            QCOMPARE(db::currentDbFile(), QStringLiteral("jxc_100000.mdb"));
+            QTest::keyClick(l, Qt::Key_Escape);   // ... and cancels
+        });
+        mf->findChild<QToolButton *>(QStringLiteral("btn_Login"))->click();
+        QVERIFY(!mf->programEnded());
+        QCOMPARE(seleMode, QString());
+        QCOMPARE(curAdmin, QStringLiteral("admin"));
+        QCOMPARE(curDbName, QStringLiteral("jxc.mdb"));
+        QCOMPARE(curZtName, QStringLiteral("总店"));
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+
+        // A re-login into the other set replaces the session and restarts the timer.
+        whenModal([](QWidget *w) {
+            qobject_cast<TF_Login *>(w)->comZt()->setCurrentIndex(1);
+            login(w, QString());
+        });
+        mf->findChild<QToolButton *>(QStringLiteral("btn_Login"))->click();
+        QCOMPARE(curDbName, QStringLiteral("jxc_100000.mdb"));
+        QCOMPARE(mf->statusPane(QStringLiteral("RzStatusPane_Rj"))->text(), QStringLiteral("当前帐套:分店"));
+        QVERIFY(mf->timer1()->isActive());
+        mf->timer1()->stop();
+        db::connectDb(QStringLiteral("jxc.mdb"));
+    }
+
+    void rightsGate_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refusal");    // "" when granted
+        QTest::addColumn<QString>("opens");      // the window granted
+        QTest::newRow("no purchase right") << "cggl" << "0011111111111" << "btn_Menu1_Btn1" << "采购入库！" << "";
+        QTest::newRow("purchase audit right only") << "cggl" << "01" << "btn_Menu1_Btn1" << "" << "TF_Cgjh";
+        QTest::newRow("no settings right") << "qtcz" << "1111011111111" << "btn_Menu6_Btn5" << "系统设置！" << "";
+        QTest::newRow("no sales right") << "xsgl" << "0" << "btn_Menu2_Btn1" << "商品销售！" << "";
+        QTest::newRow("stock query, panel right only") << "cggl" << "00000000001" << "img_Menu1_Cangku"
+                                                       << "商品库存查询！" << "";
+        QTest::newRow("stock query, kcgl 3 only, panel 3") << "kcgl" << "001" << "img_Menu3_Cangku" << ""
+                                                           << "TF_Kccx";
+        QTest::newRow("stock query, kcgl 3 only, panel 5") << "kcgl" << "001" << "img_Menu8_Cangku"
+                                                           << "商品库存查询！" << "";
+        QTest::newRow("goods shortcut without the right") << "qtcz" << "0" << "btn_Menu3_Right1"
+                                                          << "商品信息管理！" << "";
+        QTest::newRow("year-end closing") << "qtcz" << "000000000001" << "btn_Menu6_BtnC" << "" << "TF_Nzjs";
+    }
+    void rightsGate()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, rights);
+        QFETCH(QString, button);
+        QFETCH(QString, refusal);
+        QFETCH(QString, opens);
+        setRole(column, rights);
+        for (const char *cls : {"TF_Cgjh", "TF_Kccx", "TF_Nzjs"})
+            registerFake(QString::fromLatin1(cls));
+        menuOpen = QStringLiteral("x");
+        testenv::ModalCloser closer;
+        mf->findChild<QToolButton *>(button)->click();
+        if (refusal.isEmpty()) {
+            QVERIFY(msg::shownTexts().isEmpty());
+            QCOMPARE(closer.closed(), QStringList{opens});
+            QCOMPARE(menuOpen, QString::fromLatin1(opens == QLatin1String("TF_Cgjh") ? "0" : "x"));
+        } else {
+            QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您没有权限进行") + refusal});
+            QVERIFY(closer.closed().isEmpty());
+        }
+    }
+
+    void moduleWindowsAreMadeOnceAndKept()
+    {
+        int made = 0;
+        modules::registerWindow(QStringLiteral("TF_Cgth"), [&made](QWidget *owner) {
+            ++made;
+            return new QDialog(owner);
+        });
+        curRole = QStringLiteral("100001");
+        testenv::ModalCloser closer;
+        mf->findChild<QToolButton *>(QStringLiteral("btn_Menu1_Btn2"))->click();
+        mf->findChild<QToolButton *>(QStringLiteral("btn_Menu1_Btn2"))->click();
+        QCOMPARE(made, 1);
+        QCOMPARE(closer.closed().size(), 2);
+    }
+
+    void moduleNotBuiltYetSaysSo()
+    {
+        curRole = QStringLiteral("100001");
+        testenv::ModalCloser closer;
+        mf->findChild<QToolButton *>(QStringLiteral("btn_Menu4_Btn2"))->click();
+        QVERIFY(closer.closed().isEmpty());
+        QVERIFY(msg::shownTexts().isEmpty());
+        QVERIFY(mf->statusBar()->currentMessage().contains(QStringLiteral("进销存汇总表")));
+    }
+
+    void startupTimer_data()
+    {
+        QTest::addColumn<QString>("mryt");
+        QTest::addColumn<QString>("tx");
+        QTest::addColumn<bool>("tip");
+        QTest::addColumn<bool>("alarm");
+        QTest::newRow("both on") << "True" << "True" << true << true;
+        QTest::newRow("tip off") << "False" << "True" << false << true;
+        QTest::newRow("zero is off, empty is on") << "0" << "" << false << true;
+        QTest::newRow("empty tip on, alarm off") << "" << "False" << true << false;
+        QTest::newRow("both off") << "False" << "0" << false << false;
+    }
+    void startupTimer()
+    {
+        QFETCH(QString, mryt);
+        QFETCH(QString, tx);
+        QFETCH(bool, tip);
+        QFETCH(bool, alarm);
+        registerFake(QStringLiteral("TF_Kcbj"));
+        curRole = QStringLiteral("100002");   // the alarm needs no right here
+        SysPara.cs_mryt = mryt;
+        SysPara.cs_tx = tx;
+        mf->timer1()->start(200);
+        testenv::ModalCloser closer;
+        mf->Timer1Timer();
+        QVERIFY(!mf->timer1()->isActive());
+        QStringList expected;
+        if (tip)
+            expected << QStringLiteral("TF_Mryt");
+        if (alarm)
+            expected << QStringLiteral("TF_Kcbj");
+        QCOMPARE(closer.closed(), expected);
+    }
+
+    void stockAlarmNotBuiltYetShowsNothing()
+    {
+        SysPara.cs_mryt = QStringLiteral("False");
+        SysPara.cs_tx = QStringLiteral("True");
+        testenv::ModalCloser closer;
+        mf->Timer1Timer();
+        QVERIFY(closer.closed().isEmpty());
+    }
+
+    void paymentQueryFollowsItsParameter()
+    {
+        auto *pay = mf->findChild<QToolButton *>(QStringLiteral("btn_Menu2_BtnC"));
+        SysPara.cs_wxzf = QStringLiteral("True");
+        mf->menuClick(2);
+        QVERIFY(!pay->isHidden());
+        SysPara.cs_wxzf = QStringLiteral("False");
+        QVERIFY(!pay->isHidden());   // until panel 2 is chosen again
+        mf->menuClick(2);
+        QVERIFY(pay->isHidden());
+        SysPara.cs_wxzf = QString();   // empty is off here (strToBool)
+        mf->menuClick(2);
+        QVERIFY(pay->isHidden());
+    }
+
+    void exitQuestion()
+    {
+        curAdmin = QStringLiteral("admin");
+        mf->show();
+        msg::queueAnswer(msg::Answer::No);
+        QVERIFY(!mf->close());
+        QVERIFY(mf->isVisible());
+        QVERIFY(!mf->programEnded());
+        QCOMPARE(msg::shown().constFirst().caption, QStringLiteral("信息提醒"));
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("是否要退出系统？")});
+        QVERIFY(logNotes().isEmpty());
+
+        // Esc asks the same; Yes logs and ends.
+        msg::queueAnswer(msg::Answer::Yes);
+        QTest::keyClick(mf.data(), Qt::Key_Escape);
+        QVERIFY(!mf->isVisible());
+        QVERIFY(mf->programEnded());
+        QCOMPARE(logNotes(), QStringList{QStringLiteral("退出系统")});
+    }
+
+    void keys()
+    {
+        mf->show();
+        seams::recorded().shellOpened.clear();
+        QTest::keyClick(mf.data(), Qt::Key_F1);
+        QCOMPARE(seams::recorded().shellOpened, QStringList{testenv::programDir() + QStringLiteral("readme.htm")});
+        curAdmin = QStringLiteral("admin");
+        testenv::ModalCloser closer;
+        QTest::keyClick(mf.data(), Qt::Key_F2);
+        QCOMPARE(closer.closed(), QStringList{QStringLiteral("TF_Xtsd")});
+        mf->hide();
+    }
+
+    void cleanupTestCase() { testenv::dropAll(); }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
