@@ -1,0 +1,124 @@
+// The memo pad's rich text: what we write reads back with its formatting, and RTF that
+// WordPad writes (Chinese text in GBK bytes) reads correctly.
+
+#include "platform/rtf.h"
+#include "tests/common/testenv.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+class TestRtf : public QObject
+{
+    Q_OBJECT
+
+    struct Run {
+        QString text, family;
+        double pt;
+        QRgb colour;
+        bool bold, italic, underline;
+    };
+    static QList<QList<Run>> runs(const QTextDocument &doc)
+    {
+        QList<QList<Run>> blocks;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            QList<Run> rs;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                const QStringList fam = f.fontFamilies().toStringList();
+                rs << Run{it.fragment().text(), fam.value(0), f.fontPointSize(), f.foreground().color().rgb(),
+                          f.fontWeight() >= QFont::Bold, f.fontItalic(), f.fontUnderline()};
+            }
+            blocks << rs;
+        }
+        return blocks;
+    }
+
+private slots:
+    void initTestCase() { testenv::init(); }
+
+    void roundTrip()
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextCharFormat plain;
+        plain.setFontFamilies({QStringLiteral("宋体")});
+        plain.setFontPointSize(12);
+        plain.setForeground(QColor(Qt::black));
+        c.insertText(QStringLiteral("2016-11-03 09:30进货单 {CJ}\\ 已审核"), plain);
+        QTextCharFormat bold = plain;
+        bold.setFontWeight(QFont::Bold);
+        bold.setForeground(QColor(0xff, 0, 0));
+        bold.setFontPointSize(20);
+        c.insertText(QStringLiteral("重要"), bold);
+        c.insertBlock();
+        QTextCharFormat styled = plain;
+        styled.setFontFamilies({QStringLiteral("DejaVu Sans")});
+        styled.setFontItalic(true);
+        styled.setFontUnderline(true);
+        styled.setForeground(QColor(0, 0, 0x80));
+        c.insertText(QStringLiteral("Tab\there 😀 end"), styled);
+        c.insertBlock();   // an empty last paragraph survives too
+
+        const QByteArray data = rtf::write(doc);
+        QVERIFY(data.startsWith("{\\rtf1\\ansi"));
+        for (const char ch : data)
+            QVERIFY(uchar(ch) < 0x80);   // plain 7-bit file
+        QTextDocument back;
+        QVERIFY(rtf::read(data, &back));
+        QCOMPARE(back.toPlainText(), doc.toPlainText());
+        const auto r = runs(back);
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r[0].size(), 2);
+        QCOMPARE(r[0][0].family, QStringLiteral("宋体"));
+        QCOMPARE(r[0][0].pt, 12.0);
+        QVERIFY(!r[0][0].bold);
+        QCOMPARE(r[0][1].text, QStringLiteral("重要"));
+        QVERIFY(r[0][1].bold);
+        QCOMPARE(r[0][1].pt, 20.0);
+        QCOMPARE(r[0][1].colour, qRgb(0xff, 0, 0));
+        QCOMPARE(r[1][0].family, QStringLiteral("DejaVu Sans"));
+        QVERIFY(r[1][0].italic && r[1][0].underline && !r[1][0].bold);
+        QCOMPARE(r[1][0].colour, qRgb(0, 0, 0x80));
+    }
+
+    void readsWordPadStyleGbk()
+    {
+        // As WordPad writes it: the font names and the text in GBK bytes, a colour table
+        // whose first entry is "auto", an ignorable destination, \'hh pairs.
+        const QByteArray data =
+            "{\\rtf1\\ansi\\ansicpg936\\deff0\\nouicompat\\deflang1033\\deflangfe2052"
+            "{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fswiss\\fcharset0 Arial;}}\r\n"
+            "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+            "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+            "\\pard\\sa200\\sl276\\slmult1\\f0\\fs24\\lang2052 \\'c9\\'cc\\'c6\\'b7 "
+            "\\cf1\\b\\'d6\\'d8\\'d2\\'aa\\cf0\\b0\\f1  OK\\par\r\n"
+            "\\i\\ul\\u20013?\\'ce\\'c4\\ulnone\\i0\\par\r\n}\r\n";
+        QTextDocument doc;
+        QVERIFY(rtf::read(data, &doc));
+        QCOMPARE(doc.toPlainText(), QStringLiteral("商品 重要 OK\n中文\n"));
+        const auto r = runs(doc);
+        QCOMPARE(r[0][0].family, QStringLiteral("宋体"));
+        QCOMPARE(r[0][0].pt, 12.0);
+        QCOMPARE(r[0][1].text, QStringLiteral("重要"));
+        QVERIFY(r[0][1].bold);
+        QCOMPARE(r[0][1].colour, qRgb(255, 0, 0));
+        QCOMPARE(r[0][2].family, QStringLiteral("Arial"));
+        QVERIFY(r[1][0].italic && r[1][0].underline);
+    }
+
+    void notRtfIsRefused()
+    {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("kept"));
+        QVERIFY(!rtf::read("just text", &doc));
+        QCOMPARE(doc.toPlainText(), QStringLiteral("kept"));
+        // A cut-off file reads what it holds without running past its end.
+        QVERIFY(rtf::read("{\\rtf1\\ansi abc\\'c", &doc));
+        QVERIFY(doc.toPlainText().startsWith(QStringLiteral("abc")));
+    }
+};
+
+QTEST_MAIN(TestRtf)
+#include "tst_rtf.moc"

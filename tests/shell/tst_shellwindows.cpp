@@ -1,0 +1,356 @@
+// The small shell windows: splash, single instance, skins, screen lock, daily tips, help
+// centre and memo pad.
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/password.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "platform/singleinstance.h"
+#include "shell/bqjl.h"
+#include "shell/dailytips.h"
+#include "shell/loading.h"
+#include "shell/mryt.h"
+#include "shell/rjbz.h"
+#include "shell/skin.h"
+#include "shell/xtsd.h"
+#include "tests/common/modal.h"
+#include "tests/common/testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+QStringList g_warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg)
+        g_warnings << text;
+}
+
+double luminance(const QColor &c)
+{
+    auto f = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * f(c.redF()) + 0.7152 * f(c.greenF()) + 0.0722 * f(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+} // namespace
+
+class TestShellWindows : public QObject
+{
+    Q_OBJECT
+
+    static QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+    static const QDate today() { return QDate(2016, 11, 3); }
+
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        initPara();
+        seams::setFixedNow(QDateTime(today(), QTime(9, 30)));
+    }
+    void init()
+    {
+        testenv::freshBusinessDatabase();
+        curAdmin = QStringLiteral("admin");
+        curRole = QStringLiteral("100001");
+        msg::clearShown();
+    }
+
+    void splashStepsThroughItsStages()
+    {
+        TF_Loading splash;
+        splash.FormActivate();
+        QCOMPARE(splash.windowTitle(), QStringLiteral("蔚枫岚栖管理系统"));
+        QCOMPARE(paraVersion, QStringLiteral("2016V3"));
+        QCOMPARE(splash.size(), QSize(700, 323));
+        QVERIFY(splash.timer()->isActive());
+        QCOMPARE(splash.timer()->interval(), 1000);
+        QCOMPARE(splash.driverProblem(), QString());   // this machine has its driver
+        splash.show();
+        QStringList seen{splash.stageText()};
+        for (int i = 0; i < 2; ++i) {
+            splash.Timer1Timer();
+            seen << splash.stageText();
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("正在装载系统......"), QStringLiteral("正在设置环境参数......"),
+                                    QStringLiteral("系统即将启动......")}));
+        QVERIFY(splash.isVisible());
+        splash.Timer1Timer();
+        QVERIFY(!splash.isVisible());
+        QVERIFY(!splash.timer()->isActive());
+    }
+
+    void secondInstanceEndsAtOnce()
+    {
+        const QString dir = testenv::programDir() + QStringLiteral("lock/");
+        {
+            SingleInstance first(dir, QStringLiteral("kovantu"));
+            QVERIFY(first.isFirst());
+            SingleInstance second(dir, QStringLiteral("kovantu"));
+            QVERIFY(!second.isFirst());
+        }
+        SingleInstance again(dir, QStringLiteral("kovantu"));
+        QVERIFY(again.isFirst());   // released with the first copy
+    }
+
+    void secondProgramStartEndsSilently()
+    {
+        // The real program, started while this process holds its lock, ends at once without
+        // a window (it would otherwise sit at its splash and login).
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../jxc");
+        if (!QFile::exists(program))
+            QSKIP("the program is not built beside the tests");
+        SingleInstance held(QFileInfo(program).absolutePath() + QStringLiteral("/tmp/"), QStringLiteral("kovantu"));
+        QVERIFY(held.isFirst());
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, {});
+        QVERIFY(p.waitForStarted());
+        const bool ended = p.waitForFinished(5000);
+        if (!ended)
+            p.kill();
+        QVERIFY(ended);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    void everySkinIsAReadableStyleSheet()
+    {
+        const QString dir = testenv::runtimeSourceDir() + QStringLiteral("skinfiles/");
+        const QString ownDir = testenv::programDir();
+        apppaths::setProgramDir(testenv::runtimeSourceDir());
+        auto restore = qScopeGuard([&] {
+            apppaths::setProgramDir(ownDir);
+            qApp->setStyleSheet(QString());
+        });
+        QCOMPARE(skins::names().size(), 50);
+        QWidget window;
+        QLineEdit field(&window);
+        QLabel label(QStringLiteral("帐套名称："), &window);
+        for (const QString &name : skins::names()) {
+            QVERIFY2(QFile::exists(dir + name + QStringLiteral(".skinres")), qPrintable(name));
+            g_warnings.clear();
+            auto old = qInstallMessageHandler(collectWarnings);
+            QVERIFY(skins::apply(name));
+            window.ensurePolished();
+            field.ensurePolished();
+            label.ensurePolished();
+            qInstallMessageHandler(old);
+            QVERIFY2(g_warnings.isEmpty(), qPrintable(name + QLatin1Char(':') + g_warnings.join(QLatin1Char(';'))));
+            const QPalette w = window.palette(), f = field.palette();
+            QVERIFY2(contrast(w.color(QPalette::WindowText), w.color(QPalette::Window)) >= 4.5, qPrintable(name));
+            QVERIFY2(contrast(f.color(QPalette::Text), f.color(QPalette::Base)) >= 4.5, qPrintable(name));
+            QCOMPARE(skins::current(), name);
+        }
+        // The sheet really reaches the widgets' colours.
+        QVERIFY(skins::apply(QStringLiteral("HighContrast")));
+        field.setStyleSheet(QString());   // re-polish
+        QCOMPARE(field.palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(field.palette().color(QPalette::Text), QColor(Qt::yellow));
+        // An unknown or missing skin keeps the current look.
+        QVERIFY(!skins::apply(QStringLiteral("../../etc/passwd")));
+        QCOMPARE(skins::current(), QStringLiteral("HighContrast"));
+        apppaths::setProgramDir(ownDir);
+        QVERIFY(!skins::apply(QStringLiteral("Black")));
+    }
+
+    void skinPerOperator()
+    {
+        // A new operator gets the default row at the first use.
+        QCOMPARE(skins::storedFor(QStringLiteral("新人")), QStringLiteral("iMaginary"));
+        QCOMPARE(value(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {QStringLiteral("新人")}),
+                 QStringLiteral("iMaginary"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_skin where a_name=?"), {QStringLiteral("新人")}),
+                 QStringLiteral("1"));
+        // The chooser stores only for the current operator, and only with "确定更换".
+        curAdmin = QStringLiteral("新人");
+        TF_Skin w;
+        w.show();
+        auto *combo = w.findChild<QComboBox *>(QStringLiteral("comSkin"));
+        QCOMPARE(combo->currentText(), QStringLiteral("iMaginary"));
+        combo->setCurrentText(QStringLiteral("Coffee"));
+        QCOMPARE(value(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {curAdmin}),
+                 QStringLiteral("iMaginary"));
+        w.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        QCOMPARE(value(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {curAdmin}),
+                 QStringLiteral("Coffee"));
+        QCOMPARE(value(QStringLiteral("select skin_name from jxc_skin where a_name='admin'")),
+                 QStringLiteral("iMaginary"));
+        qApp->setStyleSheet(QString());
+    }
+
+    void screenLock()
+    {
+        password::setOperatorPassword(QStringLiteral("admin"), QStringLiteral("s3cret"));
+        TF_Xtsd lock;
+        lock.show();
+        QCOMPARE(lock.lAdmin()->text(), QStringLiteral("admin"));
+        QTest::keyClick(&lock, Qt::Key_Escape);
+        lock.close();
+        QVERIFY(lock.isVisible());   // only the password opens it
+        lock.tpwd()->setText(QStringLiteral("nope"));
+        QTest::keyClick(&lock, Qt::Key_F5);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("用户密码错误，请重新输入！")});
+        QCOMPARE(lock.tpwd()->text(), QString());
+        QVERIFY(lock.isVisible());
+        lock.tpwd()->setText(QStringLiteral(" s3cret "));
+        lock.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        QVERIFY(!lock.isVisible());
+        // The next locking starts empty again.
+        lock.show();
+        QCOMPARE(lock.tpwd()->text(), QString());
+        lock.tpwd()->setText(QStringLiteral("s3cret"));
+        QTest::keyClick(&lock, Qt::Key_F5);
+        QVERIFY(!lock.isVisible());
+    }
+
+    void dailyTipChoice()
+    {
+        const QString sql = QStringLiteral("select id from jxc_mryt order by id");
+        const RowSet ids = db::readRows(sql);
+        QVERIFY(ids.rowCount() >= 3);
+        const QString first = ids.text(0, 0), second = ids.text(1, 0), last = ids.text(ids.rowCount() - 1, 0);
+        // The seeds were shown on an earlier day: the second of the not-shown-last ones.
+        dailytips::Tip t = dailytips::openingTip(today());
+        QCOMPARE(t.id, second);
+        QCOMPARE(value(QStringLiteral("select mr_state from jxc_mryt where id=?"), {second}), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select mr_rq from jxc_mryt where id=?"), {second}), QStringLiteral("2016-11-03"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_mryt where mr_state='1'")), QStringLiteral("1"));
+        // A first row in state order shown today is shown again.
+        db::runSql(QStringLiteral("update jxc_mryt set mr_rq='2016-11-03' where id=?"), {first});
+        QCOMPARE(dailytips::openingTip(today()).id, first);
+        // Wrapping both ways.
+        QCOMPARE(dailytips::nextTip(last, today()).id, first);
+        QCOMPARE(dailytips::previousTip(first, today()).id, last);
+        QCOMPARE(dailytips::nextTip(first, today()).id, second);
+        QCOMPARE(value(QStringLiteral("select mr_state from jxc_mryt where id=?"), {second}), QStringLiteral("1"));
+        // Only one tip left, shown on an earlier day: that one.
+        db::runSql(QStringLiteral("delete from jxc_mryt where id<>?"), {last});
+        db::runSql(QStringLiteral("update jxc_mryt set mr_rq='2016-01-01',mr_state='0'"));
+        QCOMPARE(dailytips::openingTip(today()).id, last);
+    }
+
+    void dailyTipsWithoutRows()
+    {
+        db::runSql(QStringLiteral("delete from jxc_mryt"));
+        QVERIFY(dailytips::openingTip(today()).isNone());
+        QVERIFY(dailytips::nextTip(QStringLiteral("0"), today()).isNone());
+        QVERIFY(dailytips::previousTip(QStringLiteral("0"), today()).isNone());
+        SysPara.cs_mryt = QStringLiteral("True");
+        TF_Mryt w;
+        w.show();
+        QCOMPARE(w.lMsg()->text(), QString());
+        w.findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+        QCOMPARE(w.currentId(), QStringLiteral("0"));
+        QVERIFY(msg::shownTexts().isEmpty());
+        w.hide();
+    }
+
+    void dailyTipWindowStoresItsChoiceOnExitOnly()
+    {
+        loadSysPara();
+        QCOMPARE(SysPara.cs_mryt, QStringLiteral("True"));
+        TF_Mryt w;
+        w.show();
+        QVERIFY(w.chkDisp()->isChecked());
+        QVERIFY(!w.lMsg()->text().isEmpty());
+        const QString shown = w.currentId();
+        w.findChild<QPushButton *>(QStringLiteral("btnPrev"))->click();
+        w.findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+        QCOMPARE(w.currentId(), shown);
+        w.chkDisp()->setChecked(false);
+        w.close();   // the close box stores nothing
+        loadSysPara();
+        QCOMPARE(SysPara.cs_mryt, QStringLiteral("True"));
+        w.show();
+        w.chkDisp()->setChecked(false);
+        QTest::keyClick(&w, Qt::Key_Escape);   // "退出"
+        QVERIFY(!w.isVisible());
+        loadSysPara();
+        QCOMPARE(SysPara.cs_mryt, QStringLiteral("False"));
+        w.show();
+        QVERIFY(!w.chkDisp()->isChecked());
+        w.hide();
+    }
+
+    void helpCentreShowsTheHelpPage()
+    {
+        QFile::copy(testenv::runtimeSourceDir() + QStringLiteral("readme.htm"),
+                    testenv::programDir() + QStringLiteral("readme.htm"));
+        TF_Rjbz help;
+        help.show();
+        const QString text = help.browser()->toPlainText();
+        for (const char *part : {"入库管理", "出库管理", "库存管理", "统计报表", "往来帐款", "其它操作", "F2", "审核"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        seams::recorded().shellOpened.clear();
+        help.findChild<QPushButton *>(QStringLiteral("btnSupport"))->click();
+        QCOMPARE(seams::recorded().shellOpened, QStringList{paraWebUrl});
+        testenv::ModalCloser closer;
+        help.findChild<QPushButton *>(QStringLiteral("btnAbout"))->click();
+        help.findChild<QPushButton *>(QStringLiteral("btnTip"))->click();
+        QCOMPARE(closer.closed(), (QStringList{QStringLiteral("TF_About"), QStringLiteral("TF_Mryt")}));
+        help.hide();
+        QFile::remove(testenv::programDir() + QStringLiteral("readme.htm"));
+        help.show();   // a missing page is no error
+        QCOMPARE(help.browser()->toPlainText(), QString());
+        QVERIFY(msg::shownTexts().isEmpty());
+        help.hide();
+    }
+
+    void memoPad()
+    {
+        QFile::remove(TF_Bqjl::notePath());
+        TF_Bqjl pad;
+        pad.show();   // no note yet: starts empty
+        QCOMPARE(pad.bqNote()->toPlainText(), QString());
+        QCOMPARE(pad.bqNote()->currentCharFormat().fontPointSize(), 12.0);
+        pad.bqNote()->setPlainText(QStringLiteral("盘点 stock count\n第二行 stocks"));
+        // The time stamp goes in front, without a line break.
+        pad.findChild<QPushButton *>(QStringLiteral("btnTime"))->click();
+        QVERIFY(pad.bqNote()->toPlainText().startsWith(QStringLiteral("2016-11-03 09:30盘点 stock")));
+        // Search: a Latin word as a whole word, a Chinese word anywhere.
+        pad.tword()->setText(QStringLiteral(" stock "));
+        QTest::keyClick(&pad, Qt::Key_F5);
+        QCOMPARE(pad.bqNote()->textCursor().selectedText(), QStringLiteral("stock"));
+        QCOMPARE(pad.bqNote()->textCursor().selectionStart(), 19);
+        pad.tword()->setText(QStringLiteral("二行"));
+        pad.findChild<QPushButton *>(QStringLiteral("btnFind"))->click();
+        QCOMPARE(pad.bqNote()->textCursor().selectedText(), QStringLiteral("二行"));
+        // Bold on the selection, then closing saves.
+        pad.findChild<QToolButton *>(QStringLiteral("btnBold"))->click();
+        QTest::keyClick(&pad, Qt::Key_Escape);
+        QVERIFY(!pad.isVisible());
+        QFile f(TF_Bqjl::notePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("{\\rtf1"));
+        f.close();
+        pad.show();
+        QVERIFY(pad.bqNote()->toPlainText().startsWith(QStringLiteral("2016-11-03 09:30盘点 stock count")));
+        QTextCursor c = pad.bqNote()->document()->find(QStringLiteral("二行"));
+        QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+        pad.hide();
+    }
+
+    void cleanupTestCase() { testenv::dropAll(); }
+};
+
+QTEST_MAIN(TestShellWindows)
+#include "tst_shellwindows.moc"
