@@ -16,7 +16,8 @@ public:
     {
         const QByteArray name = QFile::encodeName(path);
         const int rc = freexl_open(name.constData(), &m_handle);
-        if (rc != FREEXL_OK) {
+        // FreeXL 1.0.6 may report success without a handle for a file it gave up on.
+        if (rc != FREEXL_OK || !m_handle) {
             close();
             throw SheetError(rc == FREEXL_FILE_NOT_FOUND ? QStringLiteral("无法打开文件：") + path
                                                          : QStringLiteral("文件不是Excel文件或已损坏：") + path);
