@@ -51,6 +51,19 @@ void setUpColumns(DataGrid &grid)
     grid.addColumn(QStringLiteral("gl_flag"), QStringLiteral("类型"));
 }
 
+// The goods list of makeGoodsList in a grid, opened in id order.
+struct GoodsGrid {
+    ListQuery q{QStringLiteral("Q_Test"), db::ADOConn};
+    DataGrid grid;
+    GoodsGrid()
+    {
+        makeGoodsList();
+        setUpColumns(grid);
+        grid.setDataSet(&q);
+        db::openQuery(&q, QStringLiteral("select * from t_grid order by id"));
+    }
+};
+
 QStringList shownColumn(const DataGrid &grid, const QString &field)
 {
     QStringList out;
@@ -74,12 +87,9 @@ private slots:
 
     void threeRowQuery()
     {
-        makeGoodsList();
-        ListQuery q(QStringLiteral("Q_Test"), db::ADOConn);
-        DataGrid grid;
-        setUpColumns(grid);
-        grid.setDataSet(&q);
-        db::openQuery(&q, QStringLiteral("select * from t_grid order by id"));
+        GoodsGrid g;
+        DataGrid &grid = g.grid;
+        ListQuery &q = g.q;
 
         QCOMPARE(grid.rowCount(), 3);
         QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：3"));
@@ -127,12 +137,8 @@ private slots:
 
     void footerVariantsAndRowStyle()
     {
-        makeGoodsList();
-        ListQuery q(QStringLiteral("Q_Test"), db::ADOConn);
-        DataGrid grid;
-        setUpColumns(grid);
-        grid.setDataSet(&q);
-        q.open(QStringLiteral("select * from t_grid order by id"));
+        GoodsGrid g;
+        DataGrid &grid = g.grid;
         grid.setCountPlace(DataGrid::CountPlace::NextColumn);
         QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数："));
         QCOMPARE(grid.footerText(QStringLiteral("g_name")), QStringLiteral("3"));
@@ -163,12 +169,8 @@ private slots:
     // "导出": visible columns, filtered rows, numbers as numbers, read back by FreeXL.
     void exportsWhatIsShown()
     {
-        makeGoodsList();
-        ListQuery q(QStringLiteral("Q_Test"), db::ADOConn);
-        DataGrid grid;
-        setUpColumns(grid);
-        grid.setDataSet(&q);
-        q.open(QStringLiteral("select * from t_grid order by id"));
+        GoodsGrid g;
+        DataGrid &grid = g.grid;
         grid.column(QStringLiteral("gl_flag"))->setVisible(false);
         grid.applyColumns();
         grid.setSearch({QStringLiteral("g_name")}, QStringLiteral("色"));
