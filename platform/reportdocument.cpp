@@ -44,8 +44,12 @@ std::unique_ptr<QTextDocument> ReportDocument::pageDocument(const QString &htmlI
         html.replace(QLatin1String("[Page]"), QString::number(page), Qt::CaseInsensitive);
         html.replace(QLatin1String("[TotalPages]"), QString::number(m_pages), Qt::CaseInsensitive);
     }
+    // Size first: setting it after the content would lay the whole text out twice.
+    if (page > 0)
+        doc->setTextWidth(bodyRect().width());
+    else
+        doc->setPageSize(bodyRect().size());
     doc->setHtml(html);
-    doc->setTextWidth(bodyRect().width());
     return doc;
 }
 
@@ -77,7 +81,6 @@ void ReportDocument::build(const RenderOutput &html, const QPageLayout &layout)
     if (!m_footerHtml.isEmpty())
         m_footerHeight = pageDocument(m_footerHtml, 1)->size().height();
     m_body = pageDocument(html.body, 0);
-    m_body->setPageSize(bodyRect().size());
     m_pages = qMax(1, m_body->pageCount());
 }
 

@@ -43,6 +43,7 @@ public:
     QImage pageImage(int page, int dpi) const;
 
 private:
+    // The body (page 0, laid out into pages) or a header or footer for one page.
     std::unique_ptr<QTextDocument> pageDocument(const QString &html, int page) const;
     QRectF bodyRect() const;   // in layout pixels on the paper
 

@@ -87,6 +87,14 @@ QStringList decodePdf(const QString &pdf)
     return run("zbarimg", {"--raw", "-q", png + ".png"}).split('\n', Qt::SkipEmptyParts);
 }
 
+// For a look by hand: JXC_REPORT_SHOTS=<folder> keeps page images of the reports tested.
+void keepShot(const report::ReportDocument &doc, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+    for (int p = 1; !dir.isEmpty() && p <= qMin(3, doc.pageCount()); ++p)
+        doc.pageImage(p, 110).save(QString("%1/%2-%3.png").arg(dir, name).arg(p));
+}
+
 QString label(const QString &body)
 {
     return "<html><head><meta name=\"page\" content=\"A4\"/></head><body>" + body + "</body></html>";
@@ -192,6 +200,7 @@ private slots:
         verifyInOrder(text, {"库存查询表", "商品类别：饮料", "打印日期：2024-01-02", "货品3", "货品4", "货品5",
                              "记录数：", "3", "120.00", "1,200.00", "1,080.00"});
         QVERIFY(!text.contains("货品1") && !text.contains("货品2"));
+        keepShot(r.document(), "kccx");
 
         r.setDataSetRows("frxDB_Goods", &q, {4, 0});
         QVERIFY(r.prepare());
@@ -249,6 +258,7 @@ private slots:
         QVERIFY(r.prepare());
         verifyInOrder(r.document().text(), {"好标签 ￥3.50", "错码标签 ￥4.00", "6901234567891", "无码标签 ￥5.00",
                                             "短码标签 ￥6.00", "12345"});
+        keepShot(r.document(), "labels");
         const QString pdf = path("labels.pdf");
         QVERIFY(r.exportPdf(pdf));
         if (!QStandardPaths::findExecutable("zbarimg").isEmpty())
@@ -269,6 +279,23 @@ private slots:
                 ++found;
         }
         QCOMPARE(found, 90);
+    }
+
+    // Pictures come from files beside the template; a missing one leaves no mark.
+    void images()
+    {
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path("red.png")));
+        Report r;
+        QVERIFY(r.setTemplateText("<html><head><meta name=\"margins\" content=\"10 10 10 10\"/></head><body>"
+                                  "<p><img src=\"red.png\" width=\"20mm\" height=\"20mm\"/><img src=\"gone.png\"/></p>"
+                                  "</body></html>", path("img.fr3")));
+        QVERIFY(r.prepare());
+        const QImage page = r.document().pageImage(1, 254);   // 10 dots a millimetre
+        QCOMPARE(page.pixelColor(200, 200), QColor(Qt::red));   // 20 mm in: inside the picture
+        QCOMPARE(page.pixelColor(290, 200), QColor(Qt::red));
+        QCOMPARE(page.pixelColor(320, 200), QColor(Qt::white)); // no mark after it
     }
 
     void syntaxFaultNamesTheFile_data()
@@ -404,12 +431,9 @@ private slots:
         const QImage shot = preview.grab().toImage();
         QVERIFY(!shot.isNull());
         const QString shotDir = qEnvironmentVariable("JXC_REPORT_SHOTS");
-        if (!shotDir.isEmpty()) {
+        if (!shotDir.isEmpty())
             shot.save(shotDir + "/preview.png");
-            r.exportPdf(shotDir + "/cgjh.pdf");
-            for (int p = 1; p <= r.document().pageCount(); ++p)
-                r.document().pageImage(p, 110).save(QString("%1/page%2.png").arg(shotDir).arg(p));
-        }
+        keepShot(r.document(), "cgjh");
 
         // Printing on a chosen printer: a printer that writes a PDF stands in for one.
         QPrinter printer(QPrinter::HighResolution);
