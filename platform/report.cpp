@@ -136,29 +136,21 @@ bool Report::prepare()
     return true;
 }
 
-bool Report::prepareForOutput()
+Report::Output Report::prepareForOutput(int kind)
 {
-    const bool ok = prepare();
-    if (ok)
-        emit engineWindowClosed();
-    return ok;
+    if (!prepare())
+        return Output::Failed;
+    emit engineWindowClosed();
+    if (!seams::isTestMode())
+        return Output::Go;
+    recorded().append(Recorded{Recorded::Kind(kind), fileName(), m_doc.pageCount(), m_doc.text()});
+    return Output::Recorded;
 }
-
-namespace {
-void record(Recorded::Kind kind, const QString &file, const ReportDocument *doc)
-{
-    recorded().append(Recorded{kind, file, doc ? doc->pageCount() : 0, doc ? doc->text() : QString()});
-}
-} // namespace
 
 bool Report::showPreview(QWidget *parent)
 {
-    if (!prepareForOutput())
-        return false;
-    if (seams::isTestMode()) {
-        record(Recorded::Preview, fileName(), &m_doc);
-        return true;
-    }
+    if (const Output o = prepareForOutput(Recorded::Preview); o != Output::Go)
+        return o == Output::Recorded;
     ReportPreview preview(m_doc, QFileInfo(fileName()).completeBaseName(), parent);
     preview.exec();
     return true;
@@ -166,12 +158,8 @@ bool Report::showPreview(QWidget *parent)
 
 bool Report::print(QWidget *parent)
 {
-    if (!prepareForOutput())
-        return false;
-    if (seams::isTestMode()) {
-        record(Recorded::Print, fileName(), &m_doc);
-        return true;
-    }
+    if (const Output o = prepareForOutput(Recorded::Print); o != Output::Go)
+        return o == Output::Recorded;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_doc.pageLayout());
     printer.setFromTo(1, m_doc.pageCount());
@@ -183,12 +171,8 @@ bool Report::print(QWidget *parent)
 
 bool Report::printDirect(const QString &printerName)
 {
-    if (!prepareForOutput())
-        return false;
-    if (seams::isTestMode()) {
-        record(Recorded::Print, fileName(), &m_doc);
-        return true;
-    }
+    if (const Output o = prepareForOutput(Recorded::Print); o != Output::Go)
+        return o == Output::Recorded;
     const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
                                                     : QPrinterInfo::printerInfo(printerName);
     if (info.isNull()) {
@@ -219,7 +203,7 @@ bool Report::exportPdf(const QString &path)
 void Report::design(QWidget *parent)
 {
     if (seams::isTestMode()) {
-        record(Recorded::Design, fileName(), nullptr);
+        recorded().append(Recorded{Recorded::Design, fileName(), 0, QString()});
         return;
     }
     ReportDesigner designer(fileName(), this, parent);

@@ -102,7 +102,10 @@ private:
         bool explicitRows = false;
     };
     void bind(Bound b);
-    bool prepareForOutput();
+    // Prepares a preview or printout. Under test nothing is shown or printed: the output
+    // is recorded instead.
+    enum class Output { Failed, Recorded, Go };
+    Output prepareForOutput(int recordedKind);
 
     Template m_tpl;
     TemplateError m_error;
