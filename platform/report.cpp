@@ -189,7 +189,13 @@ bool Report::printTo(QPrinter &printer)
         return false;
     const int from = printer.fromPage(), to = printer.toPage();
     printer.setDocName(QFileInfo(fileName()).completeBaseName());
-    printer.setPageLayout(QPageLayout(m_doc.pageLayout().pageSize(), m_doc.pageLayout().orientation(), QMarginsF()));
+    const QPageLayout &layout = m_doc.pageLayout();
+    if (!printer.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF()))) {
+        // A printer that keeps minimum margins still takes the paper; paint() measures
+        // from the paper's edge either way.
+        printer.setPageSize(layout.pageSize());
+        printer.setPageOrientation(layout.orientation());
+    }
     return m_doc.paint(printer, from > 0 ? from : 1, to);
 }
 
