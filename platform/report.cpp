@@ -61,7 +61,7 @@ void Report::bind(Bound b)
     m_bound.append(std::move(b));
 }
 
-void Report::setDataSet(const QString &name, const DataSet *dataSet, RowFilter filter)
+void Report::setDataSet(const QString &name, const DataSet *dataSet, RowPredicate filter)
 {
     Bound b;
     b.name = name;
@@ -80,7 +80,7 @@ void Report::setDataSetRows(const QString &name, const DataSet *dataSet, const Q
     bind(std::move(b));
 }
 
-void Report::setDataSet(const QString &name, const RowSet &rows, RowFilter filter)
+void Report::setDataSet(const QString &name, const RowSet &rows, RowPredicate filter)
 {
     Bound b;
     b.name = name;

@@ -26,8 +26,10 @@ class QWidget;
 
 namespace report {
 
-// Which rows of a data set to print; the grid hands over its current filter this way.
-using RowFilter = std::function<bool(int row)>;
+// Which rows of a data set to print. A grid hands over its current filter this way
+// ([&](int r) { return filter.accepts(rows, r); }) or as the list of rows it shows
+// (setDataSetRows), which also keeps the grid's sort order.
+using RowPredicate = std::function<bool(int row)>;
 
 class Report : public QObject
 {
@@ -56,10 +58,10 @@ public:
 
     // Binds a data set under a name. It is read when the report is prepared; a filter
     // (or a list of row indexes, in print order) limits and orders the rows printed.
-    void setDataSet(const QString &name, const DataSet *dataSet, RowFilter filter = {});
+    void setDataSet(const QString &name, const DataSet *dataSet, RowPredicate filter = {});
     void setDataSetRows(const QString &name, const DataSet *dataSet, const QVector<int> &rows);
     // A copy of rows held by the report itself (for rows that live nowhere else).
-    void setDataSet(const QString &name, const RowSet &rows, RowFilter filter = {});
+    void setDataSet(const QString &name, const RowSet &rows, RowPredicate filter = {});
     void removeDataSet(const QString &name);
     // Takes the other report's data sets and variables (the designer previews with them).
     void copyBindings(const Report &other);
@@ -97,7 +99,7 @@ private:
         QPointer<const DataSet> dataSet;
         RowSet own;
         bool owned = false;
-        RowFilter filter;
+        RowPredicate filter;
         QVector<int> rows;
         bool explicitRows = false;
     };
