@@ -10,10 +10,19 @@
 #include "shell/loading.h"
 #include "shell/mainform.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 int main(int argc, char *argv[])
 {
     JxcApplication app(argc, argv);
     JxcApplication::setApplicationName(QStringLiteral("jxc"));
+    // Qt's own texts (message-box buttons, file dialogs) in Chinese like the rest.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        JxcApplication::installTranslator(&qtTexts);
 
     // A second start ends at once, silently; the first copy is not disturbed.
     SingleInstance guard(apppaths::tmpDir(), QStringLiteral("kovantu"));

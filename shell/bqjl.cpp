@@ -88,6 +88,7 @@ void TF_Bqjl::FormActivate()
         msg::showInfo(QStringLiteral("便签文件 note.rtf 不是 RTF 格式，未能打开；关闭便签时将覆盖它。"), this);
     ui->tword->clear();
     showFormatOf(ui->bqNote->currentCharFormat());
+    ui->bqNote->setFocus();
 }
 
 void TF_Bqjl::done(int r)

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -200,6 +201,9 @@ void TF_MainForm::FormActivate()
     setWindowTitle(paraBrand + QStringLiteral("岚栖管理系统 [") + SysPara.c_jc + QStringLiteral("] ") + paraVersion);
     tickClock();
     m_clock->start(1000);
+    // Fill the screen also where no window manager maximises.
+    if (QScreen *sc = screen())
+        setGeometry(sc->availableGeometry());
     showMaximized();
 }
 

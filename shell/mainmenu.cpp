@@ -58,8 +58,9 @@ const QList<ModuleButton> &moduleButtons()
         mb(2, "btn_Menu2_Btn2", "部门退回", "xsgl", 7, 8, "TF_Bmth", "部门退回！"),
         mb(2, "btn_Menu2_Btn6", "出库统计", "xsgl", 9, 0, "TF_Cktj", "出库统计！"),
         mb(2, "btn_Menu2_Btn7", "退库统计", "xsgl", 10, 0, "TF_Cktktj", "退库统计！"),
-        mb(2, "btn_Menu2_BtnC", "微信支付宝查询", "xsgl", 13, 0, "TF_Wxcx", "微信支付宝查询！"),
         stock(2, "img_Menu2_Cangku", "xsgl", 11),
+        // Last, so that while it is hidden it leaves no gap.
+        mb(2, "btn_Menu2_BtnC", "微信支付宝查询", "xsgl", 13, 0, "TF_Wxcx", "微信支付宝查询！"),
 
         mb(3, "btn_Menu3_Btn4", "库存盘点", "kcgl", 1, 2, "TF_Kcpd", "库存盘点录入！"),
         mb(3, "btn_Menu3_Btn6", "库存报警", "kcgl", 4, 0, "TF_Kcbj", "库存报警！"),
