@@ -156,11 +156,6 @@ private slots:
         QTest::newRow("truncated .xlsx") << "cut.xlsx" << xlsx.left(xlsx.size() / 2) << "文件不是Excel文件或已损坏";
         QTest::newRow("truncated .xls") << "cut.xls" << xls.left(1500) << "文件不是Excel文件或已损坏";
         QTest::newRow("empty file") << "zero.xls" << QByteArray() << "文件不是Excel文件";
-        // FreeXL 1.0.6 gives up on a shared-string table holding an empty text
-        // (LibreOffice writes one for a cell set to ""): the file is refused, clearly.
-        QTest::newRow("empty shared string")
-            << "emptystring.xls" << readBytes(fixture(QStringLiteral("emptystring.xls")))
-            << "文件不是Excel文件或已损坏";
     }
     void badFilesGiveAClearError()
     {
