@@ -18,6 +18,7 @@ constexpr int miniSectorSize = 64;
 constexpr int miniStreamCutoff = 4096;
 constexpr int idsPerSector = sectorSize / 4;
 constexpr int headerDifatSlots = 109;
+constexpr QByteArrayView signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 void put16(QByteArray &b, int pos, quint16 v) { qToLittleEndian(v, b.data() + pos); }
 void put32(QByteArray &b, int pos, quint32 v) { qToLittleEndian(v, b.data() + pos); }
@@ -135,8 +136,7 @@ QByteArray build(const QString &streamName, const QByteArray &stream)
         s.fat.append(freeSect);
 
     QByteArray header(sectorSize, '\0');
-    static const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    memcpy(header.data(), signature, 8);
+    memcpy(header.data(), signature.data(), signature.size());
     put16(header, 24, 0x003E);
     put16(header, 26, 0x0003);
     put16(header, 28, 0xFFFE);
@@ -204,7 +204,7 @@ public:
         m_sectorCount = quint32(std::max<qsizetype>(0, (file.size() - 1) / m_sectorSize));
         m_cutoff = get32(file, 56);
         readFat();
-        m_dir = chain(get32(file, 48), m_fat, [this](quint32 id) { return sector(id); });
+        m_dir = fatChain(get32(file, 48));
         if (m_dir.size() < entrySize || quint8(m_dir.at(66)) != rootEntry)
             throw Broken{};
     }
@@ -312,6 +312,11 @@ private:
         return out;
     }
 
+    QByteArray fatChain(quint32 start) const
+    {
+        return chain(start, m_fat, [this](quint32 id) { return sector(id); });
+    }
+
     QByteArray streamAt(qsizetype at) const
     {
         const quint32 start = get32(m_dir, at + 116);
@@ -326,9 +331,8 @@ private:
         if (size < m_cutoff) {
             // Small streams live in the mini stream, the root entry's own stream, in
             // 64-byte units chained by the mini FAT.
-            const auto fromFat = [this](quint32 id) { return sector(id); };
-            const QByteArray mini = chain(get32(m_dir, 116), m_fat, fromFat).left(get32(m_dir, 120));
-            const QByteArray miniFatBytes = chain(get32(m_file, 60), m_fat, fromFat);
+            const QByteArray mini = fatChain(get32(m_dir, 116)).left(get32(m_dir, 120));
+            const QByteArray miniFatBytes = fatChain(get32(m_file, 60));
             QVector<quint32> miniFat;
             for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
                 miniFat << get32(miniFatBytes, i);
@@ -339,7 +343,7 @@ private:
                 return mini.mid(pos, miniSectorSize);
             });
         } else {
-            data = chain(start, m_fat, [this](quint32 id) { return sector(id); });
+            data = fatChain(start);
         }
         if (data.size() < qsizetype(size))
             throw Broken{};
@@ -357,10 +361,14 @@ private:
 
 } // namespace
 
+bool hasSignature(QByteArrayView head)
+{
+    return head.startsWith(signature);
+}
+
 ReadResult readStream(const QByteArray &file, const QStringList &names)
 {
-    static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
-    if (file.size() < sectorSize || !file.startsWith(QByteArrayView(signature, 8)))
+    if (!hasSignature(file))
         return {ReadStatus::NotCompoundFile, {}};
     try {
         return Reader(file).stream(names);

@@ -10,6 +10,7 @@
 // chain that runs into itself ends as a broken file, so damaged bytes never hang or crash.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ namespace compoundfile {
 
 // The bytes of a compound file whose root storage holds the one stream given.
 QByteArray build(const QString &streamName, const QByteArray &stream);
+
+// Whether the bytes begin as a compound file does.
+bool hasSignature(QByteArrayView head);
 
 enum class ReadStatus { Ok, NotCompoundFile, Broken, NoSuchStream };
 

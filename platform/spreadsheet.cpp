@@ -1,5 +1,6 @@
 #include "platform/spreadsheet.h"
 
+#include "platform/compoundfile.h"
 #include "platform/valuetext.h"
 
 #include <QDate>
@@ -56,7 +57,7 @@ Sheet readFirstSheet(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw SheetError(QStringLiteral("无法打开文件：") + path);
     const QByteArray head = f.read(8);
-    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+    if (compoundfile::hasSignature(head))
         return readXls(path);
     if (head.startsWith("PK\x03\x04"))
         return readXlsx(path);

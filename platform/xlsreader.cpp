@@ -82,9 +82,22 @@ public:
         --m_left;
         return quint8(m_parts[m_part][m_pos++]);
     }
-    quint16 u16() { return quint16(u8() | u8() << 8); }
-    quint32 u32() { return quint32(u16()) | quint32(u16()) << 16; }
-    quint64 u64() { return quint64(u32()) | quint64(u32()) << 32; }
+    // (Low part first: the two reads of one expression would have no set order.)
+    quint16 u16()
+    {
+        const quint16 low = u8();
+        return quint16(low | u8() << 8);
+    }
+    quint32 u32()
+    {
+        const quint32 low = u16();
+        return low | quint32(u16()) << 16;
+    }
+    quint64 u64()
+    {
+        const quint64 low = u32();
+        return low | quint64(u32()) << 32;
+    }
     double f64() { return asDouble(u64()); }
     void skip(qint64 n)
     {
