@@ -342,11 +342,7 @@ void stampDate(const QString &key)
 {
     if (runSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {key}) > 0)
         return;
-    db::Fields row = seed::xtcsDefaults();
-    for (auto &f : row)
-        if (f.first == QLatin1String("cs_employdate"))
-            f.second = key;
-    db::insertRow(QStringLiteral("jxc_xtcs"), row);
+    db::insertRow(QStringLiteral("jxc_xtcs"), seed::xtcsDefaults(key));
 }
 
 } // namespace
