@@ -20,8 +20,15 @@ Outcome *g_outcome = nullptr;
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-// A probe succeeds when its select runs, whether or not the table has rows.
-bool probe(const QString &sql) { return db::tryRunSql(sql); }
+// A probe succeeds when its select runs, whether or not the table has rows; when it fails
+// the step's repair runs (and is recorded).
+bool needsRepair(const char *key, const QString &probeSql)
+{
+    if (db::tryRunSql(probeSql))
+        return false;
+    g_outcome->repairsRun << QString::fromLatin1(key);
+    return true;
+}
 
 bool hasColumn(const QString &table, const QString &column)
 {
@@ -96,9 +103,8 @@ const char *const kLineTables[] = {"jxc_lsxssp", "jxc_xsthsp", "jxc_jhsp", "jxc_
 void discountLines() // 2013-10-30
 {
     schema::createNj();
-    if (probe(QStringLiteral("select t_zp from jxc_lsxssp order by id desc") + dialect::limit(1)))
+    if (!needsRepair("2013-10-30", QStringLiteral("select t_zp from jxc_lsxssp order by id desc") + dialect::limit(1)))
         return;
-    g_outcome->repairsRun << QStringLiteral("2013-10-30");
     addColumn(QStringLiteral("jxc_lsxssp"), "t_zp", QStringLiteral("''"));
     addColumn(QStringLiteral("jxc_goodslist"), "t_zp", QStringLiteral("''"));
     addColumn(QStringLiteral("jxc_tempspxf"), "t_zp", QStringLiteral("''"));
@@ -107,9 +113,8 @@ void discountLines() // 2013-10-30
 
 void skinOwners() // 2013-12-08
 {
-    if (probe(QStringLiteral("select a_name from jxc_skin order by id desc") + dialect::limit(1)))
+    if (!needsRepair("2013-12-08", QStringLiteral("select a_name from jxc_skin order by id desc") + dialect::limit(1)))
         return;
-    g_outcome->repairsRun << QStringLiteral("2013-12-08");
     addColumn(QStringLiteral("jxc_skin"), "a_name", QStringLiteral("'admin'"));
     runSql(QStringLiteral("update jxc_xtcs set cs_xsjgts=1,cs_activatets=0"));
     runSql(QStringLiteral("update jxc_goodsclass set gc_sn='',gc_jm='' where gc_sn is null"));
@@ -117,9 +122,8 @@ void skinOwners() // 2013-12-08
 
 void priceLevels() // 2013-12-15
 {
-    if (probe(QStringLiteral("select g_sj1 from jxc_goods") + dialect::limit(1)))
+    if (!needsRepair("2013-12-15", QStringLiteral("select g_sj1 from jxc_goods") + dialect::limit(1)))
         return;
-    g_outcome->repairsRun << QStringLiteral("2013-12-15");
     schema::createImport();
     schema::createKhtype();
     addColumn(QStringLiteral("jxc_khxx"), "kt_sn");
@@ -158,9 +162,8 @@ void fillZoneCodes()
 
 void registrations() // 2014-01-01
 {
-    if (probe(QStringLiteral("select z_jm from jxc_zone") + dialect::limit(1)))
+    if (!needsRepair("2014-01-01", QStringLiteral("select z_jm from jxc_zone") + dialect::limit(1)))
         return;
-    g_outcome->repairsRun << QStringLiteral("2014-01-01");
     schema::createTxm();
     schema::createTm();
     schema::createImport();
@@ -176,18 +179,16 @@ void registrations() // 2014-01-01
 
 void parameterDefaults() // 2014-01-02
 {
-    if (probe(QStringLiteral("select cs_cgje from jxc_xtcs") + dialect::limit(1)))
+    if (!needsRepair("2014-01-02", QStringLiteral("select cs_cgje from jxc_xtcs") + dialect::limit(1)))
         return;
-    g_outcome->repairsRun << QStringLiteral("2014-01-02");
     schema::createXtcs();
     schema::createImport();
 }
 
 void backupDays() // 2014-02-08
 {
-    if (probe(QStringLiteral("select back_days from jxc_backup")))
+    if (!needsRepair("2014-02-08", QStringLiteral("select back_days from jxc_backup")))
         return;
-    g_outcome->repairsRun << QStringLiteral("2014-02-08");
     addColumn(QStringLiteral("jxc_backup"), "back_days", QStringLiteral("0"));
 }
 
@@ -195,9 +196,8 @@ void importMap() { schema::createImport(); } // 2014-02-09
 
 void departmentReturns() // 2014-12-10
 {
-    if (probe(QStringLiteral("select id2 from jxc_bmlysp order by id desc") + dialect::limit(1)))
+    if (!needsRepair("2014-12-10", QStringLiteral("select id2 from jxc_bmlysp order by id desc") + dialect::limit(1)))
         return;
-    g_outcome->repairsRun << QStringLiteral("2014-12-10");
     schema::createTempspxf();
     const QString t = QStringLiteral("jxc_bmlysp");
     addColumn(t, "gl_djh2", QStringLiteral("''"));
@@ -211,9 +211,8 @@ void departmentReturns() // 2014-12-10
 // A flag or number column of jxc_xtcs that a step adds with its initial value.
 void parameterColumn(const char *key, const char *column)
 {
-    if (probe(QStringLiteral("select ") + QString::fromLatin1(column) + QStringLiteral(" from jxc_xtcs")))
+    if (!needsRepair(key, QStringLiteral("select ") + QString::fromLatin1(column) + QStringLiteral(" from jxc_xtcs")))
         return;
-    g_outcome->repairsRun << QString::fromLatin1(key);
     addColumn(QStringLiteral("jxc_xtcs"), column, QStringLiteral("0"));
 }
 
@@ -246,9 +245,8 @@ void ledgerLineLinks()
 
 void multiUnits() // 2015-02-22
 {
-    if (probe(QStringLiteral("select jh_zsl from jxc_jhsp")))
+    if (!needsRepair("2015-02-22", QStringLiteral("select jh_zsl from jxc_jhsp")))
         return;
-    g_outcome->repairsRun << QStringLiteral("2015-02-22");
     schema::createTempspxf();
     schema::createGoodstm();
     schema::createGoodsdw();
@@ -296,9 +294,8 @@ void roleRights() // 2015-02-24
 
 void onlinePayment() // 2015-03-16
 {
-    if (probe(QStringLiteral("select cs_wxzf from jxc_xtcs")))
+    if (!needsRepair("2015-03-16", QStringLiteral("select cs_wxzf from jxc_xtcs")))
         return;
-    g_outcome->repairsRun << QStringLiteral("2015-03-16");
     schema::createWxfk();
     const QString x = QStringLiteral("jxc_xtcs");
     addColumn(x, "cs_wxzf", QStringLiteral("0"));

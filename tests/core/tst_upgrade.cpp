@@ -140,6 +140,9 @@ private slots:
             dropColumn(c);
 
         const upgrade::Outcome out = upgrade::run();
+        QCOMPARE(out.repairsRun, (QStringList{"2013-10-30", "2013-12-08", "2013-12-15", "2014-01-01", "2014-02-08",
+                                              "2014-12-10", "2015-02-21", "2015-02-22", "2015-02-27", "2015-03-10",
+                                              "2015-03-16"}));
         QStringList added = out.columnsAdded, expected = oldDatabaseMissing();
         added.sort();
         expected.sort();
