@@ -9,7 +9,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
 fi
 # AUTOMOC does not always notice a header that a glob picked up after the first build;
 # when the set of headers changes, let it scan everything again.
-# (A subsystem folder not written yet is simply not there.)
+# (Folders of subsystems not written yet are simply absent: find's complaint is no failure.)
 sig=$(cd "$root" && { find app core platform shell masterdata trading production stock tests bench \
         -name '*.h' 2>/dev/null || true; } | sort | md5sum | cut -d' ' -f1)
 if [[ -f "$build/.header-set" && "$(cat "$build/.header-set")" != "$sig" ]]; then
