@@ -64,7 +64,6 @@ QString columnDefinition(const Column &c)
     return QString();
 }
 
-
 QStringList Table::columnNames() const
 {
     QStringList out{QStringLiteral("id")};
