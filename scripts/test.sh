@@ -20,11 +20,22 @@ trap stop_pg EXIT
 if [[ -n "$pgbin" && $(id -u) -eq 0 ]]; then
   pgdir=$(mktemp -d /tmp/jxc_pg.XXXXXX)
   chown postgres "$pgdir"
-  port=$(( 20000 + RANDOM % 20000 ))
   runuser -u postgres -- "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres \
       --locale=C.UTF-8 -E UTF8 >/dev/null
-  runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
-      -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
+  # A random port; another run on this machine may hold it, so try a few.
+  started=""
+  for attempt in 1 2 3 4 5; do
+    port=$(( 20000 + RANDOM % 20000 ))
+    if runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
+        -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+        start >/dev/null 2>&1; then
+      started=1
+      break
+    fi
+  done
+  if [[ -z "$started" ]]; then
+    echo "Could not start the test PostgreSQL server:"; cat "$pgdir/log"; exit 1
+  fi
   export JXC_TEST_PG="host=127.0.0.1 port=$port user=postgres"
 else
   echo "No PostgreSQL server for the tests (needs root and the postgresql package): its runs skip."
