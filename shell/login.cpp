@@ -6,6 +6,7 @@
 #include "core/password.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "core/upgrade.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "shell/loading.h"
@@ -19,8 +20,7 @@ TF_Login *F_Login = nullptr;
 namespace {
 
 // The schema upgrade of the business database just logged into.
-// TODO(issue 10): call updateDatabase() once the schema upgrade is merged.
-void runSchemaUpgrade() {}
+void runSchemaUpgrade() { updateDatabase(); }
 
 } // namespace
 

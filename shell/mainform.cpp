@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/syspara.h"
 #include "core/textutil.h"
+#include "core/xtcs.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "shell/bqjl.h"
@@ -299,9 +300,15 @@ void TF_MainForm::openModule(const QString &windowClass, const QString &caption,
     w->exec();
 }
 
-// The settings window of the core services.
-// TODO(issue 10): show TF_Xtcs (made on first use and kept) once it is merged.
-void TF_MainForm::openSettingsWindow() { openModule(QStringLiteral("TF_Xtcs"), QStringLiteral("系统设置")); }
+// The settings window of the core services, made on first use and kept.
+void TF_MainForm::openSettingsWindow()
+{
+    if (!F_Xtcs) {
+        F_Xtcs = new TF_Xtcs(this);
+        connect(F_Xtcs, &QObject::destroyed, [] { F_Xtcs = nullptr; });
+    }
+    F_Xtcs->exec();
+}
 
 void TF_MainForm::showHelpFile() { seams::openWithShell(apppaths::programDir() + QStringLiteral("readme.htm")); }
 

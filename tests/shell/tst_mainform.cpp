@@ -6,6 +6,7 @@
 #include "core/password.h"
 #include "core/session.h"
 #include "core/syspara.h"
+#include "core/upgrade.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "shell/loading.h"
@@ -145,6 +146,7 @@ private slots:
             password::setOperatorPassword(QStringLiteral("admin"), storedPwd.mid(5));
         else
             db::runSql(QStringLiteral("update jxc_admin set a_pwd=?"), {storedPwd});
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate=''"));   // an old schema
 
         whenModal([&](QWidget *w) {
             login(w, QStringLiteral("wrong"));
@@ -173,6 +175,8 @@ private slots:
         // Never a password in plain text after a login.
         const QString after = value(QStringLiteral("select a_pwd from jxc_admin where a_name='admin'"));
         QVERIFY(after.isEmpty() ? storedPwd.isEmpty() : password::isHash(after));
+        // The login upgraded the schema.
+        QCOMPARE(value(QStringLiteral("select cs_employdate from jxc_xtcs")), upgrade::stepKeys().constLast());
         // The operator's skin row exists.
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_skin where a_name='admin'")), QStringLiteral("1"));
     }
@@ -229,6 +233,7 @@ private slots:
         QTest::newRow("no purchase right") << "cggl" << "0011111111111" << "btn_Menu1_Btn1" << "采购入库！" << "";
         QTest::newRow("purchase audit right only") << "cggl" << "01" << "btn_Menu1_Btn1" << "" << "TF_Cgjh";
         QTest::newRow("no settings right") << "qtcz" << "1111011111111" << "btn_Menu6_Btn5" << "系统设置！" << "";
+        QTest::newRow("settings right") << "qtcz" << "000010000" << "btn_Menu6_Btn5" << "" << "TF_Xtcs";
         QTest::newRow("no sales right") << "xsgl" << "0" << "btn_Menu2_Btn1" << "商品销售！" << "";
         QTest::newRow("stock query, panel right only") << "cggl" << "00000000001" << "img_Menu1_Cangku"
                                                        << "商品库存查询！" << "";
