@@ -38,25 +38,16 @@ void TF_Mryt::FormActivate()
     ui->lMsg->clear();
     m_current = QStringLiteral("0");
     ui->chkDisp->setChecked(SysPara.cs_mryt != QLatin1String("0") && SysPara.cs_mryt != QLatin1String("False"));
-    const dailytips::Tip tip = dailytips::openingTip(seams::today());
-    if (!tip.isNone()) {
-        m_current = tip.id;
-        ui->lMsg->setText(tip.text);
-    }
+    showTip(dailytips::openingTip(seams::today()));
 }
 
-void TF_Mryt::btnNextClick()
-{
-    const dailytips::Tip tip = dailytips::nextTip(m_current, seams::today());
-    if (!tip.isNone()) {
-        m_current = tip.id;
-        ui->lMsg->setText(tip.text);
-    }
-}
+void TF_Mryt::btnNextClick() { showTip(dailytips::nextTip(m_current, seams::today())); }
 
-void TF_Mryt::btnPrevClick()
+void TF_Mryt::btnPrevClick() { showTip(dailytips::previousTip(m_current, seams::today())); }
+
+void TF_Mryt::showTip(const dailytips::Tip &tip)
 {
-    const dailytips::Tip tip = dailytips::previousTip(m_current, seams::today());
+    // Without any tip the window stays as it is.
     if (!tip.isNone()) {
         m_current = tip.id;
         ui->lMsg->setText(tip.text);

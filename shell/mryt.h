@@ -1,6 +1,8 @@
 #pragma once
 // The daily tip window, shown after each login and from the help centre.
 
+#include "shell/dailytips.h"
+
 #include <QDialog>
 
 namespace Ui { class TF_Mryt; }
@@ -29,6 +31,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void showTip(const dailytips::Tip &tip);
     Ui::TF_Mryt *ui;
     QString m_current = QStringLiteral("0");
 };
