@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/session.h"
+#include "core/stockdocs.h"
 #include "core/transaction.h"
 #include "platform/seams.h"
 
@@ -53,23 +54,6 @@ QString djhForStem(const QString &table, const QString &column, const QString &p
     return nextNumber(stem, highest);
 }
 
-struct KindTables {
-    QString header, lines, status, date;
-};
-
-KindTables tablesOf(const QString &kind)
-{
-    if (kind == QLatin1String("CJ"))
-        return {QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("j_status"), QStringLiteral("j_jhrq")};
-    if (kind == QLatin1String("CT"))
-        return {QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("th_status"), QStringLiteral("th_thrq")};
-    if (kind == QLatin1String("XS"))
-        return {QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_status"), QStringLiteral("ls_xsrq")};
-    if (kind == QLatin1String("XT"))
-        return {QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("th_status"), QStringLiteral("th_xsrq")};
-    throw DbError(QStringLiteral("未知的单据类型：") + kind);
-}
-
 } // namespace
 
 QString getNextSn(const QString &table, const QString &column)
@@ -107,7 +91,7 @@ bool isDjhTaken(const QString &table, const QString &column, const QString &numb
 
 void fixDjhCollision(const QString &number, const QString &kind)
 {
-    const KindTables t = tablesOf(kind);
+    const StockDocKind &t = stockDocKindOrThrow(kind);
     Transaction tx;
     const QString count = db::getSqlValue(QStringLiteral("select count(*) from ") + t.header +
                                               QStringLiteral(" where gl_djh=?"), {number});
