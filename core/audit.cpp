@@ -6,6 +6,7 @@
 #include "core/dialect.h"
 #include "core/discount.h"
 #include "core/goodsledger.h"
+#include "core/ledger.h"
 #include "core/numbering.h"
 #include "core/rights.h"
 #include "core/session.h"
@@ -172,14 +173,14 @@ int post(const QString &kind, const QString &number)
     db::runSql(ledgerInsertSql(k, p), {curAdmin, todayText(), number,
                                        headerId.toLongLong()});
 
-    // The goods: stock, cost and counters per row, then one re-run per goods item.
+    // The goods: stock, cost and counters, then the re-run of the goods item, row by row.
     const QVector<LedgerRow> rows = postedRows(number, lastBefore);
-    for (const LedgerRow &r : rows)
+    for (const LedgerRow &r : rows) {
         p.goods(r, party);
-    rerunGoods(rows, QStringLiteral("0"));
-    if (kind == QLatin1String("XS"))
-        for (const LedgerRow &r : rows)
+        recalcGoodsList(QString::number(r.id), QStringLiteral("0"));
+        if (kind == QLatin1String("XS"))
             rememberPrice(party, r);
+    }
 
     writeLog(p.log(number, rows.size()));
     tx.commit();

@@ -1,12 +1,9 @@
 #include "core/goodsledger.h"
 
 #include "core/db.h"
-#include "core/ledger.h"
 #include "core/session.h"
 #include "platform/displayformat.h"
 
-#include <QHash>
-#include <QStringList>
 
 namespace {
 
@@ -52,23 +49,4 @@ BackOut backOutAverage(const QString &goods, double qty, double amount, double n
     if (stock <= 0)
         return {false, 0};
     return {true, displayformat::roundHalfAway((g.stock * g.average - amount) / stock + nudge, places)};
-}
-
-void rerunGoods(const QVector<LedgerRow> &rows, const QString &mode)
-{
-    QStringList order;
-    QHash<QString, QVector<qint64>> ids;
-    for (const LedgerRow &r : rows) {
-        if (!ids.contains(r.goods))
-            order << r.goods;
-        ids[r.goods] << r.id;
-    }
-    const bool remove = mode == QLatin1String("1");
-    for (const QString &goods : order) {
-        const QVector<qint64> &own = ids[goods];
-        if (remove)
-            for (int i = 1; i < own.size(); ++i)
-                db::runSql(QStringLiteral("delete from jxc_goodslist where id=?"), {own[i]});
-        recalcGoodsList(QString::number(own.first()), mode);
-    }
 }

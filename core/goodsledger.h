@@ -1,8 +1,8 @@
 #pragma once
 // What the audits and the cancels share about a document's stock-ledger rows: reading
-// them, the average cost a cost-bearing row leaves on the goods record, and the re-run of
-// each goods item once from its earliest row of the document. The discount goods
-// "00000000" is never among the rows: it changes no stock, cost or count.
+// them and the average cost a cost-bearing row leaves on the goods record. The discount
+// goods "00000000" is never among the rows: it changes no stock, cost or count, and its
+// own ledger is never re-run.
 
 #include <QString>
 #include <QVector>
@@ -31,8 +31,3 @@ struct BackOut {
     double average;   // meaningful only with stockLeft
 };
 BackOut backOutAverage(const QString &goods, double qty, double amount, double nudge, int places);
-
-// Re-runs each goods item of the rows once, from its earliest row. Mode "0" after rows
-// were posted; mode "1" takes the rows out: the later rows of a goods item are deleted
-// and the earliest goes through the re-run's removal.
-void rerunGoods(const QVector<LedgerRow> &rows, const QString &mode);

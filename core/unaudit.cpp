@@ -4,6 +4,7 @@
 #include "core/balance.h"
 #include "core/db.h"
 #include "core/goodsledger.h"
+#include "core/ledger.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/stockdocs.h"
@@ -188,9 +189,10 @@ bool takeBack(const CancelKind &c, const StockDocKind &k, const QString &number)
         return false;
 
     const QVector<LedgerRow> rows = k.prefix == QLatin1String("LT") ? returnRows(number) : postedRows(number);
-    for (const LedgerRow &r : rows)
+    for (const LedgerRow &r : rows) {
         c.reverse(r);
-    rerunGoods(rows, QStringLiteral("1"));
+        recalcGoodsList(QString::number(r.id), QStringLiteral("1"));
+    }
     db::runSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {number});
 
     if (!k.partyKind.isEmpty()) {
