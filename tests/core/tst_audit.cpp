@@ -329,6 +329,64 @@ private slots:
         QCOMPARE(goodsValue("g_kc,g_pjjj,g_cgpl", "A"), QStringLiteral("10/5/0"));
     }
 
+    // Each refusal of a cancel also holds the conditions of every later one, so the text
+    // shown proves the order: right, other auditor, stocktaking barrier, stock.
+    void cancelRefusalsInOrder_data()
+    {
+        QTest::addColumn<QString>("clerkRights");   // cggl of the current operator's role
+        QTest::addColumn<QString>("checker");
+        QTest::addColumn<QString>("checkerRights");
+        QTest::addColumn<bool>("barrier");
+        QTest::addColumn<QString>("text");
+        const QString stock = QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：不能出库！");
+        const QString barrier = QStringLiteral("在此单据‘CJ16110310001’之后已做过库存盘点单，\r\n\r\n"
+                                               "在库存盘点单之前的单据不能取消审核！");
+        QTest::newRow("right") << "10" << "other" << "0" << true << "您没有取消审核采购进货单的权限！";
+        QTest::newRow("other auditor") << "11" << "other" << "0" << true
+                                       << "单据：CJ16110310001，的审核人：other\r\n\r\n不允许其他人取消审核！";
+        QTest::newRow("auditor lets others") << "11" << "other" << "000000000001" << true << barrier;
+        QTest::newRow("barrier") << "11" << "clerk" << "0" << true << barrier;
+        QTest::newRow("stock") << "11" << "clerk" << "0" << false << stock;
+    }
+    void cancelRefusalsInOrder()
+    {
+        QFETCH(QString, clerkRights);
+        QFETCH(QString, checker);
+        QFETCH(QString, checkerRights);
+        QFETCH(bool, barrier);
+        QFETCH(QString, text);
+        receipt(108, 98, 1);
+        QCOMPARE(auditDocument(QStringLiteral("CJ"), cj), AuditResult::Posted);
+        db::insertRow(QStringLiteral("jxc_role"), {{"r_sn", "100002"}, {"cggl", clerkRights}});
+        db::insertRow(QStringLiteral("jxc_role"), {{"r_sn", "100003"}, {"cggl", checkerRights}});
+        db::insertRow(QStringLiteral("jxc_admin"), {{"a_name", "clerk"}, {"r_sn", "100002"}});
+        db::insertRow(QStringLiteral("jxc_admin"), {{"a_name", "other"}, {"r_sn", "100003"}});
+        db::runSql(QStringLiteral("update jxc_jhd set j_checker=?"), {checker});
+        curAdmin = QStringLiteral("clerk");
+        curRole = QStringLiteral("100002");
+        if (barrier)
+            ledgerRow(QStringLiteral("pd"), QStringLiteral("PD16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("A"), 0, 0, 0);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A'"));
+        SysPara.cs_kc = QStringLiteral("False");
+        msg::clearShown();
+
+        QVERIFY(!unauditCgjh(cj));
+        QCOMPARE(msg::shownTexts(), QStringList{text});
+        QCOMPARE(unChkResult, QString());
+        QCOMPARE(rows(QStringLiteral("jxc_goodslist"), cj), 2);
+        QCOMPARE(rows(QStringLiteral("jxc_ysyfk"), cj), 1);
+        QCOMPARE(value(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {cj}), QStringLiteral("1"));
+    }
+
+    // A document that is not (or no longer) audited is refused, not half taken back.
+    void cancelOfAPendingDocument()
+    {
+        receipt(108, 98, 1);
+        QVERIFY(!unauditCgjh(cj));
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("单据：CJ16110310001，不是已审核的单据，不能取消审核！")});
+        QVERIFY(!unauditByNumber(QStringLiteral("QC00000000001")));
+    }
+
     void failureInTheMiddleLeavesNothing()
     {
         receipt(108, 98, 1);
