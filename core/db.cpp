@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/dbsettings.h"
 #include "core/listquery.h"
+#include "platform/spreadsheet.h"
 #include "platform/valuetext.h"
 #include "core/transaction.h"
 
@@ -27,7 +28,6 @@ namespace {
 QSet<QString> g_flagColumns;
 QString g_excelPath;
 ExcelKind g_excelKind = ExcelKind::None;
-ExcelLoader g_excelLoader;
 QHash<QString, QString> g_connectedFile;   // connection name -> database file name
 
 [[noreturn]] void fail(const QSqlError &err, const QString &sql)
@@ -333,20 +333,26 @@ void closeExcel(const QString &)
 ExcelKind excelKind() { return g_excelKind; }
 QString excelPath() { return g_excelPath; }
 
-void setExcelLoader(ExcelLoader loader) { g_excelLoader = std::move(loader); }
-
 QString openExcelSheet()
 {
     static const QString notExcel =
         QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
-    if (g_excelKind == ExcelKind::None || !g_excelLoader)
+    if (g_excelKind == ExcelKind::None)
         throw DbError(notExcel);
     closeExcel();
-    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
-    d.setDatabaseName(QStringLiteral(":memory:"));
-    if (!d.open())
-        throw DbError(notExcel);
-    return g_excelLoader(g_excelPath, g_excelKind, d);
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
+        d.setDatabaseName(QStringLiteral(":memory:"));
+        if (d.open()) {
+            try {
+                return spreadsheet::loadFirstSheet(g_excelPath, d);
+            } catch (const spreadsheet::SheetError &) {
+                // Whatever the reader refused, the importers tell the operator one thing.
+            }
+        }
+    }
+    closeExcel();
+    throw DbError(notExcel);
 }
 
 bool databaseExists(const QString &fileName)

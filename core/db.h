@@ -88,19 +88,20 @@ void closeZtDb();
 void closeDb();
 QString currentDbFile();                   // file name ADOConn is on ("" when closed)
 // Spreadsheet import: remembers the file for XLSConn; the sheet is read when the first
-// import query opens (openExcelSheet). A path ending ".xls" (any case) goes through the
-// .xls reader, anything else through the .xlsx reader.
+// import query opens (openExcelSheet). The kind follows the extension (".xls" in any case,
+// or anything else) as the connection strings did; the reader itself tells .xls from
+// .xlsx by the file's content (platform/spreadsheet.h).
 void connectExcel(const QString &path);
 void closeExcel(const QString &path = QString());
 enum class ExcelKind { None, Xls, Xlsx };
 ExcelKind excelKind();
 QString excelPath();
-// Opens XLSConn on the remembered file: loads its first sheet as a table named after the
-// sheet, so imports query it as "select * from [sheet$]" / "select * from sheet".
-// Returns the sheet's table name. Throws DbError when the file cannot be read.
+// Opens XLSConn (an in-memory SQLite database) on the remembered file and loads its first
+// sheet as the table sheet name + "$"; returns that name ("Sheet1$"), the first table the
+// connection lists, so imports query it as "select * from [" + name + "]". A file that
+// cannot be read throws DbError "您没有安装Excel或导入文件不是Excel，不能进行导入操作！"
+// and leaves XLSConn closed.
 QString openExcelSheet();
-using ExcelLoader = std::function<QString(const QString &path, ExcelKind kind, QSqlDatabase target)>;
-void setExcelLoader(ExcelLoader loader);  // the spreadsheet reader registers itself here
 
 // Database files (one SQLite file, or one server database, per file name).
 bool databaseExists(const QString &fileName);

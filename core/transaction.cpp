@@ -51,37 +51,41 @@ void Transaction::exec(const QString &sql)
         throw DbError(q.lastError().text());
 }
 
-void Transaction::commit()
+// Closes this scope's bookkeeping; false when there is nothing left to do (a no-op scope,
+// already closed, or the connection was replaced meanwhile).
+bool Transaction::leave()
 {
     if (m_noop || !m_open)
-        return;
-    ConnState &st = g_state[m_conn];
+        return false;
     m_open = false;
+    ConnState &st = g_state[m_conn];
     if (st.generation != m_generation)
-        return;
+        return false;
     --st.depth;
-    if (m_savepoint.isEmpty()) {
-        try {
-            exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            // A failed COMMIT leaves the transaction to be rolled back.
-            QSqlQuery(db::connection(m_conn)).exec(QStringLiteral("ROLLBACK"));
-            throw;
-        }
-    } else {
+    return true;
+}
+
+void Transaction::commit()
+{
+    if (!leave())
+        return;
+    if (!m_savepoint.isEmpty()) {
         exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        return;
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A failed COMMIT leaves the transaction to be rolled back.
+        QSqlQuery(db::connection(m_conn)).exec(QStringLiteral("ROLLBACK"));
+        throw;
     }
 }
 
 void Transaction::rollback()
 {
-    if (m_noop || !m_open)
+    if (!leave())
         return;
-    ConnState &st = g_state[m_conn];
-    m_open = false;
-    if (st.generation != m_generation)
-        return;
-    --st.depth;
     if (m_savepoint.isEmpty()) {
         exec(QStringLiteral("ROLLBACK"));
     } else {

@@ -33,6 +33,7 @@ public:
 
 private:
     void exec(const QString &sql);
+    bool leave();
     QString m_conn;
     QString m_savepoint;   // empty for the outermost scope
     bool m_open = false;

@@ -1,0 +1,107 @@
+// Ledger re-run and balance recompute on a large ledger (SQLite). Prints times and their
+// ratio to inserting the same number of ledger rows in one transaction.
+//
+//   bench_ledger [goods=20000] [rows=1000000] [busy=100000]
+
+#include "core/balance.h"
+#include "core/db.h"
+#include "core/ledger.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "core/transaction.h"
+#include "tests/common/testenv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void fillLedger(int goods, int rows, int busy)
+{
+    Transaction tx;
+    db::Statement g(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values (?,?,0,5)"));
+    for (int i = 0; i < goods; ++i)
+        g.exec({QStringLiteral("G%1").arg(i), QStringLiteral("商品%1").arg(i)});
+    db::Statement r(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_djh,gl_sl,gl_zje,gl_dj,gl_kc,"
+                                   "gl_pjjj,gl_kczje) values (?,?,?,?,?,?,?,0,0,0)"));
+    const int others = rows - busy;
+    for (int i = 0; i < rows; ++i) {
+        const bool isBusy = i < busy;
+        const QString goodsSn = isBusy ? QStringLiteral("G0") : QStringLiteral("G%1").arg(1 + (i - busy) % (goods - 1));
+        const int day = isBusy ? i * 3650 / busy : (i - busy) * 3650 / qMax(1, others);
+        const QString date = QDate(2010, 1, 1).addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+        const bool receipt = i % 3 == 0;
+        const double qty = receipt ? 10 : 3;
+        r.exec({goodsSn, date, receipt ? QStringLiteral("cj") : QStringLiteral("xs"), QStringLiteral("D%1").arg(i), qty,
+                qty * (receipt ? 6.0 : 9.0), receipt ? 6.0 : 9.0});
+    }
+    tx.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int goods = argc > 1 ? atoi(argv[1]) : 20000;
+    const int rows = argc > 2 ? atoi(argv[2]) : 1000000;
+    const int busy = argc > 3 ? atoi(argv[3]) : 100000;
+    QString why;
+    if (!testenv::initDb(&why))
+        return 1;
+    testenv::freshBusinessDatabase();
+    loadSysPara();
+
+    QElapsedTimer t;
+    t.start();
+    fillLedger(goods, rows, busy);
+    std::printf("ledger built: %d goods, %d rows (busy goods %d rows) in %.0f ms\n", goods, rows, busy, ms(t));
+
+    // Baseline: inserting as many rows as the busy goods has, in one transaction.
+    t.restart();
+    {
+        Transaction tx;
+        db::Statement r(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl) values ('BASE','2010-01-01','cj',1)"));
+        for (int i = 0; i < busy; ++i)
+            r.exec({});
+        tx.rollback();
+    }
+    const double base = ms(t);
+    std::printf("baseline: insert %d ledger rows in one transaction: %.0f ms\n", busy, base);
+
+    const QString first = db::getSqlValue(QStringLiteral("select id from jxc_goodslist where g_sn='G0' order by gl_kdrq,id LIMIT 1"));
+    t.restart();
+    recalcGoodsList(first, QStringLiteral("0"));
+    const double full = ms(t);
+    std::printf("re-run busy goods from its first row (%d rows, all changed): %.0f ms  ratio %.2f\n", busy, full, full / base);
+
+    t.restart();
+    recalcGoodsList(first, QStringLiteral("0"));
+    const double again = ms(t);
+    std::printf("re-run it again (nothing changes): %.0f ms  ratio %.2f\n", again, again / base);
+
+    const QString quarter = db::getSqlValue(QStringLiteral("select id from jxc_goodslist where g_sn='G0' order by gl_kdrq,id "
+                                                           "LIMIT 1 OFFSET %1").arg(busy * 3 / 4));
+    db::runSql(QStringLiteral("update jxc_goodslist set gl_zje=gl_zje+1 where id=?"), {quarter});
+    t.restart();
+    recalcGoodsList(quarter, QStringLiteral("0"));
+    const double tail = ms(t);
+    std::printf("re-run from a row one quarter from the end (%d rows): %.0f ms  ratio %.2f\n", busy / 4, tail, tail / base);
+
+    {
+        Transaction tx;
+        db::Statement k(QStringLiteral("insert into jxc_ysyfk (k_type,k_ghskh,k_rq,k_yfje,k_sfje,k_qcje) values ('kh','100001',?,100,90,0)"));
+        for (int i = 0; i < 20000; ++i)
+            k.exec({QDate(2010, 1, 1).addDays(i / 5).toString(QStringLiteral("yyyy-MM-dd"))});
+        tx.commit();
+    }
+    t.restart();
+    recalcBalance(QStringLiteral("100001"), QStringLiteral("kh"), QStringLiteral("2000-01-01"));
+    const double bal = ms(t);
+    std::printf("party balance recompute over 20000 rows: %.0f ms  ratio %.2f (to inserting %d rows)\n", bal, bal / base, busy);
+    std::printf("balance: %s\n", qPrintable(db::getSqlValue(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='100001'"))));
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "platform/reportpreview.h"
+
+#include "platform/messages.h"
+#include "platform/reportdocument.h"
+#include "platform/seams.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QShortcut>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace report {
+
+ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QWidget *parent)
+    : QDialog(parent), m_doc(doc), m_title(title), m_printer(QPrinter::HighResolution)
+{
+    setWindowTitle(QStringLiteral("打印预览 - ") + title);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    m_printer.setPageLayout(QPageLayout(doc.pageLayout().pageSize(), doc.pageLayout().orientation(), QMarginsF()));
+    m_printer.setFullPage(true);
+    m_view = new QPrintPreviewWidget(&m_printer, this);
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { m_doc.paint(*p); });
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(QStringLiteral("打印(&P)"), this, &ReportPreview::printReport);
+    bar->addAction(QStringLiteral("导出PDF(&E)"), this, &ReportPreview::exportPdf);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("放大(&+)"), m_view, [this] { m_view->zoomIn(); });
+    bar->addAction(QStringLiteral("缩小(&-)"), m_view, [this] { m_view->zoomOut(); });
+    bar->addAction(QStringLiteral("整页(&W)"), m_view, &QPrintPreviewWidget::fitInView);
+    bar->addAction(QStringLiteral("页宽(&D)"), m_view, &QPrintPreviewWidget::fitToWidth);
+    bar->addAction(QStringLiteral("100%"), m_view, [this] {
+        m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        m_view->setZoomFactor(1.0);
+    });
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("首页"), m_view, [this] { m_view->setCurrentPage(1); });
+    bar->addAction(QStringLiteral("上页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
+    bar->addAction(QStringLiteral("下页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
+    bar->addAction(QStringLiteral("末页"), m_view, [this] { m_view->setCurrentPage(m_view->pageCount()); });
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setContentsMargins(8, 0, 8, 0);
+    bar->addWidget(m_pageLabel);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("关闭(&C)"), this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_view, 1);
+    resize(900, 700);
+    m_view->fitToWidth();
+}
+
+void ReportPreview::refresh()
+{
+    m_view->updatePreview();
+}
+
+void ReportPreview::updatePageLabel()
+{
+    m_pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(m_view->currentPage()).arg(m_view->pageCount()));
+}
+
+void ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(m_printer.pageLayout());
+    printer.setDocName(m_title);
+    printer.setFromTo(1, m_doc.pageCount());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_doc.paint(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage());
+}
+
+void ReportPreview::exportPdf()
+{
+    QString path = seams::getSaveFileName(this, QStringLiteral("导出PDF"), QDir::home().filePath(m_title + QStringLiteral(".pdf")),
+                                          QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (!m_doc.exportPdf(path, m_title))
+        msg::showInfo(QStringLiteral("导出PDF文件失败：") + path);
+}
+
+} // namespace report

@@ -1,0 +1,94 @@
+#pragma once
+// A report template: a well-formed HTML file (so that a fault can be pointed at by line
+// and column) that QTextDocument renders once the engine has filled it in.
+//
+//   <html><head>
+//     <meta name="page" content="A4"/>            A4, A5, B5, Letter or WIDTHxHEIGHT in mm
+//     <meta name="orientation" content="portrait"/>   or landscape
+//     <meta name="margins" content="12 10 12 10"/>  top right bottom left, mm
+//     <style>...</style>
+//   </head><body>
+//     <div class="page-header">[comName] 第[Page]页</div>    drawn on every page
+//     <div class="page-footer">共[TotalPages]页</div>
+//     <tr band="frxDBDataset1"><td>[Line]</td><td>[g_name]</td><td>[jh_zje|￥,0.00;-￥,0.00]</td></tr>
+//     <div band="frxDBDataset1" columns="3">...one label...</div>    labels across, then down
+//     <barcode type="ean13" value="[g_sptm]" width="36mm" height="16mm" fallback="text"/>
+//     <img src="logo.png" width="30mm"/>          relative to the template's folder
+//   </body></html>
+//
+// Inside [ ]: a variable or a field of the band's row (name), a field of another data set
+// (dataset.field), SUM(field), SUM(dataset.field), COUNT(dataset), and Line, Date, Time,
+// Page, TotalPages; "|pattern" formats a number (displayformat patterns).
+
+#include <QDomDocument>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace report {
+
+struct TemplateError {
+    QString file;
+    int line = 0;
+    int column = 0;
+    QString message;
+    bool isError() const { return !message.isEmpty(); }
+    // "报表模板文件 <file> 有错误（第 l 行第 c 列）：message"
+    QString text() const;
+};
+
+// One [ ] expression, parsed.
+struct Expression {
+    enum Kind { Name, Sum, Count };
+    Kind kind = Name;
+    QString dataSet;   // empty: the band's data set, or the variable/field by name alone
+    QString name;      // field or variable name (for Count: unused)
+    QString format;    // displayformat pattern after "|", or empty
+};
+
+// Parses "name", "ds.field", "ds.\"field\"", "SUM(x)", "COUNT(ds)" with an optional
+// "|pattern". False (with *error) for an empty or malformed expression.
+bool parseExpression(const QString &text, Expression *out, QString *error);
+
+// Calls f(expression text, start, length) for each [ ] in s; false with *error when a
+// "[" is not closed.
+bool scanExpressions(const QString &s, const std::function<void(const QString &, int, int)> &f,
+                     QString *error);
+
+class Template
+{
+public:
+    // Reads and checks the file. A missing file is not an error: exists() tells.
+    bool load(const QString &path, TemplateError *error);
+    // The same checks on text held in memory (the designer's editor).
+    bool setText(const QString &text, const QString &pathForMessages, TemplateError *error);
+
+    bool exists() const { return m_exists; }
+    bool isLoaded() const { return !m_dom.isNull(); }
+    const QString &path() const { return m_path; }
+    const QString &text() const { return m_text; }
+    const QDomDocument &dom() const { return m_dom; }
+    // Data set names used by bands, in the order they appear.
+    const QStringList &bandDataSets() const { return m_bands; }
+    QPageLayout pageLayout() const { return m_layout; }
+
+    // The text of a new, empty template (the designer opens it for a missing file).
+    static QString blankText();
+
+private:
+    bool check(const QDomElement &root, TemplateError *error);
+    QString m_path;
+    QString m_text;
+    QDomDocument m_dom;
+    QStringList m_bands;
+    QPageLayout m_layout;
+    bool m_exists = false;
+};
+
+// Length in a template attribute ("36mm", "12pt", "40", "40px") in layout pixels (96 dpi).
+double lengthToPixels(const QString &value, bool *ok = nullptr);
+constexpr double kLayoutDpi = 96.0;
+
+} // namespace report

@@ -1,0 +1,48 @@
+// The import connection XLSConn over the spreadsheet reader.
+
+#include "core/db.h"
+#include "tests/common/testenv.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestExcelConn : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { testenv::init(); }
+
+    void importersQueryTheFirstSheet()
+    {
+        db::connectExcel(qEnvironmentVariable("JXC_SOURCE_DIR") + QStringLiteral("/tests/platform/fixtures/sample.xlsx"));
+        const QString table = db::openExcelSheet();
+        QCOMPARE(table, QStringLiteral("商品资料$"));
+        const RowSet rows = db::readRows(QStringLiteral("select * from [") + table + QStringLiteral("] "), {}, db::XLSConn);
+        QCOMPARE(rows.rowCount(), 3);
+        QCOMPARE(rows.text(0, QStringLiteral("商品编号")), QStringLiteral("001"));
+        QCOMPARE(rows.text(0, QStringLiteral("数量")), QStringLiteral("5"));
+        db::closeExcel();
+        QVERIFY(!QSqlDatabase::contains(db::XLSConn));
+    }
+
+    void notASpreadsheet()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("goods.xls"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+        f.close();
+        db::connectExcel(path);
+        try {
+            db::openExcelSheet();
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        }
+        QVERIFY(!QSqlDatabase::contains(db::XLSConn));
+    }
+};
+
+QTEST_MAIN(TestExcelConn)
+#include "tst_excelconn.moc"

@@ -1,0 +1,334 @@
+// The stock-ledger re-run, party balances, audit guards and discount balancing, with
+// worked figures.
+
+#include "core/auditguards.h"
+#include "core/balance.h"
+#include "core/db.h"
+#include "core/discount.h"
+#include "core/ledger.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "tests/common/testenv.h"
+
+#include <QtTest>
+
+namespace {
+
+QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+
+void addGoods(const QString &sn, double kc = 0, double pjjj = 0)
+{
+    db::runSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values (?,?,?,?)"), {sn, sn, kc, pjjj});
+}
+
+// A ledger row as a posting writes it; returns its id.
+qint64 post(const QString &goods, const QString &date, const QString &flag, double qty, double amount,
+            double price = -1)
+{
+    if (price < 0)
+        price = qty != 0 ? amount / qty : 0;
+    return db::insertRow(QStringLiteral("jxc_goodslist"),
+                         {{"g_sn", goods}, {"gl_kdrq", date}, {"gl_flag", flag}, {"gl_djh", flag.toUpper() + date},
+                          {"gl_sl", qty}, {"gl_zje", amount}, {"gl_dj", price}});
+}
+
+qint64 opening(const QString &goods, const QString &date, double qty, double cost)
+{
+    return db::insertRow(QStringLiteral("jxc_goodslist"),
+                         {{"g_sn", goods}, {"gl_kdrq", date}, {"gl_flag", "qc"}, {"gl_djh", ""}, {"gl_sl", qty},
+                          {"gl_dj", cost}, {"gl_zje", qty * cost}, {"gl_kc", qty}, {"gl_pjjj", cost},
+                          {"gl_kczje", qty * cost}});
+}
+
+void rerun(qint64 id, const char *mode = "0") { recalcGoodsList(QString::number(id), QString::fromLatin1(mode)); }
+
+// "stock/average/value" of a ledger row.
+QString row(qint64 id)
+{
+    const RowSet rs = db::readRows(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where id=?"), {id});
+    return rs.text(0, 0) + QLatin1Char('/') + rs.text(0, 1) + QLatin1Char('/') + rs.text(0, 2);
+}
+
+QString goods(const QString &sn)
+{
+    return value(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {sn}) + QLatin1Char('/') +
+           value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {sn});
+}
+
+} // namespace
+
+class TestLedger : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        testenv::freshBusinessDatabase();
+        curAdmin = QStringLiteral("admin");
+        curRole = QStringLiteral("100001");
+        loadSysPara();   // amount and quantity decimals 2
+    }
+
+    void receiptThenSale()
+    {
+        addGoods("A", 10, 5);
+        opening("A", "2010-01-01", 10, 5);
+        const qint64 receipt = post("A", "2016-11-03", "cj", 10, 60);
+        rerun(receipt);
+        QCOMPARE(row(receipt), QStringLiteral("20/5.5/110"));
+        QCOMPARE(goods("A"), QStringLiteral("20/5.5"));
+        const qint64 sale = post("A", "2016-11-04", "xs", 5, 50);
+        rerun(sale);
+        QCOMPARE(row(sale), QStringLiteral("15/5.5/82.5"));
+        QCOMPARE(goods("A"), QStringLiteral("15/5.5"));
+        // The before-values of each row are the stock and value after the row before it.
+        QCOMPARE(value(QStringLiteral("select gl_sqsl from jxc_goodslist where id=?"), {sale}), QStringLiteral("20"));
+        QCOMPARE(value(QStringLiteral("select gl_sqje from jxc_goodslist where id=?"), {sale}), QStringLiteral("110"));
+    }
+
+    void negativeStockAndRecovery()
+    {
+        addGoods("A");
+        opening("A", "2010-01-01", 10, 5);
+        rerun(post("A", "2016-11-03", "cj", 10, 60));
+        const qint64 sale = post("A", "2016-11-04", "xs", 30, 300);
+        rerun(sale);
+        QCOMPARE(row(sale), QStringLiteral("-10/5.5/-55"));
+        const qint64 receipt = post("A", "2016-11-05", "cj", 20, 120);
+        rerun(receipt);
+        QCOMPARE(row(receipt), QStringLiteral("10/6.5/65"));
+        // A receipt leaving exactly 0 keeps the average, value 0.
+        const qint64 sale2 = post("A", "2016-11-06", "xs", 20, 200);
+        rerun(sale2);
+        const qint64 zero = post("A", "2016-11-07", "cj", 10, 70);
+        rerun(zero);
+        QCOMPARE(row(zero), QStringLiteral("0/6.5/0"));
+    }
+
+    void purchaseReturnRecomputesAverage()
+    {
+        addGoods("A");
+        opening("A", "2010-01-01", 10, 5);
+        const qint64 ret = post("A", "2016-11-03", "ct", -2, -14, 7);
+        rerun(ret);
+        // (50 - 14) / 8 = 4.5
+        QCOMPARE(row(ret), QStringLiteral("8/4.5/36"));
+    }
+
+    void backdatedReceiptShiftsLaterRows()
+    {
+        addGoods("A");
+        opening("A", "2010-01-01", 10, 5);
+        const qint64 sale = post("A", "2016-11-10", "xs", 5, 50);
+        rerun(sale);
+        QCOMPARE(row(sale), QStringLiteral("5/5/25"));
+        const qint64 receipt = post("A", "2016-11-03", "cj", 10, 80);
+        rerun(receipt);
+        QCOMPARE(row(receipt), QStringLiteral("20/6.5/130"));
+        QCOMPARE(row(sale), QStringLiteral("15/6.5/97.5"));
+        QCOMPARE(goods("A"), QStringLiteral("15/6.5"));
+    }
+
+    void sameDayRerunIsPathIndependent()
+    {
+        addGoods("A");
+        opening("A", "2016-11-01", 10, 5);
+        const qint64 sale = post("A", "2016-11-05", "xs", 5, 50);
+        rerun(sale);
+        const qint64 receipt = post("A", "2016-11-05", "cj", 10, 80);
+        rerun(receipt);
+        QCOMPARE(row(receipt), QStringLiteral("15/7/105"));
+        const qint64 sale2 = post("A", "2016-11-05", "xs", 2, 20);
+        rerun(sale2);
+        QCOMPARE(row(receipt), QStringLiteral("15/7/105"));
+        QCOMPARE(row(sale2), QStringLiteral("13/7/91"));
+        // Starting from any row of the day gives the same rows.
+        for (qint64 id : {sale, receipt, sale2}) {
+            rerun(id);
+            QCOMPARE(row(sale), QStringLiteral("5/5/25"));
+            QCOMPARE(row(receipt), QStringLiteral("15/7/105"));
+            QCOMPARE(row(sale2), QStringLiteral("13/7/91"));
+        }
+    }
+
+    void zeroCostFallsBackToLaterRow()
+    {
+        addGoods("A");
+        opening("A", "2010-01-01", 0, 0);
+        const qint64 receipt = post("A", "2016-11-05", "cj", 10, 60);
+        rerun(receipt);
+        QCOMPARE(row(receipt), QStringLiteral("10/6/60"));
+        const qint64 sale = post("A", "2016-11-04", "xs", 5, 40);
+        rerun(sale);
+        QCOMPARE(row(sale), QStringLiteral("-5/6/-30"));
+        QCOMPARE(row(receipt), QStringLiteral("5/6/30"));
+    }
+
+    void openingRowResetsStock()
+    {
+        addGoods("A");
+        opening("A", "2010-01-01", 10, 5);
+        const qint64 receipt = post("A", "2016-11-03", "cj", 10, 60);
+        rerun(receipt);
+        const qint64 reset = opening("A", "2016-11-04", 3, 0);
+        rerun(reset);
+        QCOMPARE(row(reset), QStringLiteral("3/5.5/16.5"));
+    }
+
+    void removingTheOnlyRow()
+    {
+        addGoods("B", 24, 2);
+        const qint64 only = post("B", "2016-11-03", "cj", 24, 48);
+        rerun(only, "1");
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where g_sn='B'")), QStringLiteral("0"));
+        QCOMPARE(goods("B"), QStringLiteral("0/2"));
+    }
+
+    void removingARowReRunsTheRest()
+    {
+        addGoods("A");
+        opening("A", "2010-01-01", 10, 5);
+        const qint64 receipt = post("A", "2016-11-03", "cj", 10, 60);
+        rerun(receipt);
+        const qint64 sale = post("A", "2016-11-04", "xs", 5, 50);
+        rerun(sale);
+        rerun(receipt, "1");
+        QCOMPARE(row(sale), QStringLiteral("5/5/25"));
+        QCOMPARE(goods("A"), QStringLiteral("5/5"));
+    }
+
+    void rowsAreRoundedToTheDecimals()
+    {
+        addGoods("A");
+        opening("A", "2010-01-01", 3, 1);
+        const qint64 receipt = post("A", "2016-11-03", "cj", 3, 10);
+        rerun(receipt);
+        // 13 / 6 = 2.1666.. -> 2.17; the value keeps 13
+        QCOMPARE(row(receipt), QStringLiteral("6/2.17/13"));
+    }
+
+    void balances()
+    {
+        auto add = [](const QString &date, double due, double paid) {
+            return db::insertRow(QStringLiteral("jxc_ysyfk"), {{"k_type", "ghs"}, {"k_ghskh", "100001"}, {"k_rq", date},
+                                                               {"k_yfje", due}, {"k_sfje", paid}, {"k_qcje", 0}});
+        };
+        QCOMPARE(getBalance(QStringLiteral("100001"), QStringLiteral("ghs")), QStringLiteral("0"));
+        recalcBalance(QStringLiteral("100001"), QStringLiteral("ghs"), QStringLiteral("2016-01-01"));
+        QCOMPARE(value(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn='100001'")), QStringLiteral("0"));
+        const qint64 late = add("2016-11-10", 100, 20);    // entered first, dated last
+        const qint64 early = add("2016-11-03", 50, 0);
+        const qint64 sameDay = add("2016-11-03", 10.005, 0);
+        recalcBalance(QStringLiteral("100001"), QStringLiteral("ghs"), QStringLiteral("2016-11-03"));
+        QCOMPARE(value(QStringLiteral("select k_ljje from jxc_ysyfk where id=?"), {early}), QStringLiteral("50"));
+        QCOMPARE(value(QStringLiteral("select k_ljje from jxc_ysyfk where id=?"), {sameDay}), QStringLiteral("60.005"));
+        QCOMPARE(value(QStringLiteral("select k_ljje from jxc_ysyfk where id=?"), {late}), QStringLiteral("140.005"));
+        QCOMPARE(value(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn='100001'")), QStringLiteral("140.005"));
+        QCOMPARE(getBalance(QStringLiteral("100001"), QStringLiteral("ghs")), QStringLiteral("140.01"));
+        QCOMPARE(getBalanceBefore(QStringLiteral("100001"), QStringLiteral("ghs"), QStringLiteral("0"),
+                                  QStringLiteral("2016-11-03")), QStringLiteral("60.005"));
+        QCOMPARE(getBalanceBefore(QStringLiteral("100001"), QStringLiteral("ghs"), QStringLiteral("0"),
+                                  QStringLiteral("2016-11-02")), QStringLiteral("0"));
+    }
+
+    void stocktakingBarrier_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("expected");
+        const QString pending = QStringLiteral("还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！");
+        const QString after = QStringLiteral("在单据‘CJ16110410001’之后已做过盘点，\r\n\r\n在盘点日期之前不能审核任何单据！");
+        QTest::newRow("audited, before it") << 1 << "2016-11-04" << after;
+        QTest::newRow("audited, same day") << 1 << "2016-11-05" << "ok";
+        QTest::newRow("pending, before it") << 0 << "2016-11-04" << pending;
+    }
+    void stocktakingBarrier()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, date);
+        QFETCH(QString, expected);
+        db::runSql(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_rq,pd_status) values ('PD16110510001','2016-11-05',?)"),
+                   {status});
+        QCOMPARE(checkPdBeforeAudit(QStringLiteral("CJ16110410001"), date), expected);
+    }
+
+    void cancelBarrier()
+    {
+        addGoods("A");
+        const qint64 before = db::insertRow(QStringLiteral("jxc_goodslist"),
+                                            {{"g_sn", "A"}, {"gl_kdrq", "2016-11-05"}, {"gl_flag", "cj"}, {"gl_djh", "CJ1"}});
+        db::insertRow(QStringLiteral("jxc_goodslist"),
+                      {{"g_sn", "A"}, {"gl_kdrq", "2016-11-05"}, {"gl_flag", "pd"}, {"gl_djh", "PD1"}});
+        db::insertRow(QStringLiteral("jxc_goodslist"),
+                      {{"g_sn", "A"}, {"gl_kdrq", "2016-11-05"}, {"gl_flag", "cj"}, {"gl_djh", "CJ2"}});
+        Q_UNUSED(before);
+        QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ1")),
+                 QStringLiteral("在此单据‘CJ1’之后已做过库存盘点单，\r\n\r\n在库存盘点单之前的单据不能取消审核！"));
+        QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ2")), QStringLiteral("ok"));
+    }
+
+    void stockShort_data()
+    {
+        QTest::addColumn<QString>("cs_kc");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("allowed: a question") << "True" << "该单据中至少一种商品库存不足，\r\n\r\n“A”：销售将会出现负库存，是否继续？";
+        QTest::newRow("refused") << "False" << "该单据中至少一种商品库存不足，\r\n\r\n“A”：不能销售！";
+        QTest::newRow("empty reads off") << "" << "该单据中至少一种商品库存不足，\r\n\r\n“A”：不能销售！";
+    }
+    void stockShort()
+    {
+        QFETCH(QString, cs_kc);
+        QFETCH(QString, expected);
+        SysPara.cs_kc = cs_kc;
+        addGoods("A", 5);
+        addGoods("B", 1);
+        // Two lines of A are summed: 3 + 3 > 5; B has enough.
+        for (const auto &[g, q] : {std::pair{"A", 3}, {"A", 3}, {"B", 1}})
+            db::runSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_zsl) values ('XS1',?,?)"), {g, q});
+        QCOMPARE(checkStockShort(QStringLiteral("XS1"), QStringLiteral("XS")), expected);
+        QCOMPARE(checkStockShort(QStringLiteral("XS1"), QStringLiteral("PD")), QString());
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=6 where g_sn='A'"));
+        QCOMPARE(checkStockShort(QStringLiteral("XS1"), QStringLiteral("XS")), QString());
+    }
+
+    void discountSpread()
+    {
+        SysPara.cs_xsjgts = QStringLiteral("0");
+        db::runSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_yfje,j_sfje) values ('CJ1',300,290)"));
+        for (int i = 0; i < 3; ++i)
+            db::runSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_dj,jh_zje) values ('CJ1','G',1,100,100)"));
+        allocJhDiscount(QStringLiteral("CJ1"), 300, 290);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where jh_zje=96.667 and jh_dj=96.667")), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("select j_yfje from jxc_jhd")), QStringLiteral("290.001"));
+        QCOMPARE(value(QStringLiteral("select j_sfje from jxc_jhd")), QStringLiteral("290.001"));
+    }
+
+    void discountSpreadSkipsGifts()
+    {
+        SysPara.cs_xsjgts = QStringLiteral("0");
+        db::runSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_yfje,ls_sfje) values ('XS1',210,200)"));
+        db::runSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_zje,t_zp) values ('XS1','G',2,100,''),"
+                                  "('XS1','G',1,100,''),('XS1','H',1,10,'赠品')"));
+        allocXsDiscount(QStringLiteral("XS1"), 210, 200);
+        QCOMPARE(value(QStringLiteral("select ls_zje from jxc_lsxssp where t_zp='赠品'")), QStringLiteral("10"));
+        QCOMPARE(value(QStringLiteral("select ls_dj from jxc_lsxssp where ls_sl=2")), QStringLiteral("47.5"));
+        QCOMPARE(value(QStringLiteral("select ls_yfje from jxc_lsxsd")), QStringLiteral("200"));
+    }
+
+    void discountLine()
+    {
+        SysPara.cs_xsjgts = QStringLiteral("1");
+        allocJhDiscount(QStringLiteral("CJ1"), 300, 290);
+        QCOMPARE(value(QStringLiteral("select jh_zje from jxc_jhsp where g_sn='00000000' and gl_djh='CJ1'")), QStringLiteral("-10"));
+        allocJhDiscount(QStringLiteral("CJ1"), 300, 280);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where g_sn='00000000'")), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select jh_zje from jxc_jhsp where g_sn='00000000'")), QStringLiteral("-20"));
+        allocXsDiscount(QStringLiteral("XS1"), 100, 95);
+        QCOMPARE(value(QStringLiteral("select ls_dzl from jxc_lsxssp where g_sn='00000000'")), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select ls_zje from jxc_lsxssp where g_sn='00000000'")), QStringLiteral("-5"));
+    }
+};
+
+QTEST_MAIN(TestLedger)
+#include "tst_ledger.moc"

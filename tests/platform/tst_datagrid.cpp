@@ -1,0 +1,291 @@
+// The shared data grid over a real query (SQLite and PostgreSQL): footer count and sums,
+// sorting, filters, export; a 100,000-row result; the row filter's LIKE rules.
+
+#include "core/db.h"
+#include "core/dialect.h"
+#include "core/listquery.h"
+#include "platform/datagrid.h"
+#include "platform/gridexport.h"
+#include "platform/seams.h"
+#include "platform/spreadsheet.h"
+#include "tests/common/testenv.h"
+
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString amountFormat = QStringLiteral("￥,0.00;-￥,0.00");
+const QString qtyFormat = QStringLiteral("#0.00;-#.00");
+const QString footerFormat = QStringLiteral("#.00;-#.00");
+
+void makeGoodsList()
+{
+    db::dropTable(QStringLiteral("t_grid"));
+    db::runSql(QStringLiteral("create table t_grid (%1, g_sn %2, g_name %3, gl_sl %4, gl_zje %4, gl_flag %5)")
+                   .arg(dialect::identityColumn(), dialect::textType(20), dialect::textType(60),
+                        dialect::amountType(), dialect::textType(4)));
+    const QList<QVariantList> rows{
+        {"001", "红色T恤", 5, 1234.5, "cj"},
+        {"002", "蓝色牛仔裤", -2, -40.25, "ct"},
+        {"003", "白色衬衫", 10.5, 300, "cj"},
+    };
+    for (const QVariantList &r : rows)
+        db::runSql(QStringLiteral("insert into t_grid (g_sn,g_name,gl_sl,gl_zje,gl_flag) values (?,?,?,?,?)"), r);
+}
+
+void setUpColumns(DataGrid &grid)
+{
+    grid.addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 80);
+    grid.addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 120);
+    GridColumn &sl = grid.addColumn(QStringLiteral("gl_sl"), QStringLiteral("数量"));
+    sl.setDisplayFormat(qtyFormat);
+    sl.summary().setKind(GridSummary::Kind::Sum);
+    sl.summary().setSummaryFormat(footerFormat);
+    GridColumn &je = grid.addColumn(QStringLiteral("gl_zje"), QStringLiteral("金额"));
+    je.setDisplayFormat(amountFormat);
+    je.summary().setKind(GridSummary::Kind::Sum);
+    je.summary().setSummaryFormat(footerFormat);
+    grid.addColumn(QStringLiteral("gl_flag"), QStringLiteral("类型"));
+}
+
+// The goods list of makeGoodsList in a grid, opened in id order.
+struct GoodsGrid {
+    ListQuery q{QStringLiteral("Q_Test"), db::ADOConn};
+    DataGrid grid;
+    GoodsGrid()
+    {
+        makeGoodsList();
+        setUpColumns(grid);
+        grid.setDataSet(&q);
+        db::openQuery(&q, QStringLiteral("select * from t_grid order by id"));
+    }
+};
+
+QStringList shownColumn(const DataGrid &grid, const QString &field)
+{
+    QStringList out;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        out << grid.text(r, field);
+    return out;
+}
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        testenv::freshDatabase();
+        seams::resetTestSeams();
+    }
+
+    void threeRowQuery()
+    {
+        GoodsGrid g;
+        DataGrid &grid = g.grid;
+        ListQuery &q = g.q;
+
+        QCOMPARE(grid.rowCount(), 3);
+        QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：3"));
+        QCOMPARE(grid.footerText(QStringLiteral("gl_sl")), QStringLiteral("13.50"));
+        QCOMPARE(grid.footerText(QStringLiteral("gl_zje")), QStringLiteral("1494.25"));
+        QCOMPARE(grid.footerText(QStringLiteral("g_name")), QString());
+        QCOMPARE(shownColumn(grid, QStringLiteral("gl_zje")),
+                 (QStringList{"￥1,234.50", "-￥40.25", "￥300.00"}));
+        QCOMPARE(shownColumn(grid, QStringLiteral("gl_sl")), (QStringList{"5.00", "-2.00", "10.50"}));
+
+        // Click-to-sort, numbers as numbers.
+        grid.sortBy(QStringLiteral("gl_zje"), Qt::DescendingOrder);
+        QCOMPARE(shownColumn(grid, QStringLiteral("g_sn")), (QStringList{"001", "003", "002"}));
+        grid.sortBy(QStringLiteral("g_name"));
+        QCOMPARE(shownColumn(grid, QStringLiteral("g_sn")).size(), 3);
+
+        // The search box: an OR group of LIKE %key% over named columns; count and sums follow.
+        grid.sortBy(QStringLiteral("g_sn"));
+        grid.setSearch({QStringLiteral("g_name"), QStringLiteral("g_sn")}, QStringLiteral("色t"));
+        QCOMPARE(shownColumn(grid, QStringLiteral("g_sn")), QStringList{"001"});
+        grid.setSearch({QStringLiteral("g_name"), QStringLiteral("g_sn")}, QStringLiteral("00"));
+        QCOMPARE(grid.rowCount(), 3);
+        grid.setSearch({QStringLiteral("g_name"), QStringLiteral("g_sn")}, QStringLiteral("衫"));
+        QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：1"));
+        QCOMPARE(grid.footerText(QStringLiteral("gl_zje")), QStringLiteral("300.00"));
+        grid.setSearch({QStringLiteral("g_name")}, QString());
+        QCOMPARE(grid.rowCount(), 3);
+
+        // A header filter adds to the code's filter, and both make the current filter.
+        grid.setSearch({QStringLiteral("g_name")}, QStringLiteral("色"));
+        grid.setHeaderFilter(QStringLiteral("gl_flag"), QStringLiteral("cj"));
+        QCOMPARE(grid.rowCount(), 2);
+        QCOMPARE(grid.sum(QStringLiteral("gl_sl")), 15.5);
+        QCOMPARE(grid.currentFilter().apply(q.rows()).size(), 2);
+        QCOMPARE(grid.currentFilter().text(), QStringLiteral("g_name LIKE '%色%' AND gl_flag = 'cj'"));
+        grid.setHeaderFiltersEnabled(false);
+        QCOMPARE(grid.rowCount(), 3);
+
+        // A new query keeps the filter and refreshes count and sums.
+        db::runSql(QStringLiteral("insert into t_grid (g_sn,g_name,gl_sl,gl_zje,gl_flag) values ('004','黑色帽',1,1,'xs')"));
+        q.reopen();
+        QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：4"));
+        QCOMPARE(grid.footerText(QStringLiteral("gl_zje")), QStringLiteral("1495.25"));
+    }
+
+    void footerVariantsAndRowStyle()
+    {
+        GoodsGrid g;
+        DataGrid &grid = g.grid;
+        grid.setCountPlace(DataGrid::CountPlace::NextColumn);
+        QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数："));
+        QCOMPARE(grid.footerText(QStringLiteral("g_name")), QStringLiteral("3"));
+        // Hiding the first column moves the count under the next shown one.
+        grid.setCountPlace(DataGrid::CountPlace::FirstColumn);
+        grid.column(QStringLiteral("g_sn"))->setVisible(false);
+        grid.applyColumns();
+        QCOMPARE(grid.footerText(QStringLiteral("g_name")), QStringLiteral("记录数：3"));
+
+        grid.setRedRow([](const RowSet &rs, int r) { return rs.number(r, QStringLiteral("gl_sl")) < 0; });
+        const QModelIndex second = grid.model()->index(1, 0);
+        QCOMPARE(grid.model()->data(second, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+        QVERIFY(!grid.model()->data(grid.model()->index(0, 0), Qt::ForegroundRole).isValid());
+
+        // Bands over the headers.
+        grid.column(QStringLiteral("gl_sl"))->setBand(QStringLiteral("本期"));
+        grid.column(QStringLiteral("gl_zje"))->setBand(QStringLiteral("本期"));
+        grid.applyColumns();
+        QCOMPARE(grid.rowCount(), 3);
+
+        // Multi-row selection reports the data set's rows.
+        grid.view()->selectRow(0);
+        grid.view()->selectionModel()->select(grid.model()->index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(grid.selectedRows(), (QList<int>{0, 2}));
+    }
+
+    // "导出": visible columns, filtered rows, numbers as numbers, read back by FreeXL.
+    void exportsWhatIsShown()
+    {
+        GoodsGrid g;
+        DataGrid &grid = g.grid;
+        grid.column(QStringLiteral("gl_flag"))->setVisible(false);
+        grid.applyColumns();
+        grid.setSearch({QStringLiteral("g_name")}, QStringLiteral("色"));
+        grid.sortBy(QStringLiteral("gl_zje"));
+
+        QTemporaryDir dir;
+        seams::setFileAnswer(dir.filePath(QStringLiteral("导出")));
+        const QString written = gridexport::exportGrid(&grid);
+        QCOMPARE(written, dir.filePath(QStringLiteral("导出.xls")));
+        QCOMPARE(seams::recorded().dialogsShown.size(), 1);
+        const spreadsheet::Sheet s = spreadsheet::readXls(written);
+        QCOMPARE(s.rows.columnNames(), (QStringList{"商品编号", "商品名称", "数量", "金额"}));
+        QCOMPARE(s.rows.rowCount(), 3);
+        const QStringList expected{"002|蓝色牛仔裤|-2|-40.25", "003|白色衬衫|10.5|300", "001|红色T恤|5|1234.5"};
+        for (int r = 0; r < 3; ++r) {
+            QStringList cells;
+            for (int c = 0; c < 4; ++c)
+                cells << s.rows.text(r, c);
+            QCOMPARE(cells.join(QLatin1Char('|')), expected[r]);
+        }
+        QVERIFY(s.rows.isNumeric(3));
+        QVERIFY(!s.rows.isNumeric(0));
+
+        // Cancelling writes nothing; an empty grid asks nothing.
+        seams::setFileAnswer(QString());
+        QCOMPARE(gridexport::exportGrid(&grid), QString());
+        grid.setSearch({QStringLiteral("g_name")}, QStringLiteral("没有"));
+        seams::resetTestSeams();
+        seams::setFileAnswer(dir.filePath(QStringLiteral("x.xls")));
+        QCOMPARE(gridexport::exportGrid(&grid), QString());
+        QVERIFY(seams::recorded().dialogsShown.isEmpty());
+        QCOMPARE(gridexport::exportGrid(&grid, nullptr, true), dir.filePath(QStringLiteral("x.xls")));
+
+        // A file that cannot be written is an error, not a silent success.
+        seams::setFileAnswer(dir.filePath(QStringLiteral("no/such/dir/y")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, gridexport::exportGrid(&grid, nullptr, true));
+    }
+
+    void xlsExtension_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("none") << "/tmp/a" << "/tmp/a.xls";
+        QTest::newRow("xls") << "/tmp/a.xls" << "/tmp/a.xls";
+        QTest::newRow("other") << "/tmp/a.txt" << "/tmp/a.xls";
+        QTest::newRow("dotted folder") << "/tmp/v1.2/报表" << "/tmp/v1.2/报表.xls";
+    }
+    void xlsExtension()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, path);
+        QCOMPARE(gridexport::withXlsExtension(chosen), path);
+    }
+
+    // 100,000 rows: the query opens, the grid filters and sums well under a second.
+    void largeResult()
+    {
+        db::dropTable(QStringLiteral("t_big"));
+        db::runSql(QStringLiteral("create table t_big (%1, g_sn %2, g_name %3, gl_sl %4, gl_zje %4, gl_flag %5)")
+                       .arg(dialect::identityColumn(), dialect::textType(20), dialect::textType(60),
+                            dialect::amountType(), dialect::textType(4)));
+        db::runSql(QStringLiteral(
+            "insert into t_big (g_sn,g_name,gl_sl,gl_zje,gl_flag) "
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<100000) "
+            "select ") + dialect::castText(QStringLiteral("i")) + ", 'goods ' || " + dialect::castText(QStringLiteral("i % 1000"))
+            + ", i % 7, (i % 100) * 1.5, case when i % 2 = 0 then 'cj' else 'xs' end from n");
+        ListQuery q(QStringLiteral("Q_Big"), db::ADOConn);
+        DataGrid grid;
+        setUpColumns(grid);
+        grid.setDataSet(&q);
+
+        QElapsedTimer t;
+        t.start();
+        q.open(QStringLiteral("select * from t_big order by id"));
+        const qint64 open = t.restart();
+        QCOMPARE(grid.rowCount(), 100000);
+        QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：100000"));
+        grid.setSearch({QStringLiteral("g_name"), QStringLiteral("g_sn")}, QStringLiteral("ods 12"));
+        const qint64 filter = t.restart();
+        QCOMPARE(grid.rowCount(), 1100);   // "goods 12" and "goods 120" to "goods 129", 100 rows each
+        const double sum = grid.sum(QStringLiteral("gl_zje"));
+        grid.setSearch({QStringLiteral("g_name")}, QString());
+        grid.sortBy(QStringLiteral("gl_zje"), Qt::DescendingOrder);
+        const qint64 sort = t.restart();
+        QCOMPARE(grid.text(0, QStringLiteral("gl_zje")), QStringLiteral("￥148.50"));
+        QVERIFY(sum > 0);
+        qInfo("100,000 rows (%s): query open + grid load %lld ms, filter + sums %lld ms, unfilter + sort %lld ms",
+              qPrintable(testenv::backendName()), open, filter, sort);
+        QVERIFY2(filter < 1000 && sort < 1000, "grid too slow");
+        QVERIFY2(open < 3000, "query too slow");
+    }
+
+    void likePatterns_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("contains") << "红色T恤" << "%色t%" << true;
+        QTest::newRow("prefix") << "1001002" << "1001%" << true;
+        QTest::newRow("prefix no") << "2001002" << "1001%" << false;
+        QTest::newRow("every row") << "" << "%%" << true;
+        QTest::newRow("one char") << "ab" << "a_" << true;
+        QTest::newRow("one char too short") << "a" << "a_" << false;
+        QTest::newRow("inner wildcard") << "cj-xs" << "%j%s" << true;
+        QTest::newRow("exact") << "cj" << "cj" << true;
+        QTest::newRow("exact longer") << "cjx" << "cj" << false;
+    }
+    void likePatterns()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        QCOMPARE(RowFilter::like(value, pattern), matches);
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

@@ -1,0 +1,451 @@
+#include "platform/messages.h"
+#include "platform/report.h"
+#include "platform/reportdesigner.h"
+#include "platform/reportpreview.h"
+#include "platform/seams.h"
+#include "tests/common/testenv.h"
+
+#include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using report::Report;
+
+namespace {
+
+// Purchase receipt lines as the line query gives them (a.* of jxc_jhsp with goods fields).
+RowSet receiptLines(int count)
+{
+    RowSet rs;
+    rs.setColumns({"id", "gl_djh", "g_sn", "g_name", "gg_name", "color_name", "dw_name", "jh_sl", "jh_dj", "jh_zje", "t_ph"},
+                  {true, false, false, false, false, false, false, true, true, true, false});
+    for (int i = 1; i <= count; ++i)
+        rs.appendRow({i, "CJ24010210001", QString("G%1").arg(i, 4, 10, QChar('0')), QString("商品%1号").arg(i), "500ml",
+                      "红色", "瓶", double(i), 1234.5, i * 1234.5, i == 2 ? "易碎" : ""});
+    return rs;
+}
+
+void setReceiptVariables(Report &r)
+{
+    r.setVariable("comName", "'华信商贸有限公司'");
+    r.setVariable("comTele", "'010-88886666'");
+    r.setVariable("comAddress", "'北京市海淀区学院路1号'");
+    r.setVariable("jhDate", "'2024-01-02'");
+    r.setVariable("Note", "'月初补货'");
+    r.setVariable("xxyh", "'-3.5'");
+    r.setVariable("xxyf", "'7407'");
+    r.setVariable("xxsf", "'7403.5'");
+    r.setVariable("ghsName", "'东方食品厂'");
+    r.setVariable("ghsLxr", "'王经理'");
+    r.setVariable("ghsTele", "'13800138000'");
+    r.setVariable("ghsAddress", "'天津市河西区'");
+    r.setVariable("yf", "'柒仟肆佰零柒元整'");
+    r.setVariable("sf", "'柒仟肆佰零叁元伍角'");
+}
+
+QString templatePath(const QString &name)
+{
+    return testenv::runtimeSourceDir() + "/report/" + name;
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// Each needle found after the previous one.
+void verifyInOrder(const QString &text, const QStringList &needles)
+{
+    int at = 0;
+    for (const QString &n : needles) {
+        const int found = text.indexOf(n, at);
+        if (found < 0)
+            QFAIL(qPrintable(QString("\"%1\" missing (or out of order) in:\n%2").arg(n, text)));
+        at = found + n.size();
+    }
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// What a barcode reader finds on page 1 of a PDF, one code a line.
+QStringList decodePdf(const QString &pdf)
+{
+    const QString png = pdf + "-page";
+    run("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, png});
+    return run("zbarimg", {"--raw", "-q", png + ".png"}).split('\n', Qt::SkipEmptyParts);
+}
+
+// For a look by hand: JXC_REPORT_SHOTS=<folder> keeps page images of the reports tested.
+void keepShot(const report::ReportDocument &doc, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+    for (int p = 1; !dir.isEmpty() && p <= qMin(3, doc.pageCount()); ++p)
+        doc.pageImage(p, 110).save(QString("%1/%2-%3.png").arg(dir, name).arg(p));
+}
+
+QString label(const QString &body)
+{
+    return "<html><head><meta name=\"page\" content=\"A4\"/></head><body>" + body + "</body></html>";
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        testenv::init();
+        seams::setFixedNow(QDateTime(QDate(2024, 1, 2), QTime(9, 30)));
+    }
+    void init()
+    {
+        msg::clearShown();
+        report::recorded().clear();
+    }
+
+    // The shipped purchase receipt with three lines and the header variables.
+    void documentTemplate()
+    {
+        DataSet lines("Q_GoodsPrin");
+        lines.setRows(receiptLines(3));
+        Report r;
+        QCOMPARE(r.load(templatePath("cgjh.fr3")), Report::Loaded);
+        r.setDataSet("frxDBDataset1", &lines);
+        setReceiptVariables(r);
+        QVERIFY(r.prepare());
+        QCOMPARE(r.document().pageCount(), 1);
+        verifyInOrder(r.document().pageText(1),
+                      {"华信商贸有限公司", "采购入库单", "供货商：东方食品厂", "联系人：王经理", "单据号：CJ24010210001",
+                       "地址：天津市河西区", "电话：13800138000", "开单日期：2024-01-02", "序号", "商品名称", "金额",
+                       "1", "G0001", "商品1号", "500ml", "红色", "瓶", "1.00", "1,234.50", "1,234.50",
+                       "2", "G0002", "商品2号", "2.00", "2,469.00", "易碎",
+                       "3", "G0003", "商品3号", "3.00", "3,703.50",
+                       "合计", "6.00", "7,407.00",
+                       "应付金额：￥7,407.00", "柒仟肆佰零柒元整", "优惠金额：-￥3.50",
+                       "实付金额：￥7,403.50", "柒仟肆佰零叁元伍角", "备注：月初补货",
+                       "北京市海淀区学院路1号", "010-88886666", "第 1 页 / 共 1 页"});
+
+        const QString pdf = path("cgjh.pdf");
+        QVERIFY(r.exportPdf(pdf));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.size() > 1000);
+        QVERIFY(f.read(5) == "%PDF-");
+        if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+            const QString text = run("pdftotext", {"-layout", pdf, "-"});
+            // The PDF carries text, not a picture of it (some shared CJK glyphs come back as
+            // their radical look-alikes, so check words without those).
+            QVERIFY2(text.contains("华信商贸有限公司") && text.contains("7,407.00"), qPrintable(text));
+        }
+    }
+
+    void paginatesWithHeaderOnEveryPage()
+    {
+        DataSet lines("Q_GoodsPrin");
+        lines.setRows(receiptLines(200));
+        Report r;
+        QCOMPARE(r.load(templatePath("cgjh.fr3")), Report::Loaded);
+        r.setDataSet("frxDBDataset1", &lines);
+        setReceiptVariables(r);
+        QVERIFY(r.prepare());
+        const int pages = r.document().pageCount();
+        QVERIFY2(pages > 5, qPrintable(QString::number(pages)));
+        int nextLine = 1;
+        for (int p = 1; p <= pages; ++p) {
+            const QString text = r.document().pageText(p);
+            // Page header, repeated column heads, page number in the footer.
+            verifyInOrder(text, {"华信商贸有限公司", "采购入库单", "供货商：东方食品厂", "单据号：CJ24010210001",
+                                 "商品名称", QString("第 %1 页 / 共 %2 页").arg(p).arg(pages)});
+            // Every line once, in order, none lost across a page break.
+            while (nextLine <= 200 && text.contains(QString("商品%1号").arg(nextLine)))
+                ++nextLine;
+        }
+        QCOMPARE(nextLine, 201);
+        QVERIFY(r.document().pageText(pages).contains("合计"));
+        QVERIFY(!r.document().pageText(1).contains("合计"));
+    }
+
+    // A print reads only the rows the caller's filter lets through, in its order.
+    void dataSetFilter()
+    {
+        RowSet goods;
+        goods.setColumns({"g_sn", "g_name", "g_kc", "g_hyj", "hsje"}, {false, false, true, true, true});
+        for (int i = 1; i <= 5; ++i)
+            goods.appendRow({QString("100%1").arg(i), QString("货品%1").arg(i), i * 10.0, i * 100.0, i * 90.0});
+        DataSet q("Q_Kccx");
+        q.setRows(goods);
+        Report r;
+        QCOMPARE(r.load(templatePath("kccx.fr3")), Report::Loaded);
+        r.setVariable("goodsclass", "'饮料'");
+        r.setDataSet("frxDB_Goods", &q, [&](int row) { return q.rows().number(row, "g_kc") >= 30; });
+        QVERIFY(r.prepare());
+        QString text = r.document().pageText(1);
+        verifyInOrder(text, {"库存查询表", "商品类别：饮料", "打印日期：2024-01-02", "货品3", "货品4", "货品5",
+                             "记录数：", "3", "120.00", "1,200.00", "1,080.00"});
+        QVERIFY(!text.contains("货品1") && !text.contains("货品2"));
+        keepShot(r.document(), "kccx");
+
+        r.setDataSetRows("frxDB_Goods", &q, {4, 0});
+        QVERIFY(r.prepare());
+        verifyInOrder(r.document().text(), {"货品5", "货品1", "记录数：", "2", "60.00"});
+    }
+
+    void barcodeDecodes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("ean13") << "ean13" << "6901234567892" << "6901234567892";
+        QTest::newRow("ean13 check digit added") << "ean13" << "690123456789" << "6901234567892";
+        QTest::newRow("code128") << "code128" << "JXC-2024/001" << "JXC-2024/001";
+        QTest::newRow("auto non-ean") << "auto" << "A1001" << "A1001";
+    }
+    void barcodeDecodes()
+    {
+        if (QStandardPaths::findExecutable("zbarimg").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            QSKIP("zbarimg or pdftoppm missing");
+        QFETCH(QString, type);
+        QFETCH(QString, code);
+        QFETCH(QString, decoded);
+        RowSet rs;
+        rs.setColumns({"g_name", "g_sptm"});
+        rs.appendRow({"矿泉水", code});
+        Report r;
+        QVERIFY(r.setTemplateText(label("<div band=\"labels\" columns=\"3\"><p>[g_name]</p>"
+                                        "<barcode type=\"" + type + "\" value=\"[g_sptm]\" width=\"40mm\" height=\"18mm\"/></div>"),
+                                  path("code.fr3")));
+        r.setDataSet("labels", rs);
+        const QString pdf = path(QString("code-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(r.exportPdf(pdf));
+        QCOMPARE(decodePdf(pdf), QStringList{decoded});
+    }
+
+    // One data row per label; bad and empty codes still print their label, the good one scans.
+    void labelSheetPrintsEveryLabel()
+    {
+        RowSet rs;
+        rs.setColumns({"g_name", "g_sj", "tm_code"}, {false, true, false});
+        rs.appendRow({"好标签", 3.5, "6901234567892"});
+        rs.appendRow({"错码标签", 4.0, "6901234567891"});   // wrong check digit
+        rs.appendRow({"无码标签", 5.0, ""});
+        rs.appendRow({"短码标签", 6.0, "12345"});
+        DataSet ds("Q_GoodsPrin");
+        ds.setRows(rs);
+        const QString file = path("txm.fr3");
+        writeFile(file, label("<div band=\"frxDBDataset1\" columns=\"2\" style=\"border: 1px solid black\">"
+                              "<p>[g_name] [g_sj|￥,0.00;-￥,0.00]</p>"
+                              "<barcode type=\"ean13\" value=\"[tm_code]\" width=\"38mm\" height=\"16mm\"/></div>"));
+        Report r;
+        QCOMPARE(r.load(file), Report::Loaded);
+        r.setDataSet("frxDBDataset1", &ds);
+        QVERIFY(r.prepare());
+        verifyInOrder(r.document().text(), {"好标签 ￥3.50", "错码标签 ￥4.00", "6901234567891", "无码标签 ￥5.00",
+                                            "短码标签 ￥6.00", "12345"});
+        keepShot(r.document(), "labels");
+        const QString pdf = path("labels.pdf");
+        QVERIFY(r.exportPdf(pdf));
+        if (!QStandardPaths::findExecutable("zbarimg").isEmpty())
+            QCOMPARE(decodePdf(pdf), QStringList{"6901234567892"});
+
+        // A long run: every label prints, none is cut by a page break.
+        RowSet many;
+        many.setColumns({"g_name", "g_sj", "tm_code"}, {false, true, false});
+        for (int i = 0; i < 90; ++i)
+            many.appendRow({QString("标签%1").arg(i), 1.0, i % 3 ? "6901234567892" : "bad"});
+        ds.setRows(many);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().pageCount() > 1);
+        int found = 0;
+        for (int p = 1; p <= r.document().pageCount(); ++p) {
+            const QString text = r.document().pageText(p);
+            while (found < 90 && text.contains(QString("标签%1 ").arg(found)))
+                ++found;
+        }
+        QCOMPARE(found, 90);
+    }
+
+    // Pictures come from files beside the template; a missing one leaves no mark.
+    void images()
+    {
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path("red.png")));
+        Report r;
+        QVERIFY(r.setTemplateText("<html><head><meta name=\"margins\" content=\"10 10 10 10\"/></head><body>"
+                                  "<p><img src=\"red.png\" width=\"20mm\" height=\"20mm\"/><img src=\"gone.png\"/></p>"
+                                  "</body></html>", path("img.fr3")));
+        QVERIFY(r.prepare());
+        const QImage page = r.document().pageImage(1, 254);   // 10 dots a millimetre
+        QCOMPARE(page.pixelColor(200, 200), QColor(Qt::red));   // 20 mm in: inside the picture
+        QCOMPARE(page.pixelColor(290, 200), QColor(Qt::red));
+        QCOMPARE(page.pixelColor(320, 200), QColor(Qt::white)); // no mark after it
+    }
+
+    void syntaxFaultNamesTheFile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("tag not closed") << "<html><body><p>[a]</body></html>" << "第 1 行";
+        QTest::newRow("bracket not closed") << "<html><body>\n<p>[comName</p></body></html>" << "缺少“]”";
+        QTest::newRow("bad expression") << "<html><body><p>[SUM(a b)]</p></body></html>" << "[SUM(a b)]";
+        QTest::newRow("nested band") << "<html><body><div band=\"a\"><p band=\"b\">x</p></div></body></html>" << "嵌套";
+        QTest::newRow("barcode type") << "<html><body><barcode type=\"ean99\" value=\"1\"/></body></html>" << "ean99";
+        QTest::newRow("paper") << "<html><head><meta name=\"page\" content=\"Z9\"/></head><body/></html>" << "Z9";
+        QTest::newRow("no body") << "<html><head/></html>" << "<body>";
+    }
+    void syntaxFaultNamesTheFile()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        const QString file = path("faulty.fr3");
+        writeFile(file, text);
+        Report r;
+        QCOMPARE(r.load(file), Report::Faulty);
+        QCOMPARE(msg::shown().size(), 1);
+        const QString shown = msg::shown().first().text;
+        QVERIFY2(shown.contains(file) && shown.contains("有错误") && shown.contains(detail), qPrintable(shown));
+        QVERIFY(!r.prepare());
+    }
+
+    void missingTemplateIsSilent()
+    {
+        Report r;
+        QCOMPARE(r.load(path("nothere.fr3")), Report::Missing);
+        QVERIFY(msg::shown().isEmpty());
+        QVERIFY(!r.showPreview());
+        QVERIFY(report::recorded().isEmpty());
+    }
+
+    void quotedVariables_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("text constant") << "'abc'" << "abc";
+        QTest::newRow("doubled quote") << "'it''s'" << "it's";
+        QTest::newRow("empty constant") << "''" << "";
+        QTest::newRow("bare") << "12.5" << "12.5";
+        QTest::newRow("markup stays text") << "'<b>&'" << "<b>&";
+    }
+    void quotedVariables()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, printed);
+        Report r;
+        QVERIFY(r.setTemplateText("<html><body><p>|[v]|</p></body></html>", path("v.fr3")));
+        r.setVariable("V", given);
+        QVERIFY(r.prepare());
+        QCOMPARE(r.document().text(), "|" + printed + "|");
+    }
+
+    void designerSavesAndPreviewFollows()
+    {
+        // A missing template opens blank; saving creates it.
+        const QString file = path("new/cgjh2.fr3");
+        {
+            report::ReportDesigner d(file);
+            QCOMPARE(d.editor()->toPlainText(), report::Template::blankText());
+            QVERIFY(d.isModified());
+            QVERIFY(d.faultText().isEmpty());
+            QVERIFY(d.save());
+        }
+        QVERIFY(QFile::exists(file));
+
+        // An edit shows in the live preview, with the opener's data, before saving.
+        DataSet lines("Q_GoodsPrin");
+        lines.setRows(receiptLines(2));
+        Report opener;
+        QCOMPARE(opener.load(file), Report::Loaded);
+        opener.setDataSet("frxDBDataset1", &lines);
+        report::ReportDesigner d(file, &opener);
+        QString text = d.editor()->toPlainText();
+        text.replace("<h2 align=\"center\">[title]</h2>",
+                     "<h2>改过的标题</h2><table><tr band=\"frxDBDataset1\"><td>[g_name]</td><td>[missing]</td></tr></table>");
+        d.editor()->selectAll();
+        d.editor()->insertPlainText(text);   // as typed: the editor knows it changed
+        d.refreshPreview();
+        verifyInOrder(d.report().document().text(), {"改过的标题", "商品1号", "[missing]", "商品2号"});
+        QVERIFY(d.isModified());
+
+        // A fault is shown in the designer, not in a box, and the last good preview stays.
+        d.editor()->setPlainText(text + "<p>");
+        d.refreshPreview();
+        QVERIFY(d.faultText().contains(file));
+        QVERIFY(msg::shown().isEmpty());
+        d.editor()->setPlainText(text);
+        QVERIFY(d.save());
+
+        Report r;
+        QCOMPARE(r.load(file), Report::Loaded);
+        r.setDataSet("frxDBDataset1", &lines);
+        QVERIFY(r.prepare());
+        verifyInOrder(r.document().text(), {"改过的标题", "商品1号", "商品2号"});
+        QVERIFY(!r.document().text().contains("[missing]"));
+    }
+
+    void previewPrintAndExport()
+    {
+        DataSet lines("Q_GoodsPrin");
+        lines.setRows(receiptLines(30));
+        Report r;
+        QCOMPARE(r.load(templatePath("cgjh.fr3")), Report::Loaded);
+        r.setDataSet("frxDBDataset1", &lines);
+        setReceiptVariables(r);
+        int reactivated = 0;
+        connect(&r, &Report::engineWindowClosed, this, [&] { ++reactivated; });
+
+        // Under test the preview and the printer are recorded, not opened.
+        QVERIFY(r.showPreview());
+        QVERIFY(r.printDirect());
+        QCOMPARE(report::recorded().size(), 2);
+        QCOMPARE(report::recorded()[0].kind, report::Recorded::Preview);
+        QCOMPARE(report::recorded()[1].kind, report::Recorded::Print);
+        QVERIFY(report::recorded()[0].file.endsWith("cgjh.fr3"));
+        QVERIFY(report::recorded()[0].text.contains("商品30号"));
+        QCOMPARE(reactivated, 2);
+
+        // The preview window itself: its pages, and its PDF export.
+        report::ReportPreview preview(r.document(), "cgjh");
+        preview.resize(1000, 800);
+        preview.view()->updatePreview();
+        QCOMPARE(preview.view()->pageCount(), r.document().pageCount());
+        seams::setFileAnswer(path("preview-export"));
+        preview.exportPdf();
+        QVERIFY(QFileInfo(path("preview-export.pdf")).size() > 1000);
+        const QImage shot = preview.grab().toImage();
+        QVERIFY(!shot.isNull());
+        const QString shotDir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        if (!shotDir.isEmpty())
+            shot.save(shotDir + "/preview.png");
+        keepShot(r.document(), "cgjh");
+
+        // Printing on a chosen printer: a printer that writes a PDF stands in for one.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path("printed.pdf"));
+        printer.setFromTo(2, 2);
+        QVERIFY(r.printTo(printer));
+        QVERIFY(QFileInfo(path("printed.pdf")).size() > 1000);
+        if (!QStandardPaths::findExecutable("pdfinfo").isEmpty())
+            QVERIFY(run("pdfinfo", {path("printed.pdf")}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

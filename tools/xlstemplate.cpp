@@ -1,0 +1,25 @@
+// Makes an import template for the folder 模板文件: an .xls file whose first row holds the
+// column captions an importer reads.
+//   jxc_xlstemplate <out.xls> <caption> [<caption> ...]
+
+#include "platform/xlswriter.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: jxc_xlstemplate <out.xls> <caption> [<caption> ...]\n");
+        return 2;
+    }
+    QString error;
+    if (!xlswriter::writeTemplate(args.first(), args.mid(1), &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.first()), qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
