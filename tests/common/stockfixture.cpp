@@ -1,11 +1,27 @@
 #include "stockfixture.h"
 
 #include "core/session.h"
+#include "core/syspara.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "testenv.h"
 
 namespace stockfixture {
 
 namespace {
 const QString op = QStringLiteral("admin");
+}
+
+void freshSession()
+{
+    testenv::freshBusinessDatabase();
+    loadSysPara();
+    curAdmin = QStringLiteral("admin");
+    curRole = QStringLiteral("100001");
+    retValue.clear();
+    unChkResult.clear();
+    seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
+    msg::clearShown();
 }
 
 QString row(const QString &sql, const db::Params &p)

@@ -9,6 +9,10 @@
 namespace stockfixture {
 
 inline QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+// A fresh business database with its parameters loaded, the administrator logged in on
+// 2016-11-03 09:30, the hand-over strings and the recorded messages cleared.
+void freshSession();
+
 // The first row's columns as texts joined by "/" (numbers as getSqlValue gives them).
 QString row(const QString &sql, const db::Params &p = {});
 

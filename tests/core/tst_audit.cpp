@@ -66,17 +66,7 @@ class TestAudit : public QObject
 
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
-    void init()
-    {
-        testenv::freshBusinessDatabase();
-        loadSysPara();
-        curAdmin = QStringLiteral("admin");
-        curRole = QStringLiteral("100001");
-        retValue.clear();
-        unChkResult.clear();
-        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
-        msg::clearShown();
-    }
+    void init() { freshSession(); }
 
     void purchaseReceiptPostsAndCancels()
     {

@@ -58,19 +58,19 @@ class TestUnaudit : public QObject
         return id;
     }
 
+    // Goods W: opening stock 10 at 5, then an audited issue of 3.
+    static void issueOf3(const QString &ly)
+    {
+        goods(QStringLiteral("W"));
+        opening(QStringLiteral("W"), QStringLiteral("2016-11-01"), 10, 5);
+        department(ly);
+        departmentLine(ly, QStringLiteral("W"), 3, 1);
+        posted(QStringLiteral("ly"), ly, QStringLiteral("W"), 3, 15, 5);
+    }
+
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
-    void init()
-    {
-        testenv::freshBusinessDatabase();
-        loadSysPara();
-        curAdmin = QStringLiteral("admin");
-        curRole = QStringLiteral("100001");
-        retValue.clear();
-        unChkResult.clear();
-        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
-        msg::clearShown();
-    }
+    void init() { freshSession(); }
 
     // SC: with no stock left the average becomes the row's price (T); with stock left it
     // is backed out and rounded "+0.0005" at 2 places (U: 0.6646 gives 0.67, not 0.66).
@@ -118,11 +118,7 @@ private slots:
     void departmentIssueInBatchMode()
     {
         const QString ly = QStringLiteral("LY16110310001");
-        goods(QStringLiteral("W"));
-        opening(QStringLiteral("W"), QStringLiteral("2016-11-01"), 10, 5);
-        department(ly);
-        departmentLine(ly, QStringLiteral("W"), 3, 1);
-        posted(QStringLiteral("ly"), ly, QStringLiteral("W"), 3, 15, 5);
+        issueOf3(ly);
         ledgerRow(QStringLiteral("ly"), ly, QStringLiteral("2016-11-03"), QStringLiteral("00000000"), 1, -1, 0);
         QCOMPARE(goodsRow(QStringLiteral("W")), QStringLiteral("7/5/0"));
 
@@ -190,11 +186,7 @@ private slots:
     void confirmationNo()
     {
         const QString ly = QStringLiteral("LY16110310001");
-        goods(QStringLiteral("W"));
-        opening(QStringLiteral("W"), QStringLiteral("2016-11-01"), 10, 5);
-        department(ly);
-        departmentLine(ly, QStringLiteral("W"), 3, 1);
-        posted(QStringLiteral("ly"), ly, QStringLiteral("W"), 3, 15, 5);
+        issueOf3(ly);
         msg::queueAnswer(msg::Answer::No);
         QVERIFY(!unauditByNumber(ly));
         QCOMPARE(unChkResult, QString());
