@@ -1,8 +1,8 @@
 #include "core/numbering.h"
 
 #include "core/db.h"
+#include "core/doctables.h"
 #include "core/session.h"
-#include "core/stockdocs.h"
 #include "core/transaction.h"
 #include "platform/seams.h"
 
@@ -54,6 +54,16 @@ QString djhForStem(const QString &table, const QString &column, const QString &p
     return nextNumber(stem, highest);
 }
 
+// The audit's repair knows the purchase and sale kinds only.
+DocTables tablesOf(const QString &kind)
+{
+    static const QStringList kinds = {QStringLiteral("CJ"), QStringLiteral("CT"), QStringLiteral("XS"),
+                                      QStringLiteral("XT")};
+    if (!kinds.contains(kind))
+        throw DbError(QStringLiteral("未知的单据类型：") + kind);
+    return docTablesOf(kind);
+}
+
 } // namespace
 
 QString getNextSn(const QString &table, const QString &column)
@@ -91,7 +101,7 @@ bool isDjhTaken(const QString &table, const QString &column, const QString &numb
 
 void fixDjhCollision(const QString &number, const QString &kind)
 {
-    const StockDocKind &t = stockDocKindOrThrow(kind);
+    const DocTables t = tablesOf(kind);
     Transaction tx;
     const QString count = db::getSqlValue(QStringLiteral("select count(*) from ") + t.header +
                                               QStringLiteral(" where gl_djh=?"), {number});

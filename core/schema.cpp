@@ -44,7 +44,9 @@ QList<Table> buildBusinessTables()
     return ordered;
 }
 
-QString columnDdl(const Column &c)
+} // namespace
+
+QString columnDefinition(const Column &c)
 {
     switch (c.type) {
     case Type::VarChar:
@@ -61,8 +63,6 @@ QString columnDdl(const Column &c)
     }
     return QString();
 }
-
-} // namespace
 
 QStringList Table::columnNames() const
 {
@@ -110,7 +110,7 @@ QStringList createStatements(const Table &table)
 {
     QStringList cols{dialect::identityColumn()};
     for (const Column &c : table.columns)
-        cols << columnDdl(c);
+        cols << columnDefinition(c);
     QStringList out{QStringLiteral("create table ") + table.name + QStringLiteral(" (") +
                     cols.join(QStringLiteral(", ")) + QLatin1Char(')')};
     for (const QString &index : table.indexes) {

@@ -56,6 +56,8 @@ const Table *findTable(const QString &name);
 
 // The statements that create a table and its indexes on the current backend.
 QStringList createStatements(const Table &table);
+// The DDL of one column ("c_name VARCHAR(32) ..."), as create table and add column use it.
+QString columnDefinition(const Column &c);
 
 // Every flag column name of the business tables and the catalogue.
 QStringList flagColumnNames();

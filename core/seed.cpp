@@ -220,4 +220,13 @@ const db::Fields &xtcsDefaults()
     return defaults;
 }
 
+db::Fields xtcsDefaults(const QString &schemaDate)
+{
+    db::Fields row = xtcsDefaults();
+    for (auto &f : row)
+        if (f.first == QLatin1String("cs_employdate"))
+            f.second = schemaDate;
+    return row;
+}
+
 } // namespace seed

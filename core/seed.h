@@ -23,5 +23,7 @@ const Rows &rowsOf(const QString &table);
 // Every column of jxc_xtcs with its default value, in the order created; the settings
 // window's restore-defaults writes the same values.
 const db::Fields &xtcsDefaults();
+// The same with the schema date cs_employdate set (restore defaults keeps the stored one).
+db::Fields xtcsDefaults(const QString &schemaDate);
 
 } // namespace seed

@@ -1,16 +1,13 @@
 #pragma once
-// The nine kinds of stock document by their two-letter prefix: where their headers and
-// lines live and what their header columns are called. Audits, cancels and number repair
-// build their statements from these names (constants only, never user text).
+// The nine kinds of stock document by their two-letter prefix, as the audits and cancels
+// need them: the tables and status/date columns (core/doctables.h), the auditor columns,
+// and for the trading kinds the amount, settlement, note and party columns. Statements
+// are built from these names (constants only, never user text).
 
-#include <QString>
+#include "core/doctables.h"
 
-struct StockDocKind {
+struct StockDocKind : DocTables {
     QString prefix;     // "CJ", "CT", "XS", "XT", "SC", "ST", "LY", "LT", "PD"
-    QString header;     // header table
-    QString lines;      // line table
-    QString status;     // header status column (0 pending, 1 audited)
-    QString date;       // header date column
     QString checker;    // auditor column
     QString chkrq;      // audit date column
     // Trading kinds (CJ, CT, XS, XT) only; empty for the others.
@@ -19,7 +16,5 @@ struct StockDocKind {
     QString partyKind;  // "ghs" or "kh" in the receivable/payable ledger
 };
 
-// The kind of a prefix; nullptr for an unknown one.
-const StockDocKind *stockDocKind(const QString &prefix);
-// The same; throws DbError for an unknown prefix.
+// The kind of a prefix; throws DbError for an unknown one.
 const StockDocKind &stockDocKindOrThrow(const QString &prefix);

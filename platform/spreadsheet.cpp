@@ -1,9 +1,11 @@
 #include "platform/spreadsheet.h"
 
+#include "platform/compoundfile.h"
 #include "platform/valuetext.h"
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,11 +57,44 @@ Sheet readFirstSheet(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw SheetError(QStringLiteral("无法打开文件：") + path);
     const QByteArray head = f.read(8);
-    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+    if (compoundfile::hasSignature(head))
         return readXls(path);
     if (head.startsWith("PK\x03\x04"))
         return readXlsx(path);
     throw SheetError(QStringLiteral("文件不是Excel文件：") + path);
+}
+
+void RawSheet::set(int row, int col, const QVariant &value)
+{
+    QVariantList &r = rows[row];
+    if (r.size() <= col)
+        r.resize(col + 1);
+    r[col] = value;
+}
+
+QVariant numberValue(double d)
+{
+    // Below 2^53 every whole double is exact as an integer.
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+        return QVariant(qlonglong(d));
+    return QVariant(d);
+}
+
+bool isDateFormatCode(QString code)
+{
+    // Quoted text, escaped characters and [colour]/[locale] sections say nothing.
+    code.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]")));
+    code = code.section(QLatin1Char(';'), 0, 0).toLower();
+    for (QChar c : std::as_const(code))
+        if (QStringLiteral("ymdhs").contains(c))
+            return true;
+    return false;
+}
+
+bool isBuiltinDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+        || (id >= 50 && id <= 58);
 }
 
 Sheet toSheet(RawSheet raw)
@@ -67,6 +102,10 @@ Sheet toSheet(RawSheet raw)
     QList<QVariantList> rows;
     int width = 0;
     for (QVariantList &r : raw.rows) {
+        // An empty text is an empty cell, whichever way the file holds it.
+        for (QVariant &v : r)
+            if (!v.isNull() && isEmptyCell(v))
+                v = QVariant();
         int last = int(r.size()) - 1;
         while (last >= 0 && isEmptyCell(r[last]))
             --last;

@@ -1,11 +1,14 @@
 #pragma once
-// Reading spreadsheets for the imports: the first sheet (in workbook order) of an .xls
-// file (FreeXL) or an .xlsx file (minizip + QXmlStreamReader). The first non-empty row
+// Reading spreadsheets for the imports: the first worksheet (in workbook order) of an .xls
+// file (our own BIFF8 reader over compoundfile) or an .xlsx file (minizip +
+// QXmlStreamReader). The first non-empty row
 // gives the column names (an empty caption becomes "F" + its column number); the rows
 // below are the data. Cells come as the importers expect their text: numbers as numbers
 // (5 reads "5", not "5.0"), texts as typed ("001" stays "001"), dates as "yyyy-MM-dd"
-// (with " hh:mm:ss" when they carry a time), booleans as 1 and 0 (all FreeXL can tell of
-// an .xls boolean, so both formats agree), errors and empty cells as NULL. Rows with no value at all are skipped, so an empty sheet has no rows.
+// (with " hh:mm:ss" when they carry a time), booleans as 1 and 0, formulas as their last
+// computed value, errors, empty texts and empty cells as NULL. Whole numbers come as
+// integers so they stay "5" in SQL too. Rows with no value at all are skipped, so an
+// empty sheet has no rows.
 //
 // The format is taken from the file's first bytes, not its name, so a workbook saved
 // with the wrong extension still reads; anything else fails with SheetError.
@@ -18,6 +21,7 @@
 
 #include "platform/rowset.h"
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <stdexcept>
@@ -53,12 +57,19 @@ QString tableNameFor(const QString &sheetName);
 QString loadFirstSheet(const QString &path, QSqlDatabase db);
 
 // --- shared by the two readers ---
-// Cells of one sheet as read, row by row (rows may be ragged).
+// Cells of one sheet as read, by row number (rows may be ragged, cells come in any order).
 struct RawSheet {
     QString name;
-    QList<QVariantList> rows;
+    QMap<int, QVariantList> rows;
+    void set(int row, int col, const QVariant &value);
 };
 Sheet toSheet(RawSheet raw);
+// A number cell's value: an integer when it is a whole number, else the double.
+QVariant numberValue(double d);
+// Whether a number format shows a date or time: a format code ("yyyy-mm-dd"), or one of
+// the built-in format numbers.
+bool isDateFormatCode(QString code);
+bool isBuiltinDateFormat(int id);
 // A date serial number of the workbook as text ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss",
 // "hh:mm:ss" for a time of day alone).
 QString serialDateText(double serial, bool base1904);

@@ -6,8 +6,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QMap>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <minizip/unzip.h>
 
@@ -166,23 +164,6 @@ QString stringItem(QXmlStreamReader &x)
     return text;
 }
 
-bool isDateFormatCode(QString code)
-{
-    // Quoted text, escaped characters and [colour]/[locale] sections say nothing.
-    code.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]")));
-    code = code.section(QLatin1Char(';'), 0, 0).toLower();
-    for (QChar c : std::as_const(code))
-        if (QStringLiteral("ymdhs").contains(c))
-            return true;
-    return false;
-}
-
-bool isBuiltinDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-        || (id >= 50 && id <= 58);
-}
-
 // Which cell styles show a date.
 QVector<bool> dateStyles(const Package &pkg, const QString &part)
 {
@@ -276,7 +257,6 @@ Sheet readXlsx(const QString &path)
         });
     const QVector<bool> dates = dateStyles(pkg, bookRels.byType.value(QStringLiteral("styles")));
 
-    QMap<int, QVariantList> rows;
     int rowIndex = -1, colIndex = -1;
     QXmlStreamReader x(pkg.read(sheetPart));
     while (!x.atEnd()) {
@@ -339,17 +319,12 @@ Sheet readXlsx(const QString &path)
             if (style >= 0 && style < dates.size() && dates[style])
                 value = serialDateText(d, base1904);
             else
-                value = d;
+                value = numberValue(d);
         }
-        QVariantList &row = rows[rowIndex];
-        if (row.size() <= colIndex)
-            row.resize(colIndex + 1);
-        row[colIndex] = value;
+        raw.set(rowIndex, colIndex, value);
     }
     if (x.hasError())
         pkg.broken();
-    for (auto it = rows.begin(); it != rows.end(); ++it)
-        raw.rows << std::move(it.value());
     return toSheet(std::move(raw));
 }
 

@@ -3,6 +3,7 @@
 # missing ones). Usage: scripts/deps.sh [--test]
 set -euo pipefail
 
+# libfreexl-dev only builds a test: an independent reader of what our .xls writer makes.
 pkgs=(cmake g++ ninja-build pkg-config ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
       libfreexl-dev libminizip-dev libzint-dev fonts-noto-cjk)

@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(grid.selectedRows(), (QList<int>{0, 2}));
     }
 
-    // "导出": visible columns, filtered rows, numbers as numbers, read back by FreeXL.
+    // "导出": visible columns, filtered rows, numbers as numbers, read back from the file.
     void exportsWhatIsShown()
     {
         GoodsGrid g;

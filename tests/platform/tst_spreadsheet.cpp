@@ -1,7 +1,10 @@
-// The spreadsheet reader (.xls and .xlsx) and the .xls writer. The fixtures sample.* and
-// empty.* were saved by LibreOffice Calc from the .fods sources beside them.
+// The spreadsheet reader (.xls and .xlsx) and the .xls writer. The fixtures sample.*,
+// empty.* and longsst.xls were saved by LibreOffice Calc from the .fods sources beside
+// them; emptystring.xls is a LibreOffice workbook with a cell set to an empty text.
 
+#include "platform/compoundfile.h"
 #include "platform/spreadsheet.h"
+#include "platform/valuetext.h"
 #include "platform/xlswriter.h"
 #include "tests/common/testenv.h"
 
@@ -9,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <freexl.h>
 
 namespace {
@@ -42,6 +46,90 @@ QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+
+// The first sheet as FreeXL reads it, in the form of dump().
+QStringList freexlDump(const QString &path)
+{
+    const void *h = nullptr;
+    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK || !h)
+        return {QStringLiteral("FreeXL cannot open the file")};
+    QStringList out;
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    freexl_select_active_worksheet(h, 0);
+    freexl_worksheet_dimensions(h, &rows, &cols);
+    for (unsigned int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue v;
+            freexl_get_cell_value(h, r, c, &v);
+            if (v.type == FREEXL_CELL_INT)
+                cells << QString::number(v.value.int_value);
+            else if (v.type == FREEXL_CELL_DOUBLE)
+                cells << valuetext::numberText(v.value.double_value);
+            else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+                cells << QString::fromUtf8(v.value.text_value);
+            else
+                cells << QString();
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    freexl_close(h);
+    return out;
+}
+
+// --- pieces of a hand-made workbook stream (BIFF8 records) ---
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray le32(quint32 v) { return le16(quint16(v)) + le16(quint16(v >> 16)); }
+QByteArray le64(double d)
+{
+    quint64 bits;
+    memcpy(&bits, &d, 8);
+    return le32(quint32(bits)) + le32(quint32(bits >> 32));
+}
+QByteArray rec(quint16 type, const QByteArray &data = {}) { return le16(type) + le16(quint16(data.size())) + data; }
+QByteArray bof(quint16 kind, quint16 version = 0x0600) { return rec(0x0809, le16(version) + le16(kind) + QByteArray(12, '\0')); }
+QByteArray cellAt(int row, int col, int xf = 0) { return le16(quint16(row)) + le16(quint16(col)) + le16(quint16(xf)); }
+// A two-byte-length string, compressed (Latin-1) or UTF-16.
+QByteArray latin(const QByteArray &s) { return le16(quint16(s.size())) + '\0' + s; }
+QByteArray utf16(const QString &s)
+{
+    QByteArray b = le16(quint16(s.size())) + '\1';
+    for (QChar c : s)
+        b += le16(c.unicode());
+    return b;
+}
+QByteArray label(int row, int col, const QByteArray &text) { return rec(0x0204, cellAt(row, col) + latin(text)); }
+QByteArray rk(quint32 raw) { return le32(raw); }
+
+struct TestSheet {
+    quint8 type;   // 0 worksheet, 2 chart
+    QByteArray name;
+    QByteArray body;
+};
+
+// A workbook stream: the globals (BOF, the sheet list, the given records, EOF), then the
+// sheets in the given order.
+QByteArray book(const QByteArray &globals, const QList<TestSheet> &sheets, quint16 version = 0x0600)
+{
+    qsizetype offset = bof(5).size() + globals.size() + rec(0x000A).size();
+    for (const TestSheet &t : sheets)
+        offset += 4 + 8 + t.name.size();
+    QByteArray list, bodies;
+    for (const TestSheet &t : sheets) {
+        list += rec(0x0085, le32(quint32(offset)) + '\0' + char(t.type) + char(t.name.size()) + '\0' + t.name);
+        const QByteArray body = bof(t.type == 2 ? 0x0020 : 0x0010) + t.body + rec(0x000A);
+        bodies += body;
+        offset += body.size();
+    }
+    return bof(5, version) + list + globals + rec(0x000A) + bodies;
 }
 
 } // namespace
@@ -80,6 +168,164 @@ private slots:
         QCOMPARE(dump(s), expected);
         QVERIFY(s.rows.isNumeric(s.rows.column(QStringLiteral("数量"))));
         QVERIFY(!s.rows.isNumeric(s.rows.column(QStringLiteral("商品编号"))));
+    }
+
+    // A workbook LibreOffice wrote: shared strings spread over five CONTINUE records
+    // (strings cut in the middle, continued as UTF-16 and as compressed text), a rich-text
+    // string, formulas with number, boolean, error and empty-text results, a date and a
+    // date-time, empty texts, an empty row and a second sheet.
+    void readsLongSharedStringTable()
+    {
+        const spreadsheet::Sheet s = spreadsheet::readFirstSheet(fixture(QStringLiteral("longsst.xls")));
+        QCOMPARE(s.name, QStringLiteral("单据明细"));
+        const QStringList got = dump(s);
+        QCOMPARE(got.size(), 1 + 2 + 150 + 1);
+        QCOMPARE(got.mid(0, 3), (QStringList{
+            "编号|名称|数量|日期|时间|公式|空公式|真假|备注",
+            "001|红色加粗T恤|5|2016-11-03|2024-02-29 12:30:00|12.5||1|",
+            "002||-0.75|||||0|123456789012"}));
+        for (int i = 1; i <= 150; ++i)
+            QCOMPARE(got[2 + i], QStringLiteral("%1|第%2号商品，规格型号说明文字用于撑大共享字符串表 item-%2|%3||||||")
+                                     .arg(i + 100, 5, 10, QLatin1Char('0')).arg(i).arg(i * 3));
+        QCOMPARE(got.last(), QStringLiteral("长文本|") + QString(5000, QChar(0x6C49)) + QStringLiteral("|||||||")
+                                 + QString(9000, QLatin1Char('x')));
+        QVERIFY(s.rows.value(1, 1).isNull());   // a cell set to an empty text
+        QCOMPARE(s.rows.value(0, 2).typeId(), QMetaType::LongLong);
+    }
+
+    // LibreOffice writes an empty shared string for a cell set to "" (here B1 beside "a").
+    void emptySharedStringReadsAsEmptyCell()
+    {
+        const spreadsheet::Sheet s = spreadsheet::readFirstSheet(fixture(QStringLiteral("emptystring.xls")));
+        QCOMPARE(s.rows.columnNames(), QStringList{"a"});
+        QCOMPARE(s.rows.rowCount(), 0);
+    }
+
+    // Hand-made workbook streams for what the fixtures do not hold.
+    void handMadeWorkbooks_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QStringList>("expected");   // sheet name, then the dump
+        QTest::addColumn<QString>("error");
+
+        // Number formats: XF 1 a built-in date, XF 2 a custom date, XF 3 a custom number.
+        const QByteArray styles = rec(0x041E, le16(164) + latin("yyyy\"\xC4\xEA\"m\"\xD4\xC2\"d"))
+            + rec(0x041E, le16(165) + latin("0.00\" kg\";[Red]-0.00"))
+            + rec(0x00E0, le16(0) + le16(0) + QByteArray(16, '\0'))
+            + rec(0x00E0, le16(0) + le16(14) + QByteArray(16, '\0'))
+            + rec(0x00E0, le16(0) + le16(164) + QByteArray(16, '\0'))
+            + rec(0x00E0, le16(0) + le16(165) + QByteArray(16, '\0'));
+        // Shared strings: "" ; "红色" with two rich-text runs and a phonetic block, both
+        // running into the first CONTINUE ; "汉字" + "abc" cut after the UTF-16 part and
+        // continued compressed (the option byte again).
+        QByteArray sst = rec(0x00FC, le32(3) + le32(3) + latin("") + le16(2) + char(0x0D) + le16(2) + le32(10)
+                                         + le16(0x7EA2) + le16(0x8272) + QByteArray(5, 'r'));
+        sst += rec(0x003C, QByteArray(3, 'r') + QByteArray(10, 'p') + le16(5) + '\1' + le16(0x6C49) + le16(0x5B57));
+        sst += rec(0x003C, QByteArray("\0abc", 4));
+        const QByteArray header = label(0, 0, "a") + label(0, 1, "b") + label(0, 2, "c") + label(0, 3, "d")
+            + label(0, 4, "e") + label(0, 5, "f") + label(0, 6, "g") + label(0, 7, "h");
+        const QByteArray chart = bof(0x0020) + rec(0x0203, cellAt(1, 0) + le64(999)) + rec(0x000A);
+        const QByteArray row1 = rec(0x027E, cellAt(1, 0) + rk((5u << 2) | 2))        // integer 5
+            + rec(0x027E, cellAt(1, 1) + rk((1234u << 2) | 3))                        // 12.34
+            + rec(0x00BD, cellAt(1, 2, 1).left(4) + le16(1) + rk((42677u << 2) | 2)   // a date,
+                              + le16(2) + rk(quint32(quint64(0x40E4D6B000000000) >> 32)) + le16(3))  // 42677.5
+            + rec(0x0203, cellAt(1, 4, 3) + le64(2.5))
+            + rec(0x0205, cellAt(1, 5) + '\1' + '\0')                                 // TRUE
+            + rec(0x0205, cellAt(1, 6) + '\x07' + '\1')                               // #DIV/0!
+            + rec(0x0201, cellAt(1, 7)) + chart;
+        const QByteArray formula = QByteArray(2, '\0') + le32(0) + le16(0);  // flags, cache, no tokens
+        const QByteArray row2 = rec(0x0006, cellAt(2, 0) + le64(7.25) + formula)
+            + rec(0x0006, cellAt(2, 1) + QByteArray::fromHex("000000000000FFFF") + formula)
+            + rec(0x04BC, QByteArray(10, '\0'))
+            + rec(0x0207, le16(5) + '\0' + "abc") + rec(0x003C, '\1' + le16(0x6C49) + le16(0x5B57))
+            + rec(0x0006, cellAt(2, 2) + QByteArray::fromHex("010000000000FFFF") + formula)
+            + rec(0x0006, cellAt(2, 3) + QByteArray::fromHex("020007000000FFFF") + formula)
+            + rec(0x0204, cellAt(2, 4) + utf16(QStringLiteral("商品")))
+            + rec(0x00D6, cellAt(2, 5) + latin("rich") + le16(1) + le32(0))
+            + rec(0x00FD, cellAt(2, 6) + le32(1)) + rec(0x00FD, cellAt(2, 7) + le32(2))
+            + rec(0x00FD, cellAt(3, 0) + le32(0));   // an empty text alone: no row
+        QTest::newRow("cells of every kind")
+            << book(styles + sst, {{0, "S1", header + row1 + row2}})
+            << QStringList{"S1", "a|b|c|d|e|f|g|h", "5|12.34|2016-11-03|2016-11-03 12:00:00|2.5|1||",
+                           "7.25|abc汉字|0||商品|rich|红色|汉字abc"}
+            << QString();
+        QTest::newRow("first worksheet in workbook order")
+            << book({}, {{2, "Chart1", {}}, {0, "Second", label(0, 0, "x") + label(1, 0, "first")},
+                         {0, "Third", label(0, 0, "y")}})
+            << QStringList{"Second", "x", "first"} << QString();
+        QTest::newRow("1904 date system")
+            << book(styles + rec(0x0022, le16(1)), {{0, "S", label(0, 0, "d") + rec(0x027E, cellAt(1, 0, 1) + rk(2))}})
+            << QStringList{"S", "d", "1904-01-01"} << QString();
+        QTest::newRow("password")
+            << book(rec(0x002F, le16(1) + QByteArray(52, 'k')), {{0, "S", label(0, 0, "x")}})
+            << QStringList() << "Excel文件设有密码";
+        QTest::newRow("Excel 95") << book({}, {{0, "S", {}}}, 0x0500) << QStringList() << "Excel文件的版本太旧";
+        QTest::newRow("no worksheet") << book({}, {{2, "Chart1", {}}}) << QStringList() << "Excel文件中没有工作表";
+        QByteArray cut = book({}, {{0, "S", label(0, 0, "x")}});
+        cut.chop(4);   // the sheet's EOF
+        QTest::newRow("sheet without its end") << cut << QStringList() << "文件不是Excel文件或已损坏";
+        QTest::newRow("shared string out of range")
+            << book(rec(0x00FC, le32(1) + le32(1) + latin("a")), {{0, "S", rec(0x00FD, cellAt(0, 0) + le32(1))}})
+            << QStringList() << "文件不是Excel文件或已损坏";
+        QTest::newRow("record longer than the stream")
+            << book({}, {{0, "S", le16(0x0204) + le16(200) + cellAt(0, 0)}}) << QStringList()
+            << "文件不是Excel文件或已损坏";
+        QTest::newRow("string longer than its record")
+            << book({}, {{0, "S", rec(0x0204, cellAt(0, 0) + le16(50) + '\0' + "abc")}}) << QStringList()
+            << "文件不是Excel文件或已损坏";
+    }
+    void handMadeWorkbooks()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, error);
+        writeBytes(tmp("hand.xls"), compoundfile::build(QStringLiteral("Workbook"), stream));
+        try {
+            const spreadsheet::Sheet s = spreadsheet::readXls(tmp("hand.xls"));
+            QVERIFY2(error.isEmpty(), "no error");
+            QCOMPARE(QStringList{s.name} + dump(s), expected);
+        } catch (const spreadsheet::SheetError &e) {
+            QVERIFY2(!error.isEmpty() && e.message().startsWith(error), qPrintable(e.message()));
+        }
+    }
+
+    // Chains that lead back into themselves end as a broken file, at once.
+    void cyclicChainsAreBroken_data()
+    {
+        QTest::addColumn<int>("streamSize");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("FAT") << 20000 << "fat";
+        QTest::newRow("mini FAT") << 1000 << "minifat";
+        QTest::newRow("directory tree") << 1000 << "dir";
+    }
+    void cyclicChainsAreBroken()
+    {
+        QFETCH(int, streamSize);
+        QFETCH(QString, where);
+        const QByteArray stream = book({}, {{0, "S", label(0, 0, "x")}}) + QByteArray(streamSize, '\0');
+        QByteArray file = compoundfile::build(QStringLiteral("Workbook"), stream);
+        const auto at32 = [&](qsizetype pos) { return qFromLittleEndian<quint32>(file.constData() + pos); };
+        const auto set32 = [&](qsizetype pos, quint32 v) { qToLittleEndian(v, file.data() + pos); };
+        if (where == QLatin1String("dir")) {
+            set32((at32(48) + 1) * 512 + 128 + 68, 1);   // the stream's left sibling is itself
+        } else {
+            // The stream's chain starts at unit 0 and runs 0, 1, 2 ...: its end goes back to 0.
+            const qsizetype table = (at32(where == QLatin1String("fat") ? 76 : 60) + 1) * 512;
+            quint32 last = 0;
+            while (at32(table + 4 * last) == last + 1)
+                ++last;
+            set32(table + 4 * last, 0);
+        }
+        writeBytes(tmp("cycle.xls"), file);
+        QElapsedTimer t;
+        t.start();
+        try {
+            spreadsheet::readXls(tmp("cycle.xls"));
+            QFAIL("no error");
+        } catch (const spreadsheet::SheetError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("文件不是Excel文件或已损坏")), qPrintable(e.message()));
+        }
+        QVERIFY(t.elapsed() < 1000);
     }
 
     void loadsIntoSqlAsTheImportersQueryIt()
@@ -156,11 +402,6 @@ private slots:
         QTest::newRow("truncated .xlsx") << "cut.xlsx" << xlsx.left(xlsx.size() / 2) << "文件不是Excel文件或已损坏";
         QTest::newRow("truncated .xls") << "cut.xls" << xls.left(1500) << "文件不是Excel文件或已损坏";
         QTest::newRow("empty file") << "zero.xls" << QByteArray() << "文件不是Excel文件";
-        // FreeXL 1.0.6 gives up on a shared-string table holding an empty text
-        // (LibreOffice writes one for a cell set to ""): the file is refused, clearly.
-        QTest::newRow("empty shared string")
-            << "emptystring.xls" << readBytes(fixture(QStringLiteral("emptystring.xls")))
-            << "文件不是Excel文件或已损坏";
     }
     void badFilesGiveAClearError()
     {
@@ -192,6 +433,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("xls") << "sample.xls";
+        QTest::newRow("xls, long shared-string table") << "longsst.xls";
         QTest::newRow("xlsx") << "sample.xlsx";
     }
     void corruptedBytesNeverCrash()
@@ -221,9 +463,9 @@ private slots:
         qInfo("%s: %d damaged copies read, %d refused", qPrintable(file), read, refused);
     }
 
-    // What the writer makes, FreeXL reads back cell for cell: Unicode text, numbers as
-    // numbers, empty cells, a text longer than one record, and a small workbook (mini
-    // stream) as well as a large one.
+    // What the writer makes, our reader and FreeXL (a reader written by others) both read
+    // back cell for cell: Unicode text, numbers as numbers, empty cells, a text longer
+    // than one record, and a small workbook (mini stream) as well as a large one.
     void writerRoundTrip_data()
     {
         QTest::addColumn<int>("rows");
@@ -257,6 +499,7 @@ private slots:
                 QCOMPARE(s.rows.text(r, c), v.isNull() ? QString() : v.toString());
             }
         QVERIFY(s.rows.isNumeric(3));
+        QCOMPARE(freexlDump(tmp("out.xls")), dump(s));
     }
 
     // Past 65,536 rows the writer goes on in a second sheet; the file then needs more FAT

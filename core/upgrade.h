@@ -1,0 +1,34 @@
+#pragma once
+// Brings a business database made by an older release to the current schema in place.
+//
+// The schema date in jxc_xtcs.cs_employdate names the last step done; each step has a date
+// key and runs only when the stored date is before it. A step's work and its date stamp
+// commit together, so a step that fails leaves the database as it was and runs again at
+// the next login. Probes ("is this column there?") run under savepoints: on the server a
+// failed statement would otherwise spoil the whole transaction.
+
+#include <QString>
+#include <QStringList>
+
+namespace upgrade {
+
+// The date keys of the steps, oldest first; the last one is the current schema date.
+const QStringList &stepKeys();
+
+// What a run did, for the login's log and for tests.
+struct Outcome {
+    QStringList stepsRun;       // keys of the steps that ran
+    QStringList repairsRun;     // keys of the steps whose probe failed, so the repair ran
+    QStringList columnsAdded;   // "table.column"
+};
+
+// Runs every step whose key is after the stored schema date, on the open business database.
+Outcome run();
+
+// Each line takes the base unit name and barcode of its goods.
+void updateLineUnits(const QString &table);
+
+} // namespace upgrade
+
+// The login calls this after every successful login.
+void updateDatabase();
