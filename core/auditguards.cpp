@@ -1,6 +1,7 @@
 #include "core/auditguards.h"
 
 #include "core/db.h"
+#include "core/doctables.h"
 #include "core/session.h"
 #include "core/textutil.h"
 
@@ -32,29 +33,30 @@ bool stockShortIsQuestion() { return textutil::strToBool(SysPara.cs_kc); }
 
 QString checkStockShort(const QString &number, const QString &kind)
 {
-    struct K { const char *kind, *table, *column, *onEnding, *offEnding; };
-    static const K kinds[] = {
-        {"CJ", "jxc_jhsp", "jh_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-        {"CT", "jxc_thsp", "th_zsl", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
-        {"XS", "jxc_lsxssp", "ls_zsl", "”：销售将会出现负库存，是否继续？", "”：不能销售！"},
-        {"XT", "jxc_xsthsp", "th_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-        {"LY", "jxc_bmlysp", "ly_zsl", "”：领用将会出现负库存，是否继续？", "”：不能领用！"},
-        {"LT", "jxc_bmlysp", "ly_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-        {"SC", "jxc_scrksp", "sc_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-        {"ST", "jxc_scrksp", "sc_zsl", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
+    struct Ending { const char *kind, *onEnding, *offEnding; };
+    static const Ending endings[] = {
+        {"CJ", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+        {"CT", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
+        {"XS", "”：销售将会出现负库存，是否继续？", "”：不能销售！"},
+        {"XT", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+        {"LY", "”：领用将会出现负库存，是否继续？", "”：不能领用！"},
+        {"LT", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+        {"SC", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+        {"ST", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
     };
-    for (const K &k : kinds) {
-        if (kind != QLatin1String(k.kind))
+    for (const Ending &e : endings) {
+        if (kind != QLatin1String(e.kind))
             continue;
+        const DocTables t = docTablesOf(kind);
         const QString goods = db::getSqlValue(
             QStringLiteral("select a.g_sn from (select g_sn,sum(%1) as sl from %2 where gl_djh=? group by g_sn) a,"
                            "jxc_goods b where a.g_sn=b.g_sn and a.sl>b.g_kc order by a.g_sn LIMIT 1")
-                .arg(QLatin1String(k.column), QLatin1String(k.table)),
+                .arg(t.lineQty, t.lines),
             {number});
         if (goods.isEmpty())
             return QString();
         return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods +
-               QString::fromUtf8(stockShortIsQuestion() ? k.onEnding : k.offEnding);
+               QString::fromUtf8(stockShortIsQuestion() ? e.onEnding : e.offEnding);
     }
     return QString();
 }

@@ -7,6 +7,7 @@
 
 struct DocTables {
     QString header, lines, status, date;
+    QString lineQty;   // a line's quantity in base units
     bool isValid() const { return !header.isEmpty(); }
 };
 

@@ -8,6 +8,7 @@
 #include "core/ledger.h"
 #include "core/session.h"
 #include "core/syspara.h"
+#include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>
@@ -64,10 +65,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        testenv::freshBusinessDatabase();
-        curAdmin = QStringLiteral("admin");
-        curRole = QStringLiteral("100001");
-        loadSysPara();   // amount and quantity decimals 2
+        stockfixture::freshSession();   // administrator, 2016-11-03, decimals 2
     }
 
     void receiptThenSale()

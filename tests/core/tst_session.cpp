@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/syspara.h"
 #include "platform/seams.h"
+#include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
 #include <QComboBox>
@@ -34,10 +35,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        testenv::freshBusinessDatabase();
-        curAdmin = QStringLiteral("admin");
-        curRole = QStringLiteral("100001");
-        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
+        stockfixture::freshSession();   // administrator, 2016-11-03, decimals 2
     }
 
     void parameterDefaults()

@@ -1,0 +1,131 @@
+// Audit and cancel of a 20-line purchase receipt on a large ledger: 20,000 goods with
+// 50 ledger rows each (1,000,000 rows over 50 days). Prints the times with the sizes, and
+// against a baseline measured in the same run: one ledger re-run per line.
+//
+//   bench_audit [goods] [rows per goods]       (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
+
+#include "core/audit.h"
+#include "core/db.h"
+#include "core/ledger.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "core/transaction.h"
+#include "core/unaudit.h"
+#include "platform/displayformat.h"
+#include "platform/seams.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+QString goodsSn(int g) { return QStringLiteral("G%1").arg(g, 6, 10, QLatin1Char('0')); }
+
+// Every goods item: an opening row of 100 at 5, then purchases of 2 at 6 and sales of 1
+// on alternate days, with their running stock, average and value.
+void buildLedger(int goodsCount, int rowsPerGoods)
+{
+    const QDate first(2016, 9, 1);
+    Transaction tx;
+    db::Statement goods(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,g_kc,g_pjjj,g_cgpl,g_xspl,g_scjj) "
+                                       "values (?,?,?,'个',?,?,0,0,0)"));
+    db::Statement row(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_sl,gl_dj,gl_zje,"
+                                     "gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,id2) values (?,?,?,?,?,?,?,?,?,?,?,?,?,0)"));
+    struct Run { double q = 0, v = 0, a = 0; };
+    QVector<Run> runs(goodsCount);
+    for (int day = 0; day < rowsPerGoods; ++day) {
+        const QString date = first.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+        for (int g = 0; g < goodsCount; ++g) {
+            Run &r = runs[g];
+            const double q0 = r.q, v0 = r.v;
+            QString flag, number;
+            double sl, dj;
+            if (day == 0) {
+                flag = QStringLiteral("qc"); sl = 100; dj = 5;
+                r.q = 100; r.a = 5; r.v = 500;
+            } else if (day % 2) {
+                flag = QStringLiteral("cj"); sl = 2; dj = 6;
+                number = QStringLiteral("CJ%1%2").arg(first.addDays(day).toString(QStringLiteral("yyMMdd"))).arg(10001 + g);
+                r.q += sl; r.v += sl * dj; r.a = displayformat::roundHalfAway(r.v / r.q, 2);
+            } else {
+                flag = QStringLiteral("xs"); sl = 1; dj = 8;
+                number = QStringLiteral("XS%1%2").arg(first.addDays(day).toString(QStringLiteral("yyMMdd"))).arg(10001 + g);
+                r.q -= sl; r.v = displayformat::roundHalfAway(r.a * r.q, 2);
+            }
+            row.exec({flag, number, date, goodsSn(g), QStringLiteral("商品"), sl, dj, sl * dj, r.q, r.a, r.v, q0, v0});
+        }
+    }
+    for (int g = 0; g < goodsCount; ++g)
+        goods.exec({goodsSn(g), QStringLiteral("商品"), goodsSn(g), runs[g].q, runs[g].a});
+    tx.commit();
+    // A server database in use has its statistics; a freshly filled one must gather them.
+    if (testenv::isPg())
+        db::runSql(QStringLiteral("ANALYZE"));
+}
+
+double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// A 20-line receipt of 20 goods spread over the catalogue, dated `date`.
+void receipt(const QString &number, const QString &date, int goodsCount)
+{
+    stockfixture::purchase(number, QStringLiteral("200001"), date, 240, 240);
+    for (int i = 0; i < 20; ++i)
+        stockfixture::purchaseLine(number, goodsSn(i * (goodsCount / 20)), 2, 6);
+}
+
+void measure(const char *label, const QString &number, const QString &date, int goodsCount)
+{
+    receipt(number, date, goodsCount);
+    QElapsedTimer t;
+    t.start();
+    const bool posted = auditDocument(QStringLiteral("CJ"), number) == AuditResult::Posted;
+    const double audit = ms(t);
+    // Baseline: what one more re-run per line costs (each from the line's own row).
+    const RowSet ids = db::readRows(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id"), {number});
+    t.restart();
+    for (int i = 0; i < ids.rowCount(); ++i)
+        recalcGoodsList(ids.text(i, 0), QStringLiteral("0"));
+    const double rerun = ms(t);
+    t.restart();
+    const bool cancelled = unauditCgjh(number);
+    const double cancel = ms(t);
+    std::printf("%-22s audit %8.1f ms  cancel %8.1f ms  | baseline: 20 re-runs %8.1f ms  "
+                "(audit/baseline %.2f, cancel/baseline %.2f)%s\n",
+                label, audit, cancel, rerun, audit / rerun, cancel / rerun,
+                posted && cancelled ? "" : "  [FAILED]");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int goodsCount = argc > 1 ? atoi(argv[1]) : 20000;
+    const int rowsPerGoods = argc > 2 ? atoi(argv[2]) : 50;
+    QString why;
+    if (!testenv::initDb(&why)) {
+        std::printf("skipped: %s\n", qPrintable(why));
+        return 0;
+    }
+    testenv::freshBusinessDatabase(QStringLiteral("bench_audit.mdb"));
+    loadSysPara();
+    curAdmin = QStringLiteral("admin");
+    curRole = QStringLiteral("100001");
+    seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 0)));
+    stockfixture::supplier(QStringLiteral("200001"));
+
+    QElapsedTimer t;
+    t.start();
+    buildLedger(goodsCount, rowsPerGoods);
+    std::printf("backend %s: %d goods, %d ledger rows built in %.1f s\n", qPrintable(testenv::backendName()), goodsCount,
+                goodsCount * rowsPerGoods, t.nsecsElapsed() / 1e9);
+
+    measure("20 lines, latest date", QStringLiteral("CJ16110310001"), QStringLiteral("2016-11-03"), goodsCount);
+    measure("20 lines, backdated", QStringLiteral("CJ16091510001"), QStringLiteral("2016-09-15"), goodsCount);
+    testenv::dropAll();
+    return 0;
+}

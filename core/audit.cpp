@@ -1,0 +1,397 @@
+#include "core/audit.h"
+
+#include "core/auditguards.h"
+#include "core/balance.h"
+#include "core/db.h"
+#include "core/dialect.h"
+#include "core/discount.h"
+#include "core/goodsledger.h"
+#include "core/ledger.h"
+#include "core/numbering.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/stockdocs.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+#include "platform/displayformat.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+
+#include <QVector>
+
+namespace {
+
+using displayformat::roundHalfAway;
+
+QString todayText() { return seams::today().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// How one trading kind posts: its ledger row kind, its party texts, the expressions of
+// its ledger rows over lines b, header c, goods d and party g, and its goods statement.
+struct Posting {
+    const char *kind, *flag, *djtxt;
+    const char *price, *qty, *amount, *profit, *sysl, *xlh, *ckName, *cbj, *zcb;
+    bool giftTag;   // the goods name carries the line's gift tag
+    void (*goods)(const LedgerRow &row, const QString &party);
+    QString (*log)(const QString &number, int n);
+};
+
+// CJ: stock in, the average moved by the row's value (its own price when the stock stays
+// at 0 or below), last purchase price, purchase count and supplier.
+void goodsAfterCj(const LedgerRow &r, const QString &supplier)
+{
+    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price);
+    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)+1,"
+                              "g_scjj=?,ghs_sn=? where g_sn=?"),
+               {avg, r.qty, r.price, supplier, r.goods});
+    db::runSql(QStringLiteral("update jxc_goods set g_hyj=g_kc*g_pjjj where g_sn=?"), {r.goods});
+}
+
+// CT: the same with the negative row, the purchase count down, the last price kept.
+void goodsAfterCt(const LedgerRow &r, const QString &supplier)
+{
+    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price);
+    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)-1,"
+                              "ghs_sn=? where g_sn=?"),
+               {avg, r.qty, supplier, r.goods});
+}
+
+// XS: stock out, sales count up; no cost change.
+void goodsAfterXs(const LedgerRow &r, const QString &)
+{
+    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-?,g_xspl=COALESCE(g_xspl,0)+1 where g_sn=?"),
+               {r.qty, r.goods});
+}
+
+// XT: the negative row raises the stock; sales count down.
+void goodsAfterXt(const LedgerRow &r, const QString &)
+{
+    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-?,g_xspl=COALESCE(g_xspl,0)-1 where g_sn=?"),
+               {r.qty, r.goods});
+}
+
+QString count(int n) { return QString::number(n); }
+
+const Posting &postingOf(const QString &kind)
+{
+    static const Posting postings[] = {
+        {"CJ", "cj", "采购进货单", "b.jh_dj", "b.jh_zsl", "b.jh_zje", "0", "b.jh_zsl", nullptr, nullptr, nullptr,
+         nullptr, false, goodsAfterCj,
+         [](const QString &no, int n) { return QStringLiteral("进货单") + no + QStringLiteral("通过审核，共") + count(n) + QStringLiteral("种商品"); }},
+        {"CT", "ct", "采购退货单", "b.th_dj", "-1*b.th_zsl", "-1*b.th_zje", "0", "b.th_sl", nullptr, nullptr, nullptr,
+         nullptr, false, goodsAfterCt,
+         [](const QString &no, int n) { return QStringLiteral("采购退货单") + no + QStringLiteral("通过审核，共") + count(n) + QStringLiteral("种商品"); }},
+        {"XS", "xs", "商品销售单", "b.ls_dj", "b.ls_zsl", "b.ls_zje", "b.ls_zje-b.ls_zcb", "b.ls_zsl", "b.g_xlh",
+         "g.kh_address", "b.ls_cbj", "b.ls_zcb", true, goodsAfterXs,
+         [](const QString &no, int n) { return QStringLiteral("审核销售单") + no + QStringLiteral("，共") + count(n) + QStringLiteral("种商品"); }},
+        {"XT", "xt", "顾客退货单", "b.th_dj", "-1*b.th_zsl", "-1*b.th_zje", "b.th_zcb-b.th_zje", "b.th_zsl", "b.g_xlh",
+         "g.kh_address", "b.th_cbj", "-1*b.th_zcb", false, goodsAfterXt,
+         [](const QString &no, int n) { return QStringLiteral("顾客退货单") + no + QStringLiteral("通过审核，共") + count(n) + QStringLiteral("种商品"); }},
+    };
+    for (const Posting &p : postings)
+        if (kind == QLatin1String(p.kind))
+            return p;
+    throw DbError(QStringLiteral("未知的单据类型：") + kind);
+}
+
+QString partyTable(const StockDocKind &k)
+{
+    return k.partyKind == QLatin1String("ghs") ? QStringLiteral("jxc_ghsxx") : QStringLiteral("jxc_khxx");
+}
+
+// One stock-ledger row per line, in line order, from one insert-select. The header is
+// joined by its id so that a second header of the number can never post a line twice.
+QString ledgerInsertSql(const StockDocKind &k, const Posting &p)
+{
+    const QString factor = dialect::safeDivisor(QStringLiteral("b.g_zhxs"));
+    auto expr = [](const char *e) { return e ? QString::fromLatin1(e) : QStringLiteral("NULL"); };
+    auto per = [&](const char *e) { return e ? QString::fromLatin1(e) + QLatin1Char('/') + factor : QStringLiteral("NULL"); };
+    const QString pk = k.party;
+    const QString partyName = k.partyKind == QLatin1String("ghs") ? QStringLiteral("g.ghs_name") : QStringLiteral("g.kh_name");
+    // The ledger's name and place columns are shorter than what may be joined into them.
+    const QString name = p.giftTag ? QStringLiteral("substr(") + dialect::concat({QStringLiteral("d.g_name"), QStringLiteral("b.t_zp")}) +
+                                         QStringLiteral(",1,64)")
+                                   : QStringLiteral("d.g_name");
+    const QString ckName = p.ckName ? QStringLiteral("substr(") + QString::fromLatin1(p.ckName) + QStringLiteral(",1,64)")
+                                    : QStringLiteral("NULL");
+    return QStringLiteral(
+               "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
+               "gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,t_ph,gl_note,gl_kc,gl_kczje,"
+               "gl_pjjj,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,ck_name,id2,gl_cbj,gl_zcb) "
+               "select '%1',b.gl_djh,c.%2,b.g_sn,%3,d.g_jm,d.dw_name,d.gg_name,d.color_name,%4,"
+               "%5,%6,%7,b.a_name,g.%8,%9,%10,'',0,%11,b.t_ph,c.%12,0,0,"
+               "d.g_pjjj,CAST(? AS VARCHAR(32)),CAST(? AS VARCHAR(32)),0,0,%13,b.id2,%14,%15 "
+               "from %16 b,%17 c,jxc_goods d,%18 g "
+               "where b.gl_djh=? and c.id=? and d.g_sn=b.g_sn and g.%8=c.%8 order by b.id")
+        .arg(QLatin1String(p.flag), k.date, name, per(p.price), expr(p.qty), expr(p.amount), expr(p.profit), pk,
+             partyName)
+        .arg(expr(p.sysl), expr(p.xlh), k.note, ckName, per(p.cbj), expr(p.zcb), k.lines, k.header, partyTable(k));
+}
+
+// The customer's last price of each goods sold.
+void rememberPrice(const QString &customer, const LedgerRow &r)
+{
+    const QString today = todayText();
+    if (db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where kh_sn=? and g_sn=?"),
+                   {r.price, today, customer, r.goods}) == 0)
+        db::runSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                  "values (?,?,?,'最近交易价',?,?)"),
+                   {r.goods, customer, r.price, today, curAdmin});
+}
+
+int post(const QString &kind, const QString &number)
+{
+    const StockDocKind &k = stockDocKindOrThrow(kind);
+    const Posting &p = postingOf(kind);
+    Transaction tx;
+    const QString refusal = checkPostable(kind, number);
+    if (!refusal.isEmpty())
+        throw AuditRefusal{refusal};
+    const RowSet h = db::readRows(QStringLiteral("select id,%1,%2,%3,%4,%5,%6,a_name from %7 where gl_djh=? order by id LIMIT 1")
+                                      .arg(k.party, k.due, k.paid, k.jsfs, k.date, k.note, k.header),
+                                  {number});
+    const QString headerId = h.text(0, QStringLiteral("id")), party = h.text(0, k.party), date = h.text(0, k.date);
+    const double due = h.number(0, k.due), paid = h.number(0, k.paid);
+    const bool byPaid = h.text(0, k.jsfs) == QLatin1String("0");
+
+    // The party row: a document settled by the amount paid books due = paid.
+    double balance = getBalanceBefore(party, k.partyKind, QStringLiteral("0"), date).toDouble();
+    if (!byPaid)
+        balance += due - paid;
+    db::insertRow(QStringLiteral("jxc_ysyfk"),
+                  {{QStringLiteral("k_ghskh"), party}, {QStringLiteral("a_name"), h.value(0, QStringLiteral("a_name"))},
+                   {QStringLiteral("u_sn"), QString()}, {QStringLiteral("k_fkfs"), QString()},
+                   {QStringLiteral("k_sfje"), paid}, {QStringLiteral("k_yhje"), 0}, {QStringLiteral("k_qcje"), 0},
+                   {QStringLiteral("k_yfje"), byPaid ? paid : due}, {QStringLiteral("k_ljje"), balance},
+                   {QStringLiteral("k_type"), k.partyKind}, {QStringLiteral("k_djlx"), k.prefix},
+                   {QStringLiteral("k_djtxt"), QString::fromUtf8(p.djtxt)}, {QStringLiteral("k_note"), h.value(0, k.note)},
+                   {QStringLiteral("k_flag"), 1}, {QStringLiteral("k_rq"), date}, {QStringLiteral("gl_djh"), number}});
+    recalcBalance(party, k.partyKind, date);
+
+    // The stock-ledger rows, pointing back at their lines.
+    db::runSql(QStringLiteral("update ") + k.lines + QStringLiteral(" set id2=id where gl_djh=?"), {number});
+    const qint64 lastBefore = db::getSqlValue(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
+    db::runSql(ledgerInsertSql(k, p), {curAdmin, todayText(), number,
+                                       headerId.toLongLong()});
+
+    // The goods: stock, cost and counters, then the re-run of the goods item, row by row.
+    const QVector<LedgerRow> rows = postedRows(number, lastBefore);
+    for (const LedgerRow &r : rows) {
+        p.goods(r, party);
+        recalcGoodsList(QString::number(r.id), QStringLiteral("0"));
+        if (kind == QLatin1String("XS"))
+            rememberPrice(party, r);
+    }
+
+    writeLog(p.log(number, rows.size()));
+    tx.commit();
+    return rows.size();
+}
+
+bool differs(double a, double b) { return roundHalfAway(a - b, 6) != 0; }
+
+// The header set audited; exactly one row that is still pending, else nothing.
+bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h, const AuditValues &v)
+{
+    db::Fields set{{k.status, 1}, {k.checker, curAdmin}, {k.chkrq, todayText()}};
+    const bool trading = k.prefix == QLatin1String("CJ") || k.prefix == QLatin1String("XS");
+    const double due = h.number(0, k.due);
+    if (trading) {
+        const int jsfs = v.jsfs ? *v.jsfs : h.text(0, k.jsfs).toInt();
+        const double paid = v.paid ? *v.paid : h.number(0, k.paid);
+        double yhje = jsfs == 0 ? due - paid : (v.paid ? 0.0 : h.number(0, k.yhje));
+        if (v.paid || v.jsfs) {
+            set << std::make_pair(k.paid, QVariant(paid)) << std::make_pair(k.jsfs, QVariant(jsfs));
+            if (jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("0")) {
+                set << std::make_pair(k.due, QVariant(paid));
+                yhje = 0;
+            }
+        }
+        set << std::make_pair(k.yhje, QVariant(yhje));
+    } else if (v.paid) {
+        set << std::make_pair(k.paid, QVariant(-*v.paid));
+    }
+    if (v.note)
+        set << std::make_pair(k.note, QVariant(*v.note));
+    QStringList assignments;
+    db::Params params;
+    for (const auto &f : set) {
+        assignments << f.first + QStringLiteral("=?");
+        params << f.second;
+    }
+    params << headerId.toLongLong();
+    return db::runSql(QStringLiteral("update ") + k.header + QStringLiteral(" set ") + assignments.join(QLatin1Char(',')) +
+                          QStringLiteral(" where id=? and ") + k.status + QStringLiteral("=0"),
+                      params) == 1;
+}
+
+// Balances a document settled by the amount paid whose paid amount differs from its due
+// amount. Balancing twice changes nothing, so a document balanced at its save is safe.
+void balanceDiscount(const StockDocKind &k, const QString &number, double due)
+{
+    const RowSet h = db::readRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? and %4=1 order by id LIMIT 1")
+                                      .arg(k.jsfs, k.paid, k.header, k.status),
+                                  {number});
+    const double paid = h.number(0, k.paid);
+    if (h.text(0, k.jsfs) != QLatin1String("0") || !differs(paid, due))
+        return;
+    if (k.prefix == QLatin1String("CJ"))
+        allocJhDiscount(number, due, paid);
+    else if (k.prefix == QLatin1String("XS"))
+        allocXsDiscount(number, due, paid);
+}
+
+struct Checks {
+    bool stockAccepted = false;
+};
+
+enum class Step { Go, Refused, Declined, Ask };
+
+// The conditions an audit must meet; a refusal text is shown by the caller.
+Step check(const StockDocKind &k, const QString &number, const QString &date, Checks &c, QString *refusal)
+{
+    *refusal = checkPdBeforeAudit(number, date);
+    if (*refusal != QLatin1String("ok"))
+        return Step::Refused;
+    *refusal = checkPostable(k.prefix, number);
+    if (!refusal->isEmpty())
+        return Step::Refused;
+    if (k.prefix == QLatin1String("CT") || k.prefix == QLatin1String("XS")) {
+        const QString text = checkStockShort(number, k.prefix);
+        if (!text.isEmpty()) {
+            *refusal = text;
+            if (!stockShortIsQuestion())
+                return Step::Refused;
+            if (!c.stockAccepted)
+                return Step::Ask;
+        }
+    }
+    return Step::Go;
+}
+
+QString pendingHeaderSql(const StockDocKind &k)
+{
+    return QStringLiteral("select * from ") + k.header + QStringLiteral(" where gl_djh=? and ") + k.status +
+           QStringLiteral("=0 order by id LIMIT 1");
+}
+
+bool isAudited(const StockDocKind &k, const QString &number)
+{
+    return !db::getSqlValue(QStringLiteral("select id from ") + k.header + QStringLiteral(" where gl_djh=? and ") + k.status +
+                                QStringLiteral("=1 LIMIT 1"),
+                            {number}).isEmpty();
+}
+
+QString noDocumentText(const QString &number) { return QStringLiteral("单据‘") + number + QStringLiteral("’不存在，不能审核！"); }
+
+} // namespace
+
+QString checkPostable(const QString &kind, const QString &number)
+{
+    const StockDocKind &k = stockDocKindOrThrow(kind);
+    const RowSet h = db::readRows(QStringLiteral("select ") + k.party + QStringLiteral(" from ") + k.header +
+                                      QStringLiteral(" where gl_djh=? order by id LIMIT 1"),
+                                  {number});
+    if (h.rowCount() == 0)
+        return noDocumentText(number);
+    const QString goods = db::getSqlValue(QStringLiteral("select b.g_sn from ") + k.lines +
+                                              QStringLiteral(" b where b.gl_djh=? and not exists "
+                                                             "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id LIMIT 1"),
+                                          {number});
+    if (!goods.isEmpty() || !db::getSqlValue(QStringLiteral("select id from ") + k.lines +
+                                                 QStringLiteral(" where gl_djh=? and g_sn is null LIMIT 1"),
+                                             {number}).isEmpty())
+        return QStringLiteral("单据中的商品“") + goods + QStringLiteral("”已不存在，不能审核！");
+    const QString party = h.text(0, 0);
+    const bool supplier = k.partyKind == QLatin1String("ghs");
+    if (db::getSqlValue(QStringLiteral("select count(*) from ") + partyTable(k) + QStringLiteral(" where ") + k.party +
+                            QStringLiteral("=?"),
+                        {party}).toInt() == 0)
+        return (supplier ? QStringLiteral("单据的供货商“") : QStringLiteral("单据的客户“")) + party +
+               QStringLiteral("”已不存在，不能审核！");
+    return QString();
+}
+
+int auditCgjh(const QString &number) { return post(QStringLiteral("CJ"), number); }
+int auditCgth(const QString &number) { return post(QStringLiteral("CT"), number); }
+int auditSpxs(const QString &number) { return post(QStringLiteral("XS"), number); }
+int auditXsth(const QString &number) { return post(QStringLiteral("XT"), number); }
+
+AuditResult auditDocument(const QString &kind, const QString &number, const AuditValues &given)
+{
+    const StockDocKind &k = stockDocKindOrThrow(kind);
+    postingOf(kind);   // only the four trading kinds
+    AuditValues values = given;
+    if (values.paid && textutil::strToBool(SysPara.cs_zjews))
+        values.paid = roundHalfAway(*values.paid, 2);
+
+    Checks checks;
+    // A question answered Yes before the transaction is met again inside it; a condition
+    // that only appears inside it sends the audit back to ask (at most twice more).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const RowSet pending = db::readRows(pendingHeaderSql(k), {number});
+        if (pending.rowCount() == 0) {
+            if (isAudited(k, number))
+                return AuditResult::AlreadyAudited;
+            msg::showInfo(noDocumentText(number));
+            return AuditResult::Refused;
+        }
+        QString text;
+        switch (check(k, number, pending.text(0, k.date), checks, &text)) {
+        case Step::Refused:
+            msg::showInfo(text);
+            return AuditResult::Refused;
+        case Step::Ask:
+            if (!msg::askYesNo(text))
+                return AuditResult::Declined;
+            checks.stockAccepted = true;
+            break;
+        case Step::Go:
+            break;
+        }
+
+        Transaction tx;
+        fixDjhCollision(number, kind);
+        const RowSet h = db::readRows(pendingHeaderSql(k), {number});
+        if (h.rowCount() == 0) {
+            // Audited meanwhile: only its pending copies go.
+            const bool audited = isAudited(k, number);
+            if (audited)
+                db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
+                               QStringLiteral("=0 and gl_djh=?"),
+                           {number});
+            tx.commit();
+            if (audited)
+                return AuditResult::AlreadyAudited;
+            msg::showInfo(noDocumentText(number));
+            return AuditResult::Refused;
+        }
+        const Step again = check(k, number, h.text(0, k.date), checks, &text);
+        if (again == Step::Refused) {
+            tx.rollback();
+            msg::showInfo(text);
+            return AuditResult::Refused;
+        }
+        if (again == Step::Ask) {
+            tx.rollback();
+            continue;
+        }
+        if (!claimHeader(k, h.text(0, QStringLiteral("id")), h, values)) {
+            tx.rollback();
+            return AuditResult::AlreadyAudited;
+        }
+        db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
+                       QStringLiteral("=0 and gl_djh=?"),
+                   {number});
+        balanceDiscount(k, number, h.number(0, k.due));
+        try {
+            post(kind, number);
+        } catch (const AuditRefusal &r) {
+            tx.rollback();
+            msg::showInfo(r.text);
+            return AuditResult::Refused;
+        }
+        tx.commit();
+        return AuditResult::Posted;
+    }
+    return AuditResult::Declined;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Auditing purchase receipts (CJ), purchase returns (CT), sales (XS) and customer returns
+// (XT): the posting of one audited document into the receivable/payable ledger and the
+// stock ledger, and the whole audit around it.
+//
+// A window audits through auditDocument: it asks its questions first, then runs every
+// step (number repair, checks again, the header set audited, discount balancing, the
+// posting) in one transaction, so a failure half-way leaves the database as it was and
+// two workstations can never post one document twice.
+
+#include <QString>
+#include <optional>
+
+// The posting of a document whose header is already audited: the party row with its
+// running balance, one stock-ledger row per line, the goods' stock, cost and counters,
+// the ledger re-run of each goods item, the sale's customer prices and the log. Returns
+// the number of lines posted, the discount line not counted. A line whose goods record,
+// or a header whose party, no longer exists refuses the whole posting (AuditRefusal).
+// One transaction, joining the caller's.
+int auditCgjh(const QString &number);
+int auditCgth(const QString &number);
+int auditSpxs(const QString &number);
+int auditXsth(const QString &number);
+
+// Why a document cannot be posted: thrown by the postings, shown by auditDocument.
+struct AuditRefusal {
+    QString text;
+};
+
+// Empty when the stored document can be posted; else the refusal text (no such
+// document, a line's goods record gone, the party gone). Kinds CJ, CT, XS, XT.
+QString checkPostable(const QString &kind, const QString &number);
+
+// The audit dialog's values; a member left unset keeps what the header holds.
+struct AuditValues {
+    std::optional<double> paid;     // amount paid or received as typed (returns store it negated)
+    std::optional<int> jsfs;        // settlement index (CJ, XS)
+    std::optional<QString> note;    // the note, already sanitised and cut by the window
+};
+
+enum class AuditResult {
+    Posted,          // audited and posted
+    Refused,         // a refusal was shown; nothing changed
+    Declined,        // the operator answered No; nothing changed
+    AlreadyAudited   // someone audited it first; nothing posted (pending copies removed)
+};
+
+// Audits one document of kind CJ, CT, XS or XT: the stocktaking barrier, the party and
+// goods check and, for CT and XS, the negative-stock question or refusal are met before
+// anything is written; then, in one transaction, the number repair, the same checks
+// again, the header set audited (status 1, checker, today) where it is still pending,
+// removal of pending copies of the number, discount balancing of a document settled by
+// the amount paid (CJ, XS), and the posting.
+AuditResult auditDocument(const QString &kind, const QString &number, const AuditValues &values = {});

@@ -1,0 +1,52 @@
+#include "core/goodsledger.h"
+
+#include "core/db.h"
+#include "core/session.h"
+#include "platform/displayformat.h"
+
+
+namespace {
+
+struct StockCost {
+    double stock, average;
+};
+
+StockCost stockCost(const QString &goods)
+{
+    const RowSet g = db::readRows(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), {goods});
+    if (g.rowCount() == 0)
+        return {0, 0};
+    return {g.number(0, QStringLiteral("g_kc")), g.number(0, QStringLiteral("g_pjjj"))};
+}
+
+} // namespace
+
+QVector<LedgerRow> postedRows(const QString &number, qint64 afterId)
+{
+    QVector<LedgerRow> rows;
+    QSqlQuery it = db::openSelect(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj,id2 from jxc_goodslist "
+                                                 "where g_sn<>'00000000' and gl_djh=? and id>? order by id"),
+                                  {number, afterId});
+    while (it.next())
+        rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(), it.value(3).toDouble(),
+                     it.value(4).toDouble(), it.value(5).toLongLong()});
+    return rows;
+}
+
+double averageAfter(const QString &goods, double qty, double amount, double price)
+{
+    const StockCost g = stockCost(goods);
+    const double stock = g.stock + qty;
+    if (stock <= 0)
+        return price;
+    return displayformat::roundHalfAway((g.stock * g.average + amount) / stock + 0.0000005, amountDecimals);
+}
+
+BackOut backOutAverage(const QString &goods, double qty, double amount, double nudge, int places)
+{
+    const StockCost g = stockCost(goods);
+    const double stock = g.stock - qty;
+    if (stock <= 0)
+        return {false, 0};
+    return {true, displayformat::roundHalfAway((g.stock * g.average - amount) / stock + nudge, places)};
+}

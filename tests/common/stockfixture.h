@@ -1,0 +1,44 @@
+#pragma once
+// Small builders of goods, parties, documents and ledger rows for the posting tests and
+// the benchmarks. Every value goes in as written; nothing is re-run unless asked.
+
+#include "core/db.h"
+
+#include <QString>
+
+namespace stockfixture {
+
+inline QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+// A fresh business database with its parameters loaded, the administrator logged in on
+// 2016-11-03 09:30, the hand-over strings and the recorded messages cleared.
+void freshSession();
+
+// The first row's columns as texts joined by "/" (numbers as getSqlValue gives them).
+QString row(const QString &sql, const db::Params &p = {});
+
+// A goods item with its stock, average cost and counters 0.
+void goods(const QString &sn, double stock = 0, double average = 0);
+// An opening-stock row (kind qc) and the goods record to match it.
+void opening(const QString &goodsSn, const QString &date, double qty, double cost);
+// A ledger row as a posting would write it (running values 0); returns its id.
+qint64 ledgerRow(const QString &flag, const QString &number, const QString &date, const QString &goodsSn,
+                 double qty, double amount, double price, qint64 id2 = 0);
+void supplier(const QString &sn);
+void customer(const QString &sn, const QString &address = QString());
+
+// Pending trading documents: header, then lines (quantity in the entry unit, factor to
+// the base unit, price per entry unit).
+void purchase(const QString &number, const QString &supplierSn, const QString &date, double due, double paid,
+              int jsfs = 1);
+void purchaseLine(const QString &number, const QString &goodsSn, double qty, double price, double factor = 1);
+void purchaseReturn(const QString &number, const QString &supplierSn, const QString &date, double due, double paid);
+void purchaseReturnLine(const QString &number, const QString &goodsSn, double qty, double price);
+void sale(const QString &number, const QString &customerSn, const QString &date, double due, double paid,
+          int jsfs = 1);
+void saleLine(const QString &number, const QString &goodsSn, double qty, double price, double cost,
+              const QString &giftTag = QString());
+void customerReturn(const QString &number, const QString &customerSn, const QString &date, double due,
+                    double paid);
+void customerReturnLine(const QString &number, const QString &goodsSn, double qty, double price, double cost);
+
+} // namespace stockfixture
