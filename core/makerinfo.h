@@ -7,8 +7,8 @@
 
 namespace makerinfo {
 
-inline QString webUrl() { return QStringLiteral("https://www.lanqi-soft.cn"); }
-inline QString tel() { return QStringLiteral("400-860-5173"); }
+inline QString webUrl() { return QStringLiteral("https://jxc.example.org"); }
+inline QString tel() { return QStringLiteral("400-000-0000"); }
 inline QString company() { return QStringLiteral("蔚枫岚栖软件有限公司"); }
 inline QString companyJc() { return QStringLiteral("岚栖软件"); }
 inline QString brand() { return QStringLiteral("蔚枫"); }
