@@ -72,6 +72,11 @@ TEMPLATE = """/* Skin "{name}": a Qt style sheet. Colours: window {win}, text {t
    buttons {btn}, highlight {hl}. */
 QWidget {{ background-color: {win}; color: {text}; }}
 QLabel, QCheckBox, QRadioButton {{ background: transparent; color: {text}; }}
+QCheckBox::indicator, QRadioButton::indicator {{ width: 12px; height: 12px; border: 1px solid {text};
+    background-color: {base}; }}
+QRadioButton::indicator {{ border-radius: 7px; }}
+QCheckBox::indicator:checked, QRadioButton::indicator:checked {{ background-color: {mark}; }}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {{ border-color: {border}; }}
 QFrame#topBar {{ background-color: {head}; }}
 QFrame#topBar QLabel {{ color: {headtext}; }}
 QFrame#leftBar {{ background-color: {btn}; border-right: 1px solid {border}; }}
@@ -127,7 +132,9 @@ def main():
                        (tiletext, tile)):
             if contrast(fg, bg) < 4.5:
                 bad.append(f"{name}: {fg} on {bg} = {contrast(fg, bg):.2f}")
-        sheet = TEMPLATE.format(name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
+        # A ticked box is filled; the fill must stand out from an empty one.
+        mark = hl if contrast(hl, base) >= 3 else text
+        sheet = TEMPLATE.format(mark=mark, name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
                                 btntext=btntext, hl=hl, hltext=hltext, head=head, headtext=headtext,
                                 tile=tile, tiletext=tiletext, border=border)
         with open(os.path.join(out, name + ".skinres"), "w", encoding="utf-8") as f:
