@@ -126,7 +126,10 @@ void openConnection(const QString &connName, const QString &fileName)
             throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err);
         }
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The database and its write-ahead files are the owner's alone.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            if (QFileInfo::exists(path + suffix))
+                QFile::setPermissions(path + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     g_connectedFile.insert(connName, fileName);
 }

@@ -204,6 +204,19 @@ private slots:
         QCOMPARE(msg::shown().first().text, shownText);
     }
 
+    void databaseFilesArePrivate()
+    {
+        if (testenv::isPg())
+            QSKIP("files only on the embedded backend");
+        db::runSql(QStringLiteral("insert into t_val (t_name) values ('a')"));
+        const QString path = testenv::programDir() + QStringLiteral("data/jxc.mdb");
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QVERIFY2(QFileInfo::exists(path + suffix), qPrintable(path + suffix));
+            QCOMPARE(QFileInfo(path + suffix).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                     QFileDevice::Permissions());
+        }
+    }
+
     void missingDatabaseIsAnError()
     {
         try {
