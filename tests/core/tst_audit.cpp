@@ -85,6 +85,10 @@ private slots:
         QCOMPARE(value(k.arg("k_sfje"), {cj}), QStringLiteral("98"));
         QCOMPARE(value(k.arg("k_ljje"), {cj}), QStringLiteral("10"));
         QCOMPARE(row(k.arg("k_djlx,k_type,k_djtxt"), {cj}), QStringLiteral("CJ/ghs/采购进货单"));
+        // Empty texts, not NULL: the ledger's queries compare them with ''.
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_ysyfk where u_sn='' and k_fkfs=''")), QStringLiteral("1"));
+        QCOMPARE(row(k.arg("k_yhje,k_qcje,k_flag,k_rq,a_name,k_note"), {cj}),
+                 QStringLiteral("0/0/1/2016-11-03/admin/备注"));
         QCOMPARE(value(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn='200001'")), QStringLiteral("10"));
         QCOMPARE(goodsValue("g_kc", "A"), QStringLiteral("20"));
         QCOMPARE(goodsValue("g_pjjj", "A"), QStringLiteral("5.5"));

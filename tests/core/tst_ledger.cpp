@@ -264,6 +264,9 @@ private slots:
         QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ1")),
                  QStringLiteral("在此单据‘CJ1’之后已做过库存盘点单，\r\n\r\n在库存盘点单之前的单据不能取消审核！"));
         QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ2")), QStringLiteral("ok"));
+        // A document without ledger rows counts as posted before every stocktaking row.
+        QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ3")),
+                 QStringLiteral("在此单据‘CJ3’之后已做过库存盘点单，\r\n\r\n在库存盘点单之前的单据不能取消审核！"));
     }
 
     void stockShort_data()
