@@ -159,7 +159,8 @@ int post(const QString &kind, const QString &number)
         balance += due - paid;
     db::insertRow(QStringLiteral("jxc_ysyfk"),
                   {{QStringLiteral("k_ghskh"), party}, {QStringLiteral("a_name"), h.value(0, QStringLiteral("a_name"))},
-                   {QStringLiteral("u_sn"), QString()}, {QStringLiteral("k_fkfs"), QString()},
+                   // A null QString would be bound as NULL; these are empty texts.
+                   {QStringLiteral("u_sn"), QStringLiteral("")}, {QStringLiteral("k_fkfs"), QStringLiteral("")},
                    {QStringLiteral("k_sfje"), paid}, {QStringLiteral("k_yhje"), 0}, {QStringLiteral("k_qcje"), 0},
                    {QStringLiteral("k_yfje"), byPaid ? paid : due}, {QStringLiteral("k_ljje"), balance},
                    {QStringLiteral("k_type"), k.partyKind}, {QStringLiteral("k_djlx"), k.prefix},

@@ -21,7 +21,9 @@ QString checkPdBeforeUnaudit(const QString &number)
     const RowSet last = db::readRows(QStringLiteral("select id,gl_kdrq from jxc_goodslist where gl_djh=? "
                                                     "order by id desc LIMIT 1"), {number});
     const qint64 id = last.rowCount() ? last.value(0, 0).toLongLong() : 0;
-    const QString date = last.rowCount() ? last.text(0, 1) : QString();
+    // Without a row the date is empty text (a null QString would be bound as NULL and
+    // match nothing): every stocktaking row then counts as after the document.
+    const QString date = last.rowCount() ? last.text(0, 1) : QStringLiteral("");
     if (!db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_flag='pd' and gl_kdrq>=? and id>? LIMIT 1"),
                          {date, id}).isEmpty())
         return QStringLiteral("在此单据‘") + number + QStringLiteral("’之后已做过库存盘点单，") +

@@ -33,8 +33,7 @@ struct Row {
     QString flag;
     double sl, zje, dj;
     double kc, pjjj, kczje;     // as stored before the re-run
-    bool sqNull;                // before-values never written yet
-    double sqsl, sqje;          // as stored
+    QVariant sqsl, sqje;        // before-values as stored (NULL when never written)
 };
 
 double num(const QString &t) { return t.toDouble(); }
@@ -105,16 +104,15 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         while (it.next())
             rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(),
                          it.value(3).toDouble(), it.value(4).toDouble(), it.value(5).toDouble(),
-                         it.value(6).toDouble(), it.value(7).toDouble(),
-                         it.value(8).isNull() || it.value(9).isNull(), it.value(8).toDouble(),
-                         it.value(9).toDouble()});
+                         it.value(6).toDouble(), it.value(7).toDouble(), it.value(8), it.value(9)});
     }
 
     const int ad = amountDecimals, qd = qtyDecimals;
     db::Statement update(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
                                         "where id=?"));
     for (const Row &r : rows) {
-        double sqsl = r.sqsl, sqje = r.sqje;
+        // Rows entered before the seed row keep their before-values as stored.
+        QVariant sqsl = r.sqsl, sqje = r.sqje;
         if (r.id >= A) {
             sqsl = seedQty;
             sqje = seedValue;
@@ -148,13 +146,13 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         q = roundHalfAway(q, qd);
 
         // Each changed row is written once; an unchanged one not at all.
-        const bool same = !r.sqNull && sqsl == r.sqsl && sqje == r.sqje && a == r.pjjj && q == r.kc &&
+        auto unchanged = [](const QVariant &now, const QVariant &stored) {
+            return now.isNull() == stored.isNull() && now.toDouble() == stored.toDouble();
+        };
+        const bool same = unchanged(sqsl, r.sqsl) && unchanged(sqje, r.sqje) && a == r.pjjj && q == r.kc &&
                           v == r.kczje;
-        if (!same) {
-            const QVariant before = r.sqNull && r.id < A ? QVariant() : QVariant(sqsl);
-            const QVariant beforeValue = r.sqNull && r.id < A ? QVariant() : QVariant(sqje);
-            update.exec({before, beforeValue, a, q, v, r.id});
-        }
+        if (!same)
+            update.exec({sqsl, sqje, a, q, v, r.id});
     }
 
     if (removeStart)

@@ -85,12 +85,19 @@ private slots:
         QCOMPARE(value(k.arg("k_sfje"), {cj}), QStringLiteral("98"));
         QCOMPARE(value(k.arg("k_ljje"), {cj}), QStringLiteral("10"));
         QCOMPARE(row(k.arg("k_djlx,k_type,k_djtxt"), {cj}), QStringLiteral("CJ/ghs/采购进货单"));
+        // Empty texts, not NULL: the ledger's queries compare them with ''.
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_ysyfk where u_sn='' and k_fkfs=''")), QStringLiteral("1"));
+        QCOMPARE(row(k.arg("k_yhje,k_qcje,k_flag,k_rq,a_name,k_note"), {cj}),
+                 QStringLiteral("0/0/1/2016-11-03/admin/备注"));
         QCOMPARE(value(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn='200001'")), QStringLiteral("10"));
         QCOMPARE(goodsValue("g_kc", "A"), QStringLiteral("20"));
         QCOMPARE(goodsValue("g_pjjj", "A"), QStringLiteral("5.5"));
         QCOMPARE(goodsValue("g_kc", "B"), QStringLiteral("24"));
         QCOMPARE(goodsValue("g_pjjj", "B"), QStringLiteral("2"));
         QCOMPARE(goodsValue("g_scjj,g_cgpl,ghs_sn", "B"), QStringLiteral("2/1/200001"));
+        // The stock value from the receipt's own average, before the re-run.
+        QCOMPARE(goodsValue("g_hyj", "A"), QStringLiteral("110"));
+        QCOMPARE(goodsValue("g_hyj", "B"), QStringLiteral("48"));
         QCOMPARE(lastLog(), QStringLiteral("进货单CJ16110310001通过审核，共2种商品"));
         QCOMPARE(row(QStringLiteral("select j_status,j_checker,j_chkrq from jxc_jhd where gl_djh=?"), {cj}),
                  QStringLiteral("1/admin/2016-11-03"));
@@ -162,6 +169,8 @@ private slots:
         sale(xs, QStringLiteral("300001"), QStringLiteral("2016-11-03"), 32, 30);
         saleLine(xs, QStringLiteral("A"), 4, 8, 5);
         saleLine(xs, QStringLiteral("A"), 1, 0, 5, QStringLiteral("(赠品)"));
+        db::runSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                  "values ('A','300001',9,'报价','2016-01-01','boss')"));
         QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Posted);
 
         const QString first = QStringLiteral("select %1 from jxc_goodslist where gl_djh=? order by id LIMIT 1");
@@ -176,8 +185,9 @@ private slots:
                  QStringLiteral("32/30/2/kh"));
         QCOMPARE(value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='300001'")), QStringLiteral("2"));
         // The last row of the goods wins: the gift's price 0.
-        QCOMPARE(row(QStringLiteral("select kb_dj,kb_note from jxc_khbj where kh_sn='300001' and g_sn='A'")),
-                 QStringLiteral("0/最近交易价"));
+        QCOMPARE(row(QStringLiteral("select kb_dj,kb_note,kb_date,a_name from jxc_khbj where kh_sn='300001' and g_sn='A'")),
+                 QStringLiteral("0/最近交易价/2016-11-03/boss"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_khbj")), QStringLiteral("1"));
         QCOMPARE(lastLog(), QStringLiteral("审核销售单XS16110310001，共2种商品"));
 
         QVERIFY(unauditSpxs(xs));

@@ -150,6 +150,22 @@ private slots:
         }
     }
 
+    // A row of the start day entered before the seed row keeps its before-values as they
+    // are, an empty one included.
+    void earlierRowsOfTheDayKeepTheirBeforeValues()
+    {
+        addGoods("A");
+        opening("A", "2016-11-01", 10, 5);
+        const qint64 x = post("A", "2016-11-05", "xs", 1, 10);
+        db::runSql(QStringLiteral("update jxc_goodslist set gl_sqsl=5,gl_sqje=NULL where id=?"), {x});
+        post("A", "2016-11-05", "cj", 10, 60);
+        rerun(post("A", "2016-11-05", "xs", 2, 20));
+        QCOMPARE(value(QStringLiteral("select gl_sqsl from jxc_goodslist where id=?"), {x}), QStringLiteral("5"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where id=? and gl_sqje is null"), {x}),
+                 QStringLiteral("1"));
+        QCOMPARE(row(x), QStringLiteral("9/5/45"));
+    }
+
     void zeroCostFallsBackToLaterRow()
     {
         addGoods("A");
@@ -264,6 +280,9 @@ private slots:
         QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ1")),
                  QStringLiteral("在此单据‘CJ1’之后已做过库存盘点单，\r\n\r\n在库存盘点单之前的单据不能取消审核！"));
         QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ2")), QStringLiteral("ok"));
+        // A document without ledger rows counts as posted before every stocktaking row.
+        QCOMPARE(checkPdBeforeUnaudit(QStringLiteral("CJ3")),
+                 QStringLiteral("在此单据‘CJ3’之后已做过库存盘点单，\r\n\r\n在库存盘点单之前的单据不能取消审核！"));
     }
 
     void stockShort_data()
