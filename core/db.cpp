@@ -39,6 +39,15 @@ QHash<QString, QString> g_connectedFile;   // connection name -> database file n
     throw DbError(text);
 }
 
+// An empty text is stored as empty text, also when it is a null QString (an untouched
+// edit, a default argument); NULL is a null variant (QVariant(), or a NULL read back).
+QVariant bindable(const QVariant &p)
+{
+    if (!p.isNull() && p.typeId() == QMetaType::QString && p.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return p;
+}
+
 QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params)
 {
     QSqlDatabase d = connection(conn);
@@ -54,7 +63,7 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     if (!q.prepare(sql))
         fail(q.lastError(), sql);
     for (const QVariant &p : params)
-        q.addBindValue(p);
+        q.addBindValue(bindable(p));
     if (!q.exec())
         fail(q.lastError(), sql);
     return q;
@@ -245,7 +254,7 @@ Statement::Statement(const QString &sql, const QString &conn)
 int Statement::exec(const Params &params)
 {
     for (int i = 0; i < params.size(); ++i)
-        m_query.bindValue(i, params[i]);
+        m_query.bindValue(i, bindable(params[i]));
     if (!m_query.exec())
         fail(m_query.lastError(), m_sql);
     return m_query.numRowsAffected();

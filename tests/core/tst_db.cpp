@@ -72,6 +72,19 @@ private slots:
         QVERIFY(db::tableExists(QStringLiteral("t_val")));
     }
 
+    void emptyTextIsNotNull()
+    {
+        db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {QString()});
+        db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {QVariant()});
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from t_val where t_name=''")), QStringLiteral("1"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from t_val where t_name is null")), QStringLiteral("1"));
+        // A NULL read back and written again stays NULL.
+        QSqlQuery q = db::openSelect(QStringLiteral("select t_name from t_val where t_name is null"));
+        QVERIFY(q.next());
+        db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {q.value(0)});
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from t_val where t_name is null")), QStringLiteral("2"));
+    }
+
     void insertRowReturnsId()
     {
         const qint64 a = db::insertRow(QStringLiteral("t_val"), {{QStringLiteral("t_name"), QStringLiteral("甲")}});
