@@ -362,6 +362,30 @@ private slots:
         pad.hide();
     }
 
+    void memoPadEmptyLinesKeepTheNotesFont()
+    {
+        // Text typed into a new empty line (Enter twice) is 12-point 宋体 like the rest,
+        // also after the note was saved and read back.
+        QFile::remove(TF_Bqjl::notePath());
+        TF_Bqjl pad;
+        pad.show();
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("first"));
+        pad.close();   // saved
+        pad.show();    // read back
+        // A click below the text puts the caret at its end.
+        QTest::mouseClick(pad.bqNote()->viewport(), Qt::LeftButton, {}, QPoint(200, 150));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(pad.bqNote(), Qt::Key_Return);
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("second"));
+        pad.close();
+        pad.show();
+        QCOMPARE(pad.bqNote()->toPlainText(), QStringLiteral("first\n\n\nsecond"));
+        const QTextCharFormat f = pad.bqNote()->document()->find(QStringLiteral("second")).charFormat();
+        QCOMPARE(f.fontPointSize(), 12.0);
+        QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("宋体"));
+        pad.close();
+    }
+
     void cleanupTestCase() { testenv::dropAll(); }
 };
 
