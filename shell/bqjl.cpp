@@ -78,6 +78,11 @@ void TF_Bqjl::showEvent(QShowEvent *e)
 void TF_Bqjl::FormActivate()
 {
     ui->bqNote->clear();
+    // The note's own font also stands for text without a format of its own (typed into a
+    // new empty line), so the whole note reads in one size and saves that way.
+    QFont noteFont(QStringLiteral("宋体"));
+    noteFont.setPointSize(12);
+    ui->bqNote->setFont(noteFont);
     QTextCharFormat f;
     f.setFontPointSize(12);
     f.setFontFamilies({QStringLiteral("宋体")});

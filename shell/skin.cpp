@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QStyle>
 
 TF_Skin *F_Skin = nullptr;
 
@@ -41,7 +44,17 @@ bool apply(const QString &name)
     QFile f(filePath(name));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
+    const QString sheet = QString::fromUtf8(f.readAll());
+    // A style sheet cannot colour links; the skin names their colour in its heading, so
+    // links stay readable on dark skins too.
+    static const QRegularExpression linkColour(QStringLiteral("\\blinks (#[0-9a-fA-F]{6})\\b"));
+    const QRegularExpressionMatch m = linkColour.match(sheet);
+    QPalette palette = QApplication::palette();
+    const QColor link = m.hasMatch() ? QColor(m.captured(1)) : QApplication::style()->standardPalette().color(QPalette::Link);
+    palette.setColor(QPalette::Link, link);
+    palette.setColor(QPalette::LinkVisited, link);
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(sheet);
     g_current = name;
     return true;
 }

@@ -58,11 +58,12 @@ void TF_Xtsd::btnOKClick()
 
 void TF_Xtsd::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_F5 || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (e->key() == Qt::Key_F5) {
         btnOKClick();
         return;
     }
-    if (e->key() == Qt::Key_Escape)
+    // Only F5 and the button unlock; Esc and Enter do nothing.
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         return;
     QDialog::keyPressEvent(e);
 }

@@ -69,7 +69,7 @@ ORDER = ("Black Blue Blueprint Caramel Coffee DarkRoom DarkSide DevExpressDarkSt
          "Whiteprint Xmas2008Blue").split()
 
 TEMPLATE = """/* Skin "{name}": a Qt style sheet. Colours: window {win}, text {text}, fields {base},
-   buttons {btn}, highlight {hl}. */
+   buttons {btn}, highlight {hl}, links {link}. */
 QWidget {{ background-color: {win}; color: {text}; }}
 QLabel, QCheckBox, QRadioButton {{ background: transparent; color: {text}; }}
 QCheckBox::indicator, QRadioButton::indicator {{ width: 12px; height: 12px; border: 1px solid {text};
@@ -82,9 +82,12 @@ QFrame#topBar QLabel {{ color: {headtext}; }}
 QFrame#leftBar {{ background-color: {btn}; border-right: 1px solid {border}; }}
 QLabel[link="true"] {{ text-decoration: underline; }}
 QFrame#topBar QLabel[link="true"] {{ color: {headtext}; }}
-QLineEdit, QTextEdit, QPlainTextEdit, QTextBrowser, QComboBox, QFontComboBox, QSpinBox, QDateEdit,
+QLineEdit, QTextEdit, QPlainTextEdit, QTextBrowser, QComboBox, QFontComboBox,
 QTableView, QTreeView, QListView {{
     background-color: {base}; color: {basetext}; border: 1px solid {border};
+    selection-background-color: {hl}; selection-color: {hltext}; }}
+QLineEdit {{ padding: 2px 4px; lineedit-password-character: 42; }}
+QSpinBox, QDateEdit {{ background-color: {base}; color: {basetext}; padding: 2px 4px;
     selection-background-color: {hl}; selection-color: {hltext}; }}
 QComboBox {{ padding: 2px 6px; }}
 QComboBox QAbstractItemView {{ background-color: {base}; color: {basetext};
@@ -134,7 +137,9 @@ def main():
                 bad.append(f"{name}: {fg} on {bg} = {contrast(fg, bg):.2f}")
         # A ticked box is filled; the fill must stand out from an empty one.
         mark = hl if contrast(hl, base) >= 3 else text
-        sheet = TEMPLATE.format(mark=mark, name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
+        # Links sit on fields (the help page) and on the window (labels): readable on both.
+        link = next(c for c in (hl, tiletext, basetext) if contrast(c, base) >= 4.5 and contrast(c, win) >= 4.5)
+        sheet = TEMPLATE.format(mark=mark, link=link, name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
                                 btntext=btntext, hl=hl, hltext=hltext, head=head, headtext=headtext,
                                 tile=tile, tiletext=tiletext, border=border)
         with open(os.path.join(out, name + ".skinres"), "w", encoding="utf-8") as f:

@@ -12,6 +12,7 @@
 #include "core/xtcs.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
+#include "platform/spreadsheet.h"
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>
@@ -336,6 +337,16 @@ private slots:
         w.lSqbClick();
         QCOMPARE(seams::recorded().shellOpened, QStringList{TF_Xtcs::merchantFormPath()});
         QFile::remove(TF_Xtcs::merchantFormPath());
+    }
+
+    void merchantFormShipsWithTheProgram()
+    {
+        // The link must find a real form: the program's files carry it as a spreadsheet.
+        const QString shipped = testenv::runtimeSourceDir() + QStringLiteral("模板文件/") +
+                                QFileInfo(TF_Xtcs::merchantFormPath()).fileName();
+        const spreadsheet::Sheet form = spreadsheet::readFirstSheet(shipped);
+        QVERIFY(form.rows.columnNames().contains(QStringLiteral("商户名称")));
+        QVERIFY(form.rows.columnNames().contains(QStringLiteral("联系电话")));
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
@@ -158,6 +159,12 @@ private slots:
             const QPalette w = window.palette(), f = field.palette();
             QVERIFY2(contrast(w.color(QPalette::WindowText), w.color(QPalette::Window)) >= 4.5, qPrintable(name));
             QVERIFY2(contrast(f.color(QPalette::Text), f.color(QPalette::Base)) >= 4.5, qPrintable(name));
+            // Links (the help page, the settings window's form link) stay readable on
+            // fields and on the window alike.
+            QVERIFY2(contrast(f.color(QPalette::Link), f.color(QPalette::Base)) >= 4.5, qPrintable(name));
+            QVERIFY2(contrast(w.color(QPalette::Link), w.color(QPalette::Window)) >= 4.5, qPrintable(name));
+            // Passwords show as "*".
+            QCOMPARE(field.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &field), int('*'));
             QCOMPARE(skins::current(), name);
         }
         // The sheet really reaches the widgets' colours.
@@ -206,6 +213,12 @@ private slots:
         QTest::keyClick(&lock, Qt::Key_Escape);
         lock.close();
         QVERIFY(lock.isVisible());   // only the password opens it
+        // Only F5 and the button unlock: Enter does not, even with the right password.
+        lock.tpwd()->setText(QStringLiteral("s3cret"));
+        QTest::keyClick(lock.tpwd(), Qt::Key_Return);
+        QTest::keyClick(&lock, Qt::Key_Enter);
+        QVERIFY(lock.isVisible());
+        QCOMPARE(msg::shownTexts(), QStringList());
         lock.tpwd()->setText(QStringLiteral("nope"));
         QTest::keyClick(&lock, Qt::Key_F5);
         QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("用户密码错误，请重新输入！")});
@@ -347,6 +360,30 @@ private slots:
         QTextCursor c = pad.bqNote()->document()->find(QStringLiteral("二行"));
         QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
         pad.hide();
+    }
+
+    void memoPadEmptyLinesKeepTheNotesFont()
+    {
+        // Text typed into a new empty line (Enter twice) is 12-point 宋体 like the rest,
+        // also after the note was saved and read back.
+        QFile::remove(TF_Bqjl::notePath());
+        TF_Bqjl pad;
+        pad.show();
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("first"));
+        pad.close();   // saved
+        pad.show();    // read back
+        // A click below the text puts the caret at its end.
+        QTest::mouseClick(pad.bqNote()->viewport(), Qt::LeftButton, {}, QPoint(200, 150));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(pad.bqNote(), Qt::Key_Return);
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("second"));
+        pad.close();
+        pad.show();
+        QCOMPARE(pad.bqNote()->toPlainText(), QStringLiteral("first\n\n\nsecond"));
+        const QTextCharFormat f = pad.bqNote()->document()->find(QStringLiteral("second")).charFormat();
+        QCOMPARE(f.fontPointSize(), 12.0);
+        QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("宋体"));
+        pad.close();
     }
 
     void cleanupTestCase() { testenv::dropAll(); }
