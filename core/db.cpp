@@ -79,7 +79,7 @@ QString firstValueText(QSqlQuery &q)
         return QString();
     if (f.metaType().id() == QMetaType::Double && v.typeId() == QMetaType::QString)
         return valuetext::plainDecimal(v.toString());
-    return valueText(v, isFlagColumn(f.name()));
+    return valuetext::valueText(v, isFlagColumn(f.name()));
 }
 
 QString sqlitePath(const QString &fileName) { return apppaths::dataDir() + fileName; }
@@ -488,8 +488,6 @@ void registerFlagColumns(const QStringList &names)
 bool isFlagColumn(const QString &name) { return g_flagColumns.contains(name.toLower()); }
 
 QString numberText(double d) { return valuetext::numberText(d); }
-
-QString valueText(const QVariant &v, bool isFlag) { return valuetext::valueText(v, isFlag); }
 
 RowSet rowsFromQuery(QSqlQuery &query)
 {

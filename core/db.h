@@ -117,8 +117,6 @@ void closeNamedConnection(const QString &connName);
 void registerFlagColumns(const QStringList &names);
 bool isFlagColumn(const QString &name);
 
-// The text form of a read value (see getSqlValue).
-QString valueText(const QVariant &v, bool isFlag = false);
 // A number in plain decimal form: 5.5 -> "5.5", 20.0 -> "20", 2e6 -> "2000000".
 QString numberText(double d);
 // Reads all rows of an executed query into memory.

@@ -32,7 +32,6 @@ QString textColumn(const QString &name, int length)
 QString flagType() { return QStringLiteral("SMALLINT"); }
 QString intType() { return QStringLiteral("INTEGER"); }
 QString memoType() { return QStringLiteral("TEXT"); }
-QString dateTimeType() { return QStringLiteral("VARCHAR(30)"); }
 
 QString limit(int n) { return QStringLiteral(" LIMIT %1").arg(n); }
 
@@ -47,11 +46,6 @@ QString concat(const QStringList &parts)
 QString castText(const QString &expr)
 {
     return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
-}
-
-QString castNumber(const QString &expr)
-{
-    return isPg() ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr) : QStringLiteral("CAST(%1 AS REAL)").arg(expr);
 }
 
 QString likeCi(const QString &expr)

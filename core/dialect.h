@@ -22,7 +22,6 @@ QString textColumn(const QString &name, int length);
 QString flagType();            // yes/no as 0/1
 QString intType();
 QString memoType();            // unlimited text
-QString dateTimeType();        // dates are stored as text "yyyy-MM-dd"
 
 // " LIMIT n"
 QString limit(int n);
@@ -30,8 +29,6 @@ QString limit(int n);
 QString concat(const QStringList &parts);
 // An expression as text.
 QString castText(const QString &expr);
-// expr as a number (text columns that hold numbers).
-QString castNumber(const QString &expr);
 // A case-insensitive LIKE of expr against the next bound parameter.
 QString likeCi(const QString &expr);
 // round(expr, places) half away from zero on both backends.
