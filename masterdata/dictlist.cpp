@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/listquery.h"
 #include "core/session.h"
+#include "masterdata/codelist.h"
 #include "masterdata/dictentry.h"
 #include "masterdata/openers.h"
 #include "platform/datagrid.h"
@@ -24,19 +25,13 @@ DictListWindow::DictListWindow(dictionaries::Kind kind, QWidget *parent)
     setObjectName(s.listClass);
     setWindowTitle(s.listCaption);
     ui->btnModi->setVisible(s.hasModify);
-    DataGrid *g = ui->cxGrid;
-    g->setDataSet(query());
-    g->addColumn(s.codeColumn, s.codeCaption, 90);
-    g->addColumn(s.nameColumn, s.nameCaption, 220);
-    g->setSortingEnabled(false);
-    g->setHeaderFiltersEnabled(false);
-    g->setFooterVisible(false);
+    codelist::setUp(ui->cxGrid, query(), {{s.codeColumn, s.codeCaption, 90}, {s.nameColumn, s.nameCaption, 220}});
     connect(ui->btnAdd, &QPushButton::clicked, this, &DictListWindow::btnAddClick);
     connect(ui->btnModi, &QPushButton::clicked, this, &DictListWindow::btnModiClick);
     connect(ui->btnDel, &QPushButton::clicked, this, &DictListWindow::btnDelClick);
     connect(ui->btnOK, &QPushButton::clicked, this, &DictListWindow::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &DictListWindow::btnExitClick);
-    connect(g, &DataGrid::rowDoubleClicked, this, &DictListWindow::btnOKClick);
+    connect(ui->cxGrid, &DataGrid::rowDoubleClicked, this, &DictListWindow::btnOKClick);
 }
 
 DictListWindow::~DictListWindow() { delete ui; }
@@ -71,27 +66,12 @@ void DictListWindow::done(int r)
 
 void DictListWindow::reopen(qint64 id, int fallbackRow)
 {
-    const dictionaries::Spec &s = dictionaries::spec(m_kind);
-    ListQuery *q = query();
-    q->open(s.listSql);
-    DataGrid *g = ui->cxGrid;
-    int row = -1;
-    for (int r = 0; id > 0 && r < g->rowCount(); ++r)
-        if (q->rows().value(g->sourceRow(r), QStringLiteral("id")).toLongLong() == id)
-            row = r;
-    if (row < 0 && g->rowCount() > 0)
-        row = qBound(0, fallbackRow, g->rowCount() - 1);
-    if (row >= 0)
-        g->setCurrentRow(row);
+    codelist::reopen(ui->cxGrid, query(), dictionaries::spec(m_kind).listSql, id, fallbackRow);
 }
 
-QString DictListWindow::currentText(const QString &field) const
-{
-    const int r = ui->cxGrid->currentRow();
-    return r < 0 ? QString() : query()->rows().text(r, field);
-}
+QString DictListWindow::currentText(const QString &field) const { return codelist::currentText(ui->cxGrid, query(), field); }
 
-qint64 DictListWindow::currentId() const { return currentText(QStringLiteral("id")).toLongLong(); }
+qint64 DictListWindow::currentId() const { return codelist::currentId(ui->cxGrid, query()); }
 
 QString DictListWindow::currentName() const { return currentText(dictionaries::spec(m_kind).nameColumn); }
 

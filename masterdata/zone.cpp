@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/listquery.h"
 #include "core/textutil.h"
+#include "masterdata/codelist.h"
 #include "masterdata/zones.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
@@ -16,15 +17,11 @@ const QString zoneSql = QStringLiteral("select * from jxc_zone order by id");
 TF_Zone::TF_Zone(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Zone)
 {
     ui->setupUi(this);
-    DataGrid *g = ui->cxGrid;
-    g->setDataSet(query());
-    g->addColumn(QStringLiteral("z_sn"), QStringLiteral("编号"), 90);
-    g->addColumn(QStringLiteral("z_name"), QStringLiteral("所属地区"), 200);
-    g->addColumn(QStringLiteral("z_jm"), QStringLiteral("简码"), 110);
-    g->addColumn(QStringLiteral("z_default"), QStringLiteral("默认选择"), 80);
-    g->setSortingEnabled(false);
-    g->setHeaderFiltersEnabled(false);
-    g->setFooterVisible(false);
+    codelist::setUp(ui->cxGrid, query(),
+                    {{QStringLiteral("z_sn"), QStringLiteral("编号"), 90},
+                     {QStringLiteral("z_name"), QStringLiteral("所属地区"), 200},
+                     {QStringLiteral("z_jm"), QStringLiteral("简码"), 110},
+                     {QStringLiteral("z_default"), QStringLiteral("默认选择"), 80}});
     ui->pnlEdit->hide();
     connect(ui->tKey, &QLineEdit::textChanged, this, &TF_Zone::tKeyChange);
     connect(ui->btnAdd, &QPushButton::clicked, this, &TF_Zone::btnAddClick);
@@ -33,7 +30,7 @@ TF_Zone::TF_Zone(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Zone)
     connect(ui->btnExit, &QPushButton::clicked, this, &TF_Zone::btnExitClick);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_Zone::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TF_Zone::btnCancelClick);
-    connect(g, &DataGrid::rowDoubleClicked, this, &TF_Zone::btnModiClick);
+    connect(ui->cxGrid, &DataGrid::rowDoubleClicked, this, &TF_Zone::btnModiClick);
 }
 
 TF_Zone::~TF_Zone() { delete ui; }
@@ -68,25 +65,11 @@ void TF_Zone::done(int r)
     QDialog::done(r);
 }
 
-void TF_Zone::reopen(qint64 id)
-{
-    query()->open(zoneSql);
-    DataGrid *g = ui->cxGrid;
-    int row = g->rowCount() > 0 ? 0 : -1;
-    for (int r = 0; id > 0 && r < g->rowCount(); ++r)
-        if (query()->rows().value(g->sourceRow(r), QStringLiteral("id")).toLongLong() == id)
-            row = r;
-    if (row >= 0)
-        g->setCurrentRow(row);
-}
+void TF_Zone::reopen(qint64 id) { codelist::reopen(ui->cxGrid, query(), zoneSql, id); }
 
-QString TF_Zone::currentText(const QString &field) const
-{
-    const int r = ui->cxGrid->currentRow();
-    return r < 0 ? QString() : query()->rows().text(r, field);
-}
+QString TF_Zone::currentText(const QString &field) const { return codelist::currentText(ui->cxGrid, query(), field); }
 
-qint64 TF_Zone::currentId() const { return currentText(QStringLiteral("id")).toLongLong(); }
+qint64 TF_Zone::currentId() const { return codelist::currentId(ui->cxGrid, query()); }
 
 void TF_Zone::tKeyChange()
 {

@@ -7,11 +7,11 @@
 #include "core/db.h"
 #include "core/session.h"
 #include "masterdata/dictwindows.h"
-#include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 
@@ -75,16 +75,7 @@ QStringList gridNames(DictListWindow *list)
 }
 
 // Runs act on the list window once the opener has shown it.
-void inList(std::function<void(DictListWindow *)> act)
-{
-    testenv::whenModal([act](QWidget *w) {
-        auto *list = qobject_cast<DictListWindow *>(w);
-        QVERIFY(list);
-        act(list);
-        if (list->isVisible())
-            list->reject();
-    });
-}
+void inList(std::function<void(DictListWindow *)> act) { testenv::inModal<DictListWindow>(std::move(act)); }
 
 // Clicks 增加 (or 修改) in the list, types the name into the entry dialog and saves with F5.
 void addThroughEntry(DictListWindow *list, const QString &typed, const char *which = "btnAdd")
@@ -107,13 +98,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        testenv::freshBusinessDatabase();
-        modules::reset();
-        masterdata::registerWindows();
-        masterdata::resetOpeners();
-        callForm.clear();
-        seleMode.clear();
-        msg::clearShown();
+        testenv::freshMasterdata();
     }
 
     void seedRowsInListOrder_data()

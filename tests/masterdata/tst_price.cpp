@@ -4,11 +4,10 @@
 
 #include "core/db.h"
 #include "core/session.h"
-#include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
 #include "masterdata/price.h"
 #include "platform/currencyedit.h"
-#include "shell/modules.h"
+#include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 
@@ -37,16 +36,7 @@ struct LineDialog {
 };
 
 // What the picker does once shown.
-void inPicker(std::function<void(TF_Price *)> act)
-{
-    testenv::whenModal([act](QWidget *w) {
-        auto *picker = qobject_cast<TF_Price *>(w);
-        QVERIFY(picker);
-        act(picker);
-        if (picker->isVisible())
-            picker->reject();
-    });
-}
+void inPicker(std::function<void(TF_Price *)> act) { testenv::inModal<TF_Price>(std::move(act)); }
 
 } // namespace
 
@@ -57,11 +47,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        testenv::freshBusinessDatabase();
-        modules::reset();
-        masterdata::registerWindows();
-        masterdata::resetOpeners();
-        retValue.clear();
+        testenv::freshMasterdata();
         amountDecimals = 2;
         // Level 4 is never set.
         db::runSql("insert into jxc_goods (g_sn,g_name,g_sj,g_sj1,g_sj2,g_sj3,g_sj5) "

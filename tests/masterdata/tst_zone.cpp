@@ -2,13 +2,12 @@
 // customers and suppliers, and the search by pinyin initials.
 
 #include "core/db.h"
-#include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
 #include "masterdata/zone.h"
 #include "masterdata/zones.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
-#include "shell/modules.h"
+#include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 
@@ -46,13 +45,7 @@ void selectZone(TF_Zone *z, const QString &name)
 // Shows the zone list as the partner dialogs do and acts in it.
 void withZoneList(std::function<void(TF_Zone *)> act)
 {
-    testenv::whenModal([act](QWidget *w) {
-        auto *z = qobject_cast<TF_Zone *>(w);
-        QVERIFY(z);
-        act(z);
-        if (z->isVisible())
-            QTest::keyClick(z, Qt::Key_Escape);
-    });
+    testenv::inModal<TF_Zone>(std::move(act));
     masterdata::showZoneList(nullptr);
 }
 
@@ -65,10 +58,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        testenv::freshBusinessDatabase();
-        modules::reset();
-        masterdata::registerWindows();
-        msg::clearShown();
+        testenv::freshMasterdata();
     }
 
     void emptyNameIsRefused()
