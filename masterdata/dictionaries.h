@@ -14,44 +14,44 @@ namespace dictionaries {
 enum class Kind { Colour, Unit, Shelf, Department };
 
 struct Spec {
-    Kind kind;
-    QString table;          // jxc_color
-    QString codeColumn;     // color_sn
-    QString nameColumn;     // color_name
-    QString listQuery;      // the data module's query the list window shows
-    QString listSql;        // its select, in the list's order
-    QString listClass;      // TF_Color
-    QString listCaption;    // "颜色管理"
-    QString codeCaption;    // grid captions
-    QString nameCaption;
-    QString entryClass;     // TF_Color_Add
-    QString entryCaption;
-    QString entryLabel;     // "颜色名称："
-    int entryMaxLength;
-    QString emptyNameMessage;
-    QString deleteQuestion;
+    Kind kind = Kind::Colour;
+    QString table{};          // jxc_color
+    QString codeColumn{};     // color_sn
+    QString nameColumn{};     // color_name
+    QString listQuery{};      // the data module's query the list window shows
+    QString listSql{};        // its select, in the list's order
+    QString listClass{};      // TF_Color
+    QString listCaption{};    // "颜色管理"
+    QString codeCaption{};    // grid captions
+    QString nameCaption{};
+    QString entryClass{};     // TF_Color_Add
+    QString entryCaption{};
+    QString entryLabel{};     // "颜色名称："
+    int entryMaxLength = 0;
+    QString emptyNameMessage{};
+    QString deleteQuestion{};
     // Delete refusals: one code that may never go, and tables whose code column naming
     // a row keeps it.
-    QString protectedCode;
-    QString protectedMessage;
-    QStringList usedIn;
-    QString inUseMessage;
+    QString protectedCode{};
+    QString protectedMessage{};
+    QStringList usedIn{};
+    QString inUseMessage{};
     // After a deletion: write the new current row back to the opener (without closing),
     // and which row is current then: the first, or the one that followed the deleted row.
-    bool deleteWritesBack;
-    bool deleteSelectsFirst;
+    bool deleteWritesBack = false;
+    bool deleteSelectsFirst = false;
     // The opener values of callForm that a save writes back to at once.
-    QStringList saveWritesBackTo;
+    QStringList saveWritesBackTo{};
     // The entry dialog keeps its text from its previous use (else it starts empty).
-    bool entryKeepsText;
+    bool entryKeepsText = false;
     // The list also modifies names (its "修改"); the entry dialog then learns its job
     // from seleMode "add"/"modi".
-    bool hasModify;
+    bool hasModify = false;
     // The openers' combo: the extra item that opens the list, first for plain name lists
     // and last (code "-1") for lists of coded items, and the order of the rows.
-    QString comboItem;
-    bool comboCoded;
-    QString comboOrder;
+    QString comboItem{};
+    bool comboCoded = false;
+    QString comboOrder{};
 };
 
 const Spec &spec(Kind kind);
