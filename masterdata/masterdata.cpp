@@ -1,6 +1,11 @@
 #include "masterdata/masterdata.h"
 
 #include "masterdata/dictwindows.h"
+#include "masterdata/ghsgljm.h"
+#include "masterdata/ghsgltype.h"
+#include "masterdata/khbj.h"
+#include "masterdata/khgltype.h"
+#include "masterdata/partnerwindows.h"
 #include "masterdata/price.h"
 #include "masterdata/zone.h"
 #include "shell/modules.h"
@@ -23,6 +28,18 @@ void registerWindows()
     add<TF_Dept>("TF_Dept");
     add<TF_Zone>("TF_Zone");
     add<TF_Price>("TF_Price");
+    add<TF_Khgl>("TF_Khgl");
+    add<TF_Khgl_Add>("TF_Khgl_Add");
+    add<TF_Khgl_Modi>("TF_Khgl_Modi");
+    add<TF_Khgl_Type>("TF_Khgl_Type");
+    add<TF_Khgl_Type_Sele>("TF_Khgl_Type_Sele");
+    add<TF_Ghsgl>("TF_Ghsgl");
+    add<TF_Ghsgl_Add>("TF_Ghsgl_Add");
+    add<TF_Ghsgl_Modi>("TF_Ghsgl_Modi");
+    add<TF_Ghsgl_Type>("TF_Ghsgl_Type");
+    add<TF_Ghsgl_Jm>("TF_Ghsgl_Jm");
+    add<TF_Khbj>("TF_Khbj");
+    add<TF_Khbj_Sele>("TF_Khbj_Sele");
 }
 
 } // namespace masterdata

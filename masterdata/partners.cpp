@@ -1,0 +1,297 @@
+#include "masterdata/partners.h"
+
+#include "core/db.h"
+#include "core/lookups.h"
+#include "core/numbering.h"
+#include "core/pinyin.h"
+#include "core/schema.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+
+namespace partners {
+
+namespace {
+
+QString col(Kind kind, const char *suffix) { return spec(kind).prefix + QLatin1String(suffix); }
+
+// Text longer than its column is refused by the database on both backends.
+QString fit(const QString &table, const QString &column, const QString &text)
+{
+    const schema::Table *t = schema::findTable(table);
+    const schema::Column *c = t ? t->column(column) : nullptr;
+    if (c && (c->type == schema::Type::VarChar || c->type == schema::Type::NVarChar) && c->size > 0)
+        return text.left(c->size);
+    return text;
+}
+
+void takeDefaultFromOthers(Kind kind, bool isDefault)
+{
+    if (isDefault)
+        db::runSql(QStringLiteral("update %1 set %2=0").arg(spec(kind).table, col(kind, "_default")));
+}
+
+// The columns both dialogs write; the address is sanitised on a modification only.
+db::Fields entryFields(Kind kind, const Entry &e, bool modifying)
+{
+    const Spec &s = spec(kind);
+    const QString name = stored(kind, col(kind, "_name"), e.name);
+    QString note = e.note.trimmed();
+    if (s.noteLength > 0)
+        note = note.left(s.noteLength);
+    const QString address = modifying ? stored(kind, col(kind, "_address"), e.address)
+                                      : fit(s.table, col(kind, "_address"), e.address.trimmed());
+    db::Fields f{{col(kind, "_name"), name},
+                 {col(kind, "_jm"), fit(s.table, col(kind, "_jm"), shortCodeOf(name))},
+                 {col(kind, "_lxr"), stored(kind, col(kind, "_lxr"), e.lxr)},
+                 {col(kind, "_tele"), stored(kind, col(kind, "_tele"), e.tele)},
+                 {col(kind, "_address"), address},
+                 {col(kind, "_note"), stored(kind, col(kind, "_note"), note)},
+                 {col(kind, "_default"), e.isDefault ? 1 : 0},
+                 {col(kind, "_forbid"), e.forbid ? 1 : 0},
+                 {QStringLiteral("z_name"), stored(kind, QStringLiteral("z_name"), e.zone)}};
+    if (kind == Kind::Customer) {
+        f.append({QStringLiteral("kt_sn"), e.typeSn});
+        f.append({QStringLiteral("kt_name"), fit(s.table, QStringLiteral("kt_name"), e.typeName)});
+    } else {
+        f.append({QStringLiteral("gt_name"), fit(s.table, QStringLiteral("gt_name"), e.typeName)});
+    }
+    return f;
+}
+
+QString valueOf(const db::Fields &f, const QString &column)
+{
+    for (const auto &p : f)
+        if (p.first == column)
+            return p.second.toString();
+    return QString();
+}
+
+bool any(const QString &sql, const QString &sn) { return !db::getSqlValue(sql, {sn}).isEmpty(); }
+
+} // namespace
+
+const Spec &spec(Kind kind)
+{
+    static const Spec customer{
+        Kind::Customer,
+        QStringLiteral("jxc_khxx"),
+        QStringLiteral("kh"),
+        QStringLiteral("Q_Khxx"),
+        QStringLiteral("select a.*,b.kt_name as ktname from jxc_khxx a,jxc_khtype b where a.kt_sn=b.kt_sn order by a.id"),
+        QStringLiteral("kt_name"),
+        {QStringLiteral("xs"), QStringLiteral("xt")},
+        0,
+        QStringLiteral("客户名称必须填写！"),
+        QStringLiteral("客户已经存在！"),
+        QStringLiteral("该客户已发生过业务，不能删除！"),
+        QStringLiteral("该客户为系统内置客户，不能删除！"),
+        QStringLiteral("您确定要删除当前客户吗！")};
+    static const Spec supplier{
+        Kind::Supplier,
+        QStringLiteral("jxc_ghsxx"),
+        QStringLiteral("ghs"),
+        QStringLiteral("Q_Ghsxx"),
+        QStringLiteral("select * from jxc_ghsxx order by id"),
+        QStringLiteral("gt_name"),
+        {QStringLiteral("cj"), QStringLiteral("ct"), QStringLiteral("qc")},
+        64,
+        QStringLiteral("供货商名称必须填写！"),
+        QStringLiteral("供货商已经存在！"),
+        QStringLiteral("该供货商已发生过业务，不能删除！"),
+        QStringLiteral("该供货商为系统内置供货商，不能删除！"),
+        QStringLiteral("您确定要删除当前供货商吗！")};
+    return kind == Kind::Customer ? customer : supplier;
+}
+
+const QStringList &quickSearchColumns(Kind kind)
+{
+    static const QStringList kh{"kh_sn", "kh_name", "kh_jm", "kh_lxr", "kh_tele", "kh_address"};
+    static const QStringList ghs{"ghs_sn", "ghs_name", "ghs_jm", "ghs_lxr", "ghs_tele", "ghs_address"};
+    return kind == Kind::Customer ? kh : ghs;
+}
+
+RowFilter searchFilter(Kind kind, const QStringList &texts)
+{
+    const QStringList columns{col(kind, "_name"), col(kind, "_lxr"), col(kind, "_tele"),
+                              col(kind, "_address"), spec(kind).typeColumn, QStringLiteral("z_name")};
+    RowFilter::Group g;
+    g.any = false;
+    for (int i = 0; i < columns.size() && i < texts.size(); ++i) {
+        const QString t = texts.at(i).trimmed();
+        if (!t.isEmpty())
+            g.conditions.append({columns.at(i), RowFilter::Op::Like, QLatin1Char('%') + t + QLatin1Char('%')});
+    }
+    RowFilter f;
+    if (!g.conditions.isEmpty())
+        f.addGroup(g);
+    return f;
+}
+
+QString stored(Kind kind, const QString &column, const QString &typed)
+{
+    return fit(spec(kind).table, column, textutil::safeText2(typed.trimmed()));
+}
+
+QString shortCodeOf(const QString &storedName) { return textutil::safeText2(pinyin::getPyjm(storedName)); }
+
+QString addPartner(Kind kind, const Entry &e, QString *newSn)
+{
+    const Spec &s = spec(kind);
+    const QString typed = e.name.trimmed();
+    if (typed.isEmpty())
+        return s.emptyName;
+    if (any(QStringLiteral("select %1 from %2 where %1=?").arg(col(kind, "_name"), s.table), typed))
+        return s.exists;
+    Transaction t;
+    takeDefaultFromOthers(kind, e.isDefault);
+    const QString sn = getNextSn(s.table, col(kind, "_sn"));
+    db::Fields f = entryFields(kind, e, false);
+    f.prepend({col(kind, "_sn"), sn});
+    f.append({col(kind, "_lwje"), 0});
+    f.append({col(kind, "_pl"), 0});
+    db::insertRow(s.table, f);
+    ensureZone(valueOf(f, QStringLiteral("z_name")));
+    t.commit();
+    if (newSn)
+        *newSn = sn;
+    return QString();
+}
+
+QString modifyPartner(Kind kind, const QString &sn, const Entry &e)
+{
+    const Spec &s = spec(kind);
+    if (e.name.trimmed().isEmpty())
+        return s.emptyName;
+    Transaction t;
+    takeDefaultFromOthers(kind, e.isDefault);
+    const QString oldName =
+        db::getSqlValue(QStringLiteral("select %1 from %2 where %3=?").arg(col(kind, "_name"), s.table, col(kind, "_sn")), {sn});
+    // The balance stays as the balance recompute stored it.
+    const db::Fields f = entryFields(kind, e, true);
+    QStringList sets;
+    db::Params params;
+    for (const auto &p : f) {
+        sets << p.first + QStringLiteral("=?");
+        params << p.second;
+    }
+    params << sn;
+    db::runSql(QStringLiteral("update %1 set %2 where %3=?").arg(s.table, sets.join(QLatin1Char(',')), col(kind, "_sn")),
+               params);
+    ensureZone(valueOf(f, QStringLiteral("z_name")));
+    const QString newName = valueOf(f, col(kind, "_name"));
+    if (newName != oldName) {
+        QStringList marks;
+        db::Params p{newName, sn};
+        for (const QString &k : s.ledgerKinds) {
+            marks << QStringLiteral("?");
+            p << k;
+        }
+        db::runSql(QStringLiteral("update jxc_goodslist set ghs_name=? where ghs_sn=? and gl_flag in (%1)")
+                       .arg(marks.join(QLatin1Char(','))),
+                   p);
+    }
+    t.commit();
+    return QString();
+}
+
+QString deleteRefusal(Kind kind, const QString &sn)
+{
+    const Spec &s = spec(kind);
+    bool used = false;
+    if (kind == Kind::Customer) {
+        used = any(QStringLiteral("select k_ghskh from jxc_ysyfk where k_type='kh' and k_djtxt<>'期初金额' and k_ghskh=? LIMIT 1"), sn)
+               // A pending sale or customer return names the customer too.
+               || any(QStringLiteral("select kh_sn from jxc_lsxsd where kh_sn=? LIMIT 1"), sn)
+               || any(QStringLiteral("select kh_sn from jxc_xsthd where kh_sn=? LIMIT 1"), sn);
+    } else {
+        used = any(QStringLiteral("select ghs_sn from jxc_jhd where ghs_sn=? LIMIT 1"), sn)
+               || any(QStringLiteral("select ghs_sn from jxc_thd where ghs_sn=? LIMIT 1"), sn)
+               || any(QStringLiteral("select k_ghskh from jxc_ysyfk where k_type='ghs' and k_ghskh=? LIMIT 1"), sn);
+    }
+    if (used)
+        return s.hasBusiness;
+    if (sn == QLatin1String(builtInSn))
+        return s.builtIn;
+    return QString();
+}
+
+void deletePartner(Kind kind, const QString &sn)
+{
+    Transaction t;
+    db::runSql(QStringLiteral("delete from %1 where %2=?").arg(spec(kind).table, col(kind, "_sn")), {sn});
+    if (kind == Kind::Customer)
+        db::runSql(QStringLiteral("delete from jxc_ysyfk where k_type='kh' and k_ghskh=?"), {sn});
+    t.commit();
+}
+
+void setForbidden(Kind kind, qint64 id, bool forbid)
+{
+    db::runSql(QStringLiteral("update %1 set %2=? where id=?").arg(spec(kind).table, col(kind, "_forbid")),
+               {forbid ? 1 : 0, id});
+}
+
+QString storedShortCode(const QString &typed) { return textutil::safeText2(typed.trimmed().toUpper()); }
+
+void setShortCode(Kind kind, qint64 id, const QString &typed)
+{
+    db::runSql(QStringLiteral("update %1 set %2=? where id=?").arg(spec(kind).table, col(kind, "_jm")),
+               {fit(spec(kind).table, col(kind, "_jm"), storedShortCode(typed)), id});
+}
+
+QString renameCustomerType(const QString &ktSn, const QString &typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("级别名称必须填写！");
+    Transaction t;
+    const QString oldName = db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {ktSn});
+    db::runSql(QStringLiteral("update jxc_khtype set kt_name=? where kt_sn=?"),
+               {fit(QStringLiteral("jxc_khtype"), QStringLiteral("kt_name"), textutil::safeText(name)), ktSn});
+    if (name != oldName)
+        db::runSql(QStringLiteral("update jxc_khxx set kt_name=? where kt_name=?"),
+                   {fit(QStringLiteral("jxc_khxx"), QStringLiteral("kt_name"), name), oldName});
+    t.commit();
+    return QString();
+}
+
+namespace {
+QString storedTypeName(const QString &typed)
+{
+    return fit(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_name"), textutil::safeText2(typed.trimmed()));
+}
+void takeTypeDefault(bool isDefault)
+{
+    if (isDefault)
+        db::runSql(QStringLiteral("update jxc_ghstype set gt_default=0"));
+}
+} // namespace
+
+qint64 addSupplierType(const QString &typed, bool isDefault)
+{
+    Transaction t;
+    takeTypeDefault(isDefault);
+    const qint64 id = db::insertRow(QStringLiteral("jxc_ghstype"),
+                                    {{QStringLiteral("gt_sn"), getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn"))},
+                                     {QStringLiteral("gt_name"), storedTypeName(typed)},
+                                     {QStringLiteral("gt_default"), isDefault ? 1 : 0}});
+    t.commit();
+    return id;
+}
+
+void modifySupplierType(qint64 id, const QString &typed, bool isDefault)
+{
+    Transaction t;
+    takeTypeDefault(isDefault);
+    db::runSql(QStringLiteral("update jxc_ghstype set gt_name=?,gt_default=? where id=?"),
+               {storedTypeName(typed), isDefault ? 1 : 0, id});
+    t.commit();
+}
+
+bool supplierTypeInUse(const QString &name)
+{
+    return any(QStringLiteral("select gt_name from jxc_ghsxx where gt_name=? LIMIT 1"), name);
+}
+
+void deleteSupplierType(qint64 id) { db::runSql(QStringLiteral("delete from jxc_ghstype where id=?"), {id}); }
+
+} // namespace partners

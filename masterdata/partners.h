@@ -1,0 +1,83 @@
+#pragma once
+// Customers and suppliers ("partners"): the database work behind their lists and
+// dialogs. The two share one shape (a six-digit code, a name with its pinyin initials,
+// contact data, a zone, a type, a default and a disabled flag), so what differs is one
+// row of a table (Spec) and the functions below take the kind.
+//
+// A partner's name is also copied into the stock ledger (jxc_goodslist.ghs_name, beside
+// the party code ghs_sn). A rename updates only the rows of that very party: its code
+// and the row kinds it can own (sales and customer returns for a customer; purchases,
+// purchase returns and opening stock for a supplier), so another party that happens to
+// bear the same name keeps its rows.
+
+#include "platform/rowfilter.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace partners {
+
+enum class Kind { Customer, Supplier };
+
+struct Spec {
+    Kind kind;
+    QString table;          // jxc_khxx
+    QString prefix;         // kh: kh_sn, kh_name ... ; also the ledger's k_type
+    QString queryName;      // Q_Khxx
+    QString listSql;        // what the list and the dialogs keep the query on
+    QString typeColumn;     // the stored type name searched by the search dialog
+    QStringList ledgerKinds;   // gl_flag values of the party's stock-ledger rows
+    int noteLength;         // characters of the note stored (0: all)
+    QString emptyName, exists, hasBusiness, builtIn, deleteQuestion;
+};
+const Spec &spec(Kind kind);
+
+// The built-in partner of each kind (code 100001), never deleted.
+inline constexpr const char *builtInSn = "100001";
+
+// What the add and modify dialogs read from their fields (untrimmed, as typed).
+struct Entry {
+    QString name, lxr, tele, address, note, zone;
+    bool isDefault = false;
+    bool forbid = false;
+    QString typeSn;     // customers: the code behind the chosen type
+    QString typeName;   // the chosen type's text ("" for the empty item)
+};
+
+// The quick search's columns (one OR group) and the search dialog's six texts (name,
+// contact, telephone, address, type, zone) as one AND group; all empty gives no filter.
+const QStringList &quickSearchColumns(Kind kind);
+RowFilter searchFilter(Kind kind, const QStringList &texts);
+
+// The stored form of typed text: trimmed, sanitised (textutil::safeText2), cut to what
+// its column holds.
+QString stored(Kind kind, const QString &column, const QString &typed);
+// Pinyin initials of a stored name.
+QString shortCodeOf(const QString &storedName);
+
+// Adds a partner. Returns the refusal to show ("" when added); the new code in *newSn.
+QString addPartner(Kind kind, const Entry &e, QString *newSn = nullptr);
+// Saves the partner of that code; its ledger rows follow a name change.
+QString modifyPartner(Kind kind, const QString &sn, const Entry &e);
+// Why the partner may not be deleted, or "".
+QString deleteRefusal(Kind kind, const QString &sn);
+// Deletes the partner (a customer's remaining "期初金额" ledger rows go with it).
+void deletePartner(Kind kind, const QString &sn);
+
+void setForbidden(Kind kind, qint64 id, bool forbid);
+// The mnemonic dialog's code: trimmed, upper-cased, sanitised.
+QString storedShortCode(const QString &typed);
+void setShortCode(Kind kind, qint64 id, const QString &typed);
+
+// --- customer types: six fixed rows, renamed only ---
+// Renames the type (code unchanged) and the customers' stored copies of its old name.
+// Returns the refusal to show, or "".
+QString renameCustomerType(const QString &ktSn, const QString &typed);
+
+// --- supplier types: a free list ---
+qint64 addSupplierType(const QString &typed, bool isDefault);
+void modifySupplierType(qint64 id, const QString &typed, bool isDefault);
+bool supplierTypeInUse(const QString &name);
+void deleteSupplierType(qint64 id);
+
+} // namespace partners

@@ -1,0 +1,62 @@
+#include "masterdata/quotes.h"
+
+#include "core/db.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "platform/seams.h"
+
+namespace quotes {
+
+namespace {
+const QString priceMessage = QStringLiteral("商品价格必须大于0，重新输入！");
+
+QString today() { return seams::today().toString(QStringLiteral("yyyy-MM-dd")); }
+// The note column holds 32 characters.
+QString storedNote(const QString &typed) { return textutil::safeText(typed.trimmed()).left(32); }
+} // namespace
+
+QString listSql()
+{
+    return QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name from jxc_khbj a,jxc_goods b "
+                          "where a.g_sn=b.g_sn and a.kh_sn=? order by a.id");
+}
+
+QString goodsSql()
+{
+    return QStringLiteral("select * from jxc_goods where g_sn<>'00000000' and g_jy=0 order by g_sn");
+}
+
+double startPrice(const QString &goodsSn)
+{
+    if (!showCostPrice)
+        return 0;
+    return db::getSqlValue(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {goodsSn}).toDouble();
+}
+
+QString addQuote(const QString &khSn, const QString &goodsSn, double price, const QString &note)
+{
+    if (price <= 0)
+        return priceMessage;
+    if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_khbj where g_sn=? and kh_sn=?"), {goodsSn, khSn}).isEmpty())
+        return QStringLiteral("商品报价信息已存在，不能加入！");
+    db::insertRow(QStringLiteral("jxc_khbj"), {{QStringLiteral("g_sn"), goodsSn},
+                                               {QStringLiteral("kh_sn"), khSn},
+                                               {QStringLiteral("kb_dj"), price},
+                                               {QStringLiteral("a_name"), curAdmin},
+                                               {QStringLiteral("kb_note"), storedNote(note)},
+                                               {QStringLiteral("kb_date"), today()}});
+    return QString();
+}
+
+QString modifyQuote(qint64 id, double price, const QString &note)
+{
+    if (price <= 0)
+        return priceMessage;
+    db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_note=?,kb_date=? where id=?"),
+               {price, storedNote(note), today(), id});
+    return QString();
+}
+
+void deleteQuote(qint64 id) { db::runSql(QStringLiteral("delete from jxc_khbj where id=?"), {id}); }
+
+} // namespace quotes

@@ -1,0 +1,26 @@
+#pragma once
+// Customer quotes (jxc_khbj): one agreed price per customer and goods. The sale windows
+// start a new line of that customer from it, so at most one quote per pair is entered.
+
+#include <QString>
+
+namespace quotes {
+
+// The customer's quotes with the goods' name, unit and model, in entry order.
+QString listSql();
+// The goods offered for a new quote: enabled goods without the discount goods.
+QString goodsSql();
+// The goods chooser's filter columns.
+const char *const goodsSearchColumns[] = {"g_name", "g_jm", "g_sn", "gg_name", "color_name"};
+
+// The price a new quote starts from: the goods' preset purchase price, or 0 for an
+// operator who may not see cost prices.
+double startPrice(const QString &goodsSn);
+
+// Adds a quote dated today by curAdmin. Returns the refusal to show ("" when added).
+QString addQuote(const QString &khSn, const QString &goodsSn, double price, const QString &note);
+// Sets the quote's price and note; its date becomes today.
+QString modifyQuote(qint64 id, double price, const QString &note);
+void deleteQuote(qint64 id);
+
+} // namespace quotes
