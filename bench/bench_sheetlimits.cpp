@@ -10,12 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -60,11 +60,17 @@ int readOne(const QString &path)
     try {
         outcome = QStringLiteral("read into ") + spreadsheet::loadFirstSheet(path, d);
     } catch (const spreadsheet::SheetError &e) {
-        outcome = e.message().section(QStringLiteral("，不能"), 0, 0);
+        outcome = e.message().section(QStringLiteral("，不能"), 0, 0).section(QStringLiteral("："), 0, 0);
     }
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("%.0f ms|%ld MB|%s\n", double(t.nsecsElapsed()) / 1e6, u.ru_maxrss / 1024, qPrintable(outcome));
+    // The process's own high-water mark (getrusage's carries the parent's over exec).
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    QByteArray hwm;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            hwm = line.mid(6).trimmed();
+    std::printf("%.0f ms|%lld MB|%s\n", double(t.nsecsElapsed()) / 1e6, hwm.split(' ').value(0).toLongLong() / 1024,
+                qPrintable(outcome));
     return 0;
 }
 

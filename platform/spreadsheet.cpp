@@ -105,9 +105,10 @@ void RawSheet::set(int row, int col, const QVariant &value)
 
 void RawSheet::finish()
 {
-    std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) {
-        return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+    const auto before = [](const Cell &a, const Cell &b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
+    // Workbooks keep their cells in order; sorting (and its buffer) is for those that don't.
+    if (!std::is_sorted(m_cells.begin(), m_cells.end(), before))
+        std::stable_sort(m_cells.begin(), m_cells.end(), before);
     // A place read twice keeps its last value.
     size_t kept = 0;
     for (size_t i = 0; i < m_cells.size(); ++i) {
