@@ -19,13 +19,7 @@
 
 namespace {
 
-QByteArray columnName(int col)
-{
-    QByteArray s;
-    for (++col; col > 0; col = (col - 1) / 26)
-        s.prepend(char('A' + (col - 1) % 26));
-    return s;
-}
+using xlsxfixture::columnName;
 
 // Rows 2.. of n cells each (numbers), starting at column first.
 QByteArray rows(int count, int cells, int first = 0)

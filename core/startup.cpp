@@ -55,9 +55,8 @@ QString settingsFileWarning()
     const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (!ini.exists() || !(ini.permissions() & others))
         return QString();
-    return QStringLiteral("注意：数据库设置文件 %1 含有数据库密码，但其他用户也能读取，"
-                          "请将其权限改为仅本人可读写（chmod 600）。")
-        .arg(QDir::toNativeSeparators(ini.absoluteFilePath()));
+    // Short enough for the status bar beside its panes.
+    return QStringLiteral("注意：data/database.ini 其他用户可读，请 chmod 600");
 }
 
 QString missingSqlDriver()

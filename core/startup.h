@@ -11,7 +11,8 @@ namespace startup {
 void prepareDataFolder();
 
 // Empty unless data/database.ini (which holds the server password) can be read by other
-// users than its owner; then the warning the main window shows in its status bar.
+// users than its owner (group or others); then the warning the main window shows in its
+// status bar.
 QString settingsFileWarning();
 
 // Empty when the Qt SQL driver of the configured backend (QSQLITE, or QPSQL for a

@@ -34,6 +34,14 @@ QList<Part> workbook(const QByteArray &rows, const QByteArray &repeat, qint64 ti
     return parts;
 }
 
+QByteArray columnName(int col)
+{
+    QByteArray s;
+    for (++col; col > 0; col = (col - 1) / 26)
+        s.prepend(char('A' + (col - 1) % 26));
+    return s;
+}
+
 bool write(const QString &path, const QList<Part> &parts)
 {
     QFile::remove(path);

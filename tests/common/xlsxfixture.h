@@ -23,6 +23,8 @@ struct Part {
 // like a Part's), with a shared-string table when strings are given.
 QList<Part> workbook(const QByteArray &rows, const QByteArray &repeat = {}, qint64 times = 0,
                      const QStringList &sharedStrings = {});
+// A column's letters: "A" for 0, "IV" for 255, "IW" for 256.
+QByteArray columnName(int col);
 // Writes the parts as a zip package; false when the file cannot be written.
 bool write(const QString &path, const QList<Part> &parts);
 // Sets the unpacked size the package declares for a part (both of its headers), as a

@@ -69,7 +69,7 @@ private slots:
         const QString warning = startup::settingsFileWarning();
         QCOMPARE(!warning.isEmpty(), warned);
         if (warned)
-            QVERIFY2(warning.contains(QDir::toNativeSeparators(ini)) && warning.contains("chmod 600"), qPrintable(warning));
+            QVERIFY2(warning.contains("data/database.ini") && warning.contains("chmod 600"), qPrintable(warning));
         QFile::remove(ini);
     }
 };

@@ -15,14 +15,7 @@
 
 namespace {
 
-// "A" for 0, "IV" for 255, "IW" for 256.
-QByteArray columnName(int col)
-{
-    QByteArray s;
-    for (++col; col > 0; col = (col - 1) / 26)
-        s.prepend(char('A' + (col - 1) % 26));
-    return s;
-}
+using xlsxfixture::columnName;
 
 QByteArray cell(int row, int col, const QByteArray &inner, const QByteArray &type = {})
 {
