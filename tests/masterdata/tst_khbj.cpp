@@ -14,7 +14,7 @@
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "shell/modules.h"
-#include "tests/common/masterdatatest.h"
+#include "tests/common/partnertest.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -33,12 +33,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        testenv::freshMasterdata();
-        loadSysPara();
-        curAdmin = QStringLiteral("admin");
-        curKhSn.clear();
-        curGoodsSn.clear();
-        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
+        testenv::freshPartnerSession();
         stockfixture::goods("A");
         stockfixture::goods("B");
         db::runSql("update jxc_goods set g_jj=6.5,g_jy=0,g_name='商品'||g_sn");

@@ -19,7 +19,7 @@
 #include "platform/report.h"
 #include "platform/seams.h"
 #include "shell/modules.h"
-#include "tests/common/masterdatatest.h"
+#include "tests/common/partnertest.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -76,13 +76,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        testenv::freshMasterdata();
-        loadSysPara();
-        curAdmin = QStringLiteral("admin");
-        curKhSn.clear();
-        curGhsSn.clear();
-        curGoodsSn.clear();
-        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
+        testenv::freshPartnerSession();
     }
 
     void addRules_data()
@@ -335,6 +329,27 @@ private slots:
         QVERIFY(report::recorded().at(0).text.contains(QStringLiteral("甲商行")));
         QVERIFY(!report::recorded().at(0).text.contains(QStringLiteral("乙商行")));
         QVERIFY(!report::recorded().at(0).text.contains(QStringLiteral("普通客户")));
+    }
+
+    // The supplier list prints what its quick search shows.
+    void supplierPrintFollowsTheQuickSearch()
+    {
+        QVERIFY(QFile::copy(testenv::runtimeSourceDir() + "report/ghsxx.fr3", apppaths::reportDir() + "ghsxx.fr3"));
+        add(Kind::Supplier, named(QStringLiteral("华强电子")));
+        report::recorded().clear();
+        auto *list = window<TF_Ghsgl>("TF_Ghsgl");
+        testenv::whenModal([](QWidget *w) {
+            auto *l = qobject_cast<TF_Ghsgl *>(w);
+            l->tkey()->setText(QStringLiteral("hqdz"));   // initials, typed in lower case
+            l->searchKeys();
+            QCOMPARE(l->grid()->rowCount(), 1);
+            l->btn_PrinClick();
+            l->reject();
+        });
+        list->exec();
+        QCOMPARE(report::recorded().size(), 1);
+        QVERIFY(report::recorded().at(0).text.contains(QStringLiteral("华强电子")));
+        QVERIFY(!report::recorded().at(0).text.contains(QStringLiteral("普通供货商")));
     }
 
     // Deleting from the list asks first and refuses the built-in customer.
