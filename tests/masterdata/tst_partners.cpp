@@ -11,6 +11,7 @@
 #include "core/syspara.h"
 #include "masterdata/ghsgljm.h"
 #include "masterdata/ghsgltype.h"
+#include "masterdata/khgltype.h"
 #include "masterdata/partnersearch.h"
 #include "masterdata/partners.h"
 #include "masterdata/partnerwindows.h"
@@ -329,6 +330,35 @@ private slots:
         QVERIFY(report::recorded().at(0).text.contains(QStringLiteral("甲商行")));
         QVERIFY(!report::recorded().at(0).text.contains(QStringLiteral("乙商行")));
         QVERIFY(!report::recorded().at(0).text.contains(QStringLiteral("普通客户")));
+    }
+
+    // The type list, opened by the add dialog's type button: a rename through its entry
+    // dialog, then "确定" selects the renamed type in the add dialog.
+    void customerTypeListWritesBack()
+    {
+        auto *add = window<TF_Khgl_Add>("TF_Khgl_Add");
+        testenv::whenModal([](QWidget *w) {
+            auto *d = qobject_cast<TF_Khgl_Add *>(w);
+            QVERIFY(d);
+            QCOMPARE(d->comType()->currentText(), QStringLiteral("零售客户"));
+            testenv::inModal<TF_Khgl_Type>([](TF_Khgl_Type *t) {
+                t->grid()->setCurrentRow(2);
+                testenv::inModal<TF_Khgl_Type_Sele>([](TF_Khgl_Type_Sele *s) {
+                    QCOMPARE(s->tname()->text(), QStringLiteral("二级"));
+                    s->tname()->setText(QStringLiteral("批发价"));
+                    s->findChild<QPushButton *>("btnSave")->click();
+                });
+                t->btnModiClick();
+                QCOMPARE(callForm, QStringLiteral("khgl_add"));
+                t->findChild<QPushButton *>("btnOK")->click();
+            });
+            d->btnTypeClick();
+            QCOMPARE(d->comType()->currentText(), QStringLiteral("批发价"));
+            QVERIFY(callForm.isEmpty());
+            d->reject();
+        });
+        add->exec();
+        QCOMPARE(value("select kt_name from jxc_khtype where kt_sn='1002'"), QStringLiteral("批发价"));
     }
 
     // The supplier list prints what its quick search shows.
