@@ -79,6 +79,8 @@ QRadioButton::indicator {{ border-radius: 7px; }}
 QCheckBox::indicator:checked, QRadioButton::indicator:checked {{ background-color: {mark}; }}
 QCheckBox::indicator:checked {{ image: url({tickfile}); }}
 QCheckBox::indicator:focus, QRadioButton::indicator:focus {{ border: 2px solid {focus}; }}
+QCheckBox, QRadioButton {{ border: 1px solid transparent; border-radius: 2px; padding: 1px 2px; }}
+QCheckBox:focus, QRadioButton:focus {{ border-color: {focus}; }}
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {{ border-color: {border}; }}
 QFrame#topBar {{ background-color: {head}; }}
 QFrame#topBar QLabel {{ color: {headtext}; }}
@@ -119,7 +121,7 @@ QMenu::item:selected {{ background-color: {hl}; color: {hltext}; }}
 /* Keyboard focus: a frame in the focus colour, which stands out from buttons, tiles,
    fields and the window alike; on the top bar and on a checked button the colours turn. */
 QPushButton:focus, QToolButton:focus, QToolButton[tile="true"]:focus {{ border: 2px solid {focus}; }}
-QToolButton:checked:focus {{ border: 2px solid {hltext}; }}
+QToolButton:checked:focus {{ border: 2px solid {checkedfocus}; }}
 QFrame#topBar QToolButton:focus {{ background-color: {headtext}; color: {head}; border: 2px solid {head}; }}
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QTextBrowser:focus, QComboBox:focus,
 QFontComboBox:focus, QSpinBox:focus, QDateEdit:focus, QTableView:focus, QTreeView:focus,
@@ -190,6 +192,11 @@ def main():
         if focus is None:
             bad.append(f"{name}: no focus colour stands out from {btn}, {tile}, {base} and {win}")
             focus = text
+        # A checked (highlighted) button's frame must differ from its fill as well as stand
+        # out from what is around it.
+        checkedfocus = next((c for c in (focus, text, basetext, btntext, tiletext, hltext, "#000000", "#ffffff")
+                             if contrast(c, hl) >= 2 and contrast(c, btn) >= 4.5 and contrast(c, win) >= 4.5),
+                            hltext)
         # The tick stands on the filled box of a checked one: white or black, whichever
         # stands out more (one of them always reaches 4.5:1).
         tick = max(("#ffffff", "#000000"), key=lambda c: contrast(c, mark))
@@ -198,7 +205,7 @@ def main():
                 bad.append(f"{name}: {fg} on {bg} = {contrast(fg, bg):.2f}")
         tickfile = "tick-" + tick[1:] + ".png"
         png(os.path.join(out, tickfile), 12, tick, tick_coverage(12))
-        sheet = TEMPLATE.format(mark=mark, link=link, focus=focus, tick=tick, tickfile=tickfile,
+        sheet = TEMPLATE.format(mark=mark, link=link, focus=focus, checkedfocus=checkedfocus, tick=tick, tickfile=tickfile,
                                 name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
                                 btntext=btntext, hl=hl, hltext=hltext, head=head, headtext=headtext,
                                 tile=tile, tiletext=tiletext, border=border)
