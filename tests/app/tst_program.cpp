@@ -7,7 +7,6 @@
 #include "core/dbsettings.h"
 #include "core/startup.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,27 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QStringList snapshot(const QString &dir)
-{
-    QStringList out{QString::number(QFileInfo(dir).permissions(), 8)};
-    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        QFile f(fi.filePath());
-        QByteArray hash = "unreadable";
-        if (f.open(QIODevice::ReadOnly))
-            hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-        out << fi.fileName() + QLatin1Char(' ') + QString::number(fi.permissions(), 8) + QLatin1Char(' ') +
-                   QString::fromLatin1(hash);
-    }
-    return out;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
 
 struct Case {
     QString name;
@@ -70,8 +48,8 @@ private slots:
         }
         const QString unknown = QStringLiteral("数据库格式不可识别！");
         const QList<Case> cases = {
-            {QStringLiteral("0-byte books"), unknown, [](const QString &d) { writeFile(d + "jxc.mdb", ""); }},
-            {QStringLiteral("text file"), unknown, [](const QString &d) { writeFile(d + "jxc.mdb", "hello\n"); }},
+            {QStringLiteral("0-byte books"), unknown, [](const QString &d) { testenv::writeFile(d + "jxc.mdb", ""); }},
+            {QStringLiteral("text file"), unknown, [](const QString &d) { testenv::writeFile(d + "jxc.mdb", "hello\n"); }},
             {QStringLiteral("other tables"), unknown,
              [](const QString &d) {
                  QFile::remove(d + "jxc.mdb");
@@ -93,11 +71,11 @@ private slots:
              }},
             {QStringLiteral("server refuses"), QStringLiteral("无法连接数据库服务器 127.0.0.1:%1").arg(closedPort),
              [closedPort](const QString &d) {
-                 writeFile(d + "database.ini",
+                 testenv::writeFile(d + "database.ini",
                            QStringLiteral("[database]\nbackend=postgresql\nhost=127.0.0.1\nport=%1\n").arg(closedPort).toUtf8());
              }},
             {QStringLiteral("unknown backend"), QStringLiteral("数据库设置文件有误："),
-             [](const QString &d) { writeFile(d + "database.ini", "[database]\nbackend=postgressql\n"); }},
+             [](const QString &d) { testenv::writeFile(d + "database.ini", "[database]\nbackend=postgressql\n"); }},
         };
 
         // Each case in a program folder of its own beside the build, with the program
@@ -120,7 +98,7 @@ private slots:
             startup::prepareDataFolder();
             db::closeAll();
             cases[i].setup(dir + QStringLiteral("data/"));
-            before << snapshot(dir + QStringLiteral("data/"));
+            before << testenv::fileSnapshot(dir + QStringLiteral("data/"));
 
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -141,7 +119,7 @@ private slots:
                 p.kill();
             const QString out = QString::fromUtf8(p.readAll());
             const QString dir = root.path() + QStringLiteral("/%1/").arg(i);
-            const QStringList after = snapshot(dir + QStringLiteral("data/"));
+            const QStringList after = testenv::fileSnapshot(dir + QStringLiteral("data/"));
             QFile::setPermissions(dir + QStringLiteral("data"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             const QString what = cases[i].name + QStringLiteral(": ") + out;

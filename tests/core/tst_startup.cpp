@@ -11,7 +11,6 @@
 #include "platform/messages.h"
 #include "platform/seams.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -22,28 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Name, size, content hash and mode of every file under a folder, and the folder's mode.
-QStringList snapshot(const QString &dir)
-{
-    QStringList out{QString::number(QFileInfo(dir).permissions(), 8)};
-    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        QFile f(fi.filePath());
-        QByteArray hash = "unreadable";
-        if (f.open(QIODevice::ReadOnly))
-            hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-        out << fi.fileName() + QLatin1Char(' ') + QString::number(fi.permissions(), 8) + QLatin1Char(' ') +
-                   QString::fromLatin1(hash);
-    }
-    return out;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // An SQLite file of another program (rollback journal, as most programs leave theirs).
 void otherProgramsDatabase(const QString &path, const QStringList &tables)
@@ -162,9 +139,9 @@ private slots:
         const QString books = data() + QStringLiteral("jxc.mdb");
         const QString ini = data() + QStringLiteral("database.ini");
         if (setup == QLatin1String("empty jxc.mdb"))
-            writeFile(books, QByteArray());
+            testenv::writeFile(books, QByteArray());
         else if (setup == QLatin1String("text jxc.mdb"))
-            writeFile(books, "商品,数量\n A,1\n");
+            testenv::writeFile(books, "商品,数量\n A,1\n");
         else if (setup.startsWith(QLatin1String("other")) || setup.startsWith(QLatin1String("no admin"))) {
             QFile::remove(books);
             otherProgramsDatabase(books, setup.startsWith(QLatin1String("other"))
@@ -172,7 +149,7 @@ private slots:
                                              : QStringList{QStringLiteral("jxc_role"), QStringLiteral("jxc_skin"),
                                                            QStringLiteral("jxc_goods")});
         } else if (setup == QLatin1String("empty codeinfo.dll"))
-            writeFile(data() + QStringLiteral("codeinfo.dll"), QByteArray());
+            testenv::writeFile(data() + QStringLiteral("codeinfo.dll"), QByteArray());
         else if (setup == QLatin1String("folder 0500"))
             QFile::setPermissions(data(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         else if (setup == QLatin1String("jxc.mdb 0400"))
@@ -180,9 +157,9 @@ private slots:
         else if (setup == QLatin1String("codeinfo.dll 0440"))
             QFile::setPermissions(data() + QStringLiteral("codeinfo.dll"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         else if (setup.startsWith(QLatin1String("backend=")) || setup.startsWith(QLatin1String("port=")))
-            writeFile(ini, "[database]\n" + setup.toUtf8() + "\n");
+            testenv::writeFile(ini, "[database]\n" + setup.toUtf8() + "\n");
         else if (setup == QLatin1String("closed port"))
-            writeFile(ini, QStringLiteral("[database]\nbackend=postgresql\nhost=127.0.0.1\nport=%1\n")
+            testenv::writeFile(ini, QStringLiteral("[database]\nbackend=postgresql\nhost=127.0.0.1\nport=%1\n")
                                .arg(closedPort()).toUtf8());
         if (setup.startsWith(QLatin1String("backend=")) || setup.startsWith(QLatin1String("port=")) ||
             setup == QLatin1String("closed port")) {
@@ -190,7 +167,7 @@ private slots:
             QFile::remove(books);
             QFile::remove(data() + QStringLiteral("codeinfo.dll"));
         }
-        const QStringList before = snapshot(data());
+        const QStringList before = testenv::fileSnapshot(data());
 
         QCOMPARE(start(), 1);
         const QStringList shown = msg::shownTexts();
@@ -199,7 +176,7 @@ private slots:
         QCOMPARE(seams::recorded().exitCodes.contains(1), fatalRule);
         seams::recorded().exitCodes.clear();
         QVERIFY(!QSqlDatabase::database(db::ADOConn, false).isOpen());
-        QCOMPARE(snapshot(data()), before);
+        QCOMPARE(testenv::fileSnapshot(data()), before);
         if (setup.startsWith(QLatin1String("backend=")))
             QVERIFY(shown.first().contains(QStringLiteral("backend=postgressql")));
         if (message.startsWith(QStringLiteral("没有读写权限")))
@@ -250,7 +227,7 @@ private slots:
         apppaths::setProgramDir(m_case->path());
         QDir().mkpath(data());
         if (!ini.isEmpty())
-            writeFile(data() + QStringLiteral("database.ini"), "[database]\n" + ini + "\n");
+            testenv::writeFile(data() + QStringLiteral("database.ini"), "[database]\n" + ini + "\n");
         const DbSettings s = DbSettings::load();
         QCOMPARE(s.isPostgres(), postgres);
         QCOMPARE(!s.problem.isEmpty(), wrong);
