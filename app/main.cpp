@@ -5,6 +5,7 @@
 #include "core/datamodule.h"
 #include "core/db.h"
 #include "core/startup.h"
+#include "masterdata/masterdata.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    masterdata::registerWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
     // Until the message loop runs, no event handler catches an error: everything up to the
