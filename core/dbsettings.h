@@ -22,6 +22,10 @@ struct DbSettings {
     QString user = QStringLiteral("jxc");
     QString password;   // filled with the default database password when not set
     QString prefix;
+    // Empty when the file could be read as it stands; otherwise the message that says which
+    // value is wrong. The program then opens no database at all: it never falls back to
+    // other books on its own.
+    QString problem;
 
     static QString defaultPassword();
     // Reads data/database.ini of the program folder.
