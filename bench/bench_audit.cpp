@@ -2,7 +2,7 @@
 // 50 ledger rows each (1,000,000 rows over 50 days). Prints the times with the sizes, and
 // against a baseline measured in the same run: one ledger re-run per line.
 //
-//   bench_audit [goods] [rows per goods] [repeats]   (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
+//   bench_audit [goods] [rows per goods]       (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
 
 #include "core/audit.h"
 #include "core/db.h"
@@ -84,11 +84,12 @@ double median(QVector<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-// Audits and cancels receipts dated `date` `repeats` times (each cancel leaves the ledger
+// Audits and cancels receipts dated `date` several times (each cancel leaves the ledger
 // as it was) and prints the medians, so that one slow run on a busy machine does not
 // decide the figure.
-void measure(const char *label, const QString &date, int goodsCount, int repeats)
+void measure(const char *label, const QString &date, int goodsCount)
 {
+    constexpr int repeats = 9;
     QVector<double> audits, cancels, reruns;
     bool ok = true;
     for (int i = 0; i < repeats; ++i) {
@@ -123,7 +124,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int goodsCount = argc > 1 ? atoi(argv[1]) : 20000;
     const int rowsPerGoods = argc > 2 ? atoi(argv[2]) : 50;
-    const int repeats = argc > 3 ? atoi(argv[3]) : 9;
     QString why;
     if (!testenv::initDb(&why)) {
         std::printf("skipped: %s\n", qPrintable(why));
@@ -142,8 +142,8 @@ int main(int argc, char **argv)
     std::printf("backend %s: %d goods, %d ledger rows built in %.1f s\n", qPrintable(testenv::backendName()), goodsCount,
                 goodsCount * rowsPerGoods, t.nsecsElapsed() / 1e9);
 
-    measure("20 lines, latest date", QStringLiteral("2016-11-03"), goodsCount, repeats);
-    measure("20 lines, backdated", QStringLiteral("2016-09-15"), goodsCount, repeats);
+    measure("20 lines, latest date", QStringLiteral("2016-11-03"), goodsCount);
+    measure("20 lines, backdated", QStringLiteral("2016-09-15"), goodsCount);
     testenv::dropAll();
     return 0;
 }

@@ -389,17 +389,10 @@ AuditResult auditDocument(const QString &kind, const QString &number, const Audi
             tx.commit();
             return Outcome::Posted;
         };
-        Outcome outcome;
-        const bool outermost = !Transaction::active();
-        try {
-            outcome = postinglocks::runPosting(once);
-        } catch (const DbError &e) {
-            if (!e.isLockProblem() || !outermost)
-                throw;
-            msg::showInfo(e.message());
+        const std::optional<Outcome> outcome = postinglocks::runPostingOrTell(once);
+        if (!outcome)
             return AuditResult::Refused;
-        }
-        switch (outcome) {
+        switch (*outcome) {
         case Outcome::Posted:
             return AuditResult::Posted;
         case Outcome::AlreadyAudited:

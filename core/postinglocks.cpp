@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/stockdocs.h"
+#include "platform/messages.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -33,110 +34,107 @@ QSet<QString> &heldKeys()
     return g_held.keys;
 }
 
-// Keys not held yet, marked as held; in the order given.
-QStringList take(const QString &prefix, const QStringList &names)
+// Locks, in key order, the rows of one table whose key is in `keys` (a list of "?" or a
+// sub-select), and remembers them as held.
+void lockRows(const QString &table, const QString &key, const QString &prefix, const QString &keys,
+              const db::Params &params)
 {
+    const RowSet rows = db::readRows(QStringLiteral("select ") + key + QStringLiteral(" from ") + table +
+                                         QStringLiteral(" where ") + key + QStringLiteral(" in (") + keys +
+                                         QStringLiteral(") and ") + key + QStringLiteral("<>'") + kDiscountGoods +
+                                         QStringLiteral("' order by ") + key + QStringLiteral(" for update"),
+                                     params);
     QSet<QString> &held = heldKeys();
-    QStringList fresh;
-    for (const QString &n : names) {
-        if (n.isEmpty() || n == kDiscountGoods)
-            continue;
-        if (!held.contains(prefix + n) && !fresh.contains(n))
-            fresh << n;
-    }
-    return fresh;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        held.insert(prefix + rows.text(i, 0));
 }
 
-void markHeld(const QString &prefix, const QStringList &names)
+// The rows among the names that this transaction does not hold yet.
+void lockListed(const QString &table, const QString &key, const QString &prefix, const QStringList &names)
 {
-    QSet<QString> &held = heldKeys();
-    for (const QString &n : names)
-        held.insert(prefix + n);
-}
-
-// Locks the rows of one table whose key is among the names, in key order.
-void lockRows(const QString &table, const QString &key, const QString &prefix, const QStringList &names)
-{
-    const QStringList fresh = take(prefix, names);
-    if (fresh.isEmpty())
-        return;
+    const QSet<QString> &held = heldKeys();
     QStringList marks;
     db::Params params;
-    for (const QString &n : fresh) {
+    for (const QString &n : names) {
+        if (n.isEmpty() || n == kDiscountGoods || held.contains(prefix + n) || params.contains(n))
+            continue;
         marks << QStringLiteral("?");
         params << n;
     }
-    db::readRows(QStringLiteral("select ") + key + QStringLiteral(" from ") + table + QStringLiteral(" where ") + key +
-                     QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QStringLiteral(") order by ") + key +
-                     QStringLiteral(" for update"),
-                 params);
-    markHeld(prefix, fresh);
+    if (!params.isEmpty())
+        lockRows(table, key, prefix, marks.join(QLatin1Char(',')), params);
 }
 
-QStringList texts(const RowSet &rows)
+// Steps 1 and 2 of the order: the barrier (shared, or alone for a stocktaking), then the
+// document number. One statement; its functions run from left to right.
+void lockBarrierAndNumber(bool stocktaking, const QString &number)
 {
-    QStringList out;
-    for (int i = 0; i < rows.rowCount(); ++i)
-        out << rows.text(i, 0);
-    return out;
+    QSet<QString> &held = heldKeys();
+    QStringList calls;
+    db::Params params;
+    if (stocktaking && !held.contains(QStringLiteral("B")))
+        calls << QStringLiteral("pg_advisory_xact_lock(%1,0)").arg(kBarrierClass);
+    else if (!held.contains(QStringLiteral("b")))
+        calls << QStringLiteral("pg_advisory_xact_lock_shared(%1,0)").arg(kBarrierClass);
+    if (!number.isEmpty() && !held.contains(QStringLiteral("n:") + number)) {
+        calls << QStringLiteral("pg_advisory_xact_lock(%1,hashtext(CAST(? AS TEXT)))").arg(kNumberClass);
+        params << number;
+    }
+    if (calls.isEmpty())
+        return;
+    db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params);
+    held.insert(QStringLiteral("b"));
+    if (stocktaking)
+        held.insert(QStringLiteral("B"));
+    if (!number.isEmpty())
+        held.insert(QStringLiteral("n:") + number);
+}
+
+struct PartyTable {
+    const char *table, *key, *prefix;
+};
+const PartyTable *partyTableOf(const QString &partyKind)
+{
+    static const PartyTable ghs{"jxc_ghsxx", "ghs_sn", "ghs:"}, kh{"jxc_khxx", "kh_sn", "kh:"};
+    return partyKind == QLatin1String("ghs") ? &ghs : partyKind == QLatin1String("kh") ? &kh : nullptr;
+}
+
+bool mustLock()
+{
+    if (!Transaction::active())
+        throw DbError(QStringLiteral("记录加锁须在事务之中"));
+    return db::isPostgres();   // SQLite: BEGIN IMMEDIATE made this connection the only writer
 }
 
 } // namespace
 
 void lock(const Records &r)
 {
-    if (!Transaction::active())
-        throw DbError(QStringLiteral("记录加锁须在事务之中"));
-    if (!db::isPostgres())
-        return;   // BEGIN IMMEDIATE: this connection is the only writer already
-
-    QSet<QString> &held = heldKeys();
-    if (r.stocktaking && !held.contains(QStringLiteral("B"))) {
-        db::readRows(QStringLiteral("select pg_advisory_xact_lock(%1,0)").arg(kBarrierClass));
-        held.insert(QStringLiteral("B"));
-        held.insert(QStringLiteral("b"));
-    } else if (!held.contains(QStringLiteral("b"))) {
-        db::readRows(QStringLiteral("select pg_advisory_xact_lock_shared(%1,0)").arg(kBarrierClass));
-        held.insert(QStringLiteral("b"));
-    }
-    if (!r.number.isEmpty() && !held.contains(QStringLiteral("n:") + r.number)) {
-        db::readRows(QStringLiteral("select pg_advisory_xact_lock(%1,hashtext(CAST(? AS TEXT)))").arg(kNumberClass),
-                     {r.number});
-        held.insert(QStringLiteral("n:") + r.number);
-    }
-    if (r.partyKind == QLatin1String("ghs"))
-        lockRows(QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_sn"), QStringLiteral("ghs:"), r.parties);
-    else if (r.partyKind == QLatin1String("kh"))
-        lockRows(QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"), QStringLiteral("kh:"), r.parties);
-    lockRows(QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), QStringLiteral("g:"), r.goods);
-}
-
-Records ofDocument(const QString &kind, const QString &number)
-{
-    const StockDocKind &k = stockDocKindOrThrow(kind);
-    Records r;
-    r.number = number;
-    r.stocktaking = k.prefix == QLatin1String("PD");
-    if (!k.party.isEmpty()) {
-        r.partyKind = k.partyKind;
-        r.parties = texts(db::readRows(QStringLiteral("select distinct ") + k.party + QStringLiteral(" from ") + k.header +
-                                           QStringLiteral(" where gl_djh=?"),
-                                       {number}));
-    }
-    r.goods = texts(db::readRows(QStringLiteral("select g_sn from ") + k.lines +
-                                     QStringLiteral(" where gl_djh=? and g_sn is not null union "
-                                                    "select g_sn from jxc_goodslist where gl_djh=? and g_sn is not null"),
-                                 {number, number}));
-    return r;
+    if (!mustLock())
+        return;
+    lockBarrierAndNumber(r.stocktaking, r.number);
+    if (const PartyTable *p = partyTableOf(r.partyKind))
+        lockListed(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix), r.parties);
+    lockListed(QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), QStringLiteral("g:"), r.goods);
 }
 
 void lockDocument(const QString &kind, const QString &number)
 {
-    // Nothing to read when there is nothing to take: SQLite, or the document's records
-    // already locked by this transaction (the posting inside an audit).
-    if (Transaction::active() && (!db::isPostgres() || heldKeys().contains(QStringLiteral("n:") + number)))
+    // Nothing more to take when this transaction already holds the document's records
+    // (the posting inside an audit).
+    if (!mustLock() || heldKeys().contains(QStringLiteral("n:") + number))
         return;
-    lock(ofDocument(kind, number));
+    const StockDocKind &k = stockDocKindOrThrow(kind);
+    lockBarrierAndNumber(k.prefix == QLatin1String("PD"), number);
+    // The rows are found by sub-selects, so the locking reads nothing beforehand.
+    if (const PartyTable *p = partyTableOf(k.partyKind); p && !k.party.isEmpty())
+        lockRows(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix),
+                 QStringLiteral("select ") + k.party + QStringLiteral(" from ") + k.header + QStringLiteral(" where gl_djh=?"),
+                 {number});
+    lockRows(QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), QStringLiteral("g:"),
+             QStringLiteral("select g_sn from ") + k.lines +
+                 QStringLiteral(" where gl_djh=? union select g_sn from jxc_goodslist where gl_djh=?"),
+             {number, number});
 }
 
 void lockGoods(const QStringList &goods)
@@ -153,6 +151,8 @@ void lockParty(const QString &partyKind, const QString &party)
     r.parties = {party};
     lock(r);
 }
+
+void tellBusy(const DbError &e) { msg::showInfo(e.message()); }
 
 void pauseBeforeAttempt(int attempt)
 {

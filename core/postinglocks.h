@@ -34,6 +34,7 @@
 
 #include <QStringList>
 #include <QThread>
+#include <optional>
 #include <utility>
 
 namespace postinglocks {
@@ -46,12 +47,12 @@ struct Records {
     bool stocktaking = false; // take the barrier alone (a stocktaking's audit or cancel)
 };
 
-// Locks them in the transaction open on ADOConn (DbError when none is open).
+// Locks them in the transaction open on ADOConn (DbError when none is open). The discount
+// goods is never locked: no posting changes it.
 void lock(const Records &records);
-// The records of a stock document of any kind (CJ CT XS XT SC ST LY LT PD): its number,
-// the party of its headers (trading kinds), the goods of its lines and posted ledger rows.
-// The discount goods is left out: no posting ever changes it.
-Records ofDocument(const QString &kind, const QString &number);
+// The records of a stock document of any kind (CJ CT XS XT SC ST LY LT PD): its number
+// (a stocktaking takes the barrier alone), the party of its headers (trading kinds), the
+// goods of its lines and of its posted ledger rows.
 void lockDocument(const QString &kind, const QString &number);
 void lockGoods(const QStringList &goods);
 void lockParty(const QString &partyKind, const QString &party);
@@ -75,6 +76,24 @@ auto runPosting(Fn &&fn) -> decltype(fn())
                 throw;
         }
         pauseBeforeAttempt(attempt);
+    }
+}
+
+// runPosting for a step the operator asked for: records that stay busy past the bound, or
+// deadlocks that keep coming, end in DbError::busyText() under "系统提示" and no result;
+// nothing has changed. Inside a caller's transaction the error goes on to the caller.
+void tellBusy(const DbError &e);
+template <typename Fn>
+auto runPostingOrTell(Fn &&fn) -> std::optional<decltype(fn())>
+{
+    const bool outermost = !Transaction::active();
+    try {
+        return runPosting(std::forward<Fn>(fn));
+    } catch (const DbError &e) {
+        if (!e.isLockProblem() || !outermost)
+            throw;
+        tellBusy(e);
+        return std::nullopt;
     }
 }
 

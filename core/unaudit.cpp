@@ -255,21 +255,14 @@ bool cancel(const CancelKind &c, const QString &number)
             tx.commit();
             return Outcome::Cancelled;
         };
-        Outcome outcome;
-        const bool outermost = !Transaction::active();
-        try {
-            outcome = postinglocks::runPosting(once);
-        } catch (const DbError &e) {
-            if (!e.isLockProblem() || !outermost)
-                throw;
-            msg::showInfo(e.message());
+        const std::optional<Outcome> outcome = postinglocks::runPostingOrTell(once);
+        if (!outcome)
             return false;
-        }
-        if (outcome == Outcome::Refused) {
+        if (*outcome == Outcome::Refused) {
             msg::showInfo(text);
             return false;
         }
-        if (outcome == Outcome::AskAgain)
+        if (*outcome == Outcome::AskAgain)
             continue;
         unChkResult = QStringLiteral("ok");
         return true;
