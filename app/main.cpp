@@ -4,6 +4,7 @@
 #include "core/apppaths.h"
 #include "core/datamodule.h"
 #include "core/startup.h"
+#include "masterdata/masterdata.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
@@ -12,6 +13,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStatusBar>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -42,6 +44,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    masterdata::registerWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
     try {
@@ -50,6 +53,8 @@ int main(int argc, char *argv[])
     } catch (const std::exception &e) {
         TF_DataModule::ApplicationEvents1Exception(QString::fromUtf8(e.what()));
     }
+    // Told once a run, where it stays in sight without stopping anyone.
+    mainForm->statusBar()->showMessage(startup::settingsFileWarning());
     int code = 0;
     if (mainForm->start())
         code = app.exec();
