@@ -8,6 +8,7 @@
 #include "core/audit.h"
 #include "core/db.h"
 #include "core/ledger.h"
+#include "core/postinglocks.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "core/transaction.h"
@@ -118,6 +119,32 @@ void measure(const char *label, const QString &date, int goodsCount)
                 label, audit, cancel, rerun, audit / rerun, cancel / rerun, repeats, ok ? "" : "  [FAILED]");
 }
 
+// What the locks of a posting cost alone: those of a pending 20-line receipt taken in a
+// transaction that is then rolled back (SQLite: BEGIN IMMEDIATE already holds everything).
+void measureLocks(int goodsCount)
+{
+    constexpr int repeats = 9;
+    const QString number = QStringLiteral("CJ16110319001");
+    receipt(number, QStringLiteral("2016-11-03"), goodsCount);
+    QVector<double> locks, empty;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        {
+            Transaction tx;
+            postinglocks::lockDocument(QStringLiteral("CJ"), number);
+        }
+        locks << ms(t);
+        t.restart();
+        {
+            Transaction tx;
+        }
+        empty << ms(t);
+    }
+    std::printf("%-22s locks %8.2f ms  | baseline: empty transaction %8.2f ms  (medians of %d)\n", "20 lines, locks only",
+                median(locks), median(empty), repeats);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,6 +173,7 @@ int main(int argc, char **argv)
 
     measure("20 lines, latest date", QStringLiteral("2016-11-03"), goodsCount);
     measure("20 lines, backdated", QStringLiteral("2016-09-15"), goodsCount);
+    measureLocks(goodsCount);
     testenv::dropAll();
     return 0;
 }
