@@ -36,11 +36,8 @@ QHash<QString, QString> g_connectedFile;   // connection name -> database file n
 
 [[noreturn]] void fail(const QSqlError &err, const QString &sql)
 {
-    QString text = err.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("数据库操作失败");
     Q_UNUSED(sql);
-    throw DbError(text);
+    throw DbError::fromSql(err);
 }
 
 // An empty text is stored as empty text, also when it is a null QString (an untouched
@@ -181,12 +178,15 @@ void openConnection(const QString &connName, const QString &fileName)
             throw DbError(serverProblem(s, s.serverDatabaseName(fileName), err));
         }
         QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // A lock held by another workstation is waited for up to the bound, then the
+        // statement fails (Busy) instead of waiting without end.
+        QSqlQuery(d).exec(QStringLiteral("SET lock_timeout = %1").arg(s.lockWaitSeconds * 1000));
     } else {
         const QString path = sqlitePath(fileName);
         checkSqliteFile(path);
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
         d.setDatabaseName(path);
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(s.lockWaitSeconds * 1000));
         d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         bool ok = d.open();
         QSqlQuery q(d);
@@ -675,3 +675,30 @@ RowSet rowsFromQuery(QSqlQuery &query)
 }
 
 } // namespace db
+
+DbError DbError::fromSql(const QSqlError &error)
+{
+    QString text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    const QString code = error.nativeErrorCode();
+    Cause cause = Cause::Other;
+    if (db::isPostgres()) {
+        // SQLSTATE: 55P03 a lock not granted within lock_timeout; 40P01 deadlock;
+        // 40001 serialisation failure.
+        if (code == QLatin1String("55P03"))
+            cause = Cause::Busy;
+        else if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+            cause = Cause::Conflict;
+    } else {
+        // SQLITE_BUSY (5) and SQLITE_LOCKED (6), also as extended codes; the busy
+        // time-out has already been waited.
+        const int primary = code.toInt() & 0xff;
+        if (primary == 5 || primary == 6 || text.contains(QLatin1String("database is locked")) ||
+            text.contains(QLatin1String("database table is locked")))
+            cause = Cause::Busy;
+    }
+    if (cause == Cause::Other)
+        return DbError(text);
+    return DbError(busyText(), cause, text);
+}

@@ -49,6 +49,10 @@ DbSettings DbSettings::load()
         s.user = ini.value(QStringLiteral("user"), s.user).toString();
         s.password = ini.value(QStringLiteral("password")).toString();
         s.prefix = ini.value(QStringLiteral("prefix")).toString();
+        bool ok = false;
+        const int wait = ini.value(QStringLiteral("lockwait")).toInt(&ok);
+        if (ok)
+            s.lockWaitSeconds = qBound(1, wait, 600);
     }
     if (s.password.isEmpty())
         s.password = defaultPassword();
