@@ -185,7 +185,7 @@ std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &htm
     return doc;
 }
 
-void ReportDocument::build(const RenderOutput &html, const QPageLayout &layout)
+bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress)
 {
     m_body.reset();
     m_band.reset();
@@ -207,14 +207,20 @@ void ReportDocument::build(const RenderOutput &html, const QPageLayout &layout)
         m_footerHeight = pageDocument(m_footerHtml, 1)->size().height();
     if (html.band) {
         m_band = html.band;
-        if (layoutRows())
-            return;
-        m_band.reset();   // a table the row layout cannot measure: lay it out whole
+        const RowLayout done = layoutRows(progress);
+        if (done == RowLayout::Done)
+            return true;
+        m_band.reset();
+        m_rowPages.clear();
+        m_pages = 0;
+        if (done == RowLayout::Stopped)
+            return false;   // a table the row layout cannot measure: lay it out whole
         m_body = pageDocument(html.band->wholeBody(), 0);
     } else {
         m_body = pageDocument(html.body, 0);
     }
     m_pages = qMax(1, m_body->pageCount());
+    return true;
 }
 
 // Places the band rows page by page. The rules are the text layout's own: a row whose
@@ -222,12 +228,12 @@ void ReportDocument::build(const RenderOutput &html, const QPageLayout &layout)
 // whose first line fits but not all of it runs on, line by line, onto the next pages.
 // The page's bottom (the last place a row's first line may start), where rows start on
 // later pages, the line height and each shape's height come from laying out a few rows.
-bool ReportDocument::layoutRows()
+ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
 {
     const BandRows &band = *m_band;
     const int n = band.rowCount();
     if (n == 0)
-        return false;
+        return RowLayout::Unsuited;
     const QString start = band.docHead + band.before + band.tableOpen + band.head;
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
 
@@ -239,11 +245,11 @@ bool ReportDocument::layoutRows()
     auto d1 = layoutDocument(start + band.rowHtml(0) + band.rowHtml(0) + afterHtml + band.docTail);
     QTextTable *t = lastTable(*d1);
     if (!t)
-        return false;
+        return RowLayout::Unsuited;
     const int heads = t->format().headerRowCount();
     const int first = heads;
     if (t->rows() != heads + 2 + band.after.size())
-        return false;
+        return RowLayout::Unsuited;
     QList<LineCounter> counters;
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(first, c);
@@ -251,20 +257,20 @@ bool ReportDocument::layoutRows()
             continue;
         const QTextBlock b = cell.firstCursorPosition().block();
         if (b != cell.lastCursorPosition().block() || !b.layout() || b.layout()->lineCount() < 1)
-            return false;   // more than one paragraph in a cell
+            return RowLayout::Unsuited;   // more than one paragraph in a cell
         QFont font = b.charFormat().font();
         bool firstFragment = true;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QFont f = it.fragment().charFormat().font();
             if (!firstFragment && f != font)
-                return false;   // mixed fonts in one cell
+                return RowLayout::Unsuited;   // mixed fonts in one cell
             font = f;
             firstFragment = false;
         }
         counters.append(LineCounter(font, b.layout()->lineAt(0).width(), m_layoutDevice.get()));
     }
     if (counters.size() != band.cells.size())
-        return false;
+        return RowLayout::Unsuited;
     m_lineHeight = t->cellAt(first, 0).firstCursorPosition().block().layout()->lineAt(0).height();
     m_firstTop = rowTop(*d1, t, first);
     m_firstText.clear();
@@ -325,7 +331,7 @@ bool ReportDocument::layoutRows()
             plain = r;
     }
     if (plain < 0)
-        return false;
+        return RowLayout::Unsuited;
     m_rowGap = (one.height - m_lineHeight) / 2;
     // A page and a bit of such rows: which is the last on page 1, and where page 2 starts.
     const int rowsTried = int((pageHeight - m_firstTop) / one.height) + 3;
@@ -335,12 +341,12 @@ bool ReportDocument::layoutRows()
     auto d2 = layoutDocument(start + rows + band.docTail, pageHeight);
     QTextTable *t2 = lastTable(*d2);
     if (!t2 || t2->rows() != heads + rowsTried)
-        return false;
+        return RowLayout::Unsuited;
     int last = first;
     while (last + 1 < t2->rows() && rowTop(*d2, t2, last + 1) < pageHeight)
         ++last;
     if (last + 1 >= t2->rows())
-        return false;
+        return RowLayout::Unsuited;
     const double lastTop = rowTop(*d2, t2, last);
     m_nextTop = rowTop(*d2, t2, last + 1) - pageHeight;
     // The smallest page (in the layout's 1/64 pixel steps) that still holds that last row
@@ -352,14 +358,14 @@ bool ReportDocument::layoutRows()
     };
     qint64 lo = qint64(std::floor((lastTop + m_lineHeight) * 64)) - 128, hi = qint64(pageHeight * 64);
     if (fits(lo))
-        return false;
+        return RowLayout::Unsuited;
     while (hi - lo > 1) {
         const qint64 mid = (lo + hi) / 2;
         (fits(mid) ? hi : lo) = mid;
     }
     const double lastStart = lastTop + pageHeight - hi / 64.0;   // the last line start that fits
     if (m_nextTop > lastStart || m_firstTop > lastStart)
-        return false;
+        return RowLayout::Unsuited;
 
     // Now every row, by arithmetic.
     const double lh = m_lineHeight;
@@ -367,11 +373,13 @@ bool ReportDocument::layoutRows()
     double y = m_firstTop;
     const int total = n + int(after.size());
     for (int r = 0; r < total; ++r) {
+        if (progress && r % 2000 == 1999 && !progress(int(m_rowPages.size()), 0))
+            return RowLayout::Stopped;
         Shape s = r < n ? shapeOf(r, &key) : after[r - n];
         if (r == total - 1 && r >= n)   // nothing follows the last row: only its lines count
             s.height = s.lines * lh + (one.height - lh);
         if (s.height <= 0)
-            return false;
+            return RowLayout::Unsuited;
         if (y > lastStart) {
             m_rowPages.append(RowPage{r, 0, r - 1, -1});
             y = m_nextTop;
@@ -393,7 +401,7 @@ bool ReportDocument::layoutRows()
         }
     }
     m_pages = int(m_rowPages.size());
-    return true;
+    return RowLayout::Done;
 }
 
 QString ReportDocument::rowsHtml(int first, int last) const

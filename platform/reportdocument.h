@@ -33,7 +33,9 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
-    void build(const RenderOutput &html, const QPageLayout &layout);
+    // Lays the body out. The progress call hears of the pages counted so far (of 0: the
+    // total is not known yet); when it returns false the document stays empty.
+    bool build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress = {});
     bool isEmpty() const { return !m_body && !m_band; }
     // True when the body was laid out row by row (see above).
     bool isLaidOutByRows() const { return bool(m_band); }
@@ -63,7 +65,8 @@ private:
     // A document laid out at the body's width, in pages of pageHeight (0: one long page).
     std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
     QRectF bodyRect() const;   // in layout pixels on the paper
-    bool layoutRows();
+    enum class RowLayout { Done, Unsuited, Stopped };
+    RowLayout layoutRows(const Progress &progress);
     QString rowsHtml(int first, int last) const;
     void paintRows(QPainter &p, int page) const;
     QStringList rowTexts(int page) const;
