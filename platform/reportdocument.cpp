@@ -541,10 +541,8 @@ void ReportDocument::paintRows(QPainter &p, int page) const
     const double shift = (page == 1 ? m_firstTop : m_nextTop) - firstRow;   // heads and rows
     const double runOn = rp.skip * m_lineHeight;   // lines of the first row shown before
     double bottom = body.height() + 2;
-    if (rp.cut >= 0)
-        bottom = lastRow + shift - runOn + (rp.last == rp.first ? rp.cut - rp.skip : rp.cut) * m_lineHeight + 1;
-    if (rp.last == rp.first && rp.cut >= 0 && rp.skip == 0)
-        bottom = lastRow + shift + rp.cut * m_lineHeight + 1;
+    if (rp.cut >= 0)   // the last row is drawn shifted like the rest: cut below its line `cut`
+        bottom = lastRow + shift - runOn + rp.cut * m_lineHeight + 1;
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     auto draw = [&](double dy, double top, double end) {

@@ -35,9 +35,12 @@ int ReportPageView::currentPage() const
 {
     if (pageCount() == 0)
         return 0;
-    // The page that holds the middle of the view.
-    const double middle = verticalScrollBar()->value() + viewport()->height() / 2.0 - kGap;
-    return qBound(1, int(middle / pageStep()) + 1, pageCount());
+    // The page at the top of the view; at the end of the scroll range, the last one.
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum())
+        return pageCount();
+    const double top = bar->value() + qMin(viewport()->height() / 4.0, pageStep() / 2);
+    return qBound(1, int(top / pageStep()) + 1, pageCount());
 }
 
 void ReportPageView::setCurrentPage(int page)
