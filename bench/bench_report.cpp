@@ -6,6 +6,7 @@
 //
 //   bench_report [rows ...]        (default 2000 20000 100000)
 //   JXC_BENCH_SHOTS=<folder>       keeps pictures of pages 1, 2 and the last
+//   bench_report --preview <rows>  opens the preview of that list, for a look by hand
 
 #include "platform/displayformat.h"
 #include "platform/report.h"
@@ -122,6 +123,16 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("--one"))
         return runOne(args[1].toInt());
+    if (args.size() == 2 && args[0] == QLatin1String("--preview")) {
+        seams::setTestMode(false);
+        DataSet q(QStringLiteral("Q_Kccx"));
+        q.setRows(goodslist::rows(args[1].toInt()));
+        report::Report r;
+        r.load(testenv::runtimeSourceDir() + QStringLiteral("report/kccx.fr3"));
+        r.setVariable(QStringLiteral("goodsclass"), QStringLiteral("'全部'"));
+        r.setDataSet(QStringLiteral("frxDB_Goods"), &q);
+        return r.showPreview() ? 0 : 1;
+    }
     if (args.isEmpty())
         args = {QStringLiteral("2000"), QStringLiteral("20000"), QStringLiteral("100000")};
     for (const QString &count : args) {
