@@ -136,7 +136,7 @@ private:
 ReportDocument::ReportDocument() = default;
 ReportDocument::~ReportDocument() = default;
 
-std::unique_ptr<QTextDocument> ReportDocument::pageDocument(const QString &htmlIn, int page) const
+std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
@@ -144,6 +144,12 @@ std::unique_ptr<QTextDocument> ReportDocument::pageDocument(const QString &htmlI
     doc->setDocumentMargin(0);
     for (auto it = m_images.constBegin(); it != m_images.constEnd(); ++it)
         doc->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> ReportDocument::pageDocument(const QString &htmlIn, int page) const
+{
+    auto doc = newDocument();
     QString html = htmlIn;
     if (page > 0) {
         html.replace(QLatin1String("[Page]"), QString::number(page), Qt::CaseInsensitive);
@@ -170,12 +176,7 @@ QRectF ReportDocument::bodyRect() const
 
 std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight) const
 {
-    auto doc = std::make_unique<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
-    doc->setDefaultFont(defaultFont());
-    doc->setDocumentMargin(0);
-    for (auto it = m_images.constBegin(); it != m_images.constEnd(); ++it)
-        doc->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    auto doc = newDocument();
     if (pageHeight > 0)
         doc->setPageSize(QSizeF(bodyRect().width(), pageHeight));
     else

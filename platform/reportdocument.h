@@ -60,6 +60,8 @@ public:
     QImage pageImage(int page, int dpi) const;
 
 private:
+    // An empty document set up for layout at 96 dpi, with the report's images.
+    std::unique_ptr<QTextDocument> newDocument() const;
     // The body (page 0, laid out into pages) or a header or footer for one page.
     std::unique_ptr<QTextDocument> pageDocument(const QString &html, int page) const;
     // A document laid out at the body's width, in pages of pageHeight (0: one long page).
