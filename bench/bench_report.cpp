@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -84,20 +83,6 @@ int runOne(int count)
     t.restart();
     doc.exportPdf(pdf, QStringLiteral("kccx"));
     const double pdfMs = ms(t);
-    if (qEnvironmentVariableIsSet("JXC_BENCH_PROFILE")) {
-        QImage img(800, 600, QImage::Format_RGB32);
-        QElapsedTimer u;
-        u.start();
-        for (int i = 1; i <= 40; ++i) {
-            QPainter p(&img);
-            doc.paintPage(p, i);
-        }
-        std::printf("paintPage x40 raster: %.1f ms\n", ms(u));
-        u.restart();
-        for (int i = 1; i <= 40; ++i)
-            doc.pageText(i);
-        std::printf("pageText x40: %.1f ms\n", ms(u));
-    }
     const QString shots = qEnvironmentVariable("JXC_BENCH_SHOTS");
     if (!shots.isEmpty()) {
         first.save(QStringLiteral("%1/kccx-%2-p1.png").arg(shots).arg(count));
