@@ -1,9 +1,7 @@
 #include "shell/registration.h"
 
-#include "shell/modules.h"
-
-// Operators, roles and the password change.
 #include "shell/admin.h"
+#include "shell/modules.h"
 #include "shell/pwdmodi.h"
 #include "shell/role.h"
 

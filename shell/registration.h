@@ -1,6 +1,5 @@
 #pragma once
-// Registers the shell's own module windows with shell/modules.h. The program main calls
-// it before the main window opens (a static library would drop objects that register
-// themselves).
+// The shell's own module windows, registered with shell/modules.h by class name.
 
+// The program main calls this once before the main window opens.
 void registerShellWindows();

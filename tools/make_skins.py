@@ -113,12 +113,20 @@ QStatusBar {{ background-color: {btn}; color: {btntext}; border-top: 1px solid {
 QStatusBar QLabel {{ color: {btntext}; padding: 0 8px; }}
 QMenu, QToolTip {{ background-color: {base}; color: {basetext}; border: 1px solid {border}; }}
 QMenu::item:selected {{ background-color: {hl}; color: {hltext}; }}
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
+QDateEdit:disabled {{ background-color: {win}; color: {dimtext}; }}
+QPushButton:disabled, QToolButton:disabled {{ color: {dimbtntext}; }}
+QMenu::item:disabled {{ color: {dimtext}; }}
 """
 
 def lum(c):
     r, g, b = (int(c[i:i+2], 16) / 255 for i in (1, 3, 5))
     f = lambda v: v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
     return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b)
+
+def mix(a, b, t):
+    """a moved a fraction t of the way towards b"""
+    return "#" + "".join(f"{round(int(a[i:i+2], 16) * (1 - t) + int(b[i:i+2], 16) * t):02x}" for i in (1, 3, 5))
 
 def contrast(a, b):
     x, y = sorted((lum(a), lum(b)), reverse=True)
@@ -139,7 +147,10 @@ def main():
         mark = hl if contrast(hl, base) >= 3 else text
         # Links sit on fields (the help page) and on the window (labels): readable on both.
         link = next(c for c in (hl, tiletext, basetext) if contrast(c, base) >= 4.5 and contrast(c, win) >= 4.5)
-        sheet = TEMPLATE.format(mark=mark, link=link, name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
+        # What cannot be used now is drawn faint (still legible, plainly not at hand).
+        dimtext = mix(basetext, base, 0.5)
+        dimbtntext = mix(btntext, btn, 0.5)
+        sheet = TEMPLATE.format(dimtext=dimtext, dimbtntext=dimbtntext, mark=mark, link=link, name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
                                 btntext=btntext, hl=hl, hltext=hltext, head=head, headtext=headtext,
                                 tile=tile, tiletext=tiletext, border=border)
         with open(os.path.join(out, name + ".skinres"), "w", encoding="utf-8") as f:
