@@ -1,12 +1,10 @@
 #include "shell/admin.h"
 #include "ui_admin.h"
 
-#include "core/datamodule.h"
 #include "core/listquery.h"
 #include "core/textutil.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
-#include "shell/gridrows.h"
 #include "shell/adminedit.h"
 
 #include <QKeyEvent>
@@ -14,12 +12,11 @@
 #include <QTableView>
 
 TF_Admin::TF_Admin(QWidget *parent)
-    : QDialog(parent), ui(new Ui::TF_Admin), m_query(F_DataModule->query(QStringLiteral("Q_Admin")))
+    : ListWindow(QStringLiteral("Q_Admin"), operators::listSql, QStringLiteral("a_sn"), parent), ui(new Ui::TF_Admin)
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     DataGrid *g = ui->cxGrid;
-    g->setDataSet(m_query);
+    setGrid(g);
     g->addColumn(QStringLiteral("a_sn"), QStringLiteral("编号"), 100);
     g->addColumn(QStringLiteral("a_name"), QStringLiteral("用户名称"), 200);
     g->addColumn(QStringLiteral("r_name"), QStringLiteral("所属角色"), 200);
@@ -50,7 +47,6 @@ TF_Admin::TF_Admin(QWidget *parent)
 
 TF_Admin::~TF_Admin() { delete ui; }
 
-DataGrid *TF_Admin::grid() const { return ui->cxGrid; }
 QLineEdit *TF_Admin::tkey() const { return ui->tkey; }
 
 TF_Admin_Add *TF_Admin::addDialog()
@@ -67,37 +63,11 @@ TF_Admin_Modi *TF_Admin::modiDialog()
     return m_modi;
 }
 
-void TF_Admin::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormActivate();
-}
-
 void TF_Admin::FormActivate()
 {
-    reopen(QString());
+    ListWindow::FormActivate();
     m_copy.isSet = false;
     m_paste->setEnabled(false);
-}
-
-void TF_Admin::FormClose() { m_query->close(); }
-
-void TF_Admin::done(int r)
-{
-    FormClose();
-    QDialog::done(r);
-}
-
-void TF_Admin::reopen(const QString &code)
-{
-    m_query->open(operators::listSql);
-    setCurrentByText(ui->cxGrid, QStringLiteral("a_sn"), code);
-}
-
-QString TF_Admin::currentText(const QString &field) const
-{
-    const int r = ui->cxGrid->currentRow();
-    return r < 0 ? QString() : m_query->rows().text(r, field);
 }
 
 void TF_Admin::btnSearch2Click()
@@ -116,7 +86,7 @@ void TF_Admin::btn_AddClick()
 
 void TF_Admin::btn_ModiClick()
 {
-    if (ui->cxGrid->rowCount() == 0 || ui->cxGrid->currentRow() < 0)
+    if (!hasCurrentRow())
         return;
     const QString code = currentText(QStringLiteral("a_sn"));
     modiDialog()->setRowId(currentText(QStringLiteral("id")));
@@ -126,7 +96,7 @@ void TF_Admin::btn_ModiClick()
 
 void TF_Admin::btn_DeleClick()
 {
-    if (ui->cxGrid->rowCount() == 0 || ui->cxGrid->currentRow() < 0)
+    if (!hasCurrentRow())
         return;
     const QString code = currentText(QStringLiteral("a_sn"));
     const QString refusal = operators::deleteRefusal(code, currentText(QStringLiteral("a_name")));
@@ -137,16 +107,16 @@ void TF_Admin::btn_DeleClick()
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前操作员吗！"), this))
         return;
     operators::deleteOperator(code);
-    reopen(QString());
+    reopen();
 }
 
 void TF_Admin::btn_ExitClick() { close(); }
 
 void TF_Admin::copyOperatorClick()
 {
-    if (ui->cxGrid->rowCount() == 0 || ui->cxGrid->currentRow() < 0)
+    if (!hasCurrentRow())
         return;
-    m_copy = operators::copyOperator(m_query->rows(), ui->cxGrid->currentRow());
+    m_copy = operators::copyOperator(query()->rows(), ui->cxGrid->currentRow());
     m_paste->setEnabled(true);
 }
 
@@ -161,8 +131,6 @@ void TF_Admin::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F2)
         btnSearch2Click();
-    else if (e->key() == Qt::Key_Escape)
-        close();
     else
-        QDialog::keyPressEvent(e);
+        ListWindow::keyPressEvent(e);   // Esc closes
 }

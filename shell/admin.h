@@ -2,27 +2,23 @@
 // The operator list "操作员设置": search, add, modify, delete, and copy and paste of an
 // operator (the copy keeps the role, the password and the rounding-off amount).
 
+#include "shell/listwindow.h"
 #include "shell/operators.h"
 
-#include <QDialog>
-
 namespace Ui { class TF_Admin; }
-class DataGrid;
-class ListQuery;
 class QAction;
 class QLineEdit;
 class QMenu;
 class TF_Admin_Add;
 class TF_Admin_Modi;
 
-class TF_Admin : public QDialog
+class TF_Admin : public ListWindow
 {
     Q_OBJECT
 public:
     explicit TF_Admin(QWidget *parent = nullptr);
     ~TF_Admin() override;
 
-    DataGrid *grid() const;
     QLineEdit *tkey() const;
     QMenu *popupMenu() const { return m_menu; }
     QAction *pasteAction() const { return m_paste; }
@@ -31,8 +27,7 @@ public:
     TF_Admin_Modi *modiDialog();
 
 public slots:
-    void FormActivate();
-    void FormClose();
+    void FormActivate() override;
     void btnSearch2Click();
     void btn_AddClick();
     void btn_ModiClick();
@@ -42,17 +37,10 @@ public slots:
     void pasteOperatorClick();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void done(int r) override;
 
 private:
-    // Reopens the list and puts the current row on that code (the first row when gone).
-    void reopen(const QString &code);
-    QString currentText(const QString &field) const;
-
     Ui::TF_Admin *ui;
-    ListQuery *m_query;
     QMenu *m_menu;
     QAction *m_paste;
     operators::CopyBuffer m_copy;

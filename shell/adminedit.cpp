@@ -6,17 +6,14 @@
 #include "core/db.h"
 #include "core/listquery.h"
 #include "platform/messages.h"
-#include "shell/dialogkeys.h"
 #include "shell/operators.h"
 
-#include <QKeyEvent>
 
 AdminEditDialog::AdminEditDialog(const QString &caption, QWidget *parent)
-    : QDialog(parent), ui(new Ui::AdminEdit)
+    : EntryDialog(parent), ui(new Ui::AdminEdit)
 {
     ui->setupUi(this);
     setWindowTitle(caption);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, &AdminEditDialog::btnCancelClick);
 }
@@ -58,18 +55,6 @@ bool AdminEditDialog::saveAllowed(const QString &excludeId)
 QString AdminEditDialog::roleCode() const { return getComboCode(ui->comRole, ui->comRole->currentIndex()); }
 
 void AdminEditDialog::reopenList() { F_DataModule->query(QStringLiteral("Q_Admin"))->open(operators::listSql); }
-
-void AdminEditDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormActivate();
-}
-
-void AdminEditDialog::keyPressEvent(QKeyEvent *e)
-{
-    if (!handleEntryKeys(this, e, [this] { btnOKClick(); }))
-        QDialog::keyPressEvent(e);
-}
 
 // ---------------------------------------------------------------------------------------
 

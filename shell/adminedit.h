@@ -3,13 +3,13 @@
 // layout, the name, the role and the password typed twice. Both save and then reopen the
 // operator list Q_Admin.
 
-#include <QDialog>
+#include "shell/entrydialog.h"
 
 namespace Ui { class AdminEdit; }
 class QComboBox;
 class QLineEdit;
 
-class AdminEditDialog : public QDialog
+class AdminEditDialog : public EntryDialog
 {
     Q_OBJECT
 public:
@@ -21,8 +21,6 @@ public:
     QLineEdit *tpwd1() const;
 
 public slots:
-    virtual void FormActivate() = 0;
-    virtual void btnOKClick() = 0;
     void btnCancelClick();
 
 protected:
@@ -33,8 +31,6 @@ protected:
     bool saveAllowed(const QString &excludeId);
     QString roleCode() const;
     void reopenList();
-    void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
     Ui::AdminEdit *ui;
 };

@@ -3,15 +3,12 @@
 
 #include "core/session.h"
 #include "platform/messages.h"
-#include "shell/dialogkeys.h"
 #include "shell/operators.h"
 
-#include <QKeyEvent>
 
-TF_PwdModi::TF_PwdModi(QWidget *parent) : QDialog(parent), ui(new Ui::TF_PwdModi)
+TF_PwdModi::TF_PwdModi(QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_PwdModi)
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_PwdModi::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &TF_PwdModi::btnExitClick);
 }
@@ -22,12 +19,6 @@ QLabel *TF_PwdModi::aname() const { return ui->aname; }
 QLineEdit *TF_PwdModi::tOldPwd() const { return ui->tOldPwd; }
 QLineEdit *TF_PwdModi::tnewpwd() const { return ui->tnewpwd; }
 QLineEdit *TF_PwdModi::tnewpwd2() const { return ui->tnewpwd2; }
-
-void TF_PwdModi::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormActivate();
-}
 
 void TF_PwdModi::FormActivate()
 {
@@ -49,9 +40,3 @@ void TF_PwdModi::btnOKClick()
 }
 
 void TF_PwdModi::btnExitClick() { reject(); }
-
-void TF_PwdModi::keyPressEvent(QKeyEvent *e)
-{
-    if (!handleEntryKeys(this, e, [this] { btnOKClick(); }))
-        QDialog::keyPressEvent(e);
-}

@@ -1,13 +1,13 @@
 #pragma once
 // "修改密码": the logged-in operator changes their own password (no right needed).
 
-#include <QDialog>
+#include "shell/entrydialog.h"
 
 namespace Ui { class TF_PwdModi; }
 class QLabel;
 class QLineEdit;
 
-class TF_PwdModi : public QDialog
+class TF_PwdModi : public EntryDialog
 {
     Q_OBJECT
 public:
@@ -20,13 +20,9 @@ public:
     QLineEdit *tnewpwd2() const;
 
 public slots:
-    void FormActivate();
-    void btnOKClick();
+    void FormActivate() override;
+    void btnOKClick() override;
     void btnExitClick();
-
-protected:
-    void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     Ui::TF_PwdModi *ui;

@@ -1,23 +1,18 @@
 #include "shell/role.h"
 #include "ui_role.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
-#include "shell/gridrows.h"
 #include "shell/roleedit.h"
 #include "shell/roles.h"
 
-#include <QKeyEvent>
 
 TF_Role::TF_Role(QWidget *parent)
-    : QDialog(parent), ui(new Ui::TF_Role), m_query(F_DataModule->query(QStringLiteral("Q_Role")))
+    : ListWindow(QStringLiteral("Q_Role"), roles::listSql, QStringLiteral("r_sn"), parent), ui(new Ui::TF_Role)
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     DataGrid *g = ui->cxGrid;
-    g->setDataSet(m_query);
+    setGrid(g);
     // The right strings stay hidden: the list shows code and name only.
     g->addColumn(QStringLiteral("r_sn"), QStringLiteral("角色编号"), 120);
     g->addColumn(QStringLiteral("r_name"), QStringLiteral("角色名称"), 260);
@@ -31,8 +26,6 @@ TF_Role::TF_Role(QWidget *parent)
 }
 
 TF_Role::~TF_Role() { delete ui; }
-
-DataGrid *TF_Role::grid() const { return ui->cxGrid; }
 
 TF_Role_Add *TF_Role::addDialog()
 {
@@ -48,34 +41,6 @@ TF_Role_Modi *TF_Role::modiDialog()
     return m_modi;
 }
 
-void TF_Role::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormActivate();
-}
-
-void TF_Role::FormActivate() { reopen(QString()); }
-
-void TF_Role::FormClose() { m_query->close(); }
-
-void TF_Role::done(int r)
-{
-    FormClose();
-    QDialog::done(r);
-}
-
-void TF_Role::reopen(const QString &code)
-{
-    m_query->open(roles::listSql);
-    setCurrentByText(ui->cxGrid, QStringLiteral("r_sn"), code);
-}
-
-QString TF_Role::currentText(const QString &field) const
-{
-    const int r = ui->cxGrid->currentRow();
-    return r < 0 ? QString() : m_query->rows().text(r, field);
-}
-
 void TF_Role::btn_AddClick()
 {
     if (addDialog()->exec() == QDialog::Accepted)
@@ -84,7 +49,7 @@ void TF_Role::btn_AddClick()
 
 void TF_Role::btn_ModiClick()
 {
-    if (ui->cxGrid->rowCount() == 0 || ui->cxGrid->currentRow() < 0)
+    if (!hasCurrentRow())
         return;
     const QString code = currentText(QStringLiteral("r_sn"));
     const QString refusal = roles::modifyRefusal(code);
@@ -99,7 +64,7 @@ void TF_Role::btn_ModiClick()
 
 void TF_Role::btn_DeleClick()
 {
-    if (ui->cxGrid->rowCount() == 0 || ui->cxGrid->currentRow() < 0)
+    if (!hasCurrentRow())
         return;
     const QString refusal = roles::deleteRefusal(currentText(QStringLiteral("r_sn")));
     if (!refusal.isEmpty()) {
@@ -109,15 +74,7 @@ void TF_Role::btn_DeleClick()
     if (!msg::askYesNo(QStringLiteral("您确定要删除选中的角色吗？"), this))
         return;
     roles::deleteRole(currentText(QStringLiteral("id")));
-    reopen(QString());
+    reopen();
 }
 
 void TF_Role::btn_ExitClick() { close(); }
-
-void TF_Role::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape)
-        close();
-    else
-        QDialog::keyPressEvent(e);
-}

@@ -5,17 +5,14 @@
 #include "core/db.h"
 #include "core/listquery.h"
 #include "platform/messages.h"
-#include "shell/dialogkeys.h"
 #include "shell/rightstree.h"
 #include "shell/roles.h"
 
-#include <QKeyEvent>
 
-RoleEditDialog::RoleEditDialog(const QString &caption, QWidget *parent) : QDialog(parent), ui(new Ui::RoleEdit)
+RoleEditDialog::RoleEditDialog(const QString &caption, QWidget *parent) : EntryDialog(parent), ui(new Ui::RoleEdit)
 {
     ui->setupUi(this);
     setWindowTitle(caption);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(ui->btnOK, &QPushButton::clicked, this, &RoleEditDialog::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &RoleEditDialog::btnCancelClick);
     connect(ui->chkSele, &QCheckBox::clicked, this, &RoleEditDialog::chkSeleClick);
@@ -49,18 +46,6 @@ void RoleEditDialog::btnOKClick()
 }
 
 void RoleEditDialog::btnCancelClick() { reject(); }
-
-void RoleEditDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormActivate();
-}
-
-void RoleEditDialog::keyPressEvent(QKeyEvent *e)
-{
-    if (!handleEntryKeys(this, e, [this] { btnOKClick(); }))
-        QDialog::keyPressEvent(e);
-}
 
 // ---------------------------------------------------------------------------------------
 

@@ -3,14 +3,14 @@
 // rights as a check tree (shell/rightstree.h). Both save and then reopen the role list
 // Q_Role.
 
-#include <QDialog>
+#include "shell/entrydialog.h"
 
 namespace Ui { class RoleEdit; }
 class QCheckBox;
 class QLineEdit;
 class QTreeWidget;
 
-class RoleEditDialog : public QDialog
+class RoleEditDialog : public EntryDialog
 {
     Q_OBJECT
 public:
@@ -21,8 +21,7 @@ public:
     QCheckBox *chkSele() const;
 
 public slots:
-    virtual void FormActivate() = 0;
-    void btnOKClick();
+    void btnOKClick() override;
     void btnCancelClick();
     void chkSeleClick();
 
@@ -32,8 +31,6 @@ protected:
     void setChkTree();
     // Stores the role (the name is already known not to be empty).
     virtual void saveRole() = 0;
-    void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
     Ui::RoleEdit *ui;
 };

@@ -468,6 +468,10 @@ private slots:
         list.tkey()->clear();
         list.btnSearch2Click();
         QCOMPARE(list.grid()->rowCount(), 3);
+        // Esc closes the list and its query.
+        QTest::keyClick(list.tkey(), Qt::Key_Escape);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(list.grid()->rowCount(), 0);
     }
 
     // ---- password change ---------------------------------------------------------------
