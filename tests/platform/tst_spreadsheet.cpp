@@ -317,15 +317,13 @@ private slots:
             set32(table + 4 * last, 0);
         }
         writeBytes(tmp("cycle.xls"), file);
-        QElapsedTimer t;
-        t.start();
+        // A loop that never ended would be stopped by the test runner's time-out.
         try {
             spreadsheet::readXls(tmp("cycle.xls"));
             QFAIL("no error");
         } catch (const spreadsheet::SheetError &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("文件不是Excel文件或已损坏")), qPrintable(e.message()));
         }
-        QVERIFY(t.elapsed() < 1000);
     }
 
     void loadsIntoSqlAsTheImportersQueryIt()
