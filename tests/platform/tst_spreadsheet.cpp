@@ -289,7 +289,8 @@ private slots:
         }
     }
 
-    // Chains that lead back into themselves end as a broken file, at once.
+    // Chains that lead back into themselves end as a broken file (a hang would be the test
+    // runner's time-out; bench_sheet measures how fast it ends).
     void cyclicChainsAreBroken_data()
     {
         QTest::addColumn<int>("streamSize");
@@ -317,7 +318,6 @@ private slots:
             set32(table + 4 * last, 0);
         }
         writeBytes(tmp("cycle.xls"), file);
-        // A loop that never ended would be stopped by the test runner's time-out.
         try {
             spreadsheet::readXls(tmp("cycle.xls"));
             QFAIL("no error");
