@@ -9,6 +9,7 @@
 #include "platform/singleinstance.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"
+#include "shell/registration.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    registerShellWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
     try {

@@ -1,0 +1,48 @@
+#include "shell/tooldialog.h"
+
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTimer>
+
+ToolDialog::ToolDialog(QWidget *parent) : QDialog(parent), m_timer1(new QTimer(this))
+{
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(100);
+    connect(m_timer1, &QTimer::timeout, this, &ToolDialog::Timer1Timer);
+}
+
+void ToolDialog::startProgress(QProgressBar *bar)
+{
+    m_bar = bar;
+    m_timer1->start();
+}
+
+void ToolDialog::resetProgress(QProgressBar *bar)
+{
+    m_timer1->stop();
+    bar->setValue(0);
+}
+
+void ToolDialog::Timer1Timer()
+{
+    if (!m_bar) {
+        m_timer1->stop();
+        return;
+    }
+    m_bar->setValue(qMin(100, m_bar->value() + 20));
+    if (m_bar->value() >= 100)
+        m_timer1->stop();
+}
+
+void ToolDialog::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F5) {
+        btnOKClick();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        escape();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
