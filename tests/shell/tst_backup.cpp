@@ -5,6 +5,7 @@
 #include "core/schema.h"
 #include "core/db.h"
 #include "core/dbbackup.h"
+#include "core/dbsettings.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "core/transaction.h"
@@ -348,6 +349,33 @@ private slots:
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
         QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
         QCOMPARE(w.findChild<QProgressBar *>(QStringLiteral("progressBar1"))->value(), 0);
+    }
+
+    // On the server a restore waits until no other workstation is on the database.
+    void serverRestoreRefusedWhileAnotherWorkstationIsConnected()
+    {
+        if (!testenv::isPg())
+            QSKIP("server only");
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        {
+            const DbSettings &s = DbSettings::current();
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("workstation2"));
+            other.setHostName(s.host);
+            other.setPort(s.port);
+            other.setUserName(s.user);
+            other.setPassword(s.password);
+            other.setDatabaseName(s.serverDatabaseName(curDbName));
+            QVERIFY(other.open());
+            QVERIFY_THROWS_EXCEPTION(DbError, restoreCurrentDatabase(file));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("workstation2"));
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("5"));
+        restoreCurrentDatabase(file);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
     }
 
     // Activation starts the timed backup (hours); its tick and the exit backup write a file.
