@@ -25,8 +25,8 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Ztgl)
     g->setDataSet(queryXtzt());
     g->addColumn(QStringLiteral("zt_sn"), QStringLiteral("编号"), 90);
     g->addColumn(QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 200);
-    g->addColumn(QStringLiteral("zt_default"), QStringLiteral("默认帐套"), 80);
-    g->addColumn(QStringLiteral("zt_forbid"), QStringLiteral("是否禁用"), 80);
+    g->addColumn(QStringLiteral("default_mark"), QStringLiteral("默认帐套"), 80);
+    g->addColumn(QStringLiteral("forbid_mark"), QStringLiteral("是否禁用"), 80);
     g->addColumn(QStringLiteral("zt_note"), QStringLiteral("备注"), 200);
     g->setCountPlace(DataGrid::CountPlace::NextColumn);
     g->setCountCaption(QStringLiteral("合计:"));
@@ -65,7 +65,10 @@ void TF_Ztgl::FormActivate()
     db::closeDb();
     db::connectZtDb();
     m_open = true;
-    reopen();
+    // The catalogue's rows, with the two flags shown as 是/否.
+    queryXtzt()->open(QStringLiteral("select jxc_xtzt.*, case when zt_default<>0 then '是' else '否' end as default_mark, "
+                                     "case when zt_forbid<>0 then '是' else '否' end as forbid_mark "
+                                     "from jxc_xtzt order by id"));
 }
 
 void TF_Ztgl::FormClose()
