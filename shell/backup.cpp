@@ -4,7 +4,6 @@
 #include "core/db.h"
 #include "core/session.h"
 #include "platform/messages.h"
-#include "platform/seams.h"
 #include "shell/backupjobs.h"
 #include "shell/mainform.h"
 
@@ -12,6 +11,7 @@
 TF_Backup::TF_Backup(QWidget *parent) : ToolDialog(parent), ui(new Ui::TF_Backup)
 {
     ui->setupUi(this);
+    setEscapePanel(ui->RzPanel_Msg);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_Backup::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &TF_Backup::btnExitClick);
     connect(ui->btnBack, &QToolButton::clicked, this, &TF_Backup::btnBackClick);
@@ -125,17 +125,12 @@ void TF_Backup::btnExitClick() { close(); }
 
 void TF_Backup::btnBackClick()
 {
-    const QString dir = seams::getExistingDirectory(this, QStringLiteral("选择备份目录"), ui->tPath->text());
-    if (!dir.isEmpty())
-        ui->tPath->setText(dir);
+    chooseBackupFolder(ui->tPath);
 }
 
 void TF_Backup::btnRestoreClick()
 {
-    const QString file = seams::getOpenFileName(this, QStringLiteral("选择恢复文件"), QString(),
-                                                QStringLiteral("备份文件 (*.DAT *.dat);;所有文件 (*)"));
-    if (!file.isEmpty())
-        ui->tPath1->setText(file);
+    chooseRestoreFile(ui->tPath1);
 }
 
 void TF_Backup::chkAutoClick() { ui->tsj->setEnabled(ui->chkAuto->isChecked()); }
@@ -151,11 +146,3 @@ void TF_Backup::cxPageChange(int index)
 void TF_Backup::Image1Click() { ui->RzPanel_Msg->show(); }
 
 void TF_Backup::btnCloseClick() { ui->RzPanel_Msg->hide(); }
-
-void TF_Backup::escape()
-{
-    if (ui->RzPanel_Msg->isVisible())
-        btnCloseClick();
-    else
-        close();
-}

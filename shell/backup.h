@@ -27,7 +27,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void escape() override;
 
 private:
     void backupNow();

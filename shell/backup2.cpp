@@ -4,13 +4,13 @@
 #include "core/db.h"
 #include "core/session.h"
 #include "platform/messages.h"
-#include "platform/seams.h"
 #include "shell/backupjobs.h"
 
 
 TF_Backup2::TF_Backup2(QWidget *parent) : ToolDialog(parent), ui(new Ui::TF_Backup2)
 {
     ui->setupUi(this);
+    setEscapePanel(ui->RzPanel_Msg);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_Backup2::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &TF_Backup2::btnExitClick);
     connect(ui->btnBack, &QToolButton::clicked, this, &TF_Backup2::btnBackClick);
@@ -65,19 +65,9 @@ void TF_Backup2::btnExitClick() { close(); }
 
 void TF_Backup2::btnBackClick()
 {
-    const QString dir = seams::getExistingDirectory(this, QStringLiteral("选择备份目录"), ui->tPath->text());
-    if (!dir.isEmpty())
-        ui->tPath->setText(dir);
+    chooseBackupFolder(ui->tPath);
 }
 
 void TF_Backup2::Image1Click() { ui->RzPanel_Msg->show(); }
 
 void TF_Backup2::btnCloseClick() { ui->RzPanel_Msg->hide(); }
-
-void TF_Backup2::escape()
-{
-    if (ui->RzPanel_Msg->isVisible())
-        btnCloseClick();
-    else
-        close();
-}

@@ -24,7 +24,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void escape() override;
 
 private:
     Ui::TF_Backup2 *ui;

@@ -1,6 +1,9 @@
 #include "shell/tooldialog.h"
 
+#include "platform/seams.h"
+
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -23,6 +26,21 @@ void ToolDialog::resetProgress(QProgressBar *bar)
     bar->setValue(0);
 }
 
+void ToolDialog::chooseBackupFolder(QLineEdit *edit)
+{
+    const QString dir = seams::getExistingDirectory(this, QStringLiteral("选择备份目录"), edit->text());
+    if (!dir.isEmpty())
+        edit->setText(dir);
+}
+
+void ToolDialog::chooseRestoreFile(QLineEdit *edit)
+{
+    const QString file = seams::getOpenFileName(this, QStringLiteral("选择恢复文件"), QString(),
+                                                QStringLiteral("备份文件 (*.DAT *.dat);;所有文件 (*)"));
+    if (!file.isEmpty())
+        edit->setText(file);
+}
+
 void ToolDialog::Timer1Timer()
 {
     if (!m_bar) {
@@ -32,6 +50,14 @@ void ToolDialog::Timer1Timer()
     m_bar->setValue(qMin(100, m_bar->value() + 20));
     if (m_bar->value() >= 100)
         m_timer1->stop();
+}
+
+void ToolDialog::escape()
+{
+    if (m_escapePanel && m_escapePanel->isVisible())
+        m_escapePanel->hide();
+    else
+        close();
 }
 
 void ToolDialog::keyPressEvent(QKeyEvent *e)

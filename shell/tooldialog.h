@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLineEdit;
 class QProgressBar;
 class QTimer;
 
@@ -24,11 +25,17 @@ protected:
     void startProgress(QProgressBar *bar);
     // Stops the timer and empties the bar (a failure, a new activation).
     void resetProgress(QProgressBar *bar);
-    // Esc: closes, unless a window has something to hide first.
-    virtual void escape() { close(); }
+    // The folder choice "选择备份目录" and the restore's open-file dialog; a choice goes
+    // into the edit, a cancel leaves it.
+    void chooseBackupFolder(QLineEdit *edit);
+    void chooseRestoreFile(QLineEdit *edit);
+    // A panel that Esc hides while it is shown, rather than closing the window.
+    void setEscapePanel(QWidget *panel) { m_escapePanel = panel; }
+    void escape();
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QTimer *m_timer1;
     QProgressBar *m_bar = nullptr;
+    QWidget *m_escapePanel = nullptr;
 };

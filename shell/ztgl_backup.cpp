@@ -3,41 +3,20 @@
 
 #include "core/dberror.h"
 #include "platform/messages.h"
-#include "platform/seams.h"
 #include "shell/backupjobs.h"
 
 TF_Ztgl_BackUp::TF_Ztgl_BackUp(const accountsets::ZtRow &row, QWidget *parent)
-    : ToolDialog(parent), ui(new Ui::TF_Ztgl_BackUp), m_row(row)
+    : ZtSetFileDialog(row, parent), ui(new Ui::TF_Ztgl_BackUp)
 {
     ui->setupUi(this);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnOKClick);
-    connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnPath, &QToolButton::clicked, this, &TF_Ztgl_BackUp::btnPathClick);
+    bindControls(ui->tPath, ui->progressBar, ui->ztname, ui->ztnote, ui->btnOK, ui->btnExit, ui->btnPath);
 }
 
 TF_Ztgl_BackUp::~TF_Ztgl_BackUp() { delete ui; }
 
-QLineEdit *TF_Ztgl_BackUp::tPath() const { return ui->tPath; }
-
-void TF_Ztgl_BackUp::showEvent(QShowEvent *e)
-{
-    ToolDialog::showEvent(e);
-    FormActivate();
-}
-
-void TF_Ztgl_BackUp::FormActivate()
-{
-    ui->tPath->clear();
-    resetProgress(ui->progressBar);
-    ui->ztname->setText(m_row.name);
-    ui->ztnote->setText(m_row.note);
-}
-
 void TF_Ztgl_BackUp::btnPathClick()
 {
-    const QString dir = seams::getExistingDirectory(this, QStringLiteral("选择备份目录"), ui->tPath->text());
-    if (!dir.isEmpty())
-        ui->tPath->setText(dir);
+    chooseBackupFolder(ui->tPath);
 }
 
 void TF_Ztgl_BackUp::btnOKClick()

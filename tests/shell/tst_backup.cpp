@@ -178,6 +178,24 @@ private slots:
         QCOMPARE(SysPara.back_exit, QStringLiteral("0"));
     }
 
+    // F5 confirms; Esc first hides the explanation panel, then closes.
+    void keysAndExplanationPanel()
+    {
+        TF_Backup w;
+        w.show();
+        auto *panel = w.findChild<QWidget *>(QStringLiteral("RzPanel_Msg"));
+        QVERIFY(!panel->isVisible());
+        w.findChild<QToolButton *>(QStringLiteral("Image1"))->click();
+        QVERIFY(panel->isVisible());
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("备份路径必须填写！")});
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
     void failedBackupIsReported()
     {
         TF_Backup w;
