@@ -283,8 +283,8 @@ void ColumnStrip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), palette().button());
     const QHeaderView *h = m_view->horizontalHeader();
-    // The strip and the view's viewport are cousins: map both through their window.
-    const int x0 = m_view->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
+    // The strip is the view's sibling, not its ancestor: map through the grid they share.
+    const int x0 = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
     for (int v = 0; v < h->count();) {
         const int logical = h->logicalIndex(v);
         if (h->isSectionHidden(logical)) {
