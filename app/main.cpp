@@ -4,6 +4,7 @@
 #include "core/apppaths.h"
 #include "core/datamodule.h"
 #include "core/startup.h"
+#include "masterdata/masterdata.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    masterdata::registerWindows();
     registerShellWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);

@@ -2,8 +2,9 @@
 // 50 ledger rows each (1,000,000 rows over 50 days). Prints the times with the sizes, and
 // against a baseline measured in the same run: one ledger re-run per line.
 //
-//   bench_audit [goods] [rows per goods]       (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
+//   bench_audit [goods=20000] [rows per goods=50]     (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
 
+#include "bench/benchargs.h"
 #include "core/audit.h"
 #include "core/db.h"
 #include "core/ledger.h"
@@ -104,8 +105,9 @@ void measure(const char *label, const QString &number, const QString &date, int 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int goodsCount = argc > 1 ? atoi(argv[1]) : 20000;
-    const int rowsPerGoods = argc > 2 ? atoi(argv[2]) : 50;
+    int goodsCount = 20000, rowsPerGoods = 50;
+    if (!benchargs::readSizes(argc, argv, "bench_audit [goods=20000] [rows per goods=50]", {&goodsCount, &rowsPerGoods}))
+        return 2;
     QString why;
     if (!testenv::initDb(&why)) {
         std::printf("skipped: %s\n", qPrintable(why));

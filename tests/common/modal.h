@@ -3,7 +3,9 @@
 // would do in it is queued before, and runs once the window is up.
 
 #include <QApplication>
+#include <QDialog>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -24,6 +26,20 @@ inline void whenModal(std::function<void(QWidget *)> f)
         f(w);
     });
     timer->start(5);
+}
+
+// Runs act on the modal window once it is shown, which must be a W; closes it when act
+// left it open. W is given: testenv::inModal<TF_Price>([](TF_Price *p) { ... });
+template <class W>
+void inModal(std::function<void(W *)> act)
+{
+    whenModal([act](QWidget *w) {
+        auto *window = qobject_cast<W *>(w);
+        QVERIFY(window);
+        act(window);
+        if (window->isVisible())
+            window->reject();
+    });
 }
 
 // Closes every modal window that comes up while it lives, noting each one's object name.

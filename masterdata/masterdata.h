@@ -1,0 +1,12 @@
+#pragma once
+// The master-data subsystem's part of program start.
+
+namespace masterdata {
+
+// Registers the kept windows of this folder with the module registry (shell/modules.h)
+// under their class names: the dictionary lists, the department list the main window
+// opens, the zone list and the price-level picker. A plain function the program main
+// calls, since a static library drops objects that would register themselves.
+void registerWindows();
+
+} // namespace masterdata

@@ -1,0 +1,66 @@
+#include "masterdata/zones.h"
+
+#include "core/db.h"
+#include "core/numbering.h"
+#include "core/pinyin.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+
+namespace zones {
+
+namespace {
+
+// Only one zone is the default one.
+void takeDefaultFromOthers(bool isDefault)
+{
+    if (isDefault)
+        db::runSql(QStringLiteral("update jxc_zone set z_default=0"));
+}
+
+} // namespace
+
+const QStringList &searchColumns()
+{
+    static const QStringList c{QStringLiteral("z_sn"), QStringLiteral("z_name"), QStringLiteral("z_jm")};
+    return c;
+}
+
+QString searchKey(const QString &typed) { return textutil::safeText(typed.trimmed()).toUpper(); }
+
+QString storedName(const QString &typed) { return textutil::safeText2(typed.trimmed()); }
+
+qint64 addZone(const QString &typedName, bool isDefault)
+{
+    const QString name = storedName(typedName);
+    Transaction t;
+    takeDefaultFromOthers(isDefault);
+    const qint64 id = db::insertRow(QStringLiteral("jxc_zone"),
+                                    {{QStringLiteral("z_sn"), getNextSn(QStringLiteral("jxc_zone"), QStringLiteral("z_sn"))},
+                                     {QStringLiteral("z_jm"), pinyin::getPyjm(name)},
+                                     {QStringLiteral("z_name"), name},
+                                     {QStringLiteral("z_default"), isDefault ? 1 : 0}});
+    t.commit();
+    return id;
+}
+
+void modifyZone(qint64 id, const QString &typedName, bool isDefault)
+{
+    const QString name = storedName(typedName);
+    Transaction t;
+    takeDefaultFromOthers(isDefault);
+    db::runSql(QStringLiteral("update jxc_zone set z_jm=?,z_name=?,z_default=? where id=?"),
+               {pinyin::getPyjm(name), name, isDefault ? 1 : 0, id});
+    t.commit();
+}
+
+bool zoneInUse(const QString &name)
+{
+    return !db::getSqlValue(QStringLiteral("select 1 from jxc_ghsxx where z_name=? union all "
+                                           "select 1 from jxc_khxx where z_name=? LIMIT 1"),
+                            {name, name})
+                .isEmpty();
+}
+
+void deleteZone(qint64 id) { db::runSql(QStringLiteral("delete from jxc_zone where id=?"), {id}); }
+
+} // namespace zones

@@ -1,0 +1,26 @@
+#pragma once
+// Zones ("所属地区") that customers and suppliers are grouped by. A partner stores the
+// zone's name, not its code, so a zone is "in use" while any partner names it.
+
+#include <QString>
+#include <QStringList>
+
+namespace zones {
+
+// The columns the zone list searches.
+const QStringList &searchColumns();
+// The search key of a typed text: trimmed, sanitised (textutil::safeText), upper-cased.
+QString searchKey(const QString &typed);
+// The stored form of a typed zone name: trimmed, textutil::safeText2.
+QString storedName(const QString &typed);
+
+// Adds a zone with the next code, the stored name and its pinyin initials; a default
+// zone takes the flag from every other zone. Returns the new id.
+qint64 addZone(const QString &typedName, bool isDefault);
+// Renames a zone (its initials follow) and sets its flag; the code stays.
+void modifyZone(qint64 id, const QString &typedName, bool isDefault);
+// A supplier or a customer names the zone.
+bool zoneInUse(const QString &name);
+void deleteZone(qint64 id);
+
+} // namespace zones
