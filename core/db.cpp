@@ -164,6 +164,7 @@ void onServer(Fn fn)
             QSqlDatabase::removeDatabase(name);
             throw DbError(QStringLiteral("无法连接数据库服务器：") + err);
         }
+        QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
         try {
             fn(d);
         } catch (...) {
