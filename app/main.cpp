@@ -14,6 +14,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStatusBar>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -54,6 +55,8 @@ int main(int argc, char *argv[])
     } catch (const std::exception &e) {
         TF_DataModule::ApplicationEvents1Exception(QString::fromUtf8(e.what()));
     }
+    // Told once a run, where it stays in sight without stopping anyone.
+    mainForm->statusBar()->showMessage(startup::settingsFileWarning());
     int code = 0;
     if (mainForm->start())
         code = app.exec();

@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/dbsettings.h"
 #include "core/listquery.h"
+#include "platform/privatefolder.h"
 #include "platform/spreadsheet.h"
 #include "platform/valuetext.h"
 #include "core/transaction.h"
@@ -354,19 +355,23 @@ QString openExcelSheet()
     if (g_excelKind == ExcelKind::None)
         throw DbError(notExcel);
     closeExcel();
+    QString why = notExcel;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
         d.setDatabaseName(QStringLiteral(":memory:"));
         if (d.open()) {
             try {
                 return spreadsheet::loadFirstSheet(g_excelPath, d);
-            } catch (const spreadsheet::SheetError &) {
-                // Whatever the reader refused, the importers tell the operator one thing.
+            } catch (const spreadsheet::SheetError &e) {
+                // A workbook too large to import says which limit it passed; whatever
+                // else the reader refused, the importers tell the operator one thing.
+                if (e.isLimit())
+                    why = e.message();
             }
         }
     }
     closeExcel();
-    throw DbError(notExcel);
+    throw DbError(why);
 }
 
 bool databaseExists(const QString &fileName)
@@ -401,7 +406,7 @@ void createDatabase(const QString &fileName)
     const QString path = sqlitePath(fileName);
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("数据库文件已存在：") + QDir::toNativeSeparators(path));
-    QDir().mkpath(apppaths::dataDir());
+    privatefolder::make(apppaths::dataDir());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw DbError(QStringLiteral("无法创建数据库文件：") + QDir::toNativeSeparators(path));

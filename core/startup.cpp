@@ -5,8 +5,10 @@
 #include "core/db.h"
 #include "core/dbsettings.h"
 #include "core/schema.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <functional>
 
@@ -38,12 +40,23 @@ void makeDatabase(const QString &fileName, const std::function<void(const QStrin
 
 void prepareDataFolder()
 {
-    for (const QString &dir : {apppaths::dataDir(), apppaths::reportDir(), apppaths::tmpDir(),
-                               apppaths::skinDir(), apppaths::pictureDir(), apppaths::templateDir()})
+    for (const QString &dir : {apppaths::dataDir(), apppaths::tmpDir()})
+        privatefolder::make(dir);
+    for (const QString &dir : {apppaths::reportDir(), apppaths::skinDir(), apppaths::pictureDir(), apppaths::templateDir()})
         QDir().mkpath(dir);
     schema::registerFlagColumns();
     makeDatabase(QStringLiteral("jxc.mdb"), [](const QString &conn) { schema::createAllTables(conn); });
     makeDatabase(QStringLiteral("codeinfo.dll"), [](const QString &conn) { schema::createXtzt(conn); });
+}
+
+QString settingsFileWarning()
+{
+    const QFileInfo ini(apppaths::dataDir() + QStringLiteral("database.ini"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!ini.exists() || !(ini.permissions() & others))
+        return QString();
+    // Short enough for the status bar beside its panes.
+    return QStringLiteral("注意：data/database.ini 其他用户可读，请 chmod 600");
 }
 
 QString missingSqlDriver()

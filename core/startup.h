@@ -10,6 +10,11 @@ namespace startup {
 // its seed rows, data/codeinfo.dll with the catalogue and its built-in set 100001.
 void prepareDataFolder();
 
+// Empty unless data/database.ini (which holds the server password) can be read by other
+// users than its owner (group or others); then the warning the main window shows in its
+// status bar.
+QString settingsFileWarning();
+
 // Empty when the Qt SQL driver of the configured backend (QSQLITE, or QPSQL for a
 // server) is installed; otherwise the message that tells the user what is missing.
 QString missingSqlDriver();

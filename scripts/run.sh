@@ -36,7 +36,7 @@ touch "$manifest"
   echo "$new  $f" >> "$manifest.tmp" && mv "$manifest.tmp" "$manifest"
 done
 mkdir -p "$home/data" "$home/tmp" "$home/picture" "$home/report" "$home/skinfiles" "$home/模板文件"
-chmod 700 "$home/data"
+chmod 700 "$home/data" "$home/tmp"
 
 if [[ "${JXC_NO_START:-}" == "1" ]]; then
   echo "installed into $home"
