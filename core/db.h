@@ -122,6 +122,15 @@ int otherSessions(const QString &fileName);
 // Opens a connection of its own on a database file (account-set creation, restore ...).
 void openNamedConnection(const QString &connName, const QString &fileName);
 void closeNamedConnection(const QString &connName);
+// Closes every connection. The last connection to an SQLite database checkpoints it, so
+// no -wal or -shm file stays beside it after the program ends.
+void closeAll();
+
+// Tells, before anything is written to it, whether a database is one of this program's:
+// it holds every one of these tables. Throws DbError with the message for the user when it
+// is not (an empty file, a text file, another program's database) or cannot be used at all
+// (no right to read and write it or its folder, server unreachable, settings file wrong).
+void recognise(const QString &fileName, const QStringList &tables);
 
 // Flag (yes/no) columns read back as "True"/"False". The schema registers its flags.
 void registerFlagColumns(const QStringList &names);

@@ -1,6 +1,7 @@
 #include "core/ledger.h"
 
 #include "core/db.h"
+#include "core/postinglocks.h"
 #include "core/session.h"
 #include "core/transaction.h"
 #include "platform/displayformat.h"
@@ -94,6 +95,7 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         return;
     }
     const QString G = startRow.text(0, QStringLiteral("g_sn"));
+    postinglocks::lockGoods({G});
     const QString D = firstDateToWalk(G, startRow.text(0, QStringLiteral("gl_kdrq")));
     const bool removeStart = mode == QLatin1String("1");
 
