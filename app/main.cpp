@@ -51,6 +51,7 @@ int main(int argc, char *argv[])
 
     registerShellWindows();
     masterdata::registerWindows();
+    registerShellWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
     // Until the message loop runs, no event handler catches an error: everything up to the
