@@ -51,7 +51,6 @@ int main(int argc, char *argv[])
 
     registerShellWindows();
     masterdata::registerWindows();
-    registerShellWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
     // Until the message loop runs, no event handler catches an error: everything up to the
