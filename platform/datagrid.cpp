@@ -105,6 +105,12 @@ void DataGrid::setCountPlace(CountPlace p)
     updateFooter();
 }
 
+void DataGrid::setCountCaption(const QString &caption)
+{
+    m_countCaption = caption;
+    updateFooter();
+}
+
 void DataGrid::setFooterVisible(bool on) { m_footer->setVisible(on); }
 
 QString DataGrid::footerText(int col) const
@@ -112,8 +118,10 @@ QString DataGrid::footerText(int col) const
     const QList<int> shown = visibleColumns();
     const int pos = int(shown.indexOf(col));
     const QString count = QString::number(rowCount());
-    if (pos == 0)
-        return m_countPlace == CountPlace::FirstColumn ? countCaption + count : countCaption;
+    if (pos == 0) {
+        const QString caption = m_countCaption.isNull() ? countCaption : m_countCaption;
+        return m_countPlace == CountPlace::FirstColumn ? caption + count : caption;
+    }
     if (pos == 1 && m_countPlace == CountPlace::NextColumn)
         return count;
     if (col < 0 || col >= columnCount())
@@ -275,7 +283,8 @@ void ColumnStrip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), palette().button());
     const QHeaderView *h = m_view->horizontalHeader();
-    const int x0 = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+    // The strip is the view's sibling, not its ancestor: map through the grid they share.
+    const int x0 = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
     for (int v = 0; v < h->count();) {
         const int logical = h->logicalIndex(v);
         if (h->isSectionHidden(logical)) {

@@ -39,6 +39,8 @@ public:
     // Footer: where the count stands.
     enum class CountPlace { FirstColumn, NextColumn };
     void setCountPlace(CountPlace p);
+    // The caption before (or beside) the count; "记录数：" unless a window names its own.
+    void setCountCaption(const QString &caption);
     void setFooterVisible(bool on);
     QString footerText(int col) const;
     QString footerText(const QString &field) const;
@@ -89,6 +91,7 @@ private:
     QHash<QString, QString> m_headerFilters;
     bool m_headerFiltersOn = true;
     CountPlace m_countPlace = CountPlace::FirstColumn;
+    QString m_countCaption;
 };
 
 // A row of texts lined up with the grid's columns: the bands above the headers and the
