@@ -3,6 +3,7 @@
 
 #include "core/apppaths.h"
 #include "core/datamodule.h"
+#include "core/db.h"
 #include "core/startup.h"
 #include "masterdata/masterdata.h"
 #include "platform/application.h"
@@ -13,6 +14,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStatusBar>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -24,6 +26,9 @@ int main(int argc, char *argv[])
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         JxcApplication::installTranslator(&qtTexts);
+    // A test seam: boxes are answered at once and their texts written to standard output.
+    if (qEnvironmentVariableIsSet("JXC_SCRIPTED_MESSAGES"))
+        msg::setEcho(true);
 
     // A second start ends at once, silently; the first copy is not disturbed.
     SingleInstance guard(apppaths::tmpDir(), QStringLiteral("kovantu"));
@@ -46,15 +51,21 @@ int main(int argc, char *argv[])
     masterdata::registerWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
+    // Until the message loop runs, no event handler catches an error: everything up to the
+    // main window's first showing hands its errors to the same error handler here. Without
+    // its default books the program cannot go on, so it ends then, with a code.
+    int code = 1;
     try {
         startup::prepareDataFolder();
         dataModule->DataModuleCreate();
+        // Told once a run, where it stays in sight without stopping anyone.
+        mainForm->statusBar()->showMessage(startup::settingsFileWarning());
+        code = mainForm->start() ? app.exec() : 0;
     } catch (const std::exception &e) {
-        TF_DataModule::ApplicationEvents1Exception(QString::fromUtf8(e.what()));
+        JxcApplication::handleError(QString::fromUtf8(e.what()));
+        code = 1;
     }
-    int code = 0;
-    if (mainForm->start())
-        code = app.exec();
     delete mainForm;
+    db::closeAll();
     return code;
 }

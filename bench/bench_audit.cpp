@@ -2,11 +2,13 @@
 // 50 ledger rows each (1,000,000 rows over 50 days). Prints the times with the sizes, and
 // against a baseline measured in the same run: one ledger re-run per line.
 //
-//   bench_audit [goods] [rows per goods]       (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
+//   bench_audit [goods=20000] [rows per goods=50]     (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
 
+#include "bench/benchargs.h"
 #include "core/audit.h"
 #include "core/db.h"
 #include "core/ledger.h"
+#include "core/postinglocks.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "core/transaction.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -77,26 +80,69 @@ void receipt(const QString &number, const QString &date, int goodsCount)
         stockfixture::purchaseLine(number, goodsSn(i * (goodsCount / 20)), 2, 6);
 }
 
-void measure(const char *label, const QString &number, const QString &date, int goodsCount)
+double median(QVector<double> v)
 {
-    receipt(number, date, goodsCount);
-    QElapsedTimer t;
-    t.start();
-    const bool posted = auditDocument(QStringLiteral("CJ"), number) == AuditResult::Posted;
-    const double audit = ms(t);
-    // Baseline: what one more re-run per line costs (each from the line's own row).
-    const RowSet ids = db::readRows(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id"), {number});
-    t.restart();
-    for (int i = 0; i < ids.rowCount(); ++i)
-        recalcGoodsList(ids.text(i, 0), QStringLiteral("0"));
-    const double rerun = ms(t);
-    t.restart();
-    const bool cancelled = unauditCgjh(number);
-    const double cancel = ms(t);
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// Audits and cancels receipts dated `date` several times (each cancel leaves the ledger
+// as it was) and prints the medians, so that one slow run on a busy machine does not
+// decide the figure.
+void measure(const char *label, const QString &date, int goodsCount)
+{
+    constexpr int repeats = 9;
+    QVector<double> audits, cancels, reruns;
+    bool ok = true;
+    for (int i = 0; i < repeats; ++i) {
+        const QString number = QStringLiteral("CJ") + QDate::fromString(date, QStringLiteral("yyyy-MM-dd"))
+                                                          .toString(QStringLiteral("yyMMdd")) +
+                               QString::number(10001 + i);
+        receipt(number, date, goodsCount);
+        QElapsedTimer t;
+        t.start();
+        ok = ok && auditDocument(QStringLiteral("CJ"), number) == AuditResult::Posted;
+        audits << ms(t);
+        // Baseline: what one more re-run per line costs (each from the line's own row).
+        const RowSet ids = db::readRows(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id"), {number});
+        t.restart();
+        for (int r = 0; r < ids.rowCount(); ++r)
+            recalcGoodsList(ids.text(r, 0), QStringLiteral("0"));
+        reruns << ms(t);
+        t.restart();
+        ok = ok && unauditCgjh(number);
+        cancels << ms(t);
+    }
+    const double audit = median(audits), cancel = median(cancels), rerun = median(reruns);
     std::printf("%-22s audit %8.1f ms  cancel %8.1f ms  | baseline: 20 re-runs %8.1f ms  "
-                "(audit/baseline %.2f, cancel/baseline %.2f)%s\n",
-                label, audit, cancel, rerun, audit / rerun, cancel / rerun,
-                posted && cancelled ? "" : "  [FAILED]");
+                "(audit/baseline %.2f, cancel/baseline %.2f; medians of %d)%s\n",
+                label, audit, cancel, rerun, audit / rerun, cancel / rerun, repeats, ok ? "" : "  [FAILED]");
+}
+
+// What the locks of a posting cost alone: those of a pending 20-line receipt taken in a
+// transaction that is then rolled back (SQLite: BEGIN IMMEDIATE already holds everything).
+void measureLocks(int goodsCount)
+{
+    constexpr int repeats = 9;
+    const QString number = QStringLiteral("CJ16110319001");
+    receipt(number, QStringLiteral("2016-11-03"), goodsCount);
+    QVector<double> locks, empty;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        {
+            Transaction tx;
+            postinglocks::lockDocument(QStringLiteral("CJ"), number);
+        }
+        locks << ms(t);
+        t.restart();
+        {
+            Transaction tx;
+        }
+        empty << ms(t);
+    }
+    std::printf("%-22s locks %8.2f ms  | baseline: empty transaction %8.2f ms  (medians of %d)\n", "20 lines, locks only",
+                median(locks), median(empty), repeats);
 }
 
 } // namespace
@@ -104,8 +150,9 @@ void measure(const char *label, const QString &number, const QString &date, int 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int goodsCount = argc > 1 ? atoi(argv[1]) : 20000;
-    const int rowsPerGoods = argc > 2 ? atoi(argv[2]) : 50;
+    int goodsCount = 20000, rowsPerGoods = 50;
+    if (!benchargs::readSizes(argc, argv, "bench_audit [goods=20000] [rows per goods=50]", {&goodsCount, &rowsPerGoods}))
+        return 2;
     QString why;
     if (!testenv::initDb(&why)) {
         std::printf("skipped: %s\n", qPrintable(why));
@@ -124,8 +171,9 @@ int main(int argc, char **argv)
     std::printf("backend %s: %d goods, %d ledger rows built in %.1f s\n", qPrintable(testenv::backendName()), goodsCount,
                 goodsCount * rowsPerGoods, t.nsecsElapsed() / 1e9);
 
-    measure("20 lines, latest date", QStringLiteral("CJ16110310001"), QStringLiteral("2016-11-03"), goodsCount);
-    measure("20 lines, backdated", QStringLiteral("CJ16091510001"), QStringLiteral("2016-09-15"), goodsCount);
+    measure("20 lines, latest date", QStringLiteral("2016-11-03"), goodsCount);
+    measure("20 lines, backdated", QStringLiteral("2016-09-15"), goodsCount);
+    measureLocks(goodsCount);
     testenv::dropAll();
     return 0;
 }

@@ -3,6 +3,7 @@
 //
 //   bench_ledger [goods=20000] [rows=1000000] [busy=100000]
 
+#include "bench/benchargs.h"
 #include "core/balance.h"
 #include "core/db.h"
 #include "core/ledger.h"
@@ -11,7 +12,7 @@
 #include "core/transaction.h"
 #include "tests/common/testenv.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -45,10 +46,15 @@ void fillLedger(int goods, int rows, int busy)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const int goods = argc > 1 ? atoi(argv[1]) : 20000;
-    const int rows = argc > 2 ? atoi(argv[2]) : 1000000;
-    const int busy = argc > 3 ? atoi(argv[3]) : 100000;
+    QCoreApplication app(argc, argv);
+    int goods = 20000, rows = 1000000, busy = 100000;
+    const char *usage = "bench_ledger [goods=20000] [rows=1000000] [busy=100000]  (goods at least 2, busy at most rows)";
+    if (!benchargs::readSizes(argc, argv, usage, {&goods, &rows, &busy}))
+        return 2;
+    if (goods < 2 || busy > rows) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    }
     QString why;
     if (!testenv::initDb(&why))
         return 1;

@@ -8,6 +8,7 @@
 #include "core/goodsledger.h"
 #include "core/ledger.h"
 #include "core/numbering.h"
+#include "core/postinglocks.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/stockdocs.h"
@@ -143,6 +144,7 @@ int post(const QString &kind, const QString &number)
     const StockDocKind &k = stockDocKindOrThrow(kind);
     const Posting &p = postingOf(kind);
     Transaction tx;
+    postinglocks::lockDocument(kind, number);
     const QString refusal = checkPostable(kind, number);
     if (!refusal.isEmpty())
         throw AuditRefusal{refusal};
@@ -350,49 +352,60 @@ AuditResult auditDocument(const QString &kind, const QString &number, const Audi
             break;
         }
 
-        Transaction tx;
-        fixDjhCollision(number, kind);
-        const RowSet h = db::readRows(pendingHeaderSql(k), {number});
-        if (h.rowCount() == 0) {
-            // Audited meanwhile: only its pending copies go.
-            const bool audited = isAudited(k, number);
-            if (audited)
-                db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
-                               QStringLiteral("=0 and gl_djh=?"),
-                           {number});
+        enum class Outcome { Posted, AlreadyAudited, Missing, Refused, AskAgain };
+        // The transaction, run again as a whole when it meets a deadlock.
+        const auto once = [&]() -> Outcome {
+            Transaction tx;
+            postinglocks::lockDocument(kind, number);
+            fixDjhCollision(number, kind);
+            const RowSet h = db::readRows(pendingHeaderSql(k), {number});
+            if (h.rowCount() == 0) {
+                // Audited meanwhile: only its pending copies go.
+                const bool audited = isAudited(k, number);
+                if (audited)
+                    db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
+                                   QStringLiteral("=0 and gl_djh=?"),
+                               {number});
+                tx.commit();
+                return audited ? Outcome::AlreadyAudited : Outcome::Missing;
+            }
+            const Step again = check(k, number, h.text(0, k.date), checks, &text);
+            if (again == Step::Refused)
+                return Outcome::Refused;
+            if (again == Step::Ask)
+                return Outcome::AskAgain;
+            if (!claimHeader(k, h.text(0, QStringLiteral("id")), h, values))
+                return Outcome::AlreadyAudited;
+            db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
+                           QStringLiteral("=0 and gl_djh=?"),
+                       {number});
+            balanceDiscount(k, number, h.number(0, k.due));
+            try {
+                post(kind, number);
+            } catch (const AuditRefusal &r) {
+                text = r.text;
+                return Outcome::Refused;
+            }
             tx.commit();
-            if (audited)
-                return AuditResult::AlreadyAudited;
+            return Outcome::Posted;
+        };
+        const std::optional<Outcome> outcome = postinglocks::runPostingOrTell(once);
+        if (!outcome)
+            return AuditResult::Refused;
+        switch (*outcome) {
+        case Outcome::Posted:
+            return AuditResult::Posted;
+        case Outcome::AlreadyAudited:
+            return AuditResult::AlreadyAudited;
+        case Outcome::Missing:
             msg::showInfo(noDocumentText(number));
             return AuditResult::Refused;
-        }
-        const Step again = check(k, number, h.text(0, k.date), checks, &text);
-        if (again == Step::Refused) {
-            tx.rollback();
+        case Outcome::Refused:
             msg::showInfo(text);
             return AuditResult::Refused;
+        case Outcome::AskAgain:
+            break;
         }
-        if (again == Step::Ask) {
-            tx.rollback();
-            continue;
-        }
-        if (!claimHeader(k, h.text(0, QStringLiteral("id")), h, values)) {
-            tx.rollback();
-            return AuditResult::AlreadyAudited;
-        }
-        db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
-                       QStringLiteral("=0 and gl_djh=?"),
-                   {number});
-        balanceDiscount(k, number, h.number(0, k.due));
-        try {
-            post(kind, number);
-        } catch (const AuditRefusal &r) {
-            tx.rollback();
-            msg::showInfo(r.text);
-            return AuditResult::Refused;
-        }
-        tx.commit();
-        return AuditResult::Posted;
     }
     return AuditResult::Declined;
 }

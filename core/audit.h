@@ -50,5 +50,8 @@ enum class AuditResult {
 // anything is written; then, in one transaction, the number repair, the same checks
 // again, the header set audited (status 1, checker, today) where it is still pending,
 // removal of pending copies of the number, discount balancing of a document settled by
-// the amount paid (CJ, XS), and the posting.
+// the amount paid (CJ, XS), and the posting. The transaction first locks the document's
+// party and goods (postinglocks.h); a deadlock runs it again, and records another
+// workstation keeps past the wait bound end in DbError::busyText() shown under "系统提示"
+// and Refused, with nothing changed.
 AuditResult auditDocument(const QString &kind, const QString &number, const AuditValues &values = {});

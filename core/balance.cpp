@@ -1,6 +1,7 @@
 #include "core/balance.h"
 
 #include "core/db.h"
+#include "core/postinglocks.h"
 #include "core/transaction.h"
 #include "platform/displayformat.h"
 
@@ -32,6 +33,7 @@ QString getBalance(const QString &party, const QString &kind)
 void recalcBalance(const QString &party, const QString &kind, const QString &date)
 {
     Transaction tx;
+    postinglocks::lockParty(kind, party);
     double previous = db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
                                                      "and k_rq<? order by k_rq desc,id desc LIMIT 1"),
                                       {kind, party, date}).toDouble();

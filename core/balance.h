@@ -11,5 +11,6 @@ QString getBalanceBefore(const QString &party, const QString &kind, const QStrin
 // The party's current balance rounded to 2 places; "0" when there is none.
 QString getBalance(const QString &party, const QString &kind);
 // Recomputes the running balance of every row of the party from the date on and stores
-// the last one on the party record. One transaction (joining the caller's).
+// the last one on the party record. One transaction (joining the caller's), which locks
+// the party record first (postinglocks.h).
 void recalcBalance(const QString &party, const QString &kind, const QString &date);

@@ -24,8 +24,10 @@ public:
     // Start-up: opens the default business database data/jxc.mdb.
     void DataModuleCreate();
 
-    // The handler of every error that escaped: ASCII letters lower-cased; a message that
-    // names jxc.mdb ends the program after the fatal notice, any other is shown.
+    // The handler of every error that escaped. A cause the user can mend (no right to read
+    // and write, server out of reach, wrong settings file) is shown as it is; otherwise the
+    // ASCII letters are lower-cased, a message that names jxc.mdb ends the program after
+    // the fatal notice, and any other is shown.
     static void ApplicationEvents1Exception(const QString &message);
 
 private:

@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/dbsettings.h"
 #include "core/listquery.h"
+#include "platform/privatefolder.h"
 #include "platform/spreadsheet.h"
 #include "platform/valuetext.h"
 #include "core/transaction.h"
@@ -16,6 +17,9 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -32,11 +36,8 @@ QHash<QString, QString> g_connectedFile;   // connection name -> database file n
 
 [[noreturn]] void fail(const QSqlError &err, const QString &sql)
 {
-    QString text = err.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("数据库操作失败");
     Q_UNUSED(sql);
-    throw DbError(text);
+    throw DbError::fromSql(err);
 }
 
 // An empty text is stored as empty text, also when it is a null QString (an untouched
@@ -84,9 +85,73 @@ QString firstValueText(QSqlQuery &q)
 
 QString sqlitePath(const QString &fileName) { return apppaths::dataDir() + fileName; }
 
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+void requireUsableSettings(const DbSettings &s)
+{
+    if (!s.problem.isEmpty())
+        throw DbError(s.problem);
+}
+
+QString serverProblem(const DbSettings &s, const QString &database, const QString &driverText)
+{
+    return QStringLiteral("无法连接数据库服务器 %1:%2（用户 %3，数据库 %4）。\r\n请确认服务器已经启动、地址和端口正确、网络畅通。\r\n\r\n")
+               .arg(s.host).arg(s.port).arg(s.user, database) +
+           driverText.trimmed();
+}
+
+// Whether this program may both read and write the path. The owner's write-protection of
+// a file or folder counts even when the program runs with rights that would let it write
+// anyway (root): a write-protected copy of old books is never changed.
+bool readWritable(const QString &path, bool folder)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(p.constData(), &st) != 0)
+        return false;
+    if (::access(p.constData(), R_OK | W_OK | (folder ? X_OK : 0)) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+QString noAccess(const QString &path, bool folder)
+{
+    return QStringLiteral("没有读写权限：") + native(path) + QStringLiteral("\r\n\r\n") +
+           (folder ? QStringLiteral("本系统要在这个文件夹里读写帐套数据库，请让当前用户可以读写它。")
+                   : QStringLiteral("这个数据库文件是只读的，或者当前用户无权读写它；本系统没有改动它。"
+                                    "\r\n请让当前用户可以读写它后再试。"));
+}
+
+QString notOurs(const QString &path)
+{
+    return QStringLiteral("数据库格式不可识别：") + native(path) +
+           QStringLiteral("\r\n\r\n这个文件不是本系统的帐套数据库，本系统没有改动它。");
+}
+
+// Everything that can be told about a database file before SQLite opens it: it is there,
+// this program may read and write it and its folder, and it is an SQLite database at all
+// (an empty file or a text file would be turned into an empty database by the first write).
+void checkSqliteFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：") + native(path));
+    if (!readWritable(info.absolutePath(), true))
+        throw DbError(noAccess(info.absolutePath() + QLatin1Char('/'), true));
+    if (!readWritable(path, false))
+        throw DbError(noAccess(path, false));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(noAccess(path, false));
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (f.read(magic.size()) != magic)
+        throw DbError(notOurs(path));
+}
+
 void openConnection(const QString &connName, const QString &fileName)
 {
     const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
     if (QSqlDatabase::contains(connName)) {
         {
             QSqlDatabase old = QSqlDatabase::database(connName, false);
@@ -110,16 +175,18 @@ void openConnection(const QString &connName, const QString &fileName)
             const QString err = d.lastError().text();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(connName);
-            throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err);
+            throw DbError(serverProblem(s, s.serverDatabaseName(fileName), err));
         }
         QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // A lock held by another workstation is waited for up to the bound, then the
+        // statement fails (Busy) instead of waiting without end.
+        QSqlQuery(d).exec(QStringLiteral("SET lock_timeout = %1").arg(s.lockWaitSeconds * 1000));
     } else {
         const QString path = sqlitePath(fileName);
-        if (!QFileInfo::exists(path))
-            throw DbError(QStringLiteral("数据库文件不存在：") + QDir::toNativeSeparators(path));
+        checkSqliteFile(path);
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
         d.setDatabaseName(path);
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(s.lockWaitSeconds * 1000));
         d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         bool ok = d.open();
         QSqlQuery q(d);
@@ -135,12 +202,40 @@ void openConnection(const QString &connName, const QString &fileName)
             throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err);
         }
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        // The database and its write-ahead files are the owner's alone.
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            if (QFileInfo::exists(path + suffix))
-                QFile::setPermissions(path + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The file keeps the mode its owner gave it; only files this program creates are
+        // made the owner's alone (createDatabase, copyDatabase). SQLite gives the
+        // write-ahead files the database's own mode.
     }
     g_connectedFile.insert(connName, fileName);
+}
+
+// The names of the tables in an SQLite file, read without writing anything: read-only,
+// and with nothing beside the file (no -wal, -shm) unless another connection left a
+// write-ahead log that must be read too.
+QStringList sqliteTables(const QString &path)
+{
+    const QString conn = QStringLiteral("jxc_recognise");
+    QStringList names;
+    bool ok = false;
+    {
+        QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+            uri += QStringLiteral("&immutable=1");
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+        d.setDatabaseName(uri);
+        if (d.open()) {
+            QSqlQuery q(d);
+            ok = q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
+            while (ok && q.next())
+                names << q.value(0).toString().toLower();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok)
+        throw DbError(notOurs(path));
+    return names;
 }
 
 // A maintenance connection to the server (create and drop databases).
@@ -148,6 +243,7 @@ template <typename Fn>
 void onServer(Fn fn)
 {
     const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
     const QString name = QStringLiteral("jxc_maintenance");
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -161,7 +257,7 @@ void onServer(Fn fn)
             const QString err = d.lastError().text();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(QStringLiteral("无法连接数据库服务器：") + err);
+            throw DbError(serverProblem(s, QStringLiteral("postgres"), err));
         }
         try {
             fn(d);
@@ -352,24 +448,29 @@ QString openExcelSheet()
     if (g_excelKind == ExcelKind::None)
         throw DbError(notExcel);
     closeExcel();
+    QString why = notExcel;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
         d.setDatabaseName(QStringLiteral(":memory:"));
         if (d.open()) {
             try {
                 return spreadsheet::loadFirstSheet(g_excelPath, d);
-            } catch (const spreadsheet::SheetError &) {
-                // Whatever the reader refused, the importers tell the operator one thing.
+            } catch (const spreadsheet::SheetError &e) {
+                // A workbook too large to import says which limit it passed; whatever
+                // else the reader refused, the importers tell the operator one thing.
+                if (e.isLimit())
+                    why = e.message();
             }
         }
     }
     closeExcel();
-    throw DbError(notExcel);
+    throw DbError(why);
 }
 
 bool databaseExists(const QString &fileName)
 {
     const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
     if (!s.isPostgres())
         return QFileInfo::exists(sqlitePath(fileName));
     bool exists = false;
@@ -387,6 +488,7 @@ bool databaseExists(const QString &fileName)
 void createDatabase(const QString &fileName)
 {
     const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
     if (s.isPostgres()) {
         onServer([&](QSqlDatabase d) {
             QSqlQuery q(d);
@@ -399,12 +501,28 @@ void createDatabase(const QString &fileName)
     const QString path = sqlitePath(fileName);
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("数据库文件已存在：") + QDir::toNativeSeparators(path));
-    QDir().mkpath(apppaths::dataDir());
+    privatefolder::make(apppaths::dataDir());
+    if (!readWritable(apppaths::dataDir(), true))
+        throw DbError(noAccess(apppaths::dataDir(), true));
+    // A new database is the owner's alone from its first byte.
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("无法创建数据库文件：") + QDir::toNativeSeparators(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw DbError(QStringLiteral("无法创建数据库文件：") + native(path));
     f.close();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // An empty file is no database yet (the connections refuse it); give it SQLite's header.
+    const QString conn = QStringLiteral("jxc_newdatabase");
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setDatabaseName(path);
+        ok = d.open() && QSqlQuery(d).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok) {
+        QFile::remove(path);
+        throw DbError(QStringLiteral("无法创建数据库文件：") + native(path));
+    }
 }
 
 void dropDatabase(const QString &fileName)
@@ -479,6 +597,42 @@ void closeNamedConnection(const QString &connName)
     QSqlDatabase::removeDatabase(connName);
 }
 
+void closeAll()
+{
+    for (const QString &conn : g_connectedFile.keys())
+        closeNamedConnection(conn);
+    closeExcel();
+}
+
+void recognise(const QString &fileName, const QStringList &tables)
+{
+    const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
+    QStringList present;
+    if (s.isPostgres()) {
+        const QString conn = QStringLiteral("jxc_recognise");
+        openConnection(conn, fileName);
+        try {
+            const RowSet rows = readRows(QStringLiteral("select table_name from information_schema.tables "
+                                                        "where table_schema=current_schema()"),
+                                         {}, conn);
+            for (int i = 0; i < rows.rowCount(); ++i)
+                present << rows.text(i, 0).toLower();
+        } catch (...) {
+            closeNamedConnection(conn);
+            throw;
+        }
+        closeNamedConnection(conn);
+    } else {
+        const QString path = sqlitePath(fileName);
+        checkSqliteFile(path);
+        present = sqliteTables(path);
+    }
+    for (const QString &t : tables)
+        if (!present.contains(t.toLower()))
+            throw DbError(notOurs(s.isPostgres() ? fileName : sqlitePath(fileName)));
+}
+
 void registerFlagColumns(const QStringList &names)
 {
     for (const QString &n : names)
@@ -521,3 +675,30 @@ RowSet rowsFromQuery(QSqlQuery &query)
 }
 
 } // namespace db
+
+DbError DbError::fromSql(const QSqlError &error)
+{
+    QString text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    const QString code = error.nativeErrorCode();
+    Cause cause = Cause::Other;
+    if (db::isPostgres()) {
+        // SQLSTATE: 55P03 a lock not granted within lock_timeout; 40P01 deadlock;
+        // 40001 serialisation failure.
+        if (code == QLatin1String("55P03"))
+            cause = Cause::Busy;
+        else if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+            cause = Cause::Conflict;
+    } else {
+        // SQLITE_BUSY (5) and SQLITE_LOCKED (6), also as extended codes; the busy
+        // time-out has already been waited.
+        const int primary = code.toInt() & 0xff;
+        if (primary == 5 || primary == 6 || text.contains(QLatin1String("database is locked")) ||
+            text.contains(QLatin1String("database table is locked")))
+            cause = Cause::Busy;
+    }
+    if (cause == Cause::Other)
+        return DbError(text);
+    return DbError(busyText(), cause, text);
+}

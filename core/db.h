@@ -100,6 +100,7 @@ QString excelPath();
 // sheet as the table sheet name + "$"; returns that name ("Sheet1$"), the first table the
 // connection lists, so imports query it as "select * from [" + name + "]". A file that
 // cannot be read throws DbError "您没有安装Excel或导入文件不是Excel，不能进行导入操作！"
+// (a workbook beyond one of the reader's limits throws the reader's message naming it)
 // and leaves XLSConn closed.
 QString openExcelSheet();
 
@@ -112,6 +113,15 @@ void copyDatabase(const QString &fromFile, const QString &toFile);
 // Opens a connection of its own on a database file (account-set creation, restore ...).
 void openNamedConnection(const QString &connName, const QString &fileName);
 void closeNamedConnection(const QString &connName);
+// Closes every connection. The last connection to an SQLite database checkpoints it, so
+// no -wal or -shm file stays beside it after the program ends.
+void closeAll();
+
+// Tells, before anything is written to it, whether a database is one of this program's:
+// it holds every one of these tables. Throws DbError with the message for the user when it
+// is not (an empty file, a text file, another program's database) or cannot be used at all
+// (no right to read and write it or its folder, server unreachable, settings file wrong).
+void recognise(const QString &fileName, const QStringList &tables);
 
 // Flag (yes/no) columns read back as "True"/"False". The schema registers its flags.
 void registerFlagColumns(const QStringList &names);

@@ -1,17 +1,39 @@
 #pragma once
 // The error every database helper throws. Its message carries the driver's own text;
 // what() gives it as UTF-8 so the application-wide handler can show it.
+//
+// Two causes are told apart, because a posting treats them on its own and the operator
+// must never read the driver's text for them:
+//   Busy      a lock stayed held by another workstation past the wait bound
+//   Conflict  a deadlock or serialisation failure; the whole transaction may be run again
+// Both carry busyText() as their message (the driver's text stays in driverText()).
 
 #include <QString>
 #include <stdexcept>
 
+class QSqlError;
+
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    enum class Cause { Other, Busy, Conflict };
+
+    explicit DbError(const QString &message, Cause cause = Cause::Other, const QString &driverText = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause),
+          m_driverText(driverText.isNull() ? message : driverText) {}
     const QString &message() const { return m_message; }
+    Cause cause() const { return m_cause; }
+    // Busy or Conflict: another workstation holds what this one needs.
+    bool isLockProblem() const { return m_cause != Cause::Other; }
+    const QString &driverText() const { return m_driverText; }
+
+    // The error of a failed statement, its cause told from the driver's error code.
+    static DbError fromSql(const QSqlError &error);
+    // What the operator reads when records stay locked by another workstation.
+    static QString busyText() { return QStringLiteral("其他操作员正在处理相关的单据或商品，请稍后再试！"); }
 
 private:
     QString m_message;
+    Cause m_cause;
+    QString m_driverText;
 };

@@ -10,6 +10,8 @@
 //   user=jxc
 //   password=...              ; the database password (default: the built-in one)
 //   prefix=                   ; put before every database name on the server
+//   lockwait=15               ; seconds a posting waits for records another workstation
+//                             ; holds before it gives up with a message (1 to 600)
 
 #include <QString>
 
@@ -22,6 +24,11 @@ struct DbSettings {
     QString user = QStringLiteral("jxc");
     QString password;   // filled with the default database password when not set
     QString prefix;
+    int lockWaitSeconds = 15;
+    // Empty when the file could be read as it stands; otherwise the message that says which
+    // value is wrong. The program then opens no database at all: it never falls back to
+    // other books on its own.
+    QString problem;
 
     static QString defaultPassword();
     // Reads data/database.ini of the program folder.

@@ -14,6 +14,8 @@ namespace {
 const QString prefix = QStringLiteral("pbkdf2-sha256$");
 // Enough to make guessing slow (about 0.2 s per try here), short of a noticeable login.
 const int iterations = 100000;
+const int minIterations = 1000;
+const int maxIterations = 1000000;
 const int saltBytes = 16;
 const int keyBytes = 32;
 
@@ -51,9 +53,11 @@ bool hashMatches(const QString &form, const QString &stored)
     const QStringList parts = stored.mid(prefix.size()).split(QLatin1Char('$'));
     if (parts.size() != 3)
         return false;
+    // The round count comes from the row: one far beyond ours would hold the login up
+    // for hours, so only counts near ours are taken; anything else is no match, at once.
     bool ok = false;
     const int rounds = parts.at(0).toInt(&ok);
-    if (!ok || rounds < 1)
+    if (!ok || rounds < minIterations || rounds > maxIterations)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts.at(1).toLatin1());
     const QByteArray key = QByteArray::fromBase64(parts.at(2).toLatin1());

@@ -1,6 +1,7 @@
 #include "core/payrequest.h"
 
 #include "core/apppaths.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ void writeTmpFile(const QString &fileName, const QString &text)
     if (!isPlainFileName(fileName))
         return;
     const QString dir = apppaths::tmpDir();
-    if (!QDir().mkpath(dir))
+    if (!privatefolder::make(dir))
         return;
     const QString path = dir + fileName;
     // A link under that name would carry the write out of tmp: the copy replaces the

@@ -11,6 +11,7 @@ struct ConnState {
     int depth = 0;
     int counter = 0;
     int generation = 0;
+    quint64 serial = 0;
 };
 QHash<QString, ConnState> g_state;
 } // namespace
@@ -25,6 +26,7 @@ Transaction::Transaction(const QString &conn, Mode mode) : m_conn(conn)
             return;
         }
         exec(db::isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        ++st.serial;
     } else {
         m_savepoint = QStringLiteral("jxc_sp%1").arg(++st.counter);
         exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -48,7 +50,7 @@ void Transaction::exec(const QString &sql)
 {
     QSqlQuery q(db::connection(m_conn));
     if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+        throw DbError::fromSql(q.lastError());
 }
 
 // Closes this scope's bookkeeping; false when there is nothing left to do (a no-op scope,
@@ -95,6 +97,11 @@ void Transaction::rollback()
 }
 
 bool Transaction::active(const QString &conn) { return g_state.value(conn).depth > 0; }
+
+quint64 Transaction::serial(const QString &conn)
+{
+    return g_state.value(conn).serial;
+}
 
 void Transaction::forget(const QString &conn)
 {

@@ -8,6 +8,8 @@
 // Scopes nest: an inner scope (a ledger re-run inside an audit) becomes a savepoint of
 // the outer transaction, so its own failure can be rolled back alone, and nothing is
 // committed until the outermost scope commits.
+//
+// A transaction that posts or recomputes locks its records first through postinglocks.h.
 
 #include <QString>
 
@@ -30,6 +32,8 @@ public:
     static bool active(const QString &conn = QStringLiteral("ADOConn"));
     // The connection was closed or replaced: forget its open scopes.
     static void forget(const QString &conn);
+    // Tells outermost transactions apart: changes with every BEGIN on the connection.
+    static quint64 serial(const QString &conn = QStringLiteral("ADOConn"));
 
 private:
     void exec(const QString &sql);

@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/goodsledger.h"
 #include "core/ledger.h"
+#include "core/postinglocks.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/stockdocs.h"
@@ -237,23 +238,32 @@ bool cancel(const CancelKind &c, const QString &number)
         }
         confirmed = true;
 
-        Transaction tx;
-        const Step again = check(c, k, number, stockAccepted, &text);
-        if (again == Step::Refused) {
-            tx.rollback();
+        enum class Outcome { Cancelled, Refused, AskAgain };
+        // The transaction, run again as a whole when it meets a deadlock.
+        const auto once = [&]() -> Outcome {
+            Transaction tx;
+            postinglocks::lockDocument(k.prefix, number);
+            const Step again = check(c, k, number, stockAccepted, &text);
+            if (again == Step::Refused)
+                return Outcome::Refused;
+            if (again == Step::Ask)
+                return Outcome::AskAgain;
+            if (!takeBack(c, k, number)) {
+                text = notAuditedText(number);
+                return Outcome::Refused;
+            }
+            tx.commit();
+            return Outcome::Cancelled;
+        };
+        const std::optional<Outcome> outcome = postinglocks::runPostingOrTell(once);
+        if (!outcome)
+            return false;
+        if (*outcome == Outcome::Refused) {
             msg::showInfo(text);
             return false;
         }
-        if (again == Step::Ask) {
-            tx.rollback();
+        if (*outcome == Outcome::AskAgain)
             continue;
-        }
-        if (!takeBack(c, k, number)) {
-            tx.rollback();
-            msg::showInfo(notAuditedText(number));
-            return false;
-        }
-        tx.commit();
         unChkResult = QStringLiteral("ok");
         return true;
     }

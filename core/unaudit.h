@@ -5,6 +5,8 @@
 // the stocktaking's batch mode, retValue "kcpd"); then everything is taken back in one
 // transaction, where the header must still be audited: the goods, the stock-ledger rows
 // with a re-run of each goods item without them, the party row and balances, the status.
+// That transaction locks the document's party and goods first (postinglocks.h); records
+// another workstation keeps past the wait bound give DbError::busyText() and false.
 //
 // Each returns true when the audit was cancelled, and then also sets unChkResult to "ok"
 // (never cleared here: the caller clears it before the call).

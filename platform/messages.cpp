@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QQueue>
+#include <QTextStream>
 
 namespace msg {
 
@@ -14,9 +15,15 @@ bool g_scripted = false;
 QQueue<Answer> g_answers;
 QList<Shown> g_shown;
 
+bool g_echo = false;
+
 Answer scriptedAnswer(Kind kind, const QString &caption, const QString &text)
 {
     g_shown.append({kind, caption, text});
+    if (g_echo) {
+        QTextStream out(stdout);
+        out << caption << QStringLiteral("：") << text << Qt::endl;
+    }
     if (kind == Kind::Info || kind == Kind::Plain)
         return Answer::Ok;
     return g_answers.isEmpty() ? Answer::Yes : g_answers.dequeue();
@@ -69,6 +76,12 @@ void showPlain(const QString &caption, const QString &text, QWidget *parent)
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parentOr(parent));
     box.exec();
+}
+
+void setEcho(bool on)
+{
+    setScripted(on);
+    g_echo = on;
 }
 
 void setScripted(bool on)

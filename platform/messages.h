@@ -34,6 +34,9 @@ extern const QString captionQuestion; // "信息提醒"
 // --- scripted mode for tests ---
 void setScripted(bool on);
 bool isScripted();
+// Scripted mode that also writes every box's caption and text to standard output (the
+// program started by a test with nobody to answer).
+void setEcho(bool on);
 // Queue answers for the next questions; an empty queue answers Yes (or Ok).
 void queueAnswer(Answer a);
 QList<Shown> shown();

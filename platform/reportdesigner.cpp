@@ -94,7 +94,10 @@ void ReportDesigner::refreshPreview()
     }
     m_status->setStyleSheet(QString());
     m_report.prepare();
-    m_status->setText(QStringLiteral("共 %1 页").arg(m_report.document().pageCount()));
+    // What prints without being an error (a picture left out) is said beside the count.
+    QStringList lines{QStringLiteral("共 %1 页").arg(m_report.document().pageCount())};
+    lines << m_report.templ().notes();
+    m_status->setText(lines.join(QLatin1Char('\n')));
     m_preview->updatePreview();
 }
 

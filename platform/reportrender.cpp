@@ -326,11 +326,12 @@ void Renderer::replaceBarcode(QDomElement e)
 
 void Renderer::replaceImage(QDomElement e)
 {
-    const QString src = e.attribute(QStringLiteral("src")).trimmed();
-    const QString path = QFileInfo(src).isAbsolute() ? src : QFileInfo(m_in.tpl->path()).dir().filePath(src);
-    const QImage img(path);
-    if (src.isEmpty() || img.isNull()) {
-        e.parentNode().removeChild(e);   // a missing picture leaves no broken-image mark
+    QString why;
+    const QString path = imagePath(m_in.tpl->path(), e.attribute(QStringLiteral("src")), &why);
+    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    if (img.isNull()) {
+        // A missing or refused picture leaves no broken-image mark.
+        e.parentNode().removeChild(e);
         return;
     }
     const QString key = QStringLiteral("image:%1").arg(m_out.images.size());

@@ -2,9 +2,12 @@
 
 #include "platform/barcode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <vector>
 
 namespace report {
 
@@ -128,6 +131,8 @@ namespace {
 struct Checker {
     TemplateError *error;
     QStringList *bands;
+    QStringList *notes;
+    QString path;
 
     bool fail(const QDomNode &n, const QString &message)
     {
@@ -172,6 +177,13 @@ struct Checker {
                 bands->append(name);
             band = true;
         }
+        if (e.tagName().compare(QLatin1String("img"), Qt::CaseInsensitive) == 0) {
+            // A src filled in from a field is checked as it prints.
+            const QString src = e.attribute(QStringLiteral("src"));
+            QString why;
+            if (!src.contains(QLatin1Char('[')) && imagePath(path, src, &why).isEmpty())
+                *notes << QStringLiteral("第 %1 行：图片“%2”不显示，%3").arg(e.lineNumber()).arg(src, why);
+        }
         if (e.tagName().compare(QLatin1String("barcode"), Qt::CaseInsensitive) == 0) {
             barcode::Symbology s;
             if (!barcode::symbologyFromName(e.attribute(QStringLiteral("type")), &s))
@@ -200,6 +212,46 @@ struct Checker {
         return true;
     }
 };
+
+bool isTable(const QString &tag, const QXmlStreamAttributes &attrs)
+{
+    // A label band becomes a table of labels when it is filled in.
+    return tag.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0
+        || (attrs.hasAttribute(QStringLiteral("band")) && attrs.hasAttribute(QStringLiteral("columns"))
+            && tag.compare(QLatin1String("tr"), Qt::CaseInsensitive) != 0);
+}
+
+// The nesting limits, checked by reading the text as a stream (no recursion, no tree).
+// A text that is not well formed passes here; building the tree reports it.
+bool checkDepth(const QString &text, TemplateError *error)
+{
+    QXmlStreamReader x(text);
+    std::vector<bool> open;   // per open element: whether it is a table
+    int tables = 0;
+    while (!x.atEnd()) {
+        const auto tok = x.readNext();
+        if (tok == QXmlStreamReader::StartElement) {
+            const bool table = isTable(x.name().toString(), x.attributes());
+            open.push_back(table);
+            tables += table;
+            QString why;
+            if (int(open.size()) > kMaxElementDepth)
+                why = QStringLiteral("元素嵌套层数超过了上限（%1层）").arg(kMaxElementDepth);
+            else if (tables > kMaxTableDepth)
+                why = QStringLiteral("表格嵌套层数超过了上限（%1层）").arg(kMaxTableDepth);
+            if (!why.isEmpty()) {
+                error->line = int(x.lineNumber());
+                error->column = int(x.columnNumber());
+                error->message = why;
+                return false;
+            }
+        } else if (tok == QXmlStreamReader::EndElement && !open.empty()) {
+            tables -= open.back();
+            open.pop_back();
+        }
+    }
+    return true;
+}
 
 bool pageSizeFrom(const QString &v, QPageSize *out)
 {
@@ -263,20 +315,24 @@ bool Template::setText(const QString &text, const QString &pathForMessages, Temp
     m_path = pathForMessages;
     m_text = text;
     m_bands.clear();
+    m_notes.clear();
     m_dom.clear();
     m_layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
                            QPageLayout::Millimeter);
+    const QString xml = xmlEntities(text);
+    if (!checkDepth(xml, error))
+        return false;
     QDomDocument dom;
     QString why;
     int line = 0, column = 0;
-    if (!dom.setContent(xmlEntities(text), &why, &line, &column)) {
+    if (!dom.setContent(xml, &why, &line, &column)) {
         error->line = line;
         error->column = column;
         error->message = QStringLiteral("格式错误，") + why;
         return false;
     }
     const QDomElement root = dom.documentElement();
-    Checker checker{error, &m_bands};
+    Checker checker{error, &m_bands, &m_notes, pathForMessages};
     if (root.tagName().toLower() != QLatin1String("html"))
         return checker.fail(root, QStringLiteral("模板的根元素必须是 <html>"));
     const QDomElement body = root.firstChildElement(QStringLiteral("body"));
@@ -316,6 +372,39 @@ bool Template::setText(const QString &text, const QString &pathForMessages, Temp
     m_dom = dom;
     *error = TemplateError();
     return true;
+}
+
+QString imagePath(const QString &templatePath, const QString &srcIn, QString *why)
+{
+    QString src = srcIn.trimmed();
+    src.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (src.isEmpty()) {
+        *why = QStringLiteral("没有指定图片文件");
+        return QString();
+    }
+    QStringList parts = src.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (src.startsWith(QLatin1Char('/')) || src.contains(QLatin1Char(':')) || parts.contains(QStringLiteral(".."))
+        || parts.isEmpty()) {
+        *why = QStringLiteral("图片只能取自模板所在的文件夹或 picture 文件夹");
+        return QString();
+    }
+    QDir root = QFileInfo(templatePath).absoluteDir();
+    if (parts.size() > 1 && parts.first() == QLatin1String("picture")) {
+        parts.removeFirst();
+        root.setPath(root.absoluteFilePath(QStringLiteral("../picture")));
+    }
+    const QFileInfo file(root.absoluteFilePath(parts.join(QLatin1Char('/'))));
+    if (!file.isFile()) {
+        *why = QStringLiteral("图片文件不存在");
+        return QString();
+    }
+    // A link inside the folder must not lead out of it.
+    const QString rootPath = root.canonicalPath() + QLatin1Char('/');
+    if (!file.canonicalFilePath().startsWith(rootPath)) {
+        *why = QStringLiteral("图片只能取自模板所在的文件夹或 picture 文件夹");
+        return QString();
+    }
+    return file.canonicalFilePath();
 }
 
 QString Template::blankText()

@@ -14,7 +14,13 @@
 //     <div band="frxDBDataset1" columns="3">...one label...</div>    labels across, then down
 //     <barcode type="ean13" value="[g_sptm]" width="36mm" height="16mm" fallback="text"/>
 //     <img src="logo.png" width="30mm"/>          relative to the template's folder
+//     <img src="picture/[g_sn].jpg"/>             or in the picture folder beside it
 //   </body></html>
+//
+// A template is a file users edit, so reading it has limits: elements nest at most
+// kMaxElementDepth deep and tables (label grids included) kMaxTableDepth deep, which
+// keeps every later step (checks, filling in, text layout) quick and within its stack.
+// The depth is checked while the text is read, before any tree is built.
 //
 // Inside [ ]: a variable or a field of the band's row (name), a field of another data set
 // (dataset.field), SUM(field), SUM(dataset.field), COUNT(dataset), and Line, Date, Time,
@@ -72,6 +78,9 @@ public:
     const QDomDocument &dom() const { return m_dom; }
     // Data set names used by bands, in the order they appear.
     const QStringList &bandDataSets() const { return m_bands; }
+    // What the template asks for that printing leaves out (a picture from outside the
+    // template's folders, or missing), one line each, for the designer to show.
+    const QStringList &notes() const { return m_notes; }
     QPageLayout pageLayout() const { return m_layout; }
 
     // The text of a new, empty template (the designer opens it for a missing file).
@@ -83,9 +92,19 @@ private:
     QString m_text;
     QDomDocument m_dom;
     QStringList m_bands;
+    QStringList m_notes;
     QPageLayout m_layout;
     bool m_exists = false;
 };
+
+constexpr int kMaxElementDepth = 64;
+constexpr int kMaxTableDepth = 8;
+
+// The file an <img src> shows: a relative path inside the template's folder, or one that
+// begins "picture/" inside the picture folder beside the template's folder (for a template
+// in report/, the program's picture/). Absolute paths, "..", drive letters and URLs, and
+// links that lead out of those folders, give an empty path and *why.
+QString imagePath(const QString &templatePath, const QString &src, QString *why);
 
 // Length in a template attribute ("36mm", "12pt", "40", "40px") in layout pixels (96 dpi).
 double lengthToPixels(const QString &value, bool *ok = nullptr);

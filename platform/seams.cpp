@@ -14,6 +14,7 @@ bool g_fileAnswerSet = false;
 QString g_fileAnswer;
 QDateTime g_fixedNow;
 bool g_testMode = false;
+bool g_shellOpenWorks = true;
 Recorded g_recorded;
 } // namespace
 
@@ -41,7 +42,7 @@ bool openWithShell(const QString &pathOrUrl)
 {
     g_recorded.shellOpened << pathOrUrl;
     if (g_testMode)
-        return true;
+        return g_shellOpenWorks;
     const bool isUrl = pathOrUrl.contains(QLatin1String("://"));
     return QDesktopServices::openUrl(isUrl ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl));
 }
@@ -64,6 +65,7 @@ void setFileAnswer(const QString &path)
 }
 
 void setFixedNow(const QDateTime &dt) { g_fixedNow = dt; }
+void setShellOpenWorks(bool works) { g_shellOpenWorks = works; }
 void setTestMode(bool on) { g_testMode = on; }
 bool isTestMode() { return g_testMode; }
 Recorded &recorded() { return g_recorded; }
@@ -73,6 +75,7 @@ void resetTestSeams()
     g_fileAnswerSet = false;
     g_fileAnswer.clear();
     g_fixedNow = QDateTime();
+    g_shellOpenWorks = true;
     g_recorded = Recorded();
 }
 

@@ -36,6 +36,8 @@ struct Recorded {
 };
 void setFileAnswer(const QString &path);   // next (and every later) file dialog answers this
 void setFixedNow(const QDateTime &dt);     // invalid => real clock
+// In test mode: whether openWithShell succeeds (a desktop with an opener) or fails (none).
+void setShellOpenWorks(bool works);
 // Test mode: openWithShell only records, and exitProgram throws ExitRequested instead
 // of ending the process.
 void setTestMode(bool on);

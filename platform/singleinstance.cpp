@@ -1,10 +1,12 @@
 #include "platform/singleinstance.h"
 
+#include "platform/privatefolder.h"
+
 #include <QDir>
 
 SingleInstance::SingleInstance(const QString &folder, const QString &name)
 {
-    QDir().mkpath(folder);
+    privatefolder::make(folder);
     m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(name + QStringLiteral(".lock")));
     // Never waited on: it only guards the start.
     m_first = m_lock->tryLock(0);

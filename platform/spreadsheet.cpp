@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace spreadsheet {
@@ -51,25 +52,81 @@ QStringList columnNames(const QVariantList &header, int count)
 
 } // namespace
 
-Sheet readFirstSheet(const QString &path)
+RawSheet readCells(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SheetError(QStringLiteral("无法打开文件：") + path);
     const QByteArray head = f.read(8);
     if (compoundfile::hasSignature(head))
-        return readXls(path);
+        return readXlsCells(path);
     if (head.startsWith("PK\x03\x04"))
-        return readXlsx(path);
+        return readXlsxCells(path);
     throw SheetError(QStringLiteral("文件不是Excel文件：") + path);
+}
+
+Sheet readFirstSheet(const QString &path)
+{
+    return guarded(path, [&] { return toSheet(readCells(path)); });
+}
+
+Sheet readXls(const QString &path)
+{
+    return guarded(path, [&] { return toSheet(readXlsCells(path)); });
+}
+
+Sheet readXlsx(const QString &path)
+{
+    return guarded(path, [&] { return toSheet(readXlsxCells(path)); });
+}
+
+void limitExceeded(const QString &what, const QString &path)
+{
+    throw SheetError(what + QStringLiteral("，不能导入：") + path, SheetError::Limit);
+}
+
+QString tooManyCells()
+{
+    return QStringLiteral("工作表超过了%1个单元格（行数×列数）的上限").arg(limits::cells);
 }
 
 void RawSheet::set(int row, int col, const QVariant &value)
 {
-    QVariantList &r = rows[row];
-    if (r.size() <= col)
-        r.resize(col + 1);
-    r[col] = value;
+    if (isEmptyCell(value))
+        return;
+    if (col >= limits::columns)
+        limitExceeded(QStringLiteral("工作表超过了%1列的上限").arg(limits::columns), m_path);
+    if (row >= limits::rows)
+        limitExceeded(QStringLiteral("工作表超过了%1行的上限").arg(limits::rows), m_path);
+    if (qint64(m_cells.size()) >= limits::cells)
+        limitExceeded(tooManyCells(), m_path);
+    m_cells.push_back({row, col, value});
+}
+
+void RawSheet::finish()
+{
+    const auto before = [](const Cell &a, const Cell &b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
+    // Workbooks keep their cells in order; sorting (and its buffer) is for those that don't.
+    if (!std::is_sorted(m_cells.begin(), m_cells.end(), before))
+        std::stable_sort(m_cells.begin(), m_cells.end(), before);
+    // A place read twice keeps its last value.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        if (kept > 0 && m_cells[kept - 1].row == m_cells[i].row && m_cells[kept - 1].col == m_cells[i].col)
+            m_cells[kept - 1] = std::move(m_cells[i]);
+        else if (kept++ != i)
+            m_cells[kept - 1] = std::move(m_cells[i]);
+    }
+    m_cells.resize(kept);
+    qint64 rows = 0;
+    m_width = 0;
+    for (qsizetype i = 0; i < qsizetype(m_cells.size()); ++i) {
+        if (i == 0 || m_cells[i].row != m_cells[i - 1].row)
+            ++rows;
+        m_width = qMax(m_width, m_cells[i].col + 1);
+    }
+    if (rows * m_width > limits::cells)
+        limitExceeded(tooManyCells(), m_path);
 }
 
 QVariant numberValue(double d)
@@ -97,32 +154,54 @@ bool isBuiltinDateFormat(int id)
         || (id >= 50 && id <= 58);
 }
 
+namespace {
+
+// The sheet as a table: the first row with a value names the columns (no names for an
+// empty sheet), every later row with a value is a row of data.
+QStringList headerOf(const RawSheet &raw)
+{
+    const std::vector<RawSheet::Cell> &cells = raw.cells();
+    if (cells.empty())
+        return {};
+    QVariantList header(raw.width());
+    for (auto c = cells.begin(); c != cells.end() && c->row == cells.front().row; ++c)
+        header[c->col] = c->value;
+    return columnNames(header, raw.width());
+}
+
+// Calls f(begin, end) with the cells of each data row.
+template<typename F>
+void eachDataRow(const RawSheet &raw, F f)
+{
+    const std::vector<RawSheet::Cell> &cells = raw.cells();
+    auto c = cells.begin();
+    while (c != cells.end() && c->row == cells.front().row)
+        ++c;
+    while (c != cells.end()) {
+        const auto begin = c;
+        while (c != cells.end() && c->row == begin->row)
+            ++c;
+        f(begin, c);
+    }
+}
+
+} // namespace
+
 Sheet toSheet(RawSheet raw)
 {
-    QList<QVariantList> rows;
-    int width = 0;
-    for (QVariantList &r : raw.rows) {
-        // An empty text is an empty cell, whichever way the file holds it.
-        for (QVariant &v : r)
-            if (!v.isNull() && isEmptyCell(v))
-                v = QVariant();
-        int last = int(r.size()) - 1;
-        while (last >= 0 && isEmptyCell(r[last]))
-            --last;
-        if (last < 0)
-            continue;
-        r.resize(last + 1);
-        width = qMax(width, last + 1);
-        rows << std::move(r);
-    }
+    raw.finish();
     Sheet sheet;
     sheet.name = raw.name;
-    if (rows.isEmpty())
+    const QStringList names = headerOf(raw);
+    if (names.isEmpty())
         return sheet;
-    sheet.rows.setColumns(columnNames(rows.first(), width));
-    sheet.rows.reserveRows(int(rows.size()) - 1);
-    for (int i = 1; i < rows.size(); ++i)
-        sheet.rows.appendRow(rows[i]);
+    sheet.rows.setColumns(names);
+    eachDataRow(raw, [&](auto begin, auto end) {
+        QVariantList row(raw.width());
+        for (auto c = begin; c != end; ++c)
+            row[c->col] = c->value;
+        sheet.rows.appendRow(row);
+    });
     sheet.rows.inferNumericColumns();
     return sheet;
 }
@@ -154,42 +233,55 @@ QString tableNameFor(const QString &sheetName)
     return name + QLatin1Char('$');
 }
 
-QString loadFirstSheet(const QString &path, QSqlDatabase db)
+namespace {
+
+// Creates the sheet's table in db and inserts its rows straight from the cells read, a
+// place without a value bound as NULL.
+QString loadCells(const RawSheet &raw, QSqlDatabase db)
 {
-    Sheet sheet = readFirstSheet(path);
-    const QString table = tableNameFor(sheet.name);
-    const RowSet &rows = sheet.rows;
+    const QString table = tableNameFor(raw.name);
+    const QStringList names = headerOf(raw);
     // An empty sheet still gives a table (of one column) so the importers' select runs
     // and finds no rows.
-    const QStringList names = rows.columnCount() ? rows.columnNames() : QStringList{QStringLiteral("F1")};
     QStringList cols, marks;
-    for (const QString &n : names) {
+    for (const QString &n : names.isEmpty() ? QStringList{QStringLiteral("F1")} : names) {
         cols << quoted(n);   // no declared type: each value keeps the type it was read with
         marks << QStringLiteral("?");
     }
     if (!db.transaction())
         dbFailed(db.lastError());
     QSqlQuery q(db);
-    const bool ok = q.exec(QStringLiteral("drop table if exists ") + quoted(table))
-        && q.exec(QStringLiteral("create table %1 (%2)").arg(quoted(table), cols.join(QLatin1Char(','))))
-        && q.prepare(QStringLiteral("insert into %1 values (%2)").arg(quoted(table), marks.join(QLatin1Char(','))));
-    if (!ok) {
+    const auto failed = [&] {
         const QSqlError err = q.lastError();
         db.rollback();
         dbFailed(err);
-    }
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        for (int c = 0; c < rows.columnCount(); ++c)
-            q.bindValue(c, rows.value(r, c));
-        if (!q.exec()) {
-            const QSqlError err = q.lastError();
-            db.rollback();
-            dbFailed(err);
-        }
-    }
+    };
+    if (!q.exec(QStringLiteral("drop table if exists ") + quoted(table))
+        || !q.exec(QStringLiteral("create table %1 (%2)").arg(quoted(table), cols.join(QLatin1Char(','))))
+        || !q.prepare(QStringLiteral("insert into %1 values (%2)").arg(quoted(table), marks.join(QLatin1Char(',')))))
+        failed();
+    eachDataRow(raw, [&](auto begin, auto end) {
+        for (int c = 0; c < names.size(); ++c)
+            q.bindValue(c, QVariant());
+        for (auto c = begin; c != end; ++c)
+            q.bindValue(c->col, c->value);
+        if (!q.exec())
+            failed();
+    });
     if (!db.commit())
         dbFailed(db.lastError());
     return table;
+}
+
+} // namespace
+
+QString loadFirstSheet(const QString &path, QSqlDatabase db)
+{
+    return guarded(path, [&] {
+        RawSheet raw = readCells(path);
+        raw.finish();
+        return loadCells(raw, db);
+    });
 }
 
 } // namespace spreadsheet

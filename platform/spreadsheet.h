@@ -13,6 +13,11 @@
 // The format is taken from the file's first bytes, not its name, so a workbook saved
 // with the wrong extension still reads; anything else fails with SheetError.
 //
+// Files come from outside, so the reader has limits (below), each checked before the
+// memory for it is taken: a file beyond one is refused with a message that names the
+// limit. Memory follows the cells that hold a value, not how far apart they stand. Every
+// failure, running out of memory included, leaves the reader as a SheetError.
+//
 // loadFirstSheet puts the sheet into a database connection (the in-memory SQLite of the
 // import connection) as a table named after the sheet plus "$" ("Sheet1$"). SQLite takes
 // square brackets as identifier quotes, so the importers' "select * from [Sheet1$]"
@@ -21,22 +26,36 @@
 
 #include "platform/rowset.h"
 
-#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace spreadsheet {
+
+// What the reader takes at most.
+namespace limits {
+constexpr int columns = 256;                        // more than any import template uses
+constexpr int rows = 1000000;
+constexpr qint64 dataBytes = 200LL * 1024 * 1024;   // an .xls file; an .xlsx's parts unpacked
+constexpr qint64 cells = 10000000;                  // rows x columns of the table
+} // namespace limits
 
 class SheetError : public std::runtime_error
 {
 public:
-    explicit SheetError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    // Unreadable: not a workbook, or a broken one. Limit: a readable file beyond one of
+    // the limits, or too large for the memory there is; the message says which.
+    enum Kind { Unreadable, Limit };
+    explicit SheetError(const QString &message, Kind kind = Unreadable)
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
     const QString &message() const { return m_message; }
+    bool isLimit() const { return m_kind == Limit; }
 
 private:
     QString m_message;
+    Kind m_kind;
 };
 
 struct Sheet {
@@ -57,13 +76,43 @@ QString tableNameFor(const QString &sheetName);
 QString loadFirstSheet(const QString &path, QSqlDatabase db);
 
 // --- shared by the two readers ---
-// Cells of one sheet as read, by row number (rows may be ragged, cells come in any order).
-struct RawSheet {
+// The cells of one sheet that hold a value, with their places, in the order read.
+class RawSheet
+{
+public:
+    struct Cell {
+        int row;
+        int col;
+        QVariant value;
+    };
+    explicit RawSheet(const QString &path) : m_path(path) {}
+
     QString name;
-    QMap<int, QVariantList> rows;
+    // Keeps a cell's value (an empty text or NULL is no value and is dropped). A place
+    // beyond the row or column limit, or more cells than a table may hold, throws.
     void set(int row, int col, const QVariant &value);
+    // Sorts the cells by row and column, keeping the last value read for a place, and
+    // checks that the table they make (rows x widest row) stays within the limit.
+    void finish();
+    const std::vector<Cell> &cells() const { return m_cells; }
+    int width() const { return m_width; }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::vector<Cell> m_cells;
+    int m_width = 0;
 };
+// Throws the SheetError of a limit passed: what, then "，不能导入：" and the file.
+[[noreturn]] void limitExceeded(const QString &what, const QString &path);
+QString tooManyCells();   // the words for the cells limit
+RawSheet readCells(const QString &path);   // either format, by the first bytes
+RawSheet readXlsCells(const QString &path);
+RawSheet readXlsxCells(const QString &path);
 Sheet toSheet(RawSheet raw);
+// Runs f; running out of memory on the way becomes a SheetError naming the file.
+template<typename F>
+auto guarded(const QString &path, F f) -> decltype(f());
 // A number cell's value: an integer when it is a whole number, else the double.
 QVariant numberValue(double d);
 // Whether a number format shows a date or time: a format code ("yyyy-mm-dd"), or one of
@@ -73,5 +122,16 @@ bool isBuiltinDateFormat(int id);
 // A date serial number of the workbook as text ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss",
 // "hh:mm:ss" for a time of day alone).
 QString serialDateText(double serial, bool base1904);
+
+template<typename F>
+auto guarded(const QString &path, F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    throw SheetError(QStringLiteral("文件太大，内存不足，不能读取：") + path, SheetError::Limit);
+}
 
 } // namespace spreadsheet

@@ -48,7 +48,6 @@ constexpr quint16 biff8 = 0x0600;
 constexpr quint16 biff5 = 0x0500;   // Excel 5 and 95
 constexpr quint16 globalsKind = 0x0005;
 constexpr quint16 worksheetKind = 0x0010;
-constexpr int maxColumns = 256;
 constexpr double lastDateSerial = 2958465.0;   // 9999-12-31
 
 double asDouble(quint64 bits)
@@ -275,8 +274,13 @@ Globals readGlobals(const QByteArray &stream, const QString &path)
             Fields sst(records.withContinues(r));
             sst.skip(4);
             const quint32 unique = sst.u32();
-            for (quint32 i = 0; i < unique && !sst.atEnd(); ++i)
+            for (quint32 i = 0; i < unique && !sst.atEnd(); ++i) {
+                // Each string stands in a cell at least once; more than a table's cells
+                // is no workbook to import.
+                if (g.strings.size() >= limits::cells)
+                    limitExceeded(tooManyCells(), path);
                 g.strings << sst.text();
+            }
             break;
         }
         default:
@@ -289,9 +293,9 @@ Globals readGlobals(const QByteArray &stream, const QString &path)
 }
 
 // The cells of the worksheet substream at the offset.
-RawSheet readSheet(const QByteArray &stream, const Globals &g)
+RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &path)
 {
-    RawSheet raw;
+    RawSheet raw(path);
     raw.name = g.sheetName;
     Records records(stream, *g.sheetOffset);
     expectBof(records.next(), worksheetKind);
@@ -302,10 +306,7 @@ RawSheet readSheet(const QByteArray &stream, const Globals &g)
         col = f.u16();
         style = f.u16();
     };
-    const auto put = [&](const QVariant &v) {
-        if (col < maxColumns)
-            raw.set(row, col, v);
-    };
+    const auto put = [&](const QVariant &v) { raw.set(row, col, v); };
     const auto number = [&](double d) -> QVariant {
         if (!std::isfinite(d))
             return {};
@@ -401,11 +402,14 @@ RawSheet readSheet(const QByteArray &stream, const Globals &g)
 
 } // namespace
 
-Sheet readXls(const QString &path)
+RawSheet readXlsCells(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw SheetError(QStringLiteral("无法打开文件：") + path);
+    // The container is not compressed: the file's size bounds what reading it takes.
+    if (file.size() > limits::dataBytes)
+        limitExceeded(QStringLiteral("文件超过了%1MB的上限").arg(limits::dataBytes >> 20), path);
     const compoundfile::ReadResult book =
         compoundfile::readStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")});
     switch (book.status) {
@@ -420,7 +424,7 @@ Sheet readXls(const QString &path)
         const Globals g = readGlobals(book.stream, path);
         if (!g.sheetOffset)
             throw SheetError(QStringLiteral("Excel文件中没有工作表：") + path);
-        return toSheet(readSheet(book.stream, g));
+        return readSheet(book.stream, g, path);
     } catch (const Broken &) {
         throw SheetError(QStringLiteral("文件不是Excel文件或已损坏：") + path);
     }

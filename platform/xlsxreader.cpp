@@ -1,5 +1,5 @@
-// The .xlsx side of the spreadsheet reader: the parts of the zip package are read with
-// minizip's unzip and parsed with QXmlStreamReader.
+// The .xlsx side of the spreadsheet reader: the parts of the zip package are inflated with
+// minizip's unzip as QXmlStreamReader parses them, so no part is held whole.
 
 #include "platform/spreadsheet.h"
 
@@ -7,16 +7,51 @@
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <memory>
 #include <minizip/unzip.h>
 
 namespace spreadsheet {
 
 namespace {
 
-// A part larger than this is refused rather than unpacked (a zip bomb, or a sheet far
-// beyond anything an import template holds).
-constexpr qint64 maxPartSize = 512LL * 1024 * 1024;
-constexpr int maxColumns = 16384;
+// One part of the package, inflated as the XML reader asks for bytes, so a part is never
+// held whole. What it unpacks counts against the package's allowance.
+class PartDevice : public QIODevice
+{
+public:
+    PartDevice(unzFile zip, qint64 *allowance) : m_zip(zip), m_allowance(allowance)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool overLimit() const { return m_overLimit; }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        if (m_failed || m_overLimit)
+            return -1;
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxlen, 1 << 20)));
+        if (n < 0) {
+            m_failed = true;
+            return -1;
+        }
+        *m_allowance -= n;
+        if (*m_allowance < 0) {
+            m_overLimit = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+    qint64 *m_allowance;
+    bool m_overLimit = false;
+    bool m_failed = false;
+};
 
 class Package
 {
@@ -43,7 +78,8 @@ public:
         return unzLocateFile(m_zip, part.toUtf8().constData(), 2) == UNZ_OK;
     }
 
-    QByteArray read(const QString &part) const
+    // The part, to be read by one XML reader at a time.
+    std::unique_ptr<PartDevice> open(const QString &part)
     {
         if (unzLocateFile(m_zip, part.toUtf8().constData(), 2) != UNZ_OK)
             broken();
@@ -52,31 +88,60 @@ public:
             broken();
         if (info.flag & 1)
             throw SheetError(QStringLiteral("Excel文件设有密码，不能读取：") + m_path);
-        if (info.uncompressed_size > quint64(maxPartSize) || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        // The size the package declares is refused at once; what is really unpacked is
+        // counted as it comes, in case the declaration lies.
+        if (info.uncompressed_size > quint64(m_allowance))
+            tooLarge();
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             broken();
-        QByteArray data;
+        return std::make_unique<PartDevice>(m_zip, &m_allowance);
+    }
+
+    // After the XML reader is done with a part: the rest of it is read, so that closing
+    // checks the CRC (a damaged part fails here even when it inflated).
+    void close(PartDevice &dev, const QXmlStreamReader &x)
+    {
         char buf[65536];
-        int n;
-        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
-            data.append(buf, n);
-            if (data.size() > maxPartSize)
-                break;
+        while (!dev.overLimit() && !dev.failed() && dev.read(buf, sizeof buf) > 0) {
         }
-        // Closing checks the CRC: a damaged part fails here even when it inflated.
+        if (dev.overLimit())
+            tooLarge();
         const int closed = unzCloseCurrentFile(m_zip);
-        if (n < 0 || data.size() > maxPartSize || closed != UNZ_OK)
+        if (dev.failed() || closed != UNZ_OK || x.hasError())
             broken();
-        return data;
     }
 
     [[noreturn]] void broken() const
     {
+        // A part cut short by the allowance looks damaged; the allowance is the cause.
+        if (m_allowance < 0)
+            tooLarge();
         throw SheetError(QStringLiteral("文件不是Excel文件或已损坏：") + m_path);
+    }
+    [[noreturn]] void tooLarge() const
+    {
+        limitExceeded(QStringLiteral("文件解压后超过了%1MB的上限").arg(limits::dataBytes >> 20), m_path);
     }
 
 private:
     QString m_path;
     unzFile m_zip = nullptr;
+    qint64 m_allowance = limits::dataBytes;
+};
+
+// An XML reader over one part of the package; finish() when done with it.
+class PartReader
+{
+public:
+    PartReader(Package &pkg, const QString &part) : m_pkg(pkg), m_dev(pkg.open(part)), x(m_dev.get()) {}
+    void finish() { m_pkg.close(*m_dev, x); }
+
+private:
+    Package &m_pkg;
+    std::unique_ptr<PartDevice> m_dev;
+
+public:
+    QXmlStreamReader x;
 };
 
 QString attr(const QXmlStreamReader &x, const char *name)
@@ -86,15 +151,14 @@ QString attr(const QXmlStreamReader &x, const char *name)
 
 // Walks every element of a part; f sees each start element.
 template<typename F>
-void eachElement(const Package &pkg, const QByteArray &xml, F f)
+void eachElement(Package &pkg, const QString &part, F f)
 {
-    QXmlStreamReader x(xml);
-    while (!x.atEnd()) {
-        if (x.readNext() == QXmlStreamReader::StartElement)
-            f(x);
+    PartReader r(pkg, part);
+    while (!r.x.atEnd()) {
+        if (r.x.readNext() == QXmlStreamReader::StartElement)
+            f(r.x);
     }
-    if (x.hasError())
-        pkg.broken();
+    r.finish();
 }
 
 // Relationship targets by id, and by type (the last path segment of the type URI).
@@ -123,7 +187,7 @@ QString dirOf(const QString &part)
     return slash < 0 ? QString() : part.left(slash);
 }
 
-Rels readRels(const Package &pkg, const QString &part)
+Rels readRels(Package &pkg, const QString &part)
 {
     Rels rels;
     const int slash = int(part.lastIndexOf(QLatin1Char('/')));
@@ -131,7 +195,7 @@ Rels readRels(const Package &pkg, const QString &part)
         + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     if (!pkg.has(relsPart))
         return rels;
-    eachElement(pkg, pkg.read(relsPart), [&](QXmlStreamReader &x) {
+    eachElement(pkg, relsPart, [&](QXmlStreamReader &x) {
         if (x.name() != QLatin1String("Relationship"))
             return;
         const QString target = joinPath(dirOf(part), attr(x, "Target"));
@@ -165,14 +229,15 @@ QString stringItem(QXmlStreamReader &x)
 }
 
 // Which cell styles show a date.
-QVector<bool> dateStyles(const Package &pkg, const QString &part)
+QVector<bool> dateStyles(Package &pkg, const QString &part)
 {
     QVector<bool> styles;
     if (part.isEmpty() || !pkg.has(part))
         return styles;
     QHash<int, bool> customDate;
     bool inCellXfs = false;
-    QXmlStreamReader x(pkg.read(part));
+    PartReader r(pkg, part);
+    QXmlStreamReader &x = r.x;
     while (!x.atEnd()) {
         const auto tok = x.readNext();
         if (tok == QXmlStreamReader::StartElement) {
@@ -188,8 +253,7 @@ QVector<bool> dateStyles(const Package &pkg, const QString &part)
             inCellXfs = false;
         }
     }
-    if (x.hasError())
-        pkg.broken();
+    r.finish();
     return styles;
 }
 
@@ -203,7 +267,7 @@ int columnOf(const QString &ref)
             break;
         col = col * 26 + (l - 'A' + 1);
         if (++letters > 3)
-            return maxColumns;
+            return limits::columns;   // past any sheet: refused when it holds a value
     }
     return letters ? col - 1 : -1;
 }
@@ -219,7 +283,7 @@ QString isoDateText(const QString &iso)
 
 } // namespace
 
-Sheet readXlsx(const QString &path)
+RawSheet readXlsxCells(const QString &path)
 {
     Package pkg(path);
     const Rels root = readRels(pkg, QString());
@@ -227,10 +291,10 @@ Sheet readXlsx(const QString &path)
     if (!pkg.has(workbookPart))
         pkg.broken();
 
-    RawSheet raw;
+    RawSheet raw(path);
     QString sheetRel;
     bool base1904 = false;
-    eachElement(pkg, pkg.read(workbookPart), [&](QXmlStreamReader &x) {
+    eachElement(pkg, workbookPart, [&](QXmlStreamReader &x) {
         if (x.name() == QLatin1String("workbookPr")) {
             const QString v = attr(x, "date1904");
             base1904 = v == QLatin1String("1") || v == QLatin1String("true");
@@ -251,14 +315,20 @@ Sheet readXlsx(const QString &path)
     QStringList shared;
     const QString sharedPart = bookRels.byType.value(QStringLiteral("sharedStrings"));
     if (!sharedPart.isEmpty() && pkg.has(sharedPart))
-        eachElement(pkg, pkg.read(sharedPart), [&](QXmlStreamReader &x) {
-            if (x.name() == QLatin1String("si"))
-                shared << stringItem(x);
+        eachElement(pkg, sharedPart, [&](QXmlStreamReader &x) {
+            if (x.name() != QLatin1String("si"))
+                return;
+            // Each string stands in a cell at least once; more than a table's cells is
+            // no workbook to import.
+            if (shared.size() >= limits::cells)
+                limitExceeded(tooManyCells(), path);
+            shared << stringItem(x);
         });
     const QVector<bool> dates = dateStyles(pkg, bookRels.byType.value(QStringLiteral("styles")));
 
     int rowIndex = -1, colIndex = -1;
-    QXmlStreamReader x(pkg.read(sheetPart));
+    PartReader sheetReader(pkg, sheetPart);
+    QXmlStreamReader &x = sheetReader.x;
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -292,7 +362,8 @@ Sheet readXlsx(const QString &path)
                 hasValue = true;
             }
         }
-        if (!hasValue || colIndex >= maxColumns || rowIndex < 0)
+        // An empty value (a formula whose last result was left out) is an empty cell.
+        if (!hasValue || rowIndex < 0 || (inlineText.isNull() && v.trimmed().isEmpty()))
             continue;
         QVariant value;
         if (type == QLatin1String("s")) {
@@ -323,9 +394,8 @@ Sheet readXlsx(const QString &path)
         }
         raw.set(rowIndex, colIndex, value);
     }
-    if (x.hasError())
-        pkg.broken();
-    return toSheet(std::move(raw));
+    sheetReader.finish();
+    return raw;
 }
 
 } // namespace spreadsheet

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $JXC_BUILD_DIR). Usage: scripts/build.sh [build type]
+# Configures and builds into build/ (or $JXC_BUILD_DIR).
+# Usage: scripts/build.sh [build type] [target ...]   (no target: everything, tests too)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${JXC_BUILD_DIR:-$root/build}
 type=${1:-RelWithDebInfo}
+shift || true
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
 fi
@@ -15,5 +19,5 @@ sig=$(cd "$root" && { find app core platform shell masterdata trading production
 if [[ -f "$build/.header-set" && "$(cat "$build/.header-set")" != "$sig" ]]; then
   find "$build" -maxdepth 2 -type d -name '*_autogen' -exec rm -rf {} +
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 echo "$sig" > "$build/.header-set"

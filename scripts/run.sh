@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-JXC_BUILD_DIR=${JXC_BUILD_DIR:-$root/build-release} "$root/scripts/build.sh" Release
+# Only the program and its tools: the tests and benchmarks are the developers' business
+# (scripts/test.sh builds everything).
+JXC_BUILD_DIR=${JXC_BUILD_DIR:-$root/build-release} "$root/scripts/build.sh" Release jxc jxc_xlstemplate
 build=${JXC_BUILD_DIR:-$root/build-release}
 home=${JXC_HOME:-$HOME/jxc}
 mkdir -p "$home"
@@ -36,7 +38,7 @@ touch "$manifest"
   echo "$new  $f" >> "$manifest.tmp" && mv "$manifest.tmp" "$manifest"
 done
 mkdir -p "$home/data" "$home/tmp" "$home/picture" "$home/report" "$home/skinfiles" "$home/模板文件"
-chmod 700 "$home/data"
+chmod 700 "$home/data" "$home/tmp"
 
 if [[ "${JXC_NO_START:-}" == "1" ]]; then
   echo "installed into $home"

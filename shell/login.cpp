@@ -6,6 +6,7 @@
 #include "core/password.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "core/upgrade.h"
 #include "platform/application.h"
 #include "platform/messages.h"
@@ -96,7 +97,10 @@ void TF_Login::setAdminValue()
     bool connected = false;
     QString problem;
     try {
-        db::connectDb(getComboCode(ui->comZt, ui->comZt->currentIndex()));
+        const QString file = getComboCode(ui->comZt, ui->comZt->currentIndex());
+        // Another program's database, or one this user may not write, is refused untouched.
+        startup::checkBooks(file);
+        db::connectDb(file);
         connected = true;
     } catch (const std::exception &e) {
         problem = QString::fromUtf8(e.what());

@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "shell/bqjl.h"
+#include "shell/links.h"
 #include "shell/loading.h"
 #include "shell/login.h"
 #include "shell/mainmenu.h"
@@ -57,7 +58,7 @@ TF_MainForm::TF_MainForm(QWidget *parent)
     for (QLabel *pane : std::initializer_list<QLabel *>{ui->RzStatusPane_Rj, ui->RzStatusPane_Admin, ui->RzClockStatus1, ui->RzStatusPane_Help,
                          ui->RzStatusPane_Btns})
         statusBar()->addPermanentWidget(pane);
-    connect(ui->RzStatusPane_Help, &UrlLabel::clicked, this, [] { seams::openWithShell(paraWebUrl); });
+    connect(ui->RzStatusPane_Help, &UrlLabel::clicked, this, [this] { links::openWebAddress(paraWebUrl, this); });
 
     buildPanels();
     connect(ui->btn_Bqjl, &QToolButton::clicked, this, &TF_MainForm::showMemoPad);
@@ -310,7 +311,12 @@ void TF_MainForm::openSettingsWindow()
     F_Xtcs->exec();
 }
 
-void TF_MainForm::showHelpFile() { seams::openWithShell(apppaths::programDir() + QStringLiteral("readme.htm")); }
+void TF_MainForm::showHelpFile()
+{
+    // Without a desktop opener the same page shows in the program's own help centre.
+    if (!seams::openWithShell(apppaths::programDir() + QStringLiteral("readme.htm")))
+        showHelpCentre();
+}
 
 void TF_MainForm::showScreenLock()
 {

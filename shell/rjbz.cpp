@@ -3,6 +3,7 @@
 
 #include "core/apppaths.h"
 #include "platform/seams.h"
+#include "shell/links.h"
 #include "shell/loading.h"
 #include "shell/mryt.h"
 #include "shell/urllabel.h"
@@ -53,7 +54,7 @@ void TF_Rjbz::FormActivate()
         ui->webBrowser->clear();
 }
 
-void TF_Rjbz::btnSupportClick() { seams::openWithShell(paraWebUrl); }
+void TF_Rjbz::btnSupportClick() { links::openWebAddress(paraWebUrl, this); }
 
 void TF_Rjbz::btnTipClick()
 {

@@ -44,7 +44,11 @@ bool apply(const QString &name)
     QFile f(filePath(name));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString sheet = QString::fromUtf8(f.readAll());
+    QString sheet = QString::fromUtf8(f.readAll());
+    // Images the sheet names (the check-box tick) lie beside it; a style sheet would look
+    // for them in the working folder.
+    static const QRegularExpression image(QStringLiteral("url\\(([A-Za-z0-9_.-]+)\\)"));
+    sheet.replace(image, QStringLiteral("url(\"") + apppaths::skinDir() + QStringLiteral("\\1\")"));
     // A style sheet cannot colour links; the skin names their colour in its heading, so
     // links stay readable on dark skins too.
     static const QRegularExpression linkColour(QStringLiteral("\\blinks (#[0-9a-fA-F]{6})\\b"));

@@ -1,6 +1,6 @@
 #include "shell/urllabel.h"
 
-#include "platform/seams.h"
+#include "shell/links.h"
 
 #include <QMouseEvent>
 
@@ -17,5 +17,5 @@ void UrlLabel::mouseReleaseEvent(QMouseEvent *e)
         return;
     emit clicked();
     if (!m_url.isEmpty())
-        seams::openWithShell(m_url);
+        links::openWebAddress(m_url, window());
 }

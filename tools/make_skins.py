@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes runtime/skinfiles/<name>.skinres: one Qt style sheet per skin the skin chooser
-offers. Each skin is a palette; the sheet is the same for all. Run it after changing a
-palette (a developer's tool, not part of the build). It refuses a palette whose text would
-be hard to read (contrast below 4.5:1)."""
-import os, sys
+offers, and the tick images of the check boxes (tick-<colour>.png). Each skin is a
+palette; the sheet is the same for all. Run it after changing a palette (a developer's
+tool, not part of the build). It refuses a palette whose text, keyboard-focus mark or tick
+would be hard to see (contrast below 4.5:1)."""
+import os, struct, sys, zlib
 
 # name: (window, text, base, base text, button, button text, highlight, highlight text,
 #        header, header text, tile, tile text, border)
@@ -69,13 +70,17 @@ ORDER = ("Black Blue Blueprint Caramel Coffee DarkRoom DarkSide DevExpressDarkSt
          "Whiteprint Xmas2008Blue").split()
 
 TEMPLATE = """/* Skin "{name}": a Qt style sheet. Colours: window {win}, text {text}, fields {base},
-   buttons {btn}, highlight {hl}, links {link}. */
+   buttons {btn}, highlight {hl}, links {link}, focus {focus}, tick {tick}. */
 QWidget {{ background-color: {win}; color: {text}; }}
 QLabel, QCheckBox, QRadioButton {{ background: transparent; color: {text}; }}
 QCheckBox::indicator, QRadioButton::indicator {{ width: 12px; height: 12px; border: 1px solid {text};
     background-color: {base}; }}
 QRadioButton::indicator {{ border-radius: 7px; }}
 QCheckBox::indicator:checked, QRadioButton::indicator:checked {{ background-color: {mark}; }}
+QCheckBox::indicator:checked {{ image: url({tickfile}); }}
+QCheckBox::indicator:focus, QRadioButton::indicator:focus {{ border: 2px solid {focus}; }}
+QCheckBox, QRadioButton {{ border: 1px solid transparent; border-radius: 2px; padding: 1px 2px; }}
+QCheckBox:focus, QRadioButton:focus {{ border-color: {focus}; }}
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {{ border-color: {border}; }}
 QFrame#topBar {{ background-color: {head}; }}
 QFrame#topBar QLabel {{ color: {headtext}; }}
@@ -113,7 +118,49 @@ QStatusBar {{ background-color: {btn}; color: {btntext}; border-top: 1px solid {
 QStatusBar QLabel {{ color: {btntext}; padding: 0 8px; }}
 QMenu, QToolTip {{ background-color: {base}; color: {basetext}; border: 1px solid {border}; }}
 QMenu::item:selected {{ background-color: {hl}; color: {hltext}; }}
+/* Keyboard focus: a frame in the focus colour, which stands out from buttons, tiles,
+   fields and the window alike; on the top bar and on a checked button the colours turn. */
+QPushButton:focus, QToolButton:focus, QToolButton[tile="true"]:focus {{ border: 2px solid {focus}; }}
+QToolButton:checked:focus {{ border: 2px solid {checkedfocus}; }}
+QFrame#topBar QToolButton:focus {{ background-color: {headtext}; color: {head}; border: 2px solid {head}; }}
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QTextBrowser:focus, QComboBox:focus,
+QFontComboBox:focus, QSpinBox:focus, QDateEdit:focus, QTableView:focus, QTreeView:focus,
+QListView:focus {{ border: 2px solid {focus}; }}
+QTableView::item:focus, QTreeView::item:focus, QListView::item:focus {{ border: 2px solid {focus}; }}
+QTableView::item:selected:focus, QTreeView::item:selected:focus, QListView::item:selected:focus {{
+    border: 2px solid {hltext}; }}
+QTabBar::tab:focus {{ border: 2px solid {focus}; }}
 """
+
+def png(path, size, colour, coverage):
+    """An RGBA PNG of the given colour whose alpha is coverage(x, y) (0..1)."""
+    r, g, b = (int(colour[i:i+2], 16) for i in (1, 3, 5))
+    raw = b"".join(b"\0" + b"".join(struct.pack("4B", r, g, b, round(255 * coverage(x, y)))
+                                      for x in range(size)) for y in range(size))
+    chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data +
+                                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+def tick_coverage(size):
+    """A tick drawn as two strokes, anti-aliased by sampling each pixel 4 x 4 times."""
+    pts = [(0.2 * size, 0.52 * size), (0.42 * size, 0.74 * size), (0.8 * size, 0.28 * size)]
+    half = 0.1 * size
+    def dist(px, py, a, b):
+        (ax, ay), (bx, by) = a, b
+        dx, dy = bx - ax, by - ay
+        t = max(0, min(1, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return ((px - ax - t * dx) ** 2 + (py - ay - t * dy) ** 2) ** 0.5
+    def cov(x, y):
+        hits = 0
+        for i in range(4):
+            for j in range(4):
+                px, py = x + (i + 0.5) / 4, y + (j + 0.5) / 4
+                if min(dist(px, py, pts[0], pts[1]), dist(px, py, pts[1], pts[2])) <= half:
+                    hits += 1
+        return hits / 16
+    return cov
 
 def lum(c):
     r, g, b = (int(c[i:i+2], 16) / 255 for i in (1, 3, 5))
@@ -139,7 +186,27 @@ def main():
         mark = hl if contrast(hl, base) >= 3 else text
         # Links sit on fields (the help page) and on the window (labels): readable on both.
         link = next(c for c in (hl, tiletext, basetext) if contrast(c, base) >= 4.5 and contrast(c, win) >= 4.5)
-        sheet = TEMPLATE.format(mark=mark, link=link, name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
+        # The focus frame is drawn on buttons, tiles, fields and the window.
+        focus = next((c for c in (hl, tiletext, text, basetext, btntext)
+                      if all(contrast(c, bg) >= 4.5 for bg in (btn, tile, base, win))), None)
+        if focus is None:
+            bad.append(f"{name}: no focus colour stands out from {btn}, {tile}, {base} and {win}")
+            focus = text
+        # A checked (highlighted) button's frame must differ from its fill as well as stand
+        # out from what is around it.
+        checkedfocus = next((c for c in (focus, text, basetext, btntext, tiletext, hltext, "#000000", "#ffffff")
+                             if contrast(c, hl) >= 2 and contrast(c, btn) >= 4.5 and contrast(c, win) >= 4.5),
+                            hltext)
+        # The tick stands on the filled box of a checked one: white or black, whichever
+        # stands out more (one of them always reaches 4.5:1).
+        tick = max(("#ffffff", "#000000"), key=lambda c: contrast(c, mark))
+        for fg, bg in ((hltext, hl), (tick, mark), (head, headtext)):
+            if contrast(fg, bg) < 4.5:
+                bad.append(f"{name}: {fg} on {bg} = {contrast(fg, bg):.2f}")
+        tickfile = "tick-" + tick[1:] + ".png"
+        png(os.path.join(out, tickfile), 12, tick, tick_coverage(12))
+        sheet = TEMPLATE.format(mark=mark, link=link, focus=focus, checkedfocus=checkedfocus, tick=tick, tickfile=tickfile,
+                                name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
                                 btntext=btntext, hl=hl, hltext=hltext, head=head, headtext=headtext,
                                 tile=tile, tiletext=tiletext, border=border)
         with open(os.path.join(out, name + ".skinres"), "w", encoding="utf-8") as f:

@@ -10,7 +10,10 @@
 #include "platform/seams.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -119,6 +122,27 @@ void dropAll()
 QString runtimeSourceDir()
 {
     return qEnvironmentVariable("JXC_RUNTIME_DIR") + QLatin1Char('/');
+}
+
+QStringList fileSnapshot(const QString &dir)
+{
+    QStringList out{QString::number(QFileInfo(dir).permissions(), 8)};
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile f(fi.filePath());
+        QByteArray hash = "unreadable";
+        if (f.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+        out << fi.fileName() + QLatin1Char(' ') + QString::number(fi.permissions(), 8) + QLatin1Char(' ') +
+                   QString::fromLatin1(hash);
+    }
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
 }
 
 } // namespace testenv

@@ -32,6 +32,11 @@ void freshBusinessDatabase(const QString &fileName = QStringLiteral("jxc.mdb"));
 void dropAll();
 // The source tree's runtime/ folder (templates, skins ...).
 QString runtimeSourceDir();
+// The folder's mode, then name, mode and content hash of every file in it: equal
+// snapshots mean nothing was written, added, removed or re-permitted.
+QStringList fileSnapshot(const QString &dir);
+// Writes a file whole (creating or replacing it).
+void writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace testenv
 

@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(auditDocument(QStringLiteral("CJ"), cj), AuditResult::Posted);
         const QString rowsOfA = QStringLiteral("select gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje from jxc_goodslist "
                                                "where g_sn='A' and gl_djh=? order by id");
-        QCOMPARE(row(rowsOfA + QStringLiteral(" LIMIT 1"), {cj}).left(11), QStringLiteral("20/5.5/110/"));
+        QCOMPARE(row(rowsOfA + QStringLiteral(" LIMIT 1"), {cj}), QStringLiteral("20/5.5/110/10/50"));
         QCOMPARE(row(rowsOfA + QStringLiteral(" desc LIMIT 1"), {cj}), QStringLiteral("25/6/150/20/110"));
         QCOMPARE(goodsValue("g_kc,g_pjjj,g_cgpl", "A"), QStringLiteral("25/6/2"));
         QCOMPARE(lastLog(), QStringLiteral("进货单CJ16110310001通过审核，共3种商品"));

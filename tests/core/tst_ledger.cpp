@@ -128,42 +128,77 @@ private slots:
         QCOMPARE(goods("A"), QStringLiteral("15/6.5"));
     }
 
-    void sameDayRerunIsPathIndependent()
+    // Ledgers posted as the audits post them (each row written, then re-run from itself),
+    // then re-run again from each of their rows: every row's before-values are the
+    // after-values of the row before it, and the rows are the same whichever row the
+    // re-run starts from.
+    void rerunFromAnyRow_data()
     {
-        addGoods("A");
-        opening("A", "2016-11-01", 10, 5);
-        const qint64 sale = post("A", "2016-11-05", "xs", 5, 50);
-        rerun(sale);
-        const qint64 receipt = post("A", "2016-11-05", "cj", 10, 80);
-        rerun(receipt);
-        QCOMPARE(row(receipt), QStringLiteral("15/7/105"));
-        const qint64 sale2 = post("A", "2016-11-05", "xs", 2, 20);
-        rerun(sale2);
-        QCOMPARE(row(receipt), QStringLiteral("15/7/105"));
-        QCOMPARE(row(sale2), QStringLiteral("13/7/91"));
-        // Starting from any row of the day gives the same rows.
-        for (qint64 id : {sale, receipt, sale2}) {
-            rerun(id);
-            QCOMPARE(row(sale), QStringLiteral("5/5/25"));
-            QCOMPARE(row(receipt), QStringLiteral("15/7/105"));
-            QCOMPARE(row(sale2), QStringLiteral("13/7/91"));
+        QTest::addColumn<QString>("ledger");
+        QTest::addColumn<int>("from");   // row in ledger order; -1: as posted
+        QTest::addColumn<QStringList>("expected");   // "before | after" in ledger order
+        const QStringList sameDay{"0/0 | 10/5/50", "10/50 | 5/5/25", "5/25 | 15/7/105", "15/105 | 13/7/91"};
+        const QStringList zeroCost{"0/0 | 0/6/0", "0/0 | -5/6/-30", "-5/-30 | 5/6/30"};
+        const QStringList backdated{"0/0 | 10/5/50", "10/50 | 20/6.5/130", "20/130 | 15/6.5/97.5"};
+        for (int from = -1; from < 4; ++from)
+            QTest::addRow("one day, from %d", from) << "one day" << from << sameDay;
+        for (int from = -1; from < 3; ++from) {
+            QTest::addRow("zero cost, from %d", from) << "zero cost" << from << zeroCost;
+            QTest::addRow("zero cost, receipt a day later, from %d", from) << "zero cost, later" << from << zeroCost;
+            QTest::addRow("back-dated receipt, from %d", from) << "back-dated" << from << backdated;
         }
     }
+    void rerunFromAnyRow()
+    {
+        QFETCH(QString, ledger);
+        QFETCH(int, from);
+        QFETCH(QStringList, expected);
+        addGoods("A");
+        auto posted = [](qint64 id) { rerun(id); };
+        if (ledger == QLatin1String("one day")) {
+            posted(opening("A", "2016-11-01", 10, 5));
+            posted(post("A", "2016-11-05", "xs", 5, 50));
+            posted(post("A", "2016-11-05", "cj", 10, 80));
+            posted(post("A", "2016-11-05", "xs", 2, 20));
+        } else if (ledger.startsWith(QLatin1String("zero cost"))) {
+            // Stock 0 at average 0; a sale of 5, then a receipt of 10 for 60.
+            posted(opening("A", "2016-11-01", 0, 0));
+            posted(post("A", "2016-11-05", "xs", 5, 50));
+            posted(post("A", ledger.endsWith(QLatin1String("later")) ? "2016-11-06" : "2016-11-05", "cj", 10, 60));
+        } else {
+            posted(opening("A", "2010-01-01", 10, 5));
+            posted(post("A", "2016-11-10", "xs", 5, 50));
+            posted(post("A", "2016-11-03", "cj", 10, 80));
+        }
+        const RowSet ids = db::readRows(QStringLiteral("select id from jxc_goodslist order by gl_kdrq,id"));
+        if (from >= 0)
+            rerun(ids.value(from, 0).toLongLong());
+        QStringList rows;
+        for (int i = 0; i < ids.rowCount(); ++i)
+            rows << value(QStringLiteral("select gl_sqsl from jxc_goodslist where id=?"), {ids.value(i, 0)}) + '/' +
+                        value(QStringLiteral("select gl_sqje from jxc_goodslist where id=?"), {ids.value(i, 0)}) +
+                        QStringLiteral(" | ") + row(ids.value(i, 0).toLongLong());
+        QCOMPARE(rows, expected);
+        QCOMPARE(goods("A"), expected.last().section(QStringLiteral(" | "), 1).section(QLatin1Char('/'), 0, 1));
+    }
 
-    // A row of the start day entered before the seed row keeps its before-values as they
-    // are, an empty one included.
-    void earlierRowsOfTheDayKeepTheirBeforeValues()
+    // With no priced receipt left the cost is the goods' purchase price, not the value an
+    // earlier re-run wrote.
+    void zeroCostAfterTheReceiptIsCancelled()
     {
         addGoods("A");
-        opening("A", "2016-11-01", 10, 5);
-        const qint64 x = post("A", "2016-11-05", "xs", 1, 10);
-        db::runSql(QStringLiteral("update jxc_goodslist set gl_sqsl=5,gl_sqje=NULL where id=?"), {x});
-        post("A", "2016-11-05", "cj", 10, 60);
-        rerun(post("A", "2016-11-05", "xs", 2, 20));
-        QCOMPARE(value(QStringLiteral("select gl_sqsl from jxc_goodslist where id=?"), {x}), QStringLiteral("5"));
-        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where id=? and gl_sqje is null"), {x}),
-                 QStringLiteral("1"));
-        QCOMPARE(row(x), QStringLiteral("9/5/45"));
+        db::runSql(QStringLiteral("update jxc_goods set g_jj=4 where g_sn='A'"));
+        const qint64 qc = opening("A", "2016-11-01", 0, 0);
+        const qint64 sale = post("A", "2016-11-05", "xs", 5, 50);
+        rerun(sale);
+        QCOMPARE(row(sale), QStringLiteral("-5/4/-20"));
+        const qint64 receipt = post("A", "2016-11-05", "cj", 10, 60);
+        rerun(receipt);
+        QCOMPARE(row(sale), QStringLiteral("-5/6/-30"));
+        rerun(receipt, "1");
+        QCOMPARE(row(qc), QStringLiteral("0/4/0"));
+        QCOMPARE(row(sale), QStringLiteral("-5/4/-20"));
+        QCOMPARE(goods("A"), QStringLiteral("-5/4"));
     }
 
     void zeroCostFallsBackToLaterRow()

@@ -5,6 +5,7 @@
 #include "core/password.h"
 #include "tests/common/testenv.h"
 
+#include <QPasswordDigestor>
 #include <QtTest>
 
 class TestPassword : public QObject
@@ -62,6 +63,33 @@ private slots:
         for (const char *bad : {"pbkdf2-sha256$", "pbkdf2-sha256$x$a$b", "pbkdf2-sha256$0$AAAA$AAAA",
                                 "pbkdf2-sha256$10$AAAA"})
             QVERIFY(!password::matches(QString(), QString::fromLatin1(bad)));
+    }
+
+    // The round count is read from the row: only counts near ours are worked through, so
+    // a crafted row (10^9 rounds) is refused at once rather than holding the login up.
+    void roundCounts_data()
+    {
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("lowest taken") << 1000 << true;
+        QTest::newRow("ours") << 100000 << true;
+        QTest::newRow("too few") << 999 << false;
+        QTest::newRow("one more than the highest") << 1000001 << false;
+        QTest::newRow("10^9") << 1000000000 << false;
+    }
+    void roundCounts()
+    {
+        QFETCH(int, rounds);
+        QFETCH(bool, match);
+        const QByteArray salt("0123456789abcdef");
+        // A right key for the rounds where it takes no long to make one.
+        const QByteArray key = rounds <= 100000
+            ? QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "secret", salt, rounds, 32)
+            : QByteArray(32, 'k');
+        const QString h = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                              .arg(rounds)
+                              .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+        QCOMPARE(password::matches(QStringLiteral("secret"), h), match);
     }
 
     void plainTextIsRehashedAtTheNextGoodCheck()

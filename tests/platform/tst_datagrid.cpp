@@ -10,7 +10,6 @@
 #include "platform/spreadsheet.h"
 #include "tests/common/testenv.h"
 
-#include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -225,7 +224,8 @@ private slots:
         QCOMPARE(gridexport::withXlsExtension(chosen), path);
     }
 
-    // 100,000 rows: the query opens, the grid filters and sums well under a second.
+    // 100,000 rows: the query opens, the grid counts, filters, sums and sorts them all
+    // (bench_grid measures how fast).
     void largeResult()
     {
         db::dropTable(QStringLiteral("t_big"));
@@ -242,25 +242,15 @@ private slots:
         setUpColumns(grid);
         grid.setDataSet(&q);
 
-        QElapsedTimer t;
-        t.start();
         q.open(QStringLiteral("select * from t_big order by id"));
-        const qint64 open = t.restart();
         QCOMPARE(grid.rowCount(), 100000);
         QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：100000"));
         grid.setSearch({QStringLiteral("g_name"), QStringLiteral("g_sn")}, QStringLiteral("ods 12"));
-        const qint64 filter = t.restart();
         QCOMPARE(grid.rowCount(), 1100);   // "goods 12" and "goods 120" to "goods 129", 100 rows each
-        const double sum = grid.sum(QStringLiteral("gl_zje"));
+        QCOMPARE(grid.sum(QStringLiteral("gl_zje")), 38550.0);   // 100 x (18 + 1.5 x (20 + ... + 29))
         grid.setSearch({QStringLiteral("g_name")}, QString());
         grid.sortBy(QStringLiteral("gl_zje"), Qt::DescendingOrder);
-        const qint64 sort = t.restart();
         QCOMPARE(grid.text(0, QStringLiteral("gl_zje")), QStringLiteral("￥148.50"));
-        QVERIFY(sum > 0);
-        qInfo("100,000 rows (%s): query open + grid load %lld ms, filter + sums %lld ms, unfilter + sort %lld ms",
-              qPrintable(testenv::backendName()), open, filter, sort);
-        QVERIFY2(filter < 1000 && sort < 1000, "grid too slow");
-        QVERIFY2(open < 3000, "query too slow");
     }
 
     void likePatterns_data()

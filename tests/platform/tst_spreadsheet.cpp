@@ -289,7 +289,8 @@ private slots:
         }
     }
 
-    // Chains that lead back into themselves end as a broken file, at once.
+    // Chains that lead back into themselves end as a broken file (a hang would be the test
+    // runner's time-out; bench_sheet measures how fast it ends).
     void cyclicChainsAreBroken_data()
     {
         QTest::addColumn<int>("streamSize");
@@ -317,15 +318,12 @@ private slots:
             set32(table + 4 * last, 0);
         }
         writeBytes(tmp("cycle.xls"), file);
-        QElapsedTimer t;
-        t.start();
         try {
             spreadsheet::readXls(tmp("cycle.xls"));
             QFAIL("no error");
         } catch (const spreadsheet::SheetError &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("文件不是Excel文件或已损坏")), qPrintable(e.message()));
         }
-        QVERIFY(t.elapsed() < 1000);
     }
 
     void loadsIntoSqlAsTheImportersQueryIt()

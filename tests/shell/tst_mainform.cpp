@@ -12,6 +12,7 @@
 #include "shell/loading.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
+#include "shell/links.h"
 #include "shell/modules.h"
 #include "shell/mryt.h"
 #include "tests/common/modal.h"
@@ -381,6 +382,25 @@ private slots:
         testenv::ModalCloser closer;
         QTest::keyClick(mf.data(), Qt::Key_F2);
         QCOMPARE(closer.closed(), QStringList{QStringLiteral("TF_Xtsd")});
+        mf->hide();
+    }
+
+    // Without a desktop opener F1 shows the same page in the program's own help centre, and
+    // a web address is named in a message.
+    void helpWithoutDesktopOpener()
+    {
+        mf->show();
+        seams::setShellOpenWorks(false);
+        auto restore = qScopeGuard([] { seams::setShellOpenWorks(true); });
+        {
+            testenv::ModalCloser closer;
+            QTest::keyClick(mf.data(), Qt::Key_F1);
+            QCOMPARE(closer.closed(), QStringList{QStringLiteral("TF_Rjbz")});
+        }
+        msg::clearShown();
+        QTest::mouseClick(mf->statusPane(QStringLiteral("RzStatusPane_Help")), Qt::LeftButton);
+        QCOMPARE(msg::shownTexts(), QStringList{links::noBrowserText(paraWebUrl)});
+        QVERIFY(links::noBrowserText(paraWebUrl).endsWith(paraWebUrl));
         mf->hide();
     }
 

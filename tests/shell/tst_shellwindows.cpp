@@ -31,6 +31,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -177,6 +180,81 @@ private slots:
         QCOMPARE(skins::current(), QStringLiteral("HighContrast"));
         apppaths::setProgramDir(ownDir);
         QVERIFY(!skins::apply(QStringLiteral("Black")));
+    }
+
+    void focusAndTickShowInEverySkin_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const QString &name : skins::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // Keyboard focus draws a frame in the skin's focus colour around buttons, tiles, fields,
+    // combo boxes and check boxes; a ticked box shows a tick on its filled square.
+    void focusAndTickShowInEverySkin()
+    {
+        QFETCH(QString, skin);
+        const QString ownDir = testenv::programDir();
+        apppaths::setProgramDir(testenv::runtimeSourceDir());
+        auto restore = qScopeGuard([&] {
+            apppaths::setProgramDir(ownDir);
+            qApp->setStyleSheet(QString());
+        });
+        QVERIFY(skins::apply(skin));
+        QFile f(testenv::runtimeSourceDir() + QStringLiteral("skinfiles/") + skin + QStringLiteral(".skinres"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(f.readAll());
+        const QColor focus(QRegularExpression(QStringLiteral("focus (#[0-9a-f]{6})")).match(sheet).captured(1));
+        const QColor tick(QRegularExpression(QStringLiteral("tick (#[0-9a-f]{6})")).match(sheet).captured(1));
+        QVERIFY(focus.isValid() && tick.isValid());
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *elsewhere = new QLineEdit(&window);
+        auto *button = new QPushButton(QStringLiteral("确定"), &window);
+        auto *tile = new QToolButton(&window);
+        tile->setProperty("tile", true);
+        tile->setText(QStringLiteral("采购入库"));
+        tile->setMinimumSize(150, 84);
+        auto *field = new QLineEdit(&window);
+        auto *combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("总店"), QStringLiteral("分店")});
+        auto *box = new QCheckBox(&window);
+        box->setChecked(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{elsewhere, button, tile, field, combo, box}) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            layout->addWidget(w);
+        }
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto count = [](const QImage &img, const QColor &c) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += img.pixelColor(x, y).rgb() == c.rgb();
+            return n;
+        };
+        for (QWidget *w : std::initializer_list<QWidget *>{button, tile, field, combo, box}) {
+            elsewhere->setFocus();
+            QVERIFY(!w->hasFocus());
+            const QImage plain = w->grab().toImage();
+            w->setFocus();
+            QVERIFY(w->hasFocus());
+            const QImage focused = w->grab().toImage();
+            const int minimum = qMin(w->width(), 40) + qMin(w->height(), 20);
+            QVERIFY2(count(focused, focus) - count(plain, focus) >= minimum,
+                     qPrintable(w->metaObject()->className() + QStringLiteral(" %1 -> %2")
+                                                                .arg(count(plain, focus))
+                                                                .arg(count(focused, focus))));
+        }
+        // The tick: pixels of the tick colour inside the filled indicator.
+        elsewhere->setFocus();
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+        const QImage checked = box->grab(indicator).toImage();
+        QVERIFY2(count(checked, tick) >= 6, qPrintable(QString::number(count(checked, tick))));
     }
 
     void skinPerOperator()

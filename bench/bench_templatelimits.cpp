@@ -1,0 +1,51 @@
+// Nested tables in a report template, up to the nesting limit: time to fill in and lay
+// out, and to export the PDF, against one table as the baseline.
+
+#include "platform/report.h"
+#include "tests/common/testenv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    testenv::init();
+    QTemporaryDir dir;
+    RowSet rows;
+    rows.setColumns({QStringLiteral("a")});
+    for (int i = 0; i < 20; ++i)
+        rows.appendRow({QStringLiteral("第%1行").arg(i + 1)});
+    double base = 0;
+    std::printf("%-8s %12s %12s %8s\n", "tables", "prepare ms", "pdf ms", "ratio");
+    // Depth 0 is a warm-up (fonts are loaded at the first layout) and is not printed.
+    for (int depth = 0; depth <= report::kMaxTableDepth; ++depth) {
+        const QString open = QStringLiteral("<table border=\"1\"><tr><td>左</td><td>");
+        const QString close = QStringLiteral("</td></tr></table>");
+        const QString body = open.repeated(qMax(0, depth - 1))
+            + QStringLiteral("<table border=\"1\"><tr band=\"ds\"><td>[Line]</td><td>[a]</td></tr></table>")
+            + close.repeated(qMax(0, depth - 1));
+        report::Report r;
+        r.setDataSet(QStringLiteral("ds"), rows);
+        if (!r.setTemplateText(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"),
+                               dir.filePath(QStringLiteral("t.fr3")))) {
+            std::printf("%d: %s\n", depth, qPrintable(r.lastError().text()));
+            continue;
+        }
+        QElapsedTimer t;
+        t.start();
+        r.prepare();
+        const double prepare = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        r.exportPdf(dir.filePath(QStringLiteral("t.pdf")));
+        const double pdf = double(t.nsecsElapsed()) / 1e6;
+        if (depth == 0)
+            continue;
+        if (depth == 1)
+            base = prepare + pdf;
+        std::printf("%-8d %12.1f %12.1f %8.2f\n", depth, prepare, pdf, (prepare + pdf) / base);
+    }
+    return 0;
+}

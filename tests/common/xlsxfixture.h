@@ -1,0 +1,34 @@
+#pragma once
+// Small .xlsx packages made on the spot for the reader's tests and benchmarks: a workbook
+// of one sheet "Sheet1" whose <sheetData> the caller writes.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace xlsxfixture {
+
+// One part of the package: head, then repeat written times times, then tail (so a large
+// part never has to be held whole).
+struct Part {
+    QString name;
+    QByteArray head;
+    QByteArray repeat = {};
+    qint64 times = 0;
+    QByteArray tail = {};
+};
+
+// The parts of a workbook whose first sheet holds the given <sheetData> content (split
+// like a Part's), with a shared-string table when strings are given.
+QList<Part> workbook(const QByteArray &rows, const QByteArray &repeat = {}, qint64 times = 0,
+                     const QStringList &sharedStrings = {});
+// A column's letters: "A" for 0, "IV" for 255, "IW" for 256.
+QByteArray columnName(int col);
+// Writes the parts as a zip package; false when the file cannot be written.
+bool write(const QString &path, const QList<Part> &parts);
+// Sets the unpacked size the package declares for a part (both of its headers), as a
+// package that lies about it would.
+void setDeclaredSize(QByteArray &zip, const QString &part, quint32 size);
+
+} // namespace xlsxfixture

@@ -1,0 +1,183 @@
+// Report templates are files users edit: a slip that nests elements or tables too deep is
+// a faulty template (file, line and column named), never a crash or a long stall, and a
+// picture comes only from the template's folder or the picture folder beside it.
+
+#include "platform/messages.h"
+#include "platform/report.h"
+#include "platform/reportdesigner.h"
+#include "tests/common/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using report::Report;
+
+namespace {
+
+QString nested(const QString &open, const QString &inner, const QString &close, int depth)
+{
+    return open.repeated(depth) + inner + close.repeated(depth);
+}
+
+QString page(const QString &body) { return "<html><body>\n" + body + "\n</body></html>"; }
+
+} // namespace
+
+class TestTemplateLimits : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString path(const QString &name) const { return m_tmp.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        testenv::init();
+        QVERIFY(m_tmp.isValid());
+        QVERIFY(QDir(m_tmp.path()).mkpath("report"));
+        QVERIFY(QDir(m_tmp.path()).mkpath("picture"));
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        // Pictures inside the allowed folders, and one outside them.
+        QVERIFY(red.save(path("report/logo.png")));
+        QVERIFY(red.save(path("picture/100001.png")));
+        QVERIFY(red.save(path("secret.png")));
+        QVERIFY(QFile::link(path("secret.png"), path("report/link.png")));
+    }
+    void init() { msg::clearShown(); }
+
+    void tooDeep_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("20,000 nested elements") << nested("<div>", "x", "</div>", 20000) << "元素嵌套层数超过了上限（64层）";
+        QTest::newRow("5,000 nested cells")
+            << nested("<table><tr><td>", "x", "</td></tr></table>", 5000) << "表格嵌套层数超过了上限（8层）";
+        QTest::newRow("9 nested tables")
+            << nested("<table><tr><td>", "x", "</td></tr></table>", 9) << "表格嵌套层数超过了上限（8层）";
+        // A label band becomes a table of its own.
+        QTest::newRow("label band inside 8 tables")
+            << nested("<table><tr><td>", "<div band=\"ds\" columns=\"2\">[a]</div>", "</td></tr></table>", 8)
+            << "表格嵌套层数超过了上限（8层）";
+        QTest::newRow("63 divs under body") << nested("<div>", "x", "</div>", 63) << "元素嵌套层数超过了上限（64层）";
+    }
+    void tooDeep()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, why);
+        const QString file = path("report/deep.fr3");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(page(body).toUtf8());
+        f.close();
+        Report r;
+        QCOMPARE(r.load(file), Report::Faulty);
+        QCOMPARE(msg::shown().size(), 1);
+        const QString shown = msg::shown().first().text;
+        QVERIFY2(shown.contains(file) && shown.contains("第 2 行") && shown.contains(why), qPrintable(shown));
+        QVERIFY(!r.prepare());
+    }
+
+    // At the limits a template fills in, lays out and exports.
+    void atTheLimitsItPrints()
+    {
+        Report r;
+        RowSet rows;
+        rows.setColumns({"a"});
+        rows.appendRow({QStringLiteral("行一")});
+        r.setDataSet("ds", rows);
+        const QString tables = nested("<table border=\"1\"><tr><td>左</td><td>", "[ds.a]", "</td></tr></table>", 8);
+        QVERIFY(r.setTemplateText(page(nested("<div>", tables, "</div>", 62 - 3 * 8)), path("report/edge.fr3")));
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().text().contains(QStringLiteral("行一")));
+        QVERIFY(r.exportPdf(path("edge.pdf")));
+        QVERIFY(QFileInfo(path("edge.pdf")).size() > 0);
+    }
+
+    void imagePaths_data()
+    {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("beside the template") << "logo.png" << true;
+        QTest::newRow("picture folder") << "picture/100001.png" << true;
+        QTest::newRow("absolute") << "/etc/hostname" << false;
+        QTest::newRow("absolute picture") << "__TMP__/secret.png" << false;
+        QTest::newRow("up and out") << "../secret.png" << false;
+        QTest::newRow("up through picture") << "picture/../secret.png" << false;
+        QTest::newRow("link leading out") << "link.png" << false;
+        QTest::newRow("url") << "file:///etc/hostname" << false;
+        QTest::newRow("drive letter") << "C:\\secret.png" << false;
+        QTest::newRow("missing") << "gone.png" << false;
+    }
+    void imagePaths()
+    {
+        QFETCH(QString, src);
+        QFETCH(bool, shown);
+        src.replace("__TMP__", m_tmp.path());
+        QString why;
+        const QString file = report::imagePath(path("report/t.fr3"), src, &why);
+        QCOMPARE(!file.isEmpty(), shown);
+        QCOMPARE(why.isEmpty(), shown);
+
+        // Printed: the picture is there or left out; the designer's notes say why.
+        Report r;
+        QVERIFY(r.setTemplateText(page("<p><img src=\"" + src.toHtmlEscaped() + "\" width=\"20mm\" height=\"20mm\"/></p>"),
+                                  path("report/t.fr3")));
+        QVERIFY(r.prepare());
+        const QImage img = r.document().pageImage(1, 254);
+        bool red = false;
+        for (int x = 0; x < img.width() && !red; x += 5)
+            for (int y = 0; y < img.height() / 3 && !red; y += 5)
+                red = img.pixelColor(x, y) == QColor(Qt::red);
+        QCOMPARE(red, shown);
+        QCOMPARE(r.templ().notes().isEmpty(), shown);
+        if (!shown)
+            QVERIFY2(r.templ().notes().first().contains(why), qPrintable(r.templ().notes().join('\n')));
+    }
+
+    // A picture chosen by a field is checked as it prints.
+    void fieldChosenPicture()
+    {
+        Report r;
+        RowSet rows;
+        rows.setColumns({"pic"});
+        rows.appendRow({QStringLiteral("../secret")});
+        rows.appendRow({QStringLiteral("picture/100001")});
+        r.setDataSet("ds", rows);
+        QVERIFY(r.setTemplateText(page("<table><tr band=\"ds\"><td><img src=\"[pic].png\" width=\"20mm\" height=\"20mm\"/></td></tr></table>"),
+                                  path("report/f.fr3")));
+        QVERIFY(r.templ().notes().isEmpty());
+        QVERIFY(r.prepare());
+        const QImage img = r.document().pageImage(1, 254);
+        int redRows = 0;
+        for (int y = 0; y < img.height(); y += 10) {
+            bool red = false;
+            for (int x = 0; x < img.width() / 2 && !red; x += 10)
+                red = img.pixelColor(x, y) == QColor(Qt::red);
+            redRows += red;
+        }
+        QVERIFY2(redRows > 10 && redRows < 30, qPrintable(QString::number(redRows)));   // one 20 mm picture
+    }
+
+    void designerSaysWhy()
+    {
+        const QString file = path("report/d.fr3");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(page("<p><img src=\"/etc/hostname\"/></p>").toUtf8());
+        f.close();
+        report::ReportDesigner d(file);
+        QStringList texts;
+        for (const QLabel *l : d.findChildren<QLabel *>())
+            texts << l->text();
+        const QString status = texts.join('\n');
+        QVERIFY2(status.contains("/etc/hostname") && status.contains("picture"), qPrintable(status));
+    }
+};
+
+QTEST_MAIN(TestTemplateLimits)
+#include "tst_templatelimits.moc"
