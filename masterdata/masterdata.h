@@ -5,7 +5,8 @@ namespace masterdata {
 
 // Registers the kept windows of this folder with the module registry (shell/modules.h)
 // under their class names: the dictionary lists, the department list the main window
-// opens, the zone list and the price-level picker. A plain function the program main
+// opens, the zone list, the price-level picker, the goods catalogue with its photo,
+// short-code and batch price-level dialogs, and the barcode labels. A plain function the program main
 // calls, since a static library drops objects that would register themselves.
 void registerWindows();
 
