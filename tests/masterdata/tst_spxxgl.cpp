@@ -16,6 +16,7 @@
 #include "platform/report.h"
 #include "shell/modules.h"
 #include "tests/common/masterdatatest.h"
+#include "tests/common/shippedreport.h"
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>
@@ -84,13 +85,6 @@ void triggerMenu(QMenu *menu, const QString &text)
             return;
         }
     QFAIL(qPrintable(QStringLiteral("no menu item ") + text));
-}
-
-void copyTemplate(const QString &name)
-{
-    const QString to = apppaths::reportDir() + name;
-    QFile::remove(to);
-    QVERIFY(QFile::copy(testenv::runtimeSourceDir() + QStringLiteral("/report/") + name, to));
 }
 
 } // namespace
@@ -423,7 +417,7 @@ private slots:
 
     void goodsListPrintsTheFilteredRows()
     {
-        copyTemplate(QStringLiteral("spxx.fr3"));
+        QVERIFY(testenv::useShippedReport(QStringLiteral("spxx.fr3")));
         addGoods({"1000001", "苹果", "1000", 0, 2, "PG"});
         addGoods({"1000002", "香蕉", "1000", 0, 3, "XJ"});
         db::runSql("update jxc_goods set g_jj=8.25 where g_sn='1000002'");
@@ -439,7 +433,7 @@ private slots:
 
     void priceTagsOfSelectedOrAllGoods()
     {
-        copyTemplate(QStringLiteral("goodsprice.fr3"));
+        QVERIFY(testenv::useShippedReport(QStringLiteral("goodsprice.fr3")));
         SysPara.c_jc = QStringLiteral("小店");
         const int a = goodsclasses::createClass(goodsclasses::rootCid);
         const int b = goodsclasses::createClass(a);

@@ -12,6 +12,7 @@
 #include "platform/report.h"
 #include "shell/modules.h"
 #include "tests/common/masterdatatest.h"
+#include "tests/common/shippedreport.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 
@@ -74,9 +75,7 @@ private slots:
     {
         testenv::freshMasterdata();
         report::recorded().clear();
-        const QString to = apppaths::reportDir() + "txm.fr3";
-        QFile::remove(to);
-        QVERIFY(QFile::copy(testenv::runtimeSourceDir() + "/report/txm.fr3", to));
+        QVERIFY(testenv::useShippedReport(QStringLiteral("txm.fr3")));
     }
 
     void addingAccumulatesOnYes()
