@@ -11,6 +11,7 @@
 #include "platform/singleinstance.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"
+#include "shell/registration.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    registerShellWindows();
     masterdata::registerWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);

@@ -18,6 +18,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QUrl>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,6 +260,7 @@ void onServer(Fn fn)
             QSqlDatabase::removeDatabase(name);
             throw DbError(serverProblem(s, QStringLiteral("postgres"), err));
         }
+        QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
         try {
             fn(d);
         } catch (...) {
@@ -577,6 +579,78 @@ void copyDatabase(const QString &fromFile, const QString &toFile)
         throw DbError(QStringLiteral("无法复制数据库：") + fromFile);
     }
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int otherSessions(const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    if (!s.isPostgres())
+        return 0;
+    int n = 0;
+    onServer([&](QSqlDatabase d) {
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname=? and "
+                                 "pid<>pg_backend_pid()"));
+        q.addBindValue(s.serverDatabaseName(fileName));
+        if (!q.exec())
+            fail(q.lastError(), QString());
+        if (q.next())
+            n = q.value(0).toInt();
+    });
+    // This program's own connections to it are no other workstation.
+    return qMax(0, n - int(g_connectedFile.keys(fileName).size()));
+}
+
+void replaceDatabase(const QString &replacement, const QString &target)
+{
+    for (const QString &file : {replacement, target})
+        for (const QString &conn : g_connectedFile.keys(file))
+            closeNamedConnection(conn);
+    const DbSettings &s = DbSettings::current();
+    const QString busy = QStringLiteral("其他工作站正在使用该帐套的数据，请其他工作站退出后再试！");
+    if (s.isPostgres()) {
+        if (otherSessions(target) > 0 || otherSessions(replacement) > 0)
+            throw DbError(busy);
+        const QString targetName = s.serverDatabaseName(target);
+        const QString oldName = targetName + QStringLiteral("_replaced");
+        const bool hadTarget = databaseExists(target);
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            // A leftover of a swap that stopped before its last step.
+            if (!q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName)))
+                fail(q.lastError(), QString());
+            // Both renames or neither: a workstation that connects in between makes the
+            // rename fail, and the transaction leaves both databases as they were.
+            if (!d.transaction())
+                fail(d.lastError(), QString());
+            const bool ok = (!hadTarget || q.exec(QStringLiteral("alter database ") + quotedIdent(targetName) +
+                                                   QStringLiteral(" rename to ") + quotedIdent(oldName))) &&
+                            q.exec(QStringLiteral("alter database ") +
+                                   quotedIdent(s.serverDatabaseName(replacement)) +
+                                   QStringLiteral(" rename to ") + quotedIdent(targetName));
+            if (!ok) {
+                const QSqlError err = q.lastError();
+                d.rollback();
+                if (err.text().contains(QStringLiteral("other users")))
+                    throw DbError(busy);
+                fail(err, QString());
+            }
+            if (!d.commit())
+                fail(d.lastError(), QString());
+            q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName));
+        });
+        return;
+    }
+    const QString from = sqlitePath(replacement);
+    const QString to = sqlitePath(target);
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(to + suffix);
+        QFile::remove(from + suffix);
+    }
+    QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
 }
 
 void openNamedConnection(const QString &connName, const QString &fileName)

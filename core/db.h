@@ -110,6 +110,15 @@ void createDatabase(const QString &fileName);   // empty database; error when it
 void dropDatabase(const QString &fileName);     // gone, files or server database
 // A copy of a whole database under another file name (error when the target exists).
 void copyDatabase(const QString &fromFile, const QString &toFile);
+// Puts database `replacement` in the place of `target` in one step, and `replacement` is
+// gone: SQLite renames the file over the old one (mode 0600, its write-ahead files
+// dropped); the server renames both databases in one transaction and then drops the old
+// one. This program's connections to either are closed first; the caller reconnects. While
+// another session (another workstation) is on either database it fails with nothing
+// changed.
+void replaceDatabase(const QString &replacement, const QString &target);
+// Sessions of other programs on a server database (0 on SQLite: one program per folder).
+int otherSessions(const QString &fileName);
 // Opens a connection of its own on a database file (account-set creation, restore ...).
 void openNamedConnection(const QString &connName, const QString &fileName);
 void closeNamedConnection(const QString &connName);

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/reportdesigner.h"
 #include "platform/reportpreview.h"
+#include "platform/reportprogress.h"
 #include "platform/seams.h"
 
 #include <QFileInfo>
@@ -105,6 +106,11 @@ void Report::copyBindings(const Report &other)
 
 bool Report::prepare()
 {
+    return prepare(nullptr, false);
+}
+
+bool Report::prepare(QWidget *parent, bool withProgress)
+{
     if (!m_tpl.isLoaded())
         return false;
     RenderInput in;
@@ -132,13 +138,15 @@ bool Report::prepare()
         }
         in.dataSets.append(v);
     }
-    m_doc.build(render(in), m_tpl.pageLayout());
-    return true;
+    if (!withProgress || seams::isTestMode())
+        return m_doc.build(render(in), m_tpl.pageLayout());
+    ReportProgress progress(QStringLiteral("正在准备报表"), parent);
+    return m_doc.build(render(in), m_tpl.pageLayout(), [&](int pages, int) { return progress.step(pages, 0); });
 }
 
-Report::Output Report::prepareForOutput(int kind)
+Report::Output Report::prepareForOutput(int kind, QWidget *parent)
 {
-    if (!prepare())
+    if (!prepare(parent, true))
         return Output::Failed;
     emit engineWindowClosed();
     if (!seams::isTestMode())
@@ -149,7 +157,7 @@ Report::Output Report::prepareForOutput(int kind)
 
 bool Report::showPreview(QWidget *parent)
 {
-    if (const Output o = prepareForOutput(Recorded::Preview); o != Output::Go)
+    if (const Output o = prepareForOutput(Recorded::Preview, parent); o != Output::Go)
         return o == Output::Recorded;
     ReportPreview preview(m_doc, QFileInfo(fileName()).completeBaseName(), parent);
     preview.exec();
@@ -158,7 +166,7 @@ bool Report::showPreview(QWidget *parent)
 
 bool Report::print(QWidget *parent)
 {
-    if (const Output o = prepareForOutput(Recorded::Print); o != Output::Go)
+    if (const Output o = prepareForOutput(Recorded::Print, parent); o != Output::Go)
         return o == Output::Recorded;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_doc.pageLayout());
@@ -171,7 +179,7 @@ bool Report::print(QWidget *parent)
 
 bool Report::printDirect(const QString &printerName)
 {
-    if (const Output o = prepareForOutput(Recorded::Print); o != Output::Go)
+    if (const Output o = prepareForOutput(Recorded::Print, nullptr); o != Output::Go)
         return o == Output::Recorded;
     const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
                                                     : QPrinterInfo::printerInfo(printerName);
@@ -196,14 +204,25 @@ bool Report::printTo(QPrinter &printer)
         printer.setPageSize(layout.pageSize());
         printer.setPageOrientation(layout.orientation());
     }
-    return m_doc.paint(printer, from > 0 ? from : 1, to);
+    if (seams::isTestMode())
+        return m_doc.paint(printer, from > 0 ? from : 1, to);
+    ReportProgress progress(QStringLiteral("正在打印"));
+    if (m_doc.paint(printer, from > 0 ? from : 1, to, [&](int page, int pages) { return progress.step(page, pages); }))
+        return true;
+    if (progress.wasCancelled())
+        printer.abort();
+    return false;
 }
 
 bool Report::exportPdf(const QString &path)
 {
-    if (!prepare())
+    if (!prepare(nullptr, true))
         return false;
-    return m_doc.exportPdf(path, QFileInfo(fileName()).completeBaseName());
+    const QString title = QFileInfo(fileName()).completeBaseName();
+    if (seams::isTestMode())
+        return m_doc.exportPdf(path, title);
+    ReportProgress progress(QStringLiteral("正在导出PDF"));
+    return m_doc.exportPdf(path, title, [&](int page, int pages) { return progress.step(page, pages); });
 }
 
 void Report::design(QWidget *parent)

@@ -107,7 +107,9 @@ private:
     // Prepares a preview or printout. Under test nothing is shown or printed: the output
     // is recorded instead.
     enum class Output { Failed, Recorded, Go };
-    Output prepareForOutput(int recordedKind);
+    Output prepareForOutput(int recordedKind, QWidget *parent);
+    // Prepares with the progress window (none under test); false when cancelled.
+    bool prepare(QWidget *parent, bool withProgress);
 
     Template m_tpl;
     TemplateError m_error;

@@ -2,11 +2,18 @@
 // A prepared report: the filled-in body laid out into pages, with the page header and
 // footer drawn on each. Layout happens at 96 dots per inch whatever the screen, so a
 // report breaks its pages the same in the preview, on paper and in a PDF.
+//
+// A body whose list is a table band (the usual list or ledger print) is laid out row by
+// row: each shape of row (how many lines each cell wraps to) is measured once by the
+// text layout, the rows are placed by arithmetic with the same page-break rules the text
+// layout applies, and a page's HTML is written and drawn only when that page is shown,
+// printed or exported. Any other body is laid out whole, as one document.
 
 #include "platform/reportrender.h"
 
 #include <QPageLayout>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -18,13 +25,20 @@ namespace report {
 class ReportDocument
 {
 public:
+    // Called after each page of a long job: pages done of pages. False stops the job.
+    using Progress = std::function<bool(int done, int total)>;
+
     ReportDocument();
     ~ReportDocument();
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
-    void build(const RenderOutput &html, const QPageLayout &layout);
-    bool isEmpty() const { return !m_body; }
+    // Lays the body out. The progress call hears of the pages counted so far (of 0: the
+    // total is not known yet); when it returns false the document stays empty.
+    bool build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress = {});
+    bool isEmpty() const { return !m_body && !m_band; }
+    // True when the body was laid out row by row (see above).
+    bool isLaidOutByRows() const { return bool(m_band); }
 
     int pageCount() const { return m_pages; }
     QPageLayout pageLayout() const { return m_layout; }
@@ -37,15 +51,27 @@ public:
     // and its scale at layout pixels (96 dpi).
     void paintPage(QPainter &painter, int page) const;
     // Prints pages from..to (1-based, 0 = last) on a printer or PDF writer already set
-    // to this report's page layout. False when the device cannot be painted on.
-    bool paint(QPagedPaintDevice &device, int from = 1, int to = 0) const;
-    bool exportPdf(const QString &path, const QString &title = QString()) const;
+    // to this report's page layout. False when the device cannot be painted on or the
+    // progress call stopped the job.
+    bool paint(QPagedPaintDevice &device, int from = 1, int to = 0, const Progress &progress = {}) const;
+    // Writes the PDF whole or not at all: a failed or stopped export leaves no file (and
+    // an older file of that name as it was).
+    bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {}) const;
     QImage pageImage(int page, int dpi) const;
 
 private:
+    // An empty document set up for layout at 96 dpi, with the report's images.
+    std::unique_ptr<QTextDocument> newDocument() const;
     // The body (page 0, laid out into pages) or a header or footer for one page.
     std::unique_ptr<QTextDocument> pageDocument(const QString &html, int page) const;
+    // A document laid out at the body's width, in pages of pageHeight (0: one long page).
+    std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
     QRectF bodyRect() const;   // in layout pixels on the paper
+    enum class RowLayout { Done, Unsuited, Stopped };
+    RowLayout layoutRows(const Progress &progress);
+    QString rowsHtml(int first, int last) const;
+    void paintRows(QPainter &p, int page) const;
+    QStringList rowTexts(int page) const;
 
     std::unique_ptr<QTextDocument> m_body;
     QString m_headerHtml, m_footerHtml;
@@ -54,6 +80,23 @@ private:
     double m_headerHeight = 0, m_footerHeight = 0;
     int m_pages = 0;
     std::unique_ptr<QImage> m_layoutDevice;
+
+    // Row by row: band rows 0..n-1, then the table's rows after the band.
+    struct RowPage {
+        int first = 0;   // first row drawn (it may continue from the page before)
+        int skip = 0;    // lines of the first row shown on earlier pages
+        int last = -1;   // last row drawn
+        int cut = -1;    // lines of the last row shown up to this page's end; -1: all
+    };
+    std::shared_ptr<const BandRows> m_band;
+    QList<RowPage> m_rowPages;
+    double m_firstTop = 0;     // where the first band row's text starts on page 1
+    double m_nextTop = 0;      // ... and the first row's on each later page
+    double m_lineHeight = 0;
+    double m_rowGap = 0;       // padding and border above a row's text
+    QStringList m_firstText;   // body text above the band on page 1 (with the column heads)
+    QStringList m_headText;    // the column heads repeated on later pages
+    QList<QStringList> m_afterText;
 };
 
 } // namespace report

@@ -2,13 +2,14 @@
 
 #include "platform/messages.h"
 #include "platform/reportdocument.h"
+#include "platform/reportpageview.h"
+#include "platform/reportprogress.h"
 #include "platform/seams.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -22,9 +23,8 @@ ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QW
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     m_printer.setPageLayout(QPageLayout(doc.pageLayout().pageSize(), doc.pageLayout().orientation(), QMarginsF()));
     m_printer.setFullPage(true);
-    m_view = new QPrintPreviewWidget(&m_printer, this);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { m_doc.paint(*p); });
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
+    m_view = new ReportPageView(doc, this);
+    connect(m_view, &ReportPageView::previewChanged, this, &ReportPreview::updatePageLabel);
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -33,12 +33,9 @@ ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QW
     bar->addSeparator();
     bar->addAction(QStringLiteral("放大(&+)"), m_view, [this] { m_view->zoomIn(); });
     bar->addAction(QStringLiteral("缩小(&-)"), m_view, [this] { m_view->zoomOut(); });
-    bar->addAction(QStringLiteral("整页(&W)"), m_view, &QPrintPreviewWidget::fitInView);
-    bar->addAction(QStringLiteral("页宽(&D)"), m_view, &QPrintPreviewWidget::fitToWidth);
-    bar->addAction(QStringLiteral("100%"), m_view, [this] {
-        m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        m_view->setZoomFactor(1.0);
-    });
+    bar->addAction(QStringLiteral("整页(&W)"), m_view, &ReportPageView::fitInView);
+    bar->addAction(QStringLiteral("页宽(&D)"), m_view, &ReportPageView::fitToWidth);
+    bar->addAction(QStringLiteral("100%"), m_view, [this] { m_view->setZoomFactor(1.0); });
     bar->addSeparator();
     bar->addAction(QStringLiteral("首页"), m_view, [this] { m_view->setCurrentPage(1); });
     bar->addAction(QStringLiteral("上页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
@@ -78,7 +75,11 @@ void ReportPreview::printReport()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_doc.paint(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage());
+    ReportProgress progress(QStringLiteral("正在打印"), this);
+    const bool done = m_doc.paint(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage(),
+                                  [&](int page, int pages) { return progress.step(page, pages); });
+    if (!done && progress.wasCancelled())
+        printer.abort();
 }
 
 void ReportPreview::exportPdf()
@@ -89,7 +90,9 @@ void ReportPreview::exportPdf()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    if (!m_doc.exportPdf(path, m_title))
+    ReportProgress progress(QStringLiteral("正在导出PDF"), this);
+    const bool done = m_doc.exportPdf(path, m_title, [&](int page, int pages) { return progress.step(page, pages); });
+    if (!done && !progress.wasCancelled())
         msg::showInfo(QStringLiteral("导出PDF文件失败：") + path);
 }
 

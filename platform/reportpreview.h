@@ -1,11 +1,13 @@
 #pragma once
-// The preview window of a prepared report: pages, zoom, print, export to PDF.
+// The preview window of a prepared report: pages, zoom, print, export to PDF. Pages are
+// drawn as they come into sight; printing and exporting show the progress window.
+
+#include "platform/reportpageview.h"
 
 #include <QDialog>
 #include <QPrinter>
 
 class QLabel;
-class QPrintPreviewWidget;
 
 namespace report {
 
@@ -17,7 +19,7 @@ class ReportPreview : public QDialog
 public:
     ReportPreview(const ReportDocument &doc, const QString &title, QWidget *parent = nullptr);
 
-    QPrintPreviewWidget *view() const { return m_view; }
+    ReportPageView *view() const { return m_view; }
 
 public slots:
     void printReport();
@@ -30,7 +32,7 @@ private:
     const ReportDocument &m_doc;
     QString m_title;
     QPrinter m_printer;
-    QPrintPreviewWidget *m_view;
+    ReportPageView *m_view;
     QLabel *m_pageLabel;
 };
 

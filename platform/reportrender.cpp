@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace report {
 
 namespace {
@@ -36,8 +38,13 @@ private:
     void replaceBarcode(QDomElement e);
     void replaceImage(QDomElement e);
     QString document(const QDomElement &bodyContent) const;
+    QString documentHead() const;
+    bool compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const;
+    void finishBand(QDomElement body);
 
     const RenderInput &m_in;
+    std::shared_ptr<BandRows> m_band;   // the first table band, kept as rows
+    QDomElement m_bandMarker;
     QDomDocument m_dom;
     QString m_style;
     RenderOutput m_out;
@@ -59,6 +66,23 @@ QString escaped(const QString &s, bool attribute)
     return r;
 }
 
+// "<tag a="v">", or "<tag a="v"/>" for a void element.
+void writeStartTag(const QDomElement &e, QString &out)
+{
+    out += QLatin1Char('<') + e.tagName();
+    const QDomNamedNodeMap attrs = e.attributes();
+    for (int i = 0; i < attrs.count(); ++i) {
+        const QDomNode a = attrs.item(i);
+        out += QLatin1Char(' ') + a.nodeName() + QLatin1String("=\"") + escaped(a.nodeValue(), true) + QLatin1Char('"');
+    }
+    out += isVoid(e.tagName()) ? QLatin1String("/>") : QLatin1String(">");
+}
+
+bool isBlank(const QDomNode &n)
+{
+    return (n.isText() || n.isCDATASection()) && n.nodeValue().trimmed().isEmpty();
+}
+
 // Qt's HTML reader does not take XML's "<td/>", so the filled-in tree is written out by
 // hand: void elements self-closed, every other element with an end tag.
 void writeHtml(const QDomNode &n, QString &out)
@@ -73,17 +97,9 @@ void writeHtml(const QDomNode &n, QString &out)
         return;
     }
     const QDomElement e = n.toElement();
-    out += QLatin1Char('<') + e.tagName();
-    const QDomNamedNodeMap attrs = e.attributes();
-    for (int i = 0; i < attrs.count(); ++i) {
-        const QDomNode a = attrs.item(i);
-        out += QLatin1Char(' ') + a.nodeName() + QLatin1String("=\"") + escaped(a.nodeValue(), true) + QLatin1Char('"');
-    }
-    if (isVoid(e.tagName())) {
-        out += QLatin1String("/>");
+    writeStartTag(e, out);
+    if (isVoid(e.tagName()))
         return;
-    }
-    out += QLatin1Char('>');
     for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling())
         writeHtml(c, out);
     out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
@@ -244,6 +260,31 @@ void Renderer::expandBand(QDomElement band)
     if (labels) {
         if (v)
             parent.insertBefore(labelGrid(band, v), band);
+    } else if (v && !m_band && band.tagName().toLower() == QLatin1String("tr")) {
+        // A table band: its rows are kept apart from the body text (see BandRows).
+        auto rows = std::make_shared<BandRows>();
+        QList<Expression> exprs;
+        if (compileBand(band, rows.get(), &exprs)) {
+            rows->values.reserve(v->selected.size());
+            for (int i = 0; i < v->selected.size(); ++i) {
+                const RowContext ctx{v, v->selected[i], i + 1};
+                QStringList row;
+                row.reserve(exprs.size());
+                for (const Expression &e : exprs)
+                    row.append(evaluate(e, ctx, false));
+                rows->values.append(row);
+            }
+            m_band = rows;
+            m_bandMarker = m_dom.createElement(QStringLiteral("jxcband"));
+            parent.insertBefore(m_bandMarker, band);
+        } else {
+            for (int i = 0; i < v->selected.size(); ++i) {
+                QDomElement copy = band.cloneNode(true).toElement();
+                copy.removeAttribute(kBand);
+                parent.insertBefore(copy, band);
+                expandNode(copy, RowContext{v, v->selected[i], i + 1}, false);
+            }
+        }
     } else if (v) {
         for (int i = 0; i < v->selected.size(); ++i) {
             QDomElement copy = band.cloneNode(true).toElement();
@@ -345,14 +386,141 @@ void Renderer::replaceImage(QDomElement e)
     }
 }
 
-QString Renderer::document(const QDomElement &bodyContent) const
+QString Renderer::documentHead() const
 {
     QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>");
     if (!m_style.isEmpty())
         html += QStringLiteral("<style>") + m_style + QStringLiteral("</style>");
-    html += QStringLiteral("</head>");
+    return html + QStringLiteral("</head>");
+}
+
+QString Renderer::document(const QDomElement &bodyContent) const
+{
+    QString html = documentHead();
     writeHtml(bodyContent, html);
     return html + QStringLiteral("</html>");
+}
+
+// Turns the band row into HTML pieces and gaps, written exactly as writeHtml writes a
+// filled-in copy. False for a row that holds what only the whole-document path draws
+// (barcodes, pictures, a band inside the band).
+bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const
+{
+    QString cur;
+    bool ok = true;
+    auto addText = [&](const QString &s, bool attribute, int cell) {
+        auto literal = [&](const QString &text) {
+            cur += escaped(text, attribute);
+            if (cell >= 0 && !attribute && !text.isEmpty())
+                out->cells[cell].append(BandRows::CellPart{-1, text});
+        };
+        int from = 0;
+        QString error;
+        scanExpressions(s, [&](const QString &expr, int start, int length) {
+            literal(s.mid(from, start - from));
+            from = start + length;
+            Expression e;
+            QString why;
+            if (!parseExpression(expr, &e, &why))
+                return;
+            out->pieces.append(cur);
+            cur.clear();
+            out->gaps.append(BandRows::Slot{attribute, attribute ? -1 : cell});
+            if (cell >= 0 && !attribute)
+                out->cells[cell].append(BandRows::CellPart{int(exprs->size()), QString()});
+            exprs->append(e);
+        }, &error);
+        literal(s.mid(from));
+    };
+    std::function<void(const QDomNode &, int, bool)> walk = [&](const QDomNode &n, int cell, bool top) {
+        if (!ok)
+            return;
+        if (n.isText() || n.isCDATASection()) {
+            addText(n.nodeValue(), false, cell);
+            return;
+        }
+        if (!n.isElement()) {
+            for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+                walk(c, cell, false);
+            return;
+        }
+        const QDomElement e = n.toElement();
+        const QString tag = e.tagName().toLower();
+        if (tag == QLatin1String("barcode") || tag == QLatin1String("img") || (!top && e.hasAttribute(kBand))) {
+            ok = false;
+            return;
+        }
+        cur += QLatin1Char('<') + e.tagName();
+        const QDomNamedNodeMap attrs = e.attributes();
+        for (int i = 0; i < attrs.count(); ++i) {
+            const QDomNode a = attrs.item(i);
+            if (top && a.nodeName() == kBand)
+                continue;
+            cur += QLatin1Char(' ') + a.nodeName() + QLatin1String("=\"");
+            addText(a.nodeValue(), true, -1);
+            cur += QLatin1Char('"');
+        }
+        if (isVoid(e.tagName())) {
+            cur += QLatin1String("/>");
+            return;
+        }
+        cur += QLatin1Char('>');
+        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            int childCell = cell;
+            if (top && c.isElement()) {
+                const QString t = c.toElement().tagName().toLower();
+                childCell = -1;
+                if (t == QLatin1String("td") || t == QLatin1String("th")) {
+                    childCell = int(out->cells.size());
+                    out->cells.append(QList<BandRows::CellPart>());
+                }
+            }
+            walk(c, childCell, false);
+        }
+        cur += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+    };
+    walk(band, -1, true);
+    out->pieces.append(cur);
+    return ok;
+}
+
+// The band's rows stay apart when its table stands in the body with only column heads
+// above the band, only rows below it and nothing after the table; otherwise they go back
+// into the body text.
+void Renderer::finishBand(QDomElement body)
+{
+    const QDomNode table = m_bandMarker.parentNode();
+    bool apart = table.isElement() && table.toElement().tagName().toLower() == QLatin1String("table")
+                 && table.parentNode() == body;
+    for (QDomNode c = table.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
+        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("thead"));
+    for (QDomNode c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("tr"));
+    for (QDomNode c = table.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = isBlank(c) || c.isComment();
+    if (!apart) {
+        const QString html = document(body);
+        m_out.body = html;
+        m_out.body.replace(QLatin1String("<jxcband></jxcband>"), m_band->wholeRows());
+        m_band.reset();
+        return;
+    }
+    BandRows &b = *m_band;
+    b.docHead = documentHead();
+    writeStartTag(body, b.docHead);
+    for (QDomNode c = body.firstChild(); c != table; c = c.nextSibling())
+        writeHtml(c, b.before);
+    writeStartTag(table.toElement(), b.tableOpen);
+    for (QDomNode c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
+        writeHtml(c, b.head);
+    for (QDomNode c = m_bandMarker.nextSibling(); !c.isNull(); c = c.nextSibling())
+        if (c.isElement()) {
+            QString row;
+            writeHtml(c, row);
+            b.after.append(row);
+        }
+    b.docTail = QStringLiteral("</table></body></html>");
+    m_out.band = m_band;
 }
 
 RenderOutput Renderer::run()
@@ -378,12 +546,71 @@ RenderOutput Renderer::run()
     expandNode(header, RowContext(), true);
     expandNode(footer, RowContext(), true);
     expandNode(body, RowContext(), false);
-    m_out.body = document(body);
+    if (m_band)
+        finishBand(body);
+    else
+        m_out.body = document(body);
     if (header.hasChildNodes())
         m_out.header = document(header);
     if (footer.hasChildNodes())
         m_out.footer = document(footer);
     return m_out;
+}
+
+QString BandRows::rowHtml(int row) const
+{
+    const QStringList &v = values[row];
+    QString html = pieces.first();
+    for (int i = 0; i < gaps.size(); ++i)
+        html += escaped(v[i], gaps[i].attribute) + pieces[i + 1];
+    return html;
+}
+
+QString BandRows::wholeRows() const
+{
+    QString html;
+    for (int r = 0; r < rowCount(); ++r)
+        html += rowHtml(r);
+    return html;
+}
+
+QString BandRows::wholeBody() const
+{
+    QString html = docHead + before + tableOpen + head + wholeRows();
+    for (const QString &row : after)
+        html += row;
+    return html + docTail;
+}
+
+QStringList BandRows::cellTexts(int row) const
+{
+    // As the HTML reader reads a cell: runs of white space fold into one space, none at
+    // either end; a line break (written as <br/>) stays as a line separator.
+    QStringList texts;
+    texts.reserve(cells.size());
+    for (const QList<CellPart> &cell : cells) {
+        QString raw;
+        for (const CellPart &part : cell)
+            raw += part.slot < 0 ? part.literal : values[row][part.slot];
+        QString text;
+        text.reserve(raw.size());
+        bool space = false;
+        for (QChar ch : raw) {
+            if (ch == QLatin1Char('\n')) {
+                text += QChar::LineSeparator;
+                space = false;
+            } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r')) {
+                space = !text.isEmpty() && text.back() != QChar::LineSeparator;
+            } else {
+                if (space)
+                    text += QLatin1Char(' ');
+                space = false;
+                text += ch;
+            }
+        }
+        texts.append(text);
+    }
+    return texts;
 }
 
 RenderOutput render(const RenderInput &in)

@@ -38,6 +38,15 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (g_fileAnswerSet) {
+        g_recorded.dialogsShown << caption;
+        return g_fileAnswer;
+    }
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
 bool openWithShell(const QString &pathOrUrl)
 {
     g_recorded.shellOpened << pathOrUrl;

@@ -18,6 +18,8 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter);
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter);
+// A folder choice (setFileAnswer answers it too).
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 // Opens a local file or a web address with the desktop (the shell-open of the original).
 bool openWithShell(const QString &pathOrUrl);
 

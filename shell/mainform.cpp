@@ -11,6 +11,7 @@
 #include "core/xtcs.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
+#include "shell/backupjobs.h"
 #include "shell/bqjl.h"
 #include "shell/links.h"
 #include "shell/loading.h"
@@ -46,13 +47,16 @@ const int tileColumns = 4;
 } // namespace
 
 TF_MainForm::TF_MainForm(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::TF_MainForm), m_timer1(new QTimer(this)), m_clock(new QTimer(this))
+    : QMainWindow(parent), ui(new Ui::TF_MainForm), m_timer1(new QTimer(this)), m_timerBackUp(new QTimer(this)),
+      m_clock(new QTimer(this))
 {
     ui->setupUi(this);
     F_MainForm = this;
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
     connect(m_timer1, &QTimer::timeout, this, &TF_MainForm::Timer1Timer);
+    m_timerBackUp->setObjectName(QStringLiteral("TimerBackUp"));
+    connect(m_timerBackUp, &QTimer::timeout, this, &TF_MainForm::TimerBackUpTimer);
     connect(m_clock, &QTimer::timeout, this, &TF_MainForm::tickClock);
 
     for (QLabel *pane : std::initializer_list<QLabel *>{ui->RzStatusPane_Rj, ui->RzStatusPane_Admin, ui->RzClockStatus1, ui->RzStatusPane_Help,
@@ -201,6 +205,9 @@ void TF_MainForm::FormActivate()
                                    QStringLiteral("        专注完美 近乎苛求"));
     menuOpen.clear();
     setWindowTitle(paraBrand + QStringLiteral("岚栖管理系统 [") + SysPara.c_jc + QStringLiteral("] ") + paraVersion);
+    // The timed backup; once started it runs until the program ends.
+    if (SysPara.back_auto == QLatin1String("1"))
+        startBackupTimer(SysPara.back_sj);
     tickClock();
     m_clock->start(1000);
     // Fill the screen also where no window manager maximises.
@@ -239,6 +246,15 @@ void TF_MainForm::Timer1Timer()
         if (QDialog *alarm = modules::window(QStringLiteral("TF_Kcbj"), this))
             alarm->exec();
 }
+
+void TF_MainForm::startBackupTimer(int hours)
+{
+    // A stored interval below one hour would back up without pause.
+    if (hours >= 1)
+        m_timerBackUp->start(hours * 3600000);
+}
+
+void TF_MainForm::TimerBackUpTimer() { backupDatabase(); }
 
 void TF_MainForm::btn_LoginClick()
 {
@@ -380,6 +396,8 @@ void TF_MainForm::closeEvent(QCloseEvent *e)
     } catch (...) {
         // The log cannot stop the exit.
     }
+    if (SysPara.back_exit == QLatin1String("1"))
+        backupDatabase();
     m_closing = true;
     m_ended = true;
     e->accept();

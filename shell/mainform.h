@@ -26,6 +26,9 @@ public:
     static void dispMsg(const QString &text);
 
     QTimer *timer1() const { return m_timer1; }
+    QTimer *timerBackUp() const { return m_timerBackUp; }
+    // The timed backup every `hours` hours from now (the backup window's save).
+    void startBackupTimer(int hours);
     QLabel *statusPane(const QString &name) const;
     // True once the window has asked the program to end (login closed, exit confirmed).
     bool programEnded() const { return m_ended; }
@@ -34,6 +37,7 @@ public slots:
     void FormShow();
     void FormActivate();
     void Timer1Timer();
+    void TimerBackUpTimer();
     void btn_LoginClick();
     void menuClick(int panel);
     void showHelpFile();      // F1
@@ -60,6 +64,7 @@ private:
 
     Ui::TF_MainForm *ui;
     QTimer *m_timer1;
+    QTimer *m_timerBackUp;
     QTimer *m_clock;
     bool m_ended = false;
     bool m_closing = false;

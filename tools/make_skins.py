@@ -130,6 +130,10 @@ QTableView::item:focus, QTreeView::item:focus, QListView::item:focus {{ border: 
 QTableView::item:selected:focus, QTreeView::item:selected:focus, QListView::item:selected:focus {{
     border: 2px solid {hltext}; }}
 QTabBar::tab:focus {{ border: 2px solid {focus}; }}
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
+QDateEdit:disabled {{ background-color: {win}; color: {dimtext}; }}
+QPushButton:disabled, QToolButton:disabled {{ color: {dimbtntext}; }}
+QMenu::item:disabled {{ color: {dimtext}; }}
 """
 
 def png(path, size, colour, coverage):
@@ -167,6 +171,10 @@ def lum(c):
     f = lambda v: v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
     return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b)
 
+def mix(a, b, t):
+    """a moved a fraction t of the way towards b"""
+    return "#" + "".join(f"{round(int(a[i:i+2], 16) * (1 - t) + int(b[i:i+2], 16) * t):02x}" for i in (1, 3, 5))
+
 def contrast(a, b):
     x, y = sorted((lum(a), lum(b)), reverse=True)
     return (x + 0.05) / (y + 0.05)
@@ -186,6 +194,9 @@ def main():
         mark = hl if contrast(hl, base) >= 3 else text
         # Links sit on fields (the help page) and on the window (labels): readable on both.
         link = next(c for c in (hl, tiletext, basetext) if contrast(c, base) >= 4.5 and contrast(c, win) >= 4.5)
+        # What cannot be used now is drawn faint (still legible, plainly not at hand).
+        dimtext = mix(basetext, base, 0.5)
+        dimbtntext = mix(btntext, btn, 0.5)
         # The focus frame is drawn on buttons, tiles, fields and the window.
         focus = next((c for c in (hl, tiletext, text, basetext, btntext)
                       if all(contrast(c, bg) >= 4.5 for bg in (btn, tile, base, win))), None)
@@ -205,7 +216,7 @@ def main():
                 bad.append(f"{name}: {fg} on {bg} = {contrast(fg, bg):.2f}")
         tickfile = "tick-" + tick[1:] + ".png"
         png(os.path.join(out, tickfile), 12, tick, tick_coverage(12))
-        sheet = TEMPLATE.format(mark=mark, link=link, focus=focus, checkedfocus=checkedfocus, tick=tick, tickfile=tickfile,
+        sheet = TEMPLATE.format(dimtext=dimtext, dimbtntext=dimbtntext, mark=mark, link=link, focus=focus, checkedfocus=checkedfocus, tick=tick, tickfile=tickfile,
                                 name=name, win=win, text=text, base=base, basetext=basetext, btn=btn,
                                 btntext=btntext, hl=hl, hltext=hltext, head=head, headtext=headtext,
                                 tile=tile, tiletext=tiletext, border=border)

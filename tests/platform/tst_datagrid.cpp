@@ -158,6 +158,13 @@ private slots:
         grid.applyColumns();
         QCOMPARE(grid.rowCount(), 3);
 
+        // A window's own count caption.
+        grid.setCountCaption(QStringLiteral("数量："));
+        QCOMPARE(grid.footerText(QStringLiteral("g_name")), QStringLiteral("数量：3"));
+        // Footer and bands paint lined up with the view beside them.
+        grid.resize(500, 200);
+        QVERIFY(!grid.grab().isNull());
+
         // Multi-row selection reports the data set's rows.
         grid.view()->selectRow(0);
         grid.view()->selectionModel()->select(grid.model()->index(2, 0),

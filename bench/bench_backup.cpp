@@ -1,0 +1,77 @@
+// Backup and restore of a business database with a large ledger. Prints times and their
+// ratio to inserting the same ledger rows in one transaction. Runs on the backend that
+// JXC_TEST_BACKEND names (sqlite by default; pg with JXC_TEST_PG, as the tests do).
+//
+//   bench_backup [rows=200000]
+
+#include "bench/benchargs.h"
+#include "core/db.h"
+#include "core/dbbackup.h"
+#include "core/transaction.h"
+#include "tests/common/testenv.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void fillLedger(int rows)
+{
+    Transaction tx;
+    db::Statement r(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_djh,gl_sl,gl_zje,gl_dj,gl_kc,"
+                                   "gl_pjjj,gl_kczje) values (?,?,'cj',?,10,60.5,6.05,0,0,0)"));
+    for (int i = 0; i < rows; ++i)
+        r.exec({QStringLiteral("G%1").arg(i % 2000), QDate(2010, 1, 1).addDays(i % 3650).toString(QStringLiteral("yyyy-MM-dd")),
+                QStringLiteral("CJ%1").arg(i)});
+    tx.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int rows = 200000;
+    if (!benchargs::readSizes(argc, argv, "bench_backup [rows=200000]", {&rows}))
+        return 2;
+    QString why;
+    if (!testenv::initDb(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    testenv::freshBusinessDatabase();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.DAT"));
+
+    QElapsedTimer t;
+    t.start();
+    fillLedger(rows);
+    const double base = ms(t);
+    std::printf("%s, baseline: insert %d ledger rows in one transaction: %.0f ms\n", qPrintable(testenv::backendName()),
+                rows, base);
+
+    t.restart();
+    dbbackup::writeBackup(QStringLiteral("jxc.mdb"), file);
+    const double backup = ms(t);
+    std::printf("backup (%.1f MB file): %.0f ms  ratio %.2f\n", QFileInfo(file).size() / 1e6, backup, backup / base);
+
+    t.restart();
+    dbbackup::checkBackup(file);
+    const double check = ms(t);
+    std::printf("check of the file (integrity check): %.0f ms  ratio %.2f\n", check, check / base);
+
+    t.restart();
+    dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"));
+    const double restore = ms(t);
+    std::printf("restore (check, load, swap): %.0f ms  ratio %.2f\n", restore, restore / base);
+    db::connectDb(QStringLiteral("jxc.mdb"));
+    std::printf("rows after restore: %s\n", qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))));
+    testenv::dropAll();
+    return 0;
+}

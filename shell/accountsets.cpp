@@ -1,0 +1,73 @@
+#include "shell/accountsets.h"
+
+#include "core/db.h"
+#include "core/numbering.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+
+namespace accountsets {
+
+QString createAccountSet(const QString &name, const QString &note)
+{
+    const QString code = getNextSnZt(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
+    const QString file = QStringLiteral("jxc_") + code + QStringLiteral(".mdb");
+    // No catalogue row names a file of the next code: a leftover of that name is stale.
+    if (db::otherSessions(QStringLiteral("jxc.mdb")) > 0)
+        throw DbError(QStringLiteral("其他工作站正在使用默认帐套，不能建立新帐套，请其他工作站退出后再试！"));
+    if (db::databaseExists(file))
+        db::dropDatabase(file);
+    db::copyDatabase(QStringLiteral("jxc.mdb"), file);
+    try {
+        db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
+                                    "zt_dbpwd) values (?,?,?,?,?,?,?)"),
+                     {code, textutil::safeText2(name.trimmed()), 0, 0, textutil::safeText2(note.trimmed()), file,
+                      QStringLiteral("")});
+    } catch (...) {
+        db::dropDatabase(file);
+        throw;
+    }
+    return code;
+}
+
+void modifyAccountSet(qint64 id, const QString &name, const QString &note, bool isDefault)
+{
+    {
+        Transaction t(db::ADOConnZT);
+        db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_name=?, zt_note=?, zt_default=? where id=?"),
+                     {textutil::safeText2(name.trimmed()), textutil::safeText2(note.trimmed()), isDefault ? 1 : 0, id});
+        if (isDefault)
+            db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_default=0 where id<>?"), {id});
+        t.commit();
+    }
+    setDefaultZT();
+}
+
+void setDefaultZT()
+{
+    if (db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0")).isEmpty())
+        db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_default=1 where zt_sn=?"), {QStringLiteral("100001")});
+}
+
+QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName)
+{
+    if (isDefault)
+        return QStringLiteral("默认帐套不能删除！");
+    if (sn == QLatin1String("100001"))
+        return QStringLiteral("系统内置帐套不能删除！");
+    if (!curDbName.isEmpty() && dbName == curDbName)
+        return QStringLiteral("该帐套为当前正在使用帐套，不能删除！");
+    return QString();
+}
+
+void deleteAccountSet(const QString &sn, const QString &dbName)
+{
+    // The database first: a server database another workstation uses cannot go, and then
+    // the catalogue still lists it.
+    if (!dbName.isEmpty() && db::databaseExists(dbName))
+        db::dropDatabase(dbName);
+    db::runSqlZt(QStringLiteral("delete from jxc_xtzt where zt_sn=?"), {sn});
+    setDefaultZT();
+}
+
+} // namespace accountsets

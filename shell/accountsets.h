@@ -1,0 +1,37 @@
+#pragma once
+// The account-set catalogue (jxc_xtzt in data/codeinfo.dll, on the catalogue connection):
+// creating a set with its own business database, changing name, note and default flag,
+// the default repair, and deleting a set with its database. The account-set manager calls
+// these; each raises DbError when the database work fails.
+
+#include <QString>
+
+namespace accountsets {
+
+// One catalogue row as the manager's dialogs use it.
+struct ZtRow {
+    qint64 id = 0;
+    QString sn, name, note, dbName;
+    bool isDefault = false;
+};
+
+// A new set: the next code from 100001, a copy of the default database data/jxc.mdb with
+// its current contents under "jxc_" + code + ".mdb", then its catalogue row (name and
+// note sanitised). The row is written only once the copy stands. Returns the code.
+QString createAccountSet(const QString &name, const QString &note);
+
+// Name, note and default flag of the set with that catalogue id; a set made default
+// takes the flag from every other one. The default repair follows.
+void modifyAccountSet(qint64 id, const QString &name, const QString &note, bool isDefault);
+
+// When no set is the default, set 100001 becomes it again.
+void setDefaultZT();
+
+// Why the set may not be deleted ("" when it may): the default set, the built-in set
+// 100001, the set in use.
+QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName);
+
+// Drops the set's database, then its catalogue row, then the default repair.
+void deleteAccountSet(const QString &sn, const QString &dbName);
+
+} // namespace accountsets

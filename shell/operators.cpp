@@ -1,0 +1,107 @@
+#include "shell/operators.h"
+
+#include "core/db.h"
+#include "core/numbering.h"
+#include "core/password.h"
+#include "core/textutil.h"
+
+namespace operators {
+
+const QString listSql =
+    QStringLiteral("select a.*,b.r_name from jxc_admin a,jxc_role b where a.r_sn=b.r_sn order by a.id");
+const QString builtInOperator = QStringLiteral("100001");
+
+namespace {
+const QString table = QStringLiteral("jxc_admin");
+QString storedName(const QString &name) { return textutil::safeText2(name.trimmed()); }
+bool anyRow(const QString &sql, const db::Params &params) { return db::readRows(sql, params).rowCount() > 0; }
+} // namespace
+
+QString saveRefusal(const QString &name, const QString &pwd, const QString &pwd1, const QString &excludeId)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("用户名称必须填写！");
+    if (pwd.trimmed() != pwd1.trimmed())
+        return QStringLiteral("两次密码输入不一致！");
+    const bool taken = excludeId.isEmpty()
+                           ? anyRow(QStringLiteral("select a_name from jxc_admin where a_name=?"), {storedName(name)})
+                           : anyRow(QStringLiteral("select a_name from jxc_admin where a_name=? and id<>?"),
+                                    {storedName(name), excludeId.toLongLong()});
+    return taken ? QStringLiteral("用户名称不能重复！") : QString();
+}
+
+QString addOperator(const QString &name, const QString &roleCode, const QString &pwd)
+{
+    const QString code = getNextSn(table, QStringLiteral("a_sn"));
+    db::insertRow(table, {{QStringLiteral("a_sn"), code},
+                          {QStringLiteral("a_name"), storedName(name)},
+                          {QStringLiteral("r_sn"), roleCode},
+                          {QStringLiteral("a_zreoje"), 0},
+                          {QStringLiteral("a_pwd"), password::hashPassword(pwd)}});
+    return code;
+}
+
+void modifyOperator(const QString &id, const QString &name, const QString &roleCode, const QString &pwd)
+{
+    // An emptied password field keeps the password the operator has.
+    if (pwd.trimmed().isEmpty())
+        db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=? where id=?"),
+                   {storedName(name), roleCode, id.toLongLong()});
+    else
+        db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=?,a_pwd=? where id=?"),
+                   {storedName(name), roleCode, password::hashPassword(pwd), id.toLongLong()});
+}
+
+QString deleteRefusal(const QString &code, const QString &name)
+{
+    // Documents keep the operator's name, so one who has entered any is kept too.
+    if (anyRow(QStringLiteral("select a_name from jxc_jhd where a_name=? union "
+                              "select a_name from jxc_lsxsd where a_name=?"),
+               {name, name}))
+        return QStringLiteral("该操作员已发生过业务，不能删除！");
+    if (code == builtInOperator)
+        return QStringLiteral("内置系统管理员不能删除！");
+    return QString();
+}
+
+void deleteOperator(const QString &code) { db::runSql(QStringLiteral("delete from jxc_admin where a_sn=?"), {code}); }
+
+CopyBuffer copyOperator(const RowSet &rows, int r)
+{
+    CopyBuffer b;
+    b.name = QStringLiteral("复制 ") + rows.text(r, QStringLiteral("a_name"));
+    b.roleCode = rows.text(r, QStringLiteral("r_sn"));
+    b.pwd = rows.text(r, QStringLiteral("a_pwd"));
+    b.zreoje = rows.number(r, QStringLiteral("a_zreoje"));
+    b.isSet = true;
+    return b;
+}
+
+QString pasteOperator(const CopyBuffer &buffer)
+{
+    const QString code = getNextSn(table, QStringLiteral("a_sn"));
+    db::insertRow(table, {{QStringLiteral("a_sn"), code},
+                          {QStringLiteral("a_name"), buffer.name + code},
+                          {QStringLiteral("r_sn"), buffer.roleCode},
+                          {QStringLiteral("a_zreoje"), buffer.zreoje},
+                          {QStringLiteral("a_pwd"), buffer.pwd}});
+    return code;
+}
+
+bool changePassword(const QString &operatorName, const QString &oldPwd, const QString &newPwd,
+                    const QString &newPwd2, QString *message)
+{
+    if (newPwd.trimmed() != newPwd2.trimmed()) {
+        *message = QStringLiteral("新密码和验证密码不一致，不能修改密码！");
+        return false;
+    }
+    if (!password::checkOperator(operatorName, oldPwd)) {
+        *message = QStringLiteral("当前密码错误，不能修改密码！");
+        return false;
+    }
+    password::setOperatorPassword(operatorName, newPwd);
+    *message = QStringLiteral("密码修改成功！");
+    return true;
+}
+
+} // namespace operators

@@ -1,0 +1,28 @@
+#pragma once
+// What the role list and its dialogs do to jxc_role. Role 100001 is the administrator:
+// its strings of ones are never rewritten here and it is never deleted.
+
+#include "shell/rightstree.h"
+
+#include <QString>
+
+namespace roles {
+
+// The role list query Q_Role.
+extern const QString listSql;
+extern const QString adminRole;   // "100001"
+
+// Adds a role with the next code; the name is stored sanitised. Returns the code.
+QString addRole(const QString &name, const rightstree::Rights &rights);
+// Renames the role of that id and replaces all seven strings; the code stays.
+void modifyRole(const QString &id, const QString &name, const rightstree::Rights &rights);
+// The role's seven strings as stored.
+rightstree::Rights rightsOf(const QString &id);
+
+// Why the role may not be modified, "" when it may.
+QString modifyRefusal(const QString &code);
+// Why the role may not be deleted (in the order they are checked), "" when it may.
+QString deleteRefusal(const QString &code);
+void deleteRole(const QString &id);
+
+} // namespace roles

@@ -1,0 +1,39 @@
+#include "shell/ztgl_restore.h"
+#include "ui_ztgl_restore.h"
+
+#include "core/dbbackup.h"
+#include "core/dberror.h"
+#include "platform/messages.h"
+
+TF_Ztgl_Restore::TF_Ztgl_Restore(const accountsets::ZtRow &row, QWidget *parent)
+    : ZtSetFileDialog(row, parent), ui(new Ui::TF_Ztgl_Restore)
+{
+    ui->setupUi(this);
+    bindControls(ui->tPath, ui->progressBar, ui->ztname, ui->ztnote, ui->btnOK, ui->btnExit, ui->btnPath);
+}
+
+TF_Ztgl_Restore::~TF_Ztgl_Restore() { delete ui; }
+
+void TF_Ztgl_Restore::btnPathClick()
+{
+    chooseRestoreFile(ui->tPath);
+}
+
+void TF_Ztgl_Restore::btnOKClick()
+{
+    const QString path = ui->tPath->text().trimmed();
+    if (path.isEmpty()) {
+        msg::showInfo(QStringLiteral("恢复路径必须填写！"), this);
+        return;
+    }
+    startProgress(ui->progressBar);
+    try {
+        dbbackup::restoreBackup(path, m_row.dbName);
+    } catch (const DbError &e) {
+        resetProgress(ui->progressBar);
+        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
+        return;
+    }
+    msg::showInfo(QStringLiteral("恢复完成！"), this);
+    accept();
+}

@@ -1,0 +1,182 @@
+#include "platform/report.h"
+#include "platform/reportpreview.h"
+#include "platform/reportprogress.h"
+#include "platform/seams.h"
+#include "tests/common/goodslist.h"
+#include "tests/common/testenv.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using report::Report;
+
+namespace {
+
+// A list whose second row holds a text far taller than a page.
+QString tallTemplate()
+{
+    return "<html><head><meta name=\"page\" content=\"A5\"/></head><body>"
+           "<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>编号</th><th>说明</th></tr></thead>"
+           "<tr band=\"ds\"><td width=\"20%\">[no]</td><td>[note]</td></tr></table></body></html>";
+}
+
+QString fixturePath()
+{
+    return qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/kccx-20000.txt";
+}
+
+} // namespace
+
+class TestReportScale : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        testenv::init();
+        seams::setFixedNow(QDateTime(QDate(2024, 1, 2), QTime(9, 30)));
+    }
+
+    // The stock list over 20,000 goods breaks into the same pages, with the same text on
+    // its first, a middle and its last page, as the layout that laid the whole body out as
+    // one document (its figures are kept in the fixture).
+    void largeListMatchesWholeDocumentLayout()
+    {
+        DataSet q("Q_Kccx");
+        q.setRows(goodslist::rows(20000));
+        Report r;
+        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        r.setVariable("goodsclass", "'全部'");
+        r.setDataSet("frxDB_Goods", &q);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().isLaidOutByRows());
+        const int pages = r.document().pageCount();
+        QFile f(fixturePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList parts = QString::fromUtf8(f.readAll()).split(QRegularExpression("^=== page ", QRegularExpression::MultilineOption));
+        QCOMPARE(parts.size(), 4);
+        QCOMPARE(pages, parts[0].section('=', 1).trimmed().toInt());
+        for (int i = 1; i < parts.size(); ++i) {
+            const int page = parts[i].section('\n', 0, 0).toInt();
+            const QString expected = parts[i].section('\n', 1).chopped(1);
+            QCOMPARE(r.document().pageText(page), expected);
+        }
+    }
+
+    // A row taller than a page runs on over the next pages, line by line: nothing of it is
+    // lost and the rows after it follow where it ends.
+    void rowTallerThanAPage()
+    {
+        QTemporaryDir dir;
+        RowSet rows;
+        rows.setColumns({"no", "note"}, {false, false});
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << QString("第%1行说明").arg(i);
+        rows.appendRow({"A1", "短"});
+        rows.appendRow({"A2", lines.join('\n')});
+        for (int i = 3; i <= 40; ++i)
+            rows.appendRow({QString("A%1").arg(i), "短"});
+        Report r;
+        QVERIFY(r.setTemplateText(tallTemplate(), dir.filePath("tall.fr3")));
+        r.setDataSet("ds", rows);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &doc = r.document();
+        QVERIFY(doc.isLaidOutByRows());
+        QVERIFY2(doc.pageCount() >= 4, qPrintable(QString::number(doc.pageCount())));
+        // The tall row counts on the page it starts on; the next row comes after its end.
+        QVERIFY(doc.pageText(1).contains("第120行说明"));
+        int a3 = 0;
+        for (int p = 1; p <= doc.pageCount(); ++p)
+            if (doc.pageText(p).contains("A3\n"))
+                a3 = p;
+        QVERIFY(a3 >= 3);
+        QVERIFY(doc.pageText(doc.pageCount()).contains("A40"));
+        // Each page of the run-on row shows the column heads above the lines it continues.
+        QVERIFY(doc.pageText(2).startsWith("编号\n说明"));
+        const QImage page2 = doc.pageImage(2, 48);
+        QVERIFY(!page2.isNull());
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int p = 1; !shots.isEmpty() && p <= doc.pageCount(); ++p)
+            doc.pageImage(p, 96).save(QString("%1/tall-%2.png").arg(shots).arg(p));
+    }
+
+    // A PDF export stopped half-way leaves no file behind, and an older file of the same
+    // name stays as it was.
+    void cancelledPdfLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        DataSet q("Q_Kccx");
+        q.setRows(goodslist::rows(600));
+        Report r;
+        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        r.setDataSet("frxDB_Goods", &q);
+        QVERIFY(r.prepare());
+        const int pages = r.document().pageCount();
+        QVERIFY(pages > 10);
+        const QString pdf = dir.filePath("kccx.pdf");
+        int seen = 0;
+        QVERIFY(!r.document().exportPdf(pdf, "kccx", [&](int done, int total) {
+            seen = done;
+            return !(done == 5 && total == pages);
+        }));
+        QCOMPARE(seen, 5);
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older");
+        old.close();
+        QVERIFY(!r.document().exportPdf(pdf, "kccx", [](int done, int) { return done < 3; }));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older"));
+        old.close();
+
+        QVERIFY(r.document().exportPdf(pdf, "kccx"));
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+    }
+
+    // The progress window counts pages and its Cancel stops the job at the next step.
+    void progressWindowCancel()
+    {
+        report::ReportProgress progress("正在导出PDF");
+        progress.setShowDelay(0);
+        QVERIFY(progress.step(1, 10));
+        QVERIFY(progress.isVisible());
+        QVERIFY(progress.findChild<QLabel *>("lblText")->text().contains("第 1 页，共 10 页"));
+        progress.findChild<QPushButton *>("btnCancel")->click();
+        QVERIFY(progress.wasCancelled());
+        QVERIFY(!progress.step(2, 10));
+    }
+
+    // The preview of the 20,000-row list opens on page 1 and goes to the last page, each
+    // drawn when it comes into sight.
+    void previewOfALargeList()
+    {
+        DataSet q("Q_Kccx");
+        q.setRows(goodslist::rows(20000));
+        Report r;
+        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        r.setDataSet("frxDB_Goods", &q);
+        QVERIFY(r.prepare());
+        report::ReportPreview preview(r.document(), "kccx");
+        preview.resize(1000, 800);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.view()->pageCount(), r.document().pageCount());
+        QCOMPARE(preview.view()->currentPage(), 1);
+        preview.view()->setCurrentPage(preview.view()->pageCount());
+        QCOMPARE(preview.view()->currentPage(), r.document().pageCount());
+        const QImage shot = preview.grab().toImage();
+        QVERIFY(!shot.isNull());
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        if (!shots.isEmpty())
+            shot.save(shots + "/preview-last.png");
+    }
+};
+
+QTEST_MAIN(TestReportScale)
+#include "tst_reportscale.moc"

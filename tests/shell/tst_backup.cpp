@@ -1,0 +1,566 @@
+// Backups of the database in use (named file, pruning, the backup window, the timed and
+// exit backup) and their restore, and the account-set manager, on both backends.
+
+#include "core/createtables.h"
+#include "core/schema.h"
+#include "core/db.h"
+#include "core/dbbackup.h"
+#include "core/dbsettings.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "core/transaction.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "shell/accountsets.h"
+#include "shell/backup.h"
+#include "shell/backup2.h"
+#include "shell/backupjobs.h"
+#include "shell/mainform.h"
+#include "shell/ztgl.h"
+#include "shell/ztgl_add.h"
+#include "shell/ztgl_backup.h"
+#include "shell/ztgl_modi.h"
+#include "tests/common/modal.h"
+#include "tests/common/testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using testenv::whenModal;
+
+namespace {
+
+QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+
+void touch(const QString &path, const QDateTime &mtime)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(mtime, QFileDevice::FileModificationTime));
+}
+
+QStringList datFiles(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    names.sort();
+    return names;
+}
+
+// A goods record with stock, the business data a backup must carry.
+void addGoods(const QString &sn, int stock)
+{
+    db::runSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc) values (?,?,?)"),
+               {sn, QStringLiteral("商品") + sn, stock});
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+
+    void clickOk(QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
+
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        schema::registerFlagColumns();
+    }
+    void init()
+    {
+        testenv::freshBusinessDatabase();
+        curDbName = QStringLiteral("jxc.mdb");
+        curZtName = QStringLiteral("总店");
+        curAdmin = QStringLiteral("admin");
+        curRole = QStringLiteral("100001");
+        loadSysPara();
+        msg::clearShown();
+        seams::resetTestSeams();
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(14, 5, 9)));
+        for (const QString &f : QDir(folder()).entryList(QDir::Files))
+            QFile::remove(folder() + f);
+    }
+    void cleanup() { seams::resetTestSeams(); }
+
+    void backupFileName_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder without separator") << "/b/bak" << "总店" << "/b/bak/总店16_11_03_14_05_09.DAT";
+        QTest::newRow("folder with separator") << "/b/bak/" << "总店" << "/b/bak/总店16_11_03_14_05_09.DAT";
+        QTest::newRow("slash in the set name") << "/b/bak" << "总店/一" << "/b/bak/总店_一16_11_03_14_05_09.DAT";
+    }
+    void backupFileName()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, set);
+        QFETCH(QString, expected);
+        QCOMPARE(::backupFileName(folder, set, seams::now()), expected);
+    }
+
+    // The backup tab stores its settings (flags 1/0) and the session's backup values, backs
+    // up at once and then prunes.
+    void backupWindowSavesAndBacksUp()
+    {
+        TF_Backup w;
+        w.show();
+        auto *path = w.findChild<QLineEdit *>(QStringLiteral("tPath"));
+        QCOMPARE(path->text(), QString());
+        QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("comDays"))->currentText(), QStringLiteral("7"));
+        QVERIFY(!w.findChild<QSpinBox *>(QStringLiteral("tsj"))->isEnabled());
+
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("备份路径必须填写！")});
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_backup")), QStringLiteral("0"));
+
+        // A folder the settings could not keep is refused before anything is written.
+        msg::clearShown();
+        path->setText(QLatin1Char('/') + QString(129, QLatin1Char('a')));
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts().size(), 1);
+        QVERIFY(msg::shownTexts().constFirst().startsWith(QStringLiteral("备份路径不能超过128个字符")));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_backup")), QStringLiteral("0"));
+
+        msg::clearShown();
+        path->setText(QStringLiteral("  ") + m_dir.path() + QStringLiteral("  "));
+        w.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->click();
+        QVERIFY(w.findChild<QSpinBox *>(QStringLiteral("tsj"))->isEnabled());
+        w.findChild<QSpinBox *>(QStringLiteral("tsj"))->setValue(3);
+        w.findChild<QComboBox *>(QStringLiteral("comDays"))->setCurrentText(QStringLiteral("10"));
+        w.findChild<QCheckBox *>(QStringLiteral("chkExit"))->setChecked(true);
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("备份完成！")});
+        QCOMPARE(datFiles(folder()), QStringList{QStringLiteral("总店16_11_03_14_05_09.DAT")});
+        dbbackup::checkBackup(folder() + QStringLiteral("总店16_11_03_14_05_09.DAT"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_backup")), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select back_auto from jxc_backup")), QStringLiteral("True"));
+        QCOMPARE(value(QStringLiteral("select back_exit from jxc_backup")), QStringLiteral("True"));
+        QCOMPARE(value(QStringLiteral("select back_sj from jxc_backup")), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("select back_days from jxc_backup")), QStringLiteral("10"));
+        QCOMPARE(value(QStringLiteral("select back_path from jxc_backup")), m_dir.path());
+        QCOMPARE(SysPara.back_auto, QStringLiteral("1"));
+        QCOMPARE(SysPara.back_exit, QStringLiteral("1"));
+        QVERIFY(w.progressTimer()->isActive());
+
+        // The next activation shows what was stored; unchecking stores 0.
+        w.hide();
+        w.show();
+        QCOMPARE(path->text(), m_dir.path());
+        QVERIFY(w.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->isChecked());
+        QCOMPARE(w.findChild<QSpinBox *>(QStringLiteral("tsj"))->value(), 3);
+        QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("comDays"))->currentText(), QStringLiteral("10"));
+        w.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->click();
+        w.findChild<QCheckBox *>(QStringLiteral("chkExit"))->setChecked(false);
+        clickOk(&w);
+        QCOMPARE(value(QStringLiteral("select back_auto from jxc_backup")), QStringLiteral("False"));
+        QCOMPARE(value(QStringLiteral("select back_exit from jxc_backup")), QStringLiteral("False"));
+        QCOMPARE(SysPara.back_auto, QStringLiteral("0"));
+        QCOMPARE(SysPara.back_exit, QStringLiteral("0"));
+    }
+
+    // F5 confirms; Esc first hides the explanation panel, then closes.
+    void keysAndExplanationPanel()
+    {
+        TF_Backup w;
+        w.show();
+        auto *panel = w.findChild<QWidget *>(QStringLiteral("RzPanel_Msg"));
+        QVERIFY(!panel->isVisible());
+        w.findChild<QToolButton *>(QStringLiteral("Image1"))->click();
+        QVERIFY(panel->isVisible());
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("备份路径必须填写！")});
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    void failedBackupIsReported()
+    {
+        TF_Backup w;
+        w.show();
+        w.findChild<QLineEdit *>(QStringLiteral("tPath"))->setText(folder() + QStringLiteral("missing"));
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts().size(), 1);
+        QVERIFY(msg::shownTexts().constFirst().startsWith(QStringLiteral("备份失败：备份目录不存在：")));
+        QCOMPARE(w.findChild<QProgressBar *>(QStringLiteral("progressBar"))->value(), 0);
+        QVERIFY(!QFileInfo::exists(folder() + QStringLiteral("missing")));
+    }
+
+    void wizardBackupKeepsEverythingAndLeavesTheSession()
+    {
+        TF_Backup2 w;
+        w.show();
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("备份路径必须填写！")});
+        msg::clearShown();
+        const QString old = folder() + QStringLiteral("总店16_01_01_10_00_00.DAT");
+        touch(old, QDateTime(QDate(2016, 1, 1), QTime(10, 0)));
+        SysPara.back_auto = QStringLiteral("1");
+        w.findChild<QLineEdit *>(QStringLiteral("tPath"))->setText(m_dir.path());
+        w.findChild<QCheckBox *>(QStringLiteral("chkExit"))->setChecked(true);
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("备份完成！")});
+        QCOMPARE(datFiles(folder()).size(), 2);   // no pruning
+        QCOMPARE(value(QStringLiteral("select back_days from jxc_backup")), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("select back_auto from jxc_backup")), QStringLiteral("False"));
+        QCOMPARE(value(QStringLiteral("select back_exit from jxc_backup")), QStringLiteral("True"));
+        QCOMPARE(value(QStringLiteral("select back_sj from jxc_backup")), QString());
+        QCOMPARE(SysPara.back_auto, QStringLiteral("1"));   // unchanged until the next load
+        QCOMPARE(SysPara.back_exit, QString());
+    }
+
+    void pruning_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QStringList>("left");
+        const QStringList all{QStringLiteral("other.DAT"), QStringLiteral("总店16_10_26_23_59_00.DAT"),
+                              QStringLiteral("总店16_10_27_10_00_00.DAT"), QStringLiteral("分店16_10_01_10_00_00.DAT")};
+        QStringList seven = all;
+        seven.removeAll(QStringLiteral("总店16_10_26_23_59_00.DAT"));
+        QTest::newRow("7 days") << 7 << seven;
+        QTest::newRow("0 keeps all") << 0 << all;
+    }
+    // Only this set's backups go, and only those older than the days kept before today's
+    // midnight.
+    void pruning()
+    {
+        QFETCH(int, days);
+        QFETCH(QStringList, left);
+        BackupSettings s;
+        s.days = days;
+        s.path = m_dir.path();
+        saveBackupSettings(s);
+        touch(folder() + QStringLiteral("总店16_10_26_23_59_00.DAT"), QDateTime(QDate(2016, 10, 26), QTime(23, 59)));
+        touch(folder() + QStringLiteral("总店16_10_27_10_00_00.DAT"), QDateTime(QDate(2016, 10, 27), QTime(10, 0)));
+        touch(folder() + QStringLiteral("分店16_10_01_10_00_00.DAT"), QDateTime(QDate(2016, 10, 1), QTime(10, 0)));
+        touch(folder() + QStringLiteral("other.DAT"), QDateTime(QDate(2016, 1, 1), QTime(10, 0)));
+        deleteBackupFiles(m_dir.path());
+        left.sort();
+        QCOMPARE(datFiles(folder()), left);
+    }
+
+    // The backup is taken from a connection of its own: a transaction open on the
+    // window's connection (an audit half-way) is neither in it nor blocks it.
+    void backupDuringAnAuditRestoresConsistently()
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        QString file;
+        {
+            Transaction t;
+            db::runSql(QStringLiteral("update jxc_goods set g_kc=20 where g_sn='A1'"));
+            db::runSql(QStringLiteral("insert into jxc_goodslist (g_sn,gl_djh,gl_sl,gl_kdrq) values "
+                                      "('A1','CJ16110310001',10,'2016-11-03')"));
+            file = backupInto(m_dir.path(), curDbName, curZtName);
+            t.commit();
+        }
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("20"));
+        restoreCurrentDatabase(file);
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist")), QStringLiteral("0"));
+    }
+
+    // Backup, change, restore through the window: the data of the backup are back, the
+    // parameters reloaded, and new rows continue after the restored ids.
+    void restoreRoundTrip()
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        addGoods(QStringLiteral("A2"), 5);
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_mryt=0"));
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        const QString maxId = value(QStringLiteral("select max(id) from jxc_goods"));
+        db::runSql(QStringLiteral("delete from jxc_goods where g_sn like 'A%'"));
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_mryt=1"));
+        loadSysPara();
+
+        TF_Backup w;
+        w.show();
+        auto *page = w.findChild<QTabWidget *>(QStringLiteral("cxPage"));
+        page->setCurrentIndex(1);
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("恢复路径必须填写！")});
+        msg::clearShown();
+        seams::setFileAnswer(file);
+        w.findChild<QToolButton *>(QStringLiteral("btnRestore"))->click();
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("恢复完成！")});
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goods where g_sn like 'A%'")), QStringLiteral("2"));
+        QCOMPARE(SysPara.cs_mryt, QStringLiteral("False"));
+        const qint64 id = db::insertRow(QStringLiteral("jxc_goods"), {{QStringLiteral("g_sn"), QStringLiteral("A3")}});
+        QVERIFY(id > maxId.toLongLong());
+        if (!testenv::isPg())
+            QCOMPARE(QFileInfo(testenv::programDir() + QStringLiteral("data/jxc.mdb")).permissions() &
+                         (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
+        QVERIFY(!QFileInfo::exists(testenv::programDir() + QStringLiteral("data/jxc.mdb.restore")));
+    }
+
+    void restoreRefusesWhatIsNoBackup_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text file") << QByteArray("这不是数据库\n") << "恢复失败：所选文件不是本系统的备份文件，不能恢复！";
+        QTest::newRow("empty file") << QByteArray() << "恢复失败：所选文件不是本系统的备份文件，不能恢复！";
+        QTest::newRow("missing file") << QByteArray("-") << "恢复失败：恢复文件不存在：";
+        QTest::newRow("other database") << QByteArray("sqlite") << "恢复失败：所选文件不是本系统的备份文件，不能恢复！";
+        QTest::newRow("damaged backup") << QByteArray("cut") << "恢复失败：";
+    }
+    void restoreRefusesWhatIsNoBackup()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = folder() + QStringLiteral("x.DAT");
+        if (content == "sqlite") {
+            // A SQLite database, but not one of ours.
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            d.setDatabaseName(file);
+            QVERIFY(d.open());
+            QSqlQuery(d).exec(QStringLiteral("create table t (a int)"));
+            d.close();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        } else if (content == "cut") {
+            const QString good = backupInto(m_dir.path(), curDbName, curZtName);
+            QFile g(good);
+            QVERIFY(g.open(QIODevice::ReadOnly));
+            const QByteArray bytes = g.readAll();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes.left(bytes.size() / 2));
+        } else if (content != "-") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, dbbackup::checkBackup(file));
+
+        TF_Backup w;
+        w.show();
+        w.findChild<QTabWidget *>(QStringLiteral("cxPage"))->setCurrentIndex(1);
+        w.findChild<QLineEdit *>(QStringLiteral("tPath1"))->setText(file);
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts().size(), 1);
+        QVERIFY2(msg::shownTexts().constFirst().startsWith(message), qPrintable(msg::shownTexts().constFirst()));
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+        QCOMPARE(w.findChild<QProgressBar *>(QStringLiteral("progressBar1"))->value(), 0);
+    }
+
+    // On the server a restore waits until no other workstation is on the database.
+    void serverRestoreRefusedWhileAnotherWorkstationIsConnected()
+    {
+        if (!testenv::isPg())
+            QSKIP("server only");
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        {
+            const DbSettings &s = DbSettings::current();
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("workstation2"));
+            other.setHostName(s.host);
+            other.setPort(s.port);
+            other.setUserName(s.user);
+            other.setPassword(s.password);
+            other.setDatabaseName(s.serverDatabaseName(curDbName));
+            QVERIFY(other.open());
+            QVERIFY_THROWS_EXCEPTION(DbError, restoreCurrentDatabase(file));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("workstation2"));
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("5"));
+        restoreCurrentDatabase(file);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+    }
+
+    // Activation starts the timed backup (hours); its tick and the exit backup write a file.
+    void mainWindowTimerAndExitBackup()
+    {
+        BackupSettings s;
+        s.autoOn = true;
+        s.hours = 2;
+        s.exitOn = true;
+        s.days = 7;
+        s.path = m_dir.path();
+        saveBackupSettings(s);
+        TF_MainForm mf;
+        QVERIFY(!mf.timerBackUp()->isActive());
+        mf.FormActivate();
+        QVERIFY(mf.timerBackUp()->isActive());
+        QCOMPARE(mf.timerBackUp()->interval(), 2 * 3600000);
+        QCOMPARE(mf.timerBackUp()->objectName(), QStringLiteral("TimerBackUp"));
+
+        QMetaObject::invokeMethod(mf.timerBackUp(), "timeout");
+        QCOMPARE(datFiles(folder()), QStringList{QStringLiteral("总店16_11_03_14_05_09.DAT")});
+
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(16, 0, 0)));
+        msg::queueAnswer(msg::Answer::No);
+        mf.close();
+        QCOMPARE(datFiles(folder()).size(), 1);   // staying: no backup
+        mf.close();                               // the queue is empty: Yes
+        QCOMPARE(datFiles(folder()),
+                 (QStringList{QStringLiteral("总店16_11_03_14_05_09.DAT"), QStringLiteral("总店16_11_03_16_00_00.DAT")}));
+    }
+
+    void mainWindowLeavesTheTimerOffWithoutAutoBackup()
+    {
+        TF_MainForm mf;
+        mf.FormActivate();
+        QVERIFY(!mf.timerBackUp()->isActive());
+        // A timed backup without a stored folder does nothing.
+        backupDatabase();
+        QVERIFY(datFiles(folder()).isEmpty());
+        QVERIFY(msg::shownTexts().isEmpty());
+    }
+
+    // --- account sets ---
+
+    void accountSets()
+    {
+        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
+            db::dropDatabase(QStringLiteral("codeinfo.dll"));
+        if (db::databaseExists(QStringLiteral("jxc_100002.mdb")))
+            db::dropDatabase(QStringLiteral("jxc_100002.mdb"));
+        db::createDatabase(QStringLiteral("codeinfo.dll"));
+        db::connectZtDb();
+        schema::createXtzt();
+        db::closeZtDb();
+        addGoods(QStringLiteral("A1"), 10);
+
+        TF_Ztgl z;
+        z.show();
+        QCOMPARE(db::currentDbFile(), QString());   // closed while the manager is open
+        QCOMPARE(z.grid()->rowCount(), 1);
+        QCOMPARE(z.grid()->footerText(QStringLiteral("zt_sn")), QStringLiteral("合计:"));
+        QCOMPARE(z.grid()->footerText(QStringLiteral("zt_name")), QStringLiteral("1"));
+
+        // Create: refused without a name, then a copy of the default database.
+        whenModal([this](QWidget *w) {
+            auto *d = qobject_cast<TF_Ztgl_Add *>(w);
+            QVERIFY(d);
+            clickOk(d);
+            QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("帐套名称必须填写！")});
+            d->tname()->setText(QStringLiteral(" 分店 "));
+            d->tnote()->setText(QStringLiteral("it's"));
+            clickOk(d);
+        });
+        z.btn_AddClick();
+        QCOMPARE(z.grid()->rowCount(), 2);
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_dbname from jxc_xtzt where zt_sn='100002'")),
+                 QStringLiteral("jxc_100002.mdb"));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_name from jxc_xtzt where zt_sn='100002'")),
+                 QStringLiteral("分店"));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_default from jxc_xtzt where zt_sn='100002'")),
+                 QStringLiteral("False"));
+        db::openNamedConnection(QStringLiteral("newset"), QStringLiteral("jxc_100002.mdb"));
+        QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
+                 QStringLiteral("10"));
+        db::closeNamedConnection(QStringLiteral("newset"));
+
+        // Making the new set default clears the flag elsewhere; clearing the only default
+        // gives it back to 100001.
+        z.grid()->setCurrentRow(1);
+        QCOMPARE(z.currentRow().sn, QStringLiteral("100002"));
+        whenModal([this](QWidget *w) {
+            auto *d = qobject_cast<TF_Ztgl_Modi *>(w);
+            QVERIFY(d);
+            QCOMPARE(d->tname()->text(), QStringLiteral("分店"));
+            d->chkDefault()->setChecked(true);
+            clickOk(d);
+        });
+        z.btn_ModiClick();
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0")), QStringLiteral("100002"));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select count(*) from jxc_xtzt where zt_default<>0")), QStringLiteral("1"));
+        msg::clearShown();
+        z.btn_DeleClick();
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("默认帐套不能删除！")});
+        whenModal([this](QWidget *w) {
+            auto *d = qobject_cast<TF_Ztgl_Modi *>(w);
+            QVERIFY(d->chkDefault()->isChecked());
+            d->chkDefault()->setChecked(false);
+            clickOk(d);
+        });
+        z.btn_ModiClick();
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0")), QStringLiteral("100001"));
+
+        z.grid()->setCurrentRow(0);
+        msg::clearShown();
+        z.btn_DeleClick();
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("默认帐套不能删除！")});
+        // The built-in set cannot go even when it is not the default, nor can the set in use.
+        QCOMPARE(accountsets::deleteRefusal(QStringLiteral("100001"), false, QStringLiteral("jxc.mdb")),
+                 QStringLiteral("系统内置帐套不能删除！"));
+        QCOMPARE(accountsets::deleteRefusal(QStringLiteral("100005"), false, QStringLiteral("jxc.mdb")),
+                 QStringLiteral("该帐套为当前正在使用帐套，不能删除！"));
+
+        // Backing up a set: its own name and the time.
+        seams::setFixedNow(QDateTime(QDate(2017, 3, 1), QTime(9, 30, 0)));
+        z.grid()->setCurrentRow(0);
+        whenModal([this](QWidget *w) {
+            auto *d = qobject_cast<TF_Ztgl_BackUp *>(w);
+            QVERIFY(d);
+            d->tPath()->setText(m_dir.path());
+            clickOk(d);
+        });
+        z.btn_BackUpClick();
+        QCOMPARE(datFiles(folder()), QStringList{QStringLiteral("总店17_03_01_09_30_00.DAT")});
+
+        // Restoring the set in use is refused here.
+        msg::clearShown();
+        z.btn_RestoreClick();
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("该帐套为当前正在使用帐套，请在软件“系统维护”窗口，\r\n\r\n"
+                                                               "打开“备份恢复数据”窗口进行恢复操作！")});
+
+        // Another set is restored from the backup of 总店 (after a change there).
+        db::openNamedConnection(QStringLiteral("newset"), QStringLiteral("jxc_100002.mdb"));
+        db::runSqlOn(QStringLiteral("newset"), QStringLiteral("update jxc_goods set g_kc=99 where g_sn='A1'"));
+        db::closeNamedConnection(QStringLiteral("newset"));
+        dbbackup::restoreBackup(folder() + QStringLiteral("总店17_03_01_09_30_00.DAT"), QStringLiteral("jxc_100002.mdb"));
+        db::openNamedConnection(QStringLiteral("newset"), QStringLiteral("jxc_100002.mdb"));
+        QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
+                 QStringLiteral("10"));
+        db::closeNamedConnection(QStringLiteral("newset"));
+
+        // Deleting a set after the question takes its database with it.
+        z.grid()->setCurrentRow(1);
+        msg::clearShown();
+        z.btn_DeleClick();
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("删除帐套后，该帐套所包含的数据也将一起被删除，\r\n\r\n"
+                                                               "确定要删除所选的帐套信息吗？")});
+        QCOMPARE(z.grid()->rowCount(), 1);
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_100002.mdb")));
+
+        // Closing the manager reconnects the business database.
+        z.close();
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+    }
+
+    void cleanupTestCase() { testenv::dropAll(); }
+};
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
