@@ -7,6 +7,11 @@
 #include "masterdata/khgltype.h"
 #include "masterdata/partnerwindows.h"
 #include "masterdata/price.h"
+#include "masterdata/spxxgl.h"
+#include "masterdata/spxxgl_jmmodi.h"
+#include "masterdata/spxxgl_pfj.h"
+#include "masterdata/spxxgl_pic.h"
+#include "masterdata/tmdy.h"
 #include "masterdata/zone.h"
 #include "shell/modules.h"
 
@@ -40,6 +45,11 @@ void registerWindows()
     add<TF_Ghsgl_Jm>("TF_Ghsgl_Jm");
     add<TF_Khbj>("TF_Khbj");
     add<TF_Khbj_Sele>("TF_Khbj_Sele");
+    add<TF_Spxxgl>("TF_Spxxgl");
+    add<TF_Spxxgl_Pic>("TF_Spxxgl_Pic");
+    add<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
+    add<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
+    add<TF_Tmdy>("TF_Tmdy");
 }
 
 } // namespace masterdata

@@ -6,7 +6,8 @@ namespace masterdata {
 // Registers the kept windows of this folder with the module registry (shell/modules.h)
 // under their class names: the dictionary lists, the department list the main window
 // opens, the zone list, the price-level picker, the customer and supplier lists with
-// their dialogs, and the customer quotes. A plain function the program main
+// their dialogs, the customer quotes, the goods catalogue with its photo, short-code and
+// batch price-level dialogs, and the barcode labels. A plain function the program main
 // calls, since a static library drops objects that would register themselves.
 void registerWindows();
 

@@ -1,0 +1,199 @@
+#include "masterdata/goodscatalogue.h"
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/dialect.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+namespace goodscatalogue {
+
+const QString discountGoodsSn = QStringLiteral("00000000");
+
+namespace {
+const QString listHead = QStringLiteral("select a.*,b.gc_name from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn");
+const QString order = QStringLiteral(" order by a.id");
+} // namespace
+
+QString activationListSql() { return listHead + QStringLiteral(" and a.g_jy=0 and a.g_sn<>'00000000'") + order; }
+
+QString listSql(bool disabledGoods)
+{
+    return listHead + (disabledGoods ? QStringLiteral(" and a.g_jy<>0 and a.g_sn<>'00000000'") : QStringLiteral(" and a.g_jy=0")) +
+           order;
+}
+
+QString sortedSql(const QString &sql, const QString &field, bool descending)
+{
+    if (field.isEmpty())
+        return sql;
+    const int pos = textutil::posOfNth(QStringLiteral("order"), sql, 4);
+    const QString head = pos > 0 ? sql.left(pos - 1) : sql + QLatin1Char(' ');
+    return head + QStringLiteral("order by ") + field + (descending ? QStringLiteral(" desc") : QString());
+}
+
+const QStringList &searchColumns()
+{
+    static const QStringList c{QStringLiteral("g_jm"),   QStringLiteral("g_name"), QStringLiteral("g_sn"),
+                               QStringLiteral("gg_name"), QStringLiteral("g_sptm"), QStringLiteral("color_name")};
+    return c;
+}
+
+QString searchKey(const QString &typed) { return typed.trimmed().toUpper(); }
+
+QString documentUsingGoods(const QString &goodsSn)
+{
+    static const char *const lookups[] = {
+        "select gl_djh from jxc_jhsp where g_sn=? order by id LIMIT 1",
+        "select gl_djh from jxc_lsxssp where g_sn=? order by id LIMIT 1",
+        "select gl_djh from jxc_goodslist where gl_djh<>'' and g_sn=? order by id LIMIT 1",
+        // Pending documents of the other kinds name the goods too, before any ledger row.
+        "select gl_djh from jxc_thsp where g_sn=? order by id LIMIT 1",
+        "select gl_djh from jxc_xsthsp where g_sn=? order by id LIMIT 1",
+        "select gl_djh from jxc_scrksp where g_sn=? order by id LIMIT 1",
+        "select gl_djh from jxc_bmlysp where g_sn=? order by id LIMIT 1",
+        "select gl_djh from jxc_kcpdsp where g_sn=? order by id LIMIT 1",
+    };
+    for (const char *sql : lookups) {
+        const QString d = db::getSqlValue(QString::fromLatin1(sql), {goodsSn});
+        if (!d.isEmpty())
+            return d;
+    }
+    return QString();
+}
+
+QString deleteRefusal(const QString &documentNumber)
+{
+    return QStringLiteral("该商品已发生过业务，单据号：") + documentNumber + QStringLiteral(" 不能删除！");
+}
+
+void deleteGoods(const QString &goodsSn)
+{
+    static const char *const tables[] = {"jxc_plxx", "jxc_goodslist", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj",
+                                         "jxc_goods"};
+    Transaction t;
+    for (const char *table : tables)
+        db::runSql(QStringLiteral("delete from ") + QString::fromLatin1(table) + QStringLiteral(" where g_sn=?"), {goodsSn});
+    t.commit();
+    // A later goods given the same number must not show this one's photo.
+    if (!goodsSn.isEmpty())
+        removePhoto(goodsSn);
+}
+
+void setGoodsDisabled(qint64 id, bool disabled)
+{
+    db::runSql(QStringLiteral("update jxc_goods set g_jy=? where id=?"), {disabled ? 1 : 0, id});
+}
+
+QString storedShortCode(const QString &typed) { return textutil::safeText2(typed.trimmed().toUpper()); }
+
+QString saveShortCode(qint64 id, const QString &typed)
+{
+    const QString code = storedShortCode(typed);
+    db::runSql(QStringLiteral("update jxc_goods set g_jm=? where id=?"), {code, id});
+    return code;
+}
+
+int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QString &classSn)
+{
+    if (level < 1 || level > 5 || source < 0 || source > 5)
+        return 0;
+    const QString target = QStringLiteral("g_sj") + QString::number(level);
+    const QString base = source == 0 ? QStringLiteral("g_sj") : QStringLiteral("g_sj") + QString::number(source);
+    QString sql = QStringLiteral("update jxc_goods set ") + target + QStringLiteral("=") + base + QStringLiteral("*?");
+    db::Params params{ratio};
+    if (!allGoods) {
+        sql += QStringLiteral(" where gc_sn=?");
+        params << classSn;
+    }
+    return db::runSql(sql, params);
+}
+
+namespace {
+QString priceTagHead()
+{
+    return QStringLiteral("select a.*,b.gc_name,CAST(? AS VARCHAR(64)) as company from jxc_goods a,jxc_goodsclass b "
+                          "where a.gc_sn=b.gc_sn");
+}
+} // namespace
+
+PriceTagRows selectedPriceTagSql(qint64 id, const QString &company)
+{
+    return {priceTagHead() + QStringLiteral(" and a.id=?"), {company, id}};
+}
+
+PriceTagRows allPriceTagSql(const QString &company, const QString &searchText, const QString &classSn,
+                            bool disabledShown)
+{
+    PriceTagRows r{priceTagHead() + QStringLiteral(" and a.g_sn<>'00000000'"), {company}};
+    const QString t = searchText.trimmed();
+    if (!t.isEmpty()) {
+        const QString p = QLatin1Char('%') + t + QLatin1Char('%');
+        QStringList likes;
+        for (const char *c : {"a.g_name", "a.g_sn", "a.g_jm", "a.gg_name"})
+            likes << dialect::likeCi(QString::fromLatin1(c));
+        r.sql += QStringLiteral(" and (") + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        r.params << p << p << p << p;
+    } else if (!classSn.isEmpty()) {
+        r.sql += QStringLiteral(" and a.gc_sn=?");
+        r.params << classSn;
+    }
+    if (!disabledShown)
+        r.sql += QStringLiteral(" and a.g_jy=0");
+    r.sql += order;
+    return r;
+}
+
+QString photoPath(const QString &goodsSn) { return apppaths::pictureDir() + goodsSn + QStringLiteral(".jpg"); }
+
+QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error)
+{
+    const QString target = photoPath(goodsSn);
+    // A goods number that would leave the picture folder stores nothing.
+    if (goodsSn.isEmpty() || goodsSn.contains(QLatin1Char('/')) || goodsSn.contains(QLatin1Char('\\')) ||
+        goodsSn.startsWith(QLatin1Char('.'))) {
+        *error = QStringLiteral("商品编号不能用作照片文件名：") + goodsSn;
+        return QString();
+    }
+    QDir().mkpath(apppaths::pictureDir());
+    const QString suffix = QFileInfo(chosenFile).suffix().toLower();
+    const QString temp = target + QStringLiteral(".new");
+    QFile::remove(temp);
+    bool ok = false;
+    if (suffix == QLatin1String("jpg")) {
+        ok = QFile::copy(chosenFile, temp);
+    } else {
+        QImageReader reader(chosenFile);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            *error = QStringLiteral("无法读取图片文件：") + chosenFile;
+            return QString();
+        }
+        ok = image.save(temp, "JPG", 85);
+    }
+    // The old photo is replaced only once the new one is complete.
+    if (ok) {
+        QFile::remove(target);
+        ok = QFile::rename(temp, target);
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        *error = QStringLiteral("照片文件无法写入：") + target;
+        return QString();
+    }
+    return target;
+}
+
+bool removePhoto(const QString &goodsSn)
+{
+    const QString path = photoPath(goodsSn);
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+} // namespace goodscatalogue

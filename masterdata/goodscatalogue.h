@@ -1,0 +1,72 @@
+#pragma once
+// What the goods catalogue does to the database, as plain functions: the list's SQL, the
+// delete check and the deletion, disabling, the short code, the batch price levels and
+// the price-tag rows. The window (masterdata/spxxgl.h) reads its controls and calls these.
+
+#include <QString>
+#include <QStringList>
+
+namespace goodscatalogue {
+
+// The discount goods: never listed, never labelled.
+extern const QString discountGoodsSn;   // "00000000"
+
+// The list of enabled goods (activation), of enabled goods (the disabled-goods box
+// unticked), or of the disabled goods without the discount goods.
+QString activationListSql();
+QString listSql(bool disabledGoods);
+// The list's SQL sorted by the database: the text cut before its fourth "order" (or the
+// last one) and the new clause appended; an empty field leaves the SQL as it is.
+QString sortedSql(const QString &sql, const QString &field, bool descending);
+
+// The six columns the search field looks in, and the key of a typed text (trimmed,
+// upper-cased).
+const QStringList &searchColumns();
+QString searchKey(const QString &typed);
+
+// The number of a document that names the goods: purchase receipts first, then sales,
+// then the stock ledger (rows with a document number; the opening-stock row has none),
+// then the other documents' lines (purchase returns, customer returns, production,
+// department issues and returns, stocktaking). "" when the goods is free.
+QString documentUsingGoods(const QString &goodsSn);
+// The refusal for a used goods: "该商品已发生过业务，单据号：" + number + " 不能删除！".
+QString deleteRefusal(const QString &documentNumber);
+// Deletes a free goods with everything that hangs on its number: its component list, its
+// ledger rows (the opening stock), auxiliary units, extra barcodes, customer quotes (one
+// transaction) and its photo file.
+void deleteGoods(const QString &goodsSn);
+
+void setGoodsDisabled(qint64 id, bool disabled);
+
+// The stored form of a typed short code (trimmed, upper-cased, textutil::safeText2) and
+// its save; returns the stored code.
+QString storedShortCode(const QString &typed);
+QString saveShortCode(qint64 id, const QString &typed);
+
+// Batch price level: g_sj<level> (1 to 5) := source column (0 g_sj, 1 to 5 g_sj1 to
+// g_sj5) × ratio, for every goods (allGoods) or for the goods of exactly that class code
+// (sub-classes keep theirs). Disabled goods change too. Returns the rows changed.
+int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QString &classSn = QString());
+
+// The photo: a .jpg is copied unchanged, a .bmp or .gif converted to JPEG, into
+// picture/<goods number>.jpg (the folder made when missing). Returns the photo's path,
+// or "" with a message for the operator when the picture cannot be read or written.
+QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error);
+// Deletes the photo file; true when none is left.
+bool removePhoto(const QString &goodsSn);
+
+// Price tags: the selected goods, or every goods as the catalogue shows them (the search
+// text over four columns, else the class's own goods, the disabled goods only when the
+// box is ticked). Each row carries every goods column, gc_name and company.
+struct PriceTagRows {
+    QString sql;
+    QList<QVariant> params;
+};
+PriceTagRows selectedPriceTagSql(qint64 id, const QString &company);
+PriceTagRows allPriceTagSql(const QString &company, const QString &searchText, const QString &classSn,
+                            bool disabledShown);
+
+// The goods photo file picture/<goods number>.jpg.
+QString photoPath(const QString &goodsSn);
+
+} // namespace goodscatalogue

@@ -1,0 +1,99 @@
+#include "masterdata/goodsclasses.h"
+
+#include "core/classcodes.h"
+#include "core/db.h"
+#include "core/dialect.h"
+#include "core/transaction.h"
+
+#include <QSet>
+
+namespace goodsclasses {
+
+namespace {
+ClassRow rowAt(const RowSet &rs, int r)
+{
+    return {rs.text(r, QStringLiteral("gc_cid")).toInt(), rs.text(r, QStringLiteral("gc_pid")).toInt(),
+            rs.text(r, QStringLiteral("gc_sn")), rs.text(r, QStringLiteral("gc_name")),
+            rs.text(r, QStringLiteral("gc_jm"))};
+}
+const QString classColumns = QStringLiteral("select gc_cid,gc_pid,gc_sn,gc_name,gc_jm from jxc_goodsclass");
+} // namespace
+
+QList<ClassRow> allClasses()
+{
+    const RowSet rs = db::readRows(classColumns + QStringLiteral(" order by id"));
+    QList<ClassRow> out;
+    out.reserve(rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out << rowAt(rs, r);
+    return out;
+}
+
+ClassRow classOf(int cid)
+{
+    const RowSet rs = db::readRows(classColumns + QStringLiteral(" where gc_cid=?"), {cid});
+    return rs.rowCount() ? rowAt(rs, 0) : ClassRow{};
+}
+
+int nextClassKey(int highestKey)
+{
+    int key = highestKey + 1;
+    if (key > 10 && key % 10 == 0)
+        ++key;
+    return key;
+}
+
+int createClass(int parentCid, const QString &name)
+{
+    Transaction t;
+    const int highest = db::getSqlValue(QStringLiteral("select max(gc_cid) from jxc_goodsclass")).toInt();
+    const int cid = nextClassKey(highest);
+    db::insertRow(QStringLiteral("jxc_goodsclass"), {{QStringLiteral("gc_pid"), parentCid},
+                                                     {QStringLiteral("gc_cid"), cid},
+                                                     {QStringLiteral("gc_name"), name},
+                                                     {QStringLiteral("gc_sn"), QString()},
+                                                     {QStringLiteral("gc_jm"), QString()}});
+    setClassSnJm(QString::number(cid));
+    t.commit();
+    return cid;
+}
+
+void renameClass(int cid, const QString &name) { setClassNameJm(QString::number(cid), name); }
+
+bool classHasGoods(const QString &classSn)
+{
+    return !db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where gc_sn like ? LIMIT 1"),
+                            {classSn + QLatin1Char('%')})
+                .isEmpty();
+}
+
+void deleteClassTree(int cid)
+{
+    // The class and, level by level, every class whose parent goes with it.
+    const QList<ClassRow> all = allClasses();
+    QSet<int> doomed{cid};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ClassRow &c : all)
+            if (doomed.contains(c.pid) && !doomed.contains(c.cid)) {
+                doomed.insert(c.cid);
+                grew = true;
+            }
+    }
+    Transaction t;
+    db::Statement del(QStringLiteral("delete from jxc_goodsclass where gc_cid=?"));
+    for (int c : std::as_const(doomed))
+        del.exec({c});
+    t.commit();
+}
+
+QString findClassName(const QString &text)
+{
+    const QString pattern = text + QLatin1Char('%');
+    return db::getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where (") + dialect::likeCi(QStringLiteral("gc_jm")) +
+                               QStringLiteral(" or ") + dialect::likeCi(QStringLiteral("gc_name")) +
+                               QStringLiteral(") and gc_pid<>0 order by id LIMIT 1"),
+                           {pattern, pattern});
+}
+
+} // namespace goodsclasses

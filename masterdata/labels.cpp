@@ -1,0 +1,65 @@
+#include "masterdata/labels.h"
+
+#include "core/db.h"
+#include "core/transaction.h"
+
+#include <cmath>
+
+namespace labels {
+
+const QString queueSql =
+    QStringLiteral("select a.*,b.g_name,b.g_sptm,b.g_sj from jxc_tm a,jxc_goods b where a.g_sn=b.g_sn order by a.id");
+const QString chooserSql = QStringLiteral("select g_sn,g_name,g_jm,g_sptm,g_sj from jxc_goods where g_sn<>'00000000' "
+                                          "and g_jy=0 and g_sptm<>'' order by g_sn");
+const QString printSql =
+    QStringLiteral("select a.*,b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sj from jxc_txm a,jxc_goods b "
+                   "where a.tm_code=b.g_sptm order by a.id");
+
+bool goodsExists(const QString &goodsSn)
+{
+    return !db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {goodsSn}).isEmpty();
+}
+
+bool isQueued(const QString &goodsSn)
+{
+    return !db::getSqlValue(QStringLiteral("select g_sn from jxc_tm where g_sn=?"), {goodsSn}).isEmpty();
+}
+
+void queueLabels(const QString &goodsSn, double count)
+{
+    Transaction t;
+    if (isQueued(goodsSn))
+        db::runSql(QStringLiteral("update jxc_tm set tm_sl=tm_sl+? where g_sn=?"), {count, goodsSn});
+    else
+        db::runSql(QStringLiteral("insert into jxc_tm (g_sn,tm_sl) values (?,?)"), {goodsSn, count});
+    t.commit();
+}
+
+void setLabelCount(qint64 id, double count)
+{
+    db::runSql(QStringLiteral("update jxc_tm set tm_sl=? where id=?"), {count, id});
+}
+
+void removeFromQueue(const QString &goodsSn)
+{
+    db::runSql(QStringLiteral("delete from jxc_tm where g_sn=?"), {goodsSn});
+}
+
+int expandLabels()
+{
+    Transaction t;
+    db::runSql(QStringLiteral("delete from jxc_txm"));
+    const RowSet queue = db::readRows(queueSql);
+    db::Statement insert(QStringLiteral("insert into jxc_txm (tm_code) values (?)"));
+    int made = 0;
+    for (int r = 0; r < queue.rowCount(); ++r) {
+        const int count = int(std::trunc(queue.number(r, QStringLiteral("tm_sl"))));
+        const QString code = queue.text(r, QStringLiteral("g_sptm"));
+        for (int i = 0; i < count; ++i, ++made)
+            insert.exec({code});
+    }
+    t.commit();
+    return made;
+}
+
+} // namespace labels

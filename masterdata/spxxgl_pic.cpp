@@ -1,0 +1,90 @@
+#include "masterdata/spxxgl_pic.h"
+#include "ui_spxxgl_pic.h"
+
+#include "core/session.h"
+#include "masterdata/goodscatalogue.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
+
+TF_Spxxgl_Pic::TF_Spxxgl_Pic(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Spxxgl_Pic)
+{
+    ui->setupUi(this);
+    connect(ui->chkStretch, &QCheckBox::toggled, this, &TF_Spxxgl_Pic::stretchClick);
+    connect(ui->lClear, &QLabel::linkActivated, this, &TF_Spxxgl_Pic::clearPhoto);
+    connect(ui->btnSele, &QPushButton::clicked, this, &TF_Spxxgl_Pic::btnSeleClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TF_Spxxgl_Pic::btnSaveClick);
+    connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TF_Spxxgl_Pic::~TF_Spxxgl_Pic() { delete ui; }
+
+QLabel *TF_Spxxgl_Pic::image() const { return ui->Image_Pic; }
+QCheckBox *TF_Spxxgl_Pic::chkStretch() const { return ui->chkStretch; }
+
+void TF_Spxxgl_Pic::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+void TF_Spxxgl_Pic::FormActivate()
+{
+    ui->chkStretch->setChecked(true);
+    stretchClick();
+    ui->Image_Pic->clear();
+    m_chosen.clear();
+    const QString path = goodscatalogue::photoPath(picGoodsSn);
+    if (!picGoodsSn.isEmpty() && QFile::exists(path)) {
+        payValue = path;
+        showPicture(path);
+    }
+}
+
+void TF_Spxxgl_Pic::showPicture(const QString &file)
+{
+    QImageReader reader(file);
+    // The file's content decides its format, whatever its extension says.
+    reader.setDecideFormatFromContent(true);
+    ui->Image_Pic->setPixmap(QPixmap::fromImage(reader.read()));
+}
+
+void TF_Spxxgl_Pic::stretchClick() { ui->Image_Pic->setScaledContents(ui->chkStretch->isChecked()); }
+
+void TF_Spxxgl_Pic::btnSeleClick()
+{
+    const QString file = seams::getOpenFileName(this, QStringLiteral("选择照片"), QString(),
+                                                QStringLiteral("图片文件 (*.bmp *.jpg *.gif)"));
+    if (file.isEmpty())
+        return;
+    m_chosen = file;
+    stretchClick();
+    showPicture(file);
+}
+
+void TF_Spxxgl_Pic::btnSaveClick()
+{
+    if (!m_chosen.isEmpty()) {
+        QString error;
+        const QString stored = goodscatalogue::storePhoto(m_chosen, picGoodsSn, &error);
+        if (stored.isEmpty()) {
+            msg::showInfo(error, this);
+            return;
+        }
+        payValue = stored;
+    }
+    accept();
+}
+
+void TF_Spxxgl_Pic::clearPhoto()
+{
+    ui->Image_Pic->clear();
+    m_chosen.clear();
+    if (!goodscatalogue::removePhoto(picGoodsSn))
+        msg::showInfo(QStringLiteral("照片文件无法删除：") + goodscatalogue::photoPath(picGoodsSn), this);
+    else
+        payValue.clear();
+}

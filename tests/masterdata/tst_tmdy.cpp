@@ -1,0 +1,206 @@
+// Barcode labels: the queue (adding, accumulating, the count dialog, deleting), the
+// chooser, and the print that expands the queue into one label per copy.
+
+#include "core/apppaths.h"
+#include "core/datamodule.h"
+#include "core/db.h"
+#include "core/listquery.h"
+#include "masterdata/labels.h"
+#include "masterdata/tmdy.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "platform/report.h"
+#include "shell/modules.h"
+#include "tests/common/masterdatatest.h"
+#include "tests/common/shippedreport.h"
+#include "tests/common/modal.h"
+#include "tests/common/testenv.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+
+void addGoods(const QString &sn, const QString &barcode, int jy = 0)
+{
+    db::insertRow(QStringLiteral("jxc_goods"), {{"g_sn", sn}, {"g_name", QStringLiteral("商品") + sn}, {"gc_sn", "1000"},
+                                                {"g_sptm", barcode}, {"g_sj", 2.5}, {"g_jy", jy}, {"g_jm", "SP"}});
+}
+
+QStringList queue()
+{
+    const RowSet rs = db::readRows("select g_sn,tm_sl from jxc_tm order by id");
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out << rs.text(r, 0) + "=" + rs.text(r, 1);
+    return out;
+}
+
+TF_Tmdy *shownLabels()
+{
+    auto *w = qobject_cast<TF_Tmdy *>(modules::window(QStringLiteral("TF_Tmdy"), nullptr));
+    w->hide();
+    w->show();
+    return w;
+}
+
+void add(TF_Tmdy *w, const QString &sn, const QString &count)
+{
+    w->tgsn()->setText(sn);
+    w->tsl()->setText(count);
+    QTest::keyClick(w, Qt::Key_F4);
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestTmdy : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        testenv::freshMasterdata();
+        report::recorded().clear();
+        QVERIFY(testenv::useShippedReport(QStringLiteral("txm.fr3")));
+    }
+
+    void addingAccumulatesOnYes()
+    {
+        addGoods("1001", "6901234567892");
+        TF_Tmdy *w = shownLabels();
+        QCOMPARE(w->tsl()->text(), QStringLiteral("1"));
+        add(w, "1001", "5");
+        QCOMPARE(queue(), QStringList{"1001=5"});
+        QVERIFY(w->tgsn()->text().isEmpty());
+        QCOMPARE(w->tsl()->text(), QStringLiteral("5"));   // the count keeps its value
+        msg::queueAnswer(msg::Answer::No);
+        add(w, "1001", "3");
+        QCOMPARE(queue(), QStringList{"1001=5"});
+        add(w, "1001", "3");
+        QCOMPARE(queue(), QStringList{"1001=8"});
+        QCOMPARE(msg::shownTexts(), (QStringList{"商品编号已经存在，是否累加条码数量？", "商品编号已经存在，是否累加条码数量？"}));
+        QCOMPARE(w->queueGrid()->footerText("g_sn"), QStringLiteral("商品合计：1"));
+        QCOMPARE(w->queueGrid()->footerText("tm_sl"), QStringLiteral("8"));
+    }
+
+    void addingRefusals()
+    {
+        addGoods("1002", "", 1);   // disabled, no barcode: accepted when typed
+        TF_Tmdy *w = shownLabels();
+        add(w, "  ", "2");
+        add(w, "9999", "2");
+        add(w, "1002", "0");
+        QCOMPARE(msg::shownTexts(), (QStringList{"请输入商品编号！", "系统中没有所查询的商品，请核对后输入！"}));
+        QCOMPARE(queue(), QStringList{"1002=0"});
+    }
+
+    void chooserOffersEnabledGoodsWithBarcode()
+    {
+        addGoods("1001", "6901234567892");
+        addGoods("1002", "");
+        addGoods("1003", "6901234567885", 1);
+        addGoods("2001", "6901234567878");
+        TF_Tmdy *w = shownLabels();
+        QVERIFY(!w->chooser()->isVisibleTo(w));
+        QTest::keyClicks(w->tgsn(), "20");
+        QVERIFY(w->chooser()->isVisibleTo(w));
+        QCOMPARE(w->chooserGrid()->rowCount(), 1);
+        QTest::keyClick(w->tgsn(), Qt::Key_Backspace);
+        QTest::keyClick(w->tgsn(), Qt::Key_Backspace);
+        QCOMPARE(w->chooserGrid()->rowCount(), 2);
+        w->chooserGrid()->setCurrentRow(1);
+        w->chooseGoods();
+        QCOMPARE(w->tgsn()->text(), QStringLiteral("2001"));
+        QVERIFY(!w->chooser()->isVisibleTo(w));
+    }
+
+    void countDialogRefusesZero()
+    {
+        addGoods("1001", "6901234567892");
+        labels::queueLabels("1001", 5);
+        TF_Tmdy *w = shownLabels();
+        testenv::inModal<TF_Tmdy_Modi>([](TF_Tmdy_Modi *d) {
+            QCOMPARE(d->gsn()->text(), QStringLiteral("1001"));
+            QCOMPARE(d->tsl()->text(), QStringLiteral("5"));
+            d->tsl()->setText("0");
+            QTest::keyClick(d, Qt::Key_F5);
+            QVERIFY(d->isVisible());
+            d->tsl()->setText("12");
+            QTest::keyClick(d, Qt::Key_F5);
+        });
+        w->btnModiClick();
+        QCOMPARE(msg::shownTexts(), QStringList{"数量必须大于0！"});
+        QCOMPARE(queue(), QStringList{"1001=12"});
+        QCOMPARE(w->queueGrid()->footerText("tm_sl"), QStringLiteral("12"));
+
+        msg::queueAnswer(msg::Answer::Yes);
+        w->btnDelClick();
+        QVERIFY(queue().isEmpty());
+    }
+
+    void printExpandsTheQueueInOrder()
+    {
+        addGoods("1002", "6901234567885");
+        addGoods("1001", "6901234567892");
+        addGoods("1003", "");
+        TF_Tmdy *w = shownLabels();
+        add(w, "1001", "2");
+        add(w, "1002", "3");
+        w->btnPrintClick();
+        QStringList codes;
+        const RowSet rs = db::readRows("select tm_code from jxc_txm order by id");
+        for (int r = 0; r < rs.rowCount(); ++r)
+            codes << rs.text(r, 0);
+        QCOMPARE(codes, (QStringList{"6901234567892", "6901234567892", "6901234567885", "6901234567885", "6901234567885"}));
+        QCOMPARE(report::recorded().size(), 1);
+        QVERIFY(report::recorded().at(0).file.endsWith("txm.fr3"));
+        const QString text = report::recorded().at(0).text;
+        QCOMPARE(text.count(QStringLiteral("商品1001")), 2);
+        QCOMPARE(text.count(QStringLiteral("商品1002")), 3);
+        QVERIFY(text.indexOf(QStringLiteral("商品1001")) < text.indexOf(QStringLiteral("商品1002")));
+        // The queue stays; a second print rebuilds the labels rather than adding.
+        QCOMPARE(labels::expandLabels(), 5);
+        QCOMPARE(value("select count(*) from jxc_txm"), QStringLiteral("5"));
+
+        // "条码设置" opens the template in the designer.
+        w->btnSetClick();
+        QCOMPARE(report::recorded().last().kind, report::Recorded::Design);
+        QVERIFY(report::recorded().last().file.endsWith("txm.fr3"));
+    }
+
+    void labelPdfScans()
+    {
+        if (QStandardPaths::findExecutable("zbarimg").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            QSKIP("zbarimg or pdftoppm missing");
+        addGoods("1001", "6901234567892");
+        labels::queueLabels("1001", 1);
+        labels::expandLabels();
+        ListQuery *prin = TF_DataModule::instance()->query("Q_GoodsPrin");
+        db::openQuery(prin, labels::printSql);
+        report::Report r;
+        QCOMPARE(r.load(apppaths::reportDir() + "txm.fr3"), report::Report::Loaded);
+        r.setDataSet("frxDBDataset1", prin);
+        const QString pdf = testenv::programDir() + "labels.pdf";
+        QVERIFY(r.exportPdf(pdf));
+        run("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, pdf + "-page"});
+        QCOMPARE(run("zbarimg", {"--raw", "-q", pdf + "-page.png"}).split('\n', Qt::SkipEmptyParts),
+                 QStringList{"6901234567892"});
+    }
+};
+
+QTEST_MAIN(TestTmdy)
+#include "tst_tmdy.moc"
