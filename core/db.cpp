@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 #include <cstdio>
 #include <sys/stat.h>
@@ -586,19 +587,29 @@ int otherSessions(const QString &fileName)
     const DbSettings &s = DbSettings::current();
     if (!s.isPostgres())
         return 0;
-    int n = 0;
-    onServer([&](QSqlDatabase d) {
-        QSqlQuery q(d);
-        q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname=? and "
-                                 "pid<>pg_backend_pid()"));
-        q.addBindValue(s.serverDatabaseName(fileName));
-        if (!q.exec())
-            fail(q.lastError(), QString());
-        if (q.next())
-            n = q.value(0).toInt();
-    });
-    // This program's own connections to it are no other workstation.
-    return qMax(0, n - int(g_connectedFile.keys(fileName).size()));
+    // A connection this program has just closed keeps its server process for a moment
+    // after the close returns; give such sessions up to two seconds to go away before
+    // counting them as another workstation's.
+    int others = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        int n = 0;
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname=? and "
+                                     "pid<>pg_backend_pid()"));
+            q.addBindValue(s.serverDatabaseName(fileName));
+            if (!q.exec())
+                fail(q.lastError(), QString());
+            if (q.next())
+                n = q.value(0).toInt();
+        });
+        // This program's own connections to it are no other workstation.
+        others = qMax(0, n - int(g_connectedFile.keys(fileName).size()));
+        if (others == 0)
+            break;
+        QThread::msleep(100);
+    }
+    return others;
 }
 
 void replaceDatabase(const QString &replacement, const QString &target)
