@@ -212,7 +212,7 @@ private slots:
         QTest::newRow("short code") << "g_jm";
         QTest::newRow("name") << "g_name";
         QTest::newRow("number") << "g_sn";
-        QTest::newRow("specification") << "gg_name";
+        QTest::newRow("size") << "gg_name";
         QTest::newRow("barcode") << "g_sptm";
         QTest::newRow("colour") << "color_name";
     }
