@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -143,6 +145,32 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+bool injectFailure(const QString &table, const QString &event, const QString &condition)
+{
+    static int serial = 0;
+    const QString name = QStringLiteral("jxc_fail_%1").arg(++serial);
+    QSqlQuery q(db::connection());
+    QStringList sql;
+    if (g_pg) {
+        sql << QStringLiteral("CREATE OR REPLACE FUNCTION jxc_fail() RETURNS trigger AS $f$ BEGIN "
+                              "RAISE EXCEPTION 'injected'; END $f$ LANGUAGE plpgsql")
+            << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION jxc_fail()")
+                   .arg(name, event, table,
+                        condition.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condition));
+    } else {
+        sql << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                   .arg(name, event, table,
+                        condition.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(condition));
+    }
+    for (const QString &s : sql) {
+        if (!q.exec(s)) {
+            qWarning("injectFailure: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace testenv

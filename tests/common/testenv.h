@@ -37,6 +37,11 @@ QString runtimeSourceDir();
 QStringList fileSnapshot(const QString &dir);
 // Writes a file whole (creating or replacing it).
 void writeFile(const QString &path, const QByteArray &bytes);
+// Makes every `event` (INSERT, UPDATE or DELETE) on `table` whose row meets `condition`
+// (written with NEW. or OLD., empty for every row) fail, as a broken disk or server
+// would, on the current connection's database; false when the trigger cannot be made.
+//   QVERIFY(testenv::injectFailure("jxc_goods", "UPDATE", "NEW.g_sn = 'B'"));
+bool injectFailure(const QString &table, const QString &event, const QString &condition = QString());
 
 } // namespace testenv
 

@@ -49,20 +49,7 @@ class TestAudit : public QObject
     }
 
     // Makes every statement that changes goods B fail, as a broken disk or server would.
-    static void breakGoodsB()
-    {
-        QSqlQuery q(db::connection());
-        if (testenv::isPg()) {
-            QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION jxc_fail() RETURNS trigger AS $f$ BEGIN "
-                                          "RAISE EXCEPTION 'injected'; END $f$ LANGUAGE plpgsql")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER jxc_fail BEFORE UPDATE ON jxc_goods FOR EACH ROW "
-                                          "WHEN (NEW.g_sn = 'B') EXECUTE FUNCTION jxc_fail()")));
-        } else {
-            QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER jxc_fail BEFORE UPDATE ON jxc_goods WHEN NEW.g_sn = 'B' "
-                                           "BEGIN SELECT RAISE(ABORT, 'injected'); END")),
-                     qPrintable(q.lastError().text()));
-        }
-    }
+    static void breakGoodsB() { QVERIFY(testenv::injectFailure(QStringLiteral("jxc_goods"), QStringLiteral("UPDATE"), QStringLiteral("NEW.g_sn = 'B'"))); }
 
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
