@@ -3,6 +3,7 @@
 #include "masterdata/dictwindows.h"
 #include "masterdata/ghsgljm.h"
 #include "masterdata/ghsgltype.h"
+#include "masterdata/importwindow.h"
 #include "masterdata/khbj.h"
 #include "masterdata/khgltype.h"
 #include "masterdata/partnerwindows.h"
@@ -50,6 +51,9 @@ void registerWindows()
     add<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
     add<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
     add<TF_Tmdy>("TF_Tmdy");
+    add<TF_Spxxgl_Import>("TF_Spxxgl_Import");
+    add<TF_Ghsgl_Import>("TF_Ghsgl_Import");
+    add<TF_Khgl_Import>("TF_Khgl_Import");
 }
 
 } // namespace masterdata
