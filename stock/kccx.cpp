@@ -95,8 +95,7 @@ void TF_Kccx::showColumns()
         g->column(QLatin1String(f))->setVisible(showCostPrice);
     for (const char *f : {"g_hyj", "hsje"})
         g->column(QLatin1String(f))->setVisible(showCostPrice && showSalePrice);
-    for (const char *f : {"g_kc", "g_zdkc"})
-        formats::setQtyColumnFormat(*g->column(QLatin1String(f)), qtyDecimals);
+    formats::setQtyColumnFormat(*g->column(QStringLiteral("g_kc")), qtyDecimals);
     formats::setQtySummaryFormat(g->column(QStringLiteral("g_kc"))->summary(), qtyDecimals);
     for (const char *f : {"g_pjjj", "g_hyj", "g_jj", "hsje"})
         formats::setMoneyColumnFormat(*g->column(QLatin1String(f)), amountDecimals);
@@ -120,7 +119,10 @@ void TF_Kccx::openQuery() { query()->setRows(stockquery::stockList(currentFilter
 
 void TF_Kccx::btnQueryClick()
 {
+    // Every filter of the grid goes: the typed one and any header filter.
     ui->cxGrid->clearFilter();
+    ui->cxGrid->setHeaderFiltersEnabled(false);
+    ui->cxGrid->setHeaderFiltersEnabled(true);
     reopen();
 }
 

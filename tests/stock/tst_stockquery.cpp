@@ -255,7 +255,10 @@ private slots:
             QCOMPARE(shown(g), QStringLiteral("A001"));
 
             k->tkey()->clear();
+            g->setHeaderFilter(QStringLiteral("gc_name"), QStringLiteral("文具"));
+            QCOMPARE(g->rowCount(), 0);
             k->btnQueryClick();
+            QCOMPARE(g->rowCount(), 5);
             QTest::keyClicks(k->tkey(), QStringLiteral("A002"));
             QCOMPARE(g->rowCount(), 1);
             k->btnPrintClick();
