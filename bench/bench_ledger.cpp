@@ -3,7 +3,7 @@
 //
 //   bench_ledger [goods=20000] [rows=1000000] [busy=100000]
 
-#include "bench/benchargs.h"
+#include "bench/ledgerbench.h"
 #include "core/balance.h"
 #include "core/db.h"
 #include "core/ledger.h"
@@ -26,19 +26,10 @@ double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int goods = 20000, rows = 1000000, busy = 100000;
-    const char *usage = "bench_ledger [goods=20000] [rows=1000000] [busy=100000]  (goods at least 2, busy at most rows)";
-    if (!benchargs::readSizes(argc, argv, usage, {&goods, &rows, &busy}))
-        return 2;
-    if (goods < 2 || busy > rows) {
-        std::fprintf(stderr, "usage: %s\n", usage);
-        return 2;
-    }
-    QString why;
-    if (!testenv::initDb(&why))
-        return 1;
-    testenv::freshBusinessDatabase();
-    loadSysPara();
+    ledgerbench::Sizes sizes;
+    if (const int code = ledgerbench::start(argc, argv, "bench_ledger", &sizes))
+        return code;
+    const int goods = sizes.goods, rows = sizes.rows, busy = sizes.busy;
 
     QElapsedTimer t;
     t.start();

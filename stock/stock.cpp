@@ -7,19 +7,11 @@
 
 namespace stock {
 
-namespace {
-template <class W>
-void add(const char *className)
-{
-    modules::registerWindow(QString::fromLatin1(className), [](QWidget *owner) { return new W(owner); });
-}
-} // namespace
-
 void registerWindows()
 {
-    add<TF_Kccx>("TF_Kccx");
-    add<TF_Kccx_Mx>("TF_Kccx_Mx");
-    add<TF_Kcbj>("TF_Kcbj");
+    modules::registerClass<TF_Kccx>("TF_Kccx");
+    modules::registerClass<TF_Kccx_Mx>("TF_Kccx_Mx");
+    modules::registerClass<TF_Kcbj>("TF_Kcbj");
 }
 
 } // namespace stock

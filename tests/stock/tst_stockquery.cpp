@@ -72,12 +72,6 @@ bool isRed(const DataGrid *g, int shownRow, int col)
     return v.isValid() && v.value<QBrush>().color() == QColor(Qt::red);
 }
 
-template <class W>
-W *window(const char *name)
-{
-    return qobject_cast<W *>(modules::window(QString::fromLatin1(name), nullptr));
-}
-
 } // namespace
 
 class TestStockQuery : public QObject
@@ -182,7 +176,7 @@ private slots:
     // red rows (equal to the minimum is not red), the computed 库存金额 on screen.
     void stockWindowListAndFooters()
     {
-        auto *w = window<TF_Kccx>("TF_Kccx");
+        auto *w = testenv::moduleWindow<TF_Kccx>("TF_Kccx");
         testenv::inModal<TF_Kccx>([](TF_Kccx *k) {
             DataGrid *g = k->grid();
             QCOMPARE(shown(g), QStringLiteral("A001,A002,A003,A005,A006"));
@@ -221,7 +215,7 @@ private slots:
         QFETCH(QString, visible);
         showCostPrice = cost;
         showSalePrice = sale;
-        auto *w = window<TF_Kccx>("TF_Kccx");
+        auto *w = testenv::moduleWindow<TF_Kccx>("TF_Kccx");
         testenv::inModal<TF_Kccx>([&](TF_Kccx *k) {
             QStringList seen;
             for (const char *f : {"g_pjjj", "g_hyj", "g_jj", "hsje"})
@@ -243,7 +237,7 @@ private slots:
     void typedFilterAndPrint()
     {
         QVERIFY(testenv::useShippedReport(QStringLiteral("kccx.fr3")));
-        auto *w = window<TF_Kccx>("TF_Kccx");
+        auto *w = testenv::moduleWindow<TF_Kccx>("TF_Kccx");
         testenv::inModal<TF_Kccx>([](TF_Kccx *k) {
             DataGrid *g = k->grid();
             QTest::keyClicks(k->tkey(), QStringLiteral("lengcang"));
@@ -277,7 +271,7 @@ private slots:
     // goes back to the root.
     void classPanel()
     {
-        auto *w = window<TF_Kccx>("TF_Kccx");
+        auto *w = testenv::moduleWindow<TF_Kccx>("TF_Kccx");
         testenv::inModal<TF_Kccx>([](TF_Kccx *k) {
             ClassPanel *p = k->classPanel();
             QTest::mouseClick(k->findChild<QLineEdit *>("tsplb"), Qt::LeftButton);
@@ -326,7 +320,7 @@ private slots:
         stockfixture::ledgerRow("ly", "LY1611050001", "2016-11-05", "A001", 3, 6, 2);
         stockfixture::ledgerRow("lt", "LT1611060001", "2016-11-06", "A001", -1, -2, 2);
         stockfixture::ledgerRow("cj", "CJ1611060002", "2016-11-06", "A002", 7, 7, 1);
-        auto *w = window<TF_Kccx>("TF_Kccx");
+        auto *w = testenv::moduleWindow<TF_Kccx>("TF_Kccx");
         QString handedOver;
         testenv::inModal<TF_Kccx>([&](TF_Kccx *k) {
             k->grid()->setCurrentRow(0);
@@ -365,7 +359,7 @@ private slots:
         QVERIFY(testenv::useShippedReport(QStringLiteral("kccx.fr3")));
         db::runSql("update jxc_goods set g_jy=1");
         seams::recorded().dialogsShown.clear();
-        auto *w = window<TF_Kccx>("TF_Kccx");
+        auto *w = testenv::moduleWindow<TF_Kccx>("TF_Kccx");
         testenv::inModal<TF_Kccx>([](TF_Kccx *k) {
             QCOMPARE(k->grid()->rowCount(), 0);
             k->btnMxClick();
@@ -385,7 +379,7 @@ private slots:
         QVERIFY(testenv::useShippedReport(QStringLiteral("kcbjb.fr3")));
         const QString out = testenv::programDir() + QStringLiteral("alarm");
         seams::setFileAnswer(out);
-        auto *w = window<TF_Kcbj>("TF_Kcbj");
+        auto *w = testenv::moduleWindow<TF_Kcbj>("TF_Kcbj");
         testenv::inModal<TF_Kcbj>([&](TF_Kcbj *k) {
             DataGrid *g = k->grid();
             QCOMPARE(shown(g), QStringLiteral("A005,A003,A006"));
