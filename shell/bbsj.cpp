@@ -101,13 +101,14 @@ TF_Bbsj::TF_Bbsj(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Bbsj)
         if (!box || box->title() != group) {
             box = new QGroupBox(group, ui->groups);
             grid = new QGridLayout(box);
+            grid->setColumnStretch(perRow, 1);
             ui->groupsLayout->addWidget(box);
             n = 0;
         }
         auto *b = new QPushButton(QString::fromUtf8(t.caption), box);
         b->setObjectName(QString::fromLatin1(t.name));
         b->setAutoDefault(false);
-        b->setMinimumWidth(130);
+        b->setMinimumWidth(135);
         grid->addWidget(b, n / perRow, n % perRow);
         ++n;
         const QString file = QString::fromLatin1(t.file);

@@ -26,7 +26,7 @@ TF_Sjql::~TF_Sjql() { delete ui; }
 TF_Guide *TF_Sjql::guide()
 {
     if (!m_guide)
-        m_guide = new TF_Guide(this);
+        m_guide = new TF_Guide(parentWidget() ? parentWidget() : this);
     return m_guide;
 }
 
