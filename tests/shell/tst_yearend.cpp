@@ -44,11 +44,8 @@ void auditAt(const QString &kind, const QString &number, int y, int m, int d)
     QCOMPARE(auditDocument(kind, number), AuditResult::Posted);
 }
 
-// A year of business on goods A: receipts of 10 at 6 and of 3 for 10.00 in all (stock 9,
-// value 46, average 5.11: the value is not average times stock), a sale of 4 on account, a
-// receivable registration, a purchase left pending, and a sale dated on the last day of
-// the year that was entered last and audited in the new year.
-void year2016()
+// Goods A, a supplier and a customer, and a receipt of 10 at 6 audited on 2016-03-01.
+void firstReceipt()
 {
     goods(A);
     supplier(S);
@@ -56,6 +53,15 @@ void year2016()
     purchase(QStringLiteral("CJ16030110001"), S, QStringLiteral("2016-03-01"), 60, 0);
     purchaseLine(QStringLiteral("CJ16030110001"), A, 10, 6);
     auditAt(QStringLiteral("CJ"), QStringLiteral("CJ16030110001"), 2016, 3, 1);
+}
+
+// A year of business on goods A: receipts of 10 at 6 and of 3 for 10.00 in all (stock 9,
+// value 46, average 5.11: the value is not average times stock), a sale of 4 on account, a
+// receivable registration, a purchase left pending, and a sale dated on the last day of
+// the year that was entered last and audited in the new year.
+void year2016()
+{
+    firstReceipt();
     sale(QStringLiteral("XS16060110001"), K, QStringLiteral("2016-06-01"), 40, 10);
     saleLine(QStringLiteral("XS16060110001"), A, 4, 10, 6);
     auditAt(QStringLiteral("XS"), QStringLiteral("XS16060110001"), 2016, 6, 1);
@@ -274,12 +280,7 @@ private slots:
     // the ledgers: it stays, and is closed with the next year.
     void documentAfterALaterAuditedOneStays()
     {
-        goods(A);
-        supplier(S);
-        customer(K);
-        purchase(QStringLiteral("CJ16030110001"), S, QStringLiteral("2016-03-01"), 60, 0);
-        purchaseLine(QStringLiteral("CJ16030110001"), A, 10, 6);
-        auditAt(QStringLiteral("CJ"), QStringLiteral("CJ16030110001"), 2016, 3, 1);
+        firstReceipt();
         purchase(QStringLiteral("CJ16122010001"), S, QStringLiteral("2016-12-20"), 40, 0);
         purchaseLine(QStringLiteral("CJ16122010001"), A, 5, 8);
         sale(QStringLiteral("XS16122810001"), K, QStringLiteral("2016-12-28"), 20, 0);
