@@ -103,6 +103,48 @@ private slots:
             doc.pageImage(p, 96).save(QString("%1/tall-%2.png").arg(shots).arg(p));
     }
 
+    // Pages of whole rows drawn row by row, without a document, look as the page's document
+    // draws them: the same text in the same places, the same borders (only the smoothing
+    // of a border's edge may differ). Rows that wrap onto two and three lines included.
+    void rowsDrawnDirectlyLookAsTheDocument()
+    {
+        DataSet q("Q_Kccx");
+        q.setRows(goodslist::rows(1100));
+        Report r;
+        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        r.setVariable("goodsclass", "'全部'");
+        r.setDataSet("frxDB_Goods", &q);
+        QVERIFY(r.prepare());
+        auto &doc = const_cast<report::ReportDocument &>(r.document());
+        QList<int> pages{1, 2};
+        for (int p = 1; p <= doc.pageCount(); ++p)
+            if (doc.pageText(p).contains("G001013\n") || doc.pageText(p).contains("G000037\n"))
+                pages << p;
+        pages << doc.pageCount() - 1 << doc.pageCount();
+        int direct = 0;
+        for (int page : pages) {
+            doc.setDirectRowPainting(true);
+            direct += doc.drawsRowsDirectly(page) ? 1 : 0;
+            const QImage drawn = doc.pageImage(page, 96);
+            doc.setDirectRowPainting(false);
+            QVERIFY(!doc.drawsRowsDirectly(page));
+            const QImage expected = doc.pageImage(page, 96);
+            QCOMPARE(drawn.size(), expected.size());
+            int most = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                const QRgb *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+                const QRgb *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+                for (int x = 0; x < drawn.width(); ++x)
+                    most = std::max({most, qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])),
+                                 qAbs(qBlue(a[x]) - qBlue(b[x]))});
+            }
+            QVERIFY2(most <= 64, qPrintable(QString("page %1: %2").arg(page).arg(most)));
+        }
+        // All but the last page (with the sums below the band) are whole rows.
+        QVERIFY2(direct >= pages.size() - 1, qPrintable(QString::number(direct)));
+        QVERIFY(!doc.drawsRowsDirectly(doc.pageCount()));
+    }
+
     // A PDF export stopped half-way leaves no file behind, and an older file of the same
     // name stays as it was.
     void cancelledPdfLeavesNoFile()
