@@ -755,10 +755,20 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             r = r.intersected(clip);
         rects.removeIf([](const QRectF &r) { return r.isEmpty(); });
         // One by one: a viewer draws a fill of one thin rectangle as a crisp line, as it
-        // drew the document's borders.
+        // drew the document's borders. In the device's own coordinates, so that a PDF
+        // holds each as a rectangle alone rather than with a transformation of its own.
         p.setBrush(QColor::fromRgba(color));
-        for (const QRectF &r : std::as_const(rects))
-            p.drawRect(r);
+        const QTransform toDevice = p.combinedTransform();
+        if (toDevice.type() <= QTransform::TxScale) {
+            p.save();
+            p.resetTransform();
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(toDevice.mapRect(r));
+            p.restore();
+        } else {
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(r);
+        }
     }
     p.setBrush(Qt::NoBrush);
     for (size_t i = 0; i < layouts.size(); ++i) {
