@@ -314,6 +314,19 @@ std::unique_ptr<QTextDocument> ReportDocument::pageDocument(const QString &htmlI
     return doc;
 }
 
+const QTextDocument &ReportDocument::marginDocument(bool footer, int page) const
+{
+    const QString &html = footer ? m_footerHtml : m_headerHtml;
+    MarginDocument &kept = m_margins[footer ? 1 : 0];
+    const bool numbered = html.contains(QLatin1String("[Page]"), Qt::CaseInsensitive)
+                          || html.contains(QLatin1String("[TotalPages]"), Qt::CaseInsensitive);
+    if (!kept.doc || (numbered && kept.page != page)) {
+        kept.doc = pageDocument(html, page);
+        kept.page = page;
+    }
+    return *kept.doc;
+}
+
 QRectF ReportDocument::bodyRect() const
 {
     const QRectF paper = m_layout.fullRect(QPageLayout::Millimeter);
@@ -345,6 +358,8 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_rowShape.clear();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
+    m_margins[0] = MarginDocument();
+    m_margins[1] = MarginDocument();
     m_layout = layout;
     m_images = html.images;
     m_headerHtml = html.header;
@@ -880,7 +895,7 @@ void ReportDocument::paintPage(QPainter &p, int page) const
     const QRectF body = bodyRect();
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
-    auto drawAt = [&](QTextDocument &doc, const QPointF &at, const QRectF &clip) {
+    auto drawAt = [&](const QTextDocument &doc, const QPointF &at, const QRectF &clip) {
         p.save();
         p.translate(at);
         ctx.clip = clip;
@@ -890,8 +905,8 @@ void ReportDocument::paintPage(QPainter &p, int page) const
     };
     const QMarginsF m = m_layout.margins(QPageLayout::Millimeter);
     if (!m_headerHtml.isEmpty()) {
-        auto doc = pageDocument(m_headerHtml, page);
-        drawAt(*doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc->size()));
+        const QTextDocument &doc = marginDocument(false, page);
+        drawAt(doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc.size()));
     }
     if (m_band) {
         if (!paintRowsDirect(p, page))
@@ -903,8 +918,8 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         drawAt(*m_body, QPointF(body.left(), body.top() - offset), QRectF(-2, offset, body.width() + 4, body.height() + 2));
     }
     if (!m_footerHtml.isEmpty()) {
-        auto doc = pageDocument(m_footerHtml, page);
-        drawAt(*doc, QPointF(body.left(), body.bottom()), QRectF(QPointF(0, 0), doc->size()));
+        const QTextDocument &doc = marginDocument(true, page);
+        drawAt(doc, QPointF(body.left(), body.bottom()), QRectF(QPointF(0, 0), doc.size()));
     }
 }
 

@@ -83,6 +83,14 @@ private:
     std::unique_ptr<QTextDocument> newDocument() const;
     // The body (page 0, laid out into pages) or a header or footer for one page.
     std::unique_ptr<QTextDocument> pageDocument(const QString &html, int page) const;
+    // The header's (or footer's) document for a page, kept for the next page when it shows
+    // no page number.
+    const QTextDocument &marginDocument(bool footer, int page) const;
+    struct MarginDocument {
+        std::unique_ptr<QTextDocument> doc;
+        int page = 0;
+    };
+    mutable MarginDocument m_margins[2];
     // A document laid out at the body's width, in pages of pageHeight (0: one long page).
     std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
     QRectF bodyRect() const;   // in layout pixels on the paper
