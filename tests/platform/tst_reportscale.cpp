@@ -1,4 +1,5 @@
 #include "platform/report.h"
+#include "platform/reportpageview.h"
 #include "platform/reportpreview.h"
 #include "platform/reportprogress.h"
 #include "platform/seams.h"
@@ -217,6 +218,32 @@ private slots:
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
         if (!shots.isEmpty())
             shot.save(shots + "/preview-last.png");
+    }
+
+    // Zooming keeps the page in sight that was in sight, at either end and in between.
+    void zoomKeepsThePage()
+    {
+        DataSet q("Q_Kccx");
+        q.setRows(goodslist::rows(600));
+        Report r;
+        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        r.setDataSet("frxDB_Goods", &q);
+        QVERIFY(r.prepare());
+        report::ReportPreview preview(r.document(), "kccx");
+        preview.resize(1000, 800);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        report::ReportPageView *view = preview.view();
+        for (int page : {1, 12, view->pageCount()}) {
+            view->setCurrentPage(page);
+            view->zoomIn();
+            QCOMPARE(view->currentPage(), page);
+            view->zoomOut();
+            view->zoomOut();
+            QCOMPARE(view->currentPage(), page);
+            view->fitToWidth();
+            QCOMPARE(view->currentPage(), page);
+        }
     }
 };
 
