@@ -623,10 +623,30 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
 {
     RowPaint &rp = m_rowPaint[shape];
     const BandRows &band = *m_band;
-    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + band.rowHtml(sampleRow)
-                            + band.rowHtml(sampleRow) + band.docTail);
+    // The sample row with a figure in each of its empty cells that can hold text: an empty
+    // cell's layout tells nothing of how a text in it is placed. A figure takes one line
+    // as the empty cell does, so the row keeps its shape.
+    BandRows sample;
+    sample.pieces = band.pieces;
+    sample.gaps = band.gaps;
+    sample.cells = band.cells;
+    sample.values = {band.values[sampleRow]};
+    const QStringList given = band.cellTexts(sampleRow);
+    for (int c = 0; c < band.cells.size(); ++c)
+        if (given[c].isEmpty())
+            for (const BandRows::CellPart &part : band.cells[c])
+                if (part.slot >= 0)
+                    sample.values[0][part.slot] = QStringLiteral("0");
+    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + sample.rowHtml(0) + sample.rowHtml(0)
+                            + band.docTail);
     QTextTable *t = lastTable(*d);
     if (!t || t->rows() != t->format().headerRowCount() + 2)
+        return;
+    // Columns whose widths do not depend on what the rows hold: each page's document, and
+    // each shape's, gives every column the same place.
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    if (t->format().width().type() == QTextLength::VariableLength || widths.size() != t->columns()
+        || std::any_of(widths.begin(), widths.end(), [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; }))
         return;
     const int row = t->format().headerRowCount();
     const double t1 = rowTop(*d, t, row), t2 = rowTop(*d, t, row + 1);
@@ -637,7 +657,7 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
         return;
     cutFills(fills, t1 - m_rowGap, t2 - m_rowGap, -t1, &rp.inner);
     cutFills(fills, t2 - m_rowGap, 1e9, -t2, &rp.last);
-    const QStringList texts = band.cellTexts(sampleRow);
+    const QStringList texts = sample.cellTexts(0);
     int index = 0;
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(row, c);

@@ -106,7 +106,8 @@ private slots:
 
     // Pages of whole rows drawn row by row, without a document, look as the page's document
     // draws them: the same text in the same places, the same borders (only the smoothing
-    // of a border's edge may differ). Rows that wrap onto two and three lines included.
+    // of a border's edge may differ). Rows that wrap onto two and three lines included,
+    // with text where the row their shape was measured on has none.
     void rowsDrawnDirectlyLookAsTheDocument()
     {
         DataSet q("Q_Kccx");
@@ -117,13 +118,8 @@ private slots:
         r.setDataSet("frxDB_Goods", &q);
         QVERIFY(r.prepare());
         auto &doc = const_cast<report::ReportDocument &>(r.document());
-        QList<int> pages{1, 2};
-        for (int p = 1; p <= doc.pageCount(); ++p)
-            if (doc.pageText(p).contains("G001013\n") || doc.pageText(p).contains("G000037\n"))
-                pages << p;
-        pages << doc.pageCount() - 1 << doc.pageCount();
         int direct = 0;
-        for (int page : pages) {
+        for (int page = 1; page <= doc.pageCount(); ++page) {
             doc.setDirectRowPainting(true);
             direct += doc.drawsRowsDirectly(page) ? 1 : 0;
             const QImage drawn = doc.pageImage(page, 96);
@@ -141,8 +137,9 @@ private slots:
             }
             QVERIFY2(most <= 64, qPrintable(QString("page %1: %2").arg(page).arg(most)));
         }
-        // All but the last page (with the sums below the band) are whole rows.
-        QVERIFY2(direct >= pages.size() - 1, qPrintable(QString::number(direct)));
+        // All but the last page (with the sums below the band) and a page or two with a row
+        // running over its edge are whole rows.
+        QVERIFY2(direct >= doc.pageCount() - 3, qPrintable(QString::number(direct)));
         QVERIFY(!doc.drawsRowsDirectly(doc.pageCount()));
     }
 
