@@ -6,17 +6,20 @@
 // A body whose list is a table band (the usual list or ledger print) is laid out row by
 // row: each shape of row (how many lines each cell wraps to) is measured once by the
 // text layout, the rows are placed by arithmetic with the same page-break rules the text
-// layout applies, and a page's HTML is written and drawn only when that page is shown,
-// printed or exported. Any other body is laid out whole, as one document.
+// layout applies, and a page is drawn only when it is shown, printed or exported. Its rows
+// are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
+// cell's text through a text layout of its own. A page those measures do not cover (a row
+// running over its edge, the rows below the band, cells with more than plain text) is
+// drawn through a document of its rows. Any other body is laid out whole, as one document.
 
 #include "platform/reportrender.h"
 
+#include <QColor>
+#include <QFont>
 #include <QPageLayout>
+#include <QRectF>
 #include <QStringList>
 #include <QTextOption>
-#include <QFont>
-#include <QColor>
-#include <QRectF>
 #include <functional>
 #include <memory>
 

@@ -23,6 +23,21 @@ QString tallTemplate()
            "<tr band=\"ds\"><td width=\"20%\">[no]</td><td>[note]</td></tr></table></body></html>";
 }
 
+// The stock list print over a number of goods.
+struct StockList {
+    DataSet goods;
+    Report report;
+    explicit StockList(int count) : goods("Q_Kccx") { goods.setRows(goodslist::rows(count)); }
+    bool prepare()
+    {
+        if (report.load(testenv::runtimeSourceDir() + "report/kccx.fr3") != Report::Loaded)
+            return false;
+        report.setVariable("goodsclass", "'全部'");
+        report.setDataSet("frxDB_Goods", &goods);
+        return report.prepare();
+    }
+};
+
 QString fixturePath()
 {
     return qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/kccx-20000.txt";
@@ -110,14 +125,9 @@ private slots:
     // with text where the row their shape was measured on has none.
     void rowsDrawnDirectlyLookAsTheDocument()
     {
-        DataSet q("Q_Kccx");
-        q.setRows(goodslist::rows(1100));
-        Report r;
-        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
-        r.setVariable("goodsclass", "'全部'");
-        r.setDataSet("frxDB_Goods", &q);
-        QVERIFY(r.prepare());
-        auto &doc = const_cast<report::ReportDocument &>(r.document());
+        StockList list(1100);
+        QVERIFY(list.prepare());
+        auto &doc = const_cast<report::ReportDocument &>(list.report.document());
         int direct = 0;
         for (int page = 1; page <= doc.pageCount(); ++page) {
             doc.setDirectRowPainting(true);
@@ -220,14 +230,9 @@ private slots:
     // Zooming keeps the page in sight that was in sight, at either end and in between.
     void zoomKeepsThePage()
     {
-        DataSet q("Q_Kccx");
-        q.setRows(goodslist::rows(600));
-        Report r;
-        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
-        r.setDataSet("frxDB_Goods", &q);
-        QVERIFY(r.prepare());
-        report::ReportPreview preview(r.document(), "kccx");
-        preview.resize(1000, 800);
+        StockList list(600);
+        QVERIFY(list.prepare());
+        report::ReportPreview preview(list.report.document(), "kccx");
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         report::ReportPageView *view = preview.view();
