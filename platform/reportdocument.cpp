@@ -671,8 +671,13 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
         int fragments = 0;
         for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
             format = it.fragment().charFormat();
+        // A text background is drawn over the text's extent, which differs from row to row;
+        // one the colour of the cell's own background (as a cell's colour gives its text)
+        // does not show.
+        const QBrush background = format.background();
         if (fragments > 1 || format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
-            || format.background().style() != Qt::NoBrush || format.verticalAlignment() != QTextCharFormat::AlignNormal
+            || (background.style() != Qt::NoBrush && background != cell.format().background())
+            || format.verticalAlignment() != QTextCharFormat::AlignNormal
             || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
             return;
         RowPaint::Cell cc;
