@@ -8,9 +8,13 @@
 #include "masterdata/partnerwindows.h"
 #include "masterdata/price.h"
 #include "masterdata/spxxgl.h"
+#include "masterdata/spxxgl_add.h"
+#include "masterdata/spxxgl_dw.h"
 #include "masterdata/spxxgl_jmmodi.h"
 #include "masterdata/spxxgl_pfj.h"
 #include "masterdata/spxxgl_pic.h"
+#include "masterdata/spxxgl_sele.h"
+#include "masterdata/spxxgl_tm.h"
 #include "masterdata/tmdy.h"
 #include "masterdata/zone.h"
 #include "shell/modules.h"
@@ -46,6 +50,10 @@ void registerWindows()
     add<TF_Khbj>("TF_Khbj");
     add<TF_Khbj_Sele>("TF_Khbj_Sele");
     add<TF_Spxxgl>("TF_Spxxgl");
+    add<TF_Spxxgl_Add>("TF_Spxxgl_Add");
+    add<TF_Spxxgl_Dw>("TF_Spxxgl_Dw");
+    add<TF_Spxxgl_Tm>("TF_Spxxgl_Tm");
+    add<TF_Spxxgl_Sele>("TF_Spxxgl_Sele");
     add<TF_Spxxgl_Pic>("TF_Spxxgl_Pic");
     add<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
     add<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
