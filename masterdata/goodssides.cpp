@@ -115,7 +115,7 @@ Unit readUnit(bool editingCopy, qint64 id)
 
 QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName)
 {
-    if (unit.name.isEmpty() || unit.name == QLatin1String("增加新单位..."))
+    if (unit.name.isEmpty() || unit.name == QStringLiteral("增加新单位..."))
         return QStringLiteral("商品单位必须填写！");
     if (unit.factor <= 0)
         return QStringLiteral("转换系数必须大于0！");
