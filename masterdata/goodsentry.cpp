@@ -84,9 +84,17 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
     Transaction t;
     if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
         return refusal;
+    insertGoodsRow(g, amountDecimals);
+    moveEditingCopies(g, operatorName);
+    writeOpeningStock(g.sn.trimmed(), operatorName);
+    t.commit();
+    return {};
+}
+
+void insertGoodsRow(const NewGoods &g, int amountDecimals)
+{
     const QString sn = g.sn.trimmed();
     const QString name = g.name.trimmed();
-    const QString mainBarcode = g.sptm.trimmed();
     const double jj = storedPurchasePrice(g);
     const int zero = 0;   // the flag and counter columns the entry leaves off
     db::insertRow(QStringLiteral("jxc_goods"),
@@ -105,9 +113,9 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
                    {QStringLiteral("g_cgpl"), zero},
                    {QStringLiteral("g_xspl"), zero},
                    {QStringLiteral("g_jy"), zero},
-                   {QStringLiteral("g_sptm"), mainBarcode},
+                   {QStringLiteral("g_sptm"), g.sptm.trimmed()},
                    {QStringLiteral("g_pjjj"), storedAverageCost(g, amountDecimals)},
-                   {QStringLiteral("ghs_sn"), getDefaultGhsSn()},
+                   {QStringLiteral("ghs_sn"), g.ghsSn.isNull() ? getDefaultGhsSn() : g.ghsSn},
                    {QStringLiteral("gc_cid"), g.classCid},
                    {QStringLiteral("gc_sn"), g.classSn},
                    {QStringLiteral("dw_name"), g.dwName},
@@ -129,26 +137,26 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
                    {QStringLiteral("g_sj3"), g.sj3},
                    {QStringLiteral("g_sj4"), g.sj4},
                    {QStringLiteral("g_sj5"), g.sj5}});
+}
 
+void moveEditingCopies(const NewGoods &g, const QString &operatorName)
+{
+    const QString sn = g.sn.trimmed();
     if (g.tssp)
         db::runSql(QStringLiteral("update jxc_plxx set g_sn=? where g_sn=? and a_name=?"),
                    {sn, placeholderSn, operatorName});
     else
         db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
 
-    writeOpeningStock(sn, operatorName);
-
-    dropRepeatedSideRows(operatorName, mainBarcode, g.dwName);
+    dropRepeatedSideRows(operatorName, g.sptm.trimmed(), g.dwName);
     db::runSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,"
-                              "g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj) select ?,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_sj1,g_sj2,"
-                              "g_sj3,g_sj4,g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj from jxc_goodsdwtmp where g_sn=? and a_name=? "
-                              "order by id"),
-               {sn, placeholderSn, operatorName});
-    db::runSql(QStringLiteral("insert into jxc_goodstm (g_sn,g_sptm) select ?,g_sptm from jxc_goodstmp "
+                              "g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj) select ?,dw_name,g_sptm,g_zhxs,"
+                              "g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj from jxc_goodsdwtmp "
                               "where g_sn=? and a_name=? order by id"),
                {sn, placeholderSn, operatorName});
-    t.commit();
-    return {};
+    db::runSql(QStringLiteral("insert into jxc_goodstm (g_sn,g_sptm) select ?,g_sptm "
+                              "from jxc_goodstmp where g_sn=? and a_name=? order by id"),
+               {sn, placeholderSn, operatorName});
 }
 
 void writeOpeningStock(const QString &goodsSn, const QString &operatorName, const QString &date)
@@ -229,8 +237,8 @@ int copyComponents(const QString &fromKit, const QString &toKit, const QString &
 {
     // Only the components this operator already listed under toKit are skipped: another
     // operator's unsaved lines under the same placeholder are not this goods'.
-    return db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,pl_gsn,pl_sl,"
-                                     "pl_note,? from jxc_plxx where g_sn=? and pl_gsn not in (select pl_gsn from "
+    return db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
+                                     "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn not in (select pl_gsn from "
                                      "jxc_plxx where g_sn=? and a_name=?) order by id"),
                       {toKit, operatorName, fromKit, toKit, operatorName});
 }

@@ -13,7 +13,7 @@
 //   goodsentry::NewGoods g;
 //   g.sn = "1000001"; g.name = "螺丝"; g.classCid = 2; g.classSn = "1000"; g.className = "默认类别";
 //   g.kc = 10; g.pjjj = 2.5;
-//   const QString refusal = goodsentry::addGoods(g, curAdmin);
+//   const QString refusal = goodsentry::addGoods(g, curAdmin, amountDecimals);
 //   if (!refusal.isEmpty()) msg::showInfo(refusal, this);
 //
 // Every database error throws DbError (core/dberror.h); the save then leaves nothing.
@@ -51,6 +51,7 @@ struct NewGoods {
     double cbze = 0;        // cost total of the opening stock (g_hyj)
     bool isZp = false;      // may be given away (g_iszp)
     bool tssp = false;      // a kit made of the component lines entered (g_tssp)
+    QString ghsSn;          // supplier; a null text takes the default one (getDefaultGhsSn)
 };
 
 // The save checks in their order; the first refusal's text, or empty text when the goods
@@ -64,13 +65,24 @@ QString checkNewGoods(const NewGoods &g);
 double storedPurchasePrice(const NewGoods &g);
 double storedAverageCost(const NewGoods &g, int amountDecimals);
 
-// Saves a new goods for the operator, in one transaction: the checks, the jxc_goods row
-// (supplier: getDefaultGhsSn), the component lines under "-1" moved to the number (or
-// deleted when the goods is no kit), the opening-stock row, the extra barcodes and
-// auxiliary units of the editing copies that repeat a barcode or the base unit dropped,
-// the rest copied to jxc_goodstm / jxc_goodsdw. Returns the refusal of checkNewGoods
-// (nothing written) or empty text. The editing copies stay until clearEditingCopies.
+// Saves a new goods for the operator, in one transaction: the checks, insertGoodsRow,
+// moveEditingCopies and writeOpeningStock. Returns the refusal of checkNewGoods (nothing
+// written) or empty text.
 QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals);
+
+// The pieces of addGoods, for callers with checks of their own (imports, quick add); the
+// caller holds the transaction.
+// The jxc_goods row alone, no checks: number, name, size, barcode, origin and note
+// trimmed, g_jm the pinyin initials of the name (32 characters), prices as
+// storedPurchasePrice / storedAverageCost, the flag and counter columns the entry leaves
+// off 0, g_dzll 1.
+void insertGoodsRow(const NewGoods &g, int amountDecimals);
+// Moves the operator's editing copies to the goods just written: the component lines
+// under "-1" to its number when it is a kit (deleted otherwise); the extra barcodes and
+// auxiliary units that repeat the main barcode, the base unit or a barcode already on a
+// goods, unit or extra barcode dropped, the rest copied to jxc_goodstm / jxc_goodsdw. The
+// copies themselves stay until clearEditingCopies.
+void moveEditingCopies(const NewGoods &g, const QString &operatorName);
 
 // The opening-stock ledger row of a goods just written: kind 'qc', no document number,
 // the note "期初数", quantity and price from the goods row (g_kc, g_jj, g_pjjj), the
