@@ -235,6 +235,7 @@ void TF_Spxxgl_Add::FormActivate()
     for (const char *n : {"g_jj", "g_sj", "g_pjjj", "tcbze", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
         formats::setMoneyEditFormat(amountEdit(QLatin1String(n)), amountDecimals);
     formats::setQtyEditFormat(ui->g_kc, qtyDecimals);
+    formats::setQtyColumnFormat(*ui->cxGrid1View->column(QStringLiteral("pl_sl")), qtyDecimals);
     formats::setQtySummaryFormat(ui->cxGrid1View->column(QStringLiteral("pl_sl"))->summary(), qtyDecimals);
     ui->cxGrid1View->applyColumns();
     ui->g_name->setFocus();
