@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/listquery.h"
 #include "core/session.h"
+#include "masterdata/goodsinfo.h"
 #include "masterdata/goodssides.h"
 #include "platform/currencyedit.h"
 #include "platform/messages.h"
@@ -26,16 +27,7 @@ QLabel *TF_Spxxgl_Sele::gname() const { return ui->gname; }
 
 void TF_Spxxgl_Sele::FormActivate()
 {
-    const RowSet g = db::readRows(QStringLiteral("select * from jxc_goods where g_sn=?"), {curGoodsSn});
-    auto t = [&](const char *c) { return g.rowCount() ? g.text(0, QLatin1String(c)) : QString(); };
-    ui->gsn->setText(t("g_sn"));
-    ui->gname->setText(t("g_name"));
-    ui->ggname->setText(t("gg_name"));
-    ui->dwname->setText(t("dw_name"));
-    ui->gsccs->setText(t("g_sccs"));
-    ui->colorname->setText(t("color_name"));
-    ui->gkc->setText(t("g_kc"));
-    ui->gbz->setText(t("g_bz"));
+    showGoodsInfo(this, curGoodsSn);
     formats::setQtyEditFormat(ui->tsl, qtyDecimals);
     ui->tsl->setMaxInputLength(9);
     if (seleMode == QLatin1String("add")) {

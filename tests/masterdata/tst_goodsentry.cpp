@@ -13,6 +13,7 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "tests/common/goodsentrytest.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
@@ -74,13 +75,6 @@ QString column(const QString &sql, const db::Params &p = {})
     return out.join(',');
 }
 
-TF_Spxxgl_Add *shownEntry()
-{
-    auto *w = qobject_cast<TF_Spxxgl_Add *>(modules::window(QStringLiteral("TF_Spxxgl_Add"), nullptr));
-    w->hide();
-    w->show();
-    return w;
-}
 
 } // namespace
 
@@ -89,22 +83,7 @@ class TestGoodsEntry : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
-    void init()
-    {
-        stockfixture::freshSession();
-        modules::reset();
-        masterdata::registerWindows();
-        masterdata::resetOpeners();
-        callForm.clear();
-        seleMode.clear();
-        newGoodsSn.clear();
-        amountDecimals = 2;
-        qtyDecimals = 2;
-        SysPara.cs_spbh = QStringLiteral("1");
-        SysPara.cs_pyjm = QStringLiteral("0");
-        SysPara.cs_fzdw = QStringLiteral("1");
-        SysPara.cs_ys = SysPara.cs_huojia = SysPara.cs_chandi = QStringLiteral("1");
-    }
+    void init() { testenv::freshGoodsEntry(); }
 
     // --- the save ---
 
@@ -291,7 +270,7 @@ private slots:
         SysPara.cs_fzdw = QStringLiteral("0");
         componentLine("-1", "A", 1, curAdmin);
         sideRow("jxc_goodstmp", "-1", "OLD", curAdmin);
-        TF_Spxxgl_Add *w = shownEntry();
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         QVERIFY(w->comColor()->isHidden());
         QVERIFY(w->comHjxx()->isHidden());
         QVERIFY(!w->findChild<QLineEdit *>("g_sccs")->isHidden());
@@ -312,7 +291,7 @@ private slots:
 
     void costArithmetic()
     {
-        TF_Spxxgl_Add *w = shownEntry();
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         w->amountEdit("g_pjjj")->setValue(2.5);
         w->amountEdit("g_kc")->setValue(4);
         QCOMPARE(w->amountEdit("tcbze")->value(), 10.0);
@@ -327,7 +306,7 @@ private slots:
 
     void fromTheCatalogueItStaysOpenWithTheNextNumber()
     {
-        TF_Spxxgl_Add *w = shownEntry();
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         QCOMPARE(w->classTree()->currentClass().name, QStringLiteral("默认类别"));   // the first class
         w->btnClassClick();
         QVERIFY(w->classPanel()->isVisible());
@@ -359,7 +338,7 @@ private slots:
         QCOMPARE(w->gName()->text(), QStringLiteral("垫片"));
         w->reject();
         // The next opening starts with the class picked last and an empty number.
-        w = shownEntry();
+        w = testenv::shownGoodsEntry();
         QCOMPARE(w->gcName()->text(), QStringLiteral("默认类别"));
         QVERIFY(w->gSn()->text().isEmpty());
         w->reject();
@@ -370,7 +349,7 @@ private slots:
         newGoodsSn = QStringLiteral("cgjh");
         SysPara.cs_spbh = QStringLiteral("0");
         SysPara.cs_pyjm = QStringLiteral("1");
-        TF_Spxxgl_Add *w = shownEntry();
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         w->btnClassClick();
         w->classPick();
         QVERIFY(w->gSn()->text().isEmpty());   // no serial numbering
@@ -384,7 +363,7 @@ private slots:
 
     void keyboardOnlyEntry()
     {
-        TF_Spxxgl_Add *w = shownEntry();
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->gcName()->setFocus();
@@ -412,7 +391,7 @@ private slots:
         db::runSql("update jxc_goods set g_jy=0, g_tssp=0");
         db::runSql("update jxc_goods set g_tssp=1, g_name='Kit' where g_sn='K1'");
         componentLine("K1", "A", 2, "other");
-        TF_Spxxgl_Add *w = shownEntry();
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         w->chkTssp()->setChecked(true);
         QVERIFY(w->componentGroup()->isVisible());
         // "从现有成品复制" lists only the kits, and copies the kit's lines.

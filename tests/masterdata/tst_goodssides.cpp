@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
+#include "tests/common/goodsentrytest.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
@@ -48,13 +49,6 @@ qint64 barcodeRow(const QString &table, const QString &sn, const QString &barcod
     return db::insertRow(table, f);
 }
 
-TF_Spxxgl_Add *shownEntry()
-{
-    auto *w = qobject_cast<TF_Spxxgl_Add *>(modules::window(QStringLiteral("TF_Spxxgl_Add"), nullptr));
-    w->hide();
-    w->show();
-    return w;
-}
 
 } // namespace
 
@@ -65,16 +59,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        stockfixture::freshSession();
-        modules::reset();
-        masterdata::registerWindows();
-        masterdata::resetOpeners();
-        goodssides::resetOwners();
-        callForm.clear();
-        seleMode.clear();
-        amountDecimals = 2;
-        qtyDecimals = 2;
-        SysPara.cs_fzdw = QStringLiteral("1");
+        testenv::freshGoodsEntry();
         // G1 is a stored goods with a unit and an extra barcode; the operator is entering
         // a goods with one unit and one extra barcode in the editing copies.
         db::insertRow("jxc_goods", {{"g_sn", "G1"}, {"g_name", "旧"}, {"g_sptm", "G1-MAIN"}, {"dw_name", "台"}});
@@ -188,7 +173,7 @@ private slots:
 
     void newUnitPricesFollowTheFactorOnlyWhileAdding()
     {
-        TF_Spxxgl_Add *w = shownEntry();   // empties the copies
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();   // empties the copies
         w->amountEdit("g_sj")->setValue(10);
         w->amountEdit("g_jj")->setValue(4);
         w->comDw()->setCurrentIndex(w->comDw()->findText("台"));
@@ -233,7 +218,7 @@ private slots:
 
     void extraBarcodeThroughTheDialog()
     {
-        TF_Spxxgl_Add *w = shownEntry();
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         testenv::inModal<TF_Spxxgl_Tm>([](TF_Spxxgl_Tm *d) {
             QVERIFY(d->sptm()->text().isEmpty());
             QTest::keyClick(d, Qt::Key_F5);
