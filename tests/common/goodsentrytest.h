@@ -11,6 +11,7 @@
 #include "masterdata/openers.h"
 #include "masterdata/spxxgl_add.h"
 #include "shell/modules.h"
+#include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 
 namespace testenv {
@@ -37,7 +38,7 @@ inline void freshGoodsEntry()
 // The kept goods entry window, shown afresh (its activation runs).
 inline TF_Spxxgl_Add *shownGoodsEntry()
 {
-    auto *w = qobject_cast<TF_Spxxgl_Add *>(modules::window(QStringLiteral("TF_Spxxgl_Add"), nullptr));
+    auto *w = moduleWindow<TF_Spxxgl_Add>("TF_Spxxgl_Add");
     w->hide();
     w->show();
     return w;

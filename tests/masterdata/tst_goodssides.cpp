@@ -251,7 +251,7 @@ private slots:
         db::runSql("update jxc_goods set g_name='螺母', g_bz='M8' where g_sn='A'");
         retValue = QStringLiteral("K1");   // a kit being modified
         seleMode = QStringLiteral("add");
-        auto *d = qobject_cast<TF_Spxxgl_Sele *>(modules::window("TF_Spxxgl_Sele", nullptr));
+        auto *d = testenv::moduleWindow<TF_Spxxgl_Sele>("TF_Spxxgl_Sele");
         curGoodsSn = QStringLiteral("K1");
         testenv::inModal<TF_Spxxgl_Sele>([](TF_Spxxgl_Sele *s) {
             QCOMPARE(s->windowTitle(), QStringLiteral("添加配料"));
