@@ -8,6 +8,7 @@
 #include "core/pinyin.h"
 #include "core/session.h"
 #include "core/transaction.h"
+#include "masterdata/goodsentry.h"
 #include "platform/displayformat.h"
 #include "platform/rowset.h"
 #include "platform/valuetext.h"
@@ -171,23 +172,6 @@ void ensureEntry(const char *table, const char *snColumn, const char *nameColumn
            {getNextSn(t, sn), name});
 }
 
-// Writes the goods' opening-stock row of the stock ledger from its stored row (also for a
-// goods without a supplier: the supplier name is then empty).
-void writeOpeningRow(const QString &goodsSn)
-{
-    runSql(QStringLiteral(
-               "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
-               "gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,ck_sn,ck_name,ghs_sn,ghs_name,"
-               "gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,gl_note,gl_kc,"
-               "gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph) "
-               "select 'qc','','2010-01-01',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
-               "d.g_jj,d.g_kc,d.g_jj*d.g_kc,0,'',?,"
-               "'','',d.ghs_sn,COALESCE(g.ghs_name,''),d.gg_name,d.color_name,d.g_kc,'',"
-               "0,'','期初数',d.g_kc,d.g_pjjj,d.g_pjjj*d.g_kc,'','',0,0,'' "
-               "from jxc_goods d left join jxc_ghsxx g on d.ghs_sn=g.ghs_sn where d.g_sn=?"),
-           {curAdmin, goodsSn});
-}
-
 // What one run keeps between its rows.
 struct Run {
     Target target;
@@ -288,7 +272,7 @@ void importGoods(Run &run, const Mapping &m, int row)
     ensureEntry("jxc_dw", "dw_sn", "dw_name", dw.toString());
     ensureEntry("jxc_ggxh", "gg_sn", "gg_name", gg.toString());
     ensureEntry("jxc_color", "color_sn", "color_name", color.toString());
-    writeOpeningRow(sn);
+    goodsentry::writeOpeningStock(sn, curAdmin);
     if (o.autoNumber)
         run.nextSn = plusOne(sn);
 }
