@@ -18,27 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// Median of five runs.
-double median(const std::function<void()> &f)
-{
-    QVector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times << ms(t);
-    }
-    std::sort(times.begin(), times.end());
-    return times[2];
-}
+using ledgerbench::median;
+using ledgerbench::ms;
 
 // Times the window's query with "统计本期" as given.
 void timeWindow(const char *name, LedgerWindow &w, double base, double goodsBase)

@@ -17,20 +17,16 @@ TF_Jxchz::TF_Jxchz(QWidget *parent) : LedgerWindow(QStringLiteral("Q_Jxchz"), pa
     ui->setupUi(this);
     DataGrid *g = ui->cxGrid;
     setGrid(g);
-    const auto band = [g](const QString &name, std::initializer_list<std::tuple<const char *, const char *, int>> cols) {
-        for (const auto &[field, caption, width] : cols)
-            g->addColumn(QLatin1String(field), QString::fromUtf8(caption), width).setBand(name);
-    };
-    band(QStringLiteral("商品信息"), {{"g_sn", "商品编号", 90},
+    addBand(QStringLiteral("商品信息"), {{"g_sn", "商品编号", 90},
                                       {"g_name", "商品名称", 150},
                                       {"dw_name", "单位", 45},
                                       {"gg_name", "规格型号", 90},
                                       {"color_name", "颜色", 60},
                                       {"gc_name", "类别名称", 90}});
-    band(QStringLiteral("上期结存"), {{"gl_kc", "数量", 70}, {"gl_kczje", "金额", 90}});
-    band(QStringLiteral("本期入库"), {{"rksl", "数量", 70}, {"rkzje", "金额", 90}});
-    band(QStringLiteral("本期出库"), {{"cksl", "数量", 70}, {"ckzje", "金额", 90}});
-    band(QStringLiteral("期末存量"), {{"glkc", "数量", 70}, {"glkczje", "金额", 90}});
+    addBand(QStringLiteral("上期结存"), {{"gl_kc", "数量", 70}, {"gl_kczje", "金额", 90}});
+    addBand(QStringLiteral("本期入库"), {{"rksl", "数量", 70}, {"rkzje", "金额", 90}});
+    addBand(QStringLiteral("本期出库"), {{"cksl", "数量", 70}, {"ckzje", "金额", 90}});
+    addBand(QStringLiteral("期末存量"), {{"glkc", "数量", 70}, {"glkczje", "金额", 90}});
     g->column(QStringLiteral("color_name"))->setVisible(false);
     for (const char *f : qtyFields)
         g->column(QLatin1String(f))->summary().setKind(GridSummary::Kind::Sum);

@@ -23,11 +23,7 @@ TF_Jxcmx::TF_Jxcmx(QWidget *parent)
     ui->setupUi(this);
     DataGrid *g = ui->cxGrid;
     setGrid(g);
-    const auto band = [g](const QString &name, std::initializer_list<std::tuple<const char *, const char *, int>> cols) {
-        for (const auto &[field, caption, width] : cols)
-            g->addColumn(QLatin1String(field), QString::fromUtf8(caption), width).setBand(name);
-    };
-    band(QStringLiteral("商品信息"), {{"gl_djh", "单据号", 120},
+    addBand(QStringLiteral("商品信息"), {{"gl_djh", "单据号", 120},
                                       {"gl_kdrq", "开单日期", 85},
                                       {"ghs_name", "相关单位", 120},
                                       {"g_sn", "商品编号", 85},
@@ -37,10 +33,10 @@ TF_Jxcmx::TF_Jxcmx(QWidget *parent)
                                       {"gg_name", "规格型号", 80},
                                       {"color_name", "颜色", 60},
                                       {"dnote", "单据类型", 80}});
-    band(QStringLiteral("入库"), {{"rksl", "数量", 65}, {"rkdj", "单价", 70}, {"rkje", "金额", 80}});
-    band(QStringLiteral("出库"), {{"cksl", "数量", 65}, {"ckdj", "单价", 70}, {"ckje", "金额", 80}});
-    band(QStringLiteral("结存"), {{"gl_kc", "数量", 65}, {"gl_pjjj", "单价", 70}, {"gl_kczje", "金额", 80}});
-    band(QStringLiteral("其他信息"),
+    addBand(QStringLiteral("入库"), {{"rksl", "数量", 65}, {"rkdj", "单价", 70}, {"rkje", "金额", 80}});
+    addBand(QStringLiteral("出库"), {{"cksl", "数量", 65}, {"ckdj", "单价", 70}, {"ckje", "金额", 80}});
+    addBand(QStringLiteral("结存"), {{"gl_kc", "数量", 65}, {"gl_pjjj", "单价", 70}, {"gl_kczje", "金额", 80}});
+    addBand(QStringLiteral("其他信息"),
          {{"a_name", "操作员", 60}, {"gl_checker", "审核人", 60}, {"gl_chkrq", "审核日期", 85}, {"t_ph", "备注", 100}});
     g->column(QStringLiteral("color_name"))->setVisible(false);
     for (const char *f : {"rksl", "rkje", "cksl", "ckje"})

@@ -37,6 +37,12 @@ void LedgerWindow::setControls(QDateEdit *date1, QDateEdit *date2, QLineEdit *ts
     connect(chkBq, &QCheckBox::clicked, this, &LedgerWindow::btnQueryClick);
 }
 
+void LedgerWindow::addBand(const QString &band, std::initializer_list<Column> columns)
+{
+    for (const Column &c : columns)
+        grid()->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width).setBand(band);
+}
+
 ledgerreports::Filter LedgerWindow::currentFilter() const
 {
     ledgerreports::Filter f;

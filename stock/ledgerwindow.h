@@ -9,6 +9,8 @@
 #include "shell/listwindow.h"
 #include "stock/ledgerreports.h"
 
+#include <initializer_list>
+
 class ClassPanel;
 class QCheckBox;
 class QDateEdit;
@@ -35,6 +37,13 @@ protected:
     LedgerWindow(const QString &queryName, QWidget *parent);
     // After setupUi: the window's controls; the period button goes after date2 in its layout.
     void setControls(QDateEdit *date1, QDateEdit *date2, QLineEdit *tsplb, QLineEdit *tkey, QCheckBox *chkBq);
+    // Adds the columns (field, caption, width) under one band of the grid.
+    struct Column {
+        const char *field;
+        const char *caption;
+        int width;
+    };
+    void addBand(const QString &band, std::initializer_list<Column> columns);
     // Column visibility and formats by the session's rights and decimals.
     virtual void showColumns() = 0;
     // Previews the template over the rows the grid shows, as data set dataSetName.

@@ -33,11 +33,7 @@ using ledgerreports::Filter;
 
 namespace {
 
-void goodsClass(int cid, int pid, const QString &sn, const QString &name)
-{
-    db::insertRow(QStringLiteral("jxc_goodsclass"),
-                  {{"gc_cid", cid}, {"gc_pid", pid}, {"gc_sn", sn}, {"gc_name", name}, {"gc_jm", QString()}});
-}
+using stockfixture::goodsClass;
 
 void item(const QString &sn, const QString &name, const QString &jm, const QString &cls)
 {
