@@ -21,6 +21,7 @@
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/stock/stockwindows.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,8 +33,6 @@
 using ledgerreports::Filter;
 
 namespace {
-
-using stockfixture::goodsClass;
 
 void item(const QString &sn, const QString &name, const QString &jm, const QString &cls)
 {
@@ -57,9 +56,7 @@ void row(const char *date, const char *flag, const char *number, const char *goo
 // discount goods with a purchase and a sales discount. Today is 2016-11-20.
 void seedLedger()
 {
-    goodsClass(3, 1, QStringLiteral("1001"), QStringLiteral("饮料"));
-    goodsClass(4, 3, QStringLiteral("100101"), QStringLiteral("果汁"));
-    goodsClass(5, 1, QStringLiteral("1002"), QStringLiteral("文具"));
+    stockwindows::classes();
     item(QStringLiteral("A001"), QStringLiteral("可乐"), QStringLiteral("KL"), QStringLiteral("1001"));
     item(QStringLiteral("A002"), QStringLiteral("橙汁"), QStringLiteral("CZ"), QStringLiteral("100101"));
     item(QStringLiteral("A003"), QStringLiteral("铅笔"), QStringLiteral("QB"), QStringLiteral("1002"));
@@ -129,15 +126,8 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        stockfixture::freshSession();
-        seams::setFixedNow(QDateTime(QDate(2016, 11, 20), QTime(9, 30)));
-        modules::reset();
-        stock::registerWindows();
-        showCostPrice = showSalePrice = true;
-        qtyDecimals = 2;
-        amountDecimals = 2;
+        stockwindows::freshSession();
         SysPara.cs_possk = QStringLiteral("1");
-        report::recorded().clear();
     }
     void cleanup() { modules::reset(); }
 
