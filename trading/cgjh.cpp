@@ -15,6 +15,8 @@
 #include "trading/cgjhentry.h"
 #include "trading/supplierpanel.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -72,6 +74,14 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     connect(parts->btnAddNew, &QPushButton::clicked, this, &TF_Cgjh::btnAddNewClick);
     connect(parts->btnInOut, &QPushButton::clicked, this, &TF_Cgjh::btnInOutClick);
     connect(tSptm(), &QLineEdit::returnPressed, this, &TF_Cgjh::tSptmKeyDown);
+
+    // Keyboard entry: from the barcode to the supplier, note, paid amount, settlement and date.
+    parts->comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QWidget::setTabOrder(tSptm(), parts->tghs);
+    QWidget::setTabOrder(parts->tghs, tnote());
+    QWidget::setTabOrder(tnote(), parts->tsfje);
+    QWidget::setTabOrder(parts->tsfje, parts->comJsfs);
+    QWidget::setTabOrder(parts->comJsfs, dateCg());
 }
 
 TF_Cgjh::~TF_Cgjh()
