@@ -156,6 +156,7 @@ void TF_Cgjh::printSaved(const QString &number)
     if (r.load(apppaths::reportDir() + kind().docTemplate) == report::Report::Loaded) {
         r.setDataSet(QStringLiteral("frxDBDataset1"), q);
         setPrintVars(r, number, QStringLiteral("cgjh"));
+        watchReport(r);
         r.printDirect();
     }
     q->close();

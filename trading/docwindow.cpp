@@ -10,6 +10,7 @@
 #include "core/textutil.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
+#include "platform/report.h"
 #include "platform/seams.h"
 #include "trading/docentry.h"
 
@@ -125,6 +126,11 @@ void DocWindow::placeBarcodePanel()
     p->move(16, qMax(0, y));
 }
 
+void DocWindow::watchReport(report::Report &r)
+{
+    connect(&r, &report::Report::engineWindowClosed, this, &DocWindow::FormActivate);
+}
+
 bool DocWindow::saveAudits() const
 {
     return SysPara.cs_shdj != QLatin1String("0") && SysPara.cs_shdj != QLatin1String("False");
@@ -215,6 +221,9 @@ void DocWindow::setNumber(const QString &number) { ui->gldjh->setText(number); }
 void DocWindow::openGridViewData(const QString &number)
 {
     m_lines->open(entry::entryLinesSql(m_kind), {number, curAdmin});
+    // A reopened list stands on its first row.
+    if (entryLineCount() > 0)
+        ui->cxGrid->setCurrentRow(0);
 }
 
 void DocWindow::setButtons()

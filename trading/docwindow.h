@@ -26,6 +26,7 @@
 namespace Ui { class DocWindow; }
 class DataGrid;
 class ListQuery;
+namespace report { class Report; }
 class QAction;
 class QDateEdit;
 class QFrame;
@@ -149,6 +150,9 @@ protected:
     // Closing (FormClose): the unsaved-document question.
     void reject() override;
 
+    // A report this window prints: the closing of the report engine's work activates the
+    // window again, as the engine's progress window did (skipActivate absorbs it).
+    void watchReport(report::Report &r);
     bool saveAudits() const;
     void placeBarcodePanel();
     qint64 currentLineId() const;

@@ -101,6 +101,8 @@ private slots:
     void secondOperatorGetsTheNextNumber();
     void dateChangeMovesOnlyOwnLines();
     void paidFollowsDue();
+    void deleteLine();
+    void columnsFollowParametersAndPriceRight();
     void supplierChoice();
     void saveRefusalsQuestionsAndLog();
     void settlementBalancing_data();
@@ -299,6 +301,44 @@ void TestCgjh::paidFollowsDue()
                                               {"a_name", "admin"}});
     QCOMPARE(cgjh::dueText(w->jsn()->text()), QStringLiteral("7.5"));
     QCOMPARE(cgjh::dueText(QStringLiteral("CJ16110399999")), QString());
+}
+
+void TestCgjh::deleteLine()
+{
+    open();
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6902"));
+    w->cxGrid()->setCurrentRow(0);
+    msg::queueAnswer(msg::Answer::No);
+    w->btnDelClick();
+    QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要删除当前选中的商品吗！")});
+    QCOMPARE(w->entryLineCount(), 2);
+    w->btnDelClick();
+    QCOMPARE(row(QStringLiteral("select g_sn from jxc_jhsp")), QStringLiteral("B"));
+    QCOMPARE(w->tyfje()->value(), 2.0);
+    w->btnDelClick();
+    QCOMPARE(w->entryLineCount(), 0);
+    QVERIFY(!w->btnDel()->isVisibleTo(w) && !w->btnModi()->isVisibleTo(w) && !w->btnPrin()->isVisibleTo(w));
+}
+
+void TestCgjh::columnsFollowParametersAndPriceRight()
+{
+    SysPara.cs_ys = QStringLiteral("False");
+    SysPara.cs_possk = QStringLiteral("0");
+    showCostPrice = false;
+    open();
+    const auto shown = [this](const char *f) { return w->cxGrid()->column(QString::fromLatin1(f))->isVisible(); };
+    QVERIFY(!shown("color_name") && !shown("t_ph") && !shown("jh_dj") && !shown("jh_zje"));
+    QVERIFY(shown("jh_sl") && shown("g_name"));
+    QVERIFY(!w->tyfje()->isVisibleTo(w) && !w->tsfje()->isVisibleTo(w));
+    w->hide();
+    SysPara.cs_ys = QStringLiteral("");
+    SysPara.cs_possk = QStringLiteral("True");
+    showCostPrice = true;
+    w->show();
+    QVERIFY(shown("color_name") && shown("t_ph") && shown("jh_dj") && shown("jh_zje"));
+    QVERIFY(w->tyfje()->isVisibleTo(w) && w->tsfje()->isVisibleTo(w));
+    QCOMPARE(w->cxGrid()->column(QStringLiteral("jh_zje"))->displayFormat(), QStringLiteral("￥,0.00;-￥,0.00"));
 }
 
 void TestCgjh::supplierChoice()
