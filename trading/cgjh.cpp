@@ -253,6 +253,12 @@ bool TF_Cgjh::windowKey(int key)
 
 void TF_Cgjh::hidePanels() { m_ghsPanel->hide(); }
 
+void TF_Cgjh::closeQueries()
+{
+    DocWindow::closeQueries();
+    m_ghsPanel->query()->close();
+}
+
 void TF_Cgjh::resizeEvent(QResizeEvent *e)
 {
     DocWindow::resizeEvent(e);

@@ -47,6 +47,7 @@ protected:
     void openLineDialog() override;
     bool windowKey(int key) override;
     void hidePanels() override;
+    void closeQueries() override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:

@@ -354,9 +354,11 @@ void DocWindow::reject()
             return;
         }
     }
-    m_lines->close();
+    closeQueries();
     QDialog::reject();
 }
+
+void DocWindow::closeQueries() { m_lines->close(); }
 
 void DocWindow::keyPressEvent(QKeyEvent *e)
 {

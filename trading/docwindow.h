@@ -143,6 +143,9 @@ protected:
     virtual bool windowKey(int) { return false; }
     // Panels lying over the entry page that the activation hides.
     virtual void hidePanels() {}
+    // Closing: the data-module queries the window opened (the entry lines, and the
+    // window's own).
+    virtual void closeQueries();
 
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
