@@ -12,6 +12,7 @@
 #include "shell/loading.h"
 #include "shell/mainform.h"
 #include "shell/registration.h"
+#include "stock/stock.h"
 #include "trading/trading.h"
 
 #include <QLibraryInfo>
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     registerShellWindows();
     masterdata::registerWindows();
     trading::registerWindows();
+    stock::registerWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);
     // Until the message loop runs, no event handler catches an error: everything up to the

@@ -3,13 +3,14 @@
 //
 //   bench_ledger [goods=20000] [rows=1000000] [busy=100000]
 
-#include "bench/benchargs.h"
+#include "bench/ledgerbench.h"
 #include "core/balance.h"
 #include "core/db.h"
 #include "core/ledger.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "core/transaction.h"
+#include "tests/common/bigledger.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>
@@ -20,50 +21,19 @@ namespace {
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-void fillLedger(int goods, int rows, int busy)
-{
-    Transaction tx;
-    db::Statement g(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values (?,?,0,5)"));
-    for (int i = 0; i < goods; ++i)
-        g.exec({QStringLiteral("G%1").arg(i), QStringLiteral("商品%1").arg(i)});
-    db::Statement r(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_djh,gl_sl,gl_zje,gl_dj,gl_kc,"
-                                   "gl_pjjj,gl_kczje) values (?,?,?,?,?,?,?,0,0,0)"));
-    const int others = rows - busy;
-    for (int i = 0; i < rows; ++i) {
-        const bool isBusy = i < busy;
-        const QString goodsSn = isBusy ? QStringLiteral("G0") : QStringLiteral("G%1").arg(1 + (i - busy) % (goods - 1));
-        const int day = isBusy ? i * 3650 / busy : (i - busy) * 3650 / qMax(1, others);
-        const QString date = QDate(2010, 1, 1).addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
-        const bool receipt = i % 3 == 0;
-        const double qty = receipt ? 10 : 3;
-        r.exec({goodsSn, date, receipt ? QStringLiteral("cj") : QStringLiteral("xs"), QStringLiteral("D%1").arg(i), qty,
-                qty * (receipt ? 6.0 : 9.0), receipt ? 6.0 : 9.0});
-    }
-    tx.commit();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int goods = 20000, rows = 1000000, busy = 100000;
-    const char *usage = "bench_ledger [goods=20000] [rows=1000000] [busy=100000]  (goods at least 2, busy at most rows)";
-    if (!benchargs::readSizes(argc, argv, usage, {&goods, &rows, &busy}))
-        return 2;
-    if (goods < 2 || busy > rows) {
-        std::fprintf(stderr, "usage: %s\n", usage);
-        return 2;
-    }
-    QString why;
-    if (!testenv::initDb(&why))
-        return 1;
-    testenv::freshBusinessDatabase();
-    loadSysPara();
+    ledgerbench::Sizes sizes;
+    if (const int code = ledgerbench::start(argc, argv, "bench_ledger", &sizes))
+        return code;
+    const int goods = sizes.goods, rows = sizes.rows, busy = sizes.busy;
 
     QElapsedTimer t;
     t.start();
-    fillLedger(goods, rows, busy);
+    bigledger::fill(goods, rows, busy);
     std::printf("ledger built: %d goods, %d rows (busy goods %d rows) in %.0f ms\n", goods, rows, busy, ms(t));
 
     // Baseline: inserting as many rows as the busy goods has, in one transaction.

@@ -17,39 +17,31 @@
 
 namespace masterdata {
 
-namespace {
-template <class W>
-void add(const char *className)
-{
-    modules::registerWindow(QString::fromLatin1(className), [](QWidget *owner) { return new W(owner); });
-}
-} // namespace
-
 void registerWindows()
 {
-    add<TF_Color>("TF_Color");
-    add<TF_Dwgl>("TF_Dwgl");
-    add<TF_HJxx>("TF_HJxx");
-    add<TF_Dept>("TF_Dept");
-    add<TF_Zone>("TF_Zone");
-    add<TF_Price>("TF_Price");
-    add<TF_Khgl>("TF_Khgl");
-    add<TF_Khgl_Add>("TF_Khgl_Add");
-    add<TF_Khgl_Modi>("TF_Khgl_Modi");
-    add<TF_Khgl_Type>("TF_Khgl_Type");
-    add<TF_Khgl_Type_Sele>("TF_Khgl_Type_Sele");
-    add<TF_Ghsgl>("TF_Ghsgl");
-    add<TF_Ghsgl_Add>("TF_Ghsgl_Add");
-    add<TF_Ghsgl_Modi>("TF_Ghsgl_Modi");
-    add<TF_Ghsgl_Type>("TF_Ghsgl_Type");
-    add<TF_Ghsgl_Jm>("TF_Ghsgl_Jm");
-    add<TF_Khbj>("TF_Khbj");
-    add<TF_Khbj_Sele>("TF_Khbj_Sele");
-    add<TF_Spxxgl>("TF_Spxxgl");
-    add<TF_Spxxgl_Pic>("TF_Spxxgl_Pic");
-    add<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
-    add<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
-    add<TF_Tmdy>("TF_Tmdy");
+    modules::registerClass<TF_Color>("TF_Color");
+    modules::registerClass<TF_Dwgl>("TF_Dwgl");
+    modules::registerClass<TF_HJxx>("TF_HJxx");
+    modules::registerClass<TF_Dept>("TF_Dept");
+    modules::registerClass<TF_Zone>("TF_Zone");
+    modules::registerClass<TF_Price>("TF_Price");
+    modules::registerClass<TF_Khgl>("TF_Khgl");
+    modules::registerClass<TF_Khgl_Add>("TF_Khgl_Add");
+    modules::registerClass<TF_Khgl_Modi>("TF_Khgl_Modi");
+    modules::registerClass<TF_Khgl_Type>("TF_Khgl_Type");
+    modules::registerClass<TF_Khgl_Type_Sele>("TF_Khgl_Type_Sele");
+    modules::registerClass<TF_Ghsgl>("TF_Ghsgl");
+    modules::registerClass<TF_Ghsgl_Add>("TF_Ghsgl_Add");
+    modules::registerClass<TF_Ghsgl_Modi>("TF_Ghsgl_Modi");
+    modules::registerClass<TF_Ghsgl_Type>("TF_Ghsgl_Type");
+    modules::registerClass<TF_Ghsgl_Jm>("TF_Ghsgl_Jm");
+    modules::registerClass<TF_Khbj>("TF_Khbj");
+    modules::registerClass<TF_Khbj_Sele>("TF_Khbj_Sele");
+    modules::registerClass<TF_Spxxgl>("TF_Spxxgl");
+    modules::registerClass<TF_Spxxgl_Pic>("TF_Spxxgl_Pic");
+    modules::registerClass<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
+    modules::registerClass<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
+    modules::registerClass<TF_Tmdy>("TF_Tmdy");
 }
 
 } // namespace masterdata

@@ -46,6 +46,12 @@ void RowSet::setColumns(const QStringList &names, const QVector<bool> &numeric, 
     m_flags = flags.size() == names.size() ? flags : QVector<bool>(names.size(), false);
 }
 
+void RowSet::renameColumn(int c, const QString &name)
+{
+    if (c >= 0 && c < m_names.size())
+        m_names[c] = name;
+}
+
 void RowSet::appendRow(const QVariantList &cells)
 {
     for (int i = 0; i < m_names.size(); ++i)

@@ -33,6 +33,9 @@ public:
 
     void setColumns(const QStringList &names, const QVector<bool> &numeric = {},
                     const QVector<bool> &flags = {});
+    // Gives a column another name (a computed column taking the name a report reads);
+    // an index out of range changes nothing.
+    void renameColumn(int c, const QString &name);
     void appendRow(const QVariantList &cells);
     void reserveRows(int rows);
     void clear();

@@ -32,9 +32,17 @@ void ListWindow::done(int r)
     QDialog::done(r);
 }
 
+void ListWindow::setSql(const QString &sql, const QVariantList &params)
+{
+    m_sql = sql;
+    m_params = params;
+}
+
+void ListWindow::openQuery() { m_query->open(m_sql, m_params); }
+
 void ListWindow::reopen(const QString &code)
 {
-    m_query->open(m_sql);
+    openQuery();
     if (m_grid->rowCount() == 0)
         return;
     int row = 0;

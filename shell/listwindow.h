@@ -1,9 +1,11 @@
 #pragma once
-// The list windows of the shell over one data-module query (operators, roles): the query
-// opens each time the window is shown and closes with the window; after a change the list
-// is reopened with the current row on the changed record.
+// The list windows over one data-module query (operators, roles, the stock lists): the
+// query opens each time the window is shown and closes with the window; after a change the
+// list is reopened with the current row on the changed record. A window whose statement
+// follows its controls puts the new text (and its bound values) in before reopening.
 
 #include <QDialog>
+#include <QVariantList>
 
 class DataGrid;
 class ListQuery;
@@ -24,6 +26,11 @@ protected:
     // Binds the window's grid to the query.
     void setGrid(DataGrid *grid);
     ListQuery *query() const { return m_query; }
+    // The statement the next reopen runs.
+    void setSql(const QString &sql, const QVariantList &params = {});
+    // Runs the statement into the query; a window whose rows need more than the plain
+    // result overrides it.
+    virtual void openQuery();
     // Reopens the list; the current row goes to the record with that code (the first row
     // when there is none, as a freshly opened query stands on its first).
     void reopen(const QString &code = QString());
@@ -35,6 +42,7 @@ protected:
 private:
     ListQuery *m_query;
     QString m_sql;
+    QVariantList m_params;
     QString m_keyField;
     DataGrid *m_grid = nullptr;
 };

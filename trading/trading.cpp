@@ -7,7 +7,7 @@ namespace trading {
 
 void registerWindows()
 {
-    modules::registerWindow(QStringLiteral("TF_Cgjh"), [](QWidget *owner) { return new TF_Cgjh(owner); });
+    modules::registerClass<TF_Cgjh>("TF_Cgjh");
 }
 
 } // namespace trading

@@ -2,6 +2,8 @@
 // Driving modal windows in tests: a window's exec() runs its own loop, so what the user
 // would do in it is queued before, and runs once the window is up.
 
+#include "shell/modules.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QStringList>
@@ -11,6 +13,14 @@
 #include <functional>
 
 namespace testenv {
+
+// The kept module window of that class name, made on first use as the main window makes
+// it (nullptr when it is not registered or not a W).
+template <class W>
+W *moduleWindow(const char *className)
+{
+    return qobject_cast<W *>(modules::window(QString::fromLatin1(className), nullptr));
+}
 
 // Runs f on the modal window once it is shown (nullptr if none came up).
 inline void whenModal(std::function<void(QWidget *)> f)

@@ -62,12 +62,6 @@ QString add(Kind kind, const partners::Entry &e)
 QString table(Kind kind) { return partners::spec(kind).table; }
 QString p(Kind kind) { return partners::spec(kind).prefix; }
 
-template <class W>
-W *window(const char *name)
-{
-    return qobject_cast<W *>(modules::window(QString::fromLatin1(name), nullptr));
-}
-
 } // namespace
 
 class TestPartners : public QObject
@@ -224,7 +218,7 @@ private slots:
         partners::Entry e = named(QStringLiteral("甲"));
         e.typeName = QStringLiteral("A级供货商");
         add(Kind::Supplier, e);
-        auto *list = window<TF_Ghsgl_Type>("TF_Ghsgl_Type");
+        auto *list = testenv::moduleWindow<TF_Ghsgl_Type>("TF_Ghsgl_Type");
         testenv::inModal<TF_Ghsgl_Type>([](TF_Ghsgl_Type *t) {
             t->grid()->setCurrentRow(0);
             t->findChild<QPushButton *>("btnDel")->click();
@@ -238,7 +232,7 @@ private slots:
     void builtInCustomerTypeIsLocked()
     {
         add(Kind::Customer, named(QStringLiteral("甲")));
-        auto *modi = window<TF_Khgl_Modi>("TF_Khgl_Modi");
+        auto *modi = testenv::moduleWindow<TF_Khgl_Modi>("TF_Khgl_Modi");
         for (const auto &[sn, enabled] : {std::pair{"100001", false}, std::pair{"100002", true}}) {
             curKhSn = QString::fromLatin1(sn);
             testenv::inModal<TF_Khgl_Modi>([enabled](TF_Khgl_Modi *d) {
@@ -253,7 +247,7 @@ private slots:
     // The list's add dialog: the new customer shows in the open list and retValue is xs9.
     void addThroughTheList()
     {
-        auto *list = window<TF_Khgl>("TF_Khgl");
+        auto *list = testenv::moduleWindow<TF_Khgl>("TF_Khgl");
         testenv::whenModal([](QWidget *w) {
             auto *l = qobject_cast<TF_Khgl *>(w);
             QVERIFY(l);
@@ -276,7 +270,7 @@ private slots:
     // The short code through the shared dialog: upper-cased and trimmed; "退出" keeps it.
     void shortCodeDialog()
     {
-        auto *list = window<TF_Ghsgl>("TF_Ghsgl");
+        auto *list = testenv::moduleWindow<TF_Ghsgl>("TF_Ghsgl");
         testenv::whenModal([](QWidget *w) {
             auto *l = qobject_cast<TF_Ghsgl *>(w);
             QCOMPARE(l->grid()->footerText(QStringLiteral("ghs_name")), QStringLiteral("合计：  1"));
@@ -311,7 +305,7 @@ private slots:
         b.tele = QStringLiteral("13811");
         add(Kind::Customer, b);
         report::recorded().clear();
-        auto *list = window<TF_Khgl>("TF_Khgl");
+        auto *list = testenv::moduleWindow<TF_Khgl>("TF_Khgl");
         testenv::whenModal([](QWidget *w) {
             auto *l = qobject_cast<TF_Khgl *>(w);
             l->tkey()->setText(QStringLiteral("138"));
@@ -336,7 +330,7 @@ private slots:
     // dialog, then "确定" selects the renamed type in the add dialog.
     void customerTypeListWritesBack()
     {
-        auto *add = window<TF_Khgl_Add>("TF_Khgl_Add");
+        auto *add = testenv::moduleWindow<TF_Khgl_Add>("TF_Khgl_Add");
         testenv::whenModal([](QWidget *w) {
             auto *d = qobject_cast<TF_Khgl_Add *>(w);
             QVERIFY(d);
@@ -367,7 +361,7 @@ private slots:
         QVERIFY(QFile::copy(testenv::runtimeSourceDir() + "report/ghsxx.fr3", apppaths::reportDir() + "ghsxx.fr3"));
         add(Kind::Supplier, named(QStringLiteral("华强电子")));
         report::recorded().clear();
-        auto *list = window<TF_Ghsgl>("TF_Ghsgl");
+        auto *list = testenv::moduleWindow<TF_Ghsgl>("TF_Ghsgl");
         testenv::whenModal([](QWidget *w) {
             auto *l = qobject_cast<TF_Ghsgl *>(w);
             l->tkey()->setText(QStringLiteral("hqdz"));   // initials, typed in lower case
@@ -386,7 +380,7 @@ private slots:
     void deleteThroughTheList()
     {
         add(Kind::Customer, named(QStringLiteral("甲")));
-        auto *list = window<TF_Khgl>("TF_Khgl");
+        auto *list = testenv::moduleWindow<TF_Khgl>("TF_Khgl");
         testenv::whenModal([](QWidget *w) {
             auto *l = qobject_cast<TF_Khgl *>(w);
             l->grid()->setCurrentRow(0);

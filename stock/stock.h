@@ -1,0 +1,12 @@
+#pragma once
+// The stock subsystem's part of program start.
+
+namespace stock {
+
+// Registers the kept windows of this folder with the module registry (shell/modules.h)
+// under their class names: the stock query with its per-goods ledger and the stock alarm.
+// A plain function the program main calls, since a static library drops objects that
+// would register themselves.
+void registerWindows();
+
+} // namespace stock
