@@ -5,6 +5,8 @@
 // same cells as text (what the report cannot do without).
 //
 //   bench_report [rows ...]        (default 2000 20000 100000)
+//   bench_report --documents [rows ...]  the same, each page's rows drawn through a
+//                                  document of the page (as before rows were drawn directly)
 //   JXC_BENCH_SHOTS=<folder>       keeps pictures of pages 1, 2 and the last
 //   bench_report --preview <rows>  opens the preview of that list, for a look by hand
 
@@ -21,10 +23,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of this process (the machine may be busy with other work).
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 long peakKb()
 {
@@ -56,7 +67,7 @@ double baseline(const RowSet &rows)
     return chars > 0 ? spent : 0;
 }
 
-int runOne(int count)
+int runOne(int count, bool documents)
 {
     DataSet q(QStringLiteral("Q_Kccx"));
     q.setRows(goodslist::rows(count));
@@ -71,7 +82,8 @@ int runOne(int count)
     t.start();
     r.prepare();
     const double prepare = ms(t);
-    const report::ReportDocument &doc = r.document();
+    auto &doc = const_cast<report::ReportDocument &>(r.document());
+    doc.setDirectRowPainting(!documents);
     t.restart();
     const QImage first = doc.pageImage(1, 96);
     const double firstPage = ms(t);
@@ -81,8 +93,10 @@ int runOne(int count)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("kccx.pdf"));
     t.restart();
+    const double cpu = cpuMs();
     doc.exportPdf(pdf, QStringLiteral("kccx"));
     const double pdfMs = ms(t);
+    const double pdfCpu = cpuMs() - cpu;
     const QString shots = qEnvironmentVariable("JXC_BENCH_SHOTS");
     if (!shots.isEmpty()) {
         first.save(QStringLiteral("%1/kccx-%2-p1.png").arg(shots).arg(count));
@@ -91,10 +105,10 @@ int runOne(int count)
         QFile::copy(pdf, QStringLiteral("%1/kccx-%2.pdf").arg(shots).arg(count));
     }
     std::printf("%7d rows %5d pages  baseline %8.1f ms | prepare %8.1f ms (%5.1fx) | first page %6.1f ms | last page "
-                "%6.1f ms | PDF %9.1f ms (%5.1fx), %6.1f MB | peak memory %6.1f MB | %s\n",
+                "%6.1f ms | PDF %9.1f ms (%5.1fx; processor %9.1f ms), %6.1f MB | peak memory %6.1f MB | %s%s\n",
                 count, doc.pageCount(), base, prepare, prepare / qMax(base, 0.001), firstPage, lastPage, pdfMs,
-                pdfMs / qMax(base, 0.001), QFileInfo(pdf).size() / 1048576.0, peakKb() / 1024.0,
-                doc.isLaidOutByRows() ? "row by row" : "whole document");
+                pdfMs / qMax(base, 0.001), pdfCpu, QFileInfo(pdf).size() / 1048576.0, peakKb() / 1024.0,
+                doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
     return 0;
 }
 
@@ -106,8 +120,8 @@ int main(int argc, char **argv)
     testenv::init();
     seams::setFixedNow(QDateTime(QDate(2024, 1, 2), QTime(9, 30)));
     QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--one"))
-        return runOne(args[1].toInt());
+    if (args.size() == 3 && args[0] == QLatin1String("--one"))
+        return runOne(args[1].toInt(), args[2] == QLatin1String("documents"));
     if (args.size() == 2 && args[0] == QLatin1String("--preview")) {
         seams::setTestMode(false);
         DataSet q(QStringLiteral("Q_Kccx"));
@@ -118,12 +132,16 @@ int main(int argc, char **argv)
         r.setDataSet(QStringLiteral("frxDB_Goods"), &q);
         return r.showPreview() ? 0 : 1;
     }
+    const bool documents = !args.isEmpty() && args[0] == QLatin1String("--documents");
+    if (documents)
+        args.removeFirst();
     if (args.isEmpty())
         args = {QStringLiteral("2000"), QStringLiteral("20000"), QStringLiteral("100000")};
     for (const QString &count : args) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(app.applicationFilePath(), {QStringLiteral("--one"), count});
+        p.start(app.applicationFilePath(),
+                {QStringLiteral("--one"), count, documents ? QStringLiteral("documents") : QStringLiteral("direct")});
         p.waitForFinished(-1);
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "core/listquery.h"
 #include "core/session.h"
 #include "masterdata/codelist.h"
+#include "masterdata/goodsinfo.h"
 #include "masterdata/quotes.h"
 #include "platform/currencyedit.h"
 #include "platform/datagrid.h"
@@ -194,16 +195,7 @@ void TF_Khbj_Sele::showEvent(QShowEvent *e)
 
 void TF_Khbj_Sele::FormActivate()
 {
-    const RowSet rs = db::readRows(QStringLiteral("select * from jxc_goods where g_sn=?"), {curGoodsSn});
-    auto t = [&](const char *c) { return rs.rowCount() ? rs.text(0, QString::fromLatin1(c)) : QString(); };
-    ui->gsn->setText(t("g_sn"));
-    ui->gname->setText(t("g_name"));
-    ui->ggname->setText(t("gg_name"));
-    ui->dwname->setText(t("dw_name"));
-    ui->gsccs->setText(t("g_sccs"));
-    ui->colorname->setText(t("color_name"));
-    ui->gkc->setText(t("g_kc"));
-    ui->gbz->setText(t("g_bz"));
+    showGoodsInfo(this, curGoodsSn);
     formats::setMoneyEditFormat(ui->tbj, amountDecimals);
     if (seleMode == QLatin1String("add")) {
         setWindowTitle(QStringLiteral("添加报价"));

@@ -8,9 +8,13 @@
 #include "masterdata/partnerwindows.h"
 #include "masterdata/price.h"
 #include "masterdata/spxxgl.h"
+#include "masterdata/spxxgl_add.h"
+#include "masterdata/spxxgl_dw.h"
 #include "masterdata/spxxgl_jmmodi.h"
 #include "masterdata/spxxgl_pfj.h"
 #include "masterdata/spxxgl_pic.h"
+#include "masterdata/spxxgl_sele.h"
+#include "masterdata/spxxgl_tm.h"
 #include "masterdata/tmdy.h"
 #include "masterdata/zone.h"
 #include "shell/modules.h"
@@ -38,6 +42,10 @@ void registerWindows()
     modules::registerClass<TF_Khbj>("TF_Khbj");
     modules::registerClass<TF_Khbj_Sele>("TF_Khbj_Sele");
     modules::registerClass<TF_Spxxgl>("TF_Spxxgl");
+    modules::registerClass<TF_Spxxgl_Add>("TF_Spxxgl_Add");
+    modules::registerClass<TF_Spxxgl_Dw>("TF_Spxxgl_Dw");
+    modules::registerClass<TF_Spxxgl_Tm>("TF_Spxxgl_Tm");
+    modules::registerClass<TF_Spxxgl_Sele>("TF_Spxxgl_Sele");
     modules::registerClass<TF_Spxxgl_Pic>("TF_Spxxgl_Pic");
     modules::registerClass<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
     modules::registerClass<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");

@@ -10,9 +10,16 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QPaintEngine>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <climits>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace report {
 
@@ -131,6 +138,149 @@ private:
     QVector<float> m_advance;
 };
 
+// Qt's PDF writer (which also feeds the printer) takes two buffers of 10 MB for each page
+// it finishes. With the C library's usual settings that memory goes back to the system
+// after every page and is faulted in again on the next, which took a third of a long
+// export. While a job runs it is kept; afterwards the usual settings return.
+class KeepPageBuffers
+{
+public:
+    KeepPageBuffers()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+    }
+    ~KeepPageBuffers()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        malloc_trim(0);
+#endif
+    }
+    KeepPageBuffers(const KeepPageBuffers &) = delete;
+    KeepPageBuffers &operator=(const KeepPageBuffers &) = delete;
+};
+
+// A paint device that keeps the solid fills drawn on it (a table's borders and cell
+// backgrounds) and ignores text. Anything else it cannot keep marks the drawing unsuited.
+class FillRecorder : public QPaintEngine
+{
+public:
+    QList<ReportFill> fills;
+    bool unsuited = false;
+
+    FillRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+        if (state.state() & DirtyBrush)
+            m_brush = state.brush();
+        if (state.state() & DirtyPen)
+            m_pen = state.pen();
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        if (m_pen.style() != Qt::NoPen || m_transform.type() > QTransform::TxScale
+            || (m_brush.style() != Qt::SolidPattern && m_brush.style() != Qt::NoBrush)) {
+            unsuited = true;
+            return;
+        }
+        if (m_brush.style() == Qt::NoBrush)
+            return;
+        for (int i = 0; i < count; ++i)
+            fills.append({m_brush.color().rgba(), m_transform.mapRect(rects[i])});
+    }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRectF r(rects[i]);
+            drawRects(&r, 1);
+        }
+    }
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    void drawPath(const QPainterPath &) override { unsuited = true; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { unsuited = true; }
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override { unsuited = true; }
+    void drawLines(const QLineF *, int) override { unsuited = true; }
+    void drawLines(const QLine *, int) override { unsuited = true; }
+    void drawEllipse(const QRectF &) override { unsuited = true; }
+    void drawPoints(const QPointF *, int) override { unsuited = true; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { unsuited = true; }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { unsuited = true; }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { unsuited = true; }
+
+private:
+    QTransform m_transform;
+    QBrush m_brush;
+    QPen m_pen;
+};
+
+class FillDevice : public QPaintDevice
+{
+public:
+    mutable FillRecorder engine;
+    QPaintEngine *paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1 << 20;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return int((1 << 20) / kLayoutDpi * 25.4);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return int(kLayoutDpi);
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+};
+
+// The fills a document draws.
+QList<ReportFill> documentFills(QTextDocument &doc, bool *suited)
+{
+    FillDevice device;
+    {
+        QPainter p(&device);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&p, ctx);
+    }
+    *suited = !device.engine.unsuited;
+    return device.engine.fills;
+}
+
+// The part of each fill between top and bottom (in its own coordinates), moved by dy.
+void cutFills(const QList<ReportFill> &fills, double top, double bottom, double dy, QList<ReportFill> *out)
+{
+    for (const auto &f : fills) {
+        const double t = qMax(f.rect.top(), top), b = qMin(f.rect.bottom(), bottom);
+        if (b > t)
+            out->append({f.color, QRectF(f.rect.left(), t + dy, f.rect.width(), b - t)});
+    }
+}
+
 } // namespace
 
 ReportDocument::ReportDocument() = default;
@@ -164,6 +314,19 @@ std::unique_ptr<QTextDocument> ReportDocument::pageDocument(const QString &htmlI
     return doc;
 }
 
+const QTextDocument &ReportDocument::marginDocument(bool footer, int page) const
+{
+    const QString &html = footer ? m_footerHtml : m_headerHtml;
+    MarginDocument &kept = m_margins[footer ? 1 : 0];
+    const bool numbered = html.contains(QLatin1String("[Page]"), Qt::CaseInsensitive)
+                          || html.contains(QLatin1String("[TotalPages]"), Qt::CaseInsensitive);
+    if (!kept.doc || (numbered && kept.page != page)) {
+        kept.doc = pageDocument(html, page);
+        kept.page = page;
+    }
+    return *kept.doc;
+}
+
 QRectF ReportDocument::bodyRect() const
 {
     const QRectF paper = m_layout.fullRect(QPageLayout::Millimeter);
@@ -191,6 +354,12 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_body.reset();
     m_band.reset();
     m_rowPages.clear();
+    m_rowPaint.clear();
+    m_rowShape.clear();
+    m_headDoc[0].reset();
+    m_headDoc[1].reset();
+    m_margins[0] = MarginDocument();
+    m_margins[1] = MarginDocument();
     m_layout = layout;
     m_images = html.images;
     m_headerHtml = html.header;
@@ -291,7 +460,9 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     struct Shape {
         double height = 0;   // from one row's text start to the next row's
         int lines = 1;
+        int index = -1;      // in the order first seen
     };
+    QList<int> samples;      // by shape: the first row that has it
     QList<Shape> after;
     m_afterText.clear();
     for (int j = 0; j < band.after.size(); ++j) {
@@ -314,6 +485,8 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         auto d = layoutDocument(start + band.rowHtml(r) + band.rowHtml(r) + band.docTail);
         QTextTable *dt = lastTable(*d);
         Shape s;
+        s.index = int(samples.size());
+        samples.append(r);
         if (dt && dt->rows() == heads + 2) {
             s.height = rowTop(*d, dt, first + 1) - rowTop(*d, dt, first);
             s.lines = rowLines(dt, first);
@@ -371,12 +544,15 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     // Now every row, by arithmetic.
     const double lh = m_lineHeight;
     m_rowPages = {RowPage{}};
+    m_rowShape.resize(n);
     double y = m_firstTop;
     const int total = n + int(after.size());
     for (int r = 0; r < total; ++r) {
         if (progress && r % 2000 == 1999 && !progress(int(m_rowPages.size()), 0))
             return RowLayout::Stopped;
         Shape s = r < n ? shapeOf(r, &key) : after[r - n];
+        if (r < n)
+            m_rowShape[r] = s.index;
         if (r == total - 1 && r >= n)   // nothing follows the last row: only its lines count
             s.height = s.lines * lh + (one.height - lh);
         if (s.height <= 0)
@@ -402,7 +578,255 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         }
     }
     m_pages = int(m_rowPages.size());
+    m_plainRow = plain;
+    m_rowPaint.clear();
+    for (int i = 0; i < samples.size(); ++i) {
+        m_rowPaint.append(RowPaint());
+        measureRowPaint(i, samples[i]);
+    }
     return RowLayout::Done;
+}
+
+namespace {
+
+// Lays a cell's text out as the document laid out the cell of the row its shape was
+// measured on; false when it breaks or measures otherwise.
+template<typename Cell>
+bool layoutCell(QTextLayout &layout, const Cell &cell)
+{
+    layout.setTextOption(cell.option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    int i = 0;
+    bool same = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++i) {
+        if (i >= cell.lines.size()) {
+            same = false;
+            break;
+        }
+        line.setLineWidth(cell.width);
+        line.setPosition(cell.lines[i]);
+        if (line.height() != cell.heights[i])
+            same = false;
+    }
+    layout.endLayout();
+    return same && i == cell.lines.size();
+}
+
+} // namespace
+
+// A band row of one shape, measured on a document of two such rows: the fills between
+// the first row's top and the second's make the row; from the second row's top down
+// they make the page's last row, with the table's bottom edge. Each cell keeps where its
+// text starts, its line width and lines, font, options and colour.
+void ReportDocument::measureRowPaint(int shape, int sampleRow)
+{
+    RowPaint &rp = m_rowPaint[shape];
+    const BandRows &band = *m_band;
+    // The sample row with a figure in each of its empty cells that can hold text: an empty
+    // cell's layout tells nothing of how a text in it is placed. A figure takes one line
+    // as the empty cell does, so the row keeps its shape.
+    BandRows sample;
+    sample.pieces = band.pieces;
+    sample.gaps = band.gaps;
+    sample.cells = band.cells;
+    sample.values = {band.values[sampleRow]};
+    const QStringList given = band.cellTexts(sampleRow);
+    for (int c = 0; c < band.cells.size(); ++c)
+        if (given[c].isEmpty())
+            for (const BandRows::CellPart &part : band.cells[c])
+                if (part.slot >= 0)
+                    sample.values[0][part.slot] = QStringLiteral("0");
+    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + sample.rowHtml(0) + sample.rowHtml(0)
+                            + band.docTail);
+    QTextTable *t = lastTable(*d);
+    if (!t || t->rows() != t->format().headerRowCount() + 2)
+        return;
+    // Columns whose widths do not depend on what the rows hold: each page's document, and
+    // each shape's, gives every column the same place.
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    if (t->format().width().type() == QTextLength::VariableLength || widths.size() != t->columns()
+        || std::any_of(widths.begin(), widths.end(), [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; }))
+        return;
+    const int row = t->format().headerRowCount();
+    const double t1 = rowTop(*d, t, row), t2 = rowTop(*d, t, row + 1);
+    rp.height = t2 - t1;
+    bool suited = false;
+    const QList<ReportFill> fills = documentFills(*d, &suited);
+    if (!suited)
+        return;
+    cutFills(fills, t1 - m_rowGap, t2 - m_rowGap, -t1, &rp.inner);
+    cutFills(fills, t2 - m_rowGap, 1e9, -t2, &rp.last);
+    const QStringList texts = sample.cellTexts(0);
+    int index = 0;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        if (cell.column() != c)
+            continue;
+        const QTextBlock b = cell.firstCursorPosition().block();
+        const QTextLayout *l = b.layout();
+        if (b != cell.lastCursorPosition().block() || !l || l->lineCount() < 1 || b.text() != texts.value(index))
+            return;
+        QTextCharFormat format = b.charFormat();
+        int fragments = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
+            format = it.fragment().charFormat();
+        // A text background is drawn over the text's extent, which differs from row to row;
+        // one the colour of the cell's own background (as a cell's colour gives its text)
+        // does not show.
+        const QBrush background = format.background();
+        if (fragments > 1 || format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
+            || (background.style() != Qt::NoBrush && background != cell.format().background())
+            || format.verticalAlignment() != QTextCharFormat::AlignNormal
+            || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
+            return;
+        RowPaint::Cell cc;
+        cc.index = index++;
+        cc.origin = d->documentLayout()->blockBoundingRect(b).topLeft() - QPointF(0, t1);
+        cc.width = l->lineAt(0).width();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            cc.lines.append(l->lineAt(i).position());
+            cc.heights.append(l->lineAt(i).height());
+        }
+        cc.font = format.font();
+        cc.option = l->textOption();
+        cc.color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
+        // The same text through a layout of its own breaks and measures as in the document.
+        QTextLayout own(b.text(), cc.font, m_layoutDevice.get());
+        if (!layoutCell(own, cc))
+            return;
+        for (int i = 0; i < l->lineCount(); ++i)
+            if (own.lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()
+                || own.lineAt(i).textStart() != l->lineAt(i).textStart())
+                return;
+        rp.cells.append(cc);
+    }
+    rp.ok = index == band.cells.size();
+}
+
+// A page of whole band rows drawn without a document: the column heads from a document
+// laid out once, then each row's fills (joined with the heads' and the rows' next to it
+// into as few rectangles as they make) and each cell's text through its own layout. False
+// (nothing drawn) when the page holds a row this cannot draw; the page's document does.
+bool ReportDocument::drawsRowsDirectly(int page) const
+{
+    if (!m_band || !m_direct || page < 1 || page > m_rowPages.size())
+        return false;
+    const RowPage &rp = m_rowPages[page - 1];
+    if (rp.skip > 0 || rp.cut >= 0 || rp.last >= m_band->rowCount() || rp.last < rp.first)
+        return false;
+    for (int r = rp.first; r <= rp.last; ++r)
+        if (!m_rowPaint.value(m_rowShape.value(r, -1)).ok)
+            return false;
+    return true;
+}
+
+bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
+{
+    if (!drawsRowsDirectly(page))
+        return false;
+    const RowPage &rp = m_rowPages[page - 1];
+    const BandRows &band = *m_band;
+    const double startY = page == 1 ? m_firstTop : m_nextTop;
+    const int kind = page == 1 ? 0 : 1;
+    if (!m_headDoc[kind]) {
+        m_headDoc[kind] = layoutDocument(band.docHead + (kind == 0 ? band.before : QString()) + band.tableOpen + band.head
+                                         + band.rowHtml(m_plainRow) + band.docTail);
+        bool suited = false;
+        m_headFills[kind] = documentFills(*m_headDoc[kind], &suited);
+        if (!suited)
+            m_headFills[kind].clear();
+    }
+    QTextDocument &head = *m_headDoc[kind];
+    QTextTable *t = lastTable(head);
+    if (!t || t->rows() != t->format().headerRowCount() + 1)
+        return false;
+    const double shift = startY - rowTop(head, t, t->format().headerRowCount());
+    const double split = startY - m_rowGap;   // where the heads end and the rows begin
+
+    // Every cell's text laid out first: a row that does not come out as measured sends
+    // the page to its document.
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<std::pair<QPointF, QColor>> places;
+    QList<ReportFill> fills;
+    cutFills(m_headFills[kind], -1e9, split - shift, shift, &fills);
+    double y = startY;
+    for (int r = rp.first; r <= rp.last; ++r) {
+        const RowPaint &shape = m_rowPaint[m_rowShape[r]];
+        const QStringList texts = band.cellTexts(r);
+        for (const RowPaint::Cell &cell : shape.cells) {
+            const QString &text = texts[cell.index];
+            if (text.isEmpty())
+                continue;
+            auto layout = std::make_unique<QTextLayout>(text, cell.font, m_layoutDevice.get());
+            if (!layoutCell(*layout, cell))
+                return false;
+            layouts.push_back(std::move(layout));
+            places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+        }
+        for (const ReportFill &f : r == rp.last ? shape.last : shape.inner)
+            fills.append({f.color, f.rect.translated(0, y)});
+        y += shape.height;
+    }
+
+    const QRectF body = bodyRect();
+    // Fills one above the other with the same colour and sides become one.
+    std::sort(fills.begin(), fills.end(), [](const ReportFill &a, const ReportFill &b) {
+        return std::make_tuple(a.color, a.rect.left(), a.rect.right(), a.rect.top())
+               < std::make_tuple(b.color, b.rect.left(), b.rect.right(), b.rect.top());
+    });
+    const QRectF clip(-2, -2, body.width() + 4, body.height() + 4);
+    QList<QRectF> rects;
+    p.save();
+    p.translate(body.topLeft());
+    p.setPen(Qt::NoPen);
+    for (qsizetype i = 0; i < fills.size();) {
+        const QRgb color = fills[i].color;
+        rects.clear();
+        for (; i < fills.size() && fills[i].color == color; ++i) {
+            const QRectF &r = fills[i].rect;
+            if (!rects.isEmpty() && rects.last().left() == r.left() && rects.last().right() == r.right()
+                && r.top() <= rects.last().bottom())
+                rects.last().setBottom(qMax(rects.last().bottom(), r.bottom()));
+            else
+                rects.append(r);
+        }
+        for (QRectF &r : rects)
+            r = r.intersected(clip);
+        rects.removeIf([](const QRectF &r) { return r.isEmpty(); });
+        // One by one: a viewer draws a fill of one thin rectangle as a crisp line, as it
+        // drew the document's borders. In the device's own coordinates, so that a PDF
+        // holds each as a rectangle alone rather than with a transformation of its own.
+        p.setBrush(QColor::fromRgba(color));
+        const QTransform toDevice = p.combinedTransform();
+        if (toDevice.type() <= QTransform::TxScale) {
+            p.save();
+            p.resetTransform();
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(toDevice.mapRect(r));
+            p.restore();
+        } else {
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(r);
+        }
+    }
+    p.setBrush(Qt::NoBrush);
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        p.setPen(places[i].second);
+        layouts[i]->draw(&p, places[i].first);
+    }
+    p.restore();
+
+    // The heads over their fills (which they draw again, the same).
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    p.save();
+    p.translate(body.left(), body.top() + shift);
+    ctx.clip = QRectF(-2, -2 - shift, body.width() + 4, split + 2);
+    p.setClipRect(ctx.clip);
+    head.documentLayout()->draw(&p, ctx);
+    p.restore();
+    return true;
 }
 
 QString ReportDocument::rowsHtml(int first, int last) const
@@ -496,7 +920,7 @@ void ReportDocument::paintPage(QPainter &p, int page) const
     const QRectF body = bodyRect();
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
-    auto drawAt = [&](QTextDocument &doc, const QPointF &at, const QRectF &clip) {
+    auto drawAt = [&](const QTextDocument &doc, const QPointF &at, const QRectF &clip) {
         p.save();
         p.translate(at);
         ctx.clip = clip;
@@ -506,11 +930,12 @@ void ReportDocument::paintPage(QPainter &p, int page) const
     };
     const QMarginsF m = m_layout.margins(QPageLayout::Millimeter);
     if (!m_headerHtml.isEmpty()) {
-        auto doc = pageDocument(m_headerHtml, page);
-        drawAt(*doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc->size()));
+        const QTextDocument &doc = marginDocument(false, page);
+        drawAt(doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc.size()));
     }
     if (m_band) {
-        paintRows(p, page);
+        if (!paintRowsDirect(p, page))
+            paintRows(p, page);
     } else {
         const double offset = (page - 1) * body.height();
         // A little below the page so that the last row's bottom border is not cut off; the
@@ -518,8 +943,8 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         drawAt(*m_body, QPointF(body.left(), body.top() - offset), QRectF(-2, offset, body.width() + 4, body.height() + 2));
     }
     if (!m_footerHtml.isEmpty()) {
-        auto doc = pageDocument(m_footerHtml, page);
-        drawAt(*doc, QPointF(body.left(), body.bottom()), QRectF(QPointF(0, 0), doc->size()));
+        const QTextDocument &doc = marginDocument(true, page);
+        drawAt(doc, QPointF(body.left(), body.bottom()), QRectF(QPointF(0, 0), doc.size()));
     }
 }
 
@@ -572,6 +997,7 @@ bool ReportDocument::paint(QPagedPaintDevice &device, int from, int to, const Pr
     if (to <= 0 || to > m_pages)
         to = m_pages;
     from = qBound(1, from, to);
+    const KeepPageBuffers buffers;
     QPainter p;
     if (!p.begin(&device))
         return false;

@@ -6,13 +6,20 @@
 // A body whose list is a table band (the usual list or ledger print) is laid out row by
 // row: each shape of row (how many lines each cell wraps to) is measured once by the
 // text layout, the rows are placed by arithmetic with the same page-break rules the text
-// layout applies, and a page's HTML is written and drawn only when that page is shown,
-// printed or exported. Any other body is laid out whole, as one document.
+// layout applies, and a page is drawn only when it is shown, printed or exported. Its rows
+// are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
+// cell's text through a text layout of its own. A page those measures do not cover (a row
+// running over its edge, the rows below the band, cells with more than plain text) is
+// drawn through a document of its rows. Any other body is laid out whole, as one document.
 
 #include "platform/reportrender.h"
 
+#include <QColor>
+#include <QFont>
 #include <QPageLayout>
+#include <QRectF>
 #include <QStringList>
+#include <QTextOption>
 #include <functional>
 #include <memory>
 
@@ -21,6 +28,12 @@ class QPagedPaintDevice;
 class QTextDocument;
 
 namespace report {
+
+// A solid fill that a page draws (a border or a cell's background).
+struct ReportFill {
+    QRgb color;
+    QRectF rect;
+};
 
 class ReportDocument
 {
@@ -59,11 +72,28 @@ public:
     bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {}) const;
     QImage pageImage(int page, int dpi) const;
 
+    // Band rows are drawn directly (borders as fills, each cell's text through its own
+    // text layout) rather than through a document of the page; off, every page goes
+    // through the document. The two look the same.
+    void setDirectRowPainting(bool on) { m_direct = on; }
+    // Whether a page (1-based) is drawn that way: a page of whole band rows is; one with a
+    // row running over its edge, the rows below the band or a row that is not just text in
+    // plain borders and backgrounds goes through its document.
+    bool drawsRowsDirectly(int page) const;
+
 private:
     // An empty document set up for layout at 96 dpi, with the report's images.
     std::unique_ptr<QTextDocument> newDocument() const;
     // The body (page 0, laid out into pages) or a header or footer for one page.
     std::unique_ptr<QTextDocument> pageDocument(const QString &html, int page) const;
+    // The header's (or footer's) document for a page, kept for the next page when it shows
+    // no page number.
+    const QTextDocument &marginDocument(bool footer, int page) const;
+    struct MarginDocument {
+        std::unique_ptr<QTextDocument> doc;
+        int page = 0;
+    };
+    mutable MarginDocument m_margins[2];
     // A document laid out at the body's width, in pages of pageHeight (0: one long page).
     std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
     QRectF bodyRect() const;   // in layout pixels on the paper
@@ -71,6 +101,8 @@ private:
     RowLayout layoutRows(const Progress &progress);
     QString rowsHtml(int first, int last) const;
     void paintRows(QPainter &p, int page) const;
+    bool paintRowsDirect(QPainter &p, int page) const;
+    void measureRowPaint(int shape, int sampleRow);
     QStringList rowTexts(int page) const;
 
     std::unique_ptr<QTextDocument> m_body;
@@ -97,6 +129,34 @@ private:
     QStringList m_firstText;   // body text above the band on page 1 (with the column heads)
     QStringList m_headText;    // the column heads repeated on later pages
     QList<QStringList> m_afterText;
+
+    // How a band row of one shape is drawn without a document: the fills of its borders
+    // and backgrounds, and where each cell's text goes. Rows are placed by their text
+    // top; the fills of the page's last row include the table's bottom edge.
+    struct RowPaint {
+        bool ok = false;
+        double height = 0;
+        QList<ReportFill> inner, last;   // x from the body's left, y from the row's text top
+        struct Cell {
+            int index = 0;       // in the band's cells
+            QPointF origin;      // where the cell's text layout is drawn
+            double width = 0;    // its line width
+            QList<QPointF> lines;
+            QList<double> heights;
+            QFont font;
+            QTextOption option;
+            QColor color;
+        };
+        QList<Cell> cells;
+    };
+    QList<RowPaint> m_rowPaint;   // by shape
+    QList<int> m_rowShape;        // band row -> shape
+    int m_plainRow = 0;           // a band row of one line
+    bool m_direct = true;
+    // The column heads, laid out once: on page 1 (with what stands above the table) and on
+    // later pages.
+    mutable std::unique_ptr<QTextDocument> m_headDoc[2];
+    mutable QList<ReportFill> m_headFills[2];   // of those, in their own coordinates
 };
 
 } // namespace report

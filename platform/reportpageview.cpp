@@ -54,9 +54,10 @@ void ReportPageView::setCurrentPage(int page)
 
 void ReportPageView::setZoomFactor(double factor)
 {
+    const int page = currentPage();   // at the old zoom
     m_mode = CustomZoom;
     m_zoom = qBound(0.1, factor, 8.0);
-    applyZoom();
+    applyZoom(page);
 }
 
 void ReportPageView::setZoomMode(ZoomMode mode)
@@ -65,9 +66,10 @@ void ReportPageView::setZoomMode(ZoomMode mode)
     applyZoom();
 }
 
-void ReportPageView::applyZoom()
+void ReportPageView::applyZoom(int page)
 {
-    const int page = currentPage();
+    if (page < 0)
+        page = currentPage();
     const QSizeF size = pageSize();
     if (m_mode == FitToWidth && size.width() > 0)
         m_zoom = qMax(0.1, (viewport()->width() - 2.0 * kGap) / size.width());

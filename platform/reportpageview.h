@@ -46,7 +46,7 @@ protected:
 private:
     QSizeF pageSize() const;   // in layout pixels
     double pageStep() const;   // one page and the gap below it, in screen pixels
-    void applyZoom();
+    void applyZoom(int page = -1);   // keeps that page (-1: the current one) in sight
     QImage pageImage(int page);
 
     const ReportDocument &m_doc;

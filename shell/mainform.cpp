@@ -318,13 +318,15 @@ void TF_MainForm::openModule(const QString &windowClass, const QString &caption,
 }
 
 // The settings window of the core services, made on first use and kept.
-void TF_MainForm::openSettingsWindow()
+void TF_MainForm::openSettingsWindow() { settingsWindow(this)->exec(); }
+
+TF_Xtcs *TF_MainForm::settingsWindow(QWidget *owner)
 {
     if (!F_Xtcs) {
-        F_Xtcs = new TF_Xtcs(this);
+        F_Xtcs = new TF_Xtcs(owner);
         connect(F_Xtcs, &QObject::destroyed, [] { F_Xtcs = nullptr; });
     }
-    F_Xtcs->exec();
+    return F_Xtcs;
 }
 
 void TF_MainForm::showHelpFile()

@@ -9,6 +9,7 @@ namespace Ui { class TF_MainForm; }
 class QLabel;
 class QTimer;
 class QToolButton;
+class TF_Xtcs;
 struct ModuleButton;
 
 class TF_MainForm : public QMainWindow
@@ -24,6 +25,8 @@ public:
 
     // Refusal "您没有权限进行" + text, under "系统提示".
     static void dispMsg(const QString &text);
+    // The settings window of the run (F_Xtcs), made on first use with this owner.
+    static TF_Xtcs *settingsWindow(QWidget *owner);
 
     QTimer *timer1() const { return m_timer1; }
     QTimer *timerBackUp() const { return m_timerBackUp; }

@@ -1,4 +1,5 @@
 #include "platform/report.h"
+#include "platform/reportpageview.h"
 #include "platform/reportpreview.h"
 #include "platform/reportprogress.h"
 #include "platform/seams.h"
@@ -20,6 +21,51 @@ QString tallTemplate()
     return "<html><head><meta name=\"page\" content=\"A5\"/></head><body>"
            "<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>编号</th><th>说明</th></tr></thead>"
            "<tr band=\"ds\"><td width=\"20%\">[no]</td><td>[note]</td></tr></table></body></html>";
+}
+
+// The stock list print over a number of goods.
+struct StockList {
+    DataSet goods;
+    Report report;
+    explicit StockList(int count) : goods("Q_Kccx") { goods.setRows(goodslist::rows(count)); }
+    bool prepare()
+    {
+        if (report.load(testenv::runtimeSourceDir() + "report/kccx.fr3") != Report::Loaded)
+            return false;
+        report.setVariable("goodsclass", "'全部'");
+        report.setDataSet("frxDB_Goods", &goods);
+        return report.prepare();
+    }
+};
+
+// Draws every page of a report laid out row by row both ways, rows drawn directly and
+// through each page's document, and checks that they look the same: no pixel differs by
+// more than the smoothing of an edge. Returns how many pages were drawn directly.
+int compareWithDocuments(const report::ReportDocument &prepared)
+{
+    auto &doc = const_cast<report::ReportDocument &>(prepared);
+    int direct = 0;
+    for (int page = 1; page <= doc.pageCount(); ++page) {
+        doc.setDirectRowPainting(true);
+        direct += doc.drawsRowsDirectly(page) ? 1 : 0;
+        const QImage drawn = doc.pageImage(page, 96);
+        doc.setDirectRowPainting(false);
+        const QImage expected = doc.pageImage(page, 96);
+        doc.setDirectRowPainting(true);
+        int most = drawn.size() == expected.size() ? 0 : 255;
+        for (int y = 0; most <= 64 && y < drawn.height(); ++y) {
+            const QRgb *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+            const QRgb *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+            for (int x = 0; x < drawn.width(); ++x)
+                most = std::max({most, qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])),
+                                 qAbs(qBlue(a[x]) - qBlue(b[x]))});
+        }
+        if (most > 64) {
+            qWarning("page %d differs by %d", page, most);
+            return -1;
+        }
+    }
+    return direct;
 }
 
 QString fixturePath()
@@ -103,6 +149,54 @@ private slots:
             doc.pageImage(p, 96).save(QString("%1/tall-%2.png").arg(shots).arg(p));
     }
 
+    // Pages of whole rows drawn row by row, without a document, look as the page's document
+    // draws them: the same text in the same places, the same borders (only the smoothing
+    // of a border's edge may differ). Rows that wrap onto two and three lines included,
+    // with text where the row their shape was measured on has none.
+    void rowsDrawnDirectlyLookAsTheDocument()
+    {
+        StockList list(1100);
+        QVERIFY(list.prepare());
+        const int direct = compareWithDocuments(list.report.document());
+        // All but the last page (with the sums below the band) and a page or two with a row
+        // running over its edge are whole rows.
+        QVERIFY2(direct >= list.report.document().pageCount() - 3, qPrintable(QString::number(direct)));
+        QVERIFY(!list.report.document().drawsRowsDirectly(list.report.document().pageCount()));
+    }
+
+    // The same with cell backgrounds, coloured bold text, centred and right-aligned cells,
+    // line breaks inside a cell and cells left empty.
+    void colouredRowsDrawnDirectlyLookAsTheDocument()
+    {
+        QTemporaryDir dir;
+        RowSet rows;
+        rows.setColumns({"no", "note", "amount"}, {false, false, true});
+        for (int i = 1; i <= 90; ++i) {
+            QString note = QString("说明%1").arg(i);
+            if (i % 7 == 0)
+                note += "，这一行的说明写得很长，要折成两行才能放得下，看它折行的地方";
+            if (i % 11 == 0)
+                note += "\n第二行";
+            if (i % 13 == 0)
+                note.clear();
+            rows.appendRow({QString("B%1").arg(i, 3, 10, QChar('0')), note, i % 5 == 0 ? QVariant() : QVariant(i * 12.5)});
+        }
+        Report r;
+        QVERIFY(r.setTemplateText(
+            "<html><head><meta name=\"page\" content=\"A5\"/></head><body><p>明细</p>"
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><thead><tr><th width=\"20%\">编号</th>"
+            "<th width=\"55%\">说明</th><th width=\"25%\">金额</th></tr></thead>"
+            "<tr band=\"ds\"><td bgcolor=\"#ffeecc\" align=\"center\">[no]</td>"
+            "<td><font color=\"#c00000\"><b>[note]</b></font></td><td align=\"right\">[amount|#,0.00]</td></tr>"
+            "</table></body></html>",
+            dir.filePath("coloured.fr3")));
+        r.setDataSet("ds", rows);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().isLaidOutByRows());
+        const int direct = compareWithDocuments(r.document());
+        QVERIFY2(direct >= r.document().pageCount() - 2, qPrintable(QString::number(direct)));
+    }
+
     // A PDF export stopped half-way leaves no file behind, and an older file of the same
     // name stays as it was.
     void cancelledPdfLeavesNoFile()
@@ -175,6 +269,27 @@ private slots:
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
         if (!shots.isEmpty())
             shot.save(shots + "/preview-last.png");
+    }
+
+    // Zooming keeps the page in sight that was in sight, at either end and in between.
+    void zoomKeepsThePage()
+    {
+        StockList list(600);
+        QVERIFY(list.prepare());
+        report::ReportPreview preview(list.report.document(), "kccx");
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        report::ReportPageView *view = preview.view();
+        for (int page : {1, 12, view->pageCount()}) {
+            view->setCurrentPage(page);
+            view->zoomIn();
+            QCOMPARE(view->currentPage(), page);
+            view->zoomOut();
+            view->zoomOut();
+            QCOMPARE(view->currentPage(), page);
+            view->fitToWidth();
+            QCOMPARE(view->currentPage(), page);
+        }
     }
 };
 

@@ -1,0 +1,117 @@
+// Year-end closing on a database of three years of receipts and sales (SQLite, or the
+// server with JXC_TEST_BACKEND=pg). Prints the time of closing the middle year and its
+// ratio to inserting the same number of ledger rows in one transaction.
+//
+//   bench_yearend [goods=2000] [documents=40000] [parties=200]
+
+#include "bench/benchargs.h"
+#include "core/db.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "core/transaction.h"
+#include "platform/seams.h"
+#include "shell/yearend.h"
+#include "tests/common/testenv.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Documents of two lines each, one every few hours from 2015 to 2017, alternately
+// receipts and sales; one in twenty is audited a week after its date, so some of the last
+// days of a year are audited in the next.
+int fill(int goods, int documents, int parties)
+{
+    Transaction tx;
+    db::Statement g(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values (?,?,0,5)"));
+    for (int i = 0; i < goods; ++i)
+        g.exec({QStringLiteral("G%1").arg(i), QStringLiteral("商品%1").arg(i)});
+    db::Statement s(QStringLiteral("insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_lwje) values (?,?,0)"));
+    db::Statement k(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_lwje) values (?,?,0)"));
+    for (int i = 0; i < parties; ++i) {
+        s.exec({QString::number(200000 + i), QStringLiteral("供货商%1").arg(i)});
+        k.exec({QString::number(300000 + i), QStringLiteral("客户%1").arg(i)});
+    }
+    db::Statement jhd(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,j_jhrq,j_yfje,j_sfje,j_status,j_chkrq) values (?,?,?,?,0,1,?)"));
+    db::Statement jhsp(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_dj,jh_zje) values (?,?,10,6,60)"));
+    db::Statement xsd(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ls_xsrq,ls_yfje,ls_sfje,ls_status,ls_chkrq) values (?,?,?,?,0,1,?)"));
+    db::Statement xssp(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje) values (?,?,3,9,27)"));
+    db::Statement gl(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_djh,gl_sl,gl_zje,gl_dj,gl_kc,gl_pjjj,"
+                                    "gl_kczje,gl_chkrq) values (?,?,?,?,?,?,?,?,6,?,?)"));
+    db::Statement ys(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_yfje,k_sfje,k_qcje,k_ljje,k_type,k_ghskh) "
+                                    "values (?,?,?,0,0,?,?,?)"));
+    int ledgerRows = 0;
+    for (int i = 0; i < documents; ++i) {
+        const QDate day = QDate(2015, 1, 1).addDays(i * 1095 / documents);
+        const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString audited = (i % 20 == 0 ? day.addDays(7) : day).toString(QStringLiteral("yyyy-MM-dd"));
+        const bool receipt = i % 2 == 0;
+        const QString number = (receipt ? QStringLiteral("CJ") : QStringLiteral("XS")) + day.toString(QStringLiteral("yyMMdd")) +
+                               QString::number(10001 + i % 80000);
+        const QString party = QString::number((receipt ? 200000 : 300000) + i % parties);
+        const double due = receipt ? 120 : 54;
+        (receipt ? jhd : xsd).exec({number, party, date, due, audited});
+        for (int line = 0; line < 2; ++line) {
+            const QString goodsSn = QStringLiteral("G%1").arg((i * 7 + line * 13) % goods);
+            (receipt ? jhsp : xssp).exec({number, goodsSn});
+            gl.exec({goodsSn, date, receipt ? QStringLiteral("cj") : QStringLiteral("xs"), number, receipt ? 10 : 3,
+                     receipt ? 60 : 27, receipt ? 6 : 9, i, i * 6.0, audited});
+            ++ledgerRows;
+        }
+        ys.exec({number, date, due, due * i, receipt ? QStringLiteral("ghs") : QStringLiteral("kh"), party});
+    }
+    tx.commit();
+    return ledgerRows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int goods = 2000, documents = 40000, parties = 200;
+    const char *usage = "bench_yearend [goods=2000] [documents=40000] [parties=200]";
+    if (!benchargs::readSizes(argc, argv, usage, {&goods, &documents, &parties}))
+        return 2;
+    QString why;
+    if (!testenv::initDb(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    testenv::freshBusinessDatabase();
+    loadSysPara();
+    curAdmin = QStringLiteral("admin");
+    seams::setFixedNow(QDateTime(QDate(2018, 1, 5), QTime(9, 0)));
+
+    QElapsedTimer t;
+    t.start();
+    const int rows = fill(goods, documents, parties);
+    std::printf("database built (%s): %d goods, %d parties, %d documents, %d ledger rows in %.0f ms\n",
+                qPrintable(testenv::backendName()), goods, parties * 2, documents, rows, ms(t));
+
+    // Baseline: inserting as many ledger rows in one transaction.
+    t.restart();
+    {
+        Transaction tx;
+        db::Statement r(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl) values ('BASE','2010-01-01','cj',1)"));
+        for (int i = 0; i < rows; ++i)
+            r.exec({});
+        tx.rollback();
+    }
+    const double base = ms(t);
+    std::printf("baseline: insert %d ledger rows in one transaction: %.0f ms\n", rows, base);
+
+    t.restart();
+    yearend::closeYear(QStringLiteral("2016"));
+    const double close = ms(t);
+    std::printf("close 2016 (2015 and 2016 swept, 2017 re-run from the opening rows): %.0f ms, %.2f x baseline; "
+                "%s ledger rows left, %s documents held back\n",
+                close, close / base, qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))),
+                qPrintable(db::getSqlValue(QStringLiteral("select (select count(*) from jxc_jhd where j_status=1 and j_chkrq<'2017')+(select count(*) from jxc_lsxsd where ls_status=1 and ls_chkrq<'2017')"))));
+    testenv::dropAll();
+    return 0;
+}

@@ -1,0 +1,248 @@
+#include "masterdata/goodsentry.h"
+
+#include "core/combos.h"
+#include "core/db.h"
+#include "core/pinyin.h"
+#include "core/transaction.h"
+#include "platform/displayformat.h"
+#include "platform/rowset.h"
+
+namespace goodsentry {
+
+const QString placeholderSn = QStringLiteral("-1");
+const QString openingStockDate = QStringLiteral("2010-01-01");
+
+namespace {
+
+const QString newUnitItem = QStringLiteral("增加新单位...");
+const QString newColourItem = QStringLiteral("增加新颜色...");
+
+// The extra barcodes of the operator's copy that repeat the main barcode or a barcode any
+// goods, unit (stored or being entered) or extra barcode already has are dropped (g_sn set
+// to empty text); so are the auxiliary units named like the base unit or whose barcode
+// is on a goods or an extra barcode. Runs after the goods row is written.
+void dropRepeatedSideRows(const QString &operatorName, const QString &mainBarcode, const QString &baseUnit)
+{
+    const RowSet tm = db::readRows(QStringLiteral("select id,g_sptm from jxc_goodstmp where a_name=? order by id desc"),
+                                   {operatorName});
+    for (int r = 0; r < tm.rowCount(); ++r) {
+        const QString b = tm.text(r, QStringLiteral("g_sptm"));
+        const bool taken =
+            b == mainBarcode ||
+            !db::getSqlValue(QStringLiteral("select id from jxc_goods where g_sptm=? union select id from jxc_goodstm "
+                                            "where g_sptm=? union select id from jxc_goodsdwtmp where g_sptm=? "
+                                            "union select id from jxc_goodsdw where g_sptm=?"),
+                             {b, b, b, b})
+                 .isEmpty();
+        if (taken)
+            db::runSql(QStringLiteral("update jxc_goodstmp set g_sn='' where id=?"), {tm.value(r, 0)});
+    }
+    const RowSet dw = db::readRows(
+        QStringLiteral("select id,dw_name,g_sptm from jxc_goodsdwtmp where a_name=? order by id desc"), {operatorName});
+    for (int r = 0; r < dw.rowCount(); ++r) {
+        const QString b = dw.text(r, QStringLiteral("g_sptm"));
+        const bool taken =
+            dw.text(r, QStringLiteral("dw_name")) == baseUnit || b == mainBarcode ||
+            !db::getSqlValue(QStringLiteral("select id from jxc_goods where g_sptm=? union select id from jxc_goodstm "
+                                            "where g_sptm=?"),
+                             {b, b})
+                 .isEmpty();
+        if (taken)
+            db::runSql(QStringLiteral("update jxc_goodsdwtmp set g_sn='' where id=?"), {dw.value(r, 0)});
+    }
+}
+
+} // namespace
+
+QString checkNewGoods(const NewGoods &g)
+{
+    if (g.className.trimmed().isEmpty())
+        return QStringLiteral("类别名称必须填写！");
+    const QString sn = g.sn.trimmed();
+    if (sn.isEmpty())
+        return QStringLiteral("商品编号必须填写！");
+    if (g.name.trimmed().isEmpty())
+        return QStringLiteral("商品名称必须填写！");
+    if (g.dwName.trimmed() == newUnitItem)
+        return QStringLiteral("商品单位错误，请重新填写！");
+    if (g.colorName.trimmed() == newColourItem)
+        return QStringLiteral("商品颜色错误，请重新填写！");
+    if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
+        return QStringLiteral("商品编号已经存在，请重新输入！");
+    return {};
+}
+
+double storedPurchasePrice(const NewGoods &g) { return g.jj == 0 && g.pjjj != 0 ? g.pjjj : g.jj; }
+
+double storedAverageCost(const NewGoods &g, int amountDecimals)
+{
+    return g.pjjj != 0 ? displayformat::roundHalfAway(g.pjjj, amountDecimals) : storedPurchasePrice(g);
+}
+
+QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
+{
+    Transaction t;
+    if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
+        return refusal;
+    insertGoodsRow(g, amountDecimals);
+    moveEditingCopies(g, operatorName);
+    writeOpeningStock(g.sn.trimmed(), operatorName);
+    t.commit();
+    return {};
+}
+
+void insertGoodsRow(const NewGoods &g, int amountDecimals)
+{
+    const QString sn = g.sn.trimmed();
+    const QString name = g.name.trimmed();
+    const double jj = storedPurchasePrice(g);
+    const int zero = 0;   // the flag and counter columns the entry leaves off
+    db::insertRow(QStringLiteral("jxc_goods"),
+                  {{QStringLiteral("g_sn"), sn},
+                   {QStringLiteral("g_name"), name},
+                   {QStringLiteral("g_jm"), pinyin::getPyjm(name).left(32)},
+                   {QStringLiteral("g_jj"), jj},
+                   {QStringLiteral("g_sj"), g.sj},
+                   {QStringLiteral("g_zdkc"), qRound64(g.zdkc)},
+                   {QStringLiteral("g_tjsp"), zero},
+                   {QStringLiteral("g_sccs"), g.sccs.trimmed()},
+                   {QStringLiteral("g_bz"), g.bz.trimmed()},
+                   {QStringLiteral("g_kc"), g.kc},
+                   {QStringLiteral("g_scjj"), jj},
+                   {QStringLiteral("g_cbj"), jj},
+                   {QStringLiteral("g_cgpl"), zero},
+                   {QStringLiteral("g_xspl"), zero},
+                   {QStringLiteral("g_jy"), zero},
+                   {QStringLiteral("g_sptm"), g.sptm.trimmed()},
+                   {QStringLiteral("g_pjjj"), storedAverageCost(g, amountDecimals)},
+                   {QStringLiteral("ghs_sn"), g.ghsSn.isNull() ? getDefaultGhsSn() : g.ghsSn},
+                   {QStringLiteral("gc_cid"), g.classCid},
+                   {QStringLiteral("gc_sn"), g.classSn},
+                   {QStringLiteral("dw_name"), g.dwName},
+                   {QStringLiteral("gg_name"), g.ggName.trimmed()},
+                   {QStringLiteral("color_name"), g.colorName},
+                   {QStringLiteral("g_clxs"), 0},
+                   {QStringLiteral("g_dzll"), 1},
+                   {QStringLiteral("g_tjqx"), 0},
+                   {QStringLiteral("g_dxdz"), 0},
+                   {QStringLiteral("g_tj"), 0},
+                   {QStringLiteral("g_hyj"), g.cbze},
+                   {QStringLiteral("hj_name"), g.hjName},
+                   {QStringLiteral("g_tssp"), g.tssp ? 1 : 0},
+                   {QStringLiteral("g_jgpl"), zero},
+                   {QStringLiteral("g_plpl"), zero},
+                   {QStringLiteral("g_iszp"), g.isZp ? 1 : 0},
+                   {QStringLiteral("g_sj1"), g.sj1},
+                   {QStringLiteral("g_sj2"), g.sj2},
+                   {QStringLiteral("g_sj3"), g.sj3},
+                   {QStringLiteral("g_sj4"), g.sj4},
+                   {QStringLiteral("g_sj5"), g.sj5}});
+}
+
+void moveEditingCopies(const NewGoods &g, const QString &operatorName)
+{
+    const QString sn = g.sn.trimmed();
+    if (g.tssp)
+        db::runSql(QStringLiteral("update jxc_plxx set g_sn=? where g_sn=? and a_name=?"),
+                   {sn, placeholderSn, operatorName});
+    else
+        db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
+
+    dropRepeatedSideRows(operatorName, g.sptm.trimmed(), g.dwName);
+    db::runSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,"
+                              "g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj) select ?,dw_name,g_sptm,g_zhxs,"
+                              "g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj from jxc_goodsdwtmp "
+                              "where g_sn=? and a_name=? order by id"),
+               {sn, placeholderSn, operatorName});
+    db::runSql(QStringLiteral("insert into jxc_goodstm (g_sn,g_sptm) select ?,g_sptm "
+                              "from jxc_goodstmp where g_sn=? and a_name=? order by id"),
+               {sn, placeholderSn, operatorName});
+}
+
+void writeOpeningStock(const QString &goodsSn, const QString &operatorName, const QString &date)
+{
+    const RowSet d = db::readRows(QStringLiteral("select g_sn,g_name,g_jm,dw_name,g_jj,g_kc,g_pjjj,ghs_sn,gg_name,"
+                                                 "color_name from jxc_goods where g_sn=?"),
+                                  {goodsSn});
+    if (d.rowCount() == 0)
+        return;
+    auto text = [&](const char *c) { return d.text(0, QLatin1String(c)); };
+    const double jj = d.number(0, QStringLiteral("g_jj"));
+    const double kc = d.number(0, QStringLiteral("g_kc"));
+    const double pjjj = d.number(0, QStringLiteral("g_pjjj"));
+    const QString ghsSn = text("ghs_sn");
+    // A goods without a supplier still gets its opening stock, with an empty supplier name.
+    const QString ghsName =
+        ghsSn.isEmpty() ? QString()
+                        : db::getSqlValue(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), {ghsSn});
+    const QString empty = QLatin1String("");
+    db::insertRow(QStringLiteral("jxc_goodslist"),
+                  {{QStringLiteral("gl_flag"), QStringLiteral("qc")},
+                   {QStringLiteral("gl_djh"), empty},
+                   {QStringLiteral("gl_kdrq"), date.isNull() ? empty : date},
+                   {QStringLiteral("g_sn"), text("g_sn")},
+                   {QStringLiteral("g_name"), text("g_name")},
+                   {QStringLiteral("g_jm"), text("g_jm")},
+                   {QStringLiteral("dw_name"), text("dw_name")},
+                   {QStringLiteral("gl_dj"), jj},
+                   {QStringLiteral("gl_sl"), kc},
+                   {QStringLiteral("gl_zje"), jj * kc},
+                   {QStringLiteral("gl_lr"), 0},
+                   {QStringLiteral("u_name"), empty},
+                   {QStringLiteral("a_name"), operatorName},
+                   {QStringLiteral("ck_sn"), empty},
+                   {QStringLiteral("ck_name"), empty},
+                   {QStringLiteral("ghs_sn"), ghsSn},
+                   {QStringLiteral("ghs_name"), ghsName},
+                   {QStringLiteral("gg_name"), text("gg_name")},
+                   {QStringLiteral("color_name"), text("color_name")},
+                   {QStringLiteral("gl_sysl"), kc},
+                   {QStringLiteral("gl_fdmc"), empty},
+                   {QStringLiteral("gl_dqkc"), 0},
+                   {QStringLiteral("g_xlh"), empty},
+                   {QStringLiteral("gl_note"), QStringLiteral("期初数")},
+                   {QStringLiteral("gl_kc"), kc},
+                   {QStringLiteral("gl_pjjj"), pjjj},
+                   {QStringLiteral("gl_kczje"), pjjj * kc},
+                   {QStringLiteral("gl_checker"), empty},
+                   {QStringLiteral("gl_chkrq"), empty},
+                   {QStringLiteral("gl_sqsl"), 0},
+                   {QStringLiteral("gl_sqje"), 0},
+                   {QStringLiteral("t_ph"), empty}});
+}
+
+void clearEditingCopies(const QString &operatorName)
+{
+    Transaction t;
+    db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
+    db::runSql(QStringLiteral("delete from jxc_goodsdwtmp where a_name=?"), {operatorName});
+    db::runSql(QStringLiteral("delete from jxc_goodstmp where a_name=?"), {operatorName});
+    t.commit();
+}
+
+QString componentListSql()
+{
+    return QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name from jxc_plxx a,jxc_goods b where "
+                          "a.pl_gsn=b.g_sn and a.g_sn=? and a.a_name=? order by a.id");
+}
+
+QString componentGoodsSql(bool kitsOnly)
+{
+    return kitsOnly ? QStringLiteral("select * from jxc_goods where g_sn<>'00000000' and g_jy=0 and g_tssp<>0 "
+                                     "order by g_sn")
+                    : QStringLiteral("select * from jxc_goods where g_sn<>'00000000' and g_jy=0 order by g_sn");
+}
+
+int copyComponents(const QString &fromKit, const QString &toKit, const QString &operatorName)
+{
+    // Only the components this operator already listed under toKit are skipped: another
+    // operator's unsaved lines under the same placeholder are not this goods'.
+    return db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
+                                     "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn not in (select pl_gsn from "
+                                     "jxc_plxx where g_sn=? and a_name=?) order by id"),
+                      {toKit, operatorName, fromKit, toKit, operatorName});
+}
+
+void deleteComponent(qint64 id) { db::runSql(QStringLiteral("delete from jxc_plxx where id=?"), {id}); }
+
+} // namespace goodsentry

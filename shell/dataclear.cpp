@@ -1,0 +1,28 @@
+#include "shell/dataclear.h"
+
+#include "core/createtables.h"
+#include "core/postinglocks.h"
+#include "core/transaction.h"
+
+bool clearData(ClearLevel level)
+{
+    return postinglocks::runPostingOrTell([level] {
+        Transaction tx;
+        postinglocks::Records all;
+        all.stocktaking = true;   // alone: no posting runs beside the clearing
+        postinglocks::lock(all);
+        switch (level) {
+        case ClearLevel::Everything:
+            schema::createAllTables();
+            break;
+        case ClearLevel::KeepGoods:
+            schema::clearAllData();
+            break;
+        case ClearLevel::KeepBasics:
+            schema::clearBusinessData();
+            break;
+        }
+        tx.commit();
+        return true;
+    }).has_value();
+}

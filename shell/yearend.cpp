@@ -1,0 +1,351 @@
+#include "shell/yearend.h"
+
+#include "core/balance.h"
+#include "core/db.h"
+#include "core/ledger.h"
+#include "core/postinglocks.h"
+#include "core/session.h"
+#include "core/stockdocs.h"
+#include "core/transaction.h"
+#include "platform/displayformat.h"
+#include "platform/seams.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QVector>
+#include <cmath>
+
+namespace yearend {
+
+namespace {
+
+using displayformat::roundHalfAway;
+
+// One summary row: the documents of a kind (a prefix where two kinds share their tables),
+// its amount column (negated for the returns) and its quantity column, on the lines or,
+// for the stocktaking, on the header.
+struct SummaryKind {
+    const char *name;
+    const char *prefix;
+    bool sharedTables;
+    const char *amount;
+    int sign;
+    const char *quantity;
+    bool quantityOnHeader;
+};
+
+const SummaryKind kSummary[] = {
+    {"采购进货单", "CJ", false, "j_yfje", 1, "jh_sl", false},
+    {"采购退货单", "CT", false, "th_yfje", -1, "th_sl", false},
+    {"商品销售单", "XS", false, "ls_yfje", 1, "ls_sl", false},
+    {"顾客退货单", "XT", false, "th_yfje", -1, "th_sl", false},
+    {"库存盘点单", "PD", false, "kc_sl", 1, "pd_sl", true},
+    {"部门领用单", "LY", true, "ly_zje", 1, "ly_sl", false},
+    {"部门退回单", "LT", true, "ly_zje", -1, "ly_sl", false},
+    {"生产入库单", "SC", true, "sc_yfje", 1, "sc_sl", false},
+    {"生产退库单", "ST", true, "sc_yfje", -1, "sc_sl", false},
+};
+
+// The document tables, once each (issues and returns, receipts and reworks together),
+// in the order they are removed; the trading kinds also posted to the party ledger.
+const char *const kRemovalKinds[] = {"CJ", "CT", "XS", "XT", "PD", "LY", "SC"};
+bool postsToParties(const QString &prefix)
+{
+    return prefix == QLatin1String("CJ") || prefix == QLatin1String("CT") || prefix == QLatin1String("XS") ||
+           prefix == QLatin1String("XT");
+}
+
+const QString kDiscountGoods = QStringLiteral("00000000");
+// Documents audited up to the year that must stay (see the header), for the statements
+// below. A work table of the connection, made and dropped inside the transaction.
+const QString kKeep = QStringLiteral("njkeep");
+
+// Of a header (alias a, or none): audited up to the year, and not held back.
+QString removedCondition(const QString &status, const QString &auditDate, const QString &alias = QString())
+{
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return p + status + QStringLiteral("=1 and substr(") + p + auditDate + QStringLiteral(",1,4)<=? and ") + p +
+           QStringLiteral("gl_djh not in (select gl_djh from ") + kKeep + QLatin1Char(')');
+}
+QString registrationCondition() { return removedCondition(QStringLiteral("k_check"), QStringLiteral("k_chkrq")); }
+
+// A ledger row as the hold-back walk needs it.
+struct LedgerRow {
+    QString group;     // goods number, or party kind + party code
+    QString number;    // document number; empty for a row of no document
+    QString date;
+    qint64 id;
+    double kc, pjjj, kczje;   // running values after the row (the goods ledger)
+};
+
+QVector<LedgerRow> readLedger(const QString &sql, bool goods)
+{
+    QVector<LedgerRow> rows;
+    QSqlQuery it = db::openSelect(sql);
+    while (it.next()) {
+        LedgerRow r;
+        r.group = it.value(0).toString();
+        r.number = it.value(1).toString();
+        r.date = it.value(2).toString();
+        r.id = it.value(3).toLongLong();
+        r.kc = it.value(4).toDouble();
+        r.pjjj = goods ? it.value(5).toDouble() : 0;
+        r.kczje = goods ? it.value(6).toDouble() : 0;
+        rows.append(r);
+    }
+    return rows;
+}
+
+struct Walk {
+    QString year;
+    QSet<QString> candidates;   // audited up to the year
+    QSet<QString> held;         // of those, the ones that stay
+    QSet<qint64> strayStaying;  // rows of no document up to the year that stay
+
+    bool removable(const LedgerRow &r) const
+    {
+        if (!r.number.isEmpty())
+            return candidates.contains(r.number) && !held.contains(r.number);
+        return r.date.left(4) <= year && !strayStaying.contains(r.id);
+    }
+    // Rows sorted by group, then ledger order. A removable row after a row that stays holds
+    // its document back. True when anything changed.
+    bool holdBack(const QVector<LedgerRow> &rows)
+    {
+        bool changed = false;
+        bool staying = false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const LedgerRow &r = rows[i];
+            if (i == 0 || r.group != rows[i - 1].group)
+                staying = false;
+            if (!removable(r)) {
+                staying = true;
+            } else if (staying) {
+                if (r.number.isEmpty())
+                    strayStaying.insert(r.id);
+                else
+                    held.insert(r.number);
+                changed = true;
+            }
+        }
+        return changed;
+    }
+    // Per group, the last removable row (all of them come before every row that stays).
+    QMap<QString, LedgerRow> lastRemoved(const QVector<LedgerRow> &rows) const
+    {
+        QMap<QString, LedgerRow> last;
+        for (const LedgerRow &r : rows)
+            if (removable(r))
+                last.insert(r.group, r);
+        return last;
+    }
+};
+
+// The price an opening row carries so that the ledger re-run, which values an opening row
+// at its price, gives back the stock value and average of the rows it replaces.
+double openingPrice(double stock, double value, double average)
+{
+    const int ad = amountDecimals;
+    auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    if (stock <= 0 || same(roundHalfAway(average * stock, ad), value))
+        return average;
+    const double exact = roundHalfAway(value / stock, 6);
+    if (same(roundHalfAway(exact * stock, ad), value) && same(roundHalfAway(exact, ad), average))
+        return exact;
+    return average;
+}
+
+QString partyOpeningText(const QString &kind)
+{
+    return kind == QLatin1String("kh") ? QStringLiteral("期初应收") : QStringLiteral("期初应付");
+}
+
+void writeSummary(const QString &year)
+{
+    for (const SummaryKind &k : kSummary) {
+        const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(k.prefix));
+        const QString cond = removedCondition(t.status, t.chkrq, QStringLiteral("b"));
+        db::Params params{year};
+        QString onlyKind;
+        if (k.sharedTables) {
+            onlyKind = QStringLiteral(" and b.gl_djh like ?");
+            params << QString::fromLatin1(k.prefix) + QLatin1Char('%');
+        }
+        const RowSet head = db::readRows(QStringLiteral("select count(*),sum(b.") + QLatin1String(k.amount) +
+                                             QStringLiteral(") from ") + t.header + QStringLiteral(" b where ") + cond +
+                                             onlyKind,
+                                         params);
+        const QString quantity =
+            k.quantityOnHeader
+                ? db::getSqlValue(QStringLiteral("select sum(b.") + QLatin1String(k.quantity) + QStringLiteral(") from ") +
+                                      t.header + QStringLiteral(" b where ") + cond + onlyKind,
+                                  params)
+                : db::getSqlValue(QStringLiteral("select sum(a.") + QLatin1String(k.quantity) + QStringLiteral(") from ") +
+                                      t.lines + QStringLiteral(" a,") + t.header +
+                                      QStringLiteral(" b where a.gl_djh=b.gl_djh and ") + cond + onlyKind,
+                                  params);
+        const double amount = k.sign * head.value(0, 1).toDouble() + 0.0;
+        updateNj(year, QString::fromUtf8(k.name), head.text(0, 0), db::numberText(amount), quantity);
+    }
+}
+
+} // namespace
+
+const QStringList &summaryKinds()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const SummaryKind &k : kSummary)
+            n << QString::fromUtf8(k.name);
+        return n;
+    }();
+    return names;
+}
+
+bool isClosed(const QString &year)
+{
+    return !db::getSqlValue(QStringLiteral("select nj_year from jxc_nj where nj_year=? LIMIT 1"), {year}).isEmpty();
+}
+
+void updateNj(const QString &year, const QString &kind, const QString &count, const QString &amount,
+              const QString &quantity)
+{
+    auto orZero = [](const QString &s) { return s.isEmpty() ? QStringLiteral("0") : s; };
+    db::runSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values (?,?,?,?,?,?)"),
+               {seams::today().toString(QStringLiteral("yyyy-MM-dd")), year, kind, orZero(count).toLongLong(),
+                orZero(quantity).toDouble(), orZero(amount).toDouble()});
+}
+
+Result closeYear(const QString &year)
+{
+    Transaction tx;
+    // Every posting waits while the year is closed.
+    postinglocks::Records barrier;
+    barrier.stocktaking = true;
+    postinglocks::lock(barrier);
+    if (isClosed(year))
+        return Result::AlreadyClosed;
+
+    // Which documents go.
+    Walk walk;
+    walk.year = year;
+    for (const char *prefix : kRemovalKinds) {
+        const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
+        QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from ") + t.header + QStringLiteral(" where ") + t.status +
+                                          QStringLiteral("=1 and substr(") + t.chkrq + QStringLiteral(",1,4)<=?"),
+                                      {year});
+        while (it.next())
+            walk.candidates.insert(it.value(0).toString());
+    }
+    {
+        QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from jxc_ysyfk_dj where k_check=1 and "
+                                                     "substr(k_chkrq,1,4)<=?"),
+                                      {year});
+        while (it.next())
+            walk.candidates.insert(it.value(0).toString());
+    }
+    const QVector<LedgerRow> goodsRows =
+        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje "
+                                  "from jxc_goodslist where g_sn<>'") + kDiscountGoods +
+                       QStringLiteral("' order by g_sn,gl_kdrq,id"),
+                   true);
+    const QVector<LedgerRow> partyRows =
+        readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),coalesce(k_rq,''),id,k_ljje "
+                                  "from jxc_ysyfk order by k_type,k_ghskh,k_rq,id"),
+                   false);
+    while (walk.holdBack(goodsRows) | walk.holdBack(partyRows)) {
+    }
+    const QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goodsRows);
+    const QMap<QString, LedgerRow> partyOpening = walk.lastRemoved(partyRows);
+
+    // The records re-run below, in the lock order: parties, then goods by number.
+    for (const QString &kind : {QStringLiteral("ghs"), QStringLiteral("kh")}) {
+        postinglocks::Records r;
+        r.partyKind = kind;
+        for (auto it = partyOpening.cbegin(); it != partyOpening.cend(); ++it)
+            if (it.key().section(QLatin1Char(':'), 0, 0) == kind)
+                r.parties << it.key().section(QLatin1Char(':'), 1);
+        postinglocks::lock(r);
+    }
+    postinglocks::lockGoods(goodsOpening.keys());
+
+    db::runSql(QStringLiteral("drop table if exists ") + kKeep);
+    db::runSql(QStringLiteral("create temporary table ") + kKeep + QStringLiteral(" (gl_djh varchar(16))"));
+    {
+        db::Statement keep(QStringLiteral("insert into ") + kKeep + QStringLiteral(" (gl_djh) values (?)"));
+        for (const QString &n : std::as_const(walk.held))
+            keep.exec({n});
+    }
+
+    writeSummary(year);
+
+    db::runSql(QStringLiteral("delete from jxc_log where substr(log_time,1,4)<=?"), {year});
+
+    // The ledger rows go with their documents, then the documents, lines first.
+    for (const char *prefix : kRemovalKinds) {
+        const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
+        const QString numbers = QStringLiteral(" where gl_djh in (select gl_djh from ") + t.header +
+                                QStringLiteral(" where ") + removedCondition(t.status, t.chkrq) + QLatin1Char(')');
+        db::runSql(QStringLiteral("delete from jxc_goodslist") + numbers, {year});
+        if (postsToParties(QString::fromLatin1(prefix)))
+            db::runSql(QStringLiteral("delete from jxc_ysyfk") + numbers, {year});
+        db::runSql(QStringLiteral("delete from ") + t.lines + numbers, {year});
+        db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + removedCondition(t.status, t.chkrq),
+                   {year});
+    }
+    db::runSql(QStringLiteral("delete from jxc_ysyfk where gl_djh in (select gl_djh from jxc_ysyfk_dj where ") +
+                   registrationCondition() + QLatin1Char(')'),
+               {year});
+    db::runSql(QStringLiteral("delete from jxc_ysyfk_dj where ") + registrationCondition(), {year});
+    // Rows of no document (opening rows) by their own date.
+    {
+        db::Statement goodsRow(QStringLiteral("delete from jxc_goodslist where id=?"));
+        for (const LedgerRow &r : goodsRows)
+            if (r.number.isEmpty() && walk.removable(r))
+                goodsRow.exec({r.id});
+        db::Statement partyRow(QStringLiteral("delete from jxc_ysyfk where id=?"));
+        for (const LedgerRow &r : partyRows)
+            if (r.number.isEmpty() && walk.removable(r))
+                partyRow.exec({r.id});
+        // The discount goods' rows of no document carry nothing forward.
+        db::runSql(QStringLiteral("delete from jxc_goodslist where g_sn=? and coalesce(gl_djh,'')='' and "
+                                  "substr(coalesce(gl_kdrq,''),1,4)<=?"),
+                   {kDiscountGoods, year});
+    }
+    db::runSql(QStringLiteral("drop table ") + kKeep);
+
+    // What the removed rows built up, as opening rows before every row that stays (an
+    // empty date sorts first), and the re-runs from there.
+    for (const LedgerRow &r : goodsOpening) {
+        const RowSet g = db::readRows(QStringLiteral("select g_name,g_jm,dw_name,gg_name,color_name from jxc_goods "
+                                                     "where g_sn=?"),
+                                      {r.group});
+        auto name = [&g](const char *column) { return g.rowCount() > 0 ? g.text(0, QLatin1String(column)) : QString(); };
+        const double price = openingPrice(r.kc, r.kczje, r.pjjj);
+        const qint64 id = db::insertRow(
+            QStringLiteral("jxc_goodslist"),
+            {{"gl_flag", QStringLiteral("qc")}, {"gl_djh", QString("")}, {"gl_kdrq", QString("")}, {"g_sn", r.group},
+             {"g_name", name("g_name")}, {"g_jm", name("g_jm")}, {"dw_name", name("dw_name")},
+             {"gg_name", name("gg_name")}, {"color_name", name("color_name")}, {"gl_dj", price}, {"gl_sl", r.kc},
+             {"gl_zje", r.kczje}, {"gl_lr", 0}, {"gl_kc", r.kc}, {"gl_pjjj", r.pjjj}, {"gl_kczje", r.kczje},
+             {"gl_sqsl", 0}, {"gl_sqje", 0}, {"gl_checker", QString("")}, {"gl_chkrq", QString("")},
+             {"u_name", QString("")}, {"a_name", curAdmin}, {"gl_note", QStringLiteral("期初数")}});
+        recalcGoodsList(QString::number(id), QStringLiteral("0"));
+    }
+    for (const LedgerRow &r : partyOpening) {
+        const QString kind = r.group.section(QLatin1Char(':'), 0, 0);
+        const QString party = r.group.section(QLatin1Char(':'), 1);
+        db::insertRow(QStringLiteral("jxc_ysyfk"),
+                      {{"gl_djh", QString("")}, {"k_rq", QString("")}, {"k_fkfs", QString("")}, {"k_yfje", 0},
+                       {"k_sfje", 0}, {"k_qcje", r.kc}, {"k_yhje", 0}, {"k_ljje", r.kc}, {"k_flag", 0},
+                       {"k_type", kind}, {"k_djlx", QStringLiteral("QC")}, {"k_djtxt", partyOpeningText(kind)},
+                       {"gl_djh2", QString("")}, {"k_note", QString("")}, {"u_sn", QString("")},
+                       {"a_name", curAdmin}, {"k_ghskh", party}});
+        recalcBalance(party, kind, QString(""));
+    }
+    tx.commit();
+    return Result::Closed;
+}
+
+} // namespace yearend

@@ -1,0 +1,248 @@
+// Data clearing and the set-up wizard: the questions, the backup before clearing, the
+// levels of clearing, the company step and the rights of the wizard's shortcuts.
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/password.h"
+#include "core/session.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "shell/guide.h"
+#include "shell/modules.h"
+#include "shell/sjql.h"
+#include "tests/common/modal.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace stockfixture;
+
+namespace {
+
+const QString kBackupQuestion = QStringLiteral("系统初始化之前建议先备份数据库，现在是否备份数据库？");
+const QString kDeleteQuestion = QStringLiteral("是否要删除所有营业数据？");
+
+// Goods with stock, a department beyond the seeds, a document, a second operator with a
+// role of its own, and admin with a password.
+void businessData()
+{
+    goods(QStringLiteral("A"), 12, 5);
+    supplier(QStringLiteral("200001"));
+    purchase(QStringLiteral("CJ16110310001"), QStringLiteral("200001"), QStringLiteral("2016-11-03"), 60, 0);
+    db::runSql(QStringLiteral("insert into jxc_dept (de_sn,de_name) values ('100006','销售部')"));
+    db::runSql(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) values ('100002','bob','100002','')"));
+    password::setOperatorPassword(QStringLiteral("admin"), QStringLiteral("secret"));
+}
+
+QString count(const char *table) { return value(QStringLiteral("select count(*) from ") + QLatin1String(table)); }
+
+void press(QWidget *w, int key)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QLatin1String(name)); }
+QRadioButton *radio(QWidget *w, const char *name) { return w->findChild<QRadioButton *>(QLatin1String(name)); }
+
+} // namespace
+
+class TestDataClear : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        freshSession();
+        seams::resetTestSeams();
+        seams::setTestMode(true);
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(14, 5, 9)));
+        curDbName = QStringLiteral("jxc.mdb");
+        curZtName = QStringLiteral("总店");
+        modules::reset();
+        for (const QString &f : QDir(apppaths::programDir()).entryList({QStringLiteral("*.DAT")}, QDir::Files | QDir::Dirs)) {
+            QDir(apppaths::programDir() + f).removeRecursively();
+            QFile::remove(apppaths::programDir() + f);
+        }
+    }
+    void cleanup() { seams::resetTestSeams(); }
+
+    // F6 on the first panel clears the business data with the default choice after the
+    // two questions, whether the backup is taken or declined.
+    void f6ClearsBusinessData_data()
+    {
+        QTest::addColumn<bool>("takeBackup");
+        QTest::newRow("backup declined") << false;
+        QTest::newRow("backup taken") << true;
+    }
+    void f6ClearsBusinessData()
+    {
+        QFETCH(bool, takeBackup);
+        businessData();
+        const QString suppliers = count("jxc_ghsxx");
+        TF_Sjql w;
+        w.show();
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("RzPanel1"))->isVisible());
+        msg::queueAnswer(takeBackup ? msg::Answer::Yes : msg::Answer::No);
+        msg::queueAnswer(msg::Answer::Yes);
+        press(&w, Qt::Key_F6);
+
+        const QString file = apppaths::programDir() + QStringLiteral("总店16_11_03_14_05_09.DAT");
+        QStringList expected{kBackupQuestion};
+        if (takeBackup)
+            expected << QStringLiteral("备份成功！备份文件保存在") + QDir::toNativeSeparators(file);
+        expected << kDeleteQuestion << QStringLiteral("删除完成！");
+        QCOMPARE(msg::shownTexts(), expected);
+        QCOMPARE(QFile::exists(file), takeBackup);
+        QVERIFY(!w.isVisible());
+
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")), QStringLiteral("0"));
+        QCOMPARE(count("jxc_jhd"), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_dept")), QStringLiteral("5"));
+        QCOMPARE(count("jxc_ghsxx"), suppliers);
+        QCOMPARE(count("jxc_admin"), QStringLiteral("2"));
+    }
+
+    // A backup that cannot be written is reported and nothing is cleared.
+    void failedBackupStopsClearing()
+    {
+        businessData();
+        // A folder where the backup file should go: the file cannot be written there.
+        QVERIFY(QDir().mkpath(apppaths::programDir() + QStringLiteral("总店16_11_03_14_05_09.DAT/x")));
+        TF_Sjql w;
+        w.show();
+        msg::queueAnswer(msg::Answer::Yes);
+        press(&w, Qt::Key_F6);
+        const QStringList shown = msg::shownTexts();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.at(1).startsWith(QStringLiteral("备份失败：")));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")), QStringLiteral("12"));
+        QCOMPARE(count("jxc_jhd"), QStringLiteral("1"));
+    }
+
+    // "删除所有数据" leaves only admin, without password, in the administrator role; No to
+    // the second question closes the window with nothing changed.
+    void everythingLeavesOnlyAdmin()
+    {
+        const QString seededGoods = count("jxc_goods");
+        businessData();
+        TF_Sjql w;
+        w.show();
+        radio(&w, "rSele11")->setChecked(true);
+        press(&w, Qt::Key_F5);
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("RzPanel2"))->isVisible());
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("RzPanel1"))->isVisible());
+        radio(&w, "rSele23")->setChecked(true);
+
+        msg::queueAnswer(msg::Answer::No);
+        msg::queueAnswer(msg::Answer::No);
+        button(&w, "btnOK2")->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(count("jxc_admin"), QStringLiteral("2"));
+
+        w.show();   // each showing starts on the first panel with the defaults
+        QVERIFY(radio(&w, "rSele21")->isChecked());
+        radio(&w, "rSele23")->setChecked(true);
+        msg::queueAnswer(msg::Answer::No);
+        msg::queueAnswer(msg::Answer::Yes);
+        press(&w, Qt::Key_F6);
+        QCOMPARE(row(QStringLiteral("select a_name,r_sn from jxc_admin")), QStringLiteral("admin/100001"));
+        QCOMPARE(count("jxc_admin"), QStringLiteral("1"));
+        QVERIFY(password::checkOperator(QStringLiteral("admin"), QString()));
+        QCOMPARE(count("jxc_goods"), seededGoods);
+    }
+
+    // Through the wizard: step 1 leads on only with rUse; step 2 needs a company name and
+    // stores the fields; step 3 skips the clearing after its question or clears at the
+    // chosen level; "上一步" goes back.
+    void wizardSteps()
+    {
+        const QString seededSuppliers = count("jxc_ghsxx");
+        businessData();
+        TF_Guide g;
+        g.show();
+        QCOMPARE(g.step(), 1);
+        QCOMPARE(button(&g, "btnOK1")->text(), QStringLiteral("确定"));
+        radio(&g, "rUse")->click();
+        QCOMPARE(button(&g, "btnOK1")->text(), QStringLiteral("下一步"));
+        button(&g, "btnOK1")->click();
+        QCOMPARE(g.step(), 2);
+
+        auto *name = g.findChild<QLineEdit *>(QStringLiteral("tname"));
+        name->setText(QStringLiteral("   "));
+        button(&g, "btnNext2")->click();
+        QCOMPARE(g.step(), 2);
+        QVERIFY(msg::shownTexts().isEmpty());
+        name->setText(QStringLiteral(" 某某商贸'有限公司 "));
+        g.findChild<QLineEdit *>(QStringLiteral("ttele"))->setText(QStringLiteral("010-1234"));
+        button(&g, "btnNext2")->click();
+        QCOMPARE(g.step(), 3);
+        QCOMPARE(row(QStringLiteral("select c_name,c_tele from jxc_company order by id LIMIT 1")),
+                 QStringLiteral("某某商贸'有限公司/010-1234"));
+
+        radio(&g, "rClear4")->setChecked(true);
+        msg::queueAnswer(msg::Answer::No);
+        button(&g, "btnNext3")->click();
+        QCOMPARE(g.step(), 3);
+        button(&g, "btnNext3")->click();
+        QCOMPARE(g.step(), 4);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")), QStringLiteral("12"));
+
+        button(&g, "btnPrev4")->click();
+        radio(&g, "rClear2")->setChecked(true);
+        msg::clearShown();
+        button(&g, "btnNext3")->click();
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要进行数据清理操做吗？")});
+        QCOMPARE(g.step(), 4);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")), QStringLiteral("0"));
+        QCOMPARE(count("jxc_ghsxx"), seededSuppliers);
+        QCOMPARE(count("jxc_admin"), QStringLiteral("2"));
+
+        button(&g, "btnNext4")->click();
+        QCOMPARE(g.step(), 5);
+        button(&g, "btnNext5")->click();
+        QVERIFY(!g.isVisible());
+        g.show();
+        QCOMPARE(g.step(), 1);
+    }
+
+    // A shortcut opens the main window's instance of its window only with the right the
+    // main window asks for; otherwise the main window's refusal.
+    void shortcutsNeedTheirRights()
+    {
+        db::runSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl,kcgl,wlzk,tjgl,rcgl,qtcz) "
+                                  "values ('100002','清理员','0','0','0','0','0','0','0010000000100000')"));
+        curRole = QStringLiteral("100002");
+        int made = 0;
+        modules::registerWindow(QStringLiteral("TF_Khgl"), [&made](QWidget *owner) {
+            ++made;
+            auto *d = new QDialog(owner);
+            d->setObjectName(QStringLiteral("khgl"));
+            return d;
+        });
+        TF_Guide g;
+        g.show();
+        button(&g, "btnSet1")->click();
+        button(&g, "btnSet2")->click();
+        QCOMPARE(msg::shownTexts(), (QStringList{QStringLiteral("您没有权限进行操作员设置！"),
+                                                 QStringLiteral("您没有权限进行供货商管理！")}));
+
+        testenv::ModalCloser closer;
+        button(&g, "btnSet3")->click();
+        button(&g, "btnSet3")->click();
+        QCOMPARE(closer.closed(), (QStringList{QStringLiteral("khgl"), QStringLiteral("khgl")}));
+        QCOMPARE(made, 1);
+        QCOMPARE(modules::window(QStringLiteral("TF_Khgl"), nullptr)->objectName(), QStringLiteral("khgl"));
+    }
+};
+
+QTEST_MAIN(TestDataClear)
+#include "tst_dataclear.moc"

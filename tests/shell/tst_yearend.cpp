@@ -1,0 +1,362 @@
+// Closing a year: the nine summary rows, what goes and what stays, the opening rows that
+// carry stock, cost and balances over, a failure half-way, and the window.
+
+#include "core/audit.h"
+#include "core/balance.h"
+#include "core/db.h"
+#include "core/dberror.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "shell/nzjs.h"
+#include "shell/yearend.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace stockfixture;
+
+namespace {
+
+const QString A = QStringLiteral("A");
+const QString S = QStringLiteral("200001");   // supplier
+const QString K = QStringLiteral("300001");   // customer
+
+void at(int y, int m, int d) { seams::setFixedNow(QDateTime(QDate(y, m, d), QTime(10, 0, 0))); }
+
+int count(const QString &sql, const db::Params &p = {}) { return value(sql, p).toInt(); }
+int rowsOf(const QString &table, const QString &number)
+{
+    return count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where gl_djh=?"), {number});
+}
+
+void auditAt(const QString &kind, const QString &number, int y, int m, int d)
+{
+    at(y, m, d);
+    QCOMPARE(auditDocument(kind, number), AuditResult::Posted);
+}
+
+// Goods A, a supplier and a customer, and a receipt of 10 at 6 audited on 2016-03-01.
+void firstReceipt()
+{
+    goods(A);
+    supplier(S);
+    customer(K);
+    purchase(QStringLiteral("CJ16030110001"), S, QStringLiteral("2016-03-01"), 60, 0);
+    purchaseLine(QStringLiteral("CJ16030110001"), A, 10, 6);
+    auditAt(QStringLiteral("CJ"), QStringLiteral("CJ16030110001"), 2016, 3, 1);
+}
+
+// A year of business on goods A: receipts of 10 at 6 and of 3 for 10.00 in all (stock 9,
+// value 46, average 5.11: the value is not average times stock), a sale of 4 on account, a
+// receivable registration, a purchase left pending, and a sale dated on the last day of
+// the year that was entered last and audited in the new year.
+void year2016()
+{
+    firstReceipt();
+    sale(QStringLiteral("XS16060110001"), K, QStringLiteral("2016-06-01"), 40, 10);
+    saleLine(QStringLiteral("XS16060110001"), A, 4, 10, 6);
+    auditAt(QStringLiteral("XS"), QStringLiteral("XS16060110001"), 2016, 6, 1);
+    purchase(QStringLiteral("CJ16090110001"), S, QStringLiteral("2016-09-01"), 10, 0);
+    purchaseLine(QStringLiteral("CJ16090110001"), A, 3, 10.0 / 3);
+    auditAt(QStringLiteral("CJ"), QStringLiteral("CJ16090110001"), 2016, 9, 1);
+
+    // A receivable registration of 5, audited on its date, posted as its audit would.
+    db::insertRow(QStringLiteral("jxc_ysyfk_dj"),
+                  {{"gl_djh", "YS16100110001"}, {"k_rq", "2016-10-01"}, {"k_yfje", 5}, {"k_sfje", 0}, {"k_qcje", 0},
+                   {"k_type", "kh"}, {"k_djlx", "YS"}, {"k_check", 1}, {"k_chkrq", "2016-10-01"}, {"k_ghskh", K}});
+    db::insertRow(QStringLiteral("jxc_ysyfk"),
+                  {{"gl_djh", "YS16100110001"}, {"k_rq", "2016-10-01"}, {"k_yfje", 5}, {"k_sfje", 0}, {"k_qcje", 0},
+                   {"k_ljje", 0}, {"k_type", "kh"}, {"k_djlx", "YS"}, {"k_ghskh", K}});
+    recalcBalance(K, QStringLiteral("kh"), QStringLiteral("2016-10-01"));
+
+    purchase(QStringLiteral("CJ16070110001"), S, QStringLiteral("2016-07-01"), 35, 0);
+    purchaseLine(QStringLiteral("CJ16070110001"), A, 5, 7);
+
+    sale(QStringLiteral("XS16123110001"), K, QStringLiteral("2016-12-31"), 10, 0);
+    saleLine(QStringLiteral("XS16123110001"), A, 1, 10, 5.11);
+    auditAt(QStringLiteral("XS"), QStringLiteral("XS16123110001"), 2017, 1, 2);
+}
+
+// A receipt after the closing: 5 at 7.
+void receipt2017()
+{
+    purchase(QStringLiteral("CJ17020110001"), S, QStringLiteral("2017-02-01"), 35, 0);
+    purchaseLine(QStringLiteral("CJ17020110001"), A, 5, 7);
+    auditAt(QStringLiteral("CJ"), QStringLiteral("CJ17020110001"), 2017, 2, 1);
+}
+
+// Stock and cost of A (record and last ledger row) and both parties' balances.
+QStringList figures()
+{
+    return {row(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), {A}),
+            row(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? order by gl_kdrq desc,id desc LIMIT 1"), {A}),
+            row(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn=?"), {K}),
+            row(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn=?"), {S}),
+            getBalance(K, QStringLiteral("kh")), getBalance(S, QStringLiteral("ghs"))};
+}
+
+QStringList summary(const QString &year)
+{
+    QStringList rows;
+    const RowSet r = db::readRows(QStringLiteral("select nj_xm,nj_ds,nj_sl,nj_je from jxc_nj where nj_year=? order by id"), {year});
+    for (int i = 0; i < r.rowCount(); ++i)
+        rows << r.text(i, 0) + QLatin1Char('/') + r.text(i, 1) + QLatin1Char('/') + r.text(i, 2) + QLatin1Char('/') + r.text(i, 3);
+    return rows;
+}
+
+// Everything the closing may touch, as text.
+QString snapshot()
+{
+    QString all;
+    for (const char *t : {"jxc_nj", "jxc_log", "jxc_goodslist", "jxc_ysyfk", "jxc_ysyfk_dj", "jxc_jhd", "jxc_jhsp",
+                          "jxc_lsxsd", "jxc_lsxssp", "jxc_goods", "jxc_khxx", "jxc_ghsxx"}) {
+        const RowSet r = db::readRows(QStringLiteral("select * from ") + QLatin1String(t) + QStringLiteral(" order by id"));
+        for (int i = 0; i < r.rowCount(); ++i)
+            for (int c = 0; c < r.columnCount(); ++c)
+                all += r.text(i, c) + QLatin1Char('|');
+        all += QLatin1Char('\n');
+    }
+    return all;
+}
+
+} // namespace
+
+class TestYearEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        freshSession();
+        seams::resetTestSeams();
+        seams::setTestMode(true);
+    }
+    void cleanup() { seams::resetTestSeams(); }
+
+    // A year without documents gets its nine rows, all zero, dated today; a second try
+    // changes nothing.
+    void emptyYearAndSecondTry()
+    {
+        at(2017, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        QStringList expected;
+        for (const QString &kind : yearend::summaryKinds())
+            expected << kind + QStringLiteral("/0/0/0");
+        QCOMPARE(summary(QStringLiteral("2016")), expected);
+        QCOMPARE(yearend::summaryKinds().constFirst(), QStringLiteral("采购进货单"));
+        QCOMPARE(yearend::summaryKinds().constLast(), QStringLiteral("生产退库单"));
+        QCOMPARE(value(QStringLiteral("select min(nj_jsrq) from jxc_nj")), QStringLiteral("2017-01-05"));
+
+        const QString before = snapshot();
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::AlreadyClosed);
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Each kind counts its audited documents up to the year, returns negated; the
+    // stocktaking's amount is the sum of the stock quantities kc_sl.
+    void summaryOfEveryKind()
+    {
+        auto header = [](const char *table, const char *number, const char *status, int st, const char *chk,
+                         const char *chkrq, const char *amountCol, double amount) {
+            db::insertRow(QString::fromLatin1(table), {{"gl_djh", QString::fromLatin1(number)}, {status, st},
+                                                       {chk, QString::fromLatin1(chkrq)}, {amountCol, amount}});
+        };
+        auto line = [](const char *table, const char *number, const char *qtyCol, double qty) {
+            db::insertRow(QString::fromLatin1(table), {{"gl_djh", QString::fromLatin1(number)}, {"g_sn", "A"}, {qtyCol, qty}});
+        };
+        header("jxc_thd", "CT16050110001", "th_status", 1, "th_chkrq", "2016-05-01", "th_yfje", 12);
+        line("jxc_thsp", "CT16050110001", "th_sl", 2);
+        header("jxc_xsthd", "XT15050110001", "th_status", 1, "th_chkrq", "2015-05-01", "th_yfje", 8);
+        line("jxc_xsthsp", "XT15050110001", "th_sl", 1);
+        header("jxc_xsthd", "XT16123110001", "th_status", 1, "th_chkrq", "2017-01-01", "th_yfje", 99);   // later
+        header("jxc_bmlyd", "LY16020110001", "ly_status", 1, "ly_chkrq", "2016-02-01", "ly_zje", 30);
+        line("jxc_bmlysp", "LY16020110001", "ly_sl", 3);
+        header("jxc_bmlyd", "LT16020210001", "ly_status", 1, "ly_chkrq", "2016-02-02", "ly_zje", 10);
+        line("jxc_bmlysp", "LT16020210001", "ly_sl", 1);
+        header("jxc_bmlyd", "LY16020310001", "ly_status", 0, "ly_chkrq", "", "ly_zje", 77);   // pending
+        header("jxc_scrkd", "SC16040110001", "sc_status", 1, "sc_chkrq", "2016-04-01", "sc_yfje", 50);
+        line("jxc_scrksp", "SC16040110001", "sc_sl", 5);
+        line("jxc_scrksp", "SC16040110001", "sc_sl", 2);
+        header("jxc_scrkd", "ST16040210001", "sc_status", 1, "sc_chkrq", "2016-04-02", "sc_yfje", 6);
+        line("jxc_scrksp", "ST16040210001", "sc_sl", 1);
+        db::insertRow(QStringLiteral("jxc_kcpd"), {{"gl_djh", "PD16080110001"}, {"pd_status", 1}, {"pd_chkrq", "2016-08-01"},
+                                                   {"kc_sl", 7}, {"pd_sl", 5}});
+        db::insertRow(QStringLiteral("jxc_kcpd"), {{"gl_djh", "PD16080210001"}, {"pd_status", 1}, {"pd_chkrq", "2016-08-02"},
+                                                   {"kc_sl", 4}, {"pd_sl", 4.5}});
+
+        at(2017, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        QCOMPARE(summary(QStringLiteral("2016")),
+                 (QStringList{QStringLiteral("采购进货单/0/0/0"), QStringLiteral("采购退货单/1/2/-12"),
+                              QStringLiteral("商品销售单/0/0/0"), QStringLiteral("顾客退货单/1/1/-8"),
+                              QStringLiteral("库存盘点单/2/9.5/11"), QStringLiteral("部门领用单/1/3/30"),
+                              QStringLiteral("部门退回单/1/1/-10"), QStringLiteral("生产入库单/1/7/50"),
+                              QStringLiteral("生产退库单/1/1/-6")}));
+        // Counted is gone, with its lines; the later and the pending stay.
+        QCOMPARE(rowsOf(QStringLiteral("jxc_scrksp"), QStringLiteral("SC16040110001")), 0);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_kcpd"), QStringLiteral("PD16080110001")), 0);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_xsthd"), QStringLiteral("XT16123110001")), 1);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_bmlyd"), QStringLiteral("LY16020310001")), 1);
+    }
+
+    // The year's documents go with their ledger rows; what they built up stays as opening
+    // rows, so stock, cost and balances are unchanged, and the later and pending documents
+    // stay whole.
+    void closingKeepsFiguresAndLaterDocuments()
+    {
+        year2016();
+        at(2016, 12, 30);
+        writeLog(QStringLiteral("old"));
+        at(2017, 1, 3);
+        writeLog(QStringLiteral("new"));
+        const QStringList before = figures();
+        QCOMPARE(before.at(0), QStringLiteral("8/5.11"));
+
+        at(2017, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        QCOMPARE(figures(), before);
+
+        QCOMPARE(summary(QStringLiteral("2016")).mid(0, 3),
+                 (QStringList{QStringLiteral("采购进货单/2/13/70"), QStringLiteral("采购退货单/0/0/0"),
+                              QStringLiteral("商品销售单/1/4/40")}));
+        for (const char *gone : {"CJ16030110001", "XS16060110001", "CJ16090110001", "YS16100110001"}) {
+            const QString n = QString::fromLatin1(gone);
+            QCOMPARE(rowsOf(QStringLiteral("jxc_goodslist"), n) + rowsOf(QStringLiteral("jxc_ysyfk"), n) +
+                         rowsOf(QStringLiteral("jxc_jhd"), n) + rowsOf(QStringLiteral("jxc_jhsp"), n) +
+                         rowsOf(QStringLiteral("jxc_lsxsd"), n) + rowsOf(QStringLiteral("jxc_lsxssp"), n) +
+                         rowsOf(QStringLiteral("jxc_ysyfk_dj"), n),
+                     0);
+        }
+        const QString late = QStringLiteral("XS16123110001");
+        QCOMPARE(rowsOf(QStringLiteral("jxc_lsxsd"), late), 1);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_lsxssp"), late), 1);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_goodslist"), late), 1);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_ysyfk"), late), 1);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_jhd"), QStringLiteral("CJ16070110001")), 1);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_jhsp"), QStringLiteral("CJ16070110001")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from jxc_log where log_time<'2017'")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from jxc_log where log_note='new'")), 1);
+
+        // One opening row per goods and per party, before every row that stays.
+        QCOMPARE(row(QStringLiteral("select gl_flag,gl_kdrq,gl_kc,gl_pjjj,gl_kczje,gl_note from jxc_goodslist "
+                                    "where g_sn=? order by gl_kdrq,id LIMIT 1"), {A}),
+                 QStringLiteral("qc//9/5.11/46/期初数"));
+        QCOMPARE(row(QStringLiteral("select k_rq,k_qcje,k_ljje from jxc_ysyfk where k_ghskh=? order by k_rq,id LIMIT 1"), {K}),
+                 QStringLiteral("/35/35"));
+        QCOMPARE(row(QStringLiteral("select k_rq,k_qcje,k_ljje from jxc_ysyfk where k_ghskh=? order by k_rq,id LIMIT 1"), {S}),
+                 QStringLiteral("/70/70"));
+        QCOMPARE(count(QStringLiteral("select count(*) from jxc_goodslist")), 2);
+        QCOMPARE(count(QStringLiteral("select count(*) from jxc_ysyfk")), 3);
+    }
+
+    // A receipt audited after the closing gives the figures it gives without one.
+    void laterReceiptAsWithoutClosing()
+    {
+        year2016();
+        receipt2017();
+        const QStringList without = figures();
+
+        freshSession();
+        year2016();
+        at(2017, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        receipt2017();
+        QCOMPARE(figures(), without);
+        QCOMPARE(without.at(0), QStringLiteral("13/5.84"));
+    }
+
+    // A document dated before one that is audited only after the year sorts after it in
+    // the ledgers: it stays, and is closed with the next year.
+    void documentAfterALaterAuditedOneStays()
+    {
+        firstReceipt();
+        purchase(QStringLiteral("CJ16122010001"), S, QStringLiteral("2016-12-20"), 40, 0);
+        purchaseLine(QStringLiteral("CJ16122010001"), A, 5, 8);
+        sale(QStringLiteral("XS16122810001"), K, QStringLiteral("2016-12-28"), 20, 0);
+        saleLine(QStringLiteral("XS16122810001"), A, 2, 10, 6);
+        auditAt(QStringLiteral("XS"), QStringLiteral("XS16122810001"), 2016, 12, 28);
+        auditAt(QStringLiteral("CJ"), QStringLiteral("CJ16122010001"), 2017, 1, 2);
+        const QStringList before = figures();
+
+        at(2017, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        QCOMPARE(figures(), before);
+        QCOMPARE(summary(QStringLiteral("2016")).mid(0, 3),
+                 (QStringList{QStringLiteral("采购进货单/1/10/60"), QStringLiteral("采购退货单/0/0/0"),
+                              QStringLiteral("商品销售单/0/0/0")}));
+        QCOMPARE(rowsOf(QStringLiteral("jxc_goodslist"), QStringLiteral("XS16122810001")), 1);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_lsxsd"), QStringLiteral("XS16122810001")), 1);
+
+        at(2018, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2017")), yearend::Result::Closed);
+        QCOMPARE(figures(), before);
+        QCOMPARE(summary(QStringLiteral("2017")).mid(0, 3),
+                 (QStringList{QStringLiteral("采购进货单/1/5/40"), QStringLiteral("采购退货单/0/0/0"),
+                              QStringLiteral("商品销售单/1/2/20")}));
+        QCOMPARE(count(QStringLiteral("select count(*) from jxc_goodslist")), 1);
+    }
+
+    // A failure in the last step leaves everything as it was; the closing can run again.
+    void failureHalfWayChangesNothing()
+    {
+        year2016();
+        const QString before = snapshot();
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_ysyfk"), QStringLiteral("INSERT"), QStringLiteral("NEW.k_djlx = 'QC'")));
+        at(2017, 1, 5);
+        QVERIFY_THROWS_EXCEPTION(DbError, yearend::closeYear(QStringLiteral("2016")));
+        QCOMPARE(snapshot(), before);
+    }
+
+    // The window: the year at most the current one, the question, the refusal of a
+    // second closing, the list and its export.
+    void window()
+    {
+        year2016();
+        at(2017, 1, 5);
+        TF_Nzjs w;
+        w.show();
+        auto *year = w.findChild<QSpinBox *>(QStringLiteral("tyear"));
+        QCOMPARE(year->value(), 2017);
+        year->setValue(2018);
+        QCOMPARE(year->value(), 2017);
+        year->setValue(2016);
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("ldate"))->text(), QStringLiteral("2016-01-01至2016-12-31"));
+
+        auto *ok = w.findChild<QPushButton *>(QStringLiteral("btn_OK"));
+        msg::queueAnswer(msg::Answer::No);
+        ok->click();
+        QCOMPARE(count(QStringLiteral("select count(*) from jxc_nj")), 0);
+
+        msg::clearShown();
+        ok->click();
+        QCOMPARE(msg::shownTexts(), (QStringList{QStringLiteral("您确定要进行年终结算吗！"), QStringLiteral("结算完成！")}));
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(w.grid()->dataSet()->rows().rowCount(), 9);
+        QCOMPARE(w.grid()->footerText(QStringLiteral("nj_je")), QStringLiteral("110.00"));
+
+        msg::clearShown();
+        ok->click();
+        QCOMPARE(msg::shownTexts(), (QStringList{QStringLiteral("您确定要进行年终结算吗！"),
+                                                 QStringLiteral("2016年已经结算过了，不能重复结算！")}));
+        QCOMPARE(count(QStringLiteral("select count(*) from jxc_nj")), 9);
+
+        QTemporaryDir dir;
+        seams::setFileAnswer(dir.filePath(QStringLiteral("nj")));
+        w.findChild<QPushButton *>(QStringLiteral("btn_Export"))->click();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("nj.xls"))));
+    }
+};
+
+QTEST_MAIN(TestYearEnd)
+#include "tst_yearend.moc"
