@@ -13,7 +13,10 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
+#include "masterdata/masterdata.h"
+#include "masterdata/spxxgl_add.h"
 #include "shell/modules.h"
+#include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
@@ -112,6 +115,7 @@ private slots:
     void auditOnSaveMeetsTheStocktakingBarrier();
     void closeQuestion();
     void newGoodsHandBack();
+    void newGoodsThroughTheGoodsEntry();
 
 private:
     void open()
@@ -574,6 +578,34 @@ void TestCgjh::newGoodsHandBack()
     QCOMPARE(w->entryLineCount(), 1);
     QCOMPARE(w->tyfje()->value(), 6.0);
     QVERIFY(w->btnDel()->isVisibleTo(w));
+}
+
+void TestCgjh::newGoodsThroughTheGoodsEntry()
+{
+    masterdata::registerWindows();
+    modules::registerWindow(QStringLiteral("TF_Cgjh_Sele"), [](QWidget *o) { return new FakeLineDialog(o); });
+    handOver.seen.clear();
+    SysPara.cs_spbh = QStringLiteral("1");
+    open();
+    testenv::inModal<TF_Spxxgl_Add>([](TF_Spxxgl_Add *g) {
+        g->btnClassClick();
+        g->classPick();
+        g->gName()->setText(QStringLiteral("螺丝刀"));
+        g->btnOKClick();
+        QVERIFY(!g->isVisible());   // it closes after one save when a purchase window opened it
+    });
+    w->btnAddNewClick();
+    const QString sn = value(QStringLiteral("select g_sn from jxc_goods where g_name='螺丝刀'"));
+    QVERIFY(!sn.isEmpty());
+    QCOMPARE(handOver.seen, QStringList{QStringLiteral("line:cgjh_new/") + sn});
+    QVERIFY(newGoodsSn.isEmpty() && seleMode.isEmpty() && curGoodsSn.isEmpty());
+
+    // Cancelled: no goods, no line dialog.
+    handOver.seen.clear();
+    testenv::inModal<TF_Spxxgl_Add>([](TF_Spxxgl_Add *g) { g->reject(); });
+    w->btnAddNewClick();
+    QVERIFY(handOver.seen.isEmpty());
+    QVERIFY(newGoodsSn.isEmpty());
 }
 
 QTEST_MAIN(TestCgjh)
