@@ -13,11 +13,13 @@
 #include "platform/report.h"
 #include "shell/modules.h"
 #include "trading/cgjhentry.h"
+#include "trading/docpending.h"
 #include "trading/supplierpanel.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QToolButton>
 
 TF_Cgjh *F_Cgjh = nullptr;
@@ -77,6 +79,28 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
 
     // Keyboard entry: from the barcode to the supplier, note, paid amount, settlement and date.
     parts->comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_pending = new DocPending(kind(), pendingPage());
+    pendingPage()->layout()->addWidget(m_pending);
+    m_pending->lineTotals = &cgjh::updateCheckShdjYfje;
+    m_pending->addGoods = [this](const QString &) {
+        addMode = QStringLiteral("cgjh_wsh");
+        execWindow("TF_Cgjh_Add", this);
+        addMode = QStringLiteral("cgjh");
+    };
+    m_pending->modifyGoods = [this](const QString &, qint64) {
+        seleMode = QStringLiteral("cgjh_modish");
+        curGoodsSn = m_pending->linesQuery()->rows().text(m_pending->linesGrid()->currentRow(), QStringLiteral("g_sn"));
+        addMode = QStringLiteral("cgjh_wsh");
+        execWindow("TF_Cgjh_Sele", this);
+        seleMode.clear();
+        curGoodsSn.clear();
+        addMode = QStringLiteral("cgjh");
+    };
+    connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            m_pending->enter(auditAllowed());
+    });
+
     QWidget::setTabOrder(tSptm(), parts->tghs);
     QWidget::setTabOrder(parts->tghs, tnote());
     QWidget::setTabOrder(tnote(), parts->tsfje);

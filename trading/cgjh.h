@@ -8,6 +8,7 @@
 
 namespace Ui { class TF_Cgjh; }
 class CurrencyEdit;
+class DocPending;
 class QComboBox;
 class QToolButton;
 class SupplierPanel;
@@ -28,6 +29,7 @@ public:
     QPushButton *btnAddNew() const;
     QPushButton *btnInOut() const;
     SupplierPanel *ghsPanel() const { return m_ghsPanel; }
+    DocPending *pending() const { return m_pending; }
 
 public slots:
     void tSptmKeyDown();
@@ -55,6 +57,7 @@ private:
 
     Ui::TF_Cgjh *parts;
     SupplierPanel *m_ghsPanel;
+    DocPending *m_pending;
 };
 
 extern TF_Cgjh *F_Cgjh;

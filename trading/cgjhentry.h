@@ -50,4 +50,9 @@ struct Header {
 // the paid amount as stored.
 double save(const Header &h, int lines, bool writeSaveLog);
 
+// After the lines of a pending receipt changed: the amount due from its lines without
+// the discount line; the amount paid from all lines (the discount line included) unless
+// the receipt settles by its amount paid (j_jsfs 1) and cs_cgje is on.
+void updateCheckShdjYfje(const QString &number);
+
 } // namespace cgjh

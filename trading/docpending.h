@@ -1,0 +1,90 @@
+#pragma once
+// The pending page of a stock-document window: the saved, unaudited documents of the
+// kind with their party, the lines of the selected one (all operators'), their search by
+// number/note and party, deleting a document or one of its lines (the last line takes the
+// header with it), and auditing the selected document or all listed ones.
+//
+// The database work is in plain functions (namespace trading::pending) a test calls
+// without the page.
+
+#include "trading/dockinds.h"
+
+#include <QWidget>
+#include <functional>
+
+class DataGrid;
+class ListQuery;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace trading::pending {
+
+// Party key words that mean "no party filter".
+QString partyKey(const QString &text);
+// The list of pending headers: status 0, party name joined, newest first; params from
+// listParams.
+QString listSql(const DocWindowKind &k);
+QVariantList listParams(const QString &partyText, const QString &key);
+// All lines of a number with their goods' texts, in entry order.
+QString linesSql(const DocWindowKind &k);
+// Deletes header and lines of a pending number (one transaction).
+void deleteDocument(const DocWindowKind &k, const QString &number);
+// Deletes one line of a pending document; when it was the last, the header goes too
+// (one transaction). Returns true when the header was deleted.
+bool deleteLine(const DocWindowKind &k, qint64 lineId, const QString &number);
+
+} // namespace trading::pending
+
+class DocPending : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DocPending(const trading::DocWindowKind &kind, QWidget *parent = nullptr);
+
+    // Recomputes the selected document's header totals after its lines changed (the
+    // window's own rule); called with the number.
+    std::function<void(const QString &)> lineTotals;
+    // The one-document audit (the window's audit dialog); when unset the audit asks
+    // and audits with the stored values.
+    std::function<void(const QString &number, qint64 headerId)> auditOne;
+    // Picker and line dialog on the selected pending document (the window's).
+    std::function<void(const QString &number)> addGoods;
+    std::function<void(const QString &number, qint64 lineId)> modifyGoods;
+
+    QLineEdit *tchkKey() const { return m_key; }
+    QLineEdit *tPartyName() const { return m_party; }
+    DataGrid *listGrid() const { return m_list; }
+    DataGrid *linesGrid() const { return m_lineGrid; }
+    QPushButton *btnCheck() const { return m_check; }
+    QPushButton *btnAdd() const { return m_add; }
+    QPushButton *btnModi() const { return m_modi; }
+    QPushButton *btnDele() const { return m_dele; }
+    ListQuery *listQuery() const { return m_listQ; }
+    ListQuery *linesQuery() const { return m_linesQ; }
+
+    QString selectedNumber() const;
+    qint64 selectedHeaderId() const;
+    // Entering the page: search edits cleared, list searched.
+    void enter(bool auditAllowed);
+
+public slots:
+    void search();
+    void setLinesList();
+    void deleteDocument();
+    void deleteGoods();
+    void addGoodsClick();
+    void modifyGoodsClick();
+    void auditAll();
+    void auditSelected();
+
+private:
+    void reselect(const QString &number);
+
+    const trading::DocWindowKind &m_kind;
+    ListQuery *m_listQ, *m_linesQ;
+    QLineEdit *m_key, *m_party;
+    QLabel *m_partyName;
+    DataGrid *m_list, *m_lineGrid;
+    QPushButton *m_check, *m_add, *m_modi, *m_dele;
+};
