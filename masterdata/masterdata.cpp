@@ -15,6 +15,7 @@
 #include "masterdata/spxxgl_modi.h"
 #include "masterdata/spxxgl_pfj.h"
 #include "masterdata/spxxgl_pic.h"
+#include "masterdata/spxxgl_plimport.h"
 #include "masterdata/spxxgl_sele.h"
 #include "masterdata/spxxgl_tm.h"
 #include "masterdata/tmdy.h"
@@ -51,6 +52,7 @@ void registerWindows()
     modules::registerClass<TF_Spxxgl_Tm>("TF_Spxxgl_Tm");
     modules::registerClass<TF_Spxxgl_Sele>("TF_Spxxgl_Sele");
     modules::registerClass<TF_Spxxgl_Pic>("TF_Spxxgl_Pic");
+    modules::registerClass<TF_Spxxgl_PlImport>("TF_Spxxgl_PlImport");
     modules::registerClass<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
     modules::registerClass<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
     modules::registerClass<TF_Tmdy>("TF_Tmdy");

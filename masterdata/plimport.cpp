@@ -64,7 +64,8 @@ Counts readSheet(const QString &path, const QString &kit, const QString &operato
 
 QString basketSql()
 {
-    return QStringLiteral("select a.*,b.g_name,dw_name,gg_name,color_name from jxc_tempspxf a left outer join "
+    return QStringLiteral("select a.id,a.g_sn,a.ts_dj,a.ts_sl,a.ts_dzl,a.ts_note,a.a_name,b.g_name,b.dw_name,b.gg_name,"
+                          "b.color_name from jxc_tempspxf a left outer join "
                           "jxc_goods b on a.g_sn=b.g_sn where a.a_name=? order by a.id");
 }
 
