@@ -13,6 +13,7 @@
 #include "shell/mainform.h"
 #include "shell/registration.h"
 #include "stock/stock.h"
+#include "trading/trading.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
 
     registerShellWindows();
     masterdata::registerWindows();
+    trading::registerWindows();
     stock::registerWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);

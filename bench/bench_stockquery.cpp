@@ -19,29 +19,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
-namespace {
-
-double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// Median of five runs.
-double median(const std::function<void()> &f)
-{
-    QVector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times << ms(t);
-    }
-    std::sort(times.begin(), times.end());
-    return times[2];
-}
-
-} // namespace
+using ledgerbench::median;
+using ledgerbench::ms;
 
 int main(int argc, char **argv)
 {

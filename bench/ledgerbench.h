@@ -7,7 +7,11 @@
 #include "core/syspara.h"
 #include "tests/common/testenv.h"
 
+#include <QElapsedTimer>
+#include <QVector>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace ledgerbench {
 
@@ -36,6 +40,22 @@ inline int start(int argc, char **argv, const char *program, Sizes *s)
     testenv::freshBusinessDatabase();
     loadSysPara();
     return 0;
+}
+
+inline double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Median of five runs, in milliseconds: one slow run on a busy machine does not count.
+inline double median(const std::function<void()> &f)
+{
+    QVector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        times << ms(t);
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
 }
 
 } // namespace ledgerbench

@@ -744,17 +744,29 @@ RowSet rowsFromQuery(QSqlQuery &query)
     rs.setColumns(names, numeric, flags);
     QVariantList cells;
     cells.reserve(n);
+    QVector<bool> holdsWords(n, false);
     while (query.next()) {
         cells.clear();
         for (int i = 0; i < n; ++i) {
             QVariant v = query.value(i);
-            // The server hands exact decimals over as text; keep numbers as numbers.
-            if (numeric[i] && v.typeId() == QMetaType::QString)
-                v = v.toString().toDouble();
+            // The server hands exact decimals over as text; keep numbers as numbers. A
+            // column typed by its first value (SQLite without a declared type, a
+            // spreadsheet) can hold a word further down: it stays a word, never a 0.
+            if (numeric[i] && v.typeId() == QMetaType::QString) {
+                bool ok = false;
+                const double d = v.toString().toDouble(&ok);
+                if (ok || v.toString().isEmpty())
+                    v = d;
+                else
+                    holdsWords[i] = true;
+            }
             cells.append(std::move(v));
         }
         rs.appendRow(cells);
     }
+    for (int i = 0; i < n; ++i)
+        if (holdsWords[i])
+            rs.setText(i);
     rs.inferNumericColumns();
     return rs;
 }

@@ -59,11 +59,15 @@ QList<Table> systemTables()
     t << Table{QStringLiteral("jxc_import"),
                {varchar("i_fieldid", 32), varchar("i_fieldname", 32), varchar("i_tablename", 32)},
                {}};
+    // The wizard's work tables hold each operator's own run (a_name), so two operators
+    // importing at the same time never see or empty each other's rows.
     t << Table{QStringLiteral("jxc_importchk"),
-               {varchar("i_fieldid", 32), varchar("i_excelfield", 64), flag("i_sele"), integer("i_image")},
+               {varchar("i_fieldid", 32), varchar("i_excelfield", 64), flag("i_sele"), integer("i_image"),
+                nvarchar("a_name", 32)},
                {}};
     t << Table{QStringLiteral("jxc_importdata"),
-               {varchar("id_exceldata", 128), varchar("id_status", 64), flag("id_sele"), integer("id_image")},
+               {varchar("id_exceldata", 128), varchar("id_status", 64), flag("id_sele"), integer("id_image"),
+                nvarchar("a_name", 32)},
                {}};
     return t;
 }

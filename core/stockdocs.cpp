@@ -32,11 +32,11 @@ const QList<StockDocKind> &kinds()
         kind("CT", "th_checker", "th_chkrq", "th_yfje", "th_sfje", "th_jsfs", "th_note", "", "ghs_sn", "ghs"),
         kind("XS", "ls_checker", "ls_chkrq", "ls_yfje", "ls_sfje", "ls_jsfs", "ls_note", "ls_yhje", "kh_sn", "kh"),
         kind("XT", "th_checker", "th_chkrq", "th_yfje", "th_sfje", "th_jsfs", "th_note", "", "kh_sn", "kh"),
-        kind("SC", "sc_checker", "sc_chkrq"),
-        kind("ST", "sc_checker", "sc_chkrq"),
-        kind("LY", "ly_checker", "ly_chkrq"),
-        kind("LT", "ly_checker", "ly_chkrq"),
-        kind("PD", "pd_checker", "pd_chkrq"),
+        kind("SC", "sc_checker", "sc_chkrq", "", "", "", "sc_note", "", "de_sn"),
+        kind("ST", "sc_checker", "sc_chkrq", "", "", "", "sc_note", "", "de_sn"),
+        kind("LY", "ly_checker", "ly_chkrq", "", "", "", "ly_note", "", "de_sn"),
+        kind("LT", "ly_checker", "ly_chkrq", "", "", "", "ly_note", "", "de_sn"),
+        kind("PD", "pd_checker", "pd_chkrq", "", "", "", "pd_note"),
     };
     return k;
 }

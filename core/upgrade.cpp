@@ -305,6 +305,21 @@ void onlinePayment() // 2015-03-16
     addColumn(QStringLiteral("jxc_lsxsd"), "ls_transactionid");
 }
 
+// The import wizard's work tables are kept per operator. Rows of an earlier run belong
+// to nobody, so they go.
+void importOperators() // 2026-12-12
+{
+    if (!needsRepair("2026-12-12", QStringLiteral("select a_name from jxc_importdata") + dialect::limit(1)))
+        return;
+    for (const char *name : {"jxc_importchk", "jxc_importdata"}) {
+        const QString t = QString::fromLatin1(name);
+        if (!db::tableExists(t))
+            continue;
+        runSql(QStringLiteral("delete from ") + t);
+        addColumn(t, "a_name");
+    }
+}
+
 struct Step {
     const char *key;
     std::function<void()> work;
@@ -328,6 +343,7 @@ const QList<Step> &steps()
         {"2015-02-27", [] { parameterColumn("2015-02-27", "cs_hcj"); }},
         {"2015-03-10", [] { parameterColumn("2015-03-10", "cs_zjews"); }},
         {"2015-03-16", onlinePayment},
+        {"2026-12-12", importOperators},
     };
     return list;
 }

@@ -4,6 +4,7 @@
 #include "masterdata/dictwindows.h"
 #include "masterdata/ghsgljm.h"
 #include "masterdata/ghsgltype.h"
+#include "masterdata/importwindow.h"
 #include "masterdata/khbj.h"
 #include "masterdata/khgltype.h"
 #include "masterdata/partnerwindows.h"
@@ -56,6 +57,9 @@ void registerWindows()
     modules::registerClass<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
     modules::registerClass<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
     modules::registerClass<TF_Tmdy>("TF_Tmdy");
+    modules::registerClass<TF_Spxxgl_Import>("TF_Spxxgl_Import");
+    modules::registerClass<TF_Ghsgl_Import>("TF_Ghsgl_Import");
+    modules::registerClass<TF_Khgl_Import>("TF_Khgl_Import");
 }
 
 } // namespace masterdata

@@ -346,7 +346,11 @@ void TF_Spxxgl::btnExport2Click()
         gridexport::exportGrid(ui->cxGrid, this);
 }
 
-void TF_Spxxgl::btnImport2Click() { openModule(QStringLiteral("TF_Spxxgl_Import")); }
+void TF_Spxxgl::btnImport2Click()
+{
+    openModule(QStringLiteral("TF_Spxxgl_Import"));
+    reopenGoods();
+}
 
 void TF_Spxxgl::btn_PrinClick()
 {

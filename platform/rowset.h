@@ -42,6 +42,12 @@ public:
     // A column whose type said nothing (SQLite expressions, spreadsheets) is numeric when
     // all its non-empty values are numbers.
     void inferNumericColumns();
+    // Marks a column as holding text after all (a typed column that held a word).
+    void setText(int c)
+    {
+        if (c >= 0 && c < m_numeric.size())
+            m_numeric[c] = false;
+    }
 
     static bool isNumericType(int metaTypeId);
 

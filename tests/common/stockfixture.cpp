@@ -33,6 +33,12 @@ QString row(const QString &sql, const db::Params &p)
     return texts.join(QLatin1Char('/'));
 }
 
+void goodsClass(int cid, int pid, const QString &sn, const QString &name)
+{
+    db::insertRow(QStringLiteral("jxc_goodsclass"),
+                  {{"gc_cid", cid}, {"gc_pid", pid}, {"gc_sn", sn}, {"gc_name", name}, {"gc_jm", QString()}});
+}
+
 void goods(const QString &sn, double stock, double average)
 {
     db::insertRow(QStringLiteral("jxc_goods"),

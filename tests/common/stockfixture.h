@@ -16,6 +16,8 @@ void freshSession();
 // The first row's columns as texts joined by "/" (numbers as getSqlValue gives them).
 QString row(const QString &sql, const db::Params &p = {});
 
+// A goods class under the class of id pid.
+void goodsClass(int cid, int pid, const QString &sn, const QString &name);
 // A goods item with its stock, average cost and counters 0.
 void goods(const QString &sn, double stock = 0, double average = 0);
 // An opening-stock row (kind qc) and the goods record to match it.

@@ -3,6 +3,8 @@
 #include "core/db.h"
 #include "tests/common/testenv.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +25,29 @@ private slots:
         QCOMPARE(rows.text(0, QStringLiteral("数量")), QStringLiteral("5"));
         db::closeExcel();
         QVERIFY(!QSqlDatabase::contains(db::XLSConn));
+    }
+
+    // A sheet column whose first cells are numbers and a later one a word: the word is
+    // read as it stands, never as a 0.
+    void aWordBelowNumbersStaysAWord()
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("words"));
+            d.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral("create table s (qty, price)")));
+            QVERIFY(q.exec(QStringLiteral("insert into s values (5, 1.5), ('abc', ''), (7, 2)")));
+            const RowSet rows = db::readRows(QStringLiteral("select * from s"), {}, QStringLiteral("words"));
+            QCOMPARE(rows.rowCount(), 3);
+            QCOMPARE(rows.text(1, QStringLiteral("qty")), QStringLiteral("abc"));
+            QCOMPARE(rows.value(0, QStringLiteral("qty")).toInt(), 5);
+            QVERIFY(!rows.isNumeric(0));
+            QVERIFY(rows.isNumeric(1));
+            QCOMPARE(rows.number(2, QStringLiteral("price")), 2.0);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("words"));
     }
 
     void notASpreadsheet()

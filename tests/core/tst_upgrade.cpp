@@ -15,6 +15,7 @@ namespace {
 QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
 
 QString schemaDate() { return value(QStringLiteral("select cs_employdate from jxc_xtcs")); }
+QString currentSchemaDate() { return upgrade::stepKeys().last(); }
 
 // Every row of every business table as text, for before/after comparisons.
 QStringList snapshot(const QStringList &skipColumns = {})
@@ -59,7 +60,7 @@ const QStringList &oldDatabaseMissing()
         "jxc_scrksp.sc_zsl", "jxc_scrksp.id2", "jxc_scrksp.dw_name", "jxc_scrksp.g_sptm", "jxc_scrksp.g_zhxs",
         "jxc_bmlysp.ly_zsl", "jxc_bmlysp.dw_name", "jxc_bmlysp.g_sptm", "jxc_bmlysp.g_zhxs",
         "jxc_xtcs.cs_hcj", "jxc_xtcs.cs_zjews", "jxc_xtcs.cs_wxzf", "jxc_xtcs.cs_mchid", "jxc_xtcs.cs_key",
-        "jxc_lsxsd.ls_zftype", "jxc_lsxsd.ls_transactionid",
+        "jxc_lsxsd.ls_zftype", "jxc_lsxsd.ls_transactionid", "jxc_importchk.a_name", "jxc_importdata.a_name",
     };
     return cols;
 }
@@ -92,6 +93,7 @@ void oldRows()
     run("insert into jxc_jhd (gl_djh,j_status,j_yfje,j_sfje,j_yhje) values ('CJ16110310001',1,100,100,-10)");
     run("update jxc_xtcs set cs_xsjgts=0,cs_activatets=1");
     run("insert into jxc_backup (back_auto,back_sj) values (1,2)");
+    run("insert into jxc_importdata (id_exceldata,id_sele,id_image) values ('[1]螺丝',1,1)");
 }
 
 } // namespace
@@ -111,7 +113,7 @@ private slots:
         QCOMPARE(out.stepsRun, upgrade::stepKeys());
         QCOMPARE(out.repairsRun, QStringList());
         QCOMPARE(out.columnsAdded, QStringList());
-        QCOMPARE(schemaDate(), QStringLiteral("2015-03-16"));
+        QCOMPARE(schemaDate(), currentSchemaDate());
         // jxc_nj and jxc_import are rebuilt with the same content; nothing else moves.
         QCOMPARE(snapshot({QStringLiteral("cs_employdate")}), before);
 
@@ -142,14 +144,14 @@ private slots:
         const upgrade::Outcome out = upgrade::run();
         QCOMPARE(out.repairsRun, (QStringList{"2013-10-30", "2013-12-08", "2013-12-15", "2014-01-01", "2014-02-08",
                                               "2014-12-10", "2015-02-21", "2015-02-22", "2015-02-27", "2015-03-10",
-                                              "2015-03-16"}));
+                                              "2015-03-16", "2026-12-12"}));
         QStringList added = out.columnsAdded, expected = oldDatabaseMissing();
         added.sort();
         expected.sort();
         QCOMPARE(added, expected);
         for (const schema::Table &t : schema::businessTables())
             QCOMPARE(sortedColumns(t.name), fresh.value(t.name));
-        QCOMPARE(schemaDate(), QStringLiteral("2015-03-16"));
+        QCOMPARE(schemaDate(), currentSchemaDate());
 
         // Discount tags, skins, parameters the 2013 steps set.
         QCOMPARE(value("select t_zp from jxc_lsxssp"), QString());
@@ -194,6 +196,9 @@ private slots:
         QCOMPARE(value("select cs_wxzf from jxc_xtcs"), QStringLiteral("False"));
         QCOMPARE(value("select count(*) from jxc_xtcs where cs_key=''"), QStringLiteral("1"));
 
+        // An import list of nobody's is dropped with the operator column's arrival.
+        QCOMPARE(value("select count(*) from jxc_importdata"), QStringLiteral("0"));
+
         // Upgrading again changes nothing.
         const QStringList after = snapshot();
         QCOMPARE(upgrade::run().stepsRun, QStringList());
@@ -210,7 +215,7 @@ private slots:
         QCOMPARE(value("select count(*) from jxc_xtcs"), QStringLiteral("1"));
         QCOMPARE(value("select cs_xsdj from jxc_xtcs"), QStringLiteral("1"));
         QCOMPARE(value("select cs_cbjs from jxc_xtcs"), QStringLiteral("2"));
-        QCOMPARE(schemaDate(), QStringLiteral("2015-03-16"));
+        QCOMPARE(schemaDate(), currentSchemaDate());
     }
 
     // Without a parameter row the date could not be stored and the always-run steps would
@@ -221,7 +226,7 @@ private slots:
         db::runSql(QStringLiteral("insert into jxc_role (r_sn,cggl,xsgl) values ('100002','0','0')"));
         upgrade::run();
         upgrade::run();
-        QCOMPARE(schemaDate(), QStringLiteral("2015-03-16"));
+        QCOMPARE(schemaDate(), currentSchemaDate());
         QCOMPARE(value("select cggl from jxc_role where r_sn='100002'"), QStringLiteral("01"));
     }
 
@@ -239,7 +244,7 @@ private slots:
         const upgrade::Outcome out = upgrade::run();
         QCOMPARE(out.stepsRun.first(), QStringLiteral("2013-12-15"));
         QCOMPARE(value("select kt_sn from jxc_khxx where kh_sn='100002'"), QStringLiteral("1000"));
-        QCOMPARE(schemaDate(), QStringLiteral("2015-03-16"));
+        QCOMPARE(schemaDate(), currentSchemaDate());
     }
 
     void lineUnitsFromGoods()

@@ -282,8 +282,10 @@ private slots:
 
     void restoreDefaults()
     {
+        const QString schemaDate = upgrade::stepKeys().last();
         db::runSql(QStringLiteral("update jxc_xtcs set cs_xsdj=0,cs_cbjs=4,cs_xsws=5,cs_kc=0,cs_shdj=1,"
-                                  "cs_employdate='2015-03-16'"));
+                                  "cs_employdate=?"),
+                   {schemaDate});
         db::runSql(QStringLiteral("update jxc_company set c_name='本公司'"));
         TF_Xtcs w;
         w.show();
@@ -299,7 +301,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("select cs_xsws from jxc_xtcs")), QStringLiteral("2"));
         QCOMPARE(value(QStringLiteral("select cs_kc from jxc_xtcs")), QStringLiteral("True"));
         QCOMPARE(value(QStringLiteral("select cs_shdj from jxc_xtcs")), QStringLiteral("False"));
-        QCOMPARE(value(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2015-03-16"));
+        QCOMPARE(value(QStringLiteral("select cs_employdate from jxc_xtcs")), schemaDate);
         QCOMPARE(value(QStringLiteral("select c_name from jxc_company")), QStringLiteral("本公司"));
         QCOMPARE(msg::shownTexts(), (QStringList{QStringLiteral("您的操作要恢复系统默认设置，确认吗？"),
                                                  QStringLiteral("您的操作要恢复系统默认设置，确认吗？"),

@@ -21,6 +21,7 @@
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/stock/stockwindows.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -34,12 +35,6 @@
 using stockquery::StockFilter;
 
 namespace {
-
-void goodsClass(int cid, int pid, const QString &sn, const QString &name)
-{
-    db::insertRow(QStringLiteral("jxc_goodsclass"),
-                  {{"gc_cid", cid}, {"gc_pid", pid}, {"gc_sn", sn}, {"gc_name", name}, {"gc_jm", QString()}});
-}
 
 void item(const QString &sn, const QString &name, const QString &jm, const QString &cls, double kc, int zdkc,
           double pjjj, double jj, int jy = 0, const QString &note = QString())
@@ -81,17 +76,9 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        stockfixture::freshSession();
-        seams::setFixedNow(QDateTime(QDate(2016, 11, 20), QTime(9, 30)));
-        modules::reset();
-        stock::registerWindows();
-        showCostPrice = showSalePrice = true;
-        qtyDecimals = 2;
-        amountDecimals = 2;
+        stockwindows::freshSession();
         SysPara.cs_ys = QStringLiteral("1");
-        goodsClass(3, 1, QStringLiteral("1001"), QStringLiteral("饮料"));
-        goodsClass(4, 3, QStringLiteral("100101"), QStringLiteral("果汁"));
-        goodsClass(5, 1, QStringLiteral("1002"), QStringLiteral("文具"));
+        stockwindows::classes();
         item("A001", "可乐", "KL", "1001", 10, 5, 2, 3);
         item("A002", "橙汁", "CZ", "100101", 5, 5, 4, 5, 0, "lengcang");
         item("A003", "铅笔", "QB", "1002", 0, 2, 1, 1);

@@ -1,0 +1,522 @@
+#include "masterdata/importwizard.h"
+
+#include "core/classcodes.h"
+#include "core/combos.h"
+#include "core/db.h"
+#include "core/lookups.h"
+#include "core/numbering.h"
+#include "core/pinyin.h"
+#include "core/session.h"
+#include "core/transaction.h"
+#include "masterdata/goodsentry.h"
+#include "platform/displayformat.h"
+#include "platform/rowset.h"
+#include "platform/valuetext.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace importwizard {
+
+namespace {
+
+using db::getSqlValue;
+using db::runSql;
+
+const QChar quote = QLatin1Char('\'');
+const QChar quoteLookAlike = QChar(0x2018);   // ‘
+
+QString noQuotes(QString s) { return s.replace(quote, quoteLookAlike); }
+
+// The first sheet of the file as the cells' texts. Read value by value: a text cell in a
+// column of numbers must stay the text it is (a list query would take it as a number).
+class SheetTexts
+{
+public:
+    QStringList columns;
+    QList<QStringList> rows;
+    int rowCount() const { return int(rows.size()); }
+    int columnCount() const { return int(columns.size()); }
+    const QStringList &columnNames() const { return columns; }
+    int column(const QString &name) const { return int(columns.indexOf(name)); }
+    QString text(int row, int col) const { return rows.at(row).value(col); }
+};
+
+// Reads the sheet (or only its captions); the connection is closed again whatever happens.
+SheetTexts readSheet(const QString &path, bool captionsOnly)
+{
+    db::connectExcel(path);
+    struct Closer {
+        ~Closer() { db::closeExcel(); }
+    } closer;
+    const QString table = db::openExcelSheet();
+    QSqlQuery q = db::openSelectOn(db::XLSConn, QStringLiteral("select * from [") + table + QLatin1Char(']') +
+                                                    (captionsOnly ? QStringLiteral(" where 1>2") : QString()));
+    SheetTexts sheet;
+    const QSqlRecord rec = q.record();
+    for (int c = 0; c < rec.count(); ++c)
+        sheet.columns << rec.fieldName(c);
+    while (q.next()) {
+        QStringList cells;
+        cells.reserve(rec.count());
+        for (int c = 0; c < rec.count(); ++c)
+            cells << valuetext::valueText(q.value(c), false);
+        sheet.rows.append(cells);
+    }
+    return sheet;
+}
+
+// Target column -> sheet column index, from the operator's mapping; the first sheet column
+// mapped to a target feeds it.
+class Mapping
+{
+public:
+    Mapping(const SheetTexts &sheet)
+    {
+        const RowSet m = db::readRows(QStringLiteral("select i_fieldid,i_excelfield from jxc_importchk "
+                                                     "where a_name=? order by id"),
+                                      {curAdmin});
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QString field = m.text(r, 0);
+            if (field.isEmpty() || m_columns.contains(field))
+                continue;
+            m_columns.insert(field, sheet.column(m.text(r, 1)));
+        }
+        m_sheet = &sheet;
+    }
+    bool mapped(const QString &field) const { return m_columns.value(field, -1) >= 0; }
+    // The cell as read; a null text when the column is not mapped.
+    QString cell(int row, const QString &field) const
+    {
+        const int c = m_columns.value(field, -1);
+        return c < 0 ? QString() : m_sheet->text(row, c);
+    }
+    QString trimmed(int row, const QString &field) const { return cell(row, field).trimmed(); }
+
+private:
+    QHash<QString, int> m_columns;
+    const SheetTexts *m_sheet = nullptr;
+};
+
+QString nameField(Target t)
+{
+    switch (t) {
+    case Target::Goods: return QStringLiteral("g_name");
+    case Target::Suppliers: return QStringLiteral("ghs_name");
+    case Target::Customers: return QStringLiteral("kh_name");
+    }
+    return {};
+}
+
+// The pairing rule: whether a sheet row is listed and imported.
+bool takesPart(Target t, const Mapping &m, int row, const Options &o)
+{
+    if (t != Target::Goods)
+        return !m.cell(row, nameField(t)).isEmpty();
+    if (m.trimmed(row, QStringLiteral("g_name")).isEmpty())
+        return false;
+    return o.autoNumber || !m.trimmed(row, QStringLiteral("g_sn")).isEmpty();
+}
+
+QString plusOne(const QString &number) { return QString::number(number.toLongLong() + 1); }
+
+// A row's result when it cannot be imported.
+struct RowFailure {
+    QString status;
+};
+[[noreturn]] void failRow(const QString &why) { throw RowFailure{QStringLiteral("导入失败,") + why}; }
+
+// A cell that must hold a number (an empty cell is taken as 0 by the caller).
+double numberOf(const QString &text, const QString &caption)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        failRow(caption + QStringLiteral("不是数字!"));
+    return v;
+}
+
+// The field map's caption of a goods column (for row results).
+QString captionOf(const QString &field)
+{
+    static QHash<QString, QString> captions;
+    if (!captions.contains(field))
+        captions.insert(field, getSqlValue(QStringLiteral("select i_fieldname from jxc_import where i_fieldid=? and "
+                                                          "i_tablename='jxc_goods'"),
+                                           {field}));
+    return captions.value(field);
+}
+
+// A text that goes into its column as read must fit there.
+void checkLength(const QString &text, const QString &field, int length)
+{
+    if (text.size() > length)
+        failRow(captionOf(field) + QStringLiteral("超过") + QString::number(length) + QStringLiteral("个字符!"));
+}
+
+void ensureEntry(const char *table, const char *snColumn, const char *nameColumn, const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    const QString t = QString::fromLatin1(table), sn = QString::fromLatin1(snColumn),
+                  col = QString::fromLatin1(nameColumn);
+    if (!getSqlValue(QStringLiteral("select ") + col + QStringLiteral(" from ") + t + QStringLiteral(" where ") + col +
+                         QStringLiteral("=?"),
+                     {name})
+             .isEmpty())
+        return;
+    runSql(QStringLiteral("insert into ") + t + QStringLiteral(" (") + sn + QLatin1Char(',') + col +
+               QStringLiteral(") values (?,?)"),
+           {getNextSn(t, sn), name});
+}
+
+// What one run keeps between its rows.
+struct Run {
+    Target target;
+    Options options;
+    QString nextSn;          // goods with "自动编号"
+    QString defaultGhsSn;    // goods
+    QString retailTypeName;  // customers: the name of type 1000
+};
+
+QString amountText(double v) { return db::numberText(v); }
+
+void importGoods(Run &run, const Mapping &m, int row)
+{
+    const Options &o = run.options;
+    QString sn;
+    if (o.autoNumber) {
+        // Another operator may have taken numbers of this class since the run began.
+        sn = run.nextSn;
+        while (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
+            sn = plusOne(sn);
+    } else {
+        sn = noQuotes(m.trimmed(row, QStringLiteral("g_sn")));
+        if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
+            failRow(QStringLiteral("商品编号已经存在!"));
+        checkLength(sn, QStringLiteral("g_sn"), 32);
+    }
+    const QString trimmedName = m.trimmed(row, QStringLiteral("g_name"));
+    if (o.uniqueName &&
+        !getSqlValue(QStringLiteral("select g_name from jxc_goods where g_name=?"), {noQuotes(trimmedName)}).isEmpty())
+        failRow(QStringLiteral("商品名称已经存在!"));
+
+    // Amounts as texts: only the text "0" counts as zero, an empty cell is "0".
+    auto orZero = [](const QString &s) { return s.isEmpty() ? QStringLiteral("0") : s; };
+    const QString pjjj = QStringLiteral("g_pjjj"), hyj = QStringLiteral("g_hyj"), kc = QStringLiteral("g_kc"),
+                  jj = QStringLiteral("g_jj");
+    QString A = orZero(m.trimmed(row, pjjj)), T = orZero(m.trimmed(row, hyj)), Q = orZero(m.trimmed(row, kc));
+    const double a0 = numberOf(A, captionOf(pjjj));
+    const double t = numberOf(T, captionOf(hyj));
+    const double q = numberOf(Q, captionOf(kc));
+    Q_UNUSED(a0);
+    if (T != QLatin1String("0") && Q != QLatin1String("0")) {
+        if (q == 0)
+            failRow(QStringLiteral("期初库存为0,不能计算成本均价!"));
+        A = amountText(displayformat::roundHalfAway(t / q, amountDecimals));
+    }
+    QString P = QStringLiteral("0");
+    if (m.mapped(jj)) {
+        const QString c = m.trimmed(row, jj);
+        if (!c.isEmpty()) {
+            numberOf(c, captionOf(jj));
+            P = c;
+        }
+        if (A == QLatin1String("0"))
+            A = P;
+        if (P == QLatin1String("0"))
+            P = A;
+    }
+    if (A != QLatin1String("0") && Q != QLatin1String("0") && T == QLatin1String("0"))
+        T = amountText(q * A.toDouble());
+
+    auto price = [&](const char *field) -> QVariant {
+        const QString f = QString::fromLatin1(field);
+        const QString c = m.trimmed(row, f);
+        return c.isEmpty() ? 0.0 : numberOf(c, captionOf(f));
+    };
+    QVariant zdkc;
+    if (m.mapped(QStringLiteral("g_zdkc"))) {
+        const QString c = m.trimmed(row, QStringLiteral("g_zdkc"));
+        const double v = c.isEmpty() ? 0 : numberOf(c, captionOf(QStringLiteral("g_zdkc")));
+        if (v != std::trunc(v) || std::abs(v) > 2147483647.0)
+            failRow(captionOf(QStringLiteral("g_zdkc")) + QStringLiteral("必须是整数!"));
+        zdkc = qint64(v);
+    }
+    // Texts stored as read, no value when their column is not mapped.
+    auto asRead = [&](const char *field, int length, bool nullWhenUnmapped, bool trim) -> QVariant {
+        const QString f = QString::fromLatin1(field);
+        if (!m.mapped(f))
+            return nullWhenUnmapped ? QVariant() : QVariant(QString());
+        const QString c = trim ? m.trimmed(row, f) : m.cell(row, f);
+        checkLength(c, f, length);
+        return c;
+    };
+    const QVariant dw = asRead("dw_name", 64, false, false), gg = asRead("gg_name", 64, true, false),
+                   color = asRead("color_name", 64, true, false), sccs = asRead("g_sccs", 200, true, true),
+                   bz = asRead("g_bz", 200, true, true), sptm = asRead("g_sptm", 64, false, true);
+    const double p = P.toDouble();
+
+    runSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_tjsp,g_sccs,"
+                          "g_bz,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,g_sptm,g_pjjj,ghs_sn,"
+                          "gc_cid,gc_sn,dw_name,gg_name,color_name,g_clxs,g_tym,g_tcje,"
+                          "g_dzll,g_tjqx,g_dxdz,g_tj,g_hyj,g_yjlx,hj_name,g_tssp,g_jgpl,"
+                          "g_plpl,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                          "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+           {sn, noQuotes(trimmedName.left(64)), pinyin::getPyjm(trimmedName).left(32), p, price("g_sj"), zdkc, 0,
+            sccs, bz, q, p, p, 0, 0, 0, sptm, p, run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0,
+            QString(), QVariant(), 1, 0, 0, 0, T.toDouble(), 0, QStringLiteral("默认货架"), 0, QVariant(),
+            QVariant(), price("g_sj1"), price("g_sj2"), price("g_sj3"), price("g_sj4"), price("g_sj5")});
+    ensureEntry("jxc_dw", "dw_sn", "dw_name", dw.toString());
+    ensureEntry("jxc_ggxh", "gg_sn", "gg_name", gg.toString());
+    ensureEntry("jxc_color", "color_sn", "color_name", color.toString());
+    goodsentry::writeOpeningStock(sn, curAdmin);
+    if (o.autoNumber)
+        run.nextSn = plusOne(sn);
+}
+
+void importPartner(Run &run, const Mapping &m, int row)
+{
+    const bool customer = run.target == Target::Customers;
+    const QString p = customer ? QStringLiteral("kh") : QStringLiteral("ghs");
+    const QString table = tableOf(run.target);
+    auto field = [&](const char *suffix) { return p + QLatin1Char('_') + QString::fromLatin1(suffix); };
+    const QString name = m.trimmed(row, field("name"));
+    if (name.isEmpty())
+        failRow(customer ? QStringLiteral("客户名称不能为空!") : QStringLiteral("供货商名称不能为空!"));
+    if (!getSqlValue(QStringLiteral("select ") + field("name") + QStringLiteral(" from ") + table +
+                         QStringLiteral(" where ") + field("name") + QStringLiteral("=?"),
+                     {name})
+             .isEmpty())
+        failRow(customer ? QStringLiteral("客户已经存在!") : QStringLiteral("供货商已经存在!"));
+
+    auto cut = [&](const QString &f, int n) -> QVariant {
+        if (!m.mapped(f))
+            return QVariant();
+        return m.trimmed(row, f).left(n);
+    };
+    const QVariant zone = cut(QStringLiteral("z_name"), 16);
+    QVariant typeName = cut(customer ? QStringLiteral("kt_name") : QStringLiteral("gt_name"), 16);
+    QString typeSn;
+    if (customer) {
+        typeSn = getSqlValue(QStringLiteral("select kt_sn from jxc_khtype where kt_name=?"), {typeName.toString()});
+        if (!m.mapped(QStringLiteral("kt_name")) || typeSn.isEmpty()) {
+            typeSn = QStringLiteral("1000");
+            typeName = run.retailTypeName;
+        }
+    }
+
+    const QString sn = getNextSn(table, field("sn"));
+    QString sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") + field("sn") + QLatin1Char(',') +
+                  field("name") + QLatin1Char(',') + field("jm") + QLatin1Char(',') + field("lxr") + QLatin1Char(',') +
+                  field("tele") + QLatin1Char(',') + field("address") + QLatin1Char(',') + field("note") +
+                  (customer ? QStringLiteral(",kt_name") : QStringLiteral(",gt_name")) + QStringLiteral(",z_name,") +
+                  field("default") + QLatin1Char(',') + field("forbid") + QLatin1Char(',') + field("lwje") +
+                  (customer ? QStringLiteral(",kt_sn) values (?,?,?,?,?,?,?,?,?,0,0,0,?)")
+                            : QStringLiteral(") values (?,?,?,?,?,?,?,?,?,0,0,0)"));
+    db::Params values{sn,
+                      name.left(64),
+                      pinyin::getPyjm(name).left(128),
+                      cut(field("lxr"), 16),
+                      cut(field("tele"), 32),
+                      cut(field("address"), 64),
+                      cut(field("note"), 200),
+                      typeName,
+                      zone};
+    if (customer)
+        values << typeSn;
+    runSql(sql, values);
+    const QString type = typeName.toString();
+    if (!customer && !type.isEmpty() &&
+        getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where gt_name=?"), {type}).isEmpty())
+        runSql(QStringLiteral("insert into jxc_ghstype (gt_sn,gt_name,gt_default) values (?,?,0)"),
+               {getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn")), type});
+    ensureZone(zone.toString());
+}
+
+void setResult(ListRow &row, Picture picture, const QString &status)
+{
+    row.image = picture;
+    row.status = status.left(64);
+    runSql(QStringLiteral("update jxc_importdata set id_image=?,id_status=? where id=?"), {row.image, row.status, row.id});
+}
+
+} // namespace
+
+QString tableOf(Target t)
+{
+    switch (t) {
+    case Target::Goods: return QStringLiteral("jxc_goods");
+    case Target::Suppliers: return QStringLiteral("jxc_ghsxx");
+    case Target::Customers: return QStringLiteral("jxc_khxx");
+    }
+    return {};
+}
+
+QString noDataText() { return QStringLiteral("模板中没有数据，不能进行导入操作！"); }
+
+int loadMapping(Target t, const QString &path)
+{
+    const SheetTexts sheet = readSheet(path, true);
+    Transaction tx;
+    runSql(QStringLiteral("delete from jxc_importchk where a_name=?"), {curAdmin});
+    for (const QString &caption : sheet.columnNames()) {
+        const QString field = getImportFieldId(caption, tableOf(t));
+        runSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image,a_name) "
+                              "values (?,?,?,0,?)"),
+               {field, caption.left(64), field.isEmpty() ? 0 : 1, curAdmin});
+    }
+    tx.commit();
+    return sheet.columnCount();
+}
+
+QList<std::pair<QString, QString>> fieldChoices(Target t)
+{
+    const RowSet rs = db::readRows(
+        QStringLiteral("select i_fieldid,i_fieldname from jxc_import where i_tablename=? order by id"), {tableOf(t)});
+    QList<std::pair<QString, QString>> out;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.append({rs.text(r, 0), rs.text(r, 1)});
+    return out;
+}
+
+QList<MappingRow> mappingRows()
+{
+    const RowSet rs = db::readRows(
+        QStringLiteral("select id,i_fieldid,i_excelfield,i_sele from jxc_importchk where a_name=? order by id"),
+        {curAdmin});
+    QList<MappingRow> out;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.append({rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3) == QLatin1String("True")});
+    return out;
+}
+
+void setMappingTicked(qint64 id, bool on)
+{
+    if (on)
+        runSql(QStringLiteral("update jxc_importchk set i_sele=1 where id=? and a_name=?"), {id, curAdmin});
+    else
+        runSql(QStringLiteral("update jxc_importchk set i_sele=0,i_fieldid='' where id=? and a_name=?"), {id, curAdmin});
+}
+
+void setMappingField(qint64 id, const QString &fieldId)
+{
+    runSql(QStringLiteral("update jxc_importchk set i_fieldid=? where id=? and a_name=?"), {fieldId, id, curAdmin});
+}
+
+int buildRowList(Target t, const QString &path, const Options &o)
+{
+    runSql(QStringLiteral("delete from jxc_importdata where a_name=?"), {curAdmin});
+    const SheetTexts sheet = readSheet(path, false);
+    const Mapping m(sheet);
+    const int tick = o.selectAll ? 1 : 0;
+    QString number = t == Target::Goods && o.autoNumber ? getNextGoodsSn(QString::number(o.classCid)) : QString();
+    int count = 0;
+    Transaction tx;
+    db::Statement insert(QStringLiteral("insert into jxc_importdata (id_exceldata,id_sele,id_image,a_name) "
+                                        "values (?,?,1,?)"));
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        if (takesPart(t, m, r, o)) {
+            QString data;
+            if (t == Target::Goods) {
+                const QString sn = o.autoNumber ? number : noQuotes(m.cell(r, QStringLiteral("g_sn")));
+                data = QLatin1Char('[') + sn + QLatin1Char(']') + noQuotes(m.trimmed(r, QStringLiteral("g_name")).left(64));
+            } else {
+                data = m.cell(r, nameField(t));
+            }
+            insert.exec({data.left(128), tick, curAdmin});
+            ++count;
+        }
+        if (t == Target::Goods && o.autoNumber)
+            number = plusOne(number);
+    }
+    tx.commit();
+    return count;
+}
+
+QList<ListRow> listRows()
+{
+    const RowSet rs = db::readRows(QStringLiteral("select id,id_exceldata,id_status,id_sele,id_image from jxc_importdata "
+                                                  "where a_name=? order by id"),
+                                   {curAdmin});
+    QList<ListRow> out;
+    out.reserve(rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.append({rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3) == QLatin1String("True"),
+                    rs.value(r, 4).toInt()});
+    return out;
+}
+
+void setAllTicked(bool on)
+{
+    runSql(QStringLiteral("update jxc_importdata set id_sele=? where a_name=?"), {on ? 1 : 0, curAdmin});
+}
+
+void setRowTicked(qint64 id, bool on)
+{
+    runSql(QStringLiteral("update jxc_importdata set id_sele=? where id=? and a_name=?"), {on ? 1 : 0, id, curAdmin});
+}
+
+QString Summary::text() const
+{
+    const QString gap = QStringLiteral("\r\n\r\n");
+    return QStringLiteral("导入完毕") + gap + QStringLiteral("共") + QString::number(total) + QStringLiteral("条记录") + gap +
+           QStringLiteral("成功导入") + QString::number(imported) + QStringLiteral("条") + gap + QStringLiteral("失败") +
+           QString::number(failed()) + QStringLiteral("条") + gap + QStringLiteral("取消导入") +
+           QString::number(cancelled) + QStringLiteral("条");
+}
+
+Summary importRows(Target t, const QString &path, const Options &o,
+                   const std::function<void(int listIndex, const ListRow &row)> &rowDone)
+{
+    const QList<ListRow> list = listRows();
+    if (list.isEmpty())
+        throw DbError(noDataText());
+    const SheetTexts sheet = readSheet(path, false);
+    const Mapping m(sheet);
+    Run run{t, o, {}, {}, {}};
+    if (t == Target::Goods) {
+        run.defaultGhsSn = getDefaultGhsSn();
+        if (o.autoNumber)
+            run.nextSn = getNextGoodsSn(QString::number(o.classCid));
+    } else if (t == Target::Customers) {
+        run.retailTypeName = getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn='1000'"));
+    }
+
+    Summary s;
+    int next = 0;
+    for (int r = 0; r < sheet.rowCount() && next < list.size(); ++r) {
+        if (!takesPart(t, m, r, o))
+            continue;
+        ListRow item = list.at(next++);
+        // Imported by an earlier press of "导入": nothing more to do for it.
+        if (item.image == Imported)
+            continue;
+        ++s.total;
+        if (!item.sele) {
+            ++s.cancelled;
+            continue;
+        }
+        try {
+            Transaction tx;
+            if (t == Target::Goods)
+                importGoods(run, m, r);
+            else
+                importPartner(run, m, r);
+            setResult(item, Imported, QStringLiteral("导入成功"));
+            tx.commit();
+            ++s.imported;
+        } catch (const RowFailure &f) {
+            setResult(item, Failed, f.status);
+        } catch (const DbError &e) {
+            setResult(item, Failed, QStringLiteral("导入失败,") + e.message());
+        }
+        if (rowDone)
+            rowDone(next - 1, item);
+    }
+    return s;
+}
+
+} // namespace importwizard

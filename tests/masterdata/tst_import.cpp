@@ -1,0 +1,456 @@
+// The spreadsheet import of goods, suppliers and customers. The fixtures goods.*,
+// customers.* and suppliers.* were saved by LibreOffice Calc as .xls and .xlsx from the
+// .fods sources beside them; every case that reads a sheet runs on both.
+//
+// goods: 20 columns (the field map's captions, 零售价 left out, and 产地), rows
+//   G1001 螺丝 盒 M6 黑色, 预设售价 2.5, 成本总额 500, 期初库存 100, 最低库存 5, barcode ...
+//   G1002 垫片 盒, 预设进价 8, 预设售价 1, 成本均价 10, 期初库存 3
+//   G1003 螺母 个
+//   G1004 without a name, then a wholly empty row
+//   G1005 弹簧 个, 期初库存 "abc"
+// customers: 客户1 … 客户10 (types 三级, 批发, -, 一级, …; zone 华东 on the first three),
+//   a wholly empty row and a row with only a telephone after 客户5.
+// suppliers: 宁波五金 and 杭州标准件 of the new type 五金类, 温州电器 without a type.
+
+#include "core/db.h"
+#include "core/session.h"
+#include "masterdata/importwindow.h"
+#include "masterdata/importwizard.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "shell/modules.h"
+#include "tests/common/partnertest.h"
+#include "tests/common/testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using importwizard::Target;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("JXC_SOURCE_DIR") + QStringLiteral("/tests/masterdata/fixtures/") + name;
+}
+
+QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
+
+importwizard::Options goodsOptions(bool autoNumber, bool uniqueName = false)
+{
+    importwizard::Options o;
+    o.autoNumber = autoNumber;
+    o.uniqueName = uniqueName;
+    o.classCid = 2;   // 默认类别
+    o.classSn = QStringLiteral("1000");
+    return o;
+}
+
+// Every listed row's text and status, "|"-joined.
+QStringList listed()
+{
+    QStringList out;
+    for (const importwizard::ListRow &r : importwizard::listRows())
+        out << r.data + QLatin1Char('|') + r.status;
+    return out;
+}
+
+importwizard::Summary run(Target t, const QString &file, const importwizard::Options &o)
+{
+    importwizard::loadMapping(t, fixture(file));
+    importwizard::buildRowList(t, fixture(file), o);
+    return importwizard::importRows(t, fixture(file), o);
+}
+
+void addGoods(const QString &sn, const QString &name)
+{
+    db::runSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_cid) values (?,?,3)"), {sn, name});
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init() { testenv::freshPartnerSession(); }
+
+    void formats_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("xls") << QStringLiteral(".xls");
+        QTest::newRow("xlsx") << QStringLiteral(".xlsx");
+    }
+
+    void captionsMapWithoutAChoice_data() { formats_data(); }
+    void captionsMapWithoutAChoice()
+    {
+        QFETCH(QString, ext);
+        QCOMPARE(importwizard::loadMapping(Target::Goods, fixture(QStringLiteral("goods") + ext)), 20);
+        QStringList mapping;
+        for (const importwizard::MappingRow &m : importwizard::mappingRows())
+            mapping << m.excelField + QLatin1Char('=') + m.fieldId + (m.sele ? QStringLiteral("+") : QStringLiteral("-"));
+        QCOMPARE(mapping, QStringList({"商品编号=g_sn+", "商品名称=g_name+", "单位=dw_name+", "规格型号=gg_name+",
+                                       "颜色=color_name+", "预设进价=g_jj+", "预设售价=g_sj+", "一级价格=g_sj1+",
+                                       "二级价格=g_sj2+", "三级价格=g_sj3+", "四级价格=g_sj4+", "五级价格=g_sj5+",
+                                       "成本均价=g_pjjj+", "成本总额=g_hyj+", "最低库存=g_zdkc+", "期初库存=g_kc+",
+                                       "商品条码=g_sptm+", "生产厂商=g_sccs+", "备注=g_bz+", "产地=-"}));
+        // The row without a name and the empty row take no part.
+        QCOMPARE(importwizard::buildRowList(Target::Goods, fixture(QStringLiteral("goods") + ext), goodsOptions(false)), 4);
+        QCOMPARE(listed(), QStringList({"[G1001]螺丝|", "[G1002]垫片|", "[G1003]螺母|", "[G1005]弹簧|"}));
+    }
+
+    // The provisional numbers are listed; the import numbers only the goods it creates.
+    void autoNumbersSkipFailedRows_data() { formats_data(); }
+    void autoNumbersSkipFailedRows()
+    {
+        QFETCH(QString, ext);
+        addGoods(QStringLiteral("X1"), QStringLiteral("垫片"));
+        const QString first = QStringLiteral("20000001");
+        importwizard::loadMapping(Target::Goods, fixture(QStringLiteral("goods") + ext));
+        importwizard::buildRowList(Target::Goods, fixture(QStringLiteral("goods") + ext), goodsOptions(true, true));
+        QCOMPARE(listed(), QStringList({"[20000001]螺丝|", "[20000002]垫片|", "[20000003]螺母|", "[20000005]弹簧|"}));
+
+        const importwizard::Summary s =
+            importwizard::importRows(Target::Goods, fixture(QStringLiteral("goods") + ext), goodsOptions(true, true));
+        QCOMPARE(listed(), QStringList({"[20000001]螺丝|导入成功", "[20000002]垫片|导入失败,商品名称已经存在!",
+                                        "[20000003]螺母|导入成功", "[20000005]弹簧|导入失败,期初库存不是数字!"}));
+        QCOMPARE(value("select g_name from jxc_goods where g_sn=?", {first}), QStringLiteral("螺丝"));
+        QCOMPARE(value("select g_name from jxc_goods where g_sn='20000002'"), QStringLiteral("螺母"));
+        QCOMPARE(value("select count(*) from jxc_goods where gc_cid=2 and g_sn<>'00000000'"), QStringLiteral("2"));
+        QCOMPARE(s.text(), QStringLiteral("导入完毕\r\n\r\n共4条记录\r\n\r\n成功导入2条\r\n\r\n失败2条\r\n\r\n取消导入0条"));
+
+        // Pressing "导入" again creates nothing twice; the failed rows are tried again.
+        const importwizard::Summary again =
+            importwizard::importRows(Target::Goods, fixture(QStringLiteral("goods") + ext), goodsOptions(true, true));
+        QCOMPARE(value("select count(*) from jxc_goods where gc_cid=2 and g_sn<>'00000000'"), QStringLiteral("2"));
+        QCOMPARE(value("select count(*) from jxc_goodslist"), QStringLiteral("2"));
+        QCOMPARE(again.total, 2);
+        QCOMPARE(again.imported, 0);
+    }
+
+    void existingNumberFails_data() { formats_data(); }
+    void existingNumberFails()
+    {
+        QFETCH(QString, ext);
+        addGoods(QStringLiteral("G1003"), QStringLiteral("旧螺母"));
+        const importwizard::Summary s = run(Target::Goods, QStringLiteral("goods") + ext, goodsOptions(false));
+        QCOMPARE(listed(), QStringList({"[G1001]螺丝|导入成功", "[G1002]垫片|导入成功",
+                                        "[G1003]螺母|导入失败,商品编号已经存在!",
+                                        "[G1005]弹簧|导入失败,期初库存不是数字!"}));
+        QCOMPARE(s.total, 4);
+        QCOMPARE(s.imported, 2);
+        QCOMPARE(s.failed(), 2);
+        QCOMPARE(value("select g_name from jxc_goods where g_sn='G1003'"), QStringLiteral("旧螺母"));
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn='G1005'"), QStringLiteral("0"));
+    }
+
+    void amountsAndDictionaries_data() { formats_data(); }
+    void amountsAndDictionaries()
+    {
+        QFETCH(QString, ext);
+        run(Target::Goods, QStringLiteral("goods") + ext, goodsOptions(false));
+        auto goods = [](const char *sn) {
+            const RowSet g = db::readRows(QStringLiteral("select g_jj,g_scjj,g_cbj,g_pjjj,g_kc,g_hyj from jxc_goods "
+                                                         "where g_sn=?"),
+                                          {QString::fromLatin1(sn)});
+            QStringList cells;
+            for (int c = 0; c < g.columnCount(); ++c)
+                cells << g.text(0, c);
+            return cells.join(QLatin1Char('/'));
+        };
+        // 成本总额 500 over 期初库存 100 with an empty 预设进价: 5 everywhere.
+        QCOMPARE(goods("G1001"), QStringLiteral("5/5/5/5/100/500"));
+        // 预设进价 8 wins over 成本均价 10; the total is 3 × 10.
+        QCOMPARE(goods("G1002"), QStringLiteral("8/8/8/8/3/30"));
+        QCOMPARE(goods("G1003"), QStringLiteral("0/0/0/0/0/0"));
+        const RowSet g = db::readRows(QStringLiteral(
+            "select g_name,g_jm,dw_name,gg_name,color_name,g_sj,g_sj1,g_zdkc,g_sptm,g_sccs,g_bz,ghs_sn,gc_cid,gc_sn,"
+            "hj_name,g_dzll from jxc_goods where g_sn='G1001'"));
+        QStringList cells;
+        for (int c = 0; c < g.columnCount(); ++c)
+            cells << g.text(0, c);
+        QCOMPARE(cells, QStringList({"螺丝", "LS", "盒", "M6", "黑色", "2.5", "0", "5", "6901234567892", "五金厂", "常用",
+                                     "100001", "2", "1000", "默认货架", "1"}));
+        // One opening-stock row per goods.
+        QCOMPARE(value("select count(*) from jxc_goodslist where gl_flag='qc' and gl_kdrq='2010-01-01' "
+                       "and gl_note='期初数' and a_name='admin'"),
+                 QStringLiteral("3"));
+        const RowSet qc = db::readRows(
+            QStringLiteral("select gl_sl,gl_dj,gl_pjjj,gl_kczje,ghs_name from jxc_goodslist where g_sn='G1001'"));
+        QCOMPARE(qc.text(0, 0) + '/' + qc.text(0, 1) + '/' + qc.text(0, 2) + '/' + qc.text(0, 3) + '/' + qc.text(0, 4),
+                 QStringLiteral("100/5/5/500/普通供货商"));
+        // Two rows name the new unit 盒: it is added once; so are the new size and colour.
+        QCOMPARE(value("select count(*) from jxc_dw where dw_name='盒'"), QStringLiteral("1"));
+        QCOMPARE(value("select dw_sn from jxc_dw where dw_name='个'"), QStringLiteral("100004"));
+        QCOMPARE(value("select count(*) from jxc_ggxh where gg_name='M6'"), QStringLiteral("1"));
+        QCOMPARE(value("select count(*) from jxc_color where color_name='黑色'"), QStringLiteral("1"));
+        QCOMPARE(value("select count(*) from jxc_dw"), QStringLiteral("4"));
+    }
+
+    // A goods without any supplier still gets its opening-stock row.
+    void openingRowWithoutSupplier()
+    {
+        db::runSql(QStringLiteral("delete from jxc_ghsxx"));
+        run(Target::Goods, QStringLiteral("goods.xls"), goodsOptions(false));
+        QCOMPARE(value("select count(*) from jxc_goodslist where gl_flag='qc'"), QStringLiteral("3"));
+        QCOMPARE(value("select ghs_name from jxc_goodslist where g_sn='G1001'"), QString());
+    }
+
+    // A row is written whole or not at all: its failure leaves neither goods nor unit.
+    void failedRowLeavesNothing()
+    {
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_goodslist"), QStringLiteral("INSERT"),
+                                       QStringLiteral("NEW.g_sn = 'G1002'")));
+        const importwizard::Summary s = run(Target::Goods, QStringLiteral("goods.xlsx"), goodsOptions(false));
+        QCOMPARE(s.imported, 2);
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn='G1002'"), QStringLiteral("0"));
+        QCOMPARE(value("select id_image from jxc_importdata where id_exceldata='[G1002]垫片'"), QStringLiteral("3"));
+        QVERIFY(value("select id_status from jxc_importdata where id_exceldata='[G1002]垫片'").startsWith("导入失败,"));
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn in ('G1001','G1003')"), QStringLiteral("2"));
+    }
+
+    // Amount texts that would be divided by zero, or a fractional stock floor, fail their row.
+    void badAmountsFailTheirRow_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("floor");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("zero quantity beside a total") << "500" << "0.00" << "" << "导入失败,期初库存为0,不能计算成本均价!";
+        QTest::newRow("total no number") << "5百" << "1" << "" << "导入失败,成本总额不是数字!";
+        QTest::newRow("fractional floor") << "" << "" << "2.5" << "导入失败,最低库存必须是整数!";
+        QTest::newRow("plain") << "0" << "" << "7" << "导入成功";
+    }
+    void badAmountsFailTheirRow()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, qty);
+        QFETCH(QString, floor);
+        QFETCH(QString, status);
+        // A sheet made on the spot: texts as a user might type them into cells.
+        const QString path = testenv::programDir() + QStringLiteral("amounts.xls");
+        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "成本总额", "期初库存", "最低库存"},
+                                {"A1", "甲", total, qty, floor},
+                                {"A2", "乙", "", "", ""}}));
+        importwizard::loadMapping(Target::Goods, path);
+        importwizard::buildRowList(Target::Goods, path, goodsOptions(false));
+        const importwizard::Summary s = importwizard::importRows(Target::Goods, path, goodsOptions(false));
+        QCOMPARE(listed().first(), QStringLiteral("[A1]甲|") + status);
+        QCOMPARE(s.imported, status == QStringLiteral("导入成功") ? 2 : 1);
+    }
+
+    void customerTypes_data() { formats_data(); }
+    void customerTypes()
+    {
+        QFETCH(QString, ext);
+        const QString file = QStringLiteral("customers") + ext;
+        importwizard::loadMapping(Target::Customers, fixture(file));
+        // The empty row and the row without a name are neither listed nor counted.
+        QCOMPARE(importwizard::buildRowList(Target::Customers, fixture(file), {}), 10);
+        const QList<importwizard::ListRow> rows = importwizard::listRows();
+        importwizard::setRowTicked(rows.at(1).id, false);
+        importwizard::setRowTicked(rows.at(6).id, false);
+        const importwizard::Summary s = importwizard::importRows(Target::Customers, fixture(file), {});
+        QCOMPARE(s.text(),
+                 QStringLiteral("导入完毕\r\n\r\n共10条记录\r\n\r\n成功导入8条\r\n\r\n失败0条\r\n\r\n取消导入2条"));
+        // Rows after the blank line keep their own ticks and results.
+        QCOMPARE(listed().mid(5, 3), QStringList({"客户6|导入成功", "客户7|", "客户8|导入成功"}));
+        QCOMPARE(value("select kt_sn || kt_name from jxc_khxx where kh_name='客户1'"), QStringLiteral("1003三级"));
+        QCOMPARE(value("select kt_sn || kt_name from jxc_khxx where kh_name='客户3'"), QStringLiteral("1000零售客户"));
+        QCOMPARE(value("select kt_sn || kt_name from jxc_khxx where kh_name='客户4'"), QStringLiteral("1001一级"));
+        QCOMPARE(value("select kh_sn || '/' || kh_lxr || '/' || kh_tele || '/' || z_name || '/' || kh_jm "
+                       "from jxc_khxx where kh_name='客户1'"),
+                 QStringLiteral("100002/联系人1/13800000000/华东/KH1"));
+        QCOMPARE(value("select count(*) from jxc_khtype"), QStringLiteral("6"));
+        QCOMPARE(value("select count(*) from jxc_zone where z_name='华东'"), QStringLiteral("1"));
+
+        // A second press adds nothing; the unticked rows stay cancelled.
+        const importwizard::Summary again = importwizard::importRows(Target::Customers, fixture(file), {});
+        QCOMPARE(value("select count(*) from jxc_khxx"), QStringLiteral("9"));
+        QCOMPARE(again.text(),
+                 QStringLiteral("导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入0条\r\n\r\n失败0条\r\n\r\n取消导入2条"));
+    }
+
+    // The customer 批发 is no type: it becomes a retail customer, and no type is added.
+    void unknownCustomerType()
+    {
+        run(Target::Customers, QStringLiteral("customers.xlsx"), {});
+        QCOMPARE(value("select kt_sn || kt_name from jxc_khxx where kh_name='客户2'"), QStringLiteral("1000零售客户"));
+        QCOMPARE(value("select count(*) from jxc_khtype where kt_name='批发'"), QStringLiteral("0"));
+        // Names as read: the same sheet again finds every customer there.
+        run(Target::Customers, QStringLiteral("customers.xlsx"), {});
+        QVERIFY(listed().first().endsWith(QStringLiteral("|导入失败,客户已经存在!")));
+    }
+
+    void supplierTypesAdded_data() { formats_data(); }
+    void supplierTypesAdded()
+    {
+        QFETCH(QString, ext);
+        const importwizard::Summary s = run(Target::Suppliers, QStringLiteral("suppliers") + ext, {});
+        QCOMPARE(s.imported, 3);
+        QCOMPARE(value("select count(*) from jxc_ghstype where gt_name='五金类'"), QStringLiteral("1"));
+        QCOMPARE(value("select count(*) from jxc_ghstype"), QStringLiteral("4"));
+        QCOMPARE(value("select gt_name from jxc_ghsxx where ghs_name='温州电器'"), QString());
+        QCOMPARE(value("select count(*) from jxc_zone where z_name in ('华东','华南')"), QStringLiteral("2"));
+        QCOMPARE(value("select ghs_sn from jxc_ghsxx where ghs_name='杭州标准件'"), QStringLiteral("100003"));
+    }
+
+    void unreadableFileKeepsTheMapping()
+    {
+        importwizard::loadMapping(Target::Suppliers, fixture(QStringLiteral("suppliers.xls")));
+        const QString bad = testenv::programDir() + QStringLiteral("bad.xls");
+        testenv::writeFile(bad, "名称,电话\n");
+        try {
+            importwizard::loadMapping(Target::Suppliers, bad);
+            QFAIL("a text file was read as a workbook");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        }
+        QCOMPARE(importwizard::mappingRows().size(), 7);
+        // Nothing listed: "导入" says so.
+        QVERIFY_THROWS_EXCEPTION(DbError, importwizard::importRows(Target::Suppliers, bad, {}));
+        QCOMPARE(importwizard::noDataText(), QStringLiteral("模板中没有数据，不能进行导入操作！"));
+    }
+
+    // Two operators at once: each keeps their own mapping and list.
+    void operatorsKeepApart()
+    {
+        run(Target::Suppliers, QStringLiteral("suppliers.xlsx"), {});
+        curAdmin = QStringLiteral("李四");
+        QCOMPARE(importwizard::loadMapping(Target::Goods, fixture(QStringLiteral("goods.xlsx"))), 20);
+        QCOMPARE(importwizard::listRows().size(), 0);
+        curAdmin = QStringLiteral("admin");
+        QCOMPARE(importwizard::mappingRows().size(), 7);
+        QCOMPARE(importwizard::listRows().size(), 3);
+    }
+
+    // Unticking a mapping row empties its target: the column then feeds nothing.
+    void untickedColumnFeedsNothing()
+    {
+        importwizard::loadMapping(Target::Goods, fixture(QStringLiteral("goods.xls")));
+        for (const importwizard::MappingRow &m : importwizard::mappingRows())
+            if (m.fieldId == QLatin1String("dw_name"))
+                importwizard::setMappingTicked(m.id, false);
+        importwizard::buildRowList(Target::Goods, fixture(QStringLiteral("goods.xls")), goodsOptions(false));
+        importwizard::importRows(Target::Goods, fixture(QStringLiteral("goods.xls")), goodsOptions(false));
+        QCOMPARE(value("select dw_name from jxc_goods where g_sn='G1001'"), QString());
+        QCOMPARE(value("select count(*) from jxc_dw"), QStringLiteral("2"));
+    }
+
+    // The goods wizard as the operator walks it.
+    void goodsWizardWindow()
+    {
+        auto *w = qobject_cast<ImportWindow *>(modules::window(QStringLiteral("TF_Spxxgl_Import"), nullptr));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("导入商品信息"));
+        w->show();
+        QCOMPARE(w->currentPage(), ImportWindow::Instructions);
+        w->btnStartClick();
+        QCOMPARE(w->currentPage(), ImportWindow::ClassPage);
+        QCOMPARE(w->className()->text(), QStringLiteral("默认类别"));
+        QVERIFY(w->btnNext(ImportWindow::ClassPage)->isEnabled());
+        w->btnNextClassClick();
+        QCOMPARE(w->stepCaption(ImportWindow::MappingPage)->text(), QStringLiteral("第二步：请选择要导入的字段"));
+        QVERIFY(!w->btnNext(ImportWindow::MappingPage)->isEnabled());
+        QVERIFY(w->chkAutoSn()->isChecked());
+
+        seams::setFileAnswer(fixture(QStringLiteral("goods.xlsx")));
+        w->btnOpenClick();
+        QCOMPARE(w->stepCaption(ImportWindow::MappingPage)->text(), QStringLiteral("请选择要导入的字段（共20个字段）"));
+        QCOMPARE(w->fieldGrid()->rowCount(), 20);
+        QCOMPARE(w->fieldGrid()->item(19, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(!w->fieldGrid()->cellWidget(19, 3)->isEnabled());
+        // Unticking the unit column empties its field.
+        w->fieldGrid()->item(2, 0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(qobject_cast<QComboBox *>(w->fieldGrid()->cellWidget(2, 3))->currentText(), QString());
+        QCOMPARE(value("select i_fieldid from jxc_importchk where i_excelfield='单位'"), QString());
+
+        w->setcxGrid4Value();
+        QCOMPARE(w->currentPage(), ImportWindow::RowsPage);
+        QCOMPARE(w->stepCaption(ImportWindow::RowsPage)->text(), QStringLiteral("选择要导入的 商品资料（共4条记录）"));
+        w->rowGrid()->item(2, 0)->setCheckState(Qt::Unchecked);
+        msg::clearShown();
+        w->btnImportClick();
+        QCOMPARE(msg::shownTexts(), QStringList(QStringLiteral(
+                                        "导入完毕\r\n\r\n共4条记录\r\n\r\n成功导入2条\r\n\r\n失败1条\r\n\r\n取消导入1条")));
+        QCOMPARE(w->rowGrid()->item(0, 3)->text(), QStringLiteral("导入成功"));
+        QCOMPARE(w->rowGrid()->item(0, 1)->data(Qt::UserRole).toInt(), int(importwizard::Imported));
+        QCOMPARE(value("select count(*) from jxc_goods where gc_cid=2 and dw_name='' and g_sn<>'00000000'"), QStringLiteral("2"));
+
+        // "全选" off unticks every row and disables "导入".
+        w->chkAll()->click();
+        QVERIFY(!w->btnImport()->isEnabled());
+        QCOMPARE(value("select count(*) from jxc_importdata where id_sele=1"), QStringLiteral("0"));
+        seams::setFileAnswer(QString());
+        w->close();
+    }
+
+    void partnerWizardStartsOnTheMapping()
+    {
+        db::runSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image,a_name) "
+                                  "values ('kh_name','客户名称',1,0,'admin')"));
+        auto *w = qobject_cast<ImportWindow *>(modules::window(QStringLiteral("TF_Khgl_Import"), nullptr));
+        QVERIFY(w);
+        w->show();
+        QCOMPARE(w->windowTitle(), QStringLiteral("导入客户数据"));
+        QCOMPARE(w->currentPage(), ImportWindow::MappingPage);
+        QVERIFY(!w->btnNext(ImportWindow::MappingPage)->isEnabled());
+        QCOMPARE(value("select count(*) from jxc_importchk"), QStringLiteral("0"));
+        QCOMPARE(w->rowGrid()->horizontalHeaderItem(2)->text(), QStringLiteral("客户名称"));
+
+        // The template link opens the shipped template.
+        seams::recorded().shellOpened.clear();
+        w->templateClick();
+        QCOMPARE(seams::recorded().shellOpened.size(), 1);
+        QVERIFY(seams::recorded().shellOpened.first().endsWith(QStringLiteral("模板文件/客户模板.xls")));
+        w->close();
+    }
+
+    // The shipped templates carry exactly the captions the field map maps.
+    void templatesMatchTheFieldMap_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("target");
+        QTest::newRow("goods") << "商品信息模板.xls" << int(Target::Goods);
+        QTest::newRow("suppliers") << "供货商模板.xls" << int(Target::Suppliers);
+        QTest::newRow("customers") << "客户模板.xls" << int(Target::Customers);
+    }
+    void templatesMatchTheFieldMap()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, target);
+        const Target t = Target(target);
+        const int columns = importwizard::loadMapping(t, testenv::runtimeSourceDir() + QStringLiteral("模板文件/") + file);
+        const int mapped = int(importwizard::fieldChoices(t).size()) - (t == Target::Goods ? 1 : 0);   // not 零售价
+        QCOMPARE(columns, mapped);
+        for (const importwizard::MappingRow &m : importwizard::mappingRows())
+            QVERIFY2(m.sele, qPrintable(m.excelField));
+    }
+
+private:
+    // A one-sheet .xls with these texts (through the program's own writer).
+    static bool xlsTable(const QString &path, const QList<QStringList> &rows);
+};
+
+#include "platform/xlswriter.h"
+
+bool TestImport::xlsTable(const QString &path, const QList<QStringList> &rows)
+{
+    xlswriter::Table t;
+    t.header = rows.first();
+    t.rowCount = int(rows.size()) - 1;
+    t.cell = [rows](int r, int c) -> QVariant {
+        const QString text = rows.at(r + 1).value(c);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    };
+    return xlswriter::write(path, t);
+}
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"

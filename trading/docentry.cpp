@@ -1,0 +1,100 @@
+#include "trading/docentry.h"
+
+#include "core/db.h"
+#include "core/numbering.h"
+#include "core/postinglocks.h"
+#include "core/session.h"
+#include "core/transaction.h"
+
+namespace trading::entry {
+
+namespace {
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Lines of the number, all operators.
+bool hasOtherOperatorsOnly(const DocWindowKind &k, const QString &number)
+{
+    return isDjhTaken(k.doc->lines, QStringLiteral("gl_djh"), number);
+}
+
+void lockNumber(const QString &number)
+{
+    postinglocks::Records r;
+    r.number = number;
+    postinglocks::lock(r);
+}
+} // namespace
+
+QString activationNumber(const DocWindowKind &k, const QDate &date)
+{
+    if (k.numberByDate)
+        return getDjhByDate(k.doc->header, QStringLiteral("gl_djh"), k.prefix, dateText(date));
+    return getDjh(k.doc->header, QStringLiteral("gl_djh"), k.prefix);
+}
+
+QString numberForNewLines(const DocWindowKind &k, const QString &number, const QDate &date)
+{
+    if (!hasOtherOperatorsOnly(k, number))
+        return number;
+    return getDjhByDate(k.doc->lines, QStringLiteral("gl_djh"), k.prefix, dateText(date));
+}
+
+QString writeLines(const DocWindowKind &k, const QString &number, const QDate &date,
+                   const std::function<void(const QString &)> &write)
+{
+    return postinglocks::runPosting([&] {
+        Transaction tx;
+        lockNumber(number);
+        const QString used = numberForNewLines(k, number, date);
+        write(used);
+        tx.commit();
+        return used;
+    });
+}
+
+QString moveOwnLines(const DocWindowKind &k, const QString &oldNumber, const QDate &newDate)
+{
+    return postinglocks::runPosting([&] {
+        Transaction tx;
+        lockNumber(oldNumber);
+        QString fresh = getDjhByDate(k.doc->header, QStringLiteral("gl_djh"), k.prefix, dateText(newDate));
+        fresh = numberForNewLines(k, fresh, newDate);
+        if (fresh != oldNumber)
+            db::runSql(QStringLiteral("update ") + k.doc->lines + QStringLiteral(" set gl_djh=? where gl_djh=? and a_name=?"),
+                       {fresh, oldNumber, curAdmin});
+        tx.commit();
+        return fresh;
+    });
+}
+
+QString entryLinesSql(const DocWindowKind &k)
+{
+    return QStringLiteral("select b.*,a.g_name,a.g_jm,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz from jxc_goods a,") +
+           k.doc->lines + QStringLiteral(" b where a.g_sn=b.g_sn and b.gl_djh=? and b.a_name=? order by b.id");
+}
+
+int ownLineCount(const DocWindowKind &k, const QString &number)
+{
+    return db::getSqlValue(QStringLiteral("select count(*) from ") + k.doc->lines +
+                               QStringLiteral(" where gl_djh=? and a_name=?"),
+                           {number, curAdmin})
+        .toInt();
+}
+
+void deleteOwnLines(const DocWindowKind &k, const QString &number)
+{
+    db::runSql(QStringLiteral("delete from ") + k.doc->lines + QStringLiteral(" where gl_djh=? and a_name=?"),
+               {number, curAdmin});
+}
+
+void deleteLine(const DocWindowKind &k, qint64 id)
+{
+    db::runSql(QStringLiteral("delete from ") + k.doc->lines + QStringLiteral(" where id=?"), {id});
+}
+
+QString saveLogText(const DocWindowKind &k, const QString &number, int lines)
+{
+    return k.saveLog + number + QStringLiteral("，共") + QString::number(lines) + QStringLiteral("种商品");
+}
+
+} // namespace trading::entry
