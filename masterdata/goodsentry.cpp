@@ -54,7 +54,7 @@ void dropRepeatedSideRows(const QString &operatorName, const QString &mainBarcod
 
 } // namespace
 
-QString checkNewGoods(const NewGoods &g)
+QString checkNewGoods(const NewGoods &g, bool unitAndColour)
 {
     if (g.className.trimmed().isEmpty())
         return QStringLiteral("类别名称必须填写！");
@@ -63,9 +63,9 @@ QString checkNewGoods(const NewGoods &g)
         return QStringLiteral("商品编号必须填写！");
     if (g.name.trimmed().isEmpty())
         return QStringLiteral("商品名称必须填写！");
-    if (g.dwName.trimmed() == newUnitItem)
+    if (unitAndColour && g.dwName.trimmed() == newUnitItem)
         return QStringLiteral("商品单位错误，请重新填写！");
-    if (g.colorName.trimmed() == newColourItem)
+    if (unitAndColour && g.colorName.trimmed() == newColourItem)
         return QStringLiteral("商品颜色错误，请重新填写！");
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
         return QStringLiteral("商品编号已经存在，请重新输入！");
@@ -94,15 +94,9 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
 QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
 {
     Transaction t;
-    if (g.className.trimmed().isEmpty())
-        return QStringLiteral("类别名称必须填写！");
+    if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
+        return refusal;
     const QString sn = g.sn.trimmed();
-    if (sn.isEmpty())
-        return QStringLiteral("商品编号必须填写！");
-    if (g.name.trimmed().isEmpty())
-        return QStringLiteral("商品名称必须填写！");
-    if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
-        return QStringLiteral("商品编号已经存在，请重新输入！");
     insertGoodsRow(g, amountDecimals, Row::Quick);
     moveComponentLines(g, operatorName);
     writeOpeningStock(sn, operatorName, QString());

@@ -68,20 +68,25 @@ TF_Spxxgl_Add::TF_Spxxgl_Add(QWidget *parent) : TF_Spxxgl_Add(Role::Entry, paren
     F_Spxxgl_Add = this;
     registerOpeners([] { return F_Spxxgl_Add; });
     goodssides::registerOwner(false, [] {
-        goodssides::Owner o;
-        if (!F_Spxxgl_Add)
-            return o;
-        TF_Spxxgl_Add *w = F_Spxxgl_Add;
-        o.goodsSn = goodsentry::placeholderSn;
-        o.baseUnit = w->comDw()->currentIndex() < 0 ? QString() : w->comDw()->currentText();
-        o.mainBarcode = w->gSptm()->text().trimmed();
-        const char *const prices[] = {"g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
-        for (int i = 0; i < 7; ++i)
-            o.prices[size_t(i)] = w->amountEdit(QLatin1String(prices[i]))->value();
-        o.unitRowId = w->currentId(w->unitGrid());
-        o.barcodeRowId = w->currentId(w->barcodeGrid());
-        return o;
+        return F_Spxxgl_Add ? F_Spxxgl_Add->sideOwner(goodsentry::placeholderSn) : goodssides::Owner{};
     });
+}
+
+goodssides::Owner TF_Spxxgl_Add::sideOwner(const QString &goodsSn) const
+{
+    goodssides::Owner o;
+    o.goodsSn = goodsSn;
+    // The modification window's unit is the combo's text as it stands.
+    o.baseUnit = m_role == Role::Modification ? ui->ComDw->currentText().trimmed()
+                 : ui->ComDw->currentIndex() < 0 ? QString()
+                                                 : ui->ComDw->currentText();
+    o.mainBarcode = ui->g_sptm->text().trimmed();
+    const char *const prices[] = {"g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
+    for (int i = 0; i < 7; ++i)
+        o.prices[size_t(i)] = amountEdit(QLatin1String(prices[i]))->value();
+    o.unitRowId = currentId(ui->cxGridDwView);
+    o.barcodeRowId = currentId(ui->cxGridTmView);
+    return o;
 }
 
 TF_Spxxgl_Add::TF_Spxxgl_Add(Role role, QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Add), m_role(role)
@@ -560,15 +565,20 @@ void TF_Spxxgl_Add::btnUploadClick()
         payValue.clear();
         return;
     }
-    ui->Image_Pic->clear();
-    if (!payValue.isEmpty()) {
-        QImageReader reader(payValue);
-        reader.setDecideFormatFromContent(true);
-        const QPixmap pm = QPixmap::fromImage(reader.read());
-        if (!pm.isNull())
-            ui->Image_Pic->setPixmap(pm.scaled(ui->Image_Pic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    showPhoto(payValue);
     payValue.clear();
+}
+
+void TF_Spxxgl_Add::showPhoto(const QString &path)
+{
+    ui->Image_Pic->clear();
+    if (path.isEmpty())
+        return;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QPixmap pm = QPixmap::fromImage(reader.read());
+    if (!pm.isNull())
+        ui->Image_Pic->setPixmap(pm.scaled(ui->Image_Pic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // --- auxiliary units and extra barcodes ---

@@ -9,6 +9,7 @@
 // the next number; opened from a purchase window (newGoodsSn = "cgjh") it closes after
 // one save and hands the new number back in newGoodsSn.
 
+#include "masterdata/goodssides.h"
 #include "shell/entrydialog.h"
 
 #include <functional>
@@ -94,6 +95,10 @@ protected:
     QString ownCallForm() const;
     // Joins the dictionary lists' write-back under ownCallForm(); self finds the window.
     void registerOpeners(std::function<TF_Spxxgl_Add *()> self);
+    // What the unit and barcode dialogs read of this window, for the goods of that number.
+    goodssides::Owner sideOwner(const QString &goodsSn) const;
+    // The preview shows the picture file (cleared when the path is empty or unreadable).
+    void showPhoto(const QString &path);
     // The typed values as a goods record (class, texts, prices, flags).
     goodsentry::NewGoods readForm() const;
     // The kept lists and formats every activation sets up: false when there is no class.

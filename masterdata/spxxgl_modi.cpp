@@ -15,8 +15,6 @@
 #include "platform/rowset.h"
 
 #include <QFile>
-#include <QImageReader>
-#include <QPixmap>
 
 TF_Spxxgl_Modi *F_Spxxgl_Modi = nullptr;
 
@@ -34,21 +32,7 @@ TF_Spxxgl_Modi::TF_Spxxgl_Modi(QWidget *parent) : TF_Spxxgl_Add(Role::Modificati
     F_Spxxgl_Modi = this;
     setWindowTitle(QStringLiteral("修改商品"));
     registerOpeners([] { return static_cast<TF_Spxxgl_Add *>(F_Spxxgl_Modi); });
-    goodssides::registerOwner(true, [] {
-        goodssides::Owner o;
-        if (!F_Spxxgl_Modi)
-            return o;
-        TF_Spxxgl_Modi *w = F_Spxxgl_Modi;
-        o.goodsSn = retValue;
-        o.baseUnit = w->comDw()->currentText().trimmed();
-        o.mainBarcode = w->gSptm()->text().trimmed();
-        const char *const prices[] = {"g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
-        for (int i = 0; i < 7; ++i)
-            o.prices[size_t(i)] = w->amountEdit(QLatin1String(prices[i]))->value();
-        o.unitRowId = w->currentId(w->unitGrid());
-        o.barcodeRowId = w->currentId(w->barcodeGrid());
-        return o;
-    });
+    goodssides::registerOwner(true, [] { return F_Spxxgl_Modi ? F_Spxxgl_Modi->sideOwner(retValue) : goodssides::Owner{}; });
 }
 
 TF_Spxxgl_Modi::~TF_Spxxgl_Modi()
@@ -98,15 +82,8 @@ void TF_Spxxgl_Modi::FormActivate()
     ui->chkTssp->setChecked(textutil::strToBool(text("g_tssp")));
     ui->chkZp->setChecked(textutil::strToBool(text("g_iszp")));
 
-    ui->Image_Pic->clear();
     const QString photo = goodscatalogue::photoPath(text("g_sn"));
-    if (!text("g_sn").isEmpty() && QFile::exists(photo)) {
-        QImageReader reader(photo);
-        reader.setDecideFormatFromContent(true);
-        const QPixmap pm = QPixmap::fromImage(reader.read());
-        if (!pm.isNull())
-            ui->Image_Pic->setPixmap(pm.scaled(ui->Image_Pic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    showPhoto(!text("g_sn").isEmpty() && QFile::exists(photo) ? photo : QString());
 
     retValue = ui->g_sn->text();
     ui->g_kc->setEnabled(!goodsmodify::hasPostedLine(retValue));
