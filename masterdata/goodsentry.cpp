@@ -54,7 +54,7 @@ void dropRepeatedSideRows(const QString &operatorName, const QString &mainBarcod
 
 } // namespace
 
-QString checkNewGoods(const NewGoods &g)
+QString checkNewGoods(const NewGoods &g, bool unitAndColour)
 {
     if (g.className.trimmed().isEmpty())
         return QStringLiteral("类别名称必须填写！");
@@ -63,9 +63,9 @@ QString checkNewGoods(const NewGoods &g)
         return QStringLiteral("商品编号必须填写！");
     if (g.name.trimmed().isEmpty())
         return QStringLiteral("商品名称必须填写！");
-    if (g.dwName.trimmed() == newUnitItem)
+    if (unitAndColour && g.dwName.trimmed() == newUnitItem)
         return QStringLiteral("商品单位错误，请重新填写！");
-    if (g.colorName.trimmed() == newColourItem)
+    if (unitAndColour && g.colorName.trimmed() == newColourItem)
         return QStringLiteral("商品颜色错误，请重新填写！");
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
         return QStringLiteral("商品编号已经存在，请重新输入！");
@@ -91,11 +91,26 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
     return {};
 }
 
-void insertGoodsRow(const NewGoods &g, int amountDecimals)
+QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
 {
+    Transaction t;
+    if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
+        return refusal;
+    const QString sn = g.sn.trimmed();
+    insertGoodsRow(g, amountDecimals, Row::Quick);
+    moveComponentLines(g, operatorName);
+    writeOpeningStock(sn, operatorName, QString());
+    t.commit();
+    return {};
+}
+
+void insertGoodsRow(const NewGoods &g, int amountDecimals, Row style)
+{
+    const bool quick = style == Row::Quick;
     const QString sn = g.sn.trimmed();
     const QString name = g.name.trimmed();
-    const double jj = storedPurchasePrice(g);
+    const double jj = quick ? g.jj : storedPurchasePrice(g);
+    const QVariant none;   // NULL: the quick add has no barcode or price levels
     const int zero = 0;   // the flag and counter columns the entry leaves off
     db::insertRow(QStringLiteral("jxc_goods"),
                   {{QStringLiteral("g_sn"), sn},
@@ -113,7 +128,7 @@ void insertGoodsRow(const NewGoods &g, int amountDecimals)
                    {QStringLiteral("g_cgpl"), zero},
                    {QStringLiteral("g_xspl"), zero},
                    {QStringLiteral("g_jy"), zero},
-                   {QStringLiteral("g_sptm"), g.sptm.trimmed()},
+                   {QStringLiteral("g_sptm"), quick ? none : QVariant(g.sptm.trimmed())},
                    {QStringLiteral("g_pjjj"), storedAverageCost(g, amountDecimals)},
                    {QStringLiteral("ghs_sn"), g.ghsSn.isNull() ? getDefaultGhsSn() : g.ghsSn},
                    {QStringLiteral("gc_cid"), g.classCid},
@@ -132,22 +147,17 @@ void insertGoodsRow(const NewGoods &g, int amountDecimals)
                    {QStringLiteral("g_jgpl"), zero},
                    {QStringLiteral("g_plpl"), zero},
                    {QStringLiteral("g_iszp"), g.isZp ? 1 : 0},
-                   {QStringLiteral("g_sj1"), g.sj1},
-                   {QStringLiteral("g_sj2"), g.sj2},
-                   {QStringLiteral("g_sj3"), g.sj3},
-                   {QStringLiteral("g_sj4"), g.sj4},
-                   {QStringLiteral("g_sj5"), g.sj5}});
+                   {QStringLiteral("g_sj1"), quick ? none : QVariant(g.sj1)},
+                   {QStringLiteral("g_sj2"), quick ? none : QVariant(g.sj2)},
+                   {QStringLiteral("g_sj3"), quick ? none : QVariant(g.sj3)},
+                   {QStringLiteral("g_sj4"), quick ? none : QVariant(g.sj4)},
+                   {QStringLiteral("g_sj5"), quick ? none : QVariant(g.sj5)}});
 }
 
 void moveEditingCopies(const NewGoods &g, const QString &operatorName)
 {
     const QString sn = g.sn.trimmed();
-    if (g.tssp)
-        db::runSql(QStringLiteral("update jxc_plxx set g_sn=? where g_sn=? and a_name=?"),
-                   {sn, placeholderSn, operatorName});
-    else
-        db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
-
+    moveComponentLines(g, operatorName);
     dropRepeatedSideRows(operatorName, g.sptm.trimmed(), g.dwName);
     db::runSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,"
                               "g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj) select ?,dw_name,g_sptm,g_zhxs,"
@@ -157,6 +167,15 @@ void moveEditingCopies(const NewGoods &g, const QString &operatorName)
     db::runSql(QStringLiteral("insert into jxc_goodstm (g_sn,g_sptm) select ?,g_sptm "
                               "from jxc_goodstmp where g_sn=? and a_name=? order by id"),
                {sn, placeholderSn, operatorName});
+}
+
+void moveComponentLines(const NewGoods &g, const QString &operatorName)
+{
+    if (g.tssp)
+        db::runSql(QStringLiteral("update jxc_plxx set g_sn=? where g_sn=? and a_name=?"),
+                   {g.sn.trimmed(), placeholderSn, operatorName});
+    else
+        db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
 }
 
 void writeOpeningStock(const QString &goodsSn, const QString &operatorName, const QString &date)
@@ -235,12 +254,18 @@ QString componentGoodsSql(bool kitsOnly)
 
 int copyComponents(const QString &fromKit, const QString &toKit, const QString &operatorName)
 {
-    // Only the components this operator already listed under toKit are skipped: another
-    // operator's unsaved lines under the same placeholder are not this goods'.
+    // Under the placeholder only the components this operator already listed are
+    // skipped: another operator's unsaved lines there are not this goods'. A stored
+    // kit's lines are its own whoever entered them.
+    const bool placeholder = toKit == placeholderSn;
+    db::Params p{toKit, operatorName, fromKit, toKit};
+    if (placeholder)
+        p << operatorName;
     return db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
                                      "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn not in (select pl_gsn from "
-                                     "jxc_plxx where g_sn=? and a_name=?) order by id"),
-                      {toKit, operatorName, fromKit, toKit, operatorName});
+                                     "jxc_plxx where g_sn=?") +
+                          (placeholder ? QStringLiteral(" and a_name=?) order by id") : QStringLiteral(") order by id")),
+                      p);
 }
 
 void deleteComponent(qint64 id) { db::runSql(QStringLiteral("delete from jxc_plxx where id=?"), {id}); }

@@ -56,8 +56,9 @@ struct NewGoods {
 
 // The save checks in their order; the first refusal's text, or empty text when the goods
 // may be saved: "类别名称必须填写！", "商品编号必须填写！", "商品名称必须填写！",
-// "商品单位错误，请重新填写！", "商品颜色错误，请重新填写！", "商品编号已经存在，请重新输入！".
-QString checkNewGoods(const NewGoods &g);
+// "商品单位错误，请重新填写！", "商品颜色错误，请重新填写！", "商品编号已经存在，请重新输入！"
+// (the quick add checks no unit or colour: unitAndColour false).
+QString checkNewGoods(const NewGoods &g, bool unitAndColour = true);
 
 // The values the goods row gets: with a purchase price of 0 and an average cost, the
 // purchase price takes the average cost; the average cost is stored rounded half away
@@ -76,13 +77,26 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
 // trimmed, g_jm the pinyin initials of the name (32 characters), prices as
 // storedPurchasePrice / storedAverageCost, the flag and counter columns the entry leaves
 // off 0, g_dzll 1.
-void insertGoodsRow(const NewGoods &g, int amountDecimals);
+// The quick goods add (Row::Quick) stores the purchase price as typed (no average cost
+// standing in for 0) and no barcode or price levels (NULL). Its names have at most 32
+// characters, so their initials fit g_jm whole.
+enum class Row { Entry, Quick };
+void insertGoodsRow(const NewGoods &g, int amountDecimals, Row style = Row::Entry);
 // Moves the operator's editing copies to the goods just written: the component lines
 // under "-1" to its number when it is a kit (deleted otherwise); the extra barcodes and
 // auxiliary units that repeat the main barcode, the base unit or a barcode already on a
 // goods, unit or extra barcode dropped, the rest copied to jxc_goodstm / jxc_goodsdw. The
 // copies themselves stay until clearEditingCopies.
 void moveEditingCopies(const NewGoods &g, const QString &operatorName);
+// Only the component lines: under "-1" moved to the goods' number when it is a kit,
+// deleted otherwise.
+void moveComponentLines(const NewGoods &g, const QString &operatorName);
+
+// The quick goods add's save, in one transaction: its checks ("类别名称必须填写！",
+// "商品编号必须填写！", "商品名称必须填写！", "商品编号已经存在，请重新输入！"; no unit
+// or colour check), the goods row (Row::Quick), the component lines and the opening-stock
+// row with an empty date. Returns the refusal or empty text.
+QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amountDecimals);
 
 // The opening-stock ledger row of a goods just written: kind 'qc', no document number,
 // the note "期初数", quantity and price from the goods row (g_kc, g_jj, g_pjjj), the

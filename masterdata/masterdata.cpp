@@ -1,5 +1,6 @@
 #include "masterdata/masterdata.h"
 
+#include "masterdata/cgjh_goods_add.h"
 #include "masterdata/dictwindows.h"
 #include "masterdata/ghsgljm.h"
 #include "masterdata/ghsgltype.h"
@@ -12,8 +13,10 @@
 #include "masterdata/spxxgl_add.h"
 #include "masterdata/spxxgl_dw.h"
 #include "masterdata/spxxgl_jmmodi.h"
+#include "masterdata/spxxgl_modi.h"
 #include "masterdata/spxxgl_pfj.h"
 #include "masterdata/spxxgl_pic.h"
+#include "masterdata/spxxgl_plimport.h"
 #include "masterdata/spxxgl_sele.h"
 #include "masterdata/spxxgl_tm.h"
 #include "masterdata/tmdy.h"
@@ -44,10 +47,13 @@ void registerWindows()
     modules::registerClass<TF_Khbj_Sele>("TF_Khbj_Sele");
     modules::registerClass<TF_Spxxgl>("TF_Spxxgl");
     modules::registerClass<TF_Spxxgl_Add>("TF_Spxxgl_Add");
+    modules::registerClass<TF_Spxxgl_Modi>("TF_Spxxgl_Modi");
+    modules::registerClass<TF_Cgjh_Goods_Add>("TF_Cgjh_Goods_Add");
     modules::registerClass<TF_Spxxgl_Dw>("TF_Spxxgl_Dw");
     modules::registerClass<TF_Spxxgl_Tm>("TF_Spxxgl_Tm");
     modules::registerClass<TF_Spxxgl_Sele>("TF_Spxxgl_Sele");
     modules::registerClass<TF_Spxxgl_Pic>("TF_Spxxgl_Pic");
+    modules::registerClass<TF_Spxxgl_PlImport>("TF_Spxxgl_PlImport");
     modules::registerClass<TF_Spxxgl_JmModi>("TF_Spxxgl_JmModi");
     modules::registerClass<TF_Spxxgl_Pfj>("TF_Spxxgl_Pfj");
     modules::registerClass<TF_Tmdy>("TF_Tmdy");

@@ -314,10 +314,13 @@ void TF_Spxxgl::btnModi2Click()
 {
     if (!hasRows())
         return;
-    const QString goodsSn = currentText(QStringLiteral("g_sn"));
+    // The window works on the goods handed over in seleMode and leaves there the number
+    // as saved.
+    seleMode = currentText(QStringLiteral("g_sn"));
     callForm = QStringLiteral("spxxgl_modi");
     openModule(QStringLiteral("TF_Spxxgl_Modi"));
-    locateGoods(goodsSn);
+    locateGoods(seleMode);
+    seleMode.clear();
     callForm.clear();
 }
 

@@ -12,6 +12,7 @@
 #include "masterdata/classtree.h"
 #include "masterdata/dictionaries.h"
 #include "masterdata/goodsentry.h"
+#include "masterdata/goodsmodify.h"
 #include "masterdata/goodssides.h"
 #include "masterdata/openers.h"
 #include "masterdata/spxxgl_sele.h"
@@ -62,9 +63,34 @@ dictionaries::Kind kindOf(int k) { return static_cast<dictionaries::Kind>(k); }
 
 } // namespace
 
-TF_Spxxgl_Add::TF_Spxxgl_Add(QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Add)
+TF_Spxxgl_Add::TF_Spxxgl_Add(QWidget *parent) : TF_Spxxgl_Add(Role::Entry, parent)
 {
     F_Spxxgl_Add = this;
+    registerOpeners([] { return F_Spxxgl_Add; });
+    goodssides::registerOwner(false, [] {
+        return F_Spxxgl_Add ? F_Spxxgl_Add->sideOwner(goodsentry::placeholderSn) : goodssides::Owner{};
+    });
+}
+
+goodssides::Owner TF_Spxxgl_Add::sideOwner(const QString &goodsSn) const
+{
+    goodssides::Owner o;
+    o.goodsSn = goodsSn;
+    // The modification window's unit is the combo's text as it stands.
+    o.baseUnit = m_role == Role::Modification ? ui->ComDw->currentText().trimmed()
+                 : ui->ComDw->currentIndex() < 0 ? QString()
+                                                 : ui->ComDw->currentText();
+    o.mainBarcode = ui->g_sptm->text().trimmed();
+    const char *const prices[] = {"g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
+    for (int i = 0; i < 7; ++i)
+        o.prices[size_t(i)] = amountEdit(QLatin1String(prices[i]))->value();
+    o.unitRowId = currentId(ui->cxGridDwView);
+    o.barcodeRowId = currentId(ui->cxGridTmView);
+    return o;
+}
+
+TF_Spxxgl_Add::TF_Spxxgl_Add(Role role, QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Add), m_role(role)
+{
     ui->setupUi(this);
     ui->DBTreeView->setEditable(true);
     ui->RzPanel_Class->hide();
@@ -138,27 +164,28 @@ TF_Spxxgl_Add::TF_Spxxgl_Add(QWidget *parent) : EntryDialog(parent), ui(new Ui::
     ui->DBTreeView->installEventFilter(this);
     ui->DBTreeView->viewport()->installEventFilter(this);
 
-    // The dictionary lists write their pick back into this window's combos, and the side
-    // dialogs read this window's goods.
+}
+
+QString TF_Spxxgl_Add::ownCallForm() const
+{
+    switch (m_role) {
+    case Role::Modification:
+        return QStringLiteral("spxxgl_modi");
+    case Role::QuickAdd:
+        return QStringLiteral("cgjh_goods_add");
+    case Role::Entry:
+        break;
+    }
+    return entryCallForm;
+}
+
+void TF_Spxxgl_Add::registerOpeners(std::function<TF_Spxxgl_Add *()> self)
+{
+    // The dictionary lists write their pick back into this window's combos.
     using dictionaries::Kind;
-    masterdata::registerComboOpener(Kind::Colour, entryCallForm, [] { return F_Spxxgl_Add ? F_Spxxgl_Add->comColor() : nullptr; });
-    masterdata::registerComboOpener(Kind::Unit, entryCallForm, [] { return F_Spxxgl_Add ? F_Spxxgl_Add->comDw() : nullptr; });
-    masterdata::registerComboOpener(Kind::Shelf, entryCallForm, [] { return F_Spxxgl_Add ? F_Spxxgl_Add->comHjxx() : nullptr; });
-    goodssides::registerOwner(false, [] {
-        goodssides::Owner o;
-        if (!F_Spxxgl_Add)
-            return o;
-        TF_Spxxgl_Add *w = F_Spxxgl_Add;
-        o.goodsSn = goodsentry::placeholderSn;
-        o.baseUnit = w->comDw()->currentIndex() < 0 ? QString() : w->comDw()->currentText();
-        o.mainBarcode = w->gSptm()->text().trimmed();
-        const char *const prices[] = {"g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
-        for (int i = 0; i < 7; ++i)
-            o.prices[size_t(i)] = w->amountEdit(QLatin1String(prices[i]))->value();
-        o.unitRowId = w->currentId(w->unitGrid());
-        o.barcodeRowId = w->currentId(w->barcodeGrid());
-        return o;
-    });
+    masterdata::registerComboOpener(Kind::Colour, ownCallForm(), [self] { return self() ? self()->comColor() : nullptr; });
+    masterdata::registerComboOpener(Kind::Unit, ownCallForm(), [self] { return self() ? self()->comDw() : nullptr; });
+    masterdata::registerComboOpener(Kind::Shelf, ownCallForm(), [self] { return self() ? self()->comHjxx() : nullptr; });
 }
 
 TF_Spxxgl_Add::~TF_Spxxgl_Add()
@@ -215,10 +242,19 @@ void TF_Spxxgl_Add::FormActivate()
     callForm = entryCallForm;
     ui->chkZp->setChecked(false);
 
-    const QList<goodsclasses::ClassRow> classes = goodsclasses::allClasses();
-    if (classes.isEmpty()) {
-        msg::showInfo(QStringLiteral("请添加商品类别！"), this);
+    if (!prepareLists())
         return;
+    resetEntry();
+    applyFormats();
+    ui->g_name->setFocus();
+}
+
+bool TF_Spxxgl_Add::prepareLists()
+{
+    const QList<goodsclasses::ClassRow> classes = goodsclasses::allClasses();
+    if (classes.isEmpty() && m_role != Role::Modification) {
+        msg::showInfo(QStringLiteral("请添加商品类别！"), this);
+        return false;
     }
     dictionaries::fillCombo(dictionaries::Kind::Shelf, ui->comHjxx);
     ui->comHjxx->setCurrentIndex(ui->comHjxx->count() > 1 ? 1 : -1);
@@ -228,9 +264,13 @@ void TF_Spxxgl_Add::FormActivate()
     ui->ComDw->setCurrentIndex(-1);
 
     ui->DBTreeView->reload();
-    ui->DBTreeView->selectClass(classes.value(classes.size() >= 2 ? 1 : 0).cid);
+    if (!classes.isEmpty())
+        ui->DBTreeView->selectClass(classes.value(classes.size() >= 2 ? 1 : 0).cid);
+    return true;
+}
 
-    resetEntry();
+void TF_Spxxgl_Add::applyFormats()
+{
     ui->PageControl->setTabVisible(1, textutil::strToBool(SysPara.cs_fzdw));
     for (const char *n : {"g_jj", "g_sj", "g_pjjj", "tcbze", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
         formats::setMoneyEditFormat(amountEdit(QLatin1String(n)), amountDecimals);
@@ -238,7 +278,6 @@ void TF_Spxxgl_Add::FormActivate()
     formats::setQtyColumnFormat(*ui->cxGrid1View->column(QStringLiteral("pl_sl")), qtyDecimals);
     formats::setQtySummaryFormat(ui->cxGrid1View->column(QStringLiteral("pl_sl"))->summary(), qtyDecimals);
     ui->cxGrid1View->applyColumns();
-    ui->g_name->setFocus();
 }
 
 void TF_Spxxgl_Add::resetEntry()
@@ -260,6 +299,12 @@ void TF_Spxxgl_Add::resetEntry()
     ui->Image_Pic->clear();
     applyVisibility();
 
+    if (m_role == Role::QuickAdd) {
+        // The quick add keeps no units or barcodes: only its unsaved component lines go.
+        db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {goodsentry::placeholderSn, curAdmin});
+        reopenComponents();
+        return;
+    }
     goodsentry::clearEditingCopies(curAdmin);
     reopenComponents();
     query(dwQuery)->open(QStringLiteral("select * from jxc_goodsdwtmp where a_name=? order by id"), {curAdmin});
@@ -279,7 +324,10 @@ void TF_Spxxgl_Add::applyVisibility()
 
 void TF_Spxxgl_Add::reopenComponents()
 {
-    query(plxxQuery)->open(goodsentry::componentListSql(), {goodsentry::placeholderSn, curAdmin});
+    if (m_role == Role::Modification)
+        query(plxxQuery)->open(goodsmodify::componentListSql(), {retValue});
+    else
+        query(plxxQuery)->open(goodsentry::componentListSql(), {goodsentry::placeholderSn, curAdmin});
 }
 
 void TF_Spxxgl_Add::done(int r)
@@ -295,7 +343,7 @@ void TF_Spxxgl_Add::done(int r)
 
 void TF_Spxxgl_Add::btnClassClick()
 {
-    if (goodsclasses::allClasses().isEmpty()) {
+    if (m_role != Role::Modification && goodsclasses::allClasses().isEmpty()) {
         msg::showInfo(QStringLiteral("请添加商品类别！"), this);
         return;
     }
@@ -314,7 +362,7 @@ void TF_Spxxgl_Add::classPick()
     ui->gc_name->setText(c.name);
     m_classCid = c.cid;
     m_classSn = c.sn;
-    if (paramOn(SysPara.cs_spbh))
+    if (m_role != Role::Modification && paramOn(SysPara.cs_spbh))
         ui->g_sn->setText(getNextGoodsSn(QString::number(c.cid)));
     ui->RzPanel_Class->hide();
     ui->g_name->setFocus();
@@ -347,7 +395,8 @@ bool TF_Spxxgl_Add::eventFilter(QObject *watched, QEvent *e)
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab &&
             key != Qt::Key_F5 && key != Qt::Key_Escape)
             tspbhKeyUp();
-    } else if (watched == ui->DBTreeView->viewport() && e->type() == QEvent::MouseButtonPress &&
+    } else if (m_role != Role::Modification && watched == ui->DBTreeView->viewport() &&
+               e->type() == QEvent::MouseButtonPress &&
                ui->DBTreeView->topLevelItemCount() == 0) {
         msg::showInfo(QStringLiteral("请添加商品类别！"), this);
         reject();
@@ -360,7 +409,7 @@ bool TF_Spxxgl_Add::eventFilter(QObject *watched, QEvent *e)
 
 void TF_Spxxgl_Add::gNameChange()
 {
-    if (paramOn(SysPara.cs_pyjm))
+    if (m_role != Role::Modification && paramOn(SysPara.cs_pyjm))
         ui->g_sn->setText(pinyin::getPyjm(ui->g_name->text().trimmed()));
 }
 
@@ -392,7 +441,7 @@ void TF_Spxxgl_Add::dictionarySelect(int kind, int index)
                                                                   : ui->comHjxx;
     if (combo->itemText(index) != dictionaries::spec(kindOf(kind)).comboItem)
         return;
-    masterdata::openDictionaryList(kindOf(kind), combo, entryCallForm, this);
+    masterdata::openDictionaryList(kindOf(kind), combo, ownCallForm(), this);
 }
 
 // --- components ---
@@ -503,23 +552,33 @@ void TF_Spxxgl_Add::btnUploadClick()
 {
     const QString sn = ui->g_sn->text().trimmed();
     if (sn.isEmpty()) {
-        msg::showInfo(QStringLiteral("请选择商品类别！"), this);
+        msg::showInfo(m_role == Role::QuickAdd ? QStringLiteral("请输入商品编号！") : QStringLiteral("请选择商品类别！"),
+                      this);
         return;
     }
     payValue.clear();
-    picGoodsSn = sn;
+    picGoodsSn = m_role == Role::QuickAdd ? ui->g_sn->text() : sn;
     if (QDialog *d = modules::window(QStringLiteral("TF_Spxxgl_Pic"), this))
         d->exec();
     picGoodsSn.clear();
-    ui->Image_Pic->clear();
-    if (!payValue.isEmpty()) {
-        QImageReader reader(payValue);
-        reader.setDecideFormatFromContent(true);
-        const QPixmap pm = QPixmap::fromImage(reader.read());
-        if (!pm.isNull())
-            ui->Image_Pic->setPixmap(pm.scaled(ui->Image_Pic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (m_role == Role::QuickAdd) {
+        payValue.clear();
+        return;
     }
+    showPhoto(payValue);
     payValue.clear();
+}
+
+void TF_Spxxgl_Add::showPhoto(const QString &path)
+{
+    ui->Image_Pic->clear();
+    if (path.isEmpty())
+        return;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QPixmap pm = QPixmap::fromImage(reader.read());
+    if (!pm.isNull())
+        ui->Image_Pic->setPixmap(pm.scaled(ui->Image_Pic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // --- auxiliary units and extra barcodes ---
@@ -532,18 +591,26 @@ void TF_Spxxgl_Add::openSideDialog(const QString &className, const QString &mode
     seleMode.clear();
 }
 
+namespace {
+// The side dialogs' modes: the entry's editing copies, or the modified goods' own rows.
+QString sideMode(bool modification, bool adding)
+{
+    return QLatin1String(adding ? "spxxgl_add" : "spxxgl_modi") + (modification ? QStringLiteral("2") : QString());
+}
+} // namespace
+
 void TF_Spxxgl_Add::btnAdddwClick()
 {
-    openSideDialog(QStringLiteral("TF_Spxxgl_Dw"), QStringLiteral("spxxgl_add"));
-    callForm = entryCallForm;
+    openSideDialog(QStringLiteral("TF_Spxxgl_Dw"), sideMode(m_role == Role::Modification, true));
+    callForm = ownCallForm();
 }
 
 void TF_Spxxgl_Add::btnModidwClick()
 {
     if (!currentId(ui->cxGridDwView))
         return;
-    openSideDialog(QStringLiteral("TF_Spxxgl_Dw"), QStringLiteral("spxxgl_modi"));
-    callForm = entryCallForm;
+    openSideDialog(QStringLiteral("TF_Spxxgl_Dw"), sideMode(m_role == Role::Modification, false));
+    callForm = ownCallForm();
 }
 
 void TF_Spxxgl_Add::btnDeledwClick()
@@ -551,16 +618,21 @@ void TF_Spxxgl_Add::btnDeledwClick()
     const qint64 id = currentId(ui->cxGridDwView);
     if (!id || !msg::askYesNo(QStringLiteral("您确定要删除该辅助单位吗！"), this))
         return;
-    db::runSql(QStringLiteral("delete from jxc_goodsdwtmp where id=?"), {id});
+    db::runSql(m_role == Role::Modification ? QStringLiteral("delete from jxc_goodsdw where id=?")
+                                            : QStringLiteral("delete from jxc_goodsdwtmp where id=?"),
+               {id});
     query(dwQuery)->reopen();
 }
 
-void TF_Spxxgl_Add::btnAddtmClick() { openSideDialog(QStringLiteral("TF_Spxxgl_Tm"), QStringLiteral("spxxgl_add")); }
+void TF_Spxxgl_Add::btnAddtmClick()
+{
+    openSideDialog(QStringLiteral("TF_Spxxgl_Tm"), sideMode(m_role == Role::Modification, true));
+}
 
 void TF_Spxxgl_Add::btnModitmClick()
 {
     if (currentId(ui->cxGridTmView))
-        openSideDialog(QStringLiteral("TF_Spxxgl_Tm"), QStringLiteral("spxxgl_modi"));
+        openSideDialog(QStringLiteral("TF_Spxxgl_Tm"), sideMode(m_role == Role::Modification, false));
 }
 
 void TF_Spxxgl_Add::btnDeletmClick()
@@ -568,13 +640,15 @@ void TF_Spxxgl_Add::btnDeletmClick()
     const qint64 id = currentId(ui->cxGridTmView);
     if (!id || !msg::askYesNo(QStringLiteral("您确定要删除该条码吗！"), this))
         return;
-    db::runSql(QStringLiteral("delete from jxc_goodstmp where id=?"), {id});
+    db::runSql(m_role == Role::Modification ? QStringLiteral("delete from jxc_goodstm where id=?")
+                                            : QStringLiteral("delete from jxc_goodstmp where id=?"),
+               {id});
     query(tmQuery)->reopen();
 }
 
 // --- save ---
 
-void TF_Spxxgl_Add::btnOKClick()
+goodsentry::NewGoods TF_Spxxgl_Add::readForm() const
 {
     goodsentry::NewGoods g;
     g.className = ui->gc_name->text();
@@ -602,7 +676,12 @@ void TF_Spxxgl_Add::btnOKClick()
     g.cbze = ui->tcbze->value();
     g.isZp = ui->chkZp->isChecked();
     g.tssp = ui->chkTssp->isChecked();
+    return g;
+}
 
+void TF_Spxxgl_Add::btnOKClick()
+{
+    const goodsentry::NewGoods g = readForm();
     const QString refusal = goodsentry::addGoods(g, curAdmin, amountDecimals);
     if (!refusal.isEmpty()) {
         msg::showInfo(refusal, this);

@@ -9,7 +9,10 @@
 // the next number; opened from a purchase window (newGoodsSn = "cgjh") it closes after
 // one save and hands the new number back in newGoodsSn.
 
+#include "masterdata/goodssides.h"
 #include "shell/entrydialog.h"
+
+#include <functional>
 
 namespace Ui { class TF_Spxxgl_Add; }
 class ClassTree;
@@ -22,6 +25,11 @@ class QLineEdit;
 class QTabWidget;
 class QWidget;
 
+namespace goodsentry { struct NewGoods; }
+
+// The goods modification window (TF_Spxxgl_Modi) and the quick goods add
+// (TF_Cgjh_Goods_Add) are this window with their differences: they share its form and
+// most of its handlers, which ask role() where they differ.
 class TF_Spxxgl_Add : public EntryDialog
 {
     Q_OBJECT
@@ -80,10 +88,26 @@ public slots:
     void btnDeletmClick();
 
 protected:
+    enum class Role { Entry, Modification, QuickAdd };
+    TF_Spxxgl_Add(Role role, QWidget *parent);
+    Role role() const { return m_role; }
+    // The callForm this window answers to: "spxxgl_add", "spxxgl_modi", "cgjh_goods_add".
+    QString ownCallForm() const;
+    // Joins the dictionary lists' write-back under ownCallForm(); self finds the window.
+    void registerOpeners(std::function<TF_Spxxgl_Add *()> self);
+    // What the unit and barcode dialogs read of this window, for the goods of that number.
+    goodssides::Owner sideOwner(const QString &goodsSn) const;
+    // The preview shows the picture file (cleared when the path is empty or unreadable).
+    void showPhoto(const QString &path);
+    // The typed values as a goods record (class, texts, prices, flags).
+    goodsentry::NewGoods readForm() const;
+    // The kept lists and formats every activation sets up: false when there is no class.
+    bool prepareLists();
+    void applyFormats();
+
     bool eventFilter(QObject *watched, QEvent *e) override;
     void done(int r) override;
 
-private:
     void resetEntry();
     void applyVisibility();
     void showGoodsPanel(bool kitsOnly);
@@ -93,7 +117,9 @@ private:
     qint64 currentId(DataGrid *grid) const;
     QString currentText(DataGrid *grid, const QString &field) const;
 
+protected:
     Ui::TF_Spxxgl_Add *ui;
+    Role m_role = Role::Entry;
     int m_classCid = 0;
     QString m_classSn;
     QString m_pickMode = QStringLiteral("0");

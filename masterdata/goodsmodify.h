@@ -1,0 +1,58 @@
+#pragma once
+// Changing an existing goods record, as plain functions: the save of the goods
+// modification window (TF_Spxxgl_Modi) with its opening stock and the number rename.
+//
+// The whole save runs in one transaction: the goods row, the component lines of a goods
+// that is no longer a kit, the opening-stock row and, when the number changed, the new
+// number carried over every table that names the goods. An error half-way leaves the
+// goods and every table on the old number.
+//
+// The opening stock (g_kc and the 'qc' ledger row) may change only while the goods has
+// no posted document line. That is checked again inside the save, with the goods record
+// locked: a document posted by another workstation while the window was open keeps the
+// stock it posted.
+
+#include "masterdata/goodsentry.h"
+
+#include <QString>
+
+namespace goodsmodify {
+
+struct GoodsEdit {
+    goodsentry::NewGoods goods;   // the edited values (ghsSn is not used: the supplier stays)
+    qint64 id = 0;                // the goods row's id
+    QString oldSn;                // the number as loaded
+    bool stockEditable = false;   // the opening-stock editor was enabled (no posted line at opening)
+    double loadedPjjj = 0;        // the average cost as loaded
+};
+
+// The save checks in their order: "商品编号必须填写！", "类别名称必须填写！",
+// "商品名称必须填写！", "商品单位错误，请重新填写！", "商品颜色错误，请重新填写！",
+// "商品编号已存在！" (another goods has the number). Empty text when it may be saved.
+QString checkGoodsEdit(const GoodsEdit &e);
+
+// A document line of this goods has been posted to the stock ledger.
+bool hasPostedLine(const QString &goodsSn);
+
+// Saves the edit in one transaction; returns the refusal of checkGoodsEdit (nothing
+// written) or empty text. When the number changed, the photo file follows it after the
+// commit.
+QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountDecimals);
+
+// The tables and columns that carry a goods number from one goods to another when it
+// is renamed, in the order they are changed.
+struct RenamedColumn {
+    const char *table;
+    const char *column;
+};
+const QList<RenamedColumn> &renamedColumns();
+// Sets every column of renamedColumns() from oldSn to newSn (the caller holds the
+// transaction; jxc_goods itself is not touched).
+void renameGoods(const QString &oldSn, const QString &newSn);
+// Moves picture/<old>.jpg to picture/<new>.jpg when there is one and the new name is free.
+bool movePhoto(const QString &oldSn, const QString &newSn);
+
+// The component lines of a stored kit, every operator's (one "?": the kit number).
+QString componentListSql();
+
+} // namespace goodsmodify

@@ -1,0 +1,46 @@
+#pragma once
+// Reading a kit's component list from a spreadsheet (TF_Spxxgl_PlImport), as plain
+// functions. Step 1 reads every row of the first sheet into the operator's basket
+// jxc_tempspxf with a status; step 2 copies the rows of status 0 into jxc_plxx under the
+// kit. The sheet's first column holds the component's goods number, the second its
+// quantity per set; further columns are not read.
+//
+//   const plimport::Counts c = plimport::readSheet(path, retValue, curAdmin);   // DbError: not a spreadsheet
+//   ... the grid shows plimport::basketSql() ...
+//   msg::showInfo(plimport::importRows(c, retValue, curAdmin));
+
+#include <QString>
+
+namespace plimport {
+
+// The rows read and the rows that cannot be imported.
+struct Counts {
+    int rows = 0;
+    int failed = 0;
+};
+
+// The status of one row (the last failed check wins) and its text: 0 "可顺利导入";
+// 2 "该配料已存在", "商品不存在", "数量不能为空", "数量必须是数字", "数量不能为零或负数".
+struct Status {
+    int code = 0;
+    QString note;
+};
+Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty);
+
+// Reads the file's first sheet into the operator's basket (emptied first), in one
+// transaction. A file that is no spreadsheet throws DbError with the message for the
+// operator and leaves the basket as it was.
+Counts readSheet(const QString &path, const QString &kit, const QString &operatorName);
+
+// The basket as the step-2 grid shows it (one "?": the operator).
+QString basketSql();
+
+// Copies the operator's rows of status 0 under the kit, in basket order, and empties the
+// basket, in one transaction. Returns the text to show: "模板中没有数据，不能进行导入操作！"
+// when no rows were read (nothing done), else the summary "导入完毕 … 失败n条".
+QString importRows(const Counts &counts, const QString &kit, const QString &operatorName);
+
+// The template beside the program: 模板文件/配料模板.xls.
+QString templatePath();
+
+} // namespace plimport

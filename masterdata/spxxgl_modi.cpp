@@ -1,0 +1,121 @@
+#include "masterdata/spxxgl_modi.h"
+#include "ui_spxxgl_add.h"
+
+#include "core/db.h"
+#include "core/listquery.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "masterdata/classtree.h"
+#include "masterdata/goodscatalogue.h"
+#include "masterdata/goodsmodify.h"
+#include "masterdata/goodssides.h"
+#include "platform/currencyedit.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "platform/rowset.h"
+
+#include <QFile>
+
+TF_Spxxgl_Modi *F_Spxxgl_Modi = nullptr;
+
+namespace {
+
+void selectText(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentIndex(text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly));
+}
+
+} // namespace
+
+TF_Spxxgl_Modi::TF_Spxxgl_Modi(QWidget *parent) : TF_Spxxgl_Add(Role::Modification, parent)
+{
+    F_Spxxgl_Modi = this;
+    setWindowTitle(QStringLiteral("修改商品"));
+    registerOpeners([] { return static_cast<TF_Spxxgl_Add *>(F_Spxxgl_Modi); });
+    goodssides::registerOwner(true, [] { return F_Spxxgl_Modi ? F_Spxxgl_Modi->sideOwner(retValue) : goodssides::Owner{}; });
+}
+
+TF_Spxxgl_Modi::~TF_Spxxgl_Modi()
+{
+    if (F_Spxxgl_Modi == this)
+        F_Spxxgl_Modi = nullptr;
+}
+
+void TF_Spxxgl_Modi::FormActivate()
+{
+    m_pickMode = QStringLiteral("0");
+    ui->PageControl->setCurrentIndex(0);
+    callForm = ownCallForm();
+    retValue.clear();
+    ui->RzPanel_Class->hide();
+    ui->RzPanel_Goods->hide();
+    ui->tspbh->clear();
+    ui->chkTssp->setChecked(false);
+    prepareLists();
+
+    // The goods the catalogue handed over.
+    const RowSet r = db::readRows(QStringLiteral("select a.*,b.gc_name from jxc_goods a left outer join jxc_goodsclass b "
+                                                 "on a.gc_cid=b.gc_cid where a.g_sn=?"),
+                                  {seleMode});
+    auto text = [&](const char *c) { return r.rowCount() ? r.text(0, QLatin1String(c)) : QString(); };
+    auto number = [&](const char *c) { return r.rowCount() ? r.number(0, QLatin1String(c)) : 0.0; };
+    m_id = text("id").toLongLong();
+    m_classCid = text("gc_cid").toInt();
+    m_classSn = text("gc_sn");
+    m_loadedPjjj = number("g_pjjj");
+    {
+        const QSignalBlocker b1(ui->g_name), b2(ui->g_pjjj), b3(ui->g_kc), b4(ui->tcbze);
+        ui->g_sn->setText(text("g_sn"));
+        ui->gc_name->setText(text("gc_name"));
+        ui->g_name->setText(text("g_name"));
+        ui->gg_name->setText(text("gg_name"));
+        ui->g_sptm->setText(text("g_sptm"));
+        ui->g_sccs->setText(text("g_sccs"));
+        ui->g_bz->setText(text("g_bz"));
+        for (const char *f : {"g_zdkc", "g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5", "g_kc", "g_pjjj"})
+            amountEdit(QLatin1String(f))->setValue(number(f));
+        ui->tcbze->setValue(number("g_hyj"));
+    }
+    selectText(ui->ComDw, text("dw_name"));
+    selectText(ui->comColor, text("color_name"));
+    selectText(ui->comHjxx, text("hj_name"));
+    ui->chkTssp->setChecked(textutil::strToBool(text("g_tssp")));
+    ui->chkZp->setChecked(textutil::strToBool(text("g_iszp")));
+
+    const QString photo = goodscatalogue::photoPath(text("g_sn"));
+    showPhoto(!text("g_sn").isEmpty() && QFile::exists(photo) ? photo : QString());
+
+    retValue = ui->g_sn->text();
+    ui->g_kc->setEnabled(!goodsmodify::hasPostedLine(retValue));
+
+    reopenComponents();
+    query(QStringLiteral("Q_GoodsDw"))->open(QStringLiteral("select * from jxc_goodsdw where g_sn=? order by id"), {retValue});
+    query(QStringLiteral("Q_GoodsTmp"))->open(QStringLiteral("select * from jxc_goodstm where g_sn=? order by id"), {retValue});
+    ui->RzGroupBox_Pl->setVisible(ui->chkTssp->isChecked());
+    applyVisibility();
+    applyFormats();
+    ui->g_name->setFocus();
+}
+
+void TF_Spxxgl_Modi::btnOKClick()
+{
+    goodsmodify::GoodsEdit e;
+    e.goods = readForm();
+    e.goods.dwName = ui->ComDw->currentText();
+    e.goods.colorName = ui->comColor->currentText();
+    e.goods.hjName = ui->comHjxx->currentText();
+    e.id = m_id;
+    e.oldSn = retValue;
+    e.stockEditable = ui->g_kc->isEnabled();
+    e.loadedPjjj = m_loadedPjjj;
+    const QString refusal = goodsmodify::modifyGoods(e, curAdmin, amountDecimals);
+    if (!refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
+    seleMode = e.goods.sn.trimmed();
+    ListQuery *catalogue = query(QStringLiteral("Q_Goods"));
+    if (catalogue->isOpen() && !catalogue->sql().isEmpty())
+        catalogue->reopen();
+    accept();
+}

@@ -1,0 +1,311 @@
+// Changing a goods record: the save of the modification window with its opening stock
+// and number rename (goodsmodify), the window around it, and the quick goods add.
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/dberror.h"
+#include "core/session.h"
+#include "masterdata/cgjh_goods_add.h"
+#include "masterdata/classtree.h"
+#include "masterdata/goodsentry.h"
+#include "masterdata/goodsmodify.h"
+#include "masterdata/spxxgl_modi.h"
+#include "platform/currencyedit.h"
+#include "platform/messages.h"
+#include "tests/common/goodsentrytest.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+using stockfixture::row;
+using stockfixture::value;
+
+namespace {
+
+goodsentry::NewGoods goods(const QString &sn, const QString &name = QStringLiteral("螺丝"))
+{
+    goodsentry::NewGoods g;
+    g.className = QStringLiteral("默认类别");
+    g.classCid = 2;
+    g.classSn = QStringLiteral("1000");
+    g.sn = sn;
+    g.name = name;
+    g.dwName = QStringLiteral("台");
+    g.jj = 3;
+    g.kc = 10;
+    g.pjjj = 2.5;
+    return g;
+}
+
+// Goods A with an opening stock of 10 at 2.5, and its edit as the window would load it.
+goodsmodify::GoodsEdit loadedA()
+{
+    if (!goodsentry::addGoods(goods("A"), curAdmin, 2).isEmpty())
+        qFatal("goods A not saved");
+    goodsmodify::GoodsEdit e;
+    e.goods = goods("A");
+    e.goods.tssp = true;   // a kit: its component lines stay
+    e.id = value("select id from jxc_goods where g_sn='A'").toLongLong();
+    e.oldSn = "A";
+    e.stockEditable = !goodsmodify::hasPostedLine("A");
+    e.loadedPjjj = 2.5;
+    return e;
+}
+
+// One row naming A in every table a rename carries (the component list twice: A as a kit
+// and A as another kit's component).
+void rowsNamingA()
+{
+    for (const goodsmodify::RenamedColumn &c : goodsmodify::renamedColumns()) {
+        const QString table = c.table, column = c.column;
+        if (table == "jxc_goodslist")
+            continue;   // A's opening row stands there already
+        if (table == "jxc_plxx")
+            db::insertRow(table, {{"g_sn", column == "g_sn" ? "A" : "K"}, {"pl_gsn", column == "g_sn" ? "C" : "A"},
+                                  {"pl_sl", 1}, {"a_name", "admin"}});
+        else
+            db::insertRow(table, {{column, "A"}});
+    }
+}
+
+// "table.column=count of A/count of B" over every renamed column.
+QString whereNumbersStand()
+{
+    QStringList out;
+    for (const goodsmodify::RenamedColumn &c : goodsmodify::renamedColumns()) {
+        const QString sql = QString("select count(*) from %1 where %2=?").arg(c.table, c.column);
+        out << QString("%1.%2=%3/%4").arg(c.table, c.column, value(sql, {"A"}), value(sql, {"B"}));
+    }
+    return out.join(' ');
+}
+
+QString allOn(const QString &sn)
+{
+    QStringList out;
+    for (const goodsmodify::RenamedColumn &c : goodsmodify::renamedColumns())
+        out << QString("%1.%2=%3").arg(c.table, c.column, sn == "A" ? "1/0" : "0/1");
+    return out.join(' ');
+}
+
+void writeFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("jpeg");
+}
+
+} // namespace
+
+class TestGoodsModify : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init() { testenv::freshGoodsEntry(); }
+
+    // --- the number rename ---
+
+    void renameMovesEveryTableAndThePhoto()
+    {
+        goodsmodify::GoodsEdit e = loadedA();
+        rowsNamingA();
+        writeFile(apppaths::pictureDir() + "A.jpg");
+        e.goods.sn = " B ";
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        QCOMPARE(whereNumbersStand(), allOn("B"));
+        QCOMPARE(value("select g_sn from jxc_goods where id=?", {e.id}), QString("B"));
+        QVERIFY(QFile::exists(apppaths::pictureDir() + "B.jpg"));
+        QVERIFY(!QFile::exists(apppaths::pictureDir() + "A.jpg"));
+    }
+
+    void failureHalfWayLeavesTheOldNumberEverywhere()
+    {
+        goodsmodify::GoodsEdit e = loadedA();
+        rowsNamingA();
+        e.goods.sn = "B";
+        e.goods.name = "新名称";
+        // jxc_khbj is changed after nine other tables.
+        QVERIFY(testenv::injectFailure("jxc_khbj", "UPDATE", "NEW.g_sn = 'B'"));
+        QVERIFY_THROWS_EXCEPTION(DbError, goodsmodify::modifyGoods(e, curAdmin, 2));
+        QCOMPARE(whereNumbersStand(), allOn("A"));
+        QCOMPARE(row("select g_sn,g_name from jxc_goods where id=?", {e.id}), QString("A/螺丝"));
+    }
+
+    void numberChecks_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("another goods' number") << "X" << "商品编号已存在！";
+        QTest::newRow("own number, unchanged") << "A" << "";
+        QTest::newRow("empty") << "  " << "商品编号必须填写！";
+    }
+    void numberChecks()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, refusal);
+        goodsmodify::GoodsEdit e = loadedA();
+        QCOMPARE(goodsentry::addGoods(goods("X"), curAdmin, 2), QString());
+        rowsNamingA();
+        // A rename statement that ran would fail here.
+        QVERIFY(testenv::injectFailure("jxc_jhsp", "UPDATE"));
+        e.goods.sn = number;
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), refusal);
+        QCOMPARE(whereNumbersStand(), allOn("A"));
+    }
+
+    // --- the opening stock ---
+
+    void openingStockFollowsTheEdit()
+    {
+        goodsmodify::GoodsEdit e = loadedA();
+        e.goods.kc = 12;
+        e.goods.jj = 4;
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        // gl_sl/gl_sysl/gl_kc/gl_dj/gl_zje/gl_pjjj/gl_kczje
+        QCOMPARE(row("select gl_sl,gl_sysl,gl_kc,gl_dj,gl_zje,gl_pjjj,gl_kczje from jxc_goodslist where gl_flag='qc'"),
+                 QString("12/12/12/4/48/2.5/30"));
+        QCOMPARE(value("select g_kc from jxc_goods where g_sn='A'"), QString("12"));
+    }
+
+    void missingOpeningRowIsWritten()
+    {
+        goodsmodify::GoodsEdit e = loadedA();
+        db::runSql("delete from jxc_goodslist");
+        e.goods.kc = 12;
+        e.goods.sn = "B";
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        QCOMPARE(row("select g_sn,gl_kdrq,gl_sl,gl_note from jxc_goodslist"), QString("B/2010-01-01/12/期初数"));
+    }
+
+    void postedGoodsKeepsItsStock_data()
+    {
+        QTest::addColumn<bool>("postedBeforeOpening");
+        QTest::newRow("posted before the window opened") << true;
+        QTest::newRow("sale posted while the window is open") << false;
+    }
+    void postedGoodsKeepsItsStock()
+    {
+        QFETCH(bool, postedBeforeOpening);
+        auto post = [] {
+            stockfixture::ledgerRow("xs", "XS16110310001", "2016-11-03", "A", 3, 30, 10);
+            db::runSql("update jxc_goods set g_kc=7 where g_sn='A'");
+        };
+        if (postedBeforeOpening) {
+            QCOMPARE(goodsentry::addGoods(goods("A"), curAdmin, 2), QString());
+            post();
+        }
+        goodsmodify::GoodsEdit e = postedBeforeOpening ? goodsmodify::GoodsEdit{} : loadedA();
+        if (postedBeforeOpening) {
+            e.goods = goods("A");
+            e.id = value("select id from jxc_goods where g_sn='A'").toLongLong();
+            e.oldSn = "A";
+            e.stockEditable = !goodsmodify::hasPostedLine("A");
+            QVERIFY(!e.stockEditable);
+            e.goods.kc = 7;
+            e.loadedPjjj = 2.5;
+        } else {
+            QVERIFY(e.stockEditable);
+            post();
+            e.goods.kc = 12;
+        }
+        e.goods.name = "改名";
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        QCOMPARE(row("select g_kc,g_name,g_pjjj from jxc_goods where g_sn='A'"), QString("7/改名/2.5"));
+        QCOMPARE(row("select gl_sl,gl_kc from jxc_goodslist where gl_flag='qc'"), QString("10/10"));
+    }
+
+    void untickedKitLosesItsComponents()
+    {
+        goodsmodify::GoodsEdit e = loadedA();
+        db::insertRow("jxc_plxx", {{"g_sn", "A"}, {"pl_gsn", "C"}, {"pl_sl", 1}, {"a_name", "other"}});
+        e.goods.tssp = false;
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        QCOMPARE(value("select count(*) from jxc_plxx"), QString("0"));
+    }
+
+    // --- the window ---
+
+    void windowLoadsSavesAndHandsBackTheNumber()
+    {
+        QCOMPARE(goodsentry::addGoods(goods("A"), curAdmin, 2), QString());
+        stockfixture::ledgerRow("cj", "CJ16110310001", "2016-11-03", "A", 1, 3, 3);
+        seleMode = "A";
+        auto *w = testenv::moduleWindow<TF_Spxxgl_Modi>("TF_Spxxgl_Modi");
+        w->hide();
+        w->show();
+        QCOMPARE(w->windowTitle(), QString("修改商品"));
+        QCOMPARE(w->gName()->text(), QString("螺丝"));
+        QCOMPARE(w->gcName()->text(), QString("默认类别"));
+        QCOMPARE(w->comDw()->currentText(), QString("台"));
+        QCOMPARE(retValue, QString("A"));
+        QCOMPARE(callForm, QString("spxxgl_modi"));
+        QVERIFY(!w->amountEdit("g_kc")->isEnabled());
+        w->gSn()->setText("B");
+        QCOMPARE(w->gSn()->text(), QString("B"));   // the name does not number it
+        w->btnOKClick();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(seleMode, QString("B"));
+        QCOMPARE(retValue, QString());
+        QCOMPARE(value("select count(*) from jxc_goodslist where g_sn='B'"), QString("2"));
+    }
+
+    // --- the quick goods add ---
+
+    void quickAddStoresThePriceAsTyped()
+    {
+        goodsentry::NewGoods g = goods("Q", QString("快速商品").repeated(8));
+        g.jj = 0;
+        g.pjjj = 12.5;
+        g.kc = 2;
+        g.dwName = "增加新单位...";   // not checked here
+        g.sptm = "690";
+        g.sj1 = 5;
+        QCOMPARE(goodsentry::addQuickGoods(g, curAdmin, 2), QString());
+        QCOMPARE(row("select g_jj,g_scjj,g_cbj,g_pjjj,length(g_jm) from jxc_goods where g_sn='Q'"),
+                 QString("0/0/0/12.5/32"));
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn='Q' and g_sptm is null and g_sj1 is null"),
+                 QString("1"));
+        QCOMPARE(row("select gl_kdrq,gl_sl,gl_note from jxc_goodslist where g_sn='Q'"), QString("/2/期初数"));
+        QCOMPARE(value("select count(*) from jxc_goodslist where g_sn='Q' and gl_kdrq=''"), QString("1"));
+        QCOMPARE(goodsentry::addQuickGoods(g, curAdmin, 2), QString("商品编号已经存在，请重新输入！"));
+    }
+
+    void quickAddWindowHandsBackTheNumber()
+    {
+        auto *w = testenv::moduleWindow<TF_Cgjh_Goods_Add>("TF_Cgjh_Goods_Add");
+        // Esc: nothing made, curGoodsSn empty.
+        w->hide();
+        w->show();
+        QCOMPARE(callForm, QString("cgjh_goods_add"));
+        QCOMPARE(retValue, QString("-1"));
+        QVERIFY(!w->gSptm()->isVisibleTo(w));
+        QCOMPARE(w->gName()->maxLength(), 32);
+        w->gName()->setText("扳手");
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(curGoodsSn, QString());
+        QCOMPARE(value("select count(*) from jxc_goods where g_name='扳手'"), QString("0"));
+
+        w->show();
+        w->classTree()->selectClass(2);
+        w->classPick();
+        QVERIFY(!w->gSn()->text().isEmpty());
+        w->gName()->setText("扳手");
+        const QString sn = w->gSn()->text();
+        w->btnOKClick();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(curGoodsSn, sn);
+        QCOMPARE(newGoodsSn, sn);
+        QCOMPARE(value("select g_name from jxc_goods where g_sn=?", {sn}), QString("扳手"));
+    }
+};
+
+QTEST_MAIN(TestGoodsModify)
+#include "tst_goodsmodify.moc"

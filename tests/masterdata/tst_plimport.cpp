@@ -1,0 +1,144 @@
+// Kit component import: reading a sheet into the operator's basket with a status per
+// row, importing the good rows under the kit, and the window's steps.
+
+#include "core/db.h"
+#include "core/dberror.h"
+#include "core/session.h"
+#include "masterdata/plimport.h"
+#include "masterdata/spxxgl_plimport.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "tests/common/goodsentrytest.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+#include "tests/common/xlsxfixture.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using stockfixture::value;
+
+namespace {
+
+QByteArray text(const QString &s)
+{
+    return s.isNull() ? QByteArray() : "<c t=\"inlineStr\"><is><t>" + s.toUtf8() + "</t></is></c>";
+}
+
+// A sheet with the template's titles and one row per (number, quantity) pair; a null
+// quantity leaves its cell out.
+QString sheet(const QTemporaryDir &dir, const QList<QPair<QString, QString>> &rows)
+{
+    QByteArray data = "<row>" + text("配料编号") + text("数量") + "</row>";
+    for (const auto &[sn, qty] : rows)
+        data += "<row>" + text(sn) + text(qty) + "</row>";
+    const QString path = dir.filePath("kit.xlsx");
+    if (!xlsxfixture::write(path, xlsxfixture::workbook(data)))
+        qFatal("sheet not written");
+    return path;
+}
+
+QString basket()
+{
+    const RowSet r = db::readRows("select g_sn,ts_dzl,ts_note from jxc_tempspxf where a_name=? order by id", {curAdmin});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.text(i, 0) + ":" + r.text(i, 1) + ":" + r.text(i, 2);
+    return out.join(',');
+}
+
+} // namespace
+
+class TestPlImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        testenv::freshGoodsEntry();
+        for (const char *sn : {"P1", "P2", "P3"})
+            stockfixture::goods(sn);
+    }
+
+    void threeRowsOneUnknown()
+    {
+        QTemporaryDir dir;
+        const plimport::Counts c =
+            plimport::readSheet(sheet(dir, {{"P1", "2"}, {"NOPE", "1"}, {"P2", "1.5"}}), "-1", curAdmin);
+        QCOMPARE(c.rows, 3);
+        QCOMPARE(c.failed, 1);
+        QCOMPARE(basket(), QString("P1:0:可顺利导入,NOPE:2:商品不存在,P2:0:可顺利导入"));
+        QCOMPARE(plimport::importRows(c, "-1", curAdmin),
+                 QString("导入完毕\r\n\r\n共3条记录\r\n\r\n成功导入2条\r\n\r\n失败1条"));
+        QCOMPARE(stockfixture::row("select count(*),sum(pl_sl) from jxc_plxx where g_sn='-1' and a_name=?", {curAdmin}),
+                 QString("2/3.5"));
+        QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+    }
+
+    void rowStatuses_data()
+    {
+        QTest::addColumn<QString>("sn");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("empty quantity") << "P1" << QString() << "数量不能为空";
+        QTest::newRow("zero") << "P1" << "0" << "数量不能为零或负数";
+        QTest::newRow("negative") << "P1" << "-1" << "数量不能为零或负数";
+        QTest::newRow("listed already") << "P3" << "1" << "该配料已存在";
+        QTest::newRow("no number") << "P1" << "abc" << "数量必须是数字";
+        QTest::newRow("unknown and empty: the last check wins") << "NOPE" << QString() << "数量不能为空";
+    }
+    void rowStatuses()
+    {
+        QFETCH(QString, sn);
+        QFETCH(QString, qty);
+        QFETCH(QString, note);
+        db::insertRow("jxc_plxx", {{"g_sn", "KIT"}, {"pl_gsn", "P3"}, {"pl_sl", 1}, {"a_name", "other"}});
+        QTemporaryDir dir;
+        // A good row after it is still read.
+        const plimport::Counts c = plimport::readSheet(sheet(dir, {{sn, qty}, {"P2", "1"}}), "KIT", curAdmin);
+        QCOMPARE(c.rows, 2);
+        QCOMPARE(c.failed, 1);
+        QCOMPARE(basket(), sn + ":2:" + note + ",P2:0:可顺利导入");
+    }
+
+    void notASpreadsheetLeavesTheBasket()
+    {
+        db::insertRow("jxc_tempspxf", {{"g_sn", "OLD"}, {"a_name", curAdmin}});
+        QTemporaryDir dir;
+        QFile f(dir.filePath("kit.xls"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(DbError, plimport::readSheet(f.fileName(), "-1", curAdmin));
+        QCOMPARE(value("select g_sn from jxc_tempspxf"), QString("OLD"));
+    }
+
+    void windowSteps()
+    {
+        retValue = "-1";
+        auto *w = testenv::moduleWindow<TF_Spxxgl_PlImport>("TF_Spxxgl_PlImport");
+        w->show();
+        QVERIFY(!w->nextButton()->isEnabled());
+        msg::clearShown();
+        QTest::keyClick(w, Qt::Key_F5);
+        QCOMPARE(msg::shownTexts().value(0), QString("模板中没有数据，不能进行导入操作！"));
+
+        QTemporaryDir dir;
+        seams::setFileAnswer(sheet(dir, {{"P1", "2"}}));
+        QTest::keyClick(w, Qt::Key_F2);
+        QVERIFY(w->nextButton()->isEnabled());
+        w->nextButton()->click();
+        QVERIFY(w->step2()->isVisibleTo(w));
+        QVERIFY(!w->step1()->isVisibleTo(w));
+        msg::clearShown();
+        QTest::keyClick(w, Qt::Key_F5);
+        QCOMPARE(msg::shownTexts().value(0), QString("导入完毕\r\n\r\n共1条记录\r\n\r\n成功导入1条\r\n\r\n失败0条"));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(value("select count(*) from jxc_plxx where g_sn='-1'"), QString("1"));
+    }
+};
+
+QTEST_MAIN(TestPlImport)
+#include "tst_plimport.moc"

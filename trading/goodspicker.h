@@ -1,0 +1,75 @@
+#pragma once
+// The goods picker's work without the window: the goods lists, the sort by re-query, the
+// operator's basket (jxc_tempspxf: adding, the repeat question, the default price) and
+// the copy of the basket into a document's line table under the checked entry number.
+// One picker serves every document kind; what differs per kind is its PickerKind row.
+
+#include "core/db.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace trading { struct DocWindowKind; }
+
+namespace goodspicker {
+
+struct PickerKind {
+    QString prefix;        // the document kind (CJ, XS, ...)
+    QString lineTable;     // jxc_jhsp
+    QString numberColumn;  // gl_djh
+    QString headerTable;   // jxc_jhd
+    QString statusColumn;  // j_status
+    QString partyColumn;   // ghs_sn: the party filter box keeps goods of audited documents of the party
+    QString orderColumn;   // g_cgpl: most used goods first
+    // The line table's price, quantity, amount and base-quantity columns.
+    QString priceColumn, qtyColumn, amountColumn, baseQtyColumn;
+    // The question when the picker closes with goods in the basket.
+    QString closeQuestion;
+    // The default price column of a direct add.
+    std::function<QString()> defaultPriceColumn;
+};
+
+const PickerKind &purchasePicker();
+
+struct Sql {
+    QString text;
+    db::Params params;
+};
+
+// The goods list of a tab: all goods (classSn empty) or those of one class; with partyOnly
+// only goods on audited documents of partySn. Disabled goods and the discount goods are
+// left out. orderBy empty: the kind's usage order.
+Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, const QString &classSn,
+                 const QString &orderBy = QString());
+// The order of a click on a column header: the stock column sorts by g_kc; with partyOnly
+// every field is prefixed "a.".
+QString sortOrder(const QString &field, bool descending, bool partyOnly);
+// The search key: trimmed and upper-cased.
+QString searchKey(const QString &text);
+// The fields the search looks in.
+QStringList searchFields();
+
+// The goods is in the operator's basket or already on the target document.
+bool alreadyAdded(const PickerKind &k, const QString &goodsSn, const QString &number);
+// The default price of a direct add (empty counts as 0).
+double defaultPrice(const PickerKind &k, const QString &goodsSn);
+// Appends the basket row of a direct add: quantity 1 at the default price.
+void addDirect(const PickerKind &k, const QString &goodsSn);
+
+// Several goods added at once. The repeat question is asked for the first goods already
+// added; No skips it and every later one already added, Yes takes it and all later ones
+// without asking. Returns the number of rows added.
+int addSelection(const PickerKind &k, const QStringList &goods, const QString &number,
+                 const std::function<bool()> &askRepeat);
+
+int basketCount();
+// Copies the operator's basket into the kind's line table under the number checked by
+// trading::entry::writeLines, empties the basket and returns the number used. An empty
+// basket writes nothing and returns the number unchanged.
+QString copyBasket(const PickerKind &k, const QString &number, const QDate &date);
+// The copy under a fixed number (a pending document: no renumbering).
+void copyBasketTo(const PickerKind &k, const QString &number);
+
+} // namespace goodspicker

@@ -1,0 +1,103 @@
+#include "trading/linedialog.h"
+
+#include "core/dialect.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "platform/displayformat.h"
+#include "trading/cgjhentry.h"
+
+namespace linedialog {
+
+double amountOf(double qty, double price)
+{
+    const double a = qty * price;
+    return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(a, 2) : a;
+}
+
+namespace {
+double number(const QString &v) { return v.trimmed().isEmpty() ? 0.0 : v.toDouble(); }
+} // namespace
+
+double purchaseOpeningPrice(const QString &goodsSn)
+{
+    QString column = QStringLiteral("g_jj");
+    if (SysPara.cs_cgdj == QLatin1String("1"))
+        column = QStringLiteral("g_scjj");
+    else if (SysPara.cs_cgdj == QLatin1String("2"))
+        column = QStringLiteral("g_pjjj");
+    return number(db::getSqlValue(QStringLiteral("select ") + column + QStringLiteral(" from jxc_goods where g_sn=?"), {goodsSn}));
+}
+
+double purchaseUnitPrice(const QString &goodsSn, const QString &unit, bool baseUnit)
+{
+    const QString column = cgjh::purchasePriceColumn();
+    if (baseUnit)
+        return number(db::getSqlValue(QStringLiteral("select ") + column + QStringLiteral(" from jxc_goods where g_sn=?"), {goodsSn}));
+    return number(db::getSqlValue(QStringLiteral("select ") + column +
+                                      QStringLiteral(" from jxc_goodsdw where g_sn=? and dw_name=?"),
+                                  {goodsSn, unit}));
+}
+
+Sql purchaseHistorySql(const QString &goodsSn, const QString &supplierSn)
+{
+    Sql s;
+    s.text = QStringLiteral("select b.j_jhrq,a.* from jxc_jhsp a,jxc_jhd b where a.gl_djh=b.gl_djh and a.g_sn=? ");
+    s.params << goodsSn;
+    if (SysPara.cs_employ != QLatin1String("0") && SysPara.cs_employ != QLatin1String("False")) {
+        s.text += QStringLiteral("and b.ghs_sn=? ");
+        s.params << supplierSn;
+    }
+    s.text += QStringLiteral("order by a.id desc ") + dialect::limit(10);
+    return s;
+}
+
+Line complete(Line l)
+{
+    if (l.amount > 0 && l.price == 0 && l.qty != 0)
+        l.price = l.amount / l.qty;
+    l.note = textutil::safeText(l.note.trimmed());
+    l.factor = textutil::strToBool(SysPara.cs_fzdw) ? getUnitFactor(l.goodsSn, l.unit) : 1.0;
+    l.baseQty = l.factor * l.qty;
+    l.barcode = getUnitBarcode(l.goodsSn, l.unit);
+    return l;
+}
+
+void writePurchaseLine(const QString &mode, const Line &l, const QString &number, qint64 id)
+{
+    if (mode == QLatin1String("cgjh_new")) {
+        db::insertRow(QStringLiteral("jxc_jhsp"),
+                      {{QStringLiteral("gl_djh"), number},
+                       {QStringLiteral("jh_dj"), l.price},
+                       {QStringLiteral("jh_sl"), l.qty},
+                       {QStringLiteral("jh_zje"), l.amount},
+                       {QStringLiteral("g_sn"), l.goodsSn},
+                       {QStringLiteral("a_name"), curAdmin},
+                       {QStringLiteral("t_ph"), l.note},
+                       {QStringLiteral("jh_zsl"), l.baseQty},
+                       {QStringLiteral("g_zhxs"), l.factor},
+                       {QStringLiteral("dw_name"), l.unit},
+                       {QStringLiteral("g_sptm"), l.barcode}});
+    } else if (mode == QLatin1String("cgjh") || mode == QLatin1String("cgjh_modish")) {
+        db::runSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=? where id=?"),
+                   {l.price, l.qty, l.amount, l.note, l.factor, l.baseQty, l.unit, l.barcode, id});
+    } else if (mode == QLatin1String("cgjh_add")) {
+        db::insertRow(QStringLiteral("jxc_tempspxf"),
+                      {{QStringLiteral("g_sn"), l.goodsSn},
+                       {QStringLiteral("ts_dj"), l.price},
+                       {QStringLiteral("ts_sl"), l.qty},
+                       {QStringLiteral("ts_zje"), l.amount},
+                       {QStringLiteral("ts_dzl"), 1},
+                       {QStringLiteral("a_name"), curAdmin},
+                       {QStringLiteral("t_ph"), l.note},
+                       {QStringLiteral("g_zhxs"), l.factor},
+                       {QStringLiteral("ts_zsl"), l.baseQty},
+                       {QStringLiteral("dw_name"), l.unit},
+                       {QStringLiteral("g_sptm"), l.barcode}});
+    } else if (mode == QLatin1String("cgjh_modi")) {
+        db::runSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,g_zhxs=?,ts_zsl=?,dw_name=?,g_sptm=? where id=?"),
+                   {l.price, l.qty, l.amount, l.note, l.factor, l.baseQty, l.unit, l.barcode, id});
+    }
+}
+
+} // namespace linedialog
