@@ -77,7 +77,7 @@ void createAllTables(const QString &conn = db::ADOConn);
 // rows. Goods, classes, dictionaries, partners and the system tables stay.
 void clearBusinessData(const QString &conn = db::ADOConn);
 // clearBusinessData, and suppliers, customers, their types and zones back to their seed
-// rows. Goods, classes, colours, units, specifications and the system tables stay.
+// rows. Goods, classes, colours, units, models (jxc_ggxh) and the system tables stay.
 void clearAllData(const QString &conn = db::ADOConn);
 
 // The account-set catalogue (data/codeinfo.dll): jxc_xtzt with the built-in set 100001.

@@ -11,7 +11,7 @@ namespace {
 
 const QString discountGoods = QStringLiteral("'00000000'");
 
-// " and (<g>.g_sn like ? or …)" over number, initials, name and specification; "" for
+// " and (<g>.g_sn like ? or …)" over number, initials, name and model (gg_name); "" for
 // an empty key, which every goods contains.
 QString keyCondition(const QString &goods, const QString &key, QVariantList *params)
 {

@@ -2,7 +2,7 @@
 // What the ledger detail and ledger summary reports read, as plain functions a test calls
 // without a window. Both narrow the goods by one class alone (equal code; "" is the root,
 // under which the discount goods "00000000" also falls, its class code being empty too)
-// and by a key contained in the goods' number, initials, name or specification; the key
+// and by a key contained in the goods' number, initials, name or model (gg_name); the key
 // has already been trimmed and sanitised by the caller (textutil::safeText). Every value
 // goes in bound.
 
@@ -29,7 +29,7 @@ struct Sql {
 
 // The detail: each ledger row of the period as an incoming or outgoing movement (dnote,
 // rkdj/rksl/rkje, ckdj/cksl/ckje) with the running balance after it, joined with the
-// goods' class, unit, specification and colour; ordered by date, goods number, id.
+// goods' class, unit, model (gg_name) and colour; ordered by date, goods number, id.
 // Without periodOnly every goods of the class and key is listed, with two undated rows
 // (empty date text, so that they sort first on both backends): the balance carried into
 // the period, and its last opening-stock row.

@@ -39,7 +39,7 @@ QString writeLines(const DocWindowKind &k, const QString &number, const QDate &d
 QString moveOwnLines(const DocWindowKind &k, const QString &oldNumber, const QDate &newDate);
 
 // The select of the entry grid: the operator's lines of the number with their goods'
-// name, short code, specification, colour, maker, stock and unit note, in entry order.
+// name, short code, model (gg_name), colour, maker, stock and unit note, in entry order.
 QString entryLinesSql(const DocWindowKind &k);
 int ownLineCount(const DocWindowKind &k, const QString &number);
 // Closing without saving: the operator's lines of the number go; others' stay.

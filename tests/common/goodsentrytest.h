@@ -6,6 +6,7 @@
 // shelf and origin shown).
 
 #include "core/session.h"
+#include "masterdata/goodsentry.h"
 #include "masterdata/goodssides.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
@@ -15,6 +16,19 @@
 #include "tests/common/stockfixture.h"
 
 namespace testenv {
+
+// A goods of the default class (1000) in unit 台, as the entry window would hand it over.
+inline goodsentry::NewGoods newGoods(const QString &sn, const QString &name = QStringLiteral("螺丝"))
+{
+    goodsentry::NewGoods g;
+    g.className = QStringLiteral("默认类别");
+    g.classCid = 2;
+    g.classSn = QStringLiteral("1000");
+    g.sn = sn;
+    g.name = name;
+    g.dwName = QStringLiteral("台");
+    return g;
+}
 
 inline void freshGoodsEntry()
 {

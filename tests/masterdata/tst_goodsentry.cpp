@@ -30,14 +30,7 @@ namespace {
 
 goodsentry::NewGoods goods(const QString &sn, const QString &name = QStringLiteral("螺丝"))
 {
-    goodsentry::NewGoods g;
-    g.className = QStringLiteral("默认类别");
-    g.classCid = 2;
-    g.classSn = QStringLiteral("1000");
-    g.sn = sn;
-    g.name = name;
-    g.dwName = QStringLiteral("台");
-    return g;
+    return testenv::newGoods(sn, name);
 }
 
 void sideRow(const QString &table, const QString &sn, const QString &barcode, const QString &op,

@@ -30,13 +30,7 @@ namespace {
 
 goodsentry::NewGoods goods(const QString &sn, const QString &name = QStringLiteral("螺丝"))
 {
-    goodsentry::NewGoods g;
-    g.className = QStringLiteral("默认类别");
-    g.classCid = 2;
-    g.classSn = QStringLiteral("1000");
-    g.sn = sn;
-    g.name = name;
-    g.dwName = QStringLiteral("台");
+    goodsentry::NewGoods g = testenv::newGoods(sn, name);
     g.jj = 3;
     g.kc = 10;
     g.pjjj = 2.5;
