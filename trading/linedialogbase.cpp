@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <algorithm>
 #include <QScopedValueRollback>
 
@@ -123,6 +124,8 @@ void LineDialog::FormActivate()
     m_history->open(h.text, h.params);
 
     m_rowId = -1;
+    // The row named by the opener serves this opening only.
+    const auto clearRowHandOver = qScopeGuard([] { linedialog::curLineId = -1; });
     const auto rm = std::find_if(m_kind.rowModes.cbegin(), m_kind.rowModes.cend(),
                                  [this](const linedialog::Kind::RowMode &r) { return r.mode == m_mode; });
     if (rm != m_kind.rowModes.cend()) {
@@ -185,10 +188,24 @@ void LineDialog::applyFormatsAndRights()
     ui->comDw->setVisible(units);
 }
 
+double LineDialog::computedAmount() const { return linedialog::amountOf(ui->tsl->value(), ui->tgpjjj->value()); }
+
+void LineDialog::amountTyped(double amount, double qty) { ui->tgpjjj->setValue(amount / qty); }
+
+void LineDialog::addInputRow(QWidget *label, QWidget *field)
+{
+    // Above the spacer that keeps the inputs at the top.
+    const int row = ui->inputGrid->rowCount() - 1;
+    ui->inputGrid->removeItem(ui->inputSpacer);
+    ui->inputGrid->addWidget(label, row, 0);
+    ui->inputGrid->addWidget(field, row, 1);
+    ui->inputGrid->addItem(ui->inputSpacer, row + 1, 1);
+}
+
 void LineDialog::setAmountFromPrice()
 {
     QScopedValueRollback<bool> guard(m_recalc, true);
-    ui->tzje->setValue(linedialog::amountOf(ui->tsl->value(), ui->tgpjjj->value()));
+    ui->tzje->setValue(computedAmount());
 }
 
 void LineDialog::priceChange()
@@ -217,7 +234,7 @@ void LineDialog::amountChange()
     if (qty == 0)
         return;
     QScopedValueRollback<bool> guard(m_recalc, true);
-    ui->tgpjjj->setValue(ui->tzje->value() / qty);
+    amountTyped(ui->tzje->value(), qty);
 }
 
 void LineDialog::comDwChange(int index)
@@ -253,7 +270,7 @@ void LineDialog::btnOKClick()
         ui->tsl->setFocus();
         return;
     }
-    l = linedialog::complete(l);
+    l = completeLine(l);
     if (!acceptLine(l))
         return;
     writeLine(m_mode, l, m_rowId);

@@ -5,7 +5,7 @@
 //
 // The opener sets the goods in curGoodsSn and the job in seleMode (and, for a job that
 // edits a row, the row's id in linedialog::curLineId); the dialog writes and closes, the
-// opener clears them afterwards. The window is kept, so the quantity of a new line starts
+// opener clears seleMode and curGoodsSn afterwards. The window is kept, so the quantity of a new line starts
 // from the value of the dialog's previous use.
 //
 // A kind configures the window with its Kind row (caption, texts, history columns, which
@@ -36,7 +36,8 @@ class QPushButton;
 namespace linedialog {
 
 // The row a job that edits a row changes (its id in its table); -1 when the opener names
-// none. Set by the opener with seleMode, cleared with it.
+// none. Set by the opener with seleMode; the dialog's opening takes it and sets it back
+// to -1, so a value never outlives the opening it was meant for.
 extern qint64 curLineId;
 
 // What one kind's dialog shows and where its jobs read their row.
@@ -119,6 +120,18 @@ protected:
     virtual void writeLine(const QString &mode, const linedialog::Line &line, qint64 rowId) = 0;
     // Before anything else at each activation (the history's party).
     virtual void beginActivate() {}
+    // The amount of the price and quantity shown (a kind with a discount rate adds it).
+    virtual double computedAmount() const;
+    // An amount the operator typed, for a non-zero quantity: the price follows (a kind
+    // with a discount rate may move the rate instead).
+    virtual void amountTyped(double amount, double qty);
+    // The confirmed line's values (factor, base quantity, barcode; a kind adds its cost).
+    virtual linedialog::Line completeLine(const linedialog::Line &l) const { return linedialog::complete(l); }
+
+    // A further input row under the dialog's own (a discount rate, a price button).
+    void addInputRow(QWidget *label, QWidget *field);
+    // Recomputes the amount from the inputs, as a price change does.
+    void setAmountFromPrice();
 
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -129,7 +142,6 @@ protected:
     linedialog::Line currentLine() const;
 
 private:
-    void setAmountFromPrice();
     void prefillRow(const linedialog::Kind::RowMode &rm, qint64 id);
     void applyFormatsAndRights();
 

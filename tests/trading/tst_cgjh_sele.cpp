@@ -172,6 +172,11 @@ void TestCgjhSele::zeroQuantityRefused()
     QCOMPARE(msg::shown().constFirst().caption, QStringLiteral("系统提示"));
     QVERIFY(d->isVisible());
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
+    // Esc leaves without writing.
+    type(d->tsl(), QStringLiteral("2"));
+    QTest::keyClick(d, Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
 }
 
 void TestCgjhSele::baseUnitReplacesOpeningPrice()
