@@ -27,21 +27,14 @@ const linedialog::Kind &purchaseKind()
         QStringLiteral("jh_zje"),
         {QStringLiteral("id"), QStringLiteral("g_sn"), QStringLiteral("a_name"), QStringLiteral("t_ph"),
          QStringLiteral("t_scrq"), QStringLiteral("g_xlh")},
-        {{QStringLiteral("cgjh"), QStringLiteral("jxc_jhsp"), QStringLiteral("jh_dj"), QStringLiteral("jh_sl"),
-          QStringLiteral("jh_zje")},
-         {QStringLiteral("cgjh_modi"), QStringLiteral("jxc_tempspxf"), QStringLiteral("ts_dj"),
-          QStringLiteral("ts_sl"), QStringLiteral("ts_zje")},
-         {QStringLiteral("cgjh_modish"), QStringLiteral("jxc_jhsp"), QStringLiteral("jh_dj"),
+        {{QStringLiteral("cgjh"), QStringLiteral("Q_Jhsp"), QStringLiteral("jxc_jhsp"), QStringLiteral("jh_dj"),
+          QStringLiteral("jh_sl"), QStringLiteral("jh_zje")},
+         {QStringLiteral("cgjh_modi"), QStringLiteral("Q_Tempspxf"), QStringLiteral("jxc_tempspxf"),
+          QStringLiteral("ts_dj"), QStringLiteral("ts_sl"), QStringLiteral("ts_zje")},
+         {QStringLiteral("cgjh_modish"), QStringLiteral("Q_Shsp"), QStringLiteral("jxc_jhsp"), QStringLiteral("jh_dj"),
           QStringLiteral("jh_sl"), QStringLiteral("jh_zje")}},
     };
     return k;
-}
-
-// The id of the current row of a grid over a list query; -1 without one.
-qint64 currentId(const DataGrid *grid, const ListQuery *q)
-{
-    const int r = grid->currentRow();
-    return r < 0 ? -1 : q->rows().text(r, QStringLiteral("id")).toLongLong();
 }
 
 } // namespace
@@ -77,22 +70,6 @@ double TF_Cgjh_Sele::unitPrice(const QString &goodsSn, const QString &unit, bool
 linedialog::Sql TF_Cgjh_Sele::historySql(const QString &goodsSn)
 {
     return linedialog::purchaseHistorySql(goodsSn, m_supplier);
-}
-
-qint64 TF_Cgjh_Sele::sourceRowId(const QString &mode)
-{
-    if (linedialog::curLineId >= 0)
-        return linedialog::curLineId;
-    if (mode == QLatin1String("cgjh_modi")) {
-        const QString id = db::getSqlValue(
-            QStringLiteral("select max(id) from jxc_tempspxf where a_name=? and g_sn=?"), {curAdmin, curGoodsSn});
-        return id.isEmpty() ? -1 : id.toLongLong();
-    }
-    if (!F_Cgjh)
-        return -1;
-    if (mode == QLatin1String("cgjh"))
-        return currentId(F_Cgjh->cxGrid(), F_Cgjh->linesQuery());
-    return currentId(F_Cgjh->pending()->linesGrid(), F_Cgjh->pending()->linesQuery());
 }
 
 bool TF_Cgjh_Sele::pricesShown() const { return showCostPrice; }

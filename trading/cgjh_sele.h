@@ -6,9 +6,8 @@
 //   "cgjh_add"     a new row of the operator's basket (the goods picker)
 //   "cgjh_modi"    the selected basket row (the goods picker)
 //   "cgjh_modish"  the selected line of a pending receipt
-// The three that edit a row take it from linedialog::curLineId; without one, "cgjh" and
-// "cgjh_modish" take the receipt window's current line of that page and "cgjh_modi" the
-// operator's newest basket row of the goods. The history lists the supplier's lines with
+// The three that edit a row take it from linedialog::curLineId or else the current row of
+// the opener's grid over Q_Jhsp, Q_Tempspxf or Q_Shsp. The history lists the supplier's lines with
 // cs_employ on: curGhsSn with addMode "cgjh", the selected pending receipt's supplier with
 // "cgjh_wsh".
 
@@ -28,7 +27,6 @@ protected:
     double openingPrice(const QString &goodsSn) override;
     double unitPrice(const QString &goodsSn, const QString &unit, bool baseUnit) override;
     linedialog::Sql historySql(const QString &goodsSn) override;
-    qint64 sourceRowId(const QString &mode) override;
     bool pricesShown() const override;
     void writeLine(const QString &mode, const linedialog::Line &line, qint64 rowId) override;
     void beginActivate() override;

@@ -12,13 +12,33 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <algorithm>
 #include <QScopedValueRollback>
 
 namespace linedialog {
+
 qint64 curLineId = -1;
+
+qint64 currentRowId(const QString &list)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (const DataGrid *g : top->findChildren<DataGrid *>()) {
+            const DataSet *ds = g->dataSet();
+            if (!ds || ds->name() != list || !g->isVisible() || g->currentRow() < 0)
+                continue;
+            const QString id = ds->rows().text(g->currentRow(), QStringLiteral("id"));
+            if (!id.isEmpty())
+                return id.toLongLong();
+        }
+    }
+    return -1;
+}
+
 } // namespace linedialog
 
 LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
@@ -129,7 +149,7 @@ void LineDialog::FormActivate()
     const auto rm = std::find_if(m_kind.rowModes.cbegin(), m_kind.rowModes.cend(),
                                  [this](const linedialog::Kind::RowMode &r) { return r.mode == m_mode; });
     if (rm != m_kind.rowModes.cend()) {
-        m_rowId = sourceRowId(m_mode);
+        m_rowId = linedialog::curLineId >= 0 ? linedialog::curLineId : linedialog::currentRowId(rm->list);
         prefillRow(*rm, m_rowId);
     } else {
         // A new line: the base unit, the opening price, the quantity as last used.

@@ -3,9 +3,10 @@
 // unit price, quantity, amount and note of one line, the goods' last ten lines of the
 // kind beside it, and "确定(F5)" writing the line into the table the job names.
 //
-// The opener sets the goods in curGoodsSn and the job in seleMode (and, for a job that
-// edits a row, the row's id in linedialog::curLineId); the dialog writes and closes, the
-// opener clears seleMode and curGoodsSn afterwards. The window is kept, so the quantity of a new line starts
+// The opener sets the goods in curGoodsSn and the job in seleMode; the dialog writes and
+// closes, the opener clears them afterwards. A job that edits a row changes the row the
+// opener names in linedialog::curLineId, or else the current row of the opener's visible
+// grid over the job's list (Q_Tempspxf, Q_Jhsp ...). The window is kept, so the quantity of a new line starts
 // from the value of the dialog's previous use.
 //
 // A kind configures the window with its Kind row (caption, texts, history columns, which
@@ -39,6 +40,8 @@ namespace linedialog {
 // none. Set by the opener with seleMode; the dialog's opening takes it and sets it back
 // to -1, so a value never outlives the opening it was meant for.
 extern qint64 curLineId;
+// The id of the current row of a visible grid whose data set has that name; -1 without.
+qint64 currentRowId(const QString &list);
 
 // What one kind's dialog shows and where its jobs read their row.
 struct Kind {
@@ -51,10 +54,11 @@ struct Kind {
     QString historyDate, historyDateCaption, historyPriceCaption;
     QString historyPrice, historyQty, historyAmount;
     QStringList historyHidden;
-    // Jobs that edit a row: the row's table and its price, quantity and amount columns
-    // (note t_ph and unit dw_name are the same in every line table).
+    // Jobs that edit a row: the list whose current row it is (the name of the data set a
+    // grid of the opener shows), the row's table and its price, quantity and amount
+    // columns (note t_ph and unit dw_name are the same in every line table).
     struct RowMode {
-        QString mode, table, price, qty, amount;
+        QString mode, list, table, price, qty, amount;
     };
     // Any other job adds a new row: the base unit, the opening price and the quantity of
     // the previous use.
@@ -110,8 +114,6 @@ protected:
     virtual double unitPrice(const QString &goodsSn, const QString &unit, bool baseUnit) = 0;
     // The kind's last ten lines of the goods (its party rule inside).
     virtual linedialog::Sql historySql(const QString &goodsSn) = 0;
-    // The id of the row a row-editing job changes; -1 when there is none.
-    virtual qint64 sourceRowId(const QString &) { return linedialog::curLineId; }
     // Prices shown (the price and amount edits and the history's price and amount).
     virtual bool pricesShown() const = 0;
     // Checks after the quantity check; false keeps the dialog open.

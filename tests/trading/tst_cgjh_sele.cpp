@@ -3,6 +3,7 @@
 // kept between uses, the history by supplier, and the rows each job writes (basket rows
 // for the picker, receipt lines through the receipt window).
 
+#include "core/datamodule.h"
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/session.h"
@@ -89,6 +90,7 @@ private slots:
     void zeroQuantityRefused();
     void baseUnitReplacesOpeningPrice();
     void quantityKeptAndBasketRowEdited();
+    void basketRowOfThePickersGrid();
     void historyBySupplierAndHiddenPrices();
     void receiptLines();
 
@@ -190,6 +192,35 @@ void TestCgjhSele::baseUnitReplacesOpeningPrice()
     pickUnit(d->comDw(), 0);
     QCOMPARE(d->tgpjjj()->value(), 2.0);
     QCOMPARE(d->tzje()->value(), 4.0);
+    // The same unit again brings the same price; the price typed next still sets the amount.
+    pickUnit(d->comDw(), 0);
+    type(d->tgpjjj(), QStringLiteral("5"));
+    QCOMPARE(d->tzje()->value(), 10.0);
+}
+
+void TestCgjhSele::basketRowOfThePickersGrid()
+{
+    // Two basket rows of one goods, the older one current in the picker's basket grid.
+    for (int qty : {1, 2})
+        db::insertRow(QStringLiteral("jxc_tempspxf"), {{"g_sn", "A"}, {"a_name", "admin"}, {"ts_dj", 3.5}, {"ts_sl", qty},
+                                                      {"ts_zje", 3.5 * qty}, {"ts_dzl", 1}, {"dw_name", QStringLiteral("个")}});
+    ListQuery *basket = TF_DataModule::instance()->query(QStringLiteral("Q_Tempspxf"));
+    basket->open(QStringLiteral("select * from jxc_tempspxf order by id desc"));
+    QWidget picker;
+    auto *grid = new DataGrid(&picker);
+    grid->setDataSet(basket);
+    grid->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"));
+    picker.show();
+    grid->setCurrentRow(1);
+
+    TF_Cgjh_Sele *d = open(QStringLiteral("cgjh_modi"), QStringLiteral("A"));
+    QCOMPARE(d->tsl()->value(), 1.0);
+    type(d->tsl(), QStringLiteral("4"));
+    d->btnOKClick();
+    QCOMPARE(row(QStringLiteral("select ts_sl,ts_zje from jxc_tempspxf order by id")), QStringLiteral("4/14"));
+    // The basket the picker shows is read again.
+    QCOMPARE(basket->rows().text(1, QStringLiteral("ts_sl")), QStringLiteral("4"));
+    basket->close();
 }
 
 void TestCgjhSele::quantityKeptAndBasketRowEdited()
