@@ -67,12 +67,12 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     b->setDataSet(m_basket);
     b->setHeaderFiltersEnabled(false);
     b->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 150);
-    b->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
-    b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 75);
-    b->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 65).summary().setKind(GridSummary::Kind::Sum);
-    b->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 80).summary().setKind(GridSummary::Kind::Sum);
-    b->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 90);
+    b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 100);
+    b->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 36);
+    b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 60);
+    b->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 55).summary().setKind(GridSummary::Kind::Sum);
+    b->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 70).summary().setKind(GridSummary::Kind::Sum);
+    b->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
     for (const char *h : {"id", "g_sn", "a_name", "ts_dzl", "ts_note", "ghs_sn", "t_zp"})
         b->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
     b->applyColumns();
@@ -109,13 +109,13 @@ GoodsPickerWindow *GoodsPickerWindow::shown() { return g_shown; }
 void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
 {
     g->setHeaderFiltersEnabled(false);
-    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 95);
-    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 170);
+    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 85);
+    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 150);
     g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
-    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 85);
-    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 55);
-    g->addColumn(m_kind.listPriceField, m_kind.listPriceCaption, 75);
-    g->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数"), 70);
+    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 75);
+    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 50);
+    g->addColumn(m_kind.listPriceField, m_kind.listPriceCaption, 70);
+    g->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数"), 65);
     for (const char *h : {"id", "g_jm", "g_sptm", "gc_sn", "g_sccs", "g_bz", "g_pjjj", "g_kc"})
         g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
     g->setCountPlace(DataGrid::CountPlace::NextColumn);

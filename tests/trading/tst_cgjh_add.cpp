@@ -91,6 +91,25 @@ public:
     }
 };
 
+// A stand-in for the goods entry: it saves goods G100 and hands its number back, or,
+// cancelled, leaves the hand-over as it found it.
+bool entrySaves = true;
+class FakeGoodsEntry : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    int exec() override
+    {
+        lineCalls.seen << QStringLiteral("goods:") + newGoodsSn;
+        if (!entrySaves)
+            return Rejected;
+        stockfixture::goods(QStringLiteral("G100"));
+        db::runSql(QStringLiteral("update jxc_goods set g_jy=0 where g_sn='G100'"));
+        newGoodsSn = QStringLiteral("G100");
+        return Accepted;
+    }
+};
+
 } // namespace
 
 class TestCgjhAdd : public QObject
@@ -142,6 +161,7 @@ private slots:
     void severalGoodsAskTheRepeatQuestionOnce();
     void oneGoodsThroughTheLineDialog();
     void basketEdits();
+    void newGoodsThroughTheGoodsEntry();
     void confirmRenumbersATakenNumber();
     void confirmIntoAPendingReceipt();
     void closeQuestion();
@@ -378,6 +398,30 @@ void TestCgjhAdd::basketEdits()
     QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要删除当前全部商品吗！")});
     QCOMPARE(basket(), QString());
     QCOMPARE(b->rowCount(), 0);
+}
+
+void TestCgjhAdd::newGoodsThroughTheGoodsEntry()
+{
+    modules::registerWindow(QStringLiteral("TF_Spxxgl_Add"), [](QWidget *o) { return new FakeGoodsEntry(o); });
+    openPicker();
+    QVERIFY(p->btnAdd()->isVisibleTo(p));
+    p->cxPage()->setCurrentIndex(1);
+    p->tkey()->setText(QStringLiteral("g1"));
+    entrySaves = false;
+    p->btnAddClick();
+    QCOMPARE(lineCalls.seen, QStringList{QStringLiteral("goods:cgjh")});
+    QVERIFY(newGoodsSn.isEmpty());
+    QCOMPARE(p->cxPage()->currentIndex(), 1);
+
+    // Saved: its line through the line dialog, and the list shows it, still searched.
+    entrySaves = true;
+    lineCalls.seen.clear();
+    p->btnAddClick();
+    QCOMPARE(lineCalls.seen, (QStringList{QStringLiteral("goods:cgjh"), QStringLiteral("cgjh_add/G100")}));
+    QVERIFY(newGoodsSn.isEmpty() && seleMode.isEmpty() && curGoodsSn.isEmpty());
+    QCOMPARE(basket(), QStringLiteral("G100:2"));
+    QCOMPARE(p->cxPage()->currentIndex(), 0);
+    QCOMPARE(listed(p->gridGoods1()), QStringList{QStringLiteral("G100")});
 }
 
 void TestCgjhAdd::confirmRenumbersATakenNumber()
