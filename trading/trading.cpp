@@ -3,6 +3,7 @@
 #include "shell/modules.h"
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
+#include "trading/cgjh_add.h"
 
 namespace trading {
 
@@ -10,6 +11,7 @@ void registerWindows()
 {
     modules::registerClass<TF_Cgjh>("TF_Cgjh");
     modules::registerClass<TF_Cgjh_Sele>("TF_Cgjh_Sele");
+    modules::registerClass<TF_Cgjh_Add>("TF_Cgjh_Add");
 }
 
 } // namespace trading
