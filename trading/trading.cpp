@@ -2,12 +2,14 @@
 
 #include "shell/modules.h"
 #include "trading/cgjh.h"
+#include "trading/spxs.h"
 
 namespace trading {
 
 void registerWindows()
 {
     modules::registerClass<TF_Cgjh>("TF_Cgjh");
+    modules::registerClass<TF_Spxs>("TF_Spxs");
 }
 
 } // namespace trading
