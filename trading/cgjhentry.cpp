@@ -1,12 +1,8 @@
 #include "trading/cgjhentry.h"
 
 #include "core/db.h"
-#include "core/discount.h"
-#include "core/rights.h"
 #include "core/session.h"
 #include "core/textutil.h"
-#include "core/transaction.h"
-#include "platform/displayformat.h"
 #include "trading/docentry.h"
 #include "trading/tradeentry.h"
 
@@ -14,11 +10,6 @@ namespace cgjh {
 
 namespace {
 const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("CJ")); }
-
-double lineAmount(double amount)
-{
-    return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(amount, 2) : amount;
-}
 } // namespace
 
 QString purchasePriceColumn()
@@ -52,7 +43,7 @@ std::optional<Scanned> findBarcode(const QString &code)
 void insertScannedLine(const QString &number, const Scanned &s, const QString &code)
 {
     db::insertRow(QStringLiteral("jxc_jhsp"),
-                  {{"gl_djh", number}, {"jh_dj", s.price}, {"jh_sl", 1}, {"jh_zje", lineAmount(s.price)},
+                  {{"gl_djh", number}, {"jh_dj", s.price}, {"jh_sl", 1}, {"jh_zje", trading::trade::lineAmount(s.price)},
                    {"g_sn", s.goodsSn}, {"a_name", curAdmin}, {"g_zhxs", s.factor}, {"jh_zsl", s.factor},
                    {"dw_name", s.unit}, {"g_sptm", code}});
 }

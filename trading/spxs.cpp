@@ -46,6 +46,7 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
     amountBox()->layout()->addWidget(parts->amountsBox);
     extraButtons()->layout()->addWidget(parts->buttonsBox);
     dateLabel()->setText(QStringLiteral("出货日期："));
+    btnAddOld()->setText(QStringLiteral("商品添加(F2)"));
 
     DataGrid *g = cxGrid();
     g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
@@ -69,6 +70,9 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
     connect(m_khPanel, &PartyPanel::chosen, this, [this](const QString &sn, const QString &name) {
         parts->tkh->setText(name);
         curKhSn = sn;
+        // At the counter the scanner goes on once the customer is chosen.
+        if (barcodePanel()->isVisible())
+            tSptm()->setFocus();
     });
     connect(parts->tkh, &QLineEdit::textEdited, this, [this](const QString &t) {
         m_khPanel->showFiltered(t.trimmed());

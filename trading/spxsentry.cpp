@@ -5,7 +5,6 @@
 #include "core/db.h"
 #include "core/lookups.h"
 #include "core/session.h"
-#include "core/textutil.h"
 #include "platform/displayformat.h"
 #include "trading/tradeentry.h"
 
@@ -13,11 +12,6 @@ namespace spxs {
 
 namespace {
 const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("XS")); }
-
-double rounded(double amount)
-{
-    return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(amount, 2) : amount;
-}
 } // namespace
 
 QString priceColumn(const QString &khTypeSn)
@@ -61,10 +55,10 @@ void insertScannedLine(const QString &number, const Scanned &s, const QString &c
 {
     const double cost = s.factor * s.avgCost;
     db::insertRow(QStringLiteral("jxc_lsxssp"),
-                  {{"gl_djh", number}, {"ls_dj", s.price}, {"ls_sl", 1}, {"ls_zje", rounded(s.price)}, {"ls_dzl", 1},
+                  {{"gl_djh", number}, {"ls_dj", s.price}, {"ls_sl", 1}, {"ls_zje", trading::trade::lineAmount(s.price)}, {"ls_dzl", 1},
                    {"ls_zhje", s.price}, {"g_sn", s.goodsSn}, {"a_name", curAdmin}, {"t_zp", QString()},
                    {"g_zhxs", s.factor}, {"ls_zsl", s.factor}, {"dw_name", s.unit}, {"g_sptm", code},
-                   {"ls_cbj", cost}, {"ls_zcb", rounded(cost)}});
+                   {"ls_cbj", cost}, {"ls_zcb", trading::trade::lineAmount(cost)}});
 }
 
 QString dueText(const QString &number) { return trading::trade::dueText(kind(), number); }

@@ -31,6 +31,11 @@ const Settled &settledOf(const DocWindowKind &k)
 }
 } // namespace
 
+double lineAmount(double amount)
+{
+    return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(amount, 2) : amount;
+}
+
 QString goodsOfCode(const QString &code)
 {
     QString sql = QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? ");
@@ -66,7 +71,7 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
 {
     const Settled &s = settledOf(k);
     const StockDocKind &d = *k.doc;
-    const double paid = textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(h.paid, 2) : h.paid;
+    const double paid = lineAmount(h.paid);
     const double dueStored = h.jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("0") ? paid : h.due;
     Transaction tx;
     db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},

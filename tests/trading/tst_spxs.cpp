@@ -156,6 +156,7 @@ void TestSpxs::numberCustomerAndDefaults()
     QCOMPARE(w->comJsfs()->itemText(0), QStringLiteral("按实付款结算"));
     QVERIFY(!w->khPanel()->isVisible());
     QVERIFY(w->barcodePanel()->isVisible());
+    QCOMPARE(w->btnAddOld()->text(), QStringLiteral("商品添加(F2)"));
     // A save gives the next number and a fresh document with the default customer.
     chooseCustomer(QStringLiteral("100003"));
     scan(QStringLiteral("6901"));
