@@ -2,6 +2,7 @@
 
 #include "shell/modules.h"
 #include "trading/cgjh.h"
+#include "trading/cgjh_sele.h"
 #include "trading/spxs.h"
 
 namespace trading {
@@ -9,6 +10,7 @@ namespace trading {
 void registerWindows()
 {
     modules::registerClass<TF_Cgjh>("TF_Cgjh");
+    modules::registerClass<TF_Cgjh_Sele>("TF_Cgjh_Sele");
     modules::registerClass<TF_Spxs>("TF_Spxs");
 }
 
