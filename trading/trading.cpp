@@ -4,6 +4,7 @@
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
 #include "trading/cgjh_add.h"
+#include "trading/spxs.h"
 
 namespace trading {
 
@@ -12,6 +13,7 @@ void registerWindows()
     modules::registerClass<TF_Cgjh>("TF_Cgjh");
     modules::registerClass<TF_Cgjh_Sele>("TF_Cgjh_Sele");
     modules::registerClass<TF_Cgjh_Add>("TF_Cgjh_Add");
+    modules::registerClass<TF_Spxs>("TF_Spxs");
 }
 
 } // namespace trading
