@@ -203,7 +203,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     connect(m_lineGrid, &DataGrid::rowDoubleClicked, this, &DocPending::modifyGoodsClick);
 
     auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocPending::auditSelected);
+    m_auditOneAction = menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocPending::auditSelected);
     menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocPending::deleteDocument);
     m_list->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &pos) {
@@ -229,6 +229,7 @@ void DocPending::enter(bool auditAllowed)
     m_key->clear();
     m_party->clear();
     m_check->setEnabled(auditAllowed);
+    m_auditOneAction->setEnabled(auditAllowed);
     search();
 }
 

@@ -14,6 +14,7 @@
 
 class DataGrid;
 class ListQuery;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -91,4 +92,5 @@ private:
     QLabel *m_partyName;
     DataGrid *m_list, *m_lineGrid;
     QPushButton *m_check, *m_date, *m_add, *m_modi, *m_dele;
+    QAction *m_auditOneAction;   // 单据审核(&W), with the audit right like 审核数据
 };
