@@ -277,6 +277,12 @@ QString pendingHeaderSql(const StockDocKind &k)
            QStringLiteral("=0 order by id LIMIT 1");
 }
 
+QString chosenHeaderSql(const StockDocKind &k)
+{
+    return QStringLiteral("select * from ") + k.header + QStringLiteral(" where id=? and ") + k.status +
+           QStringLiteral("=0");
+}
+
 bool isAudited(const StockDocKind &k, const QString &number)
 {
     return !db::getSqlValue(QStringLiteral("select id from ") + k.header + QStringLiteral(" where gl_djh=? and ") + k.status +
@@ -319,8 +325,9 @@ int auditCgth(const QString &number) { return post(QStringLiteral("CT"), number)
 int auditSpxs(const QString &number) { return post(QStringLiteral("XS"), number); }
 int auditXsth(const QString &number) { return post(QStringLiteral("XT"), number); }
 
-AuditResult auditDocument(const QString &kind, const QString &number, const AuditValues &given)
+AuditResult auditDocument(const QString &kind, const QString &chosenNumber, const AuditValues &given)
 {
+    QString number = chosenNumber;
     const StockDocKind &k = stockDocKindOrThrow(kind);
     postingOf(kind);   // only the four trading kinds
     AuditValues values = given;
@@ -331,7 +338,11 @@ AuditResult auditDocument(const QString &kind, const QString &number, const Audi
     // A question answered Yes before the transaction is met again inside it; a condition
     // that only appears inside it sends the audit back to ask (at most twice more).
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const RowSet pending = db::readRows(pendingHeaderSql(k), {number});
+        // A chosen header carries its number: an earlier audit may have moved it.
+        const RowSet pending = given.headerId ? db::readRows(chosenHeaderSql(k), {*given.headerId})
+                                              : db::readRows(pendingHeaderSql(k), {number});
+        if (given.headerId && pending.rowCount() > 0)
+            number = pending.text(0, QStringLiteral("gl_djh"));
         if (pending.rowCount() == 0) {
             if (isAudited(k, number))
                 return AuditResult::AlreadyAudited;
@@ -354,11 +365,22 @@ AuditResult auditDocument(const QString &kind, const QString &number, const Audi
 
         enum class Outcome { Posted, AlreadyAudited, Missing, Refused, AskAgain };
         // The transaction, run again as a whole when it meets a deadlock.
+        const QString chosen = number;
         const auto once = [&]() -> Outcome {
+            // A run again after a deadlock starts from the number it had before.
+            QString number = chosen;
             Transaction tx;
             postinglocks::lockDocument(kind, number);
-            fixDjhCollision(number, kind);
-            const RowSet h = db::readRows(pendingHeaderSql(k), {number});
+            fixDjhCollision(number, kind, given.headerId.value_or(-1));
+            RowSet h;
+            if (given.headerId) {
+                // Under a fresh number when an audited header already held this one.
+                h = db::readRows(chosenHeaderSql(k), {*given.headerId});
+                if (h.rowCount() > 0)
+                    number = h.text(0, QStringLiteral("gl_djh"));
+            } else {
+                h = db::readRows(pendingHeaderSql(k), {number});
+            }
             if (h.rowCount() == 0) {
                 // Audited meanwhile: only its pending copies go.
                 const bool audited = isAudited(k, number);

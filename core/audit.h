@@ -36,6 +36,9 @@ struct AuditValues {
     std::optional<double> paid;     // amount paid or received as typed (returns store it negated)
     std::optional<int> jsfs;        // settlement index (CJ, XS)
     std::optional<QString> note;    // the note, already sanitised and cut by the window
+    // The pending header the operator chose (its id): when other drafts share the number,
+    // this one keeps it and is the one audited. Unset: the draft entered first.
+    std::optional<qint64> headerId;
 };
 
 enum class AuditResult {

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/doctables.h"
 #include "core/numbering.h"
+#include "core/stockdocs.h"
 #include "core/transaction.h"
 
 namespace {
@@ -26,7 +27,8 @@ QString proposeDjhForDate(const QString &number, const QDate &date)
     return getDjhByDate(t.lines, kDjh, prefix, date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QString &newDate)
+QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QString &newDate,
+                    const QString &partyCode)
 {
     const QString prefix = oldNumber.left(2);
     const DocTables t = docTablesOf(prefix);
@@ -45,6 +47,11 @@ QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QS
     if (headers == 0)
         return QString();
     db::runSql(QStringLiteral("update ") + t.lines + QStringLiteral(" set gl_djh=? where gl_djh=?"), {number, oldNumber});
+    const QString partyColumn = stockDocKindOrThrow(prefix).party;
+    if (!partyCode.isEmpty() && !partyColumn.isEmpty())
+        db::runSql(QStringLiteral("update ") + t.header + QStringLiteral(" set ") + partyColumn +
+                       QStringLiteral("=? where gl_djh=? and ") + t.status + QStringLiteral("=0"),
+                   {partyCode, number});
     tx.commit();
     return number;
 }

@@ -13,5 +13,7 @@ QString proposeDjhForDate(const QString &number, const QDate &date);
 // header and lines in one transaction. When the new number is held by another document
 // meanwhile, a fresh number of the new date is taken instead. Returns the number the
 // document has now, or empty text when it is no longer pending (audited on another
-// workstation, or deleted): then nothing is changed.
-QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QString &newDate);
+// workstation, or deleted): then nothing is changed. A party code, when given, becomes
+// the header's party (supplier or customer) in the same transaction.
+QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QString &newDate,
+                    const QString &partyCode = QString());

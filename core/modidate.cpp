@@ -2,6 +2,7 @@
 
 #include "ui_modidate.h"
 
+#include "core/combos.h"
 #include "core/docdate.h"
 #include "core/session.h"
 #include "platform/messages.h"
@@ -9,11 +10,20 @@
 #include <QKeyEvent>
 
 TF_ModiDate *F_ModiDate = nullptr;
+TF_ModiDateJh *F_ModiDateJh = nullptr;
+TF_ModiDateXs *F_ModiDateXs = nullptr;
 
-TF_ModiDate::TF_ModiDate(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_ModiDate>())
+TF_ModiDate::TF_ModiDate(PartyChoice party, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TF_ModiDate>()), m_party(party)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (party == PartyChoice::Customer) {
+        ui->lblParty->setText(QStringLiteral("客户名称："));
+        ui->comGhs->setObjectName(QStringLiteral("comKh"));
+    }
+    ui->lblParty->setVisible(party != PartyChoice::None);
+    ui->comGhs->setVisible(party != PartyChoice::None);
     connect(ui->dateCg, &QDateEdit::dateChanged, this, &TF_ModiDate::dateCgChange);
     connect(ui->btnSave, &QPushButton::clicked, this, &TF_ModiDate::btnSaveClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &TF_ModiDate::btnExitClick);
@@ -21,15 +31,33 @@ TF_ModiDate::TF_ModiDate(QWidget *parent) : QDialog(parent), ui(std::make_unique
 
 TF_ModiDate::~TF_ModiDate() = default;
 
-void TF_ModiDate::setDocument(const QString &number, const QDate &date)
+void TF_ModiDate::setDocument(const QString &number, const QDate &date, const QString &partyName)
 {
     ui->gldjh->setText(number);
-    const QSignalBlocker quiet(ui->dateCg);
-    ui->dateCg->setDate(date.isValid() ? date : QDate::currentDate());
+    {
+        const QSignalBlocker quiet(ui->dateCg);
+        ui->dateCg->setDate(date.isValid() ? date : QDate::currentDate());
+    }
+    if (m_party == PartyChoice::None)
+        return;
+    if (m_party == PartyChoice::Supplier)
+        fillCodeComboBoxWhere(ui->comGhs, QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QString(),
+                              QStringLiteral("where ghs_forbid=0"), QStringLiteral("id"), QStringLiteral("ghs_sn"));
+    else
+        fillCodeComboBoxWhere(ui->comGhs, QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QString(),
+                              QStringLiteral("where kh_forbid=0"), QStringLiteral("id"), QStringLiteral("kh_sn"));
+    const int at = ui->comGhs->findText(partyName, Qt::MatchExactly);
+    ui->comGhs->setCurrentIndex(at >= 0 ? at : (ui->comGhs->count() > 0 ? 0 : -1));
 }
 
 QString TF_ModiDate::number() const { return ui->gldjh->text(); }
 QDate TF_ModiDate::date() const { return ui->dateCg->date(); }
+QComboBox *TF_ModiDate::partyCombo() const { return m_party == PartyChoice::None ? nullptr : ui->comGhs; }
+
+QString TF_ModiDate::partyCode() const
+{
+    return m_party == PartyChoice::None ? QString() : getComboCode(ui->comGhs, ui->comGhs->currentIndex());
+}
 
 void TF_ModiDate::dateCgChange() { ui->gldjh->setText(proposeDjhForDate(ui->gldjh->text(), ui->dateCg->date())); }
 
@@ -51,20 +79,38 @@ void TF_ModiDate::keyPressEvent(QKeyEvent *event)
         QDialog::keyPressEvent(event);
 }
 
-QString modiDocDate(QWidget *parent, const QString &number, const QString &date)
+TF_ModiDate *modiDateDialogFor(const QString &number)
+{
+    // Kept for the run; centred on the desktop.
+    const QString prefix = number.left(2);
+    if (prefix == QLatin1String("CJ")) {
+        if (!F_ModiDateJh)
+            F_ModiDateJh = new TF_ModiDateJh();
+        return F_ModiDateJh;
+    }
+    if (prefix == QLatin1String("XS")) {
+        if (!F_ModiDateXs)
+            F_ModiDateXs = new TF_ModiDateXs();
+        return F_ModiDateXs;
+    }
+    if (!F_ModiDate)
+        F_ModiDate = new TF_ModiDate();
+    return F_ModiDate;
+}
+
+QString modiDocDate(QWidget *parent, const QString &number, const QString &date, const QString &partyName)
 {
     dateChanged.clear();
-    if (!F_ModiDate)
-        F_ModiDate = new TF_ModiDate();   // kept for the run; centred on the desktop
-    F_ModiDate->setDocument(number, QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")));
-    F_ModiDate->exec();
+    TF_ModiDate *d = modiDateDialogFor(number);
+    d->setDocument(number, QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")), partyName);
+    d->exec();
     struct Clear {
         ~Clear() { dateChanged.clear(); }
     } clearAfter;
     if (dateChanged.isEmpty())
         return QString();
-    const QString moved = saveDocDate(number, F_ModiDate->number(),
-                                      F_ModiDate->date().toString(QStringLiteral("yyyy-MM-dd")));
+    const QString moved = saveDocDate(number, d->number(), d->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                      d->partyCode());
     if (moved.isEmpty())
         msg::showInfo(QStringLiteral("该单据已经审核或已被删除，不能修改开单日期！"), parent);
     return moved;

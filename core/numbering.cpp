@@ -99,7 +99,7 @@ bool isDjhTaken(const QString &table, const QString &column, const QString &numb
     return db::getSqlValue(sel + QStringLiteral(" and a_name=?"), {number, curAdmin}).isEmpty();
 }
 
-void fixDjhCollision(const QString &number, const QString &kind)
+void fixDjhCollision(const QString &number, const QString &kind, qint64 keepId)
 {
     const DocTables t = tablesOf(kind);
     Transaction tx;
@@ -128,14 +128,27 @@ void fixDjhCollision(const QString &number, const QString &kind)
         renumberAll = true;
     }
 
-    // The operator whose draft was entered first keeps the number.
-    const RowSet groups = db::readRows(QStringLiteral("select a_name,min(id) as rid from ") + t.header +
-                                           QStringLiteral(" where ") + t.status +
-                                           QStringLiteral("=0 and gl_djh=? group by a_name order by min(id)"),
-                                       {number});
-    for (int g = renumberAll ? 0 : 1; g < groups.rowCount(); ++g) {
-        const QString op = groups.text(g, 0);
-        const QString rid = groups.text(g, 1);
+    // The operator whose draft was entered first keeps the number, unless one draft was
+    // chosen: then its operator does, and that very header is the one that survives.
+    const QString keeper = keepId < 0 ? QString()
+                                      : db::getSqlValue(QStringLiteral("select a_name from ") + t.header +
+                                                            QStringLiteral(" where id=? and gl_djh=? and ") + t.status +
+                                                            QStringLiteral("=0"),
+                                                        {keepId, number});
+    const RowSet found = db::readRows(QStringLiteral("select a_name,min(id) as rid from ") + t.header +
+                                          QStringLiteral(" where ") + t.status +
+                                          QStringLiteral("=0 and gl_djh=? group by a_name order by min(id)"),
+                                      {number});
+    QList<std::pair<QString, QString>> groups;   // operator, the header that stays
+    for (int g = 0; g < found.rowCount(); ++g) {
+        if (!keeper.isEmpty() && found.text(g, 0) == keeper)
+            groups.prepend({keeper, QString::number(keepId)});
+        else
+            groups.append({found.text(g, 0), found.text(g, 1)});
+    }
+    for (int g = renumberAll ? 0 : 1; g < groups.size(); ++g) {
+        const QString op = groups.at(g).first;
+        const QString rid = groups.at(g).second;
         const QString date = db::getSqlValue(QStringLiteral("select ") + t.date + QStringLiteral(" from ") +
                                                  t.header + QStringLiteral(" where id=?"), {rid}).left(10);
         // Count on the header table too: a header whose lines are gone must not give its

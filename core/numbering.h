@@ -21,4 +21,8 @@ bool isDjhTaken(const QString &table, const QString &column, const QString &numb
 // Makes the number denote one document before it is audited (kinds CJ, CT, XS, XT):
 // other operators' pending copies move, with their lines, to fresh numbers of their own
 // date; surplus pending copies of one operator are deleted. Runs in one transaction.
-void fixDjhCollision(const QString &number, const QString &kind);
+// The number stays with the operator whose draft was entered first, or, given keepId (a
+// pending header of the number the operator chose), with that header and its operator's
+// lines; when an audited header already holds the number, keepId survives under a fresh
+// number of its own.
+void fixDjhCollision(const QString &number, const QString &kind, qint64 keepId = -1);

@@ -13,6 +13,7 @@
 #include "platform/report.h"
 #include "shell/modules.h"
 #include "trading/cgjhentry.h"
+#include "trading/docaudit.h"
 #include "trading/docpending.h"
 #include "trading/partypanel.h"
 
@@ -82,6 +83,7 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     m_pending = new DocPending(kind(), pendingPage());
     pendingPage()->layout()->addWidget(m_pending);
     m_pending->lineTotals = &cgjh::updateCheckShdjYfje;
+    m_pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(kind(), headerId, this); };
     m_pending->addGoods = [this](const QString &) {
         addMode = QStringLiteral("cgjh_wsh");
         execWindow("TF_Cgjh_Add", this);

@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/db.h"
 #include "core/listquery.h"
+#include "core/modidate.h"
 #include "core/textutil.h"
 #include "core/transaction.h"
 #include "platform/datagrid.h"
@@ -178,10 +179,13 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     btnChaKan->setEnabled(false);   // document preview comes with the print layer
     auto *btnDeleDoc = new QPushButton(QStringLiteral("删除单据"), this);
     m_check = new QPushButton(QStringLiteral("审核数据"), this);
+    const bool tradingRedate = kind.prefix == QLatin1String("CJ") || kind.prefix == QLatin1String("XS");
+    m_date = new QPushButton(tradingRedate ? QStringLiteral("修改") : QStringLiteral("更改日期"), this);
+    m_date->setObjectName(QStringLiteral("btn_Date"));
     m_add = new QPushButton(QStringLiteral("新增商品"), this);
     m_modi = new QPushButton(QStringLiteral("修改商品"), this);
     m_dele = new QPushButton(QStringLiteral("删除商品"), this);
-    for (QPushButton *b : {btnChaKan, btnDeleDoc, m_check, m_add, m_modi, m_dele})
+    for (QPushButton *b : {btnChaKan, btnDeleDoc, m_check, m_date, m_add, m_modi, m_dele})
         buttons->addWidget(b);
     buttons->addStretch();
     v->addLayout(buttons);
@@ -192,13 +196,14 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     connect(m_list, &DataGrid::currentRowChanged, this, &DocPending::setLinesList);
     connect(btnDeleDoc, &QPushButton::clicked, this, &DocPending::deleteDocument);
     connect(m_check, &QPushButton::clicked, this, &DocPending::auditAll);
+    connect(m_date, &QPushButton::clicked, this, &DocPending::redate);
     connect(m_add, &QPushButton::clicked, this, &DocPending::addGoodsClick);
     connect(m_modi, &QPushButton::clicked, this, &DocPending::modifyGoodsClick);
     connect(m_dele, &QPushButton::clicked, this, &DocPending::deleteGoods);
     connect(m_lineGrid, &DataGrid::rowDoubleClicked, this, &DocPending::modifyGoodsClick);
 
     auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocPending::auditSelected);
+    m_auditOneAction = menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocPending::auditSelected);
     menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocPending::deleteDocument);
     m_list->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &pos) {
@@ -224,6 +229,7 @@ void DocPending::enter(bool auditAllowed)
     m_key->clear();
     m_party->clear();
     m_check->setEnabled(auditAllowed);
+    m_auditOneAction->setEnabled(auditAllowed);
     search();
 }
 
@@ -250,6 +256,7 @@ void DocPending::setLinesList()
     }
     const bool lines = m_linesQ->rows().rowCount() > 0;
     m_add->setEnabled(!number.isEmpty());
+    m_date->setEnabled(!number.isEmpty());
     m_modi->setEnabled(lines);
     m_dele->setEnabled(lines);
 }
@@ -324,13 +331,17 @@ void DocPending::auditAll()
         return;
     if (!msg::askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"), this))
         return;
-    QStringList numbers;
+    QList<std::pair<QString, qint64>> listed;
     const RowSet &rows = m_listQ->rows();
     for (int r = 0; r < rows.rowCount(); ++r)
-        numbers << rows.text(r, QStringLiteral("gl_djh"));
+        listed.append({rows.text(r, QStringLiteral("gl_djh")), rows.text(r, QStringLiteral("id")).toLongLong()});
     // The audit meets the stocktaking barrier itself and shows its text; the walk goes on.
-    for (const QString &n : numbers)
-        auditDocument(m_kind.prefix, n);
+    // Each listed header is audited as itself, also where drafts share a number.
+    for (const auto &[number, id] : listed) {
+        AuditValues v;
+        v.headerId = id;
+        auditDocument(m_kind.prefix, number, v);
+    }
     search();
 }
 
@@ -339,9 +350,23 @@ void DocPending::auditSelected()
     const QString number = selectedNumber();
     if (number.isEmpty())
         return;
-    if (auditOne)
+    if (auditOne) {
         auditOne(number, selectedHeaderId());
-    else if (msg::askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"), this))
-        auditDocument(m_kind.prefix, number);
+    } else if (msg::askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"), this)) {
+        AuditValues v;
+        v.headerId = selectedHeaderId();
+        auditDocument(m_kind.prefix, number, v);
+    }
     search();
+}
+
+void DocPending::redate()
+{
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    const int r = m_list->currentRow();
+    const QString moved = modiDocDate(this, number, m_listQ->rows().text(r, m_kind.doc->date),
+                                      m_listQ->rows().text(r, partyTable(m_kind).name));
+    reselect(moved.isEmpty() ? number : moved);
 }

@@ -14,6 +14,7 @@
 
 class DataGrid;
 class ListQuery;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,7 @@ public:
     DataGrid *listGrid() const { return m_list; }
     DataGrid *linesGrid() const { return m_lineGrid; }
     QPushButton *btnCheck() const { return m_check; }
+    QPushButton *btnDate() const { return m_date; }
     QPushButton *btnAdd() const { return m_add; }
     QPushButton *btnModi() const { return m_modi; }
     QPushButton *btnDele() const { return m_dele; }
@@ -77,6 +79,9 @@ public slots:
     void modifyGoodsClick();
     void auditAll();
     void auditSelected();
+    // btn_DateClick: the selected document's date (and number), and its party where the
+    // kind's dialog offers one.
+    void redate();
 
 private:
     void reselect(const QString &number);
@@ -86,5 +91,6 @@ private:
     QLineEdit *m_key, *m_party;
     QLabel *m_partyName;
     DataGrid *m_list, *m_lineGrid;
-    QPushButton *m_check, *m_add, *m_modi, *m_dele;
+    QPushButton *m_check, *m_date, *m_add, *m_modi, *m_dele;
+    QAction *m_auditOneAction;   // 单据审核(&W), with the audit right like 审核数据
 };

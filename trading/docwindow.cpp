@@ -3,6 +3,7 @@
 
 #include "core/audit.h"
 #include "core/datamodule.h"
+#include "core/db.h"
 #include "core/formats.h"
 #include "core/listquery.h"
 #include "core/rights.h"
@@ -336,7 +337,19 @@ void DocWindow::btnOKClick()
     FormActivate();
 }
 
-void DocWindow::auditSaved(const QString &number) { auditDocument(m_kind.prefix, number); }
+void DocWindow::auditSaved(const QString &number)
+{
+    // The header this operator just saved is the one audited, also when another
+    // operator's draft shares its number.
+    const StockDocKind &d = *m_kind.doc;
+    const QString id = db::getSqlValue(QStringLiteral("select max(id) from %1 where gl_djh=? and a_name=? and %2=0")
+                                           .arg(d.header, d.status),
+                                       {number, curAdmin});
+    AuditValues v;
+    if (!id.isEmpty())
+        v.headerId = id.toLongLong();
+    auditDocument(m_kind.prefix, number, v);
+}
 
 void DocWindow::btnCancelClick() { reject(); }
 

@@ -374,6 +374,28 @@ private slots:
         QVERIFY(!unauditByNumber(QStringLiteral("QC00000000001")));
     }
 
+    // Another operator's draft of a number that is already audited, chosen on the pending
+    // page: it is audited as itself under a fresh number of its date.
+    void chosenDraftBesideAnAuditedHeader()
+    {
+        receipt(108, 98, 1);
+        QCOMPARE(auditDocument(QStringLiteral("CJ"), cj), AuditResult::Posted);
+        const qint64 draft = db::insertRow(QStringLiteral("jxc_jhd"),
+                                           {{"gl_djh", cj}, {"ghs_sn", "200001"}, {"j_jhrq", "2016-11-03"}, {"j_yfje", 12},
+                                            {"j_sfje", 12}, {"a_name", "李四"}, {"j_status", 0}, {"j_jsfs", 1}, {"j_yhje", 0}});
+        db::insertRow(QStringLiteral("jxc_jhsp"), {{"gl_djh", cj}, {"g_sn", "A"}, {"jh_sl", 2}, {"jh_dj", 6}, {"jh_zje", 12},
+                                                   {"jh_zsl", 2}, {"g_zhxs", 1}, {"a_name", "李四"}});
+        AuditValues v;
+        v.headerId = draft;
+        v.note = QStringLiteral("李四");
+        QCOMPARE(auditDocument(QStringLiteral("CJ"), cj, v), AuditResult::Posted);
+        const QString moved = value(QStringLiteral("select gl_djh from jxc_jhd where id=?"), {draft});
+        QVERIFY(moved != cj);
+        QCOMPARE(row(QStringLiteral("select j_status,j_note from jxc_jhd where id=?"), {draft}), QStringLiteral("1/李四"));
+        QCOMPARE(rows(QStringLiteral("jxc_goodslist"), moved), 1);
+        QCOMPARE(rows(QStringLiteral("jxc_goodslist"), cj), 2);
+    }
+
     void failureInTheMiddleLeavesNothing()
     {
         receipt(108, 98, 1);

@@ -131,21 +131,21 @@ private slots:
 
     void dialogF5MovesTheDocument()
     {
-        addDocument(QStringLiteral("CJ16110310003"), QStringLiteral("2016-11-03"));
-        addDocument(QStringLiteral("CJ16110510001"), QStringLiteral("2016-11-05"));
+        addDocument(QStringLiteral("CT16110310003"), QStringLiteral("2016-11-03"));
+        addDocument(QStringLiteral("CT16110510001"), QStringLiteral("2016-11-05"));
         whenShown([](TF_ModiDate *d) {
             auto *picker = d->findChild<QDateEdit *>(QStringLiteral("dateCg"));
             QCOMPARE(picker->date(), QDate(2016, 11, 3));
-            QCOMPARE(d->findChild<QLabel *>(QStringLiteral("gldjh"))->text(), QStringLiteral("CJ16110310003"));
+            QCOMPARE(d->findChild<QLabel *>(QStringLiteral("gldjh"))->text(), QStringLiteral("CT16110310003"));
             picker->setDate(QDate(2016, 11, 4));   // back and forth: the last proposal counts
             picker->setDate(QDate(2016, 11, 5));
-            QCOMPARE(d->number(), QStringLiteral("CJ16110510002"));
+            QCOMPARE(d->number(), QStringLiteral("CT16110510002"));
             QTest::keyClick(d, Qt::Key_F5);
         });
-        QCOMPARE(modiDocDate(nullptr, QStringLiteral("CJ16110310003"), QStringLiteral("2016-11-03")),
-                 QStringLiteral("CJ16110510002"));
-        QCOMPARE(dateOf(QStringLiteral("CJ16110510002")), QStringLiteral("2016-11-05"));
-        QCOMPARE(linesOf(QStringLiteral("CJ16110510002")), 2);
+        QCOMPARE(modiDocDate(nullptr, QStringLiteral("CT16110310003"), QStringLiteral("2016-11-03")),
+                 QStringLiteral("CT16110510002"));
+        QCOMPARE(dateOf(QStringLiteral("CT16110510002")), QStringLiteral("2016-11-05"));
+        QCOMPARE(linesOf(QStringLiteral("CT16110510002")), 2);
         QCOMPARE(dateChanged, QString());
     }
 

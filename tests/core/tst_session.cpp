@@ -154,6 +154,35 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {moved}), QStringLiteral("1"));
     }
 
+    // A chosen draft keeps the number for its operator, also when it is neither the first
+    // operator's nor that operator's first copy; beside an audited header it survives
+    // under a fresh number.
+    void collisionKeepsTheChosenDraft()
+    {
+        const QString n = QStringLiteral("CJ16110310001");
+        const qint64 first = draft(n, QStringLiteral("admin"), QStringLiteral("2016-11-03"), 2);
+        const qint64 otherCopy = draft(n, QStringLiteral("李四"), QStringLiteral("2016-11-03"), 3);
+        const qint64 chosen = draft(n, QStringLiteral("李四"), QStringLiteral("2016-11-03"), 0);
+        fixDjhCollision(n, QStringLiteral("CJ"), chosen);
+        QCOMPARE(value(QStringLiteral("select gl_djh from jxc_jhd where id=?"), {chosen}), n);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {n}), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("select gl_djh from jxc_jhd where id=?"), {first}), QStringLiteral("CJ16110310002"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh='CJ16110310002'")), QStringLiteral("2"));
+        // The chosen operator's other copy is left for the audit to remove.
+        QCOMPARE(value(QStringLiteral("select gl_djh from jxc_jhd where id=?"), {otherCopy}), n);
+
+        const QString m = QStringLiteral("CJ16110310005");
+        draft(m, QStringLiteral("admin"), QStringLiteral("2016-11-03"), 1, 1);   // audited
+        draft(m, QStringLiteral("李四"), QStringLiteral("2016-11-03"), 2);
+        const qint64 chosen2 = draft(m, QStringLiteral("李四"), QStringLiteral("2016-11-03"), 0);
+        fixDjhCollision(m, QStringLiteral("CJ"), chosen2);
+        const QString moved = value(QStringLiteral("select gl_djh from jxc_jhd where id=?"), {chosen2});
+        QVERIFY(moved.startsWith(QStringLiteral("CJ161103")) && moved != m);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhd where gl_djh=?"), {moved}), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {moved}), QStringLiteral("2"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhd where gl_djh=?"), {m}), QStringLiteral("1"));
+    }
+
     void rights_data()
     {
         QTest::addColumn<QString>("rights");
