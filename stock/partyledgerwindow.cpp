@@ -11,6 +11,7 @@
 #include "platform/period.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "trading/partylist.h"
 #include "stock/partyrecalcdialog.h"
 
 #include <QKeyEvent>
@@ -103,7 +104,7 @@ DataGrid *PartyLedgerWindow::cxGrid2() const { return ui->cxGrid2; }
 
 QString PartyLedgerWindow::chosenParty() const
 {
-    return QLatin1String(m_side.kind) == QLatin1String("kh") ? curKhSn : curGhsSn;
+    return *m_parties->config().chosenSn;
 }
 
 PartyRecalcDialog *PartyLedgerWindow::recalcDialog()
@@ -144,16 +145,13 @@ void PartyLedgerWindow::FormClose()
     m_summary->close();
 }
 
-void PartyLedgerWindow::choose(const QString &sn, const QString &name)
+void PartyLedgerWindow::choose(const QString &)
 {
-    (QLatin1String(m_side.kind) == QLatin1String("kh") ? curKhSn : curGhsSn) = sn;
-    ui->tKhName1->setText(name);
     btnSearch1Click();
 }
 
 void PartyLedgerWindow::FormActivate()
 {
-    (QLatin1String(m_side.kind) == QLatin1String("kh") ? curKhSn : curGhsSn).clear();
     ui->views->setCurrentWidget(ui->RzPanel_Mx);
     ui->rMxb->setChecked(true);
     ui->chkAll->setChecked(false);
@@ -251,9 +249,24 @@ void PartyLedgerWindow::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void PartyLedgerWindow::setupPartyList() {}
-void PartyLedgerWindow::resetPartyList() {}
-bool PartyLedgerWindow::partyListKey(QKeyEvent *) { return false; }
+void PartyLedgerWindow::setupPartyList()
+{
+    const bool kh = QLatin1String(m_side.kind) == QLatin1String("kh");
+    m_parties = new PartyListPanel(kh ? partylist::customerQueryBar() : partylist::supplierQueryBar(), this);
+    m_parties->attach(ui->tKhName1);
+    connect(ui->btnGhsSele, &QToolButton::clicked, this, [this] { m_parties->showFor(ui->tKhName1); });
+    connect(m_parties, &PartyListPanel::chosen, this,
+            [this](QLineEdit *, const QString &, const QString &name) { choose(name); });
+}
+
+void PartyLedgerWindow::resetPartyList()
+{
+    m_parties->clearChoice();
+    m_parties->hideList();
+    m_parties->openList();
+}
+
+bool PartyLedgerWindow::partyListKey(QKeyEvent *e) { return m_parties->windowKey(e->key()); }
 
 PartyRecalcDialog *TF_Yskgl::makeRecalcDialog() { return new TF_Yskgl_Js(this); }
 PartyRecalcDialog *TF_Yfkgl::makeRecalcDialog() { return new TF_Yfkgl_Js(this); }

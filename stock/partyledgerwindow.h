@@ -60,7 +60,7 @@ protected:
 
 private:
     bool detailShown() const;
-    void choose(const QString &sn, const QString &name);
+    void choose(const QString &name);
     void setupPartyList();
     void resetPartyList();
     bool partyListKey(QKeyEvent *e);

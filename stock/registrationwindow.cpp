@@ -13,6 +13,7 @@
 #include "platform/period.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "trading/partylist.h"
 #include "stock/registrationdialog.h"
 
 #include <QKeyEvent>
@@ -84,7 +85,7 @@ QDateEdit *RegistrationWindow::date2() const { return ui->date2; }
 QLineEdit *RegistrationWindow::partyName() const { return ui->tKhName1; }
 QPushButton *RegistrationWindow::btnCheck() const { return ui->btn_Check; }
 
-QString RegistrationWindow::chosenParty() const { return m_kind.customers() ? curKhSn : curGhsSn; }
+QString RegistrationWindow::chosenParty() const { return *m_parties->config().chosenSn; }
 
 RegistrationDialog *RegistrationWindow::dialog()
 {
@@ -93,17 +94,14 @@ RegistrationDialog *RegistrationWindow::dialog()
     return m_dialog;
 }
 
-void RegistrationWindow::choose(const QString &sn, const QString &name)
+void RegistrationWindow::choose(const QString &name)
 {
-    (m_kind.customers() ? curKhSn : curGhsSn) = sn;
     m_chosenName = name;
-    ui->tKhName1->setText(name);
     btnSearch1Click();
 }
 
 void RegistrationWindow::FormActivate()
 {
-    (m_kind.customers() ? curKhSn : curGhsSn).clear();
     m_chosenName.clear();
     resetPartyList();
     const QDate today = seams::today();
@@ -247,9 +245,24 @@ void RegistrationWindow::btn_PrinClick()
     r.showPreview(this);
 }
 
-void RegistrationWindow::setupPartyList() {}
-void RegistrationWindow::resetPartyList() {}
-bool RegistrationWindow::partyListKey(QKeyEvent *) { return false; }
+void RegistrationWindow::setupPartyList()
+{
+    const bool kh = QLatin1String(m_kind.partyKind) == QLatin1String("kh");
+    m_parties = new PartyListPanel(kh ? partylist::customerQueryBar() : partylist::supplierQueryBar(), this);
+    m_parties->attach(ui->tKhName1);
+    connect(ui->btnGhsSele, &QToolButton::clicked, this, [this] { m_parties->showFor(ui->tKhName1); });
+    connect(m_parties, &PartyListPanel::chosen, this,
+            [this](QLineEdit *, const QString &, const QString &name) { choose(name); });
+}
+
+void RegistrationWindow::resetPartyList()
+{
+    m_parties->clearChoice();
+    m_parties->hideList();
+    m_parties->openList();
+}
+
+bool RegistrationWindow::partyListKey(QKeyEvent *e) { return m_parties->windowKey(e->key()); }
 
 void RegistrationWindow::btn_ExportClick() { gridexport::exportGrid(ui->cxGrid1, this, true); }
 

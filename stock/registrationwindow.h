@@ -58,7 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void choose(const QString &sn, const QString &name);
+    void choose(const QString &name);
     bool currentAudited() const;
     // The party list under the name field.
     void setupPartyList();
