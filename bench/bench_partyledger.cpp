@@ -7,7 +7,6 @@
 //
 //   bench_partyledger [parties=1] [rows=20000]   (rows per party)
 
-#include "bench/benchargs.h"
 #include "bench/ledgerbench.h"
 #include "core/datamodule.h"
 #include "core/db.h"
@@ -37,12 +36,8 @@ int main(int argc, char **argv)
     int parties = 1, rows = 20000;
     if (!benchargs::readSizes(argc, argv, "bench_partyledger [parties=1] [rows=20000]", {&parties, &rows}))
         return 2;
-    QString why;
-    if (!testenv::initDb(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (!ledgerbench::freshDatabase())
         return 1;
-    }
-    testenv::freshBusinessDatabase();
     curAdmin = QStringLiteral("admin");
     amountDecimals = 2;
     TF_DataModule::instance();
