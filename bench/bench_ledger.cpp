@@ -67,13 +67,7 @@ int main(int argc, char **argv)
     const double tail = ms(t);
     std::printf("re-run from a row one quarter from the end (%d rows): %.0f ms  ratio %.2f\n", busy / 4, tail, tail / base);
 
-    {
-        Transaction tx;
-        db::Statement k(QStringLiteral("insert into jxc_ysyfk (k_type,k_ghskh,k_rq,k_yfje,k_sfje,k_qcje) values ('kh','100001',?,100,90,0)"));
-        for (int i = 0; i < 20000; ++i)
-            k.exec({QDate(2010, 1, 1).addDays(i / 5).toString(QStringLiteral("yyyy-MM-dd"))});
-        tx.commit();
-    }
+    bigledger::partyRows(1, 20000);
     t.restart();
     recalcBalance(QStringLiteral("100001"), QStringLiteral("kh"), QStringLiteral("2000-01-01"));
     const double bal = ms(t);

@@ -21,6 +21,20 @@ struct Sizes {
     int busy = 100000;
 };
 
+// A fresh business database with the parameters loaded; false, after saying why, when
+// none can be had.
+inline bool freshDatabase()
+{
+    QString why;
+    if (!testenv::initDb(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return false;
+    }
+    testenv::freshBusinessDatabase();
+    loadSysPara();
+    return true;
+}
+
 // 0 to go on; else the exit code: 2 after the usage, 1 when no database can be had.
 inline int start(int argc, char **argv, const char *program, Sizes *s)
 {
@@ -32,14 +46,7 @@ inline int start(int argc, char **argv, const char *program, Sizes *s)
         std::fprintf(stderr, "usage: %s\n", usage.constData());
         return 2;
     }
-    QString why;
-    if (!testenv::initDb(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
-    }
-    testenv::freshBusinessDatabase();
-    loadSysPara();
-    return 0;
+    return freshDatabase() ? 0 : 1;
 }
 
 inline double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }

@@ -6,6 +6,8 @@
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
 #include "stock/kccx_mx.h"
+#include "stock/partyledgerwindow.h"
+#include "stock/registrationwindow.h"
 
 namespace stock {
 
@@ -16,6 +18,12 @@ void registerWindows()
     modules::registerClass<TF_Kcbj>("TF_Kcbj");
     modules::registerClass<TF_Jxcmx>("TF_Jxcmx");
     modules::registerClass<TF_Jxchz>("TF_Jxchz");
+    modules::registerClass<TF_Yskdj>("TF_Yskdj");
+    modules::registerClass<TF_Ysksk>("TF_Ysksk");
+    modules::registerClass<TF_Yskgl>("TF_Yskgl");
+    modules::registerClass<TF_Yfkdj>("TF_Yfkdj");
+    modules::registerClass<TF_Yfkfk>("TF_Yfkfk");
+    modules::registerClass<TF_Yfkgl>("TF_Yfkgl");
 }
 
 } // namespace stock

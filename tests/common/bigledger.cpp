@@ -31,4 +31,21 @@ void fill(int goods, int rows, int busy)
     tx.commit();
 }
 
+void partyRows(int parties, int rows)
+{
+    Transaction tx;
+    db::Statement c(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_lwje,kh_forbid) values (?,?,?,0,0)"));
+    db::Statement k(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_type,k_ghskh,k_rq,k_djlx,k_djtxt,k_yfje,k_sfje,"
+                                   "k_qcje,k_yhje,k_ljje,k_flag) values (?,'kh',?,?,'XS','商品销售',100,90,0,0,0,1)"));
+    for (int p = 0; p < parties; ++p) {
+        const QString sn = p == 0 ? QStringLiteral("100001") : QStringLiteral("C%1").arg(p);
+        if (p > 0)
+            c.exec({sn, QStringLiteral("客户%1").arg(p), QStringLiteral("KH%1").arg(p)});
+        for (int i = 0; i < rows; ++i)
+            k.exec({QStringLiteral("P%1_%2").arg(p).arg(i), sn,
+                    firstDay().addDays(i / 5).toString(QStringLiteral("yyyy-MM-dd"))});
+    }
+    tx.commit();
+}
+
 } // namespace bigledger

@@ -9,6 +9,10 @@
 namespace bigledger {
 
 void fill(int goods, int rows, int busy);
+// Receivable ledger rows (kind "kh") of customer 100001 (the seeded one) and of `parties` − 1
+// more customers C1 … (made here), `rows` rows each, five a day from 2010-01-01, each
+// owing 100 and paying 90; running balances left 0 for a recompute. One transaction.
+void partyRows(int parties, int rows);
 // The first day and the number of days the rows are spread over.
 inline QDate firstDay() { return QDate(2010, 1, 1); }
 constexpr int days = 3650;
