@@ -347,6 +347,8 @@ void TestDocPrint::pendingPagePreviewPrintExportExit()
     w->cxPage()->setCurrentIndex(1);
     DocPending *p = w->pending();
     QCOMPARE(p->listQuery()->rows().rowCount(), 2);
+    if (const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/pending-page.png"));
 
     // 查看单据 and a double-click: the selected receipt.
     p->listGrid()->setCurrentRow(1);
