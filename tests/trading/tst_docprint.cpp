@@ -16,6 +16,7 @@
 #include "platform/seams.h"
 #include "platform/datagrid.h"
 #include "shell/modules.h"
+#include "tests/common/reportcheck.h"
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -38,6 +38,8 @@
 
 using report::Report;
 using stockfixture::value;
+using testenv::pdfText;
+using testenv::verifyInOrder;
 
 namespace {
 
@@ -49,30 +51,10 @@ void denyCostPrice()
     db::runSql(QStringLiteral("update jxc_role set qtcz='111111111111011' where r_sn=?"), {curRole});
 }
 
-// Each needle found after the previous one.
-void verifyInOrder(const QString &text, const QStringList &needles)
-{
-    int at = 0;
-    for (const QString &n : needles) {
-        const int found = text.indexOf(n, at);
-        if (found < 0)
-            QFAIL(qPrintable(QStringLiteral("\"%1\" missing (or out of order) in:\n%2").arg(n, text)));
-        at = found + n.size();
-    }
-}
-
 // Q_GoodsPrin is closed once a print is done.
 bool printLinesClosed()
 {
     return TF_DataModule::instance()->query(QStringLiteral("Q_GoodsPrin"))->rows().rowCount() == 0;
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // For a look by hand: JXC_REPORT_SHOTS=<folder> keeps the first page of a report tested.
