@@ -166,8 +166,11 @@ bool Report::showPreview(QWidget *parent)
 
 bool Report::print(QWidget *parent)
 {
-    if (const Output o = prepareForOutput(Recorded::Print, parent); o != Output::Go)
+    if (const Output o = prepareForOutput(Recorded::Print, parent); o != Output::Go) {
+        if (o == Output::Recorded)
+            recorded().last().dialog = true;
         return o == Output::Recorded;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_doc.pageLayout());
     printer.setFromTo(1, m_doc.pageCount());

@@ -131,6 +131,7 @@ struct Recorded {
     QString file;
     int pages = 0;
     QString text;   // the laid-out body text (empty for Design)
+    bool dialog = false;   // a printout that asked for the printer first (print, not printDirect)
 };
 QList<Recorded> &recorded();
 

@@ -14,6 +14,7 @@
 #include "shell/modules.h"
 #include "trading/cgjhentry.h"
 #include "trading/docaudit.h"
+#include "trading/cgjhprint.h"
 #include "trading/docpending.h"
 #include "trading/partypanel.h"
 
@@ -173,19 +174,10 @@ void TF_Cgjh::saveDocument(int lines, bool writeSaveLog)
     parts->tsfje->setValue(cgjh::save(h, lines, writeSaveLog));
 }
 
-void TF_Cgjh::printSaved(const QString &number)
+PrintVars TF_Cgjh::entryPrintVars() const
 {
-    ListQuery *q = TF_DataModule::instance()->query(QStringLiteral("Q_GoodsPrin"));
-    const PrintLines lines = getPrintLineSql(number, QStringLiteral("CJ"));
-    q->open(lines.sql, lines.params);
-    report::Report r;
-    if (r.load(apppaths::reportDir() + kind().docTemplate) == report::Report::Loaded) {
-        r.setDataSet(QStringLiteral("frxDBDataset1"), q);
-        setPrintVars(r, number, QStringLiteral("cgjh"));
-        watchReport(r);
-        r.printDirect();
-    }
-    q->close();
+    return cgjh::entryPrintVars({parts->tghs->text(), curGhsSn, documentDate(), tnote()->text(),
+                                 parts->tyfje->value(), parts->tsfje->value()});
 }
 
 void TF_Cgjh::openPicker()

@@ -44,7 +44,7 @@ protected:
     void updateTotals() override;
     bool hasParty() const override;
     void saveDocument(int lines, bool writeSaveLog) override;
-    void printSaved(const QString &number) override;
+    PrintVars entryPrintVars() const override;
     void openPicker() override;
     void openLineDialog() override;
     bool windowKey(int key) override;

@@ -1,5 +1,6 @@
 #include "trading/docpending.h"
 
+#include "core/apppaths.h"
 #include "core/audit.h"
 #include "core/db.h"
 #include "core/listquery.h"
@@ -8,8 +9,12 @@
 #include "core/transaction.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
+#include "platform/gridexport.h"
+#include "platform/report.h"
 #include "platform/searchedit.h"
+#include "trading/docprint.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -104,6 +109,13 @@ bool deleteLine(const DocWindowKind &k, qint64 lineId, const QString &number)
     return last;
 }
 
+QString listDataSet(const DocWindowKind &k)
+{
+    if (k.prefix == QLatin1String("CJ"))
+        return QStringLiteral("cgjhaaa");
+    return QFileInfo(k.pendingTemplate).completeBaseName();
+}
+
 } // namespace trading::pending
 
 DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
@@ -175,17 +187,19 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     v->addWidget(split, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto *btnChaKan = new QPushButton(QStringLiteral("查看单据"), this);
-    btnChaKan->setEnabled(false);   // document preview comes with the print layer
+    m_chaKan = new QPushButton(QStringLiteral("查看单据"), this);
     auto *btnDeleDoc = new QPushButton(QStringLiteral("删除单据"), this);
+    m_exit = new QPushButton(QStringLiteral("退出"), this);
+    m_prin = new QPushButton(QStringLiteral("打印"), this);
     m_check = new QPushButton(QStringLiteral("审核数据"), this);
+    m_export = new QPushButton(QStringLiteral("导出"), this);
     const bool tradingRedate = kind.prefix == QLatin1String("CJ") || kind.prefix == QLatin1String("XS");
     m_date = new QPushButton(tradingRedate ? QStringLiteral("修改") : QStringLiteral("更改日期"), this);
     m_date->setObjectName(QStringLiteral("btn_Date"));
     m_add = new QPushButton(QStringLiteral("新增商品"), this);
     m_modi = new QPushButton(QStringLiteral("修改商品"), this);
     m_dele = new QPushButton(QStringLiteral("删除商品"), this);
-    for (QPushButton *b : {btnChaKan, btnDeleDoc, m_check, m_date, m_add, m_modi, m_dele})
+    for (QPushButton *b : {m_chaKan, btnDeleDoc, m_exit, m_prin, m_check, m_export, m_date, m_add, m_modi, m_dele})
         buttons->addWidget(b);
     buttons->addStretch();
     v->addLayout(buttons);
@@ -195,6 +209,11 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     connect(m_party, &QLineEdit::returnPressed, this, &DocPending::search);
     connect(m_list, &DataGrid::currentRowChanged, this, &DocPending::setLinesList);
     connect(btnDeleDoc, &QPushButton::clicked, this, &DocPending::deleteDocument);
+    connect(m_chaKan, &QPushButton::clicked, this, &DocPending::viewDocument);
+    connect(m_list, &DataGrid::rowDoubleClicked, this, &DocPending::viewDocument);
+    connect(m_prin, &QPushButton::clicked, this, &DocPending::printList);
+    connect(m_export, &QPushButton::clicked, this, &DocPending::exportList);
+    connect(m_exit, &QPushButton::clicked, this, &DocPending::exitWindow);
     connect(m_check, &QPushButton::clicked, this, &DocPending::auditAll);
     connect(m_date, &QPushButton::clicked, this, &DocPending::redate);
     connect(m_add, &QPushButton::clicked, this, &DocPending::addGoodsClick);
@@ -204,7 +223,10 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
 
     auto *menu = new QMenu(this);
     m_auditOneAction = menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocPending::auditSelected);
+    menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocPending::viewDocument);
     menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocPending::deleteDocument);
+    menu->addAction(QStringLiteral("导出Excel表(&E)"), this, &DocPending::exportList);
+    menu->addAction(QStringLiteral("打印(&Z)"), this, &DocPending::printList);
     m_list->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &pos) {
         if (m_listQ->rows().rowCount() > 0)
@@ -369,4 +391,28 @@ void DocPending::redate()
     const QString moved = modiDocDate(this, number, m_listQ->rows().text(r, m_kind.doc->date),
                                       m_listQ->rows().text(r, partyTable(m_kind).name));
     reselect(moved.isEmpty() ? number : moved);
+}
+
+void DocPending::viewDocument()
+{
+    trading::docprint::previewDocument(selectedNumber(), {m_kind.prefix}, this);
+}
+
+void DocPending::printList()
+{
+    if (m_listQ->rows().rowCount() == 0)
+        return;
+    report::Report r;
+    if (r.load(apppaths::reportDir() + m_kind.pendingTemplate) != report::Report::Loaded)
+        return;
+    r.setDataSet(trading::pending::listDataSet(m_kind), m_listQ);
+    r.showPreview(this);
+}
+
+void DocPending::exportList() { gridexport::exportGrid(m_list, this); }
+
+void DocPending::exitWindow()
+{
+    if (QWidget *w = window(); w && w != this)
+        w->close();
 }

@@ -34,6 +34,9 @@ void deleteDocument(const DocWindowKind &k, const QString &number);
 // Deletes one line of a pending document; when it was the last, the header goes too
 // (one transaction). Returns true when the header was deleted.
 bool deleteLine(const DocWindowKind &k, qint64 lineId, const QString &number);
+// The data set name the pending-list template reads the list under: "cgjhaaa" for the
+// purchase receipts, the template's own name (cgthdsh, spxsdsh …) for the others.
+QString listDataSet(const DocWindowKind &k);
 
 } // namespace trading::pending
 
@@ -62,6 +65,10 @@ public:
     QPushButton *btnAdd() const { return m_add; }
     QPushButton *btnModi() const { return m_modi; }
     QPushButton *btnDele() const { return m_dele; }
+    QPushButton *btnChaKan() const { return m_chaKan; }
+    QPushButton *btnPrin() const { return m_prin; }
+    QPushButton *btnExport() const { return m_export; }
+    QPushButton *btnExit() const { return m_exit; }
     ListQuery *listQuery() const { return m_listQ; }
     ListQuery *linesQuery() const { return m_linesQ; }
 
@@ -82,6 +89,12 @@ public slots:
     // btn_DateClick: the selected document's date (and number), and its party where the
     // kind's dialog offers one.
     void redate();
+    // "查看单据": the selected document's preview; "打印": the list's template over the
+    // listed documents; "导出": the list to a spreadsheet; "退出": closes the window.
+    void viewDocument();
+    void printList();
+    void exportList();
+    void exitWindow();
 
 private:
     void reselect(const QString &number);
@@ -92,5 +105,6 @@ private:
     QLabel *m_partyName;
     DataGrid *m_list, *m_lineGrid;
     QPushButton *m_check, *m_date, *m_add, *m_modi, *m_dele;
+    QPushButton *m_chaKan, *m_prin, *m_export, *m_exit;
     QAction *m_auditOneAction;   // 单据审核(&W), with the audit right like 审核数据
 };

@@ -14,6 +14,7 @@
 #include "platform/report.h"
 #include "platform/seams.h"
 #include "trading/docentry.h"
+#include "trading/docprint.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -58,6 +59,11 @@ DocWindow::DocWindow(const QString &prefix, const QString &linesQuery, QWidget *
     connect(ui->cxGrid, &DataGrid::rowDoubleClicked, this, &DocWindow::btnModiClick);
     connect(ui->dateCg, &QDateEdit::dateChanged, this, &DocWindow::dateCgChange);
     connect(ui->btnPanelClose, &QToolButton::clicked, this, [this] { showBarcodePanel(false); });
+
+    auto *printMenu = new QMenu(ui->btnPrin);
+    printMenu->addAction(QStringLiteral("打印单据(&W)"), this, &DocWindow::btnPrin_WClick);
+    printMenu->addAction(QStringLiteral("预览单据(&X)"), this, &DocWindow::btnPrin_XClick);
+    ui->btnPrin->setMenu(printMenu);
 }
 
 DocWindow::~DocWindow() { delete ui; }
@@ -352,6 +358,52 @@ void DocWindow::auditSaved(const QString &number)
 }
 
 void DocWindow::btnCancelClick() { reject(); }
+
+bool DocWindow::setPrinPara(report::Report &r, const QString &number, const QString &mode)
+{
+    if (mode == QLatin1String("1"))
+        return docprint::setEntryDocument(r, m_kind.prefix, number, entryPrintVars());
+    return docprint::setStoredDocument(r, number);
+}
+
+void DocWindow::printSaved(const QString &number)
+{
+    report::Report r;
+    if (setPrinPara(r, number, QStringLiteral("2"))) {
+        watchReport(r);
+        r.printDirect();
+    }
+    docprint::closeLines();
+}
+
+void DocWindow::btnPrin_WClick()
+{
+    if (entryLineCount() == 0)
+        return;
+    // The print dialog and the engine's work activate the window again; skipActivate
+    // keeps the entry page (number, party, note, amounts) as it is.
+    skipActivate = QStringLiteral("1");
+    report::Report r;
+    if (setPrinPara(r, number(), QStringLiteral("1"))) {
+        watchReport(r);
+        r.print(this);
+    }
+    docprint::closeLines();
+    // Nothing activates the window after the dialog has closed; the next real activation
+    // must not be swallowed.
+    skipActivate = QStringLiteral("0");
+    setButtons();
+}
+
+void DocWindow::btnPrin_XClick()
+{
+    if (entryLineCount() == 0)
+        return;
+    report::Report r;
+    if (setPrinPara(r, number(), QStringLiteral("1")))
+        r.showPreview(this);
+    docprint::closeLines();
+}
 
 void DocWindow::reject()
 {

@@ -16,6 +16,7 @@
 // again, so it does not run then. skipActivate "1" makes the next activation do nothing
 // but set it back to "0" (printing from the entry page).
 
+#include "core/printvars.h"
 #include "trading/dockinds.h"
 
 #include <QDate>
@@ -87,6 +88,11 @@ public:
     QLineEdit *tSptm() const;
     QMenu *entryMenu() const { return m_entryMenu; }
 
+    // The document template with its lines and variables (setPrinPara): mode "1" the
+    // document being entered, its header from the window's controls; mode "2" a stored
+    // document. False when there is nothing to print (no template).
+    bool setPrinPara(report::Report &r, const QString &number, const QString &mode);
+
 public slots:
     void FormActivate();
     void openGridViewData(const QString &number);
@@ -100,6 +106,9 @@ public slots:
     void btnModiClick();
     void btnDelClick();
     void showBarcodePanel(bool on);
+    // The entry page's "打印" menu: print through the print dialog, or preview.
+    void btnPrin_WClick();
+    void btnPrin_XClick();
 
 protected:
     // --- what a window adds to the frame ---
@@ -134,8 +143,10 @@ protected:
     virtual void saveDocument(int lines, bool writeSaveLog) = 0;
     // Audits the document just saved (E8): the trading kinds through auditDocument.
     virtual void auditSaved(const QString &number);
-    // Print on save (E9).
-    virtual void printSaved(const QString &) {}
+    // Print on save (E9): the stored document on the default printer, without a dialog.
+    virtual void printSaved(const QString &number);
+    // The header variables of the document being entered (print mode "1").
+    virtual PrintVars entryPrintVars() const { return {}; }
     // The goods picker (F2), the line dialog on the current line.
     virtual void openPicker() {}
     virtual void openLineDialog() {}

@@ -3,6 +3,7 @@
 #include "platform/reportdesigner.h"
 #include "platform/reportpreview.h"
 #include "platform/seams.h"
+#include "tests/common/reportcheck.h"
 #include "tests/common/testenv.h"
 
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 using report::Report;
+using testenv::verifyInOrder;
 
 namespace {
 
@@ -57,18 +59,6 @@ void writeFile(const QString &path, const QString &text)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text.toUtf8());
-}
-
-// Each needle found after the previous one.
-void verifyInOrder(const QString &text, const QStringList &needles)
-{
-    int at = 0;
-    for (const QString &n : needles) {
-        const int found = text.indexOf(n, at);
-        if (found < 0)
-            QFAIL(qPrintable(QString("\"%1\" missing (or out of order) in:\n%2").arg(n, text)));
-        at = found + n.size();
-    }
 }
 
 QString run(const QString &program, const QStringList &args)
