@@ -48,7 +48,7 @@ TF_Wxcx::TF_Wxcx(QWidget *parent)
         {"trade_type", "交易类型", 110, true},
         {"wx_flag", "业务类型", 60, true},
         {"mch_create_ip", "操作员IP", 100, true},
-        {"wx_time", "时间", 130, true},
+        {"wx_time", "时间", 150, true},
         {"a_name", "操作员", 70, true},
         {"err_msg", "提示信息", 100, true},
         {"transaction_id", "机器订单号", 170, true},

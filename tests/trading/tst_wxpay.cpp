@@ -105,11 +105,15 @@ private slots:
         gw = new TestGateway;
         QVERIFY2(gw->isListening(), "the loopback gateway needs the openssl tool and a local port");
         seams::setExtraCaCertificates({TestGateway::trustedCa()});
+        stockfixture::freshSession();
     }
     void cleanupTestCase() { delete gw; }
     void init()
     {
-        stockfixture::freshSession();
+        // One database for the run: each case starts from an empty payment log.
+        db::runSql(QStringLiteral("delete from jxc_wxfk"));
+        msg::clearShown();
+        curAdmin = QStringLiteral("admin");
         msg::setScripted(true);
         SysPara.cs_mchid = QStringLiteral("M100");
         SysPara.cs_key = gw->key;
