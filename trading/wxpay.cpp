@@ -284,42 +284,39 @@ Decision decide(const Reply &reply, Service service)
     return d;
 }
 
+namespace {
+// One row of the payment log: what every row carries, under the order number given, and
+// the row kind's own columns.
+void appendLogRow(const QString &orderNo, const Reply &reply, const LogContext &ctx, db::Fields own)
+{
+    db::Fields f = {{"gl_djh", fit("gl_djh", orderNo)},
+                    {"auth_code", fit("auth_code", ctx.authCode)},
+                    {"out_trade_no", fit("out_trade_no", orderNo)},
+                    {"total_fee", ctx.amount * 100},
+                    {"mch_create_ip", fit("mch_create_ip", localIp)},
+                    {"trade_type", fit("trade_type", reply.trade_type)},
+                    {"transaction_id", fit("transaction_id", reply.transaction_id)},
+                    {"out_transaction_id", fit("out_transaction_id", reply.out_transaction_id)},
+                    {"mch_id", fit("mch_id", SysPara.cs_mchid)},
+                    {"time_end", fit("time_end", reply.time_end)},
+                    {"wx_flag", fit("wx_flag", ctx.flag)},
+                    {"wx_time", nowText()},
+                    {"a_name", fit("a_name", curAdmin)}};
+    db::insertRow(kLogTable, f + own);
+}
+} // namespace
+
 void logSuccess(const Reply &reply, const LogContext &ctx)
 {
-    db::insertRow(kLogTable, {{"gl_djh", fit("gl_djh", reply.out_trade_no)},
-                              {"auth_code", fit("auth_code", ctx.authCode)},
-                              {"out_trade_no", fit("out_trade_no", reply.out_trade_no)},
-                              {"total_fee", ctx.amount * 100},
-                              {"mch_create_ip", fit("mch_create_ip", localIp)},
-                              {"service", fit("service", reply.service)},
-                              {"err_code", fit("err_code", reply.err_code)},
-                              {"err_msg", fit("err_msg", reply.err_msg)},
-                              {"trade_type", fit("trade_type", reply.trade_type)},
-                              {"transaction_id", fit("transaction_id", reply.transaction_id)},
-                              {"out_transaction_id", fit("out_transaction_id", reply.out_transaction_id)},
-                              {"mch_id", fit("mch_id", SysPara.cs_mchid)},
-                              {"time_end", fit("time_end", reply.time_end)},
-                              {"wx_flag", fit("wx_flag", ctx.flag)},
-                              {"wx_time", nowText()},
-                              {"a_name", fit("a_name", curAdmin)}});
+    appendLogRow(reply.out_trade_no, reply, ctx,
+                 {{"service", fit("service", reply.service)},
+                  {"err_code", fit("err_code", reply.err_code)},
+                  {"err_msg", fit("err_msg", reply.err_msg)}});
 }
 
 void logQueryNeeded(const Reply &reply, const LogContext &ctx)
 {
-    db::insertRow(kLogTable, {{"gl_djh", fit("gl_djh", ctx.orderNo)},
-                              {"auth_code", fit("auth_code", ctx.authCode)},
-                              {"out_trade_no", fit("out_trade_no", ctx.orderNo)},
-                              {"total_fee", ctx.amount * 100},
-                              {"mch_create_ip", fit("mch_create_ip", localIp)},
-                              {"err_msg", kQueryNeeded},
-                              {"trade_type", fit("trade_type", reply.trade_type)},
-                              {"transaction_id", fit("transaction_id", reply.transaction_id)},
-                              {"out_transaction_id", fit("out_transaction_id", reply.out_transaction_id)},
-                              {"mch_id", fit("mch_id", SysPara.cs_mchid)},
-                              {"time_end", fit("time_end", reply.time_end)},
-                              {"wx_flag", fit("wx_flag", ctx.flag)},
-                              {"wx_time", nowText()},
-                              {"a_name", fit("a_name", curAdmin)}});
+    appendLogRow(ctx.orderNo, reply, ctx, {{"err_msg", kQueryNeeded}});
 }
 
 bool markPaid(const Reply &reply, const QString &orderNo)
