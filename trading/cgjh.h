@@ -11,7 +11,7 @@ class CurrencyEdit;
 class DocPending;
 class QComboBox;
 class QToolButton;
-class SupplierPanel;
+class PartyPanel;
 
 class TF_Cgjh : public DocWindow
 {
@@ -28,7 +28,7 @@ public:
     QComboBox *comJsfs() const;
     QPushButton *btnAddNew() const;
     QPushButton *btnInOut() const;
-    SupplierPanel *ghsPanel() const { return m_ghsPanel; }
+    PartyPanel *ghsPanel() const { return m_ghsPanel; }
     DocPending *pending() const { return m_pending; }
 
 public slots:
@@ -56,7 +56,7 @@ private:
     void placeSupplierPanel();
 
     Ui::TF_Cgjh *parts;
-    SupplierPanel *m_ghsPanel;
+    PartyPanel *m_ghsPanel;
     DocPending *m_pending;
 };
 
