@@ -6,6 +6,7 @@
 #include "trading/cgjh_add.h"
 #include "trading/spxs.h"
 #include "trading/lineimportwindow.h"
+#include "trading/wxcx.h"
 
 namespace trading {
 
@@ -17,6 +18,7 @@ void registerWindows()
     modules::registerClass<TF_Spxs>("TF_Spxs");
     modules::registerClass<TF_Cgjh_Import>("TF_Cgjh_Import");
     modules::registerClass<TF_Spxs_Import>("TF_Spxs_Import");
+    modules::registerClass<TF_Wxcx>("TF_Wxcx");
 }
 
 } // namespace trading

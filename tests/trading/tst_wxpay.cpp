@@ -1,0 +1,488 @@
+// Online payment by payment code against a loopback HTTPS gateway: the request's fee,
+// signed text and body bytes, every row of the decision table with its log rows, the
+// transport failures (refused, untrusted certificate, HTTP 500, silence, closed
+// connection), the refusals of unsafe codes and numbers, the tmp folder left clean, and
+// the payment dialog's hand-back of the amount.
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/session.h"
+#include "platform/application.h"
+#include "platform/messages.h"
+#include "platform/tlsseams.h"
+#include "tests/common/modal.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+#include "tests/common/testgateway.h"
+#include "trading/wxfk.h"
+#include "trading/wxpay.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include "platform/currencyedit.h"
+#include <QTcpServer>
+#include <QtTest>
+
+using wxpay::Outcome;
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+QByteArray reply(const QList<std::pair<const char *, QString>> &fields)
+{
+    QByteArray xml = "<xml>";
+    for (const auto &[name, value] : fields)
+        xml += "<" + QByteArray(name) + "><![CDATA[" + value.toUtf8() + "]]></" + QByteArray(name) + ">";
+    return xml + "</xml>";
+}
+
+QByteArray successReply(const QString &order = QStringLiteral("XS161103001"))
+{
+    return reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", order},
+                  {"service", "unified.trade.micropay"}, {"trade_type", "pay.weixin.micropay"},
+                  {"transaction_id", "T0001"}, {"out_transaction_id", "W0001"}, {"time_end", "20161103093000"}});
+}
+
+QByteArray needQueryReply()
+{
+    return reply({{"status", "0"}, {"result_code", "1"}, {"need_query", "Y"}, {"err_code", "USERPAYING"},
+                  {"err_msg", "需要用户输入支付密码"}, {"trade_type", "pay.weixin.micropay"}});
+}
+
+int logRows(const QString &where = QStringLiteral("1=1"))
+{
+    return db::getSqlValue(QStringLiteral("select count(*) from jxc_wxfk where ") + where).toInt();
+}
+
+QString logRow(const QString &columns)
+{
+    return stockfixture::row(QStringLiteral("select ") + columns + QStringLiteral(" from jxc_wxfk order by id desc"));
+}
+
+wxpay::LogContext context(double amount = 12.34, const QString &code = QStringLiteral("134567890123456789"),
+                          const QString &order = QStringLiteral("XS161103001"))
+{
+    wxpay::LogContext c;
+    c.authCode = code;
+    c.orderNo = order;
+    c.amount = amount;
+    c.flag = QStringLiteral("spxs");
+    return c;
+}
+
+// The dialog's controls by their names.
+struct Controls {
+    explicit Controls(QWidget *d)
+        : tsqm(d->findChild<QLineEdit *>(QStringLiteral("tsqm"))),
+          tddh(d->findChild<QLineEdit *>(QStringLiteral("tddh"))),
+          tzje(d->findChild<CurrencyEdit *>(QStringLiteral("tzje"))),
+          rfk(d->findChild<QPlainTextEdit *>(QStringLiteral("rfk"))),
+          btnFk(d->findChild<QPushButton *>(QStringLiteral("btnFk"))),
+          btnFkcx(d->findChild<QPushButton *>(QStringLiteral("btnFkcx")))
+    {
+    }
+    QLineEdit *tsqm, *tddh;
+    CurrencyEdit *tzje;
+    QPlainTextEdit *rfk;
+    QPushButton *btnFk, *btnFkcx;
+};
+
+QStringList tmpFiles() { return QDir(apppaths::tmpDir()).entryList(QDir::Files | QDir::Hidden); }
+
+} // namespace
+
+class TestWxPay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        gw = new TestGateway;
+        QVERIFY2(gw->isListening(), "the loopback gateway needs the openssl tool and a local port");
+        seams::setExtraCaCertificates({TestGateway::trustedCa()});
+        stockfixture::freshSession();
+    }
+    void cleanupTestCase() { delete gw; }
+    void init()
+    {
+        // One database for the run: each case starts from an empty payment log.
+        db::runSql(QStringLiteral("delete from jxc_wxfk"));
+        msg::clearShown();
+        curAdmin = QStringLiteral("admin");
+        msg::setScripted(true);
+        SysPara.cs_mchid = QStringLiteral("M100");
+        SysPara.cs_key = gw->key;
+        SysPara.c_jc = QStringLiteral("蔚枫小店");
+        SysPara.cs_wxzf = QStringLiteral("True");
+        localIp = QStringLiteral("192.168.1.5");
+        wxpay::wxNeedQuery.clear();
+        wxpay::GatewaySettings::setCurrent(gw->settings());
+        gw->reset();
+    }
+
+    void signedTextAndBody()
+    {
+        const QStringList params = {"auth_code=A1", "mch_id=M100", "nonce_str=N", "body=店", "out_trade_no=XS1",
+                                    "total_fee=1234", "service=unified.trade.micropay", "mch_create_ip=10.0.0.1"};
+        const QString text = QStringLiteral("auth_code=A1&body=店&mch_create_ip=10.0.0.1&mch_id=M100&nonce_str=N&"
+                                            "out_trade_no=XS1&service=unified.trade.micropay&total_fee=1234&key=K9");
+        QCOMPARE(wxpay::signText(params, QStringLiteral("K9")), text);
+        const QByteArray md5 = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
+        QCOMPARE(wxpay::sign(params, QStringLiteral("K9")), QString::fromLatin1(md5));
+        QCOMPARE(md5.size(), 32);
+        const QByteArray body = kBom + QStringLiteral(
+            "<xml> <auth_code><![CDATA[A1]]></auth_code><mch_id><![CDATA[M100]]></mch_id>"
+            "<nonce_str><![CDATA[N]]></nonce_str><body><![CDATA[店]]></body>"
+            "<out_trade_no><![CDATA[XS1]]></out_trade_no><total_fee><![CDATA[1234]]></total_fee>"
+            "<service><![CDATA[unified.trade.micropay]]></service>"
+            "<mch_create_ip><![CDATA[10.0.0.1]]></mch_create_ip><sign><![CDATA[").toUtf8() + md5 + "]]></sign></xml>";
+        QCOMPARE(wxpay::requestBody(params, QStringLiteral("K9")), body);
+        // Without a key the signed text ends with the last parameter.
+        QCOMPARE(wxpay::signText({"b=2", "a=1"}, QString()), QStringLiteral("a=1&b=2"));
+    }
+
+    void requestParameters_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("companyShortName");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QStringList>("names");
+        const QStringList all = {"auth_code", "mch_id", "nonce_str", "body", "out_trade_no",
+                                 "total_fee", "service", "mch_create_ip", "sign"};
+        QStringList noBody = all;
+        noBody.removeAll(QStringLiteral("body"));
+        QTest::newRow("12.34 yuan") << 12.34 << "蔚枫小店" << "1234" << all;
+        QTest::newRow("one fen") << 0.01 << "蔚枫小店" << "1" << all;
+        QTest::newRow("no short name") << 1.1 << "" << "110" << noBody;
+    }
+    void requestParameters()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, companyShortName);
+        SysPara.c_jc = companyShortName;
+        gw->queueReply(successReply());
+        wxpay::charge(context(amount));
+        QCOMPARE(gw->requests().size(), 1);
+        const TestGateway::Request &r = gw->requests().first();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, QByteArray("/pay/gateway"));
+        QVERIFY(r.contentType.startsWith("text/xml"));
+        QVERIFY(r.contentType.toLower().contains("charset=utf-8"));
+        QVERIFY(r.body.startsWith(kBom + "<xml> <auth_code>"));
+        QVERIFY(r.signatureOk);
+        QTEST(r.params.value(QStringLiteral("total_fee")), "fee");
+        QTEST(r.names, "names");
+        QCOMPARE(r.params.value(QStringLiteral("nonce_str")).size(), 32);
+        QCOMPARE(r.params.value(QStringLiteral("mch_create_ip")), QStringLiteral("192.168.1.5"));
+        QVERIFY(!r.body.contains(gw->key.toUtf8()));
+        QVERIFY(tmpFiles().isEmpty());
+    }
+
+    void queryParameters()
+    {
+        gw->queueReply(reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "NOTPAY"}, {"total_fee", "1234"}}));
+        wxpay::query(context());
+        const TestGateway::Request &r = gw->requests().first();
+        QCOMPARE(r.names, QStringList({"mch_id", "nonce_str", "out_trade_no", "service", "sign"}));
+        QCOMPARE(r.params.value(QStringLiteral("service")), QStringLiteral("unified.trade.query"));
+        QVERIFY(r.signatureOk);
+        // An empty merchant key is left out of the signed text.
+        SysPara.cs_key.clear();
+        gw->key.clear();
+        gw->queueReply(successReply());
+        wxpay::query(context());
+        QVERIFY(gw->requests().last().signatureOk);
+        gw->key = QStringLiteral("TESTKEY123");
+    }
+
+    void chargeSucceeds()
+    {
+        curAdmin = QStringLiteral("张三");
+        gw->queueReply(successReply());
+        const Outcome o = wxpay::charge(context());
+        QCOMPARE(int(o.kind), int(Outcome::Kind::Answered));
+        QCOMPARE(o.message, QStringLiteral("支付成功"));
+        QVERIFY(o.replyText.contains(QStringLiteral("T0001")));
+        QCOMPARE(logRows(), 1);
+        QCOMPARE(logRow("gl_djh,auth_code,out_trade_no,total_fee,mch_create_ip,service,trade_type,transaction_id,"
+                        "out_transaction_id,mch_id,time_end,wx_flag,wx_time,a_name"),
+                 QStringLiteral("XS161103001/134567890123456789/XS161103001/1234/192.168.1.5/"
+                                "unified.trade.micropay/pay.weixin.micropay/T0001/W0001/M100/20161103093000/spxs/"
+                                "2016-11-03 09:30:00/张三"));
+        // The same answer to a query logs a success row too.
+        gw->queueReply(successReply());
+        QCOMPARE(wxpay::query(context()).message, QStringLiteral("支付成功"));
+        QCOMPARE(logRows(), 2);
+        QVERIFY(tmpFiles().isEmpty());
+    }
+
+    void needQueryThenPaid()
+    {
+        gw->queueReply(needQueryReply());
+        Outcome o = wxpay::charge(context());
+        QCOMPARE(o.message, QStringLiteral("需要用户输入支付密码"));
+        QVERIFY(o.askQuery);
+        QCOMPARE(wxpay::wxNeedQuery, QStringLiteral("1"));
+        QCOMPARE(logRow("gl_djh,out_trade_no,total_fee,err_msg,service,trade_type"),
+                 QStringLiteral("XS161103001/XS161103001/1234/需要查询//pay.weixin.micropay"));
+        // Still paying: nothing changes.
+        gw->queueReply(reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "USERPAYING"}, {"total_fee", "1234"}}));
+        QCOMPARE(wxpay::query(context()).message, QStringLiteral("USERPAYING—用户支付中 付款金额：1234 分"));
+        QCOMPARE(wxpay::wxNeedQuery, QStringLiteral("1"));
+        // Paid: the waiting row now shows the payment, and no row is added.
+        gw->queueReply(reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}, {"total_fee", "1234"},
+                              {"service", "unified.trade.query"}, {"transaction_id", "T0009"},
+                              {"out_transaction_id", "W0009"}, {"time_end", "20161103093100"}}));
+        o = wxpay::query(context());
+        QCOMPARE(o.message, QStringLiteral("SUCCESS—支付成功 付款金额：1234 分"));
+        QCOMPARE(wxpay::wxNeedQuery, QString());
+        QCOMPARE(logRows(), 1);
+        QCOMPARE(logRow("err_msg,service,trade_type,transaction_id,out_transaction_id,time_end"),
+                 QStringLiteral("/unified.trade.query/pay.weixin.micropay/T0009/W0009/20161103093100"));
+    }
+
+    void answersWithoutRows_data()
+    {
+        QTest::addColumn<bool>("isQuery");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("charge status 1") << false << reply({{"status", "400"}, {"result_code", "0"}}) << "支付失败";
+        QTest::newRow("query status 1") << true << reply({{"status", "400"}}) << "查询失败";
+        QTest::newRow("no status") << false << QByteArray("<xml></xml>") << "支付失败";
+        QTest::newRow("result 1") << false << reply({{"status", "0"}, {"result_code", "1"}, {"err_msg", "余额不足"}})
+                                  << "余额不足";
+        QTest::newRow("result 1 no msg") << false << reply({{"status", "0"}, {"result_code", "1"}}) << "";
+        const std::pair<const char *, const char *> states[] = {
+            {"REFUND", "REFUND—转入退款"}, {"NOTPAY", "NOTPAY—未支付"}, {"CLOSED", "CLOSED—已关闭"},
+            {"REVOKED", "REVOKED—已冲正"}, {"USERPAYING", "USERPAYING—用户支付中"},
+            {"PAYERROR", "PAYERROR—支付失败(其他原因，如银行返回失败)"}, {"ODD", ""}};
+        for (const auto &[state, text] : states)
+            QTest::newRow(state) << true
+                                 << reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", state}, {"total_fee", "1"}})
+                                 << QString::fromUtf8(text) + QStringLiteral(" 付款金额：1 分");
+    }
+    void answersWithoutRows()
+    {
+        QFETCH(bool, isQuery);
+        QFETCH(QByteArray, answer);
+        wxpay::wxNeedQuery = QStringLiteral("1");
+        gw->queueReply(answer);
+        const Outcome o = isQuery ? wxpay::query(context()) : wxpay::charge(context());
+        QTEST(o.message, "shown");
+        QVERIFY(!o.askQuery);
+        QCOMPARE(logRows(), 0);
+        // A charge starts by clearing the wait; a query leaves it.
+        QCOMPARE(wxpay::wxNeedQuery, isQuery ? QStringLiteral("1") : QString());
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("unanswered");
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("untrusted certificate") << "untrusted" << false;
+        QTest::newRow("HTTP 500") << "500" << false;
+        QTest::newRow("silence") << "hang" << true;
+        QTest::newRow("closed") << "close" << true;
+    }
+    void transportFailures()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, unanswered);
+        std::unique_ptr<TestGateway> other;
+        if (how == QLatin1String("refused")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            wxpay::GatewaySettings s = gw->settings();
+            s.host = QStringLiteral("localhost:") + QString::number(probe.serverPort());
+            probe.close();
+            wxpay::GatewaySettings::setCurrent(s);
+        } else if (how == QLatin1String("untrusted")) {
+            other = std::make_unique<TestGateway>(TestGateway::Trust::Untrusted);
+            other->queueReply(successReply());
+            wxpay::GatewaySettings::setCurrent(other->settings());
+        } else if (how == QLatin1String("500")) {
+            gw->queueReply(successReply(), 500);
+        } else if (how == QLatin1String("hang")) {
+            gw->queueHang();
+            wxpay::GatewaySettings::setCurrent(gw->settings(400));
+        } else {
+            for (int i = 0; i < 4; ++i)
+                gw->queueClose();
+        }
+        const Outcome o = wxpay::charge(context());
+        QCOMPARE(int(o.kind), int(Outcome::Kind::TransportError));
+        QVERIFY2(o.message.startsWith(QStringLiteral("错误提示: ")) && o.message.size() > 6, qPrintable(o.message));
+        if (other)
+            QVERIFY(other->requests().isEmpty());
+        // Closed unanswered, the client may send the very same request again (same nonce
+        // and order number, so the gateway sees one order); it never sends another.
+        for (const TestGateway::Request &r : gw->requests())
+            QCOMPARE(r.body, gw->requests().first().body);
+        // A charge that went out unanswered may have been paid: it waits for a query.
+        QCOMPARE(o.askQuery, unanswered);
+        QCOMPARE(wxpay::wxNeedQuery, unanswered ? QStringLiteral("1") : QString());
+        QCOMPARE(logRows(), unanswered ? 1 : 0);
+        QCOMPARE(logRows(QStringLiteral("err_msg='需要查询'")), unanswered ? 1 : 0);
+        QVERIFY(tmpFiles().isEmpty());
+        // The same failures of a query only report.
+        wxpay::wxNeedQuery.clear();
+        gw->reset();
+        if (how == QLatin1String("hang")) {
+            gw->queueHang();
+        } else if (how == QLatin1String("close")) {
+            for (int i = 0; i < 4; ++i)
+                gw->queueClose();
+        } else if (how == QLatin1String("500")) {
+            gw->queueReply(successReply(), 500);
+        }
+        const Outcome q = wxpay::query(context());
+        QCOMPARE(int(q.kind), int(Outcome::Kind::TransportError));
+        QVERIFY(!q.askQuery);
+        QCOMPARE(logRows(), unanswered ? 1 : 0);
+    }
+
+    void malformedReply()
+    {
+        gw->queueReply("<xml><status>0</status><result_code>0");
+        const Outcome o = wxpay::charge(context());
+        QCOMPARE(int(o.kind), int(Outcome::Kind::BadReply));
+        QVERIFY(o.message.contains(QStringLiteral("XML")));
+        QCOMPARE(logRows(), 0);
+        QVERIFY(tmpFiles().isEmpty());
+    }
+
+    void longRepliesAreCut()
+    {
+        const QString longText(40, QLatin1Char('x'));
+        gw->queueReply(reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS161103001XS161103001"},
+                              {"err_msg", QString(40, QChar(0x4E2D))}, {"trade_type", longText}}));
+        localIp = QStringLiteral("fe80::1234:5678:9abc:def0");
+        QCOMPARE(wxpay::charge(context()).message, QStringLiteral("支付成功"));
+        QCOMPARE(logRow("gl_djh,out_trade_no,err_msg,trade_type,mch_create_ip"),
+                 QStringLiteral("XS161103001XS161/XS161103001XS161103001/") + QString(32, QChar(0x4E2D)) +
+                     QLatin1Char('/') + QString(32, QLatin1Char('x')) + QStringLiteral("/fe80::1234:5678:"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("shown");
+        const QString order = QStringLiteral("XS161103001");
+        QTest::newRow("empty code") << 1.0 << "" << order << "授权码不能为空！";
+        QTest::newRow("zero amount") << 0.0 << "1345" << order << "付款金额必须大于0！";
+        QTest::newRow("negative amount") << -1.0 << "1345" << order << "付款金额必须大于0！";
+        QTest::newRow("markup in code") << 1.0 << "13]]><x>" << order
+                                        << "授权码只能由字母、数字、“-”和“_”组成，且不能超过32位！";
+        QTest::newRow("33-character code") << 1.0 << QString(33, QLatin1Char('1')) << order
+                                           << "授权码只能由字母、数字、“-”和“_”组成，且不能超过32位！";
+        QTest::newRow("path in order") << 1.0 << "1345" << "../XS1"
+                                       << "销售单号只能由字母、数字、“-”和“_”组成，且不能超过16位！";
+        QTest::newRow("17-character order") << 1.0 << "1345" << QString(17, QLatin1Char('9'))
+                                            << "销售单号只能由字母、数字、“-”和“_”组成，且不能超过16位！";
+    }
+    void refusals()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, code);
+        QFETCH(QString, order);
+        const Outcome o = wxpay::charge(context(amount, code, order));
+        QCOMPARE(int(o.kind), int(Outcome::Kind::Refused));
+        QTEST(o.message, "shown");
+        QVERIFY(gw->requests().isEmpty());
+        // The longest accepted values go through.
+        gw->queueReply(successReply());
+        QCOMPARE(wxpay::charge(context(1, QString(32, QLatin1Char('a')), QStringLiteral("XS-1_6789012345a"))).message,
+                 QStringLiteral("支付成功"));
+    }
+
+    // --- the dialog ---
+
+    void dialogHandsBackTheAmount()
+    {
+        // Opening hides the query button even while a charge awaits its query.
+        wxpay::wxNeedQuery = QStringLiteral("1");
+        bool hiddenAtOpening = false;
+        testenv::inModal<TF_Wxfk>([&](TF_Wxfk *d) {
+            Controls c(d);
+            Controls *f = &c;
+            hiddenAtOpening = !f->btnFkcx->isVisible();
+            QCOMPARE(f->tddh->text(), QStringLiteral("XS161103001"));
+            QCOMPARE(f->tzje->value(), 12.34);
+            f->tzje->setValue(20);
+            QTest::keyClick(d, Qt::Key_Escape);   // waiting: the amount stays the opener's
+        });
+        QCOMPARE(wxfk::collect(nullptr, QStringLiteral("XS161103001"), QStringLiteral("12.34")), QStringLiteral("12.34"));
+        QVERIFY(hiddenAtOpening);
+        QVERIFY(payDjh.isEmpty() && payValue.isEmpty() && dateChanged.isEmpty());
+
+        // A charge that must be queried, then paid: F6 appears, and Esc hands back the amount.
+        wxpay::wxNeedQuery.clear();
+        gw->queueReply(needQueryReply());
+        gw->queueReply(reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}, {"total_fee", "2000"}}));
+        QStringList shown;
+        testenv::inModal<TF_Wxfk>([&](TF_Wxfk *d) {
+            Controls c(d);
+            Controls *f = &c;
+            f->tsqm->setText(QStringLiteral(" 134567890123456789 "));
+            f->tzje->setValue(20);
+            QTest::keyClick(d, Qt::Key_F6);   // hidden: nothing happens
+            QCOMPARE(gw->requests().size(), 0);
+            QTest::keyClick(d, Qt::Key_F5);
+            QVERIFY(f->btnFkcx->isVisible());
+            QVERIFY(f->rfk->toPlainText().contains(QStringLiteral("need_query")));
+            QTest::keyClick(d, Qt::Key_F6);
+            shown = msg::shownTexts();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QCOMPARE(wxfk::collect(nullptr, QStringLiteral("XS161103001"), QStringLiteral("12.34")), QStringLiteral("20"));
+        QCOMPARE(shown, QStringList({"需要用户输入支付密码", "SUCCESS—支付成功 付款金额：2000 分"}));
+        QCOMPARE(logRow("auth_code,total_fee,wx_flag,err_msg"), QStringLiteral("134567890123456789/2000/spxs/"));
+
+        // The close box hands nothing back.
+        testenv::inModal<TF_Wxfk>([](TF_Wxfk *d) {
+            Controls(d).tzje->setValue(5);
+            d->close();
+        });
+        QCOMPARE(wxfk::collect(nullptr, QStringLiteral("XS161103001"), QStringLiteral("12.34")), QStringLiteral("12.34"));
+    }
+
+    void dialogReportsFailures()
+    {
+        gw->queueReply("not xml");
+        QString handled;
+        JxcApplication::setErrorHandler([&](const QString &m) { handled = m; });
+        testenv::inModal<TF_Wxfk>([](TF_Wxfk *d) {
+            Controls(d).tsqm->setText(QStringLiteral("1345"));
+            QTest::mouseClick(Controls(d).btnFk, Qt::LeftButton);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        wxfk::collect(nullptr, QStringLiteral("XS161103001"), QStringLiteral("3"));
+        JxcApplication::setErrorHandler({});
+        QVERIFY(handled.contains(QStringLiteral("XML")));
+        QCOMPARE(logRows(), 0);
+    }
+
+    void availability()
+    {
+        QVERIFY(wxfk::isAvailable());
+        SysPara.cs_wxzf = QStringLiteral("False");
+        QVERIFY(!wxfk::isAvailable());
+        SysPara.cs_wxzf = QStringLiteral("True");
+        SysPara.cs_key.clear();
+        QVERIFY(!wxfk::isAvailable());
+    }
+
+private:
+    TestGateway *gw = nullptr;
+};
+
+QTEST_MAIN(TestWxPay)
+#include "tst_wxpay.moc"

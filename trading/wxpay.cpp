@@ -1,0 +1,371 @@
+#include "trading/wxpay.h"
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/payrequest.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "platform/httpsclient.h"
+#include "platform/seams.h"
+#include "platform/valuetext.h"
+
+#include <QCryptographicHash>
+#include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <algorithm>
+#include <optional>
+
+namespace wxpay {
+
+QString wxNeedQuery;
+
+namespace {
+
+std::optional<GatewaySettings> g_settings;
+
+const QString kLogTable = QStringLiteral("jxc_wxfk");
+const QString kQueryNeeded = QStringLiteral("需要查询");
+
+QString nameOf(const QString &entry) { return entry.section(QLatin1Char('='), 0, 0); }
+
+void addParam(QStringList &params, const char *name, const QString &value)
+{
+    if (!value.isEmpty())
+        params << QLatin1String(name) + QLatin1Char('=') + value;
+}
+
+// The text cut to the column's width in the payment log (the database refuses more).
+QString fit(const char *column, const QString &text)
+{
+    static const schema::Table *table = schema::findTable(kLogTable);
+    const schema::Column *c = table ? table->column(QLatin1String(column)) : nullptr;
+    return c && c->size > 0 ? text.left(c->size) : text;
+}
+
+QString nowText() { return seams::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+QString checkToken(const QString &value, int maxLength, const QString &what)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]*$"));
+    if (value.size() > maxLength || !plain.match(value).hasMatch())
+        return what + QStringLiteral("只能由字母、数字、“-”和“_”组成，且不能超过") + QString::number(maxLength) +
+               QStringLiteral("位！");
+    return QString();
+}
+
+int configured(QSettings &ini, const char *key, int fallback)
+{
+    bool ok = false;
+    const int v = ini.value(QLatin1String(key)).toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+Outcome run(Service service, const QStringList &params, const LogContext &ctx)
+{
+    Outcome out;
+    const QByteArray body = requestBody(params, SysPara.cs_key);
+    // The copy of the request beside the program, as the gateway's own tools expect it;
+    // the body sent is the same bytes.
+    const QString requestFile = ctx.orderNo + QStringLiteral(".xml");
+    payrequest::writeTmpFile(requestFile, QString::fromUtf8(body.mid(3)));
+    const GatewaySettings &gw = GatewaySettings::current();
+    const https::Result r = https::post(gw.endpoint(), body, QByteArrayLiteral("text/xml;charset=UTF-8"),
+                                        {gw.connectTimeoutMs, gw.readTimeoutMs});
+    QFile::remove(apppaths::tmpDir() + requestFile);
+
+    if (!r.ok) {
+        out.kind = Outcome::Kind::TransportError;
+        out.message = QStringLiteral("错误提示: ") + r.error;
+        out.replyText = QString::fromUtf8(r.body);
+        // A charge that went out and got no answer may have gone through: keep it
+        // queryable, as a reply asking for a query would.
+        if (service == Service::Charge && r.sentUnanswered) {
+            logQueryNeeded(Reply(), ctx);
+            wxNeedQuery = QStringLiteral("1");
+            out.askQuery = true;
+        }
+        return out;
+    }
+
+    out.replyText = QString::fromUtf8(r.body);
+    const QString replyFile =
+        QLatin1Char('w') + seams::now().toString(QStringLiteral("yyMMddhhmmss")) + QStringLiteral("xml");
+    payrequest::writeTmpFile(replyFile, out.replyText);
+    Reply reply;
+    QString error;
+    const bool parsed = parseReply(out.replyText, &reply, &error);
+    QFile::remove(apppaths::tmpDir() + replyFile);
+    if (!parsed) {
+        out.kind = Outcome::Kind::BadReply;
+        out.message = QStringLiteral("支付网关的返回信息不是有效的XML文档，无法读取：") + error;
+        return out;
+    }
+
+    const Decision d = decide(reply, service);
+    out.kind = Outcome::Kind::Answered;
+    out.message = d.text;
+    if (d.row == Decision::Row::Success)
+        logSuccess(reply, ctx);
+    else if (d.row == Decision::Row::QueryNeeded)
+        logQueryNeeded(reply, ctx);
+    if (d.askQuery) {
+        wxNeedQuery = QStringLiteral("1");
+        out.askQuery = true;
+    }
+    if (d.paid) {
+        wxNeedQuery.clear();
+        markPaid(reply, ctx.orderNo);
+    }
+    return out;
+}
+
+} // namespace
+
+QUrl GatewaySettings::endpoint() const
+{
+    return QUrl(QStringLiteral("https://") + host + QStringLiteral("/pay/gateway"));
+}
+
+GatewaySettings GatewaySettings::load()
+{
+    GatewaySettings s;
+    const QString path = apppaths::dataDir() + QStringLiteral("payment.ini");
+    if (!QFile::exists(path))
+        return s;
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("gateway"));
+    const QString host = ini.value(QStringLiteral("host")).toString().trimmed();
+    if (!host.isEmpty())
+        s.host = host;
+    s.connectTimeoutMs = configured(ini, "connecttimeout", s.connectTimeoutMs);
+    s.readTimeoutMs = configured(ini, "readtimeout", s.readTimeoutMs);
+    return s;
+}
+
+const GatewaySettings &GatewaySettings::current()
+{
+    if (!g_settings)
+        g_settings = load();
+    return *g_settings;
+}
+
+void GatewaySettings::setCurrent(const GatewaySettings &s) { g_settings = s; }
+void GatewaySettings::reset() { g_settings.reset(); }
+
+QString feeText(double amount) { return valuetext::numberText(amount * 100); }
+
+QStringList chargeParams(const QString &authCode, const QString &orderNo, double amount)
+{
+    QStringList p;
+    addParam(p, "auth_code", authCode);
+    addParam(p, "mch_id", SysPara.cs_mchid);
+    addParam(p, "nonce_str", payrequest::makeNonce());
+    addParam(p, "body", SysPara.c_jc);
+    addParam(p, "out_trade_no", orderNo);
+    addParam(p, "total_fee", feeText(amount));
+    addParam(p, "service", QStringLiteral("unified.trade.micropay"));
+    addParam(p, "mch_create_ip", localIp);
+    return p;
+}
+
+QStringList queryParams(const QString &orderNo)
+{
+    QStringList p;
+    addParam(p, "mch_id", SysPara.cs_mchid);
+    addParam(p, "nonce_str", payrequest::makeNonce());
+    addParam(p, "out_trade_no", orderNo);
+    addParam(p, "service", QStringLiteral("unified.trade.query"));
+    return p;
+}
+
+QString signText(const QStringList &params, const QString &key)
+{
+    QStringList sorted = params;
+    // By name, in byte order; a name never holds "=", so this is the order of the names.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return nameOf(a).toUtf8() < nameOf(b).toUtf8();
+    });
+    if (!key.isEmpty())
+        sorted << QStringLiteral("key=") + key;
+    return payrequest::joinParams(sorted);
+}
+
+QString sign(const QStringList &params, const QString &key)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(signText(params, key).toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+QByteArray requestBody(const QStringList &params, const QString &key)
+{
+    const QStringList list = QStringList(params) << QStringLiteral("sign=") + sign(params, key);
+    return QByteArrayLiteral("\xEF\xBB\xBF") + payrequest::makeXml(list).toUtf8();
+}
+
+QString checkAuthCode(const QString &authCode)
+{
+    return checkToken(authCode, 32, QStringLiteral("授权码"));
+}
+
+QString checkOrderNo(const QString &orderNo)
+{
+    return checkToken(orderNo, 16, QStringLiteral("销售单号"));
+}
+
+bool parseReply(const QString &text, Reply *reply, QString *error)
+{
+    QDomDocument doc;
+    QString msg;
+    int line = 0, col = 0;
+    if (!doc.setContent(text, &msg, &line, &col) || doc.documentElement().isNull()) {
+        if (error)
+            *error = msg.isEmpty() ? QStringLiteral("没有内容")
+                                   : msg + QStringLiteral("（第%1行第%2列）").arg(line).arg(col);
+        return false;
+    }
+    const QDomElement root = doc.documentElement();
+    auto field = [&root](const char *name) { return root.firstChildElement(QLatin1String(name)).text(); };
+    Reply r;
+    r.status = field("status");
+    r.result_code = field("result_code");
+    r.need_query = field("need_query");
+    r.err_code = field("err_code");
+    r.err_msg = field("err_msg");
+    r.trade_type = field("trade_type");
+    r.transaction_id = field("transaction_id");
+    r.out_transaction_id = field("out_transaction_id");
+    r.time_end = field("time_end");
+    r.trade_state = field("trade_state");
+    r.total_fee = field("total_fee");
+    r.out_trade_no = field("out_trade_no");
+    r.service = field("service");
+    *reply = r;
+    return true;
+}
+
+QString stateText(const QString &tradeState)
+{
+    static const QList<std::pair<QString, QString>> texts = {
+        {QStringLiteral("SUCCESS"), QStringLiteral("SUCCESS—支付成功")},
+        {QStringLiteral("REFUND"), QStringLiteral("REFUND—转入退款")},
+        {QStringLiteral("NOTPAY"), QStringLiteral("NOTPAY—未支付")},
+        {QStringLiteral("CLOSED"), QStringLiteral("CLOSED—已关闭")},
+        {QStringLiteral("REVOKED"), QStringLiteral("REVOKED—已冲正")},
+        {QStringLiteral("USERPAYING"), QStringLiteral("USERPAYING—用户支付中")},
+        {QStringLiteral("PAYERROR"), QStringLiteral("PAYERROR—支付失败(其他原因，如银行返回失败)")},
+    };
+    for (const auto &[state, text] : texts)
+        if (state == tradeState)
+            return text;
+    return QString();
+}
+
+Decision decide(const Reply &reply, Service service)
+{
+    Decision d;
+    const QString zero = QStringLiteral("0");
+    if (reply.status != zero) {
+        d.text = service == Service::Charge ? QStringLiteral("支付失败") : QStringLiteral("查询失败");
+    } else if (reply.result_code != zero) {
+        d.text = reply.err_msg;
+        if (reply.need_query == QLatin1String("Y")) {
+            d.row = Decision::Row::QueryNeeded;
+            d.askQuery = true;
+        }
+    } else if (!reply.trade_state.isEmpty()) {
+        d.text = stateText(reply.trade_state) + QStringLiteral(" 付款金额：") + reply.total_fee + QStringLiteral(" 分");
+        d.paid = reply.trade_state == QLatin1String("SUCCESS");
+    } else {
+        d.text = QStringLiteral("支付成功");
+        d.row = Decision::Row::Success;
+    }
+    return d;
+}
+
+namespace {
+// One row of the payment log: what every row carries, under the order number given, and
+// the row kind's own columns.
+void appendLogRow(const QString &orderNo, const Reply &reply, const LogContext &ctx, db::Fields own)
+{
+    db::Fields f = {{"gl_djh", fit("gl_djh", orderNo)},
+                    {"auth_code", fit("auth_code", ctx.authCode)},
+                    {"out_trade_no", fit("out_trade_no", orderNo)},
+                    {"total_fee", ctx.amount * 100},
+                    {"mch_create_ip", fit("mch_create_ip", localIp)},
+                    {"trade_type", fit("trade_type", reply.trade_type)},
+                    {"transaction_id", fit("transaction_id", reply.transaction_id)},
+                    {"out_transaction_id", fit("out_transaction_id", reply.out_transaction_id)},
+                    {"mch_id", fit("mch_id", SysPara.cs_mchid)},
+                    {"time_end", fit("time_end", reply.time_end)},
+                    {"wx_flag", fit("wx_flag", ctx.flag)},
+                    {"wx_time", nowText()},
+                    {"a_name", fit("a_name", curAdmin)}};
+    db::insertRow(kLogTable, f + own);
+}
+} // namespace
+
+void logSuccess(const Reply &reply, const LogContext &ctx)
+{
+    appendLogRow(reply.out_trade_no, reply, ctx,
+                 {{"service", fit("service", reply.service)},
+                  {"err_code", fit("err_code", reply.err_code)},
+                  {"err_msg", fit("err_msg", reply.err_msg)}});
+}
+
+void logQueryNeeded(const Reply &reply, const LogContext &ctx)
+{
+    appendLogRow(ctx.orderNo, reply, ctx, {{"err_msg", kQueryNeeded}});
+}
+
+bool markPaid(const Reply &reply, const QString &orderNo)
+{
+    const QString id = db::getSqlValue(
+        QStringLiteral("select max(id) from jxc_wxfk where out_trade_no=? and err_msg=?"),
+        {fit("out_trade_no", orderNo), kQueryNeeded});
+    if (id.isEmpty())
+        return false;
+    // Values the reply leaves out stay as the charge logged them.
+    auto keep = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+    db::runSql(QStringLiteral("update jxc_wxfk set service=?,err_code=?,err_msg=?,"
+                              "trade_type=coalesce(?,trade_type),transaction_id=coalesce(?,transaction_id),"
+                              "out_transaction_id=coalesce(?,out_transaction_id),time_end=coalesce(?,time_end) "
+                              "where id=?"),
+               {fit("service", reply.service), fit("err_code", reply.err_code), fit("err_msg", reply.err_msg),
+                keep(fit("trade_type", reply.trade_type)), keep(fit("transaction_id", reply.transaction_id)),
+                keep(fit("out_transaction_id", reply.out_transaction_id)), keep(fit("time_end", reply.time_end)),
+                id.toLongLong()});
+    return true;
+}
+
+Outcome charge(const LogContext &ctx)
+{
+    wxNeedQuery.clear();
+    Outcome refused;
+    refused.kind = Outcome::Kind::Refused;
+    if (ctx.authCode.isEmpty())
+        refused.message = QStringLiteral("授权码不能为空！");
+    else if (!(ctx.amount > 0))
+        refused.message = QStringLiteral("付款金额必须大于0！");
+    else {
+        refused.message = checkAuthCode(ctx.authCode);
+        if (refused.message.isEmpty())
+            refused.message = checkOrderNo(ctx.orderNo);
+    }
+    if (!refused.message.isEmpty())
+        return refused;
+    return run(Service::Charge, chargeParams(ctx.authCode, ctx.orderNo, ctx.amount), ctx);
+}
+
+Outcome query(const LogContext &ctx)
+{
+    Outcome refused;
+    refused.kind = Outcome::Kind::Refused;
+    refused.message = checkOrderNo(ctx.orderNo);
+    if (!refused.message.isEmpty())
+        return refused;
+    return run(Service::Query, queryParams(ctx.orderNo), ctx);
+}
+
+} // namespace wxpay
