@@ -16,6 +16,8 @@
 #include "shell/modules.h"
 #include "trading/partypanel.h"
 #include "trading/spxsentry.h"
+#include "trading/wxfk.h"
+#include "platform/valuetext.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -81,6 +83,10 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Spxs::btnSeleGhsClick);
     connect(parts->btnInOut, &QPushButton::clicked, this, &TF_Spxs::btnInOutClick);
     connect(parts->btnZpAdd, &QPushButton::clicked, this, &TF_Spxs::btnZpAddClick);
+    m_wxzf = new QPushButton(QStringLiteral("微信收款(F6)"), parts->buttonsBox);
+    m_wxzf->setAutoDefault(false);
+    parts->buttonsBox->layout()->addWidget(m_wxzf);
+    connect(m_wxzf, &QPushButton::clicked, this, &TF_Spxs::btnWxzfClick);
     connect(tSptm(), &QLineEdit::returnPressed, this, &TF_Spxs::tSptmKeyDown);
 
     parts->comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -124,6 +130,7 @@ void TF_Spxs::activateWindowParts()
     m_khPanel->hide();
     formats::setMoneyEditFormat(parts->tssje, amountDecimals);
     formats::setMoneyEditFormat(parts->tyfje, amountDecimals);
+    m_wxzf->setVisible(wxfk::isAvailable());
 }
 
 void TF_Spxs::setAmountsVisible(bool on)
@@ -156,34 +163,10 @@ void TF_Spxs::saveDocument(int lines, bool writeSaveLog)
     parts->tssje->setValue(spxs::save(h, lines, writeSaveLog));
 }
 
-bool TF_Spxs::preparePrint(report::Report &r, const QString &number, const QString &mode)
+PrintVars TF_Spxs::entryPrintVars() const
 {
-    ListQuery *q = TF_DataModule::instance()->query(QStringLiteral("Q_GoodsPrin"));
-    const PrintLines lines = getPrintLineSql(number, QStringLiteral("XS"));
-    q->open(lines.sql, lines.params);
-    if (r.load(apppaths::reportDir() + spxsReport) != report::Report::Loaded)
-        return false;
-    r.setDataSet(QStringLiteral("frxDBDataset1"), q);
-    if (mode == QLatin1String("1")) {
-        const PrintVars vars = spxs::entryPrintVariables(
-            {parts->tkh->text(), curKhSn, documentDate(), tnote()->text(), parts->tyfje->value(), parts->tssje->value()});
-        r.clearVariables();
-        for (const auto &v : vars.values)
-            r.setVariable(v.first, v.second);
-    } else {
-        setPrintVars(r, number, QStringLiteral("spxs"));
-    }
-    return true;
-}
-
-void TF_Spxs::printSaved(const QString &number)
-{
-    report::Report r;
-    if (preparePrint(r, number, QStringLiteral("2"))) {
-        watchReport(r);
-        r.printDirect();
-    }
-    TF_DataModule::instance()->query(QStringLiteral("Q_GoodsPrin"))->close();
+    return spxs::entryPrintVariables(
+        {parts->tkh->text(), curKhSn, documentDate(), tnote()->text(), parts->tyfje->value(), parts->tssje->value()});
 }
 
 void TF_Spxs::openPicker()
@@ -215,6 +198,18 @@ void TF_Spxs::btnZpAddClick()
     addMode = QStringLiteral("xs");
     execWindow("TF_Spxs_Add2", this);
     refreshEntry();
+}
+
+void TF_Spxs::btnWxzfClick()
+{
+    if (!m_wxzf->isVisible())
+        return;
+    if (linesQuery()->rows().rowCount() == 0) {
+        msg::showInfo(QStringLiteral("单据中没有业务发生，不能收款！"), this);
+        return;
+    }
+    const QString received = wxfk::collect(this, number(), valuetext::numberText(parts->tssje->value()));
+    parts->tssje->setValue(received.toDouble());
 }
 
 void TF_Spxs::btnSeleGhsClick()
@@ -270,6 +265,10 @@ bool TF_Spxs::windowKey(int key)
         default:
             return false;
         }
+    }
+    if (key == Qt::Key_F6 && m_wxzf->isVisible()) {
+        btnWxzfClick();
+        return true;
     }
     return false;
 }

@@ -28,18 +28,17 @@ public:
     QComboBox *comJsfs() const;
     QPushButton *btnInOut() const;
     QPushButton *btnZpAdd() const;
+    QPushButton *btnWxzf() const { return m_wxzf; }
     PartyPanel *khPanel() const { return m_khPanel; }
 
-    // The document template with its lines and variables: mode "1" the document being
-    // entered (from the page's controls), "2" the stored document of the number.
-    // False when the template file is missing.
-    bool preparePrint(report::Report &r, const QString &number, const QString &mode);
 
 public slots:
     void tSptmKeyDown();
     void btnSeleGhsClick();
     void btnInOutClick();
     void btnZpAddClick();
+    // "微信收款(F6)": the received amount collected by payment code; nothing is saved.
+    void btnWxzfClick();
 
 protected:
     void resetEntry() override;
@@ -48,7 +47,8 @@ protected:
     void updateTotals() override;
     bool hasParty() const override;
     void saveDocument(int lines, bool writeSaveLog) override;
-    void printSaved(const QString &number) override;
+    // The print variables of the document being entered (mode "1"), from the page.
+    PrintVars entryPrintVars() const override;
     void openPicker() override;
     void openLineDialog() override;
     bool windowKey(int key) override;
@@ -61,6 +61,7 @@ private:
 
     Ui::TF_Spxs *parts;
     PartyPanel *m_khPanel;
+    QPushButton *m_wxzf = nullptr;
 };
 
 extern TF_Spxs *F_Spxs;

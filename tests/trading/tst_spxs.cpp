@@ -11,10 +11,12 @@
 #include "platform/currencyedit.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
+#include "platform/valuetext.h"
 #include "platform/report.h"
 #include "shell/modules.h"
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
+#include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 #include "trading/partypanel.h"
 #include "trading/spxs.h"
@@ -118,6 +120,7 @@ private slots:
     void entryPrintVariables();
     void salePriceHidden();
     void dialogsThroughTheRegistry();
+    void paymentByCode();
 
 private:
     void open()
@@ -502,7 +505,7 @@ void TestSpxs::entryPrintVariables()
     chooseCustomer(QStringLiteral("100003"));
     scan(QStringLiteral("6901"));
     report::Report r;
-    QVERIFY(w->preparePrint(r, w->gldjh()->text(), QStringLiteral("1")));
+    QVERIFY(w->setPrinPara(r, w->gldjh()->text(), QStringLiteral("1")));
     QVERIFY(r.showPreview());
     QVERIFY(report::recorded().constLast().text.contains(QStringLiteral("累计欠款：￥25.00")));
 }
@@ -543,6 +546,38 @@ void TestSpxs::dialogsThroughTheRegistry()
     QVERIFY(seleMode.isEmpty() && curGoodsSn.isEmpty());
     // The gift's name carries its tag.
     QCOMPARE(w->cxGrid()->text(1, QStringLiteral("g_name")), QStringLiteral("商品B(赠品)"));
+}
+
+void TestSpxs::paymentByCode()
+{
+    // Without online payment switched on, neither the button nor F6.
+    SysPara.cs_wxzf = QStringLiteral("False");
+    open();
+    QVERIFY(!w->btnWxzf()->isVisible());
+    QTest::keyClick(w, Qt::Key_F6);
+    QVERIFY(msg::shownTexts().isEmpty());
+    w->hide();
+    SysPara.cs_wxzf = QStringLiteral("True");
+    SysPara.cs_mchid = QStringLiteral("m1");
+    SysPara.cs_key = QStringLiteral("k1");
+    open();
+    QVERIFY(w->btnWxzf()->isVisible());
+    QTest::keyClick(w, Qt::Key_F6);
+    QCOMPARE(msg::shownTexts().value(0), QStringLiteral("单据中没有业务发生，不能收款！"));
+    // With lines the dialog gets number, amount and caller; the amount it leaves becomes
+    // the received amount, and the hand-over strings are cleared.
+    scan(QStringLiteral("6901"));
+    QStringList handed;
+    testenv::whenModal([&handed](QWidget *d) {
+        handed << payDjh << payValue << dateChanged;
+        payValue = QStringLiteral("12.5");
+        static_cast<QDialog *>(d)->reject();
+    });
+    QTest::keyClick(w, Qt::Key_F6);
+    QCOMPARE(handed, (QStringList{w->gldjh()->text(), valuetext::numberText(w->tyfje()->value()), QStringLiteral("spxs")}));
+    QCOMPARE(w->tssje()->value(), 12.5);
+    QVERIFY(payDjh.isEmpty() && payValue.isEmpty() && dateChanged.isEmpty());
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxsd")), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestSpxs)
