@@ -14,6 +14,7 @@
 #include "shell/modules.h"
 #include "trading/cgjhentry.h"
 #include "trading/docpending.h"
+#include "trading/docquery.h"
 #include "trading/supplierpanel.h"
 
 #include <QComboBox>
@@ -96,9 +97,14 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
         curGoodsSn.clear();
         addMode = QStringLiteral("cgjh");
     };
+    m_query = new DocQuery(kind(), queryPage());
+    queryPage()->layout()->addWidget(m_query);
+    m_query->exitWindow = [this] { btnCancelClick(); };
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
             m_pending->enter(auditAllowed());
+        else if (page == 2)
+            m_query->enter(auditAllowed());
     });
 
     QWidget::setTabOrder(tSptm(), parts->tghs);
@@ -140,6 +146,7 @@ void TF_Cgjh::activateWindowParts()
     m_ghsPanel->openList();
     formats::setMoneyEditFormat(parts->tsfje, amountDecimals);
     formats::setMoneyEditFormat(parts->tyfje, amountDecimals);
+    m_query->setPeriod(queryFrom(), queryTo());
 }
 
 void TF_Cgjh::setAmountsVisible(bool on)
@@ -281,6 +288,7 @@ void TF_Cgjh::closeQueries()
 {
     DocWindow::closeQueries();
     m_ghsPanel->query()->close();
+    m_query->closeQueries();
 }
 
 void TF_Cgjh::resizeEvent(QResizeEvent *e)
