@@ -254,6 +254,8 @@ void TF_Cgjh::tSptmKeyDown()
 
 bool TF_Cgjh::windowKey(int key)
 {
+    if (m_query->windowKey(key))
+        return true;
     if (m_ghsPanel->isVisible()) {
         switch (key) {
         case Qt::Key_F5:

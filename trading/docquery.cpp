@@ -10,6 +10,7 @@
 #include "platform/period.h"
 #include "platform/report.h"
 #include "trading/docpending.h"
+#include "trading/partylist.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -345,6 +346,18 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
 
     applyColumnRules();
 
+    // The party chooser keeps its code to itself: the entry page's party code stays the
+    // entry page's.
+    PartyListConfig chooser = supplier ? partylist::supplierChooser() : partylist::customerChooser();
+    chooser.chosenSn = nullptr;
+    m_partyPanel = new PartyListPanel(chooser, this);
+    m_partyPanel->attach(m_party);
+    connect(m_partySele, &QToolButton::clicked, this, [this] { m_partyPanel->showFor(m_party); });
+    connect(m_partyPanel, &PartyListPanel::chosen, this, [this](QLineEdit *, const QString &sn, const QString &) {
+        m_partyCode = sn;
+        search();
+    });
+
     connect(find, &QPushButton::clicked, this, &DocQuery::search);
     connect(m_party, &QLineEdit::returnPressed, this, &DocQuery::search);
     // A changed name no longer stands for the code the chooser took.
@@ -449,6 +462,8 @@ void DocQuery::setParty(const QString &code, const QString &name)
     m_partyCode = code;
 }
 
+bool DocQuery::windowKey(int key) { return m_partyPanel->windowKey(key); }
+
 DocQuery::View DocQuery::view() const
 {
     if (m_rHzb->isChecked())
@@ -481,6 +496,7 @@ trading::query::PartyFilter DocQuery::partyFilter() const { return {m_party->tex
 void DocQuery::search()
 {
     m_label6->clear();
+    m_partyPanel->hide();
     m_djb->clearFilter();
     const QDate d1 = m_date1->date(), d2 = m_date2->date();
     switch (view()) {

@@ -20,6 +20,7 @@
 
 class DataGrid;
 class ListQuery;
+class PartyListPanel;
 class PeriodButton;
 class QDateEdit;
 class QLabel;
@@ -91,6 +92,8 @@ public:
     void enter(bool auditAllowed);
     // The chooser took a party: its name into the edit, its code for the query.
     void setParty(const QString &code, const QString &name);
+    // F5 and Esc while the party list is shown; true when taken.
+    bool windowKey(int key);
 
     View view() const;
     void setView(View v);
@@ -103,6 +106,7 @@ public:
     PeriodButton *btnMenu() const { return m_periodButton; }
     QLineEdit *tPartyName() const { return m_party; }
     QToolButton *btnPartySele() const { return m_partySele; }
+    PartyListPanel *partyPanel() const { return m_partyPanel; }
     QRadioButton *rDjb() const { return m_rDjb; }
     QRadioButton *rHzb() const { return m_rHzb; }
     QRadioButton *rMxb() const { return m_rMxb; }
@@ -147,6 +151,7 @@ private:
     PeriodButton *m_periodButton;
     QLineEdit *m_party;
     QToolButton *m_partySele;
+    PartyListPanel *m_partyPanel = nullptr;
     QRadioButton *m_rDjb, *m_rHzb, *m_rMxb;
     QStackedWidget *m_views;
     DataGrid *m_djb, *m_djbLines, *m_hzb, *m_hzbLines, *m_mxb;

@@ -18,7 +18,9 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/docquery.h"
+#include "trading/partylist.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -78,6 +80,7 @@ private slots:
     void allTimeShortcut();
     void partyFilter_data();
     void partyFilter();
+    void partyChooser();
     void priceHiding();
     void previewOnlyTheKindsDocuments();
     void listTemplatesRenderRealRows();
@@ -198,6 +201,32 @@ void TestDocQuery::partyFilter()
     QCOMPARE(column(q->djbQuery(), QStringLiteral("djh")), numbers);
     q->rMxb()->click();
     QCOMPARE(TestDocQuery::numbers(q->mxbQuery()), numbers);
+}
+
+void TestDocQuery::partyChooser()
+{
+    const QString entrySupplier = curGhsSn;
+    PartyListPanel *panel = q->partyPanel();
+    QTest::keyClicks(q->tPartyName(), QStringLiteral("200"));
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->grid()->rowCount(), 1);
+    // F5 takes the listed supplier and runs the query; the entry page's supplier stays.
+    QTest::keyClick(w, Qt::Key_F5);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(q->tPartyName()->text(), QStringLiteral("供货商200"));
+    QCOMPARE(column(q->djbQuery(), QStringLiteral("djh")), QStringList{"CJ16110310001"});
+    QCOMPARE(curGhsSn, entrySupplier);
+    // "查询全部供货商" lists every supplier's receipts again.
+    q->btnPartySele()->click();
+    QVERIFY(panel->isVisible());
+    panel->chkAll()->setChecked(true);
+    QCOMPARE(q->tPartyName()->text(), QStringLiteral("全部供货商"));
+    QCOMPARE(q->djbQuery()->rows().rowCount(), 2);
+    // Esc hides the list and leaves the window open.
+    q->btnPartySele()->click();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(w->isVisible());
 }
 
 void TestDocQuery::priceHiding()
