@@ -162,7 +162,13 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
 
 namespace {
 
-void open(ListQuery *q, const trading::query::Sql &s) { q->open(s.text, s.params); }
+// Opens the list on the statement and stands the grid on its first row.
+void openOnFirstRow(ListQuery *q, DataGrid *g, const trading::query::Sql &s)
+{
+    q->open(s.text, s.params);
+    if (q->rows().rowCount() > 0)
+        g->setCurrentRow(0);
+}
 
 // A list with its detail grid below it under a caption and a label.
 QWidget *masterDetail(QWidget *parent, DataGrid *&master, DataGrid *&detail, const QString &caption, QLabel *&label)
@@ -501,21 +507,15 @@ void DocQuery::search()
     const QDate d1 = m_date1->date(), d2 = m_date2->date();
     switch (view()) {
     case View::Djb:
-        open(m_djbQ, trading::query::djbSql(m_kind, d1, d2, partyFilter()));
-        if (m_djbQ->rows().rowCount() > 0)
-            m_djb->setCurrentRow(0);
+        openOnFirstRow(m_djbQ, m_djb, trading::query::djbSql(m_kind, d1, d2, partyFilter()));
         setDjDetailList();
         break;
     case View::Hzb:
-        open(m_hzbQ, trading::query::hzbSql(m_kind, d1, d2, partyFilter()));
-        if (m_hzbQ->rows().rowCount() > 0)
-            m_hzb->setCurrentRow(0);
+        openOnFirstRow(m_hzbQ, m_hzb, trading::query::hzbSql(m_kind, d1, d2, partyFilter()));
         setGoodsList();
         break;
     case View::Mxb:
-        open(m_mxbQ, trading::query::mxbSql(m_kind, d1, d2, partyFilter()));
-        if (m_mxbQ->rows().rowCount() > 0)
-            m_mxb->setCurrentRow(0);
+        openOnFirstRow(m_mxbQ, m_mxb, trading::query::mxbSql(m_kind, d1, d2, partyFilter()));
         break;
     }
 }
@@ -531,9 +531,7 @@ void DocQuery::setDjDetailList()
     const RowSet &rows = m_djbQ->rows();
     const QString number = rows.text(r, QStringLiteral("djh"));
     m_label6->setText(number + QLatin1Char(' ') + rows.text(r, partyTable(m_kind).name));
-    open(m_djbLinesQ, trading::query::documentLinesSql(number));
-    if (m_djbLinesQ->rows().rowCount() > 0)
-        m_djbLines->setCurrentRow(0);
+    openOnFirstRow(m_djbLinesQ, m_djbLines, trading::query::documentLinesSql(number));
 }
 
 void DocQuery::setGoodsList()
@@ -546,10 +544,9 @@ void DocQuery::setGoodsList()
     }
     const RowSet &rows = m_hzbQ->rows();
     m_gname->setText(rows.text(r, QStringLiteral("g_name")));
-    open(m_hzbLinesQ, trading::query::goodsLinesSql(m_kind, rows.text(r, QStringLiteral("g_sn")), m_date1->date(),
-                                                    m_date2->date(), partyFilter()));
-    if (m_hzbLinesQ->rows().rowCount() > 0)
-        m_hzbLines->setCurrentRow(0);
+    const QString goods = rows.text(r, QStringLiteral("g_sn"));
+    openOnFirstRow(m_hzbLinesQ, m_hzbLines,
+                   trading::query::goodsLinesSql(m_kind, goods, m_date1->date(), m_date2->date(), partyFilter()));
 }
 
 QString DocQuery::currentNumber() const
