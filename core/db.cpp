@@ -751,8 +751,9 @@ RowSet rowsFromQuery(QSqlQuery &query)
             QVariant v = query.value(i);
             // The server hands exact decimals over as text; keep numbers as numbers. A
             // column typed by its first value (SQLite without a declared type, a
-            // spreadsheet) can hold a word further down: it stays a word, never a 0.
-            if (numeric[i] && v.typeId() == QMetaType::QString) {
+            // spreadsheet) can hold a word further down: it stays a word, never a 0. NULL
+            // stays NULL (an empty cell, a price not given), as on every backend.
+            if (numeric[i] && v.typeId() == QMetaType::QString && !v.isNull()) {
                 bool ok = false;
                 const double d = v.toString().toDouble(&ok);
                 if (ok || v.toString().isEmpty())

@@ -72,17 +72,14 @@ QString basketSql()
 QString importRows(const Counts &counts, const QString &kit, const QString &operatorName)
 {
     if (counts.rows == 0)
-        return QStringLiteral("模板中没有数据，不能进行导入操作！");
+        return stepimport::noDataText();
     Transaction t;
     db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_sl,pl_gsn,a_name) select ?,ts_sl,g_sn,? from "
                               "jxc_tempspxf where a_name=? and ts_dzl=0 order by id"),
                {kit, operatorName, operatorName});
     db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
     t.commit();
-    return QStringLiteral("导入完毕\r\n\r\n共") + QString::number(counts.rows) + QStringLiteral("条记录") +
-           QStringLiteral("\r\n\r\n") + QStringLiteral("成功导入") + QString::number(counts.rows - counts.failed) +
-           QStringLiteral("条") + QStringLiteral("\r\n\r\n") + QStringLiteral("失败") + QString::number(counts.failed) +
-           QStringLiteral("条");
+    return stepimport::summary(counts);
 }
 
 QString templatePath() { return apppaths::templateDir() + QStringLiteral("配料模板.xls"); }

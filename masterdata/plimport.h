@@ -9,15 +9,14 @@
 //   ... the grid shows plimport::basketSql() ...
 //   msg::showInfo(plimport::importRows(c, retValue, curAdmin));
 
+#include "shell/stepimport.h"
+
 #include <QString>
 
 namespace plimport {
 
 // The rows read and the rows that cannot be imported.
-struct Counts {
-    int rows = 0;
-    int failed = 0;
-};
+using Counts = stepimport::Counts;
 
 // The status of one row (the last failed check wins) and its text: 0 "可顺利导入";
 // 2 "该配料已存在", "商品不存在", "数量不能为空", "数量必须是数字", "数量不能为零或负数".

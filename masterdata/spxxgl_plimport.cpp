@@ -1,26 +1,14 @@
 #include "masterdata/spxxgl_plimport.h"
-#include "ui_spxxgl_plimport.h"
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/dberror.h"
-#include "core/listquery.h"
 #include "core/session.h"
 #include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
 
-#include <QKeyEvent>
-
-namespace {
-ListQuery *basket() { return TF_DataModule::instance()->query(QStringLiteral("Q_JhImport")); }
-} // namespace
-
-TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Spxxgl_PlImport)
+TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget *parent) : StepImportWindow(parent)
 {
-    ui->setupUi(this);
-    DataGrid *g = ui->cxGrid4;
-    g->setDataSet(basket());
+    setWindowTitle(QStringLiteral("采购单据导入"));
+    setNotes(QStringLiteral("1. 请按照软件提供的Excel模板准备数据：第一列为配料的商品编号，第二列为每套的数量。\n"
+                            "2. 点击“打开文件(F2)”选择准备好的Excel文件，然后点击“下一步”查看每一行能否导入。"));
+    DataGrid *g = grid();
     g->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("状态"), 40);
     g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
@@ -32,89 +20,12 @@ TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget *parent) : QDialog(parent), ui(ne
     g->setHeaderFiltersEnabled(false);
     g->setFooterVisible(false);
     g->applyColumns();
-    connect(ui->btnOpen, &QPushButton::clicked, this, &TF_Spxxgl_PlImport::btnOpenClick);
-    connect(ui->btnNext, &QPushButton::clicked, this, &TF_Spxxgl_PlImport::btnNextClick);
-    connect(ui->btnPrev, &QPushButton::clicked, this, &TF_Spxxgl_PlImport::FormActivate);
-    connect(ui->btnImport, &QPushButton::clicked, this, &TF_Spxxgl_PlImport::btnImportClick);
-    connect(ui->btnCancel1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnCancel2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->urlExcel, &QLabel::linkActivated, this, &TF_Spxxgl_PlImport::urlExcelClick);
 }
 
-TF_Spxxgl_PlImport::~TF_Spxxgl_PlImport() { delete ui; }
+stepimport::Counts TF_Spxxgl_PlImport::readFile(const QString &path) { return plimport::readSheet(path, retValue, curAdmin); }
 
-QWidget *TF_Spxxgl_PlImport::step1() const { return ui->RzPanel3; }
-QWidget *TF_Spxxgl_PlImport::step2() const { return ui->RzPanel4; }
-QPushButton *TF_Spxxgl_PlImport::nextButton() const { return ui->btnNext; }
-DataGrid *TF_Spxxgl_PlImport::grid() const { return ui->cxGrid4; }
+QString TF_Spxxgl_PlImport::importRows() { return plimport::importRows(counts(), retValue, curAdmin); }
 
-void TF_Spxxgl_PlImport::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormActivate();
-}
+QString TF_Spxxgl_PlImport::basketSql() const { return plimport::basketSql(); }
 
-void TF_Spxxgl_PlImport::FormActivate()
-{
-    m_counts = {};
-    ui->RzPanel3->show();
-    ui->RzPanel4->hide();
-    ui->btnNext->setEnabled(false);
-}
-
-void TF_Spxxgl_PlImport::btnOpenClick()
-{
-    const QString path = seams::getOpenFileName(this, QString(), QString(), QStringLiteral("Excel (*.xls)"));
-    if (path.isEmpty())
-        return;
-    try {
-        m_counts = plimport::readSheet(path, retValue, curAdmin);
-    } catch (const DbError &e) {
-        msg::showInfo(e.message(), this);
-        return;
-    }
-    ui->btnNext->setEnabled(true);
-}
-
-void TF_Spxxgl_PlImport::btnNextClick()
-{
-    ui->RzPanel3->hide();
-    ui->RzPanel4->show();
-    db::openQuery(basket(), plimport::basketSql(), {curAdmin});
-}
-
-void TF_Spxxgl_PlImport::btnImportClick()
-{
-    const QString text = plimport::importRows(m_counts, retValue, curAdmin);
-    msg::showInfo(text, this);
-    if (m_counts.rows == 0)
-        return;
-    m_counts = {};
-    accept();   // the opener reopens its component list
-}
-
-void TF_Spxxgl_PlImport::urlExcelClick() { seams::openWithShell(plimport::templatePath()); }
-
-void TF_Spxxgl_PlImport::keyPressEvent(QKeyEvent *e)
-{
-    switch (e->key()) {
-    case Qt::Key_F2:
-        btnOpenClick();
-        return;
-    case Qt::Key_F5:
-        btnImportClick();
-        return;
-    case Qt::Key_Escape:
-        reject();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
-    }
-}
-
-void TF_Spxxgl_PlImport::done(int r)
-{
-    basket()->close();
-    QDialog::done(r);
-}
+QString TF_Spxxgl_PlImport::templatePath() const { return plimport::templatePath(); }

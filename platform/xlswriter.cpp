@@ -16,6 +16,8 @@ constexpr int maxRecordData = 8224;
 constexpr int rowsPerSheet = 65536;
 constexpr int maxColumns = 256;
 constexpr quint16 cellXf = 15;   // the first cell format after the 15 style formats
+constexpr quint16 redXf = 16;    // the same in red: the captions of required columns
+constexpr quint16 redFont = 6;   // the sixth font record (font index 4 does not exist)
 
 class Bytes
 {
@@ -61,12 +63,12 @@ QByteArray shortUnicode(const QString &s)
     return b.data;
 }
 
-QByteArray font()
+QByteArray font(quint16 colour = 0x7FFF)
 {
     Bytes b;
     b.u16(220);      // 11 pt in twentieths
     b.u16(0);
-    b.u16(0x7FFF);   // automatic colour
+    b.u16(colour);   // 0x7FFF automatic, 0x000A red of the default palette
     b.u16(400);      // normal weight
     b.u16(0);
     b.u8(0);
@@ -77,13 +79,17 @@ QByteArray font()
     return b.data;
 }
 
-QByteArray xf(bool style)
+QByteArray xf(bool style, quint16 fontIndex = 0)
 {
     static const unsigned char styleXf[20] = {0, 0, 0, 0, 0xF5, 0xFF, 0x20, 0, 0, 0xF4,
                                               0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
     static const unsigned char cell[20] = {0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0,
                                            0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
-    return QByteArray(reinterpret_cast<const char *>(style ? styleXf : cell), 20);
+    QByteArray b(reinterpret_cast<const char *>(style ? styleXf : cell), 20);
+    qToLittleEndian(fontIndex, b.data());
+    if (fontIndex != 0)
+        b[9] = char(0x08);   // the font is this format's own, not the style's
+    return b;
 }
 
 // The shared-string table, split into CONTINUE records where it outgrows one record.
@@ -171,16 +177,16 @@ QByteArray workbook(const Table &table, const QString &sheetName)
         win.u16(0);
         win.u32(0);
         record(ws, 0x023E, win.data);
-        auto label = [&](int r, int c, const QString &text) {
+        auto label = [&](int r, int c, const QString &text, quint16 format = cellXf) {
             Bytes b;
             b.u16(quint16(r));
             b.u16(quint16(c));
-            b.u16(cellXf);
+            b.u16(format);
             b.u32(stringIndex(text));
             record(ws, 0x00FD, b.data);
         };
         for (int c = 0; c < cols; ++c)
-            label(0, c, table.header[c]);
+            label(0, c, table.header[c], table.redHeader.contains(c) ? redXf : cellXf);
         for (int r = 0; r < count; ++r) {
             for (int c = 0; c < cols; ++c) {
                 const QVariant v = table.cell ? table.cell(first + r, c) : QVariant();
@@ -216,9 +222,11 @@ QByteArray workbook(const Table &table, const QString &sheetName)
     record(globals, 0x003D, w1.data);
     for (int i = 0; i < 5; ++i)
         record(globals, 0x0031, font());
+    record(globals, 0x0031, font(0x000A));
     for (int i = 0; i < 15; ++i)
         record(globals, 0x00E0, xf(true));
     record(globals, 0x00E0, xf(false));
+    record(globals, 0x00E0, xf(false, redFont));
     Bytes style;
     style.u16(0x8000);
     style.u8(0);
@@ -259,10 +267,11 @@ bool write(const QString &path, const Table &table, QString *error, const QStrin
     return true;
 }
 
-bool writeTemplate(const QString &path, const QStringList &columns, QString *error)
+bool writeTemplate(const QString &path, const QStringList &columns, QString *error, const QSet<int> &required)
 {
     Table t;
     t.header = columns;
+    t.redHeader = required;
     return write(path, t, error);
 }
 

@@ -15,7 +15,7 @@
 #include "trading/cgjhentry.h"
 #include "trading/docpending.h"
 #include "trading/docquery.h"
-#include "trading/supplierpanel.h"
+#include "trading/partypanel.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -63,8 +63,8 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     setEntryFields({{QStringLiteral("jh_dj")}, {QStringLiteral("jh_zje")}, {QStringLiteral("jh_sl")}});
     useBarcodePanel();
 
-    m_ghsPanel = new SupplierPanel(entryPage());
-    connect(m_ghsPanel, &SupplierPanel::chosen, this, [this](const QString &sn, const QString &name) {
+    m_ghsPanel = new PartyPanel(PartyPanel::Kind::Suppliers, entryPage());
+    connect(m_ghsPanel, &PartyPanel::chosen, this, [this](const QString &sn, const QString &name) {
         parts->tghs->setText(name);
         curGhsSn = sn;
     });
@@ -259,13 +259,13 @@ bool TF_Cgjh::windowKey(int key)
     if (m_ghsPanel->isVisible()) {
         switch (key) {
         case Qt::Key_F5:
-            m_ghsPanel->btnGhsOKClick();
+            m_ghsPanel->btnOKClick();
             return true;
         case Qt::Key_F9:
-            m_ghsPanel->btnGhsModiClick();
+            m_ghsPanel->btnModiClick();
             return true;
         case Qt::Key_F8:
-            m_ghsPanel->btnGhsAddClick();
+            m_ghsPanel->btnAddClick();
             return true;
         case Qt::Key_F2:
             m_ghsPanel->tkey()->setFocus();

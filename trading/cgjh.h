@@ -12,7 +12,7 @@ class DocPending;
 class DocQuery;
 class QComboBox;
 class QToolButton;
-class SupplierPanel;
+class PartyPanel;
 
 class TF_Cgjh : public DocWindow
 {
@@ -29,7 +29,7 @@ public:
     QComboBox *comJsfs() const;
     QPushButton *btnAddNew() const;
     QPushButton *btnInOut() const;
-    SupplierPanel *ghsPanel() const { return m_ghsPanel; }
+    PartyPanel *ghsPanel() const { return m_ghsPanel; }
     DocPending *pending() const { return m_pending; }
     DocQuery *query() const { return m_query; }
 
@@ -58,7 +58,7 @@ private:
     void placeSupplierPanel();
 
     Ui::TF_Cgjh *parts;
-    SupplierPanel *m_ghsPanel;
+    PartyPanel *m_ghsPanel;
     DocPending *m_pending;
     DocQuery *m_query;
 };

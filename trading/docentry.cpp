@@ -1,6 +1,7 @@
 #include "trading/docentry.h"
 
 #include "core/db.h"
+#include "core/dialect.h"
 #include "core/numbering.h"
 #include "core/postinglocks.h"
 #include "core/session.h"
@@ -69,7 +70,12 @@ QString moveOwnLines(const DocWindowKind &k, const QString &oldNumber, const QDa
 
 QString entryLinesSql(const DocWindowKind &k)
 {
-    return QStringLiteral("select b.*,a.g_name,a.g_jm,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz from jxc_goods a,") +
+    // A sale line's name carries its gift tag, and its price after the discount rate shows too.
+    const QString name = k.prefix == QLatin1String("XS")
+                             ? dialect::concat({QStringLiteral("a.g_name"), QStringLiteral("b.t_zp")}) +
+                                   QStringLiteral(" as g_name,b.ls_dj*b.ls_dzl as sj")
+                             : QStringLiteral("a.g_name");
+    return QStringLiteral("select b.*,") + name + QStringLiteral(",a.g_jm,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz from jxc_goods a,") +
            k.doc->lines + QStringLiteral(" b where a.g_sn=b.g_sn and b.gl_djh=? and b.a_name=? order by b.id");
 }
 

@@ -132,7 +132,12 @@ int basketCount()
     return db::getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name=?"), {curAdmin}).toInt();
 }
 
-namespace {
+QString basketSql()
+{
+    return QStringLiteral("select b.g_name,b.gg_name,b.color_name,a.*,a.ts_dj*a.ts_dzl as g_sj from jxc_tempspxf a,"
+                          "jxc_goods b where a.a_name=? and a.ts_dzl>0 and a.g_sn=b.g_sn order by a.id desc");
+}
+
 void insertBasket(const PickerKind &k, const QString &number)
 {
     db::runSql(QStringLiteral("insert into ") + k.lineTable + QStringLiteral(" (") + k.numberColumn + QStringLiteral(",") +
@@ -142,7 +147,6 @@ void insertBasket(const PickerKind &k, const QString &number)
                                   "dw_name,g_sptm from jxc_tempspxf where a_name=? order by id"),
                {number, curAdmin});
 }
-} // namespace
 
 QString copyBasket(const PickerKind &k, const QString &number, const QDate &date)
 {
@@ -154,6 +158,16 @@ QString copyBasket(const PickerKind &k, const QString &number, const QDate &date
     clearTempSpxf();
     t.commit();
     return used;
+}
+
+void copyBasketVia(const PickerKind &k, const EntryWriter &writeEntryLines)
+{
+    if (basketCount() == 0)
+        return;
+    Transaction t;
+    writeEntryLines([&](const QString &n) { insertBasket(k, n); });
+    clearTempSpxf();
+    t.commit();
 }
 
 void copyBasketTo(const PickerKind &k, const QString &number)

@@ -65,6 +65,18 @@ int addSelection(const PickerKind &k, const QStringList &goods, const QString &n
                  const std::function<bool()> &askRepeat);
 
 int basketCount();
+// The basket grid's rows: the operator's rows with their goods' name, model and colour and
+// the price after discount (g_sj), newest first; one bound value, curAdmin.
+QString basketSql();
+// Inserts the operator's basket rows into the kind's line table under number, in the
+// order they were added.
+void insertBasket(const PickerKind &k, const QString &number);
+// A document window's own writer of entry lines (DocWindow::writeEntryLines): it checks
+// the number, runs the insert under the number it settled on, and shows that number.
+using EntryWriter = std::function<void(const std::function<void(const QString &number)> &insert)>;
+// The copy through such a writer: the basket inserted and emptied in one transaction;
+// nothing for an empty basket.
+void copyBasketVia(const PickerKind &k, const EntryWriter &writeEntryLines);
 // Copies the operator's basket into the kind's line table under the number checked by
 // trading::entry::writeLines, empties the basket and returns the number used. An empty
 // basket writes nothing and returns the number unchanged.

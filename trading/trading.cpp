@@ -3,6 +3,9 @@
 #include "shell/modules.h"
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
+#include "trading/cgjh_add.h"
+#include "trading/spxs.h"
+#include "trading/lineimportwindow.h"
 
 namespace trading {
 
@@ -10,6 +13,10 @@ void registerWindows()
 {
     modules::registerClass<TF_Cgjh>("TF_Cgjh");
     modules::registerClass<TF_Cgjh_Sele>("TF_Cgjh_Sele");
+    modules::registerClass<TF_Cgjh_Add>("TF_Cgjh_Add");
+    modules::registerClass<TF_Spxs>("TF_Spxs");
+    modules::registerClass<TF_Cgjh_Import>("TF_Cgjh_Import");
+    modules::registerClass<TF_Spxs_Import>("TF_Spxs_Import");
 }
 
 } // namespace trading

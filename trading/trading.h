@@ -4,7 +4,7 @@
 namespace trading {
 
 // Registers the kept windows of this folder with the module registry (shell/modules.h)
-// under their class names: the purchase receipt window. A plain function the program
+// under their class names: the purchase receipt window and its goods picker. A plain function the program
 // main calls, since a static library drops objects that would register themselves.
 void registerWindows();
 

@@ -22,7 +22,7 @@
 #include "trading/cgjh.h"
 #include "trading/cgjhentry.h"
 #include "trading/docentry.h"
-#include "trading/supplierpanel.h"
+#include "trading/partypanel.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -364,7 +364,7 @@ void TestCgjh::supplierChoice()
     QCOMPARE(w->tghs()->text(), QStringLiteral("供货商100002"));
     QCOMPARE(curGhsSn, QStringLiteral("100002"));
     w->btnSeleGhsClick();
-    w->ghsPanel()->ghsFilter(QString());
+    w->ghsPanel()->filter(QString());
     QCOMPARE(w->ghsPanel()->grid()->rowCount(), 2);
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->ghsPanel()->isVisible());

@@ -1,0 +1,144 @@
+#include "shell/stepimport.h"
+#include "ui_stepimport.h"
+
+#include "core/datamodule.h"
+#include "core/db.h"
+#include "core/dberror.h"
+#include "core/listquery.h"
+#include "core/session.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+
+#include <QKeyEvent>
+
+namespace stepimport {
+
+QString summary(const Counts &c, const QString &tail)
+{
+    return QStringLiteral("导入完毕\r\n\r\n共") + QString::number(c.rows) + QStringLiteral("条记录") +
+           QStringLiteral("\r\n\r\n") + QStringLiteral("成功导入") + QString::number(c.rows - c.failed) +
+           QStringLiteral("条") + QStringLiteral("\r\n\r\n") + QStringLiteral("失败") + QString::number(c.failed) +
+           QStringLiteral("条") + tail;
+}
+
+QString noDataText() { return QStringLiteral("模板中没有数据，不能进行导入操作！"); }
+
+} // namespace stepimport
+
+StepImportWindow::StepImportWindow(QWidget *parent) : QDialog(parent), ui(new Ui::StepImportWindow)
+{
+    ui->setupUi(this);
+    ui->cxGrid4->setDataSet(basket());
+    connect(ui->btnOpen, &QPushButton::clicked, this, &StepImportWindow::btnOpenClick);
+    connect(ui->btnNext, &QPushButton::clicked, this, &StepImportWindow::btnNextClick);
+    connect(ui->btnPrev, &QPushButton::clicked, this, &StepImportWindow::FormActivate);
+    connect(ui->btnImport, &QPushButton::clicked, this, &StepImportWindow::btnImportClick);
+    connect(ui->btnCancel1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnCancel2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->urlExcel, &QLabel::linkActivated, this, &StepImportWindow::urlExcelClick);
+}
+
+StepImportWindow::~StepImportWindow() { delete ui; }
+
+QWidget *StepImportWindow::step1() const { return ui->RzPanel3; }
+QWidget *StepImportWindow::step2() const { return ui->RzPanel4; }
+QPushButton *StepImportWindow::nextButton() const { return ui->btnNext; }
+DataGrid *StepImportWindow::grid() const { return ui->cxGrid4; }
+ListQuery *StepImportWindow::basket() const { return TF_DataModule::instance()->query(QStringLiteral("Q_JhImport")); }
+void StepImportWindow::setNotes(const QString &text) { ui->lHelpText->setText(text); }
+
+void StepImportWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormActivate();
+}
+
+void StepImportWindow::FormActivate()
+{
+    m_counts = {};
+    ui->RzPanel3->show();
+    ui->RzPanel4->hide();
+    ui->btnNext->setEnabled(false);
+}
+
+void StepImportWindow::btnOpenClick()
+{
+    const QString path = seams::getOpenFileName(this, QString(), QString(), m_filter);
+    if (path.isEmpty())
+        return;
+    try {
+        m_counts = readFile(path);
+    } catch (const stepimport::LoadStopped &e) {
+        m_counts = {};
+        ui->btnNext->setEnabled(false);
+        msg::showInfo(e.message(), this);
+        return;
+    } catch (const DbError &e) {
+        msg::showInfo(e.message(), this);
+        return;
+    }
+    ui->btnNext->setEnabled(true);
+}
+
+void StepImportWindow::btnNextClick()
+{
+    // The letter N works only once a file was read, like the button.
+    if (!ui->btnNext->isEnabled())
+        return;
+    ui->RzPanel3->hide();
+    ui->RzPanel4->show();
+    db::openQuery(basket(), basketSql(), {curAdmin});
+}
+
+void StepImportWindow::btnImportClick()
+{
+    if (m_counts.rows == 0) {
+        msg::showInfo(stepimport::noDataText(), this);
+        return;
+    }
+    const QString text = importRows();
+    msg::showInfo(text, this);
+    m_counts = {};
+    imported();
+    accept();
+}
+
+void StepImportWindow::urlExcelClick() { seams::openWithShell(templatePath()); }
+
+void StepImportWindow::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_F2:
+        btnOpenClick();
+        return;
+    case Qt::Key_F5:
+        btnImportClick();
+        return;
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_N:
+        if (m_letters) {
+            btnNextClick();
+            return;
+        }
+        break;
+    case Qt::Key_P:
+        if (m_letters) {
+            FormActivate();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void StepImportWindow::done(int r)
+{
+    basket()->close();
+    QDialog::done(r);
+}

@@ -1,0 +1,307 @@
+// The purchase and sale line imports: reading a sheet into the operator's basket with a
+// status per row (one fixture saved by LibreOffice Calc as .xls and .xlsx from the .fods
+// beside it), copying the good rows into the document under the entry number's check,
+// the window's steps and refusals, and the two templates.
+
+#include "core/db.h"
+#include "core/dberror.h"
+#include "core/listquery.h"
+#include "platform/datagrid.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "platform/spreadsheet.h"
+#include "shell/modules.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+#include "tests/common/xlscaptions.h"
+#include "tests/common/xlsxfixture.h"
+#include "trading/cgjh.h"
+#include "trading/lineimport.h"
+#include "trading/lineimportwindow.h"
+#include "trading/trading.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using stockfixture::value;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("JXC_SOURCE_DIR") + QStringLiteral("/tests/trading/fixtures/") + name;
+}
+
+// A one-sheet workbook of the given rows (the first is the heading row); a cell that reads
+// as a number is written as one, an empty text leaves the cell out.
+QString sheet(const QTemporaryDir &dir, const QList<QStringList> &rows, const QString &name = "lines.xlsx")
+{
+    QByteArray data;
+    for (int r = 0; r < rows.size(); ++r) {
+        data += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString &t = rows[r][c];
+            if (t.isEmpty())
+                continue;
+            const QByteArray ref = xlsxfixture::columnName(c) + QByteArray::number(r + 1);
+            bool number = false;
+            t.toDouble(&number);
+            data += number ? "<c r=\"" + ref + "\"><v>" + t.toUtf8() + "</v></c>"
+                           : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>";
+        }
+        data += "</row>";
+    }
+    const QString path = dir.filePath(name);
+    if (!xlsxfixture::write(path, xlsxfixture::workbook(data)))
+        qFatal("sheet not written");
+    return path;
+}
+
+// Rows as "a|b" lines.
+QString table(const QString &sql, const db::Params &p = {})
+{
+    const RowSet r = db::readRows(sql, p);
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < r.columnCount(); ++c)
+            cells << r.text(i, c);
+        out << cells.join('|');
+    }
+    return out.join('\n');
+}
+
+const QStringList purchaseHeading{"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "数量"};
+
+QString basket(const QString &status = "ts_dzl")
+{
+    const RowSet r = db::readRows("select g_sn," + status + ",ts_note from jxc_tempspxf where a_name=? order by id",
+                                  {curAdmin});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.text(i, 0) + ":" + r.text(i, 1) + ":" + r.text(i, 2);
+    return out.join(',');
+}
+
+} // namespace
+
+class TestLineImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        stockfixture::freshSession();
+        modules::reset();
+        trading::registerWindows();
+        menuOpen = QStringLiteral("0");
+        SysPara.cs_zjews = QStringLiteral("True");
+        for (const char *sn : {"A", "B", "C", "D"})
+            stockfixture::goods(QString::fromLatin1(sn), 10, 8);
+    }
+    void cleanup()
+    {
+        delete w;
+        w = nullptr;
+        msg::clearShown();
+        seams::setFileAnswer(QString());
+    }
+
+    void purchaseRows_data();
+    void purchaseRows();
+    void saleRows_data();
+    void saleRows();
+    void purchaseWindowImports();
+    void importMovesOffAnotherOperatorsNumber();
+    void refusals();
+    void templates();
+
+private:
+    TF_Cgjh *openReceipt()
+    {
+        w = new TF_Cgjh;
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+    LineImportWindow *importWindow()
+    {
+        auto *d = qobject_cast<LineImportWindow *>(modules::window(QStringLiteral("TF_Cgjh_Import"), w));
+        d->show();
+        return d;
+    }
+    TF_Cgjh *w = nullptr;
+};
+
+void TestLineImport::purchaseRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << "lines_cgjh.xls";
+    QTest::newRow("xlsx") << "lines_cgjh.xlsx";
+}
+
+void TestLineImport::purchaseRows()
+{
+    QFETCH(QString, file);
+    db::insertRow("jxc_tempspxf", {{"g_sn", "OLD"}, {"a_name", curAdmin}});
+    db::insertRow("jxc_tempspxf", {{"g_sn", "A"}, {"a_name", "other"}});
+    const lineimport::Counts c = lineimport::readSheet(lineimport::purchase(), fixture(file), curAdmin);
+    QCOMPARE(c.rows, 8);
+    QCOMPARE(c.failed, 6);
+    // A name that differs shows as a problem (1) and is left out; an unknown number with
+    // an empty quantity ends as "数量不能为空"; a number read before is refused even when
+    // its first row failed; another operator's basket does not count.
+    QCOMPARE(basket(), QString("A:0:可顺利导入,B:1:商品名称和编号不一致,X9:2:商品不存在,X8:2:数量不能为空,"
+                               "X9:2:该商品已存在,C:0:可顺利导入,D:2:数量不能为零或负数,A:2:该商品已存在"));
+    // An empty price reads 0; the unit and barcode are the goods'.
+    QCOMPARE(table("select ts_dj,ts_sl,ts_zje,ts_zsl,g_zhxs,dw_name from jxc_tempspxf where g_sn='C' and a_name=?",
+                               {curAdmin}),
+             QString("0|4|0|4|1|个"));
+    QCOMPARE(value("select ts_zje from jxc_tempspxf where g_sn='A' and a_name='admin' and ts_dzl=0").toDouble(), 7.0);
+
+    lineimport::copyRows(lineimport::purchase(), "CJ16110310001", curAdmin);
+    QCOMPARE(table("select g_sn,jh_dj,jh_sl,jh_zje,jh_zsl,g_zhxs,a_name from jxc_jhsp order by id"),
+             QString("A|3.5|2|7|2|1|admin\nC|0|4|0|4|1|admin"));
+    QCOMPARE(value("select count(*) from jxc_tempspxf where a_name='admin'"), QString("0"));
+    QCOMPARE(value("select count(*) from jxc_tempspxf where a_name='other'"), QString("1"));
+}
+
+void TestLineImport::saleRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << "lines_spxs.xls";
+    QTest::newRow("xlsx") << "lines_spxs.xlsx";
+}
+
+void TestLineImport::saleRows()
+{
+    QFETCH(QString, file);
+    db::insertRow("jxc_tempspxf", {{"g_sn", "D"}, {"ghs_sn", "0"}, {"a_name", "other"}});
+    const lineimport::Counts c = lineimport::readSheet(lineimport::sale(), fixture(file), curAdmin);
+    QCOMPARE(c.rows, 5);
+    QCOMPARE(c.failed, 3);
+    // The sale imports a name that differs.
+    QCOMPARE(basket("ghs_sn"), QString("A:0:可顺利导入,B:0:商品名称和编号不一致,C:2:单价不能为空,D:2:单价不能为零或负数,"
+                                       "A:2:该商品已存在"));
+    lineimport::copyRows(lineimport::sale(), "XS16110310001", curAdmin);
+    // 12 × 0.9 × 3 = 32.4; an empty rate is 1 under a row of 0.9; cost from g_pjjj.
+    QCOMPARE(table("select g_sn,ls_dj,ls_dzl,ls_sl,ls_zje,ls_zhje,ls_cbj,ls_zcb,ls_zsl,g_zhxs,a_name "
+                               "from jxc_lsxssp order by id"),
+             QString("A|12|0.9|3|32.4|32.4|8|24|3|1|admin\nB|10|1|2|20|20|8|16|2|1|admin"));
+    // Another operator's basket rows are never copied.
+    QCOMPARE(value("select count(*) from jxc_lsxssp where a_name='other'"), QString("0"));
+}
+
+void TestLineImport::purchaseWindowImports()
+{
+    openReceipt();
+    const QString number = w->number();
+    QTemporaryDir dir;
+    seams::setFileAnswer(sheet(dir, {purchaseHeading,
+                                     {"A", "商品A", "", "", "", "3.5", "2"},
+                                     {"B", "商品B", "", "", "", "2", "1"},
+                                     {"X1", "", "", "", "", "1", "1"},
+                                     {"C", "商品C", "", "", "", "1", "0"},
+                                     {"D", "商品D", "", "", "", "2.5", "4"}}));
+    LineImportWindow *d = importWindow();
+    QVERIFY(!d->nextButton()->isEnabled());
+    QTest::keyClick(d, Qt::Key_F2);
+    QVERIFY(d->nextButton()->isEnabled());
+    d->nextButton()->click();
+    QVERIFY(d->step2()->isVisibleTo(d));
+    QCOMPARE(d->grid()->rowCount(), 5);
+    QTest::keyClick(d, Qt::Key_F5);
+    QCOMPARE(msg::shownTexts().value(0),
+             QString("导入完毕\r\n\r\n共5条记录\r\n\r\n成功导入3条\r\n\r\n失败2条\r\n\r\n重复的商品不能导入！"));
+    QVERIFY(!d->isVisible());
+    QCOMPARE(value("select count(*) from jxc_jhsp where gl_djh=? and a_name='admin'", {number}), QString("3"));
+    QCOMPARE(w->number(), number);
+    // The receipt shows its new lines and totals.
+    QCOMPARE(w->linesQuery()->rows().rowCount(), 3);
+}
+
+void TestLineImport::importMovesOffAnotherOperatorsNumber()
+{
+    openReceipt();
+    const QString number = w->number();
+    stockfixture::purchaseLine(number, "B", 1, 2);
+    db::runSql("update jxc_jhsp set a_name='other'");
+    QTemporaryDir dir;
+    seams::setFileAnswer(sheet(dir, {purchaseHeading, {"A", "商品A", "", "", "", "3", "1"}}));
+    LineImportWindow *d = importWindow();
+    QTest::keyClick(d, Qt::Key_F2);
+    // F5 in step 1 imports at once.
+    QTest::keyClick(d, Qt::Key_F5);
+    QVERIFY(w->number() != number);
+    QCOMPARE(value("select gl_djh from jxc_jhsp where a_name='admin'"), w->number());
+    QCOMPARE(value("select count(*) from jxc_jhsp where gl_djh=?", {number}), QString("1"));
+}
+
+void TestLineImport::refusals()
+{
+    openReceipt();
+    QTemporaryDir dir;
+    LineImportWindow *d = importWindow();
+    // A heading-only sheet.
+    seams::setFileAnswer(sheet(dir, {purchaseHeading}, "empty.xlsx"));
+    QTest::keyClick(d, Qt::Key_F2);
+    QTest::keyClick(d, Qt::Key_F5);
+    QCOMPARE(msg::shownTexts().constLast(), QString("模板中没有数据，不能进行导入操作！"));
+    // A good file, then a text file named .xls: the basket and the counts stay.
+    seams::setFileAnswer(sheet(dir, {purchaseHeading, {"A", "商品A", "", "", "", "3", "1"}}));
+    QTest::keyClick(d, Qt::Key_F2);
+    QFile f(dir.filePath("text.xls"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("商品编号,数量\nA,1\n");
+    f.close();
+    seams::setFileAnswer(f.fileName());
+    QTest::keyClick(d, Qt::Key_F2);
+    QCOMPARE(msg::shownTexts().constLast(), QString("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+    QCOMPARE(basket(), QString("A:0:可顺利导入"));
+    QCOMPARE(d->counts().rows, 1);
+    // A quantity that is no number stops the load with a clear message; nothing of that
+    // file, nor of the one before, can then be imported.
+    seams::setFileAnswer(sheet(dir, {purchaseHeading,
+                                     {"B", "商品B", "", "", "", "2", "1"},
+                                     {"C", "商品C", "", "", "", "2", "两个"}},
+                               "bad.xlsx"));
+    QTest::keyClick(d, Qt::Key_F2);
+    QCOMPARE(msg::shownTexts().constLast(), QString("第2条记录的数量“两个”不是有效的数字，文件未能导入！"));
+    QVERIFY(!d->nextButton()->isEnabled());
+    QCOMPARE(basket(), QString());
+    QTest::keyClick(d, Qt::Key_F5);
+    QCOMPARE(msg::shownTexts().constLast(), QString("模板中没有数据，不能进行导入操作！"));
+    QCOMPARE(value("select count(*) from jxc_jhsp"), QString("0"));
+}
+
+void TestLineImport::templates()
+{
+    const QString dir = qEnvironmentVariable("JXC_RUNTIME_DIR") + QStringLiteral("/模板文件/");
+    struct Expected {
+        QString file;
+        QStringList captions;
+        QList<int> red;
+    };
+    const QList<Expected> expected{
+        {"采购进货单模板.xls", purchaseHeading, {0, 1, 6}},
+        {"商品销售单模板.xls", {"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "折扣率", "数量"}, {0, 5, 7}}};
+    for (const Expected &e : expected) {
+        const spreadsheet::Sheet s = spreadsheet::readFirstSheet(dir + e.file);
+        QCOMPARE(s.rows.rowCount(), 0);
+        QStringList captions;
+        for (int c = 0; c < s.rows.columnCount(); ++c)
+            captions << s.rows.columnName(c);
+        QCOMPARE(captions, e.captions);
+        const QList<int> colours = testenv::captionColours(dir + e.file);
+        QCOMPARE(colours.size(), e.captions.size());
+        for (int c = 0; c < colours.size(); ++c)
+            QCOMPARE(colours[c] == 0x000A, e.red.contains(c));
+    }
+}
+
+QTEST_MAIN(TestLineImport)
+#include "tst_lineimport.moc"

@@ -1,0 +1,134 @@
+#pragma once
+// The goods picker window every document kind opens to collect goods: two goods lists
+// ("商品清单", all goods; "商品列表", the goods of the class chosen in the class tree) with
+// a search box and a party filter box, and on the right the operator's basket
+// (jxc_tempspxf), filled through the kind's line dialog (one goods) or at default values
+// (several goods, or a double-click with cs_tmzdsc on). "确定(F5)" copies the basket into
+// the target document's lines and closes; closing with goods left asks the kind's question
+// (Yes copies, No empties the basket, Cancel stays).
+//
+// One class for every kind: what differs is its PickerWindowKind row (lists, columns,
+// captions, line dialog) and the three hooks of the target document, which a kind's
+// window class (TF_Cgjh_Add) supplies. The database work is in trading/goodspicker.h.
+//
+// The basket empties at every opening. The lists are sorted by the database: a click on a
+// column header re-queries in that order (the grid's own sort is off), and the search
+// filters the loaded list in memory.
+
+#include "trading/dockinds.h"
+#include "trading/goodspicker.h"
+
+#include <QDialog>
+
+namespace Ui { class GoodsPickerWindow; }
+class ClassTree;
+class DataGrid;
+class ListQuery;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+struct PickerWindowKind {
+    const goodspicker::PickerKind *picker;
+    QString caption;              // 增加商品(采购进货)
+    QString allListQuery;         // the data module's query of "商品清单" (Q_GoodsJh)
+    QString classListQuery;       // of "商品列表" (Q_Goods2)
+    QString partyFilterCaption;   // 只显示当前供货商的商品信息
+    QString allListFooter;        // the footer's caption before the count of "商品清单"
+    QString classListFooter;      // and of "商品列表"
+    QString listPriceField, listPriceCaption;   // g_jj 参考进价
+    QString basketPriceCaption;   // 进价
+    trading::PriceRight priceRight;
+    QString selectHint;           // the hint of "加入所选商品"
+    QString lineDialog;           // the line dialog's class name (TF_Cgjh_Sele)
+    QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit
+    QString newGoodsMode;         // newGoodsSn for the goods entry; empty: no "添加新商品"
+};
+
+class GoodsPickerWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    GoodsPickerWindow(const PickerWindowKind &kind, QWidget *parent = nullptr);
+    ~GoodsPickerWindow() override;
+
+    const PickerWindowKind &kind() const { return m_kind; }
+    // The picker open at the moment (the line dialog reads the basket row it edits here).
+    static GoodsPickerWindow *shown();
+
+    // The party the filter box keeps goods of, fixed at opening.
+    QString partySn() const { return m_partySn; }
+    // The grid of the tab shown, and the basket's current row (-1, "" when none).
+    DataGrid *activeGrid() const;
+    qint64 currentBasketId() const;
+    QString currentBasketText(const QString &field) const;
+
+    ListQuery *allList() const { return m_allList; }
+    ListQuery *classList() const { return m_classList; }
+    ListQuery *basketQuery() const { return m_basket; }
+
+    QLabel *Label5() const;
+    QLineEdit *tkey() const;
+    QCheckBox *chkGhs() const;
+    QTabWidget *cxPage() const;
+    ClassTree *DBTreeView() const;
+    DataGrid *gridGoods1() const;
+    DataGrid *gridGoods2() const;
+    DataGrid *gridBasket() const;
+    QPushButton *btnAdd() const;
+    QPushButton *btnSele() const;
+    QPushButton *btnOK() const;
+    QPushButton *btnCancel() const;
+    QPushButton *btnModi() const;
+    QPushButton *btnDel() const;
+
+public slots:
+    void FormActivate();
+    void cxPageChange();
+    void tkeyChange();
+    void hcjSx();
+    void btnSeleClick();
+    void AutoSelect();
+    void btnAddClick();
+    void btnModiClick();
+    void btnDelClick();
+    void btnRDelAllClick();
+    void btnOKClick();
+    void btnCancelClick();
+    void openBasket();
+    // Closing (FormClose, Esc, the close box): the kind's question when goods are left in
+    // the basket.
+    void reject() override;
+
+protected:
+    // --- the target document, which a kind's window supplies ---
+    // The number whose lines the repeat check looks at.
+    virtual QString targetNumber() const = 0;
+    // The party of the filter box.
+    virtual QString targetParty() const = 0;
+    // Copies the basket into the target's lines and empties it (nothing when empty).
+    virtual void copyIntoTarget() = 0;
+
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void setUpGoodsGrid(DataGrid *g);
+    void sortList(DataGrid *g, int section, Qt::SortOrder order);
+    void loadList(int tab, const QString &orderBy);
+    void selectFirstLeafClass();
+    void applyFormats();
+    // The kind's line dialog in the mode; false when none is registered.
+    bool execLineDialog(const QString &mode);
+    void closeQueries();
+    bool askRepeat();
+
+    const PickerWindowKind &m_kind;
+    Ui::GoodsPickerWindow *ui;
+    ListQuery *m_allList, *m_classList, *m_basket;
+    QString m_partySn;
+};

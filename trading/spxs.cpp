@@ -1,0 +1,295 @@
+#include "trading/spxs.h"
+#include "ui_spxs.h"
+
+#include "core/apppaths.h"
+#include "core/combos.h"
+#include "core/datamodule.h"
+#include "core/formats.h"
+#include "core/listquery.h"
+#include "core/printvars.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "platform/currencyedit.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "platform/report.h"
+#include "shell/modules.h"
+#include "trading/partypanel.h"
+#include "trading/spxsentry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+TF_Spxs *F_Spxs = nullptr;
+
+namespace {
+// Opens a kept dialog of another window's making when it is registered.
+void execWindow(const char *className, QWidget *owner)
+{
+    if (QDialog *d = modules::window(QString::fromLatin1(className), owner))
+        d->exec();
+}
+} // namespace
+
+TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiteral("Q_Lsxssp"), parent), parts(new Ui::TF_Spxs)
+{
+    F_Spxs = this;
+    setObjectName(QStringLiteral("TF_Spxs"));
+    // The window's own controls go into the frame's slots; their holder stays empty.
+    auto *holder = new QWidget(this);
+    parts->setupUi(holder);
+    holder->hide();
+    partyBox()->layout()->addWidget(parts->customerBox);
+    amountBox()->layout()->addWidget(parts->amountsBox);
+    extraButtons()->layout()->addWidget(parts->buttonsBox);
+    dateLabel()->setText(QStringLiteral("出货日期："));
+    btnAddOld()->setText(QStringLiteral("商品添加(F2)"));
+
+    DataGrid *g = cxGrid();
+    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
+    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 180);
+    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+    g->addColumn(QStringLiteral("ls_dj"), QStringLiteral("单价"), 80);
+    g->addColumn(QStringLiteral("ls_dzl"), QStringLiteral("折扣"), 60).setDisplayFormat(QStringLiteral("0.0000;0.0000"));
+    g->addColumn(QStringLiteral("sj"), QStringLiteral("折后价"), 80);
+    g->addColumn(QStringLiteral("ls_sl"), QStringLiteral("数量"), 70).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(QStringLiteral("ls_zje"), QStringLiteral("总金额"), 100).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 140);
+    for (const char *h : {"id", "g_jm", "g_sccs", "g_kc", "g_bz", "gl_djh", "a_name", "t_zp"})
+        g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    g->applyColumns();
+    setEntryFields({{QStringLiteral("ls_dj"), QStringLiteral("sj")}, {QStringLiteral("ls_zje")}, {QStringLiteral("ls_sl")}});
+    useBarcodePanel();
+
+    m_khPanel = new PartyPanel(PartyPanel::Kind::Customers, entryPage());
+    connect(m_khPanel, &PartyPanel::chosen, this, [this](const QString &sn, const QString &name) {
+        parts->tkh->setText(name);
+        curKhSn = sn;
+        // At the counter the scanner goes on once the customer is chosen.
+        if (barcodePanel()->isVisible())
+            tSptm()->setFocus();
+    });
+    connect(parts->tkh, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_khPanel->showFiltered(t.trimmed());
+        placeCustomerPanel();
+    });
+    connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Spxs::btnSeleGhsClick);
+    connect(parts->btnInOut, &QPushButton::clicked, this, &TF_Spxs::btnInOutClick);
+    connect(parts->btnZpAdd, &QPushButton::clicked, this, &TF_Spxs::btnZpAddClick);
+    connect(tSptm(), &QLineEdit::returnPressed, this, &TF_Spxs::tSptmKeyDown);
+
+    parts->comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Keyboard entry: from the barcode to the customer, note, received amount, settlement and date.
+    QWidget::setTabOrder(tSptm(), parts->tkh);
+    QWidget::setTabOrder(parts->tkh, tnote());
+    QWidget::setTabOrder(tnote(), parts->tssje);
+    QWidget::setTabOrder(parts->tssje, parts->comJsfs);
+    QWidget::setTabOrder(parts->comJsfs, dateCg());
+}
+
+TF_Spxs::~TF_Spxs()
+{
+    delete parts;
+    if (F_Spxs == this)
+        F_Spxs = nullptr;
+}
+
+QLineEdit *TF_Spxs::tkh() const { return parts->tkh; }
+QToolButton *TF_Spxs::btnSeleGhs() const { return parts->btnSeleGhs; }
+CurrencyEdit *TF_Spxs::tyfje() const { return parts->tyfje; }
+CurrencyEdit *TF_Spxs::tssje() const { return parts->tssje; }
+QComboBox *TF_Spxs::comJsfs() const { return parts->comJsfs; }
+QPushButton *TF_Spxs::btnInOut() const { return parts->btnInOut; }
+QPushButton *TF_Spxs::btnZpAdd() const { return parts->btnZpAdd; }
+
+void TF_Spxs::resetEntry()
+{
+    parts->tssje->setValue(0);
+    parts->tyfje->setValue(0);
+    addMode = QStringLiteral("xs");
+    parts->tkh->setText(getDefaultKhName());
+    curKhSn = getDefaultKhSn();
+}
+
+void TF_Spxs::activateWindowParts()
+{
+    fillJsfsCombo(parts->comJsfs, QStringLiteral("xs"));
+    parts->comJsfs->setCurrentIndex(qBound(0, SysPara.cs_activatets.toInt(), parts->comJsfs->count() - 1));
+    m_khPanel->openList();
+    m_khPanel->hide();
+    formats::setMoneyEditFormat(parts->tssje, amountDecimals);
+    formats::setMoneyEditFormat(parts->tyfje, amountDecimals);
+}
+
+void TF_Spxs::setAmountsVisible(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(parts->lYfje), static_cast<QWidget *>(parts->tyfje),
+                       static_cast<QWidget *>(parts->lSsje), static_cast<QWidget *>(parts->tssje)})
+        w->setVisible(on);
+}
+
+void TF_Spxs::updateTotals()
+{
+    parts->tyfje->setValue(spxs::dueText(number()).toDouble());
+    // cs_xsje "0": the amount received defaults to the amount due.
+    if (SysPara.cs_xsje == QLatin1String("0"))
+        parts->tssje->setValue(parts->tyfje->value());
+}
+
+bool TF_Spxs::hasParty() const { return !parts->tkh->text().trimmed().isEmpty(); }
+
+void TF_Spxs::saveDocument(int lines, bool writeSaveLog)
+{
+    spxs::Header h;
+    h.number = number();
+    h.date = documentDate();
+    h.customerSn = curKhSn;
+    h.due = parts->tyfje->value();
+    h.received = parts->tssje->value();
+    h.jsfs = qMax(0, parts->comJsfs->currentIndex());
+    h.note = tnote()->text();
+    parts->tssje->setValue(spxs::save(h, lines, writeSaveLog));
+}
+
+bool TF_Spxs::preparePrint(report::Report &r, const QString &number, const QString &mode)
+{
+    ListQuery *q = TF_DataModule::instance()->query(QStringLiteral("Q_GoodsPrin"));
+    const PrintLines lines = getPrintLineSql(number, QStringLiteral("XS"));
+    q->open(lines.sql, lines.params);
+    if (r.load(apppaths::reportDir() + spxsReport) != report::Report::Loaded)
+        return false;
+    r.setDataSet(QStringLiteral("frxDBDataset1"), q);
+    if (mode == QLatin1String("1")) {
+        const PrintVars vars = spxs::entryPrintVariables(
+            {parts->tkh->text(), curKhSn, documentDate(), tnote()->text(), parts->tyfje->value(), parts->tssje->value()});
+        r.clearVariables();
+        for (const auto &v : vars.values)
+            r.setVariable(v.first, v.second);
+    } else {
+        setPrintVars(r, number, QStringLiteral("spxs"));
+    }
+    return true;
+}
+
+void TF_Spxs::printSaved(const QString &number)
+{
+    report::Report r;
+    if (preparePrint(r, number, QStringLiteral("2"))) {
+        watchReport(r);
+        r.printDirect();
+    }
+    TF_DataModule::instance()->query(QStringLiteral("Q_GoodsPrin"))->close();
+}
+
+void TF_Spxs::openPicker()
+{
+    addMode = QStringLiteral("xs");
+    execWindow("TF_Spxs_Add", this);
+    refreshEntry();
+}
+
+void TF_Spxs::openLineDialog()
+{
+    seleMode = QStringLiteral("spxs");
+    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
+    // A gift line has its own dialog.
+    execWindow(currentLineText(QStringLiteral("t_zp")) == QStringLiteral("(赠品)") ? "TF_Spxs_Sele2" : "TF_Spxs_Sele", this);
+    seleMode.clear();
+    curGoodsSn.clear();
+    refreshEntry();
+}
+
+void TF_Spxs::btnInOutClick()
+{
+    execWindow("TF_Spxs_Import", this);
+    refreshEntry();
+}
+
+void TF_Spxs::btnZpAddClick()
+{
+    addMode = QStringLiteral("xs");
+    execWindow("TF_Spxs_Add2", this);
+    refreshEntry();
+}
+
+void TF_Spxs::btnSeleGhsClick()
+{
+    m_khPanel->showFiltered(m_khPanel->tkey()->text().trimmed());
+    placeCustomerPanel();
+    m_khPanel->tkey()->setFocus();
+}
+
+void TF_Spxs::tSptmKeyDown()
+{
+    const QString code = tSptm()->text().trimmed();
+    // An empty scan would match every goods without a barcode.
+    if (code.isEmpty())
+        return;
+    const std::optional<spxs::Scanned> s = spxs::findBarcode(code, curKhSn);
+    if (!s) {
+        msg::showInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), this);
+        return;
+    }
+    if (s->stockShort()) {
+        if (!textutil::strToBool(SysPara.cs_kc)) {
+            msg::showInfo(QStringLiteral("库存数量小于销售数量，不能出库！"), this);
+            return;
+        }
+        if (!msg::askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"), this))
+            return;
+    }
+    writeEntryLines([&](const QString &n) { spxs::insertScannedLine(n, *s, code); });
+    tSptm()->clear();
+}
+
+bool TF_Spxs::windowKey(int key)
+{
+    if (m_khPanel->isVisible()) {
+        switch (key) {
+        case Qt::Key_F5:
+            m_khPanel->btnOKClick();
+            return true;
+        case Qt::Key_F9:
+            m_khPanel->btnModiClick();
+            return true;
+        case Qt::Key_F8:
+            m_khPanel->btnAddClick();
+            return true;
+        case Qt::Key_F2:
+            m_khPanel->filter(m_khPanel->tkey()->text().trimmed());
+            m_khPanel->tkey()->setFocus();
+            return true;
+        case Qt::Key_Escape:
+            m_khPanel->hide();
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void TF_Spxs::hidePanels() { m_khPanel->hide(); }
+
+void TF_Spxs::closeQueries()
+{
+    DocWindow::closeQueries();
+    m_khPanel->query()->close();
+}
+
+void TF_Spxs::resizeEvent(QResizeEvent *e)
+{
+    DocWindow::resizeEvent(e);
+    placeCustomerPanel();
+}
+
+void TF_Spxs::placeCustomerPanel()
+{
+    QWidget *page = entryPage();
+    m_khPanel->setGeometry(page->width() / 6, 40, page->width() * 2 / 3, qMax(200, page->height() - 120));
+}

@@ -1,0 +1,101 @@
+#include "trading/spxsentry.h"
+
+#include "core/balance.h"
+#include "core/capitals.h"
+#include "core/db.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "platform/displayformat.h"
+#include "trading/tradeentry.h"
+
+namespace spxs {
+
+namespace {
+const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("XS")); }
+} // namespace
+
+QString priceColumn(const QString &khTypeSn)
+{
+    if (khTypeSn.size() == 4 && khTypeSn.startsWith(QLatin1String("100")) && khTypeSn.at(3) >= QLatin1Char('1') &&
+        khTypeSn.at(3) <= QLatin1Char('5'))
+        return QStringLiteral("g_sj") + khTypeSn.at(3);
+    return QStringLiteral("g_sj");
+}
+
+std::optional<Scanned> findBarcode(const QString &code, const QString &customerSn)
+{
+    const QString sn = trading::trade::goodsOfCode(code);
+    if (sn.isEmpty())
+        return std::nullopt;
+    const QString price = priceColumn(getKhTypeSn(customerSn));
+    const RowSet g = db::readRows(QStringLiteral("select dw_name,g_kc,g_pjjj,") + price +
+                                      QStringLiteral(" from jxc_goods where g_sn=?"),
+                                  {sn});
+    if (g.rowCount() == 0)
+        return std::nullopt;
+    Scanned s;
+    s.goodsSn = sn;
+    s.unit = g.text(0, QStringLiteral("dw_name"));
+    s.stock = g.number(0, QStringLiteral("g_kc"));
+    s.avgCost = g.number(0, QStringLiteral("g_pjjj"));
+    s.price = g.number(0, price);
+    const QString quote = getLastPrice(customerSn, sn);
+    if (!quote.isEmpty())
+        s.price = quote.toDouble();
+    const RowSet u = trading::trade::unitOfCode(sn, code, QStringLiteral("dw_name,g_zhxs,") + price);
+    if (u.rowCount() > 0) {
+        s.unit = u.text(0, 0);
+        s.factor = u.number(0, QStringLiteral("g_zhxs"));
+        s.price = u.number(0, price);
+    }
+    return s;
+}
+
+void insertScannedLine(const QString &number, const Scanned &s, const QString &code)
+{
+    const double cost = s.factor * s.avgCost;
+    db::insertRow(QStringLiteral("jxc_lsxssp"),
+                  {{"gl_djh", number}, {"ls_dj", s.price}, {"ls_sl", 1}, {"ls_zje", trading::trade::lineAmount(s.price)}, {"ls_dzl", 1},
+                   {"ls_zhje", s.price}, {"g_sn", s.goodsSn}, {"a_name", curAdmin}, {"t_zp", QString()},
+                   {"g_zhxs", s.factor}, {"ls_zsl", s.factor}, {"dw_name", s.unit}, {"g_sptm", code},
+                   {"ls_cbj", cost}, {"ls_zcb", trading::trade::lineAmount(cost)}});
+}
+
+QString dueText(const QString &number) { return trading::trade::dueText(kind(), number); }
+
+double save(const Header &h, int lines, bool writeSaveLog)
+{
+    return trading::trade::save(kind(), {h.number, h.date, h.customerSn, h.due, h.received, h.jsfs, h.note}, lines,
+                                writeSaveLog);
+}
+
+PrintVars entryPrintVariables(const EntryPrint &e)
+{
+    PrintVars out;
+    out.clearFirst = true;
+    const auto set = [&out](const char *name, const QString &v) { out.values.append({QString::fromLatin1(name), reportText(v)}); };
+    const auto plain = [](double v) { return db::numberText(v); };
+    const auto capital = [](double v) { return capitals::amountToCapital(displayformat::formatNumber(v, QStringLiteral("#.00"))); };
+    set("comName", SysPara.c_name);
+    set("comTele", SysPara.c_tele);
+    set("comAddress", SysPara.c_address);
+    set("khName", e.customerName.trimmed());
+    const RowSet c = db::readRows(QStringLiteral("select kh_lxr,kh_tele,kh_address,kh_note from jxc_khxx where kh_sn=?"),
+                                  {e.customerSn});
+    const auto col = [&c](const char *f) { return c.rowCount() > 0 ? c.text(0, QString::fromLatin1(f)) : QString(); };
+    set("khLxr", col("kh_lxr"));
+    set("khTele", col("kh_tele"));
+    set("khAddress", col("kh_address"));
+    set("khNote", col("kh_note"));
+    set("jhDate", e.date.toString(QStringLiteral("yyyy-MM-dd")));
+    set("Note", e.note);
+    set("xxyh", QString());
+    set("xxyf", plain(e.due));
+    set("xxsf", plain(e.received));
+    set("yf", capital(e.due));
+    set("sf", capital(e.received));
+    set("ljqkje", plain(getBalance(e.customerSn, QStringLiteral("kh")).toDouble() + e.due - e.received));
+    return out;
+}
+
+} // namespace spxs
