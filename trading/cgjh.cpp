@@ -16,6 +16,7 @@
 #include "trading/docaudit.h"
 #include "trading/cgjhprint.h"
 #include "trading/docpending.h"
+#include "trading/docquery.h"
 #include "trading/partypanel.h"
 
 #include <QComboBox>
@@ -99,9 +100,14 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
         curGoodsSn.clear();
         addMode = QStringLiteral("cgjh");
     };
+    m_query = new DocQuery(kind(), queryPage());
+    queryPage()->layout()->addWidget(m_query);
+    m_query->exitWindow = [this] { btnCancelClick(); };
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
             m_pending->enter(auditAllowed());
+        else if (page == 2)
+            m_query->enter(auditAllowed());
     });
 
     QWidget::setTabOrder(tSptm(), parts->tghs);
@@ -143,6 +149,7 @@ void TF_Cgjh::activateWindowParts()
     m_ghsPanel->openList();
     formats::setMoneyEditFormat(parts->tsfje, amountDecimals);
     formats::setMoneyEditFormat(parts->tyfje, amountDecimals);
+    m_query->setPeriod(queryFrom(), queryTo());
 }
 
 void TF_Cgjh::setAmountsVisible(bool on)
@@ -241,6 +248,8 @@ void TF_Cgjh::tSptmKeyDown()
 
 bool TF_Cgjh::windowKey(int key)
 {
+    if (m_query->windowKey(key))
+        return true;
     if (m_ghsPanel->isVisible()) {
         switch (key) {
         case Qt::Key_F5:
@@ -275,6 +284,7 @@ void TF_Cgjh::closeQueries()
 {
     DocWindow::closeQueries();
     m_ghsPanel->query()->close();
+    m_query->closeQueries();
 }
 
 void TF_Cgjh::resizeEvent(QResizeEvent *e)

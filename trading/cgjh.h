@@ -9,6 +9,7 @@
 namespace Ui { class TF_Cgjh; }
 class CurrencyEdit;
 class DocPending;
+class DocQuery;
 class QComboBox;
 class QToolButton;
 class PartyPanel;
@@ -30,6 +31,7 @@ public:
     QPushButton *btnInOut() const;
     PartyPanel *ghsPanel() const { return m_ghsPanel; }
     DocPending *pending() const { return m_pending; }
+    DocQuery *query() const { return m_query; }
 
 public slots:
     void tSptmKeyDown();
@@ -58,6 +60,7 @@ private:
     Ui::TF_Cgjh *parts;
     PartyPanel *m_ghsPanel;
     DocPending *m_pending;
+    DocQuery *m_query;
 };
 
 extern TF_Cgjh *F_Cgjh;

@@ -25,13 +25,17 @@
 
 using namespace trading;
 
+using trading::pending::partyTable;
+using trading::pending::PartyTable;
+
 namespace {
 
-struct PartyTable {
-    QString table, code, name, shortCode;
-};
+QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
 
-// The party table of a kind (suppliers or customers); empty for the others.
+} // namespace
+
+namespace trading::pending {
+
 PartyTable partyTable(const DocWindowKind &k)
 {
     if (k.party == Party::Supplier)
@@ -40,12 +44,6 @@ PartyTable partyTable(const DocWindowKind &k)
         return {QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"), QStringLiteral("kh_name"), QStringLiteral("kh_jm")};
     return {};
 }
-
-QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
-
-} // namespace
-
-namespace trading::pending {
 
 QString partyKey(const QString &text)
 {

@@ -21,6 +21,12 @@ class QPushButton;
 
 namespace trading::pending {
 
+// The party table of a kind (suppliers or customers); empty for the others.
+struct PartyTable {
+    QString table, code, name, shortCode;
+};
+PartyTable partyTable(const DocWindowKind &k);
+
 // Party key words that mean "no party filter".
 QString partyKey(const QString &text);
 // The list of pending headers: status 0, party name joined, newest first; params from

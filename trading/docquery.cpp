@@ -1,0 +1,636 @@
+#include "trading/docquery.h"
+
+#include "core/apppaths.h"
+#include "core/formats.h"
+#include "core/listquery.h"
+#include "core/session.h"
+#include "platform/datagrid.h"
+#include "platform/gridexport.h"
+#include "platform/messages.h"
+#include "platform/period.h"
+#include "platform/report.h"
+#include "trading/docpending.h"
+#include "trading/partylist.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace trading;
+using trading::pending::partyTable;
+using trading::pending::PartyTable;
+
+namespace trading::query {
+
+namespace {
+
+// clang-format off
+const QList<QueryKind> &queryKinds()
+{
+    static const QList<QueryKind> k = {
+        {QStringLiteral("CJ"), QStringLiteral("jh_zsl"), QStringLiteral("jh_zje"), QStringLiteral("cj"),
+         {QStringLiteral("cj"), QStringLiteral("ct")}, QStringLiteral("采购入库"),
+         QStringLiteral("供货商采购业务单据表"),
+         QStringLiteral("cgjhdjb"), QStringLiteral("cgjhhzb"), QStringLiteral("cgjhmxb")},
+    };
+    return k;
+}
+// clang-format on
+
+// The party condition on the party table's alias, its values appended to params.
+QString partyCondition(const DocWindowKind &k, const QString &alias, const PartyFilter &party, QVariantList &params)
+{
+    if (pending::partyKey(party.text).isEmpty())
+        return QString();
+    const PartyTable p = partyTable(k);
+    if (!party.code.isEmpty()) {
+        params << party.code;
+        return QStringLiteral(" and %1.%2=?").arg(alias, p.code);
+    }
+    const QString like = QLatin1Char('%') + pending::partyKey(party.text) + QLatin1Char('%');
+    params << like << like << like;
+    return QStringLiteral(" and (%1.%2 like ? or %1.%3 like ? or %1.%4 like ?)").arg(alias, p.code, p.name, p.shortCode);
+}
+
+QString flagCondition(const StockDocKind &d, const QString &alias)
+{
+    return d.flag.isEmpty() ? QString() : QStringLiteral(" and %1.%2=%3").arg(alias, d.flag).arg(d.flagValue);
+}
+
+const QueryKind &rowOf(const DocWindowKind &k)
+{
+    const QueryKind *q = queryKind(k.prefix);
+    Q_ASSERT(q);
+    return *q;
+}
+
+} // namespace
+
+const QueryKind *queryKind(const QString &prefix)
+{
+    for (const QueryKind &q : queryKinds())
+        if (q.prefix == prefix)
+            return &q;
+    return nullptr;
+}
+
+Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party)
+{
+    const StockDocKind &d = *k.doc;
+    const PartyTable p = partyTable(k);
+    Sql s;
+    s.params = {period::startValue(from), period::endValue(to)};
+    s.text = QStringLiteral("select a.gl_djh as djh,a.%1,a.%2 as rq,a.%3 as yfje,a.%4 as sfje,(a.%3-a.%4-a.%5) as wfje,"
+                            "a.%5 as yhje,'%6' as zflx,a.%7 as dnote,a.a_name,b.%8,b.%9,'1' as dsort,a.%10,a.%11")
+                 .arg(d.party, d.date, d.due, d.paid, d.yhje, rowOf(k).kindText, d.note, p.name, p.shortCode)
+                 .arg(d.checker, d.chkrq);
+    s.text += QStringLiteral(" from %1 a,%2 b where a.%3=b.%4 and a.%5=1%6 and a.%7>=? and a.%7<=?")
+                  .arg(d.header, p.table, d.party, p.code, d.status, flagCondition(d, QStringLiteral("a")), d.date);
+    s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
+    s.text += QStringLiteral(" order by a.%1 desc,a.gl_djh desc").arg(d.date);
+    return s;
+}
+
+Sql hzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party)
+{
+    const StockDocKind &d = *k.doc;
+    const QueryKind &q = rowOf(k);
+    const PartyTable p = partyTable(k);
+    Sql s;
+    s.params = {period::startValue(from), period::endValue(to)};
+    s.text = QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje"
+                            " from jxc_goods a,(select c.g_sn,sum(c.%1) as sl,sum(c.%2) as zje from %3 c,%4 d,%5 e"
+                            " where c.gl_djh=d.gl_djh and d.%6=1%7 and d.%8=e.%9 and d.%10>=? and d.%10<=?")
+                 .arg(q.lineQty, q.lineAmount, d.lines, d.header, p.table, d.status, flagCondition(d, QStringLiteral("d")),
+                      d.party, p.code)
+                 .arg(d.date);
+    s.text += partyCondition(k, QStringLiteral("e"), party, s.params);
+    s.text += QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn");
+    return s;
+}
+
+Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party)
+{
+    const PartyTable p = partyTable(k);
+    Sql s;
+    s.params = {rowOf(k).ledgerFlag};
+    s.text = QStringLiteral("select a.* from jxc_goodslist a,%1 b where a.gl_flag=? and a.%2=b.%3 and a.gl_djh<>''")
+                 .arg(p.table, k.doc->party, p.code);
+    s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
+    s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
+    s.params << period::startValue(from) << period::endValue(to);
+    return s;
+}
+
+Sql documentLinesSql(const QString &number)
+{
+    return {QStringLiteral("select *,gl_sl as sl,gl_zje as zje from jxc_goodslist where gl_djh=? order by id"), {number}};
+}
+
+Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &from, const QDate &to,
+                  const PartyFilter &party)
+{
+    const PartyTable p = partyTable(k);
+    const QueryKind &q = rowOf(k);
+    Sql s;
+    QStringList flags;
+    for (const QString &f : q.goodsFlags) {
+        flags << QStringLiteral("a.gl_flag=?");
+        s.params << f;
+    }
+    s.text = QStringLiteral("select a.* from jxc_goodslist a,%1 b where a.%2=b.%3 and (%4) and a.g_sn=?")
+                 .arg(p.table, k.doc->party, p.code, flags.join(QStringLiteral(" or ")));
+    s.params << goodsSn;
+    s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
+    s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
+    s.params << period::startValue(from) << period::endValue(to);
+    return s;
+}
+
+} // namespace trading::query
+
+namespace {
+
+// Opens the list on the statement and stands the grid on its first row.
+void openOnFirstRow(ListQuery *q, DataGrid *g, const trading::query::Sql &s)
+{
+    q->open(s.text, s.params);
+    if (q->rows().rowCount() > 0)
+        g->setCurrentRow(0);
+}
+
+// A list with its detail grid below it under a caption and a label.
+QWidget *masterDetail(QWidget *parent, DataGrid *&master, DataGrid *&detail, const QString &caption, QLabel *&label)
+{
+    auto *split = new QSplitter(Qt::Vertical, parent);
+    master = new DataGrid(split);
+    auto *lower = new QWidget(split);
+    auto *lv = new QVBoxLayout(lower);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, lower));
+    label = new QLabel(lower);
+    row->addWidget(label);
+    row->addStretch();
+    lv->addLayout(row);
+    detail = new DataGrid(lower);
+    lv->addWidget(detail);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    return split;
+}
+
+GridColumn &sumColumn(DataGrid *g, const QString &field, const QString &caption, int width)
+{
+    GridColumn &c = g->addColumn(field, caption, width);
+    c.summary().setKind(GridSummary::Kind::Sum);
+    return c;
+}
+
+bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
+
+} // namespace
+
+DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_q(trading::query::queryKind(kind.prefix)),
+      m_djbQ(new ListQuery(QStringLiteral("Q_GhsDJ"), QStringLiteral("ADOConn"), this)),
+      m_djbLinesQ(new ListQuery(QStringLiteral("Q_GoodsList"), QStringLiteral("ADOConn"), this)),
+      m_hzbQ(new ListQuery(QStringLiteral("Q_GoodsHZ"), QStringLiteral("ADOConn"), this)),
+      m_hzbLinesQ(new ListQuery(QStringLiteral("Q_GoodsList"), QStringLiteral("ADOConn"), this)),
+      m_mxbQ(new ListQuery(QStringLiteral("Q_GoodsList"), QStringLiteral("ADOConn"), this))
+{
+    Q_ASSERT(m_q);
+    const bool supplier = kind.party == Party::Supplier;
+    const QString partyCaption = supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称");
+    const QString partyField = partyTable(kind).name;
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("查询时间："), this));
+    m_date1 = new QDateEdit(this);
+    m_date1->setObjectName(QStringLiteral("tdate1"));
+    m_date2 = new QDateEdit(this);
+    m_date2->setObjectName(QStringLiteral("tdate2"));
+    period::setupDateEdit(m_date1);
+    period::setupDateEdit(m_date2);
+    bar->addWidget(m_date1);
+    bar->addWidget(new QLabel(QStringLiteral("至"), this));
+    bar->addWidget(m_date2);
+    m_periodButton = new PeriodButton(m_date1, m_date2, this);
+    m_periodButton->setObjectName(QStringLiteral("btnMenu"));
+    bar->addWidget(m_periodButton);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(partyCaption + QStringLiteral("："), this));
+    m_party = new QLineEdit(this);
+    m_party->setObjectName(supplier ? QStringLiteral("tGhsname3") : QStringLiteral("tKhName3"));
+    bar->addWidget(m_party);
+    m_partySele = new QToolButton(this);
+    m_partySele->setObjectName(supplier ? QStringLiteral("btnGhsSele") : QStringLiteral("btnKhSele"));
+    m_partySele->setText(QStringLiteral("…"));
+    bar->addWidget(m_partySele);
+    auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);
+    find->setObjectName(QStringLiteral("btnSearch3"));
+    bar->addWidget(find);
+    bar->addSpacing(12);
+    m_rDjb = new QRadioButton(QStringLiteral("单据表"), this);
+    m_rHzb = new QRadioButton(QStringLiteral("汇总表"), this);
+    m_rMxb = new QRadioButton(QStringLiteral("明细表"), this);
+    m_rDjb->setChecked(true);
+    auto *group = new QButtonGroup(this);
+    for (QRadioButton *r : {m_rDjb, m_rHzb, m_rMxb}) {
+        group->addButton(r);
+        bar->addWidget(r);
+    }
+    bar->addStretch();
+    v->addLayout(bar);
+
+    m_views = new QStackedWidget(this);
+    // 单据表
+    m_views->addWidget(masterDetail(m_views, m_djb, m_djbLines, QStringLiteral("单据的详细信息："), m_label6));
+    m_label6->setObjectName(QStringLiteral("Label6"));
+    m_djb->setDataSet(m_djbQ);
+    m_djb->addColumn(partyField, partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
+    m_djb->addColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90);
+    m_djb->addColumn(QStringLiteral("djh"), QStringLiteral("单据号"), 130);
+    sumColumn(m_djb, QStringLiteral("yfje"), QStringLiteral("应付金额"), 90);
+    sumColumn(m_djb, QStringLiteral("sfje"), QStringLiteral("实付金额"), 90);
+    sumColumn(m_djb, QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90);
+    sumColumn(m_djb, QStringLiteral("yhje"), QStringLiteral("优惠金额"), 90);
+    m_djb->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
+    m_djb->addColumn(QStringLiteral("dnote"), QStringLiteral("备注"), 140);
+    m_djb->addColumn(kind.doc->checker, QStringLiteral("审核人"), 70);
+    m_djb->addColumn(kind.doc->chkrq, QStringLiteral("审核日期"), 90);
+    for (const QString &h : {kind.doc->party, QStringLiteral("zflx"), partyTable(kind).shortCode,
+                             QStringLiteral("dsort")})
+        m_djb->addColumn(h, h == QLatin1String("zflx") ? QStringLiteral("单据类型") : h).setVisible(false);
+    m_djbLines->setDataSet(m_djbLinesQ);
+    m_djbLines->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100).summary().setKind(GridSummary::Kind::Count);
+    m_djbLines->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
+    m_djbLines->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    m_djbLines->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
+    sumColumn(m_djbLines, QStringLiteral("sl"), QStringLiteral("数量"), 80);
+    sumColumn(m_djbLines, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
+    m_djbLines->addColumn(QStringLiteral("gg_name"), QStringLiteral("产品规格"), 90);
+    m_djbLines->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+
+    // 汇总表
+    m_views->addWidget(masterDetail(m_views, m_hzb, m_hzbLines, QStringLiteral("单据详细信息："), m_gname));
+    m_gname->setObjectName(QStringLiteral("gname"));
+    m_hzb->setDataSet(m_hzbQ);
+    m_hzb->setCountPlace(DataGrid::CountPlace::NextColumn);
+    m_hzb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
+    m_hzb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
+    m_hzb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    sumColumn(m_hzb, QStringLiteral("sl"), QStringLiteral("数量"), 80);
+    sumColumn(m_hzb, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
+    sumColumn(m_hzb, QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80);
+    m_hzb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+    m_hzb->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+    m_hzb->addColumn(QStringLiteral("g_bz"), QStringLiteral("备注"), 120);
+    m_hzb->addColumn(QStringLiteral("g_sccs"), QStringLiteral("生产厂商")).setVisible(false);
+    m_hzbLines->setDataSet(m_hzbLinesQ);
+    m_hzbLines->addColumn(QStringLiteral("ghs_name"), partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
+    m_hzbLines->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
+    m_hzbLines->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+    m_hzbLines->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
+    sumColumn(m_hzbLines, QStringLiteral("gl_sl"), QStringLiteral("数量"), 80);
+    sumColumn(m_hzbLines, QStringLiteral("gl_zje"), QStringLiteral("总金额"), 90);
+    m_hzbLines->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    m_hzbLines->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+    m_hzbLines->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+    m_hzbLines->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
+    m_hzbLines->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
+    m_hzbLines->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+
+    // 明细表
+    m_mxb = new DataGrid(m_views);
+    m_views->addWidget(m_mxb);
+    m_mxb->setDataSet(m_mxbQ);
+    m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
+    m_mxb->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
+    m_mxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+    m_mxb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
+    m_mxb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
+    m_mxb->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
+    sumColumn(m_mxb, QStringLiteral("gl_sl"), QStringLiteral("数量"), 80);
+    sumColumn(m_mxb, QStringLiteral("gl_zje"), QStringLiteral("总金额"), 90);
+    m_mxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    m_mxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+    m_mxb->addColumn(QStringLiteral("ghs_name"), partyCaption, 150);
+    m_mxb->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
+    m_mxb->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
+    m_mxb->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+    v->addWidget(m_views, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *chakan = new QPushButton(QStringLiteral("查看单据"), this);
+    chakan->setObjectName(QStringLiteral("btn_Chakan3"));
+    m_prin = new QPushButton(QStringLiteral("打印"), this);
+    m_prin->setObjectName(QStringLiteral("btn_Prin3"));
+    auto *exportButton = new QPushButton(QStringLiteral("导出"), this);
+    exportButton->setObjectName(QStringLiteral("btn_Export3"));
+    m_unChk = new QPushButton(QStringLiteral("取消审核"), this);
+    m_unChk->setObjectName(QStringLiteral("btn_UnChk"));
+    auto *exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("btn_Exit3"));
+    buttons->addStretch();
+    for (QPushButton *b : {chakan, m_prin, exportButton, m_unChk, exitButton})
+        buttons->addWidget(b);
+    v->addLayout(buttons);
+
+    applyColumnRules();
+
+    // The party chooser keeps its code to itself: the entry page's party code stays the
+    // entry page's.
+    PartyListConfig chooser = supplier ? partylist::supplierChooser() : partylist::customerChooser();
+    chooser.chosenSn = nullptr;
+    m_partyPanel = new PartyListPanel(chooser, this);
+    m_partyPanel->attach(m_party);
+    connect(m_partySele, &QToolButton::clicked, this, [this] { m_partyPanel->showFor(m_party); });
+    connect(m_partyPanel, &PartyListPanel::chosen, this, [this](QLineEdit *, const QString &sn, const QString &) {
+        m_partyCode = sn;
+        search();
+    });
+
+    connect(find, &QPushButton::clicked, this, &DocQuery::search);
+    connect(m_party, &QLineEdit::returnPressed, this, &DocQuery::search);
+    // A changed name no longer stands for the code the chooser took.
+    connect(m_party, &QLineEdit::textEdited, this, [this] { m_partyCode.clear(); });
+    connect(m_periodButton, &PeriodButton::periodChosen, this, &DocQuery::search);
+    connect(m_rDjb, &QRadioButton::clicked, this, [this] { setView(View::Djb); });
+    connect(m_rHzb, &QRadioButton::clicked, this, [this] { setView(View::Hzb); });
+    connect(m_rMxb, &QRadioButton::clicked, this, [this] { setView(View::Mxb); });
+    connect(m_djb, &DataGrid::currentRowChanged, this, &DocQuery::setDjDetailList);
+    connect(m_hzb, &DataGrid::currentRowChanged, this, &DocQuery::setGoodsList);
+    connect(chakan, &QPushButton::clicked, this, &DocQuery::preview);
+    connect(m_prin, &QPushButton::clicked, this, &DocQuery::print);
+    connect(exportButton, &QPushButton::clicked, this, &DocQuery::exportList);
+    connect(m_unChk, &QPushButton::clicked, this, &DocQuery::unCheck);
+    connect(exitButton, &QPushButton::clicked, this, [this] {
+        if (exitWindow)
+            exitWindow();
+    });
+    auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, this, &DocQuery::search);
+    f2->setContext(Qt::WidgetWithChildrenShortcut);
+
+    // Right-click on the lists whose rows name a document.
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocQuery::preview);
+    QAction *unChkAction = menu->addAction(QStringLiteral("取消审核(&Z)"), this, &DocQuery::unCheck);
+    for (DataGrid *g : {m_djb, m_hzbLines, m_mxb}) {
+        connect(g, &DataGrid::rowDoubleClicked, this, &DocQuery::preview);
+        g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g, menu, unChkAction](const QPoint &pos) {
+            unChkAction->setEnabled(m_unChk->isEnabled());
+            menu->exec(g->view()->viewport()->mapToGlobal(pos));
+        });
+    }
+}
+
+void DocQuery::applyColumnRules()
+{
+    bool priceShown = true;
+    if (m_kind.priceRight == PriceRight::Cost)
+        priceShown = showCostPrice;
+    else if (m_kind.priceRight == PriceRight::Sale)
+        priceShown = showSalePrice;
+    m_priceShown = priceShown;
+    const auto money = [](DataGrid *g, std::initializer_list<const char *> fields, bool shown) {
+        for (const char *f : fields)
+            if (GridColumn *c = g->column(QString::fromLatin1(f))) {
+                formats::setMoneyColumnFormat(*c, amountDecimals);
+                if (c->summary().kind() == GridSummary::Kind::Sum)
+                    formats::setMoneySummaryFormat(c->summary(), amountDecimals);
+                c->setVisible(shown);
+            }
+    };
+    const auto qty = [](DataGrid *g, std::initializer_list<const char *> fields) {
+        for (const char *f : fields)
+            if (GridColumn *c = g->column(QString::fromLatin1(f))) {
+                formats::setQtyColumnFormat(*c, qtyDecimals);
+                formats::setQtySummaryFormat(c->summary(), qtyDecimals);
+            }
+    };
+    money(m_djb, {"yfje", "sfje", "wfje", "yhje"}, true);
+    money(m_djbLines, {"gl_dj"}, priceShown);
+    money(m_djbLines, {"zje"}, true);
+    money(m_hzb, {"zje"}, priceShown);
+    money(m_hzbLines, {"gl_dj", "gl_zje"}, priceShown);
+    money(m_mxb, {"gl_dj", "gl_zje"}, priceShown);
+    qty(m_djbLines, {"sl"});
+    qty(m_hzb, {"sl", "g_kc"});
+    qty(m_hzbLines, {"gl_sl"});
+    qty(m_mxb, {"gl_sl"});
+    const bool colours = !off(SysPara.cs_ys);
+    const bool notes = !off(SysPara.cs_possk);
+    for (DataGrid *g : {m_djb, m_djbLines, m_hzb, m_hzbLines, m_mxb}) {
+        if (GridColumn *c = g->column(QStringLiteral("color_name")))
+            c->setVisible(colours);
+        for (const char *f : {"t_ph", "g_bz", "dnote"})
+            if (GridColumn *c = g->column(QString::fromLatin1(f)))
+                c->setVisible(notes);
+        g->applyColumns();
+    }
+    m_prin->setEnabled(priceShown);
+}
+
+void DocQuery::setPeriod(const QDate &from, const QDate &to)
+{
+    m_date1->setDate(from);
+    m_date2->setDate(to);
+}
+
+void DocQuery::enter(bool auditAllowed)
+{
+    m_unChk->setEnabled(auditAllowed);
+    applyColumnRules();
+    m_party->clear();
+    m_partyCode.clear();
+    m_rDjb->setChecked(true);
+    setView(View::Djb);
+}
+
+void DocQuery::setParty(const QString &code, const QString &name)
+{
+    m_party->setText(name);
+    m_partyCode = code;
+}
+
+bool DocQuery::windowKey(int key) { return m_partyPanel->windowKey(key); }
+
+DocQuery::View DocQuery::view() const
+{
+    if (m_rHzb->isChecked())
+        return View::Hzb;
+    if (m_rMxb->isChecked())
+        return View::Mxb;
+    return View::Djb;
+}
+
+void DocQuery::setView(View v)
+{
+    QRadioButton *r = v == View::Hzb ? m_rHzb : v == View::Mxb ? m_rMxb : m_rDjb;
+    r->setChecked(true);
+    m_views->setCurrentIndex(static_cast<int>(v));
+    search();
+}
+
+DataGrid *DocQuery::currentGrid() const
+{
+    switch (view()) {
+    case View::Hzb: return m_hzb;
+    case View::Mxb: return m_mxb;
+    case View::Djb: break;
+    }
+    return m_djb;
+}
+
+trading::query::PartyFilter DocQuery::partyFilter() const { return {m_party->text(), m_partyCode}; }
+
+void DocQuery::search()
+{
+    m_label6->clear();
+    m_partyPanel->hide();
+    m_djb->clearFilter();
+    const QDate d1 = m_date1->date(), d2 = m_date2->date();
+    switch (view()) {
+    case View::Djb:
+        openOnFirstRow(m_djbQ, m_djb, trading::query::djbSql(m_kind, d1, d2, partyFilter()));
+        setDjDetailList();
+        break;
+    case View::Hzb:
+        openOnFirstRow(m_hzbQ, m_hzb, trading::query::hzbSql(m_kind, d1, d2, partyFilter()));
+        setGoodsList();
+        break;
+    case View::Mxb:
+        openOnFirstRow(m_mxbQ, m_mxb, trading::query::mxbSql(m_kind, d1, d2, partyFilter()));
+        break;
+    }
+}
+
+void DocQuery::setDjDetailList()
+{
+    m_label6->clear();
+    const int r = m_djb->currentRow();
+    if (r < 0) {
+        m_djbLinesQ->close();
+        return;
+    }
+    const RowSet &rows = m_djbQ->rows();
+    const QString number = rows.text(r, QStringLiteral("djh"));
+    m_label6->setText(number + QLatin1Char(' ') + rows.text(r, partyTable(m_kind).name));
+    openOnFirstRow(m_djbLinesQ, m_djbLines, trading::query::documentLinesSql(number));
+}
+
+void DocQuery::setGoodsList()
+{
+    const int r = m_hzb->currentRow();
+    if (r < 0) {
+        m_gname->clear();
+        m_hzbLinesQ->close();
+        return;
+    }
+    const RowSet &rows = m_hzbQ->rows();
+    m_gname->setText(rows.text(r, QStringLiteral("g_name")));
+    const QString goods = rows.text(r, QStringLiteral("g_sn"));
+    openOnFirstRow(m_hzbLinesQ, m_hzbLines,
+                   trading::query::goodsLinesSql(m_kind, goods, m_date1->date(), m_date2->date(), partyFilter()));
+}
+
+QString DocQuery::currentNumber() const
+{
+    const auto numberOf = [](DataGrid *g, ListQuery *q, const char *field) {
+        const int r = g->currentRow();
+        return r < 0 ? QString() : q->rows().text(r, QString::fromLatin1(field));
+    };
+    switch (view()) {
+    case View::Hzb: return numberOf(m_hzbLines, m_hzbLinesQ, "gl_djh");
+    case View::Mxb: return numberOf(m_mxb, m_mxbQ, "gl_djh");
+    case View::Djb: break;
+    }
+    return numberOf(m_djb, m_djbQ, "djh");
+}
+
+void DocQuery::preview()
+{
+    const QString number = currentNumber();
+    // Only the window's own documents preview (the goods detail also lists other kinds).
+    if (number.startsWith(m_kind.prefix) && previewDocument)
+        previewDocument(number);
+}
+
+void DocQuery::print()
+{
+    if (!m_priceShown)
+        return;
+    QString file;
+    QString setName;
+    ListQuery *q = nullptr;
+    switch (view()) {
+    case View::Djb:
+        file = m_kind.djbTemplate, setName = m_q->djbSet, q = m_djbQ;
+        break;
+    case View::Hzb:
+        file = m_kind.hzbTemplate, setName = m_q->hzbSet, q = m_hzbQ;
+        break;
+    case View::Mxb:
+        file = m_kind.mxbTemplate, setName = m_q->mxbSet, q = m_mxbQ;
+        break;
+    }
+    if (view() == View::Djb && q->rows().rowCount() == 0)
+        return;
+    report::Report r;
+    if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
+        return;
+    if (view() == View::Djb) {
+        // The documents print as the grid filters them.
+        const RowFilter f = m_djb->currentFilter();
+        r.setDataSet(setName, q, [f, q](int row) { return f.accepts(q->rows(), row); });
+        r.setVariable(QStringLiteral("bTitle"), QLatin1Char('\'') + m_q->djbTitle + QLatin1Char('\''));
+    } else {
+        r.setDataSet(setName, q);
+    }
+    const auto quoted = [](const QDate &d) {
+        return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    };
+    r.setVariable(QStringLiteral("date1"), quoted(m_date1->date()));
+    r.setVariable(QStringLiteral("date2"), quoted(m_date2->date()));
+    r.showPreview(this);
+}
+
+void DocQuery::exportList() { gridexport::exportGrid(currentGrid(), this); }
+
+void DocQuery::unCheck()
+{
+    if (view() != View::Djb) {
+        msg::showInfo(QStringLiteral("取消审核只能在单据表进行！"), this);
+        return;
+    }
+    if (!m_unChk->isEnabled())
+        return;
+    const QString number = currentNumber();
+    if (number.isEmpty())
+        return;
+    unChkResult.clear();
+    m_kind.cancel(number);
+    if (unChkResult == QLatin1String("ok"))
+        search();
+}
+
+void DocQuery::closeQueries()
+{
+    for (ListQuery *q : {m_djbQ, m_djbLinesQ, m_hzbQ, m_hzbLinesQ, m_mxbQ})
+        q->close();
+}

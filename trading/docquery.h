@@ -1,0 +1,160 @@
+#pragma once
+// The query page of a stock-document window: the audited documents of a period in three
+// views — 单据表 (documents, with the ledger rows of the selected one below), 汇总表
+// (totals per goods in base units, with the selected goods' ledger rows below) and 明细表
+// (the kind's ledger rows) — filtered by the period and the party, with the period
+// shortcuts, document preview, list printing, export and cancel-audit (单据表 only).
+//
+// What differs between kinds (the line columns summed, the ledger flags, the row's kind
+// text, the three list templates and their data set names) is the kind's query row below;
+// the SQL is built from it and from the kind's tables. The database work is in plain
+// functions (namespace trading::query) a test calls without the page.
+
+#include "trading/dockinds.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+
+class DataGrid;
+class ListQuery;
+class PartyListPanel;
+class PeriodButton;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace trading::query {
+
+struct QueryKind {
+    QString prefix;
+    QString lineQty, lineAmount;   // line columns the 汇总表 sums (base-unit quantity, amount)
+    QString ledgerFlag;            // the kind's ledger rows (明细表)
+    QStringList goodsFlags;        // ledger rows of the 汇总表's goods detail
+    QString kindText;              // the 单据表's 单据类型
+    QString djbTitle;              // bTitle of the 单据表 print
+    // Data set names of the three list templates (the templates are the window row's).
+    QString djbSet, hzbSet, mxbSet;
+};
+
+// The query row of a prefix; nullptr for a kind without a query page here yet.
+const QueryKind *queryKind(const QString &prefix);
+
+// The party filter of a query: the text of the party edit and the code the chooser
+// took. A blank text (or one of the chooser's words for "all") filters nothing; else the
+// chosen code filters, and without a chosen code the text is looked for in the party's
+// code, name and short code.
+struct PartyFilter {
+    QString text;
+    QString code;
+};
+
+struct Sql {
+    QString text;
+    QVariantList params;
+};
+
+Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party);
+Sql hzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party);
+Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party);
+// The ledger rows of one document (单据表's detail).
+Sql documentLinesSql(const QString &number);
+// The ledger rows of one goods item in the period (汇总表's detail).
+Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &from, const QDate &to,
+                  const PartyFilter &party);
+
+} // namespace trading::query
+
+class DocQuery : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class View { Djb, Hzb, Mxb };
+
+    explicit DocQuery(const trading::DocWindowKind &kind, QWidget *parent = nullptr);
+
+    // Previews the stored document of a number (the window's document print); unset:
+    // 查看单据 does nothing.
+    std::function<void(const QString &number)> previewDocument;
+    // Closes the window (退出).
+    std::function<void()> exitWindow;
+
+    // The activation's period.
+    void setPeriod(const QDate &from, const QDate &to);
+    // Entering the page: party cleared, 单据表 chosen and searched; 取消审核 with the audit
+    // right, 打印 and the price columns with the price right.
+    void enter(bool auditAllowed);
+    // The chooser took a party: its name into the edit, its code for the query.
+    void setParty(const QString &code, const QString &name);
+    // F5 and Esc while the party list is shown; true when taken.
+    bool windowKey(int key);
+
+    View view() const;
+    void setView(View v);
+    // The number of the current row of the shown view's list (单据表, the 汇总表's detail,
+    // 明细表), "" when it has none.
+    QString currentNumber() const;
+
+    QDateEdit *tdate1() const { return m_date1; }
+    QDateEdit *tdate2() const { return m_date2; }
+    PeriodButton *btnMenu() const { return m_periodButton; }
+    QLineEdit *tPartyName() const { return m_party; }
+    QToolButton *btnPartySele() const { return m_partySele; }
+    PartyListPanel *partyPanel() const { return m_partyPanel; }
+    QRadioButton *rDjb() const { return m_rDjb; }
+    QRadioButton *rHzb() const { return m_rHzb; }
+    QRadioButton *rMxb() const { return m_rMxb; }
+    QPushButton *btnPrin() const { return m_prin; }
+    QPushButton *btnUnChk() const { return m_unChk; }
+    DataGrid *djbGrid() const { return m_djb; }
+    DataGrid *djbLinesGrid() const { return m_djbLines; }
+    DataGrid *hzbGrid() const { return m_hzb; }
+    DataGrid *hzbLinesGrid() const { return m_hzbLines; }
+    DataGrid *mxbGrid() const { return m_mxb; }
+    ListQuery *djbQuery() const { return m_djbQ; }
+    ListQuery *djbLinesQuery() const { return m_djbLinesQ; }
+    ListQuery *hzbQuery() const { return m_hzbQ; }
+    ListQuery *hzbLinesQuery() const { return m_hzbLinesQ; }
+    ListQuery *mxbQuery() const { return m_mxbQ; }
+    QLabel *label6() const { return m_label6; }
+    QLabel *gname() const { return m_gname; }
+    // The shown view's main grid (what 导出 writes).
+    DataGrid *currentGrid() const;
+    // Closes the page's queries (the window closes).
+    void closeQueries();
+
+public slots:
+    void search();
+    void setDjDetailList();
+    void setGoodsList();
+    void preview();
+    void print();
+    void exportList();
+    void unCheck();
+
+private:
+    void applyColumnRules();
+    trading::query::PartyFilter partyFilter() const;
+
+    const trading::DocWindowKind &m_kind;
+    const trading::query::QueryKind *m_q;
+    bool m_priceShown = true;
+    QString m_partyCode;
+    ListQuery *m_djbQ, *m_djbLinesQ, *m_hzbQ, *m_hzbLinesQ, *m_mxbQ;
+    QDateEdit *m_date1, *m_date2;
+    PeriodButton *m_periodButton;
+    QLineEdit *m_party;
+    QToolButton *m_partySele;
+    PartyListPanel *m_partyPanel = nullptr;
+    QRadioButton *m_rDjb, *m_rHzb, *m_rMxb;
+    QStackedWidget *m_views;
+    DataGrid *m_djb, *m_djbLines, *m_hzb, *m_hzbLines, *m_mxb;
+    QLabel *m_label6, *m_gname;
+    QPushButton *m_prin, *m_unChk;
+};
