@@ -16,6 +16,7 @@
 #include "trading/docaudit.h"
 #include "trading/cgjhprint.h"
 #include "trading/docpending.h"
+#include "trading/docprint.h"
 #include "trading/docquery.h"
 #include "trading/partypanel.h"
 
@@ -103,6 +104,9 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     m_query = new DocQuery(kind(), queryPage());
     queryPage()->layout()->addWidget(m_query);
     m_query->exitWindow = [this] { btnCancelClick(); };
+    m_query->previewDocument = [this](const QString &number) {
+        trading::docprint::previewDocument(number, {kind().prefix}, this);
+    };
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
             m_pending->enter(auditAllowed());
