@@ -29,6 +29,9 @@ QString noDataText() { return QStringLiteral("模板中没有数据，不能进�
 StepImportWindow::StepImportWindow(QWidget *parent) : QDialog(parent), ui(new Ui::StepImportWindow)
 {
     ui->setupUi(this);
+    // Whichever step shows takes the whole window; its buttons stand at the bottom.
+    ui->topLayout->setStretchFactor(ui->RzPanel3, 1);
+    ui->topLayout->setStretchFactor(ui->RzPanel4, 1);
     ui->cxGrid4->setDataSet(basket());
     connect(ui->btnOpen, &QPushButton::clicked, this, &StepImportWindow::btnOpenClick);
     connect(ui->btnNext, &QPushButton::clicked, this, &StepImportWindow::btnNextClick);
