@@ -1,5 +1,7 @@
 #include "trading/dockinds.h"
 
+#include "core/session.h"
+
 #include "core/dberror.h"
 #include "core/unaudit.h"
 
@@ -131,6 +133,15 @@ const DocWindowKind &docWindowKind(const QString &prefix)
         if (k.prefix == prefix)
             return k;
     throw DbError(QStringLiteral("未知的单据类型：") + prefix);
+}
+
+bool pricesShown(const DocWindowKind &k)
+{
+    if (k.priceRight == PriceRight::Cost)
+        return showCostPrice;
+    if (k.priceRight == PriceRight::Sale)
+        return showSalePrice;
+    return true;
 }
 
 } // namespace trading

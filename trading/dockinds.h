@@ -71,5 +71,7 @@ struct DocWindowKind {
 
 // The row of a prefix (CJ CT XS XT SC ST LY LT PD); throws DbError for another.
 const DocWindowKind &docWindowKind(const QString &prefix);
+// Whether the operator sees the kind's prices and amounts (showCostPrice / showSalePrice).
+bool pricesShown(const DocWindowKind &k);
 
 } // namespace trading

@@ -6,6 +6,7 @@
 #include "core/listquery.h"
 #include "core/modidate.h"
 #include "core/textutil.h"
+#include "core/session.h"
 #include "core/transaction.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
@@ -246,6 +247,17 @@ qint64 DocPending::selectedHeaderId() const
 
 void DocPending::enter(bool auditAllowed)
 {
+    // The lines' prices and amounts follow the price right, colour and note the parameters.
+    const bool priceShown = trading::pricesShown(m_kind);
+    for (int i = 0; i < m_lineGrid->columnCount(); ++i) {
+        GridColumn &c = m_lineGrid->columnAt(i);
+        if (c.field().endsWith(QLatin1String("dj")) || c.field().endsWith(QLatin1String("zje")))
+            c.setVisible(priceShown);
+    }
+    const auto on = [](const QString &v) { return !(v == QLatin1String("0") || v == QLatin1String("False")); };
+    m_lineGrid->column(QStringLiteral("color_name"))->setVisible(on(SysPara.cs_ys));
+    m_lineGrid->column(QStringLiteral("t_ph"))->setVisible(on(SysPara.cs_possk));
+    m_lineGrid->applyColumns();
     m_key->clear();
     m_party->clear();
     m_check->setEnabled(auditAllowed);

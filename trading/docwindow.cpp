@@ -198,11 +198,7 @@ void DocWindow::applyFormats()
         c->setVisible(!off(SysPara.cs_ys));
     if (GridColumn *c = g->column(QStringLiteral("t_ph")))
         c->setVisible(!off(SysPara.cs_possk));
-    bool priceShown = true;
-    if (m_kind.priceRight == PriceRight::Cost)
-        priceShown = showCostPrice;
-    else if (m_kind.priceRight == PriceRight::Sale)
-        priceShown = showSalePrice;
+    const bool priceShown = pricesShown(m_kind);
     for (const QString &f : m_fields.price)
         if (GridColumn *c = g->column(f)) {
             formats::setMoneyColumnFormat(*c, amountDecimals);

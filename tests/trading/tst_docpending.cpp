@@ -66,6 +66,7 @@ private slots:
     void headerTotalsAfterLineChanges();
     void deletingADocument();
     void auditAllPastTheStocktakingBarrier();
+    void lineColumnsFollowRightAndParameters();
 
 private:
     QStringList listed() const
@@ -192,6 +193,20 @@ void TestDocPending::auditAllPastTheStocktakingBarrier()
     QCOMPARE(listed(), QStringList{"CJ16061210001"});
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhd where j_status=1")), QStringLiteral("2"));
     QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")).toDouble(), 3.0);
+}
+
+void TestDocPending::lineColumnsFollowRightAndParameters()
+{
+    const auto shown = [this](const char *f) { return p->linesGrid()->column(QString::fromLatin1(f))->isVisible(); };
+    showCostPrice = false;
+    SysPara.cs_possk = QStringLiteral("False");
+    p->enter(true);
+    QVERIFY(!shown("jh_dj") && !shown("jh_zje") && !shown("t_ph"));
+    QVERIFY(shown("jh_sl") && shown("g_name"));
+    showCostPrice = true;
+    SysPara.cs_possk = QStringLiteral("True");
+    p->enter(true);
+    QVERIFY(shown("jh_dj") && shown("jh_zje") && shown("t_ph"));
 }
 
 QTEST_MAIN(TestDocPending)
