@@ -20,6 +20,7 @@
 #include "trading/cgjh.h"
 #include "trading/lineimport.h"
 #include "trading/lineimportwindow.h"
+#include "trading/spxs.h"
 #include "trading/trading.h"
 
 #include <QPushButton>
@@ -118,6 +119,7 @@ private slots:
     void purchaseWindowImports();
     void importMovesOffAnotherOperatorsNumber();
     void refusals();
+    void saleWindowImports();
     void templates();
 
 private:
@@ -276,6 +278,40 @@ void TestLineImport::refusals()
     QTest::keyClick(d, Qt::Key_F5);
     QCOMPARE(msg::shownTexts().constLast(), QString("模板中没有数据，不能进行导入操作！"));
     QCOMPARE(value("select count(*) from jxc_jhsp"), QString("0"));
+}
+
+void TestLineImport::saleWindowImports()
+{
+    auto *sale = new TF_Spxs;
+    sale->resize(1000, 700);
+    sale->show();
+    const QString number = sale->number();
+    auto *d = qobject_cast<LineImportWindow *>(modules::window(QStringLiteral("TF_Spxs_Import"), sale));
+    QVERIFY(d);
+    d->show();
+    const QStringList heading{"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "折扣率", "数量"};
+    QTemporaryDir dir;
+    seams::setFileAnswer(sheet(dir, {heading, {"A", "商品A", "", "", "", "12", "0.9", "3"}, {"B", "商品B", "", "", "", "10", "", "1"},
+                                     {"C", "商品C", "", "", "", "", "", "1"}},
+                               "first.xlsx"));
+    QTest::keyClick(d, Qt::Key_F2);
+    // A second file before importing: only its rows count.
+    seams::setFileAnswer(sheet(dir, {heading, {"A", "商品A", "", "", "", "12", "0.9", "3"}, {"D", "商品D", "", "", "", "0", "", "1"}},
+                               "second.xlsx"));
+    QTest::keyClick(d, Qt::Key_F2);
+    // N and P change the steps.
+    QTest::keyClick(d, Qt::Key_N);
+    QVERIFY(d->step2()->isVisibleTo(d));
+    QCOMPARE(d->grid()->rowCount(), 2);
+    QTest::keyClick(d, Qt::Key_P);
+    QVERIFY(d->step1()->isVisibleTo(d));
+    QTest::keyClick(d, Qt::Key_F2);
+    QTest::keyClick(d, Qt::Key_F5);
+    QCOMPARE(msg::shownTexts().constLast(),
+             QString("导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入1条\r\n\r\n失败1条\r\n\r\n重复的商品不能导入！"));
+    QCOMPARE(table("select g_sn,ls_zje from jxc_lsxssp where gl_djh=?", {number}), QString("A|32.4"));
+    QCOMPARE(sale->linesQuery()->rows().rowCount(), 1);
+    delete sale;
 }
 
 void TestLineImport::templates()
