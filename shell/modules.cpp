@@ -35,6 +35,15 @@ QDialog *window(const QString &className, QWidget *owner)
     return w;
 }
 
+bool exec(const QString &className, QWidget *owner)
+{
+    QDialog *w = window(className, owner);
+    if (!w)
+        return false;
+    w->exec();
+    return true;
+}
+
 void reset()
 {
     makers().clear();

@@ -19,6 +19,8 @@ void registerWindow(const QString &className, Maker maker);
 bool isAvailable(const QString &className);
 // The kept window, made on first use; nullptr when no maker is registered.
 QDialog *window(const QString &className, QWidget *owner);
+// Shows the kept window modally when its maker is registered; false when none is.
+bool exec(const QString &className, QWidget *owner);
 // Registers the window class W (a QDialog made with its owner) under its class name.
 template <class W>
 void registerClass(const char *className)

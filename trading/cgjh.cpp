@@ -28,15 +28,6 @@
 
 TF_Cgjh *F_Cgjh = nullptr;
 
-namespace {
-// Opens a kept dialog of another issue's making when it is registered.
-void execWindow(const char *className, QWidget *owner)
-{
-    if (QDialog *d = modules::window(QString::fromLatin1(className), owner))
-        d->exec();
-}
-} // namespace
-
 TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiteral("Q_Jhsp"), parent), parts(new Ui::TF_Cgjh)
 {
     F_Cgjh = this;
@@ -89,14 +80,14 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     m_pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(kind(), headerId, this); };
     m_pending->addGoods = [this](const QString &) {
         addMode = QStringLiteral("cgjh_wsh");
-        execWindow("TF_Cgjh_Add", this);
+        modules::exec(QStringLiteral("TF_Cgjh_Add"), this);
         addMode = QStringLiteral("cgjh");
     };
     m_pending->modifyGoods = [this](const QString &, qint64) {
         seleMode = QStringLiteral("cgjh_modish");
         curGoodsSn = m_pending->linesQuery()->rows().text(m_pending->linesGrid()->currentRow(), QStringLiteral("g_sn"));
         addMode = QStringLiteral("cgjh_wsh");
-        execWindow("TF_Cgjh_Sele", this);
+        modules::exec(QStringLiteral("TF_Cgjh_Sele"), this);
         seleMode.clear();
         curGoodsSn.clear();
         addMode = QStringLiteral("cgjh");
@@ -194,14 +185,14 @@ PrintVars TF_Cgjh::entryPrintVars() const
 void TF_Cgjh::openPicker()
 {
     addMode = QStringLiteral("cgjh");
-    execWindow("TF_Cgjh_Add", this);
+    modules::exec(QStringLiteral("TF_Cgjh_Add"), this);
 }
 
 void TF_Cgjh::openLineDialog()
 {
     seleMode = QStringLiteral("cgjh");
     curGoodsSn = currentLineText(QStringLiteral("g_sn"));
-    execWindow("TF_Cgjh_Sele", this);
+    modules::exec(QStringLiteral("TF_Cgjh_Sele"), this);
     seleMode.clear();
     curGoodsSn.clear();
 }
@@ -209,12 +200,12 @@ void TF_Cgjh::openLineDialog()
 void TF_Cgjh::btnAddNewClick()
 {
     newGoodsSn = QStringLiteral("cgjh");
-    execWindow("TF_Spxxgl_Add", this);
+    modules::exec(QStringLiteral("TF_Spxxgl_Add"), this);
     // The goods entry hands the number of a goods it saved back in newGoodsSn.
     if (!newGoodsSn.isEmpty() && newGoodsSn != QLatin1String("cgjh")) {
         curGoodsSn = newGoodsSn;
         seleMode = QStringLiteral("cgjh_new");
-        execWindow("TF_Cgjh_Sele", this);
+        modules::exec(QStringLiteral("TF_Cgjh_Sele"), this);
         seleMode.clear();
         curGoodsSn.clear();
     }
@@ -224,7 +215,7 @@ void TF_Cgjh::btnAddNewClick()
 
 void TF_Cgjh::btnInOutClick()
 {
-    execWindow("TF_Cgjh_Import", this);
+    modules::exec(QStringLiteral("TF_Cgjh_Import"), this);
     refreshEntry();
 }
 

@@ -1,18 +1,14 @@
 #include "trading/spxs.h"
 #include "ui_spxs.h"
 
-#include "core/apppaths.h"
 #include "core/combos.h"
-#include "core/datamodule.h"
 #include "core/formats.h"
 #include "core/listquery.h"
-#include "core/printvars.h"
 #include "core/session.h"
 #include "core/textutil.h"
 #include "platform/currencyedit.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
-#include "platform/report.h"
 #include "shell/modules.h"
 #include "trading/partypanel.h"
 #include "trading/spxsentry.h"
@@ -26,15 +22,6 @@
 #include <QToolButton>
 
 TF_Spxs *F_Spxs = nullptr;
-
-namespace {
-// Opens a kept dialog of another window's making when it is registered.
-void execWindow(const char *className, QWidget *owner)
-{
-    if (QDialog *d = modules::window(QString::fromLatin1(className), owner))
-        d->exec();
-}
-} // namespace
 
 TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiteral("Q_Lsxssp"), parent), parts(new Ui::TF_Spxs)
 {
@@ -172,7 +159,7 @@ PrintVars TF_Spxs::entryPrintVars() const
 void TF_Spxs::openPicker()
 {
     addMode = QStringLiteral("xs");
-    execWindow("TF_Spxs_Add", this);
+    modules::exec(QStringLiteral("TF_Spxs_Add"), this);
     refreshEntry();
 }
 
@@ -181,7 +168,9 @@ void TF_Spxs::openLineDialog()
     seleMode = QStringLiteral("spxs");
     curGoodsSn = currentLineText(QStringLiteral("g_sn"));
     // A gift line has its own dialog.
-    execWindow(currentLineText(QStringLiteral("t_zp")) == QStringLiteral("(赠品)") ? "TF_Spxs_Sele2" : "TF_Spxs_Sele", this);
+    modules::exec(currentLineText(QStringLiteral("t_zp")) == QStringLiteral("(赠品)") ? QStringLiteral("TF_Spxs_Sele2")
+                                                                                  : QStringLiteral("TF_Spxs_Sele"),
+                  this);
     seleMode.clear();
     curGoodsSn.clear();
     refreshEntry();
@@ -189,14 +178,14 @@ void TF_Spxs::openLineDialog()
 
 void TF_Spxs::btnInOutClick()
 {
-    execWindow("TF_Spxs_Import", this);
+    modules::exec(QStringLiteral("TF_Spxs_Import"), this);
     refreshEntry();
 }
 
 void TF_Spxs::btnZpAddClick()
 {
     addMode = QStringLiteral("xs");
-    execWindow("TF_Spxs_Add2", this);
+    modules::exec(QStringLiteral("TF_Spxs_Add2"), this);
     refreshEntry();
 }
 
