@@ -19,5 +19,5 @@ sig=$(cd "$root" && { find app core platform shell masterdata trading production
 if [[ -f "$build/.header-set" && "$(cat "$build/.header-set")" != "$sig" ]]; then
   find "$build" -maxdepth 2 -type d -name '*_autogen' -exec rm -rf {} +
 fi
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${JXC_JOBS:-$(nproc)}" "${targets[@]}"
 echo "$sig" > "$build/.header-set"
