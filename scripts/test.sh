@@ -42,4 +42,4 @@ else
 fi
 
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${JXC_JOBS:-$(nproc)}" "$@"
