@@ -8,6 +8,7 @@
 #include "trading/cgjhentry.h"
 #include "trading/docentry.h"
 #include "trading/dockinds.h"
+#include "trading/saleline.h"
 
 namespace goodspicker {
 
@@ -19,6 +20,36 @@ const PickerKind &purchasePicker()
                               QStringLiteral("jh_zje"), QStringLiteral("jh_zsl"),
                               QStringLiteral("当前单据还未保存，是否保存？"), &cgjh::purchasePriceColumn};
     return k;
+}
+
+const PickerKind &salePicker()
+{
+    static const PickerKind k = [] {
+        PickerKind s{QStringLiteral("XS"), QStringLiteral("jxc_lsxssp"), QStringLiteral("gl_djh"),
+                     QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), QStringLiteral("kh_sn"),
+                     QStringLiteral("g_xspl"), QStringLiteral("ls_dj"), QStringLiteral("ls_sl"),
+                     QStringLiteral("ls_zje"), QStringLiteral("ls_zsl"),
+                     QStringLiteral("所选商品还未保存，是否保存？"), [] { return QStringLiteral("g_sj"); }};
+        // The level of the customer's type; the quote only with cs_xsdj "1".
+        s.partyPrice = [](const QString &goodsSn, const QString &customerSn) {
+            return SysPara.cs_xsdj == QLatin1String("1") ? saleline::quotedPrice(goodsSn, customerSn)
+                                                         : saleline::levelPrice(goodsSn, customerSn);
+        };
+        s.stockChecked = true;
+        s.costed = true;
+        s.extraLineColumns = {{QStringLiteral("ls_dzl"), QStringLiteral("ts_dzl")},
+                              {QStringLiteral("ls_zhje"), QStringLiteral("ts_zje")},
+                              {QStringLiteral("t_zp"), QStringLiteral("t_zp")},
+                              {QStringLiteral("ls_cbj"), QStringLiteral("ts_cbj")},
+                              {QStringLiteral("ls_zcb"), QStringLiteral("ts_zcb")}};
+        return s;
+    }();
+    return k;
+}
+
+bool stockRequired(const PickerKind &k)
+{
+    return k.stockChecked && (SysPara.cs_kc == QLatin1String("0") || SysPara.cs_kc == QLatin1String("False"));
 }
 
 Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, const QString &classSn,
@@ -45,6 +76,8 @@ Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, co
         }
     }
     const QString prefix = (partyOnly || !classSn.isEmpty()) ? QStringLiteral("a.") : QString();
+    if (stockRequired(k))
+        s.text += QStringLiteral("and ") + prefix + QStringLiteral("g_kc>0 ");
     s.text += QStringLiteral("order by ") + (orderBy.isEmpty() ? prefix + k.orderColumn + QStringLiteral(" desc") : orderBy);
     return s;
 }
@@ -76,23 +109,33 @@ bool alreadyAdded(const PickerKind &k, const QString &goodsSn, const QString &nu
                 .isEmpty();
 }
 
-double defaultPrice(const PickerKind &k, const QString &goodsSn)
+double defaultPrice(const PickerKind &k, const QString &goodsSn, const QString &partySn)
 {
+    if (k.partyPrice)
+        return k.partyPrice(goodsSn, partySn);
     const QString v = db::getSqlValue(QStringLiteral("select ") + k.defaultPriceColumn() +
                                           QStringLiteral(" from jxc_goods where g_sn=?"),
                                       {goodsSn});
     return v.trimmed().isEmpty() ? 0.0 : v.toDouble();
 }
 
-void addDirect(const PickerKind &k, const QString &goodsSn)
+void addDirect(const PickerKind &k, const QString &goodsSn, const QString &partySn)
 {
-    const RowSet g = db::readRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goodsSn});
+    const RowSet g = db::readRows(QStringLiteral("select dw_name,g_sptm,g_pjjj from jxc_goods where g_sn=?"), {goodsSn});
     if (g.rowCount() == 0)
         return;
-    const double price = defaultPrice(k, goodsSn);
-    const double amount = textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(price, 2) : price;
+    const bool round = textutil::strToBool(SysPara.cs_zjews);
+    const double price = defaultPrice(k, goodsSn, partySn);
+    const double amount = round ? displayformat::roundHalfAway(price, 2) : price;
+    db::Fields cost;
+    if (k.costed) {
+        const double unitCost = g.number(0, QStringLiteral("g_pjjj"));
+        cost = {{QStringLiteral("ts_cbj"), unitCost},
+                {QStringLiteral("ts_zcb"), round ? displayformat::roundHalfAway(unitCost, 2) : unitCost},
+                {QStringLiteral("t_zp"), QString()}};
+    }
     db::insertRow(QStringLiteral("jxc_tempspxf"),
-                  {{QStringLiteral("g_sn"), goodsSn},
+                  cost + db::Fields{{QStringLiteral("g_sn"), goodsSn},
                    {QStringLiteral("ts_dj"), price},
                    {QStringLiteral("ts_sl"), 1},
                    {QStringLiteral("ts_zje"), amount},
@@ -106,10 +149,12 @@ void addDirect(const PickerKind &k, const QString &goodsSn)
 }
 
 int addSelection(const PickerKind &k, const QStringList &goods, const QString &number,
-                 const std::function<bool()> &askRepeat)
+                 const std::function<bool()> &askRepeat, const QString &partySn,
+                 const std::function<bool()> &shortStock)
 {
-    // The answer holds for the rest of this selection: 0 not asked, 1 declined, 2 accepted.
+    // The answers hold for the rest of this selection: 0 not asked, 1 declined, 2 accepted.
     int answer = 0;
+    int stockAnswer = 0;
     int added = 0;
     for (const QString &sn : goods) {
         if (answer != 2 && alreadyAdded(k, sn, number)) {
@@ -121,7 +166,15 @@ int addSelection(const PickerKind &k, const QStringList &goods, const QString &n
             }
             answer = 2;
         }
-        addDirect(k, sn);
+        // One goods is added: stock below 1 is short of it.
+        if (k.stockChecked && shortStock
+            && db::getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {sn}).toDouble() < 1) {
+            if (stockAnswer == 0)
+                stockAnswer = shortStock() ? 2 : 1;
+            if (stockAnswer == 1)
+                continue;
+        }
+        addDirect(k, sn, partySn);
         ++added;
     }
     return added;
@@ -140,11 +193,17 @@ QString basketSql()
 
 void insertBasket(const PickerKind &k, const QString &number)
 {
+    QString lineColumns, basketColumns;
+    for (const auto &c : k.extraLineColumns) {
+        lineColumns += QLatin1Char(',') + c.first;
+        basketColumns += QLatin1Char(',') + c.second;
+    }
     db::runSql(QStringLiteral("insert into ") + k.lineTable + QStringLiteral(" (") + k.numberColumn + QStringLiteral(",") +
                    k.priceColumn + QStringLiteral(",") + k.qtyColumn + QStringLiteral(",") + k.amountColumn +
-                   QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn +
-                   QStringLiteral(",g_zhxs,dw_name,g_sptm) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
-                                  "dw_name,g_sptm from jxc_tempspxf where a_name=? order by id"),
+                   QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn + QStringLiteral(",g_zhxs,dw_name,g_sptm") +
+                   lineColumns +
+                   QStringLiteral(") select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,dw_name,g_sptm") +
+                   basketColumns + QStringLiteral(" from jxc_tempspxf where a_name=? order by id"),
                {number, curAdmin});
 }
 

@@ -29,9 +29,23 @@ struct PickerKind {
     QString closeQuestion;
     // The default price column of a direct add.
     std::function<QString()> defaultPriceColumn;
+    // --- what a sale kind adds ---
+    // The price of a direct add for the target party; when set it replaces
+    // defaultPriceColumn.
+    std::function<double(const QString &goodsSn, const QString &partySn)> partyPrice = {};
+    // The lists keep only goods in stock unless cs_kc allows selling beyond it, and a
+    // direct add checks the stock.
+    bool stockChecked = false;
+    // A direct add records the goods' unit cost (ts_cbj = g_pjjj, ts_zcb) and a gift text.
+    bool costed = false;
+    // Further line columns the copy fills from the basket: {line column, basket column}.
+    QList<QPair<QString, QString>> extraLineColumns = {};
 };
 
 const PickerKind &purchasePicker();
+// The sale's (jxc_lsxssp): price by the customer's level (and quote with cs_xsdj "1"),
+// stock checked, cost recorded, rate, discounted amount, gift text and cost copied.
+const PickerKind &salePicker();
 
 struct Sql {
     QString text;
@@ -53,16 +67,22 @@ QStringList searchFields();
 
 // The goods is in the operator's basket or already on the target document.
 bool alreadyAdded(const PickerKind &k, const QString &goodsSn, const QString &number);
-// The default price of a direct add (empty counts as 0).
-double defaultPrice(const PickerKind &k, const QString &goodsSn);
+// The default price of a direct add (empty counts as 0); partySn for a kind that prices
+// by party.
+double defaultPrice(const PickerKind &k, const QString &goodsSn, const QString &partySn = QString());
 // Appends the basket row of a direct add: quantity 1 at the default price.
-void addDirect(const PickerKind &k, const QString &goodsSn);
+void addDirect(const PickerKind &k, const QString &goodsSn, const QString &partySn = QString());
 
 // Several goods added at once. The repeat question is asked for the first goods already
 // added; No skips it and every later one already added, Yes takes it and all later ones
-// without asking. Returns the number of rows added.
+// without asking. A kind that checks stock asks shortStock (true adds) for the first goods
+// with stock below 1; its answer holds for the rest of the selection. Returns the number
+// of rows added.
 int addSelection(const PickerKind &k, const QStringList &goods, const QString &number,
-                 const std::function<bool()> &askRepeat);
+                 const std::function<bool()> &askRepeat, const QString &partySn = QString(),
+                 const std::function<bool()> &shortStock = {});
+// A kind that checks stock lists only goods in stock: cs_kc does not allow selling beyond it.
+bool stockRequired(const PickerKind &k);
 
 int basketCount();
 // The basket grid's rows: the operator's rows with their goods' name, model and colour and

@@ -29,6 +29,8 @@ struct Line {
     QString goodsSn;
     double price = 0, qty = 0, amount = 0;
     QString note, unit;
+    // A sale's discount rate and its cost (unit cost per entry unit, and the line's).
+    double rate = 1, unitCost = 0, totalCost = 0;
     // Filled by complete().
     double factor = 1, baseQty = 0;
     QString barcode;

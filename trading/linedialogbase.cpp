@@ -77,7 +77,7 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
     }
     // A pasted minus goes the way of a typed one.
     connect(ui->tsl, &QLineEdit::textEdited, this, [this](const QString &t) {
-        if (t.contains(QLatin1Char('-'))) {
+        if (t.contains(QLatin1Char('-')) && !negativeQuantity()) {
             QString plain = t;
             ui->tsl->setText(plain.remove(QLatin1Char('-')));
             qtyChange();
@@ -151,6 +151,7 @@ void LineDialog::FormActivate()
     if (rm != m_kind.rowModes.cend()) {
         m_rowId = linedialog::curLineId >= 0 ? linedialog::curLineId : linedialog::currentRowId(rm->list);
         prefillRow(*rm, m_rowId);
+        rowFilled(*rm, m_rowId);
     } else {
         // A new line: the base unit, the opening price, the quantity as last used.
         ui->comDw->setCurrentIndex(0);
@@ -161,6 +162,7 @@ void LineDialog::FormActivate()
     ui->tsl->selectAll();
     m_opening = false;
     applyFormatsAndRights();
+    endActivate();
 }
 
 void LineDialog::prefillRow(const linedialog::Kind::RowMode &rm, qint64 id)
@@ -220,6 +222,57 @@ void LineDialog::addInputRow(QWidget *label, QWidget *field)
     ui->inputGrid->addWidget(label, row, 0);
     ui->inputGrid->addWidget(field, row, 1);
     ui->inputGrid->addItem(ui->inputSpacer, row + 1, 1);
+}
+
+void LineDialog::insertInputRow(QWidget *before, QWidget *label, QWidget *field)
+{
+    QGridLayout *grid = ui->inputGrid;
+    const int at = grid->indexOf(before);
+    if (at < 0) {
+        addInputRow(label, field);
+        return;
+    }
+    int row, col, rowSpan, colSpan;
+    grid->getItemPosition(at, &row, &col, &rowSpan, &colSpan);
+    // Every item from that row on moves one row down.
+    struct Placed {
+        QLayoutItem *item;
+        int row, col, rowSpan, colSpan;
+    };
+    QList<Placed> moved;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        int r, c, rs, cs;
+        grid->getItemPosition(i, &r, &c, &rs, &cs);
+        if (r >= row)
+            moved.append({grid->takeAt(i), r + 1, c, rs, cs});
+    }
+    for (const Placed &p : std::as_const(moved))
+        grid->addItem(p.item, p.row, p.col, p.rowSpan, p.colSpan);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+}
+
+void LineDialog::placeBeside(QWidget *input, QWidget *extra)
+{
+    QGridLayout *grid = ui->inputGrid;
+    const int at = grid->indexOf(input);
+    if (at < 0)
+        return;
+    int row, col, rowSpan, colSpan;
+    grid->getItemPosition(at, &row, &col, &rowSpan, &colSpan);
+    grid->addWidget(extra, row, col + colSpan);
+}
+
+QLabel *LineDialog::inputLabel(QWidget *input) const
+{
+    QGridLayout *grid = ui->inputGrid;
+    const int at = grid->indexOf(input);
+    if (at < 0)
+        return nullptr;
+    int row, col, rowSpan, colSpan;
+    grid->getItemPosition(at, &row, &col, &rowSpan, &colSpan);
+    QLayoutItem *item = col > 0 ? grid->itemAtPosition(row, col - 1) : nullptr;
+    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
 }
 
 void LineDialog::setAmountFromPrice()
@@ -284,6 +337,8 @@ linedialog::Line LineDialog::currentLine() const
 
 void LineDialog::btnOKClick()
 {
+    if (!acceptInputs())
+        return;
     linedialog::Line l = currentLine();
     if (l.qty == 0) {
         msg::showInfo(m_kind.zeroQtyText, this);
@@ -324,7 +379,7 @@ void LineDialog::keyPressEvent(QKeyEvent *e)
 bool LineDialog::eventFilter(QObject *watched, QEvent *e)
 {
     // The quantity takes no minus sign.
-    if (watched == ui->tsl && e->type() == QEvent::KeyPress &&
+    if (watched == ui->tsl && e->type() == QEvent::KeyPress && !negativeQuantity() &&
         static_cast<QKeyEvent *>(e)->text() == QLatin1String("-"))
         return true;
     return QDialog::eventFilter(watched, e);

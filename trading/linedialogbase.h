@@ -116,8 +116,16 @@ protected:
     virtual linedialog::Sql historySql(const QString &goodsSn) = 0;
     // Prices shown (the price and amount edits and the history's price and amount).
     virtual bool pricesShown() const = 0;
+    // Checks before the quantity check (a discount rate); false keeps the dialog open.
+    virtual bool acceptInputs() { return true; }
     // Checks after the quantity check; false keeps the dialog open.
     virtual bool acceptLine(const linedialog::Line &) { return true; }
+    // A job that edits a row filled the inputs from it: the kind's own inputs (a rate).
+    virtual void rowFilled(const linedialog::Kind::RowMode &, qint64) {}
+    // After each activation has filled the inputs and set the rights.
+    virtual void endActivate() {}
+    // The quantity takes a minus sign (a sale's return of goods); the purchase's does not.
+    virtual bool negativeQuantity() const { return false; }
     // Writes the completed line of the job (rowId as sourceRowId gave it).
     virtual void writeLine(const QString &mode, const linedialog::Line &line, qint64 rowId) = 0;
     // Before anything else at each activation (the history's party).
@@ -132,6 +140,11 @@ protected:
 
     // A further input row under the dialog's own (a discount rate, a price button).
     void addInputRow(QWidget *label, QWidget *field);
+    // A further input row just above the row of the input `before`.
+    void insertInputRow(QWidget *before, QWidget *label, QWidget *field);
+    // A control to the right of an input (a price button, a unit text).
+    void placeBeside(QWidget *input, QWidget *extra);
+    QLabel *inputLabel(QWidget *input) const;
     // Recomputes the amount from the inputs, as a price change does.
     void setAmountFromPrice();
 

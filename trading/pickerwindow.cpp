@@ -70,11 +70,17 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 100);
     b->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 36);
     b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 60);
+    if (kind.discountColumns) {
+        b->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("打折率"), 55).setDisplayFormat(QStringLiteral("0.0000;0.00000"));
+        b->addColumn(QStringLiteral("g_sj"), QStringLiteral("折后价"), 60);
+    }
     b->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 55).summary().setKind(GridSummary::Kind::Sum);
     b->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 70).summary().setKind(GridSummary::Kind::Sum);
     b->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
-    for (const char *h : {"id", "g_sn", "a_name", "ts_dzl", "ts_note", "ghs_sn", "t_zp"})
+    for (const char *h : {"id", "g_sn", "a_name", "ts_note", "ghs_sn", "t_zp"})
         b->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    if (!kind.discountColumns)
+        b->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("ts_dzl")).setVisible(false);
     b->applyColumns();
 
     auto *goodsMenu = new QMenu(this);
@@ -245,8 +251,10 @@ void GoodsPickerWindow::applyFormats()
         g->applyColumns();
     }
     DataGrid *b = ui->gridBasket;
-    for (const char *f : {"ts_dj", "ts_zje"}) {
+    for (const char *f : {"ts_dj", "g_sj", "ts_zje"}) {
         GridColumn *c = b->column(QString::fromLatin1(f));
+        if (!c)
+            continue;
         formats::setMoneyColumnFormat(*c, amountDecimals);
         c->setVisible(prices);
     }
@@ -320,6 +328,15 @@ bool GoodsPickerWindow::askRepeat()
     return msg::askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"), this);
 }
 
+bool GoodsPickerWindow::askShortStock()
+{
+    if (goodspicker::stockRequired(*m_kind.picker)) {
+        msg::showInfo(QStringLiteral("库存数量小于销售数量，不能销售！"), this);
+        return false;
+    }
+    return msg::askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"), this);
+}
+
 bool GoodsPickerWindow::execLineDialog(const QString &mode)
 {
     QDialog *d = modules::window(m_kind.lineDialog, this);
@@ -341,7 +358,8 @@ void GoodsPickerWindow::btnSeleClick()
         QStringList goods;
         for (int r : std::as_const(picked))
             goods << rows.text(r, QStringLiteral("g_sn"));
-        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), [this] { return askRepeat(); });
+        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), [this] { return askRepeat(); }, m_partySn,
+                                  [this] { return askShortStock(); });
         openBasket();
         curGoodsSn.clear();
         return;
@@ -357,7 +375,7 @@ void GoodsPickerWindow::btnSeleClick()
     retValue.clear();
     // Without a line dialog the goods goes in at the default values.
     if (!execLineDialog(m_kind.addLineMode))
-        goodspicker::addDirect(*m_kind.picker, curGoodsSn);
+        goodspicker::addDirect(*m_kind.picker, curGoodsSn, m_partySn);
     retValue.clear();
     curGoodsSn.clear();
     seleMode.clear();
@@ -371,7 +389,7 @@ void GoodsPickerWindow::AutoSelect()
     if (r < 0)
         return;
     goodspicker::addSelection(*m_kind.picker, {g->dataSet()->rows().text(r, QStringLiteral("g_sn"))}, targetNumber(),
-                              [this] { return askRepeat(); });
+                              [this] { return askRepeat(); }, m_partySn, [this] { return askShortStock(); });
     openBasket();
     curGoodsSn.clear();
 }
@@ -387,7 +405,7 @@ void GoodsPickerWindow::btnAddClick()
     if (!newGoodsSn.isEmpty() && newGoodsSn != m_kind.newGoodsMode) {
         curGoodsSn = newGoodsSn;
         if (!execLineDialog(m_kind.addLineMode))
-            goodspicker::addDirect(*m_kind.picker, curGoodsSn);
+            goodspicker::addDirect(*m_kind.picker, curGoodsSn, m_partySn);
         seleMode.clear();
         curGoodsSn.clear();
         ui->DBTreeView->reload();

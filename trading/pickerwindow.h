@@ -45,6 +45,7 @@ struct PickerWindowKind {
     QString lineDialog;           // the line dialog's class name (TF_Cgjh_Sele)
     QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit
     QString newGoodsMode;         // newGoodsSn for the goods entry; empty: no "添加新商品"
+    bool discountColumns = false; // the basket shows 打折率 (ts_dzl) and 折后价 (g_sj)
 };
 
 class GoodsPickerWindow : public QDialog
@@ -126,6 +127,9 @@ private:
     bool execLineDialog(const QString &mode);
     void closeQueries();
     bool askRepeat();
+    // A goods of stock below 1 in a direct add (kinds that check stock): refused when
+    // cs_kc does not allow selling beyond stock, else the operator's answer.
+    bool askShortStock();
 
     const PickerWindowKind &m_kind;
     Ui::GoodsPickerWindow *ui;

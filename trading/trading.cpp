@@ -7,6 +7,8 @@
 #include "trading/spxs.h"
 #include "trading/lineimportwindow.h"
 #include "trading/wxcx.h"
+#include "trading/spxs_add.h"
+#include "trading/spxs_sele.h"
 
 namespace trading {
 
@@ -19,6 +21,9 @@ void registerWindows()
     modules::registerClass<TF_Cgjh_Import>("TF_Cgjh_Import");
     modules::registerClass<TF_Spxs_Import>("TF_Spxs_Import");
     modules::registerClass<TF_Wxcx>("TF_Wxcx");
+    modules::registerClass<TF_Spxs_Add>("TF_Spxs_Add");
+    modules::registerClass<TF_Spxs_Sele>("TF_Spxs_Sele");
+    TF_Spxs_Sele::registerPriceCaller();
 }
 
 } // namespace trading

@@ -1,0 +1,97 @@
+#include "trading/saleline.h"
+
+#include "core/dialect.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "platform/displayformat.h"
+#include "trading/spxsentry.h"
+
+namespace saleline {
+
+namespace {
+double number(const QString &v) { return v.trimmed().isEmpty() ? 0.0 : v.toDouble(); }
+bool on(const QString &v) { return v != QLatin1String("0") && v != QLatin1String("False"); }
+} // namespace
+
+double levelPrice(const QString &goodsSn, const QString &customerSn)
+{
+    return number(db::getSqlValue(QStringLiteral("select ") + spxs::priceColumn(getKhTypeSn(customerSn)) +
+                                      QStringLiteral(" from jxc_goods where g_sn=?"),
+                                  {goodsSn}));
+}
+
+double quotedPrice(const QString &goodsSn, const QString &customerSn)
+{
+    const QString quote = getLastPrice(customerSn, goodsSn);
+    return quote.isEmpty() ? levelPrice(goodsSn, customerSn) : quote.toDouble();
+}
+
+double unitPrice(const QString &goodsSn, const QString &unit, bool baseUnit, const QString &customerSn)
+{
+    if (baseUnit)
+        return levelPrice(goodsSn, customerSn);
+    return number(db::getSqlValue(QStringLiteral("select ") + spxs::priceColumn(getKhTypeSn(customerSn)) +
+                                      QStringLiteral(" from jxc_goodsdw where g_sn=? and dw_name=?"),
+                                  {goodsSn, unit}));
+}
+
+linedialog::Sql historySql(const QString &goodsSn, const QString &customerSn)
+{
+    linedialog::Sql s;
+    s.text = QStringLiteral("select b.ls_xsrq,a.* from jxc_lsxssp a,jxc_lsxsd b where a.gl_djh=b.gl_djh and a.g_sn=? ");
+    s.params << goodsSn;
+    if (on(SysPara.cs_activate)) {
+        s.text += QStringLiteral("and b.kh_sn=? ");
+        s.params << customerSn;
+    }
+    s.text += QStringLiteral("order by a.id desc ") + dialect::limit(10);
+    return s;
+}
+
+QString customerOfLine(qint64 lineId)
+{
+    return db::getSqlValue(QStringLiteral("select b.kh_sn from jxc_lsxssp a,jxc_lsxsd b where a.gl_djh=b.gl_djh and a.id=?"),
+                           {lineId});
+}
+
+linedialog::Line withCost(linedialog::Line l)
+{
+    l.unitCost = l.factor * getAvgCost(l.goodsSn);
+    const double total = l.unitCost * l.qty;
+    l.totalCost = textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(total, 2) : total;
+    return l;
+}
+
+void writeLine(const QString &mode, const linedialog::Line &l, qint64 id)
+{
+    if (mode == QLatin1String("spxs_add")) {
+        db::insertRow(QStringLiteral("jxc_tempspxf"),
+                      {{QStringLiteral("g_sn"), l.goodsSn},
+                       {QStringLiteral("ts_dj"), l.price},
+                       {QStringLiteral("ts_sl"), l.qty},
+                       {QStringLiteral("ts_zje"), l.amount},
+                       {QStringLiteral("ts_dzl"), l.rate},
+                       {QStringLiteral("a_name"), curAdmin},
+                       {QStringLiteral("t_ph"), l.note},
+                       {QStringLiteral("t_zp"), QString()},
+                       {QStringLiteral("g_zhxs"), l.factor},
+                       {QStringLiteral("ts_zsl"), l.baseQty},
+                       {QStringLiteral("dw_name"), l.unit},
+                       {QStringLiteral("g_sptm"), l.barcode},
+                       {QStringLiteral("ts_cbj"), l.unitCost},
+                       {QStringLiteral("ts_zcb"), l.totalCost}});
+    } else if (mode == QLatin1String("spxs_modi")) {
+        db::runSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,ts_dzl=?,t_ph=?,t_zp=?,g_zhxs=?,"
+                                  "ts_zsl=?,dw_name=?,g_sptm=?,ts_cbj=?,ts_zcb=? where id=?"),
+                   {l.price, l.qty, l.amount, l.rate, l.note, QString(), l.factor, l.baseQty, l.unit, l.barcode,
+                    l.unitCost, l.totalCost, id});
+    } else if (mode == QLatin1String("spxs") || mode == QLatin1String("spxs_modish")) {
+        db::runSql(QStringLiteral("update jxc_lsxssp set ls_dj=?,ls_sl=?,ls_zje=?,ls_dzl=?,ls_zhje=?,t_ph=?,t_zp=?,"
+                                  "g_zhxs=?,ls_zsl=?,dw_name=?,g_sptm=?,ls_cbj=?,ls_zcb=? where id=?"),
+                   {l.price, l.qty, l.amount, l.rate, l.amount, l.note, QString(), l.factor, l.baseQty, l.unit,
+                    l.barcode, l.unitCost, l.totalCost, id});
+    }
+}
+
+} // namespace saleline
