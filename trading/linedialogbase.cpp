@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QScopeGuard>
 #include <algorithm>
 #include <QScopedValueRollback>
@@ -378,6 +379,12 @@ void LineDialog::keyPressEvent(QKeyEvent *e)
 
 bool LineDialog::eventFilter(QObject *watched, QEvent *e)
 {
+    // The dialog opens with the quantity selected, so a typed quantity replaces it; the
+    // edit's own focus handling rewrites its text (and drops the selection) when the
+    // window becomes active, so the selection is made again after it.
+    if (watched == ui->tsl && e->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(e)->reason() == Qt::ActiveWindowFocusReason)
+        QTimer::singleShot(0, ui->tsl, &QLineEdit::selectAll);
     // The quantity takes no minus sign.
     if (watched == ui->tsl && e->type() == QEvent::KeyPress && !negativeQuantity() &&
         static_cast<QKeyEvent *>(e)->text() == QLatin1String("-"))

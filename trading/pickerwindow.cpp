@@ -67,15 +67,17 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     b->setDataSet(m_basket);
     b->setHeaderFiltersEnabled(false);
     b->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 100);
+    // Two more columns in the same width: each a little narrower.
+    const int narrow = kind.discountColumns ? 10 : 0;
+    b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 100 - 2 * narrow);
     b->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 36);
-    b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 60);
+    b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 60 - narrow);
     if (kind.discountColumns) {
-        b->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("打折率"), 55).setDisplayFormat(QStringLiteral("0.0000;0.00000"));
-        b->addColumn(QStringLiteral("g_sj"), QStringLiteral("折后价"), 60);
+        b->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("打折率"), 50).setDisplayFormat(QStringLiteral("0.0000;0.00000"));
+        b->addColumn(QStringLiteral("g_sj"), QStringLiteral("折后价"), 50);
     }
-    b->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 55).summary().setKind(GridSummary::Kind::Sum);
-    b->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 70).summary().setKind(GridSummary::Kind::Sum);
+    b->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 55 - narrow).summary().setKind(GridSummary::Kind::Sum);
+    b->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 70 - narrow).summary().setKind(GridSummary::Kind::Sum);
     b->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
     for (const char *h : {"id", "g_sn", "a_name", "ts_note", "ghs_sn", "t_zp"})
         b->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
