@@ -12,6 +12,7 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "trading/docwindow.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -473,6 +474,21 @@ void GoodsPickerWindow::btnOKClick()
     openBasket();
     closeQueries();
     QDialog::accept();
+}
+
+void GoodsPickerWindow::copyToDocument(bool pending, const QString &number, DocWindow *window)
+{
+    const goodspicker::PickerKind &k = *m_kind.picker;
+    if (pending) {
+        if (!number.isEmpty())
+            goodspicker::copyBasketTo(k, number);
+        return;
+    }
+    if (!window)
+        return;
+    goodspicker::copyBasketVia(k, [window](const std::function<void(const QString &)> &insert) {
+        window->writeEntryLines(insert);
+    });
 }
 
 void GoodsPickerWindow::btnCancelClick() { reject(); }

@@ -23,6 +23,7 @@
 namespace Ui { class GoodsPickerWindow; }
 class ClassTree;
 class DataGrid;
+class DocWindow;
 class ListQuery;
 class QCheckBox;
 class QLabel;
@@ -111,6 +112,10 @@ protected:
     virtual QString targetParty() const = 0;
     // Copies the basket into the target's lines and empties it (nothing when empty).
     virtual void copyIntoTarget() = 0;
+
+    // The copy most kinds make: into the pending document `number` as it is, or into the
+    // document being entered through its window's line writer (its number checked).
+    void copyToDocument(bool pending, const QString &number, DocWindow *window);
 
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;

@@ -74,18 +74,4 @@ QString TF_Spxs_Add::targetNumber() const
 
 QString TF_Spxs_Add::targetParty() const { return pendingTarget() ? spxs::pendingCustomer() : curKhSn; }
 
-void TF_Spxs_Add::copyIntoTarget()
-{
-    const goodspicker::PickerKind &k = *kind().picker;
-    if (pendingTarget()) {
-        const QString number = targetNumber();
-        if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
-        return;
-    }
-    if (!F_Spxs)
-        return;
-    goodspicker::copyBasketVia(k, [](const std::function<void(const QString &)> &insert) {
-        F_Spxs->writeEntryLines(insert);
-    });
-}
+void TF_Spxs_Add::copyIntoTarget() { copyToDocument(pendingTarget(), targetNumber(), F_Spxs); }

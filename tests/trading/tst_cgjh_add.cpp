@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
@@ -31,6 +32,8 @@
 
 using stockfixture::row;
 using stockfixture::value;
+using pickerinput::listed;
+using pickerinput::selectRows;
 
 namespace {
 
@@ -46,25 +49,6 @@ QString basket(const QString &op = QStringLiteral("admin"))
     for (int i = 0; i < r.rowCount(); ++i)
         out << r.text(i, 0) + QLatin1Char(':') + r.text(i, 1);
     return out.join(QLatin1Char(','));
-}
-
-QStringList listed(DataGrid *g)
-{
-    QStringList out;
-    for (int i = 0; i < g->rowCount(); ++i)
-        out << g->text(i, QStringLiteral("g_sn"));
-    return out;
-}
-
-void selectRows(DataGrid *g, const QStringList &goods)
-{
-    QItemSelectionModel *s = g->view()->selectionModel();
-    s->clearSelection();
-    for (int i = 0; i < g->rowCount(); ++i)
-        if (goods.contains(g->text(i, QStringLiteral("g_sn")))) {
-            s->select(g->model()->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            s->setCurrentIndex(g->model()->index(i, 0), QItemSelectionModel::NoUpdate);
-        }
 }
 
 // A stand-in for the line dialog: it records the hand-over and appends the basket row of

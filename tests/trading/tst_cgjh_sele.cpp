@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
@@ -27,26 +28,12 @@
 
 using stockfixture::row;
 using stockfixture::value;
+using pickerinput::type;
+using pickerinput::pickUnit;
 
 namespace {
 
 const QString kBasketRow = QStringLiteral("select ts_dj,ts_sl,ts_zje,g_zhxs,ts_zsl,dw_name,g_sptm,t_ph from jxc_tempspxf");
-
-// Types into an edit as the operator does, ending with Enter.
-void type(QLineEdit *e, const QString &keys)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, keys);
-    QTest::keyClick(e, Qt::Key_Return);
-}
-
-// The operator picks a unit from the list.
-void pickUnit(QComboBox *c, int index)
-{
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/modal.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/testenv.h"
 #include "trading/partypanel.h"
 #include "trading/spxs.h"
@@ -32,6 +33,7 @@
 
 using stockfixture::row;
 using stockfixture::value;
+using pickerinput::customerOfType;
 
 namespace {
 
@@ -50,13 +52,6 @@ QString column(const QString &sql)
         out << cells.join(QLatin1Char(':'));
     }
     return out.join(QLatin1Char('/'));
-}
-
-// A customer of a price type, listed in the chooser.
-void customerOfType(const QString &sn, const QString &type)
-{
-    stockfixture::customer(sn);
-    db::runSql(QStringLiteral("update jxc_khxx set kt_sn=? where kh_sn=?"), {type, sn});
 }
 
 } // namespace

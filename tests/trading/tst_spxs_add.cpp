@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/docpending.h"
@@ -31,6 +32,10 @@
 
 using stockfixture::row;
 using stockfixture::value;
+using pickerinput::listed;
+using pickerinput::selectRows;
+using pickerinput::customerOfType;
+using pickerinput::type;
 
 namespace {
 
@@ -46,39 +51,6 @@ QString basket()
     for (int i = 0; i < r.rowCount(); ++i)
         out << r.text(i, 0) + QLatin1Char(':') + r.text(i, 1) + QLatin1Char(':') + r.text(i, 2);
     return out.join(QLatin1Char(','));
-}
-
-QStringList listed(DataGrid *g)
-{
-    QStringList out;
-    for (int i = 0; i < g->rowCount(); ++i)
-        out << g->text(i, QStringLiteral("g_sn"));
-    return out;
-}
-
-void selectRows(DataGrid *g, const QStringList &goods)
-{
-    QItemSelectionModel *s = g->view()->selectionModel();
-    s->clearSelection();
-    for (int i = 0; i < g->rowCount(); ++i)
-        if (goods.contains(g->text(i, QStringLiteral("g_sn")))) {
-            s->select(g->model()->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            s->setCurrentIndex(g->model()->index(i, 0), QItemSelectionModel::NoUpdate);
-        }
-}
-
-void customerOfType(const QString &sn, const QString &type)
-{
-    stockfixture::customer(sn);
-    db::runSql(QStringLiteral("update jxc_khxx set kt_sn=? where kh_sn=?"), {type, sn});
-}
-
-void type(QLineEdit *e, const QString &keys)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, keys);
-    QTest::keyClick(e, Qt::Key_Return);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/docpending.h"
@@ -32,32 +33,15 @@
 
 using stockfixture::row;
 using stockfixture::value;
+using pickerinput::type;
+using pickerinput::pickUnit;
+using pickerinput::customerOfType;
 
 namespace {
 
 const QString kBasketRow = QStringLiteral("select ts_dj,ts_sl,ts_zje,ts_dzl from jxc_tempspxf");
 const QString kBelowBuying = QStringLiteral("打折后售价小于进价，继续销售吗?");
 const QString kBelowCost = QStringLiteral("该商品销售价格低于其成本价格，是否继续销售?");
-
-void type(QLineEdit *e, const QString &keys)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, keys);
-    QTest::keyClick(e, Qt::Key_Return);
-}
-
-void pickUnit(QComboBox *c, int index)
-{
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
-
-void customerOfType(const QString &sn, const QString &type)
-{
-    stockfixture::customer(sn);
-    db::runSql(QStringLiteral("update jxc_khxx set kt_sn=? where kh_sn=?"), {type, sn});
-}
 
 QString basketCount() { return value(QStringLiteral("select count(*) from jxc_tempspxf")); }
 
