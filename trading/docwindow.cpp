@@ -308,7 +308,9 @@ void DocWindow::btnDelClick()
         return;
     if (!msg::askYesNo(m_kind.deleteLineQuestion, this))
         return;
+    const double amount = m_kind.doc->lineAmount.isEmpty() ? 0.0 : currentLineText(m_kind.doc->lineAmount).toDouble();
     entry::deleteLine(m_kind, id);
+    lineDeleted(amount);
     openGridViewData(number());
     updateBottomJe();
 }

@@ -136,6 +136,9 @@ protected:
     virtual void setAmountsVisible(bool) {}
     // The window's part of updateBottomJe (its amounts), after the line buttons.
     virtual void updateTotals() {}
+    // A line of the entry was deleted; amount is its amount (the returns carry it into
+    // their amount edits before the totals are read again).
+    virtual void lineDeleted(double) {}
     // The save's party test (E2): true when a party is chosen.
     virtual bool hasParty() const { return true; }
     // Writes the pending document in one transaction (E5-E7), with the save log when the

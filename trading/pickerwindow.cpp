@@ -279,12 +279,16 @@ void GoodsPickerWindow::loadList(int tab, const QString &orderBy)
         q->close();
         return;
     }
-    const goodspicker::Sql s =
-        goodspicker::goodsListSql(*m_kind.picker, ui->chkGhs->isChecked(), m_partySn, classSn, orderBy);
+    const goodspicker::Sql s = listSql(ui->chkGhs->isChecked(), classSn, orderBy);
     q->open(s.text, s.params);
     DataGrid *g = tab == 1 ? ui->gridGoods2 : ui->gridGoods1;
     if (g->rowCount() > 0)
         g->setCurrentRow(0);
+}
+
+goodspicker::Sql GoodsPickerWindow::listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const
+{
+    return goodspicker::goodsListSql(*m_kind.picker, partyOnly, m_partySn, classSn, orderBy);
 }
 
 void GoodsPickerWindow::sortList(DataGrid *g, int section, Qt::SortOrder order)
@@ -320,6 +324,13 @@ bool GoodsPickerWindow::askRepeat()
     return msg::askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"), this);
 }
 
+std::function<bool()> GoodsPickerWindow::repeatQuestion()
+{
+    if (!asksRepeat())
+        return {};
+    return [this] { return askRepeat(); };
+}
+
 bool GoodsPickerWindow::execLineDialog(const QString &mode)
 {
     QDialog *d = modules::window(m_kind.lineDialog, this);
@@ -333,6 +344,7 @@ bool GoodsPickerWindow::execLineDialog(const QString &mode)
 void GoodsPickerWindow::btnSeleClick()
 {
     DataGrid *g = activeGrid();
+    beginAddAction();
     if (g->rowCount() == 0)
         return;
     const RowSet &rows = g->dataSet()->rows();
@@ -341,7 +353,8 @@ void GoodsPickerWindow::btnSeleClick()
         QStringList goods;
         for (int r : std::as_const(picked))
             goods << rows.text(r, QStringLiteral("g_sn"));
-        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), [this] { return askRepeat(); });
+        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), repeatQuestion(),
+                                  [this](const QString &sn) { return admitGoods(sn); });
         openBasket();
         curGoodsSn.clear();
         return;
@@ -350,7 +363,7 @@ void GoodsPickerWindow::btnSeleClick()
     if (r < 0)
         return;
     curGoodsSn = rows.text(r, QStringLiteral("g_sn"));
-    if (goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat()) {
+    if (asksRepeat() && goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat()) {
         curGoodsSn.clear();
         return;
     }
@@ -370,8 +383,9 @@ void GoodsPickerWindow::AutoSelect()
     const int r = g->currentRow();
     if (r < 0)
         return;
+    beginAddAction();
     goodspicker::addSelection(*m_kind.picker, {g->dataSet()->rows().text(r, QStringLiteral("g_sn"))}, targetNumber(),
-                              [this] { return askRepeat(); });
+                              repeatQuestion(), [this](const QString &sn) { return admitGoods(sn); });
     openBasket();
     curGoodsSn.clear();
 }
