@@ -9,6 +9,7 @@
 #include "core/audit.h"
 #include "core/balance.h"
 #include "core/db.h"
+#include "core/modidate.h"
 #include "core/listquery.h"
 #include "core/session.h"
 #include "platform/currencyedit.h"
@@ -28,6 +29,7 @@
 #include "trading/docquery.h"
 #include "trading/partypanel.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +48,22 @@ namespace {
 const QString kNumber = QStringLiteral("CT16110310001");
 const QString kNoSupplier = QStringLiteral("请选择供货商！");
 
+// For a look by hand: JXC_REPORT_SHOTS=<folder> keeps pictures of the windows and the
+// first pages of the reports tested.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+void keepShot(const report::Report &r, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+    if (!dir.isEmpty())
+        r.document().pageImage(1, 110).save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
+
 QString lastLog() { return value(QStringLiteral("select log_note from jxc_log order by id desc LIMIT 1")); }
 
 // The shortage texts of the audit for goods A (named by its number).
@@ -63,6 +81,7 @@ void auditInDialog(double paid, const QString &note, QString *shownDue = nullptr
             *shownDue = d->findChild<QLabel *>(QStringLiteral("sh_yfje"))->text() + QLatin1Char('/') +
                         d->findChild<CurrencyEdit *>(QStringLiteral("tsfje"))->plainText() + QLatin1Char('/') +
                         d->findChild<QLabel *>(QStringLiteral("lJsfsText"))->text();
+        keepShot(d, QStringLiteral("TF_Cgth_Check"));
         d->findChild<CurrencyEdit *>(QStringLiteral("tsfje"))->setValue(paid);
         d->findChild<QTextEdit *>(QStringLiteral("tnote"))->setPlainText(note);
         QTest::keyClick(d, Qt::Key_F5);
@@ -111,6 +130,7 @@ private slots:
     void stockShortageAtAudit();
     void auditThroughTheDialogPostsAndCancelRestores();
     void queryListsShowReturnsPositive();
+    void redateMovesThePendingReturn();
     void templatesRenderToPdf();
 
 private:
@@ -316,6 +336,7 @@ void TestCgth::auditThroughTheDialogPostsAndCancelRestores()
     open();
     chooseSupplier(QStringLiteral("200"));
     addLine(QStringLiteral("A"), 4, 6);
+    keepShot(w, QStringLiteral("TF_Cgth_entry"));
     save();   // received 0
     QCOMPARE(row(QStringLiteral("select th_yfje,th_sfje from jxc_thd where gl_djh=?"), {kNumber}), QStringLiteral("-24/0"));
 
@@ -369,10 +390,12 @@ void TestCgth::queryListsShowReturnsPositive()
              QStringLiteral("-24/-24/0"));
     QCOMPARE(w->pending()->linesQuery()->rows().text(0, QStringLiteral("th_zje")), QStringLiteral("24"));
     QVERIFY(w->pending()->linesGrid()->column(QStringLiteral("th_sl")));
+    keepShot(w, QStringLiteral("TF_Cgth_pending"));
     QCOMPARE(auditDocument(QStringLiteral("CT"), kNumber), AuditResult::Posted);
 
     w->cxPage()->setCurrentIndex(2);
     DocQuery *q = w->query();
+    keepShot(w, QStringLiteral("TF_Cgth_query"));
     const RowSet &d = q->djbQuery()->rows();
     QCOMPARE(d.rowCount(), 1);
     QCOMPARE(d.text(0, QStringLiteral("yfje")) + QLatin1Char('/') + d.text(0, QStringLiteral("sfje")), QStringLiteral("24/24"));
@@ -392,6 +415,28 @@ void TestCgth::queryListsShowReturnsPositive()
     QCOMPARE(msg::shownTexts().constLast(), QStringLiteral("取消审核只能在单据表进行！"));
 }
 
+void TestCgth::redateMovesThePendingReturn()
+{
+    stockfixture::purchaseReturn(kNumber, QStringLiteral("200"), QStringLiteral("2016-11-03"), -5, -5);
+    stockfixture::purchaseReturnLine(kNumber, QStringLiteral("A"), 1, 5);
+    // A line of the new day's first number already stands (another pending return's).
+    stockfixture::purchaseReturnLine(QStringLiteral("CT16110510001"), QStringLiteral("B"), 1, 1);
+    open();
+    w->cxPage()->setCurrentIndex(1);
+    QCOMPARE(w->pending()->btnDate()->text(), QStringLiteral("更改日期"));
+    testenv::inModal<TF_ModiDate>([](TF_ModiDate *d) {
+        // Date only: the supplier stays.
+        QCOMPARE(d->partyChoice(), TF_ModiDate::PartyChoice::None);
+        QCOMPARE(d->number(), kNumber);
+        d->findChild<QDateEdit *>(QStringLiteral("dateCg"))->setDate(QDate(2016, 11, 5));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    w->pending()->redate();
+    QCOMPARE(row(QStringLiteral("select gl_djh,th_thrq,ghs_sn from jxc_thd")), QStringLiteral("CT16110510002/2016-11-05/200"));
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_thsp where gl_djh='CT16110510002'")), QStringLiteral("1"));
+    QCOMPARE(w->pending()->selectedNumber(), QStringLiteral("CT16110510002"));
+}
+
 void TestCgth::templatesRenderToPdf()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -408,6 +453,7 @@ void TestCgth::templatesRenderToPdf()
     const auto render = [&](report::Report &r, const QString &name, std::initializer_list<const char *> texts) {
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
         QVERIFY(r.exportPdf(pdf));
+        keepShot(r, name);
         // (pdftotext may break a long number in a narrow column: the page's own text has it whole.)
         const QString text = testenv::pdfText(pdf) + r.document().pageText(1);
         for (const char *s : texts)

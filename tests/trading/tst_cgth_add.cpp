@@ -69,6 +69,14 @@ void selectRows(DataGrid *g, const QStringList &goods)
         }
 }
 
+// For a look by hand: JXC_REPORT_SHOTS=<folder> keeps pictures of the dialogs.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
 } // namespace
 
 class TestCgthAdd : public QObject
@@ -217,6 +225,7 @@ void TestCgthAdd::shortGoodsAreAskedOncePerAction()
     selectRows(p->gridGoods1(), {"A", "B", "C", "D", "E"});
     msg::queueAnswer(yes ? msg::Answer::Yes : msg::Answer::No);
     p->btnSeleClick();
+    keepShot(p, QStringLiteral("TF_Cgth_Add"));
     QCOMPARE(msg::shownTexts(), QStringList{cgth::shortQuestion()});
     QCOMPARE(msg::shown().constFirst().caption, QStringLiteral("信息提醒"));
     QCOMPARE(basket(), added);
@@ -235,6 +244,7 @@ void TestCgthAdd::lineDialogChecksQuantityAndStock()
         QCOMPARE(d->historySupplier(), QStringLiteral("200"));
         QCOMPARE(d->tgpjjj()->value(), 4.0);
         QCOMPARE(d->gkc()->text(), QStringLiteral("0.5"));
+        keepShot(d, QStringLiteral("TF_Cgth_Sele"));
         d->tsl()->setValue(0);
         d->btnOKClick();
         QCOMPARE(msg::shownTexts().constLast(), QStringLiteral("退货数量不能为0或负数！"));
