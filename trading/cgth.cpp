@@ -60,21 +60,11 @@ TF_Cgth::TF_Cgth(QWidget *parent) : DocWindow(QStringLiteral("CT"), QStringLiter
     // The return's chooser lists the enabled suppliers; a supplier is not added from here.
     m_ghsPanel = new PartyPanel(PartyPanel::Kind::Suppliers, entryPage());
     m_ghsPanel->btnAdd()->hide();
-    connect(m_ghsPanel, &PartyPanel::chosen, this, [this](const QString &sn, const QString &name) {
-        parts->tghs->setText(name);
-        curGhsSn = sn;
-    });
-    connect(parts->tghs, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_ghsPanel->tkey()->setText(t.trimmed());
-        m_ghsPanel->showFiltered(t.trimmed());
-        placeSupplierPanel();
-    });
+    m_ghsPanel->bindEntry(parts->tghs, &curGhsSn);
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Cgth::btnSeleGhsClick);
 
-    m_pending = new DocPending(kind(), pendingPage());
-    pendingPage()->layout()->addWidget(m_pending);
+    setUpListPages(m_pending, m_query);
     m_pending->lineTotals = &cgth::updateCheckShdjYfje;
-    m_pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(kind(), headerId, this); };
     m_pending->addGoods = [this](const QString &) {
         addMode = QStringLiteral("cgth_wsh");
         modules::exec(QStringLiteral("TF_Cgth_Add"), this);
@@ -89,18 +79,6 @@ TF_Cgth::TF_Cgth(QWidget *parent) : DocWindow(QStringLiteral("CT"), QStringLiter
         seleMode.clear();
         curGoodsSn.clear();
     };
-    m_query = new DocQuery(kind(), queryPage());
-    queryPage()->layout()->addWidget(m_query);
-    m_query->exitWindow = [this] { btnCancelClick(); };
-    m_query->previewDocument = [this](const QString &number) {
-        trading::docprint::previewDocument(number, {kind().prefix}, this);
-    };
-    connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 1)
-            m_pending->enter(auditAllowed());
-        else if (page == 2)
-            m_query->enter(auditAllowed());
-    });
 
     QWidget::setTabOrder(parts->tghs, tnote());
     QWidget::setTabOrder(tnote(), parts->tsfje);
@@ -216,35 +194,14 @@ void TF_Cgth::openLineDialog()
     curGoodsSn.clear();
 }
 
-void TF_Cgth::btnSeleGhsClick()
-{
-    m_ghsPanel->showFiltered(m_ghsPanel->tkey()->text().trimmed());
-    placeSupplierPanel();
-    m_ghsPanel->tkey()->setFocus();
-}
+void TF_Cgth::btnSeleGhsClick() { m_ghsPanel->showForEntry(); }
 
 bool TF_Cgth::windowKey(int key)
 {
     if (m_query->windowKey(key))
         return true;
-    if (m_ghsPanel->isVisible()) {
-        switch (key) {
-        case Qt::Key_F5:
-            m_ghsPanel->btnOKClick();
-            return true;
-        case Qt::Key_F9:
-            m_ghsPanel->btnModiClick();
-            return true;
-        case Qt::Key_F2:
-            m_ghsPanel->tkey()->setFocus();
-            return true;
-        case Qt::Key_Escape:
-            m_ghsPanel->hide();
-            return true;
-        default:
-            return false;
-        }
-    }
+    if (m_ghsPanel->isVisible())
+        return m_ghsPanel->windowKey(key);
     if (key == Qt::Key_F9 && cxPage()->currentIndex() == 0) {
         m_ghsPanel->btnModiClick();
         return true;
@@ -268,11 +225,5 @@ void TF_Cgth::closeQueries()
 void TF_Cgth::resizeEvent(QResizeEvent *e)
 {
     DocWindow::resizeEvent(e);
-    placeSupplierPanel();
-}
-
-void TF_Cgth::placeSupplierPanel()
-{
-    QWidget *page = entryPage();
-    m_ghsPanel->setGeometry(page->width() / 6, 40, page->width() * 2 / 3, qMax(200, page->height() - 120));
+    m_ghsPanel->place();
 }

@@ -54,7 +54,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void placeSupplierPanel();
     double due() const;
 
     Ui::TF_Cgth *parts;

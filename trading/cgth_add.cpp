@@ -59,20 +59,14 @@ bool TF_Cgth_Add::pendingTarget() const { return addMode == QLatin1String("cgth_
 
 QString TF_Cgth_Add::targetNumber() const
 {
-    if (!F_Cgth)
-        return QString();
-    return pendingTarget() ? F_Cgth->pending()->selectedNumber() : F_Cgth->number();
+    return documentNumber(F_Cgth, F_Cgth ? F_Cgth->pending() : nullptr, pendingTarget());
 }
 
 QString TF_Cgth_Add::targetParty() const
 {
     if (!pendingTarget())
         return curGhsSn;
-    if (!F_Cgth)
-        return QString();
-    const DocPending *p = F_Cgth->pending();
-    const int r = p->listGrid()->currentRow();
-    return r < 0 ? QString() : p->listQuery()->rows().text(r, QStringLiteral("ghs_sn"));
+    return pendingParty(F_Cgth ? F_Cgth->pending() : nullptr, QStringLiteral("ghs_sn"));
 }
 
 goodspicker::Sql TF_Cgth_Add::listSql(bool, const QString &classSn, const QString &orderBy) const
@@ -88,16 +82,5 @@ bool TF_Cgth_Add::admitGoods(const QString &goodsSn)
 
 void TF_Cgth_Add::copyIntoTarget()
 {
-    if (!F_Cgth)
-        return;
-    const goodspicker::PickerKind &k = *kind().picker;
-    if (pendingTarget()) {
-        const QString number = targetNumber();
-        if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
-        return;
-    }
-    goodspicker::copyBasketVia(k, [](const std::function<void(const QString &)> &insert) {
-        F_Cgth->writeEntryLines(insert);
-    });
+    copyIntoDocument(F_Cgth, F_Cgth ? F_Cgth->pending() : nullptr, pendingTarget());
 }

@@ -13,12 +13,17 @@
 #include "platform/messages.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "trading/docaudit.h"
 #include "trading/docentry.h"
+#include "trading/docpending.h"
 #include "trading/docprint.h"
+#include "trading/docquery.h"
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace trading;
@@ -442,4 +447,21 @@ void DocWindow::keyPressEvent(QKeyEvent *e)
     default:
         QDialog::keyPressEvent(e);
     }
+}
+
+void DocWindow::setUpListPages(DocPending *&pending, DocQuery *&query)
+{
+    pending = new DocPending(m_kind, ui->cxTab2);
+    ui->cxTab2->layout()->addWidget(pending);
+    pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(m_kind, headerId, this); };
+    query = new DocQuery(m_kind, ui->cxTab3);
+    ui->cxTab3->layout()->addWidget(query);
+    query->exitWindow = [this] { btnCancelClick(); };
+    query->previewDocument = [this](const QString &number) { docprint::previewDocument(number, {m_kind.prefix}, this); };
+    connect(ui->cxPage, &QTabWidget::currentChanged, this, [this, pending, query](int page) {
+        if (page == 1)
+            pending->enter(auditAllowed());
+        else if (page == 2)
+            query->enter(auditAllowed());
+    });
 }

@@ -12,6 +12,8 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "trading/docpending.h"
+#include "trading/docwindow.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -538,4 +540,33 @@ bool GoodsPickerWindow::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QDialog::eventFilter(watched, e);
+}
+
+QString GoodsPickerWindow::documentNumber(const DocWindow *w, const DocPending *p, bool pending)
+{
+    if (!w)
+        return QString();
+    return pending ? p->selectedNumber() : w->number();
+}
+
+QString GoodsPickerWindow::pendingParty(const DocPending *p, const QString &partyColumn)
+{
+    if (!p)
+        return QString();
+    const int r = p->listGrid()->currentRow();
+    return r < 0 ? QString() : p->listQuery()->rows().text(r, partyColumn);
+}
+
+void GoodsPickerWindow::copyIntoDocument(DocWindow *w, const DocPending *p, bool pending)
+{
+    if (!w)
+        return;
+    const goodspicker::PickerKind &k = *m_kind.picker;
+    if (pending) {
+        const QString number = p->selectedNumber();
+        if (!number.isEmpty())
+            goodspicker::copyBasketTo(k, number);
+        return;
+    }
+    goodspicker::copyBasketVia(k, [w](const std::function<void(const QString &)> &insert) { w->writeEntryLines(insert); });
 }

@@ -23,6 +23,8 @@
 
 namespace Ui { class GoodsPickerWindow; }
 class ClassTree;
+class DocPending;
+class DocWindow;
 class DataGrid;
 class ListQuery;
 class QCheckBox;
@@ -120,6 +122,15 @@ protected:
     // default values (quantity 1) is offered to admitGoods, which may refuse it.
     virtual void beginAddAction() {}
     virtual bool admitGoods(const QString &) { return true; }
+
+    // The targets of a document window with a pending page (w, p): the document being
+    // entered, or with `pending` the document selected on the pending page.
+    static QString documentNumber(const DocWindow *w, const DocPending *p, bool pending);
+    // The pending document's party (its column partyColumn); "" without a selection.
+    static QString pendingParty(const DocPending *p, const QString &partyColumn);
+    // The copy into such a target: under the entry's checked number through the window's
+    // writeEntryLines, or under the pending document's number.
+    void copyIntoDocument(DocWindow *w, const DocPending *p, bool pending);
 
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
