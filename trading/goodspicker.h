@@ -75,12 +75,14 @@ void addDirect(const PickerKind &k, const QString &goodsSn, const QString &party
 
 // Several goods added at once. The repeat question is asked for the first goods already
 // added; No skips it and every later one already added, Yes takes it and all later ones
-// without asking. A kind that checks stock asks shortStock (true adds) for the first goods
+// without asking (no askRepeat: every goods is taken). A goods that admit refuses is
+// skipped. A kind that checks stock asks shortStock (true adds) for the first goods
 // with stock below 1; its answer holds for the rest of the selection. Returns the number
 // of rows added.
 int addSelection(const PickerKind &k, const QStringList &goods, const QString &number,
                  const std::function<bool()> &askRepeat, const QString &partySn = QString(),
-                 const std::function<bool()> &shortStock = {});
+                 const std::function<bool()> &shortStock = {},
+                 const std::function<bool(const QString &goodsSn)> &admit = {});
 // A kind that checks stock lists only goods in stock: cs_kc does not allow selling beyond it.
 bool stockRequired(const PickerKind &k);
 

@@ -19,11 +19,13 @@
 #include "trading/goodspicker.h"
 
 #include <QDialog>
+#include <functional>
 
 namespace Ui { class GoodsPickerWindow; }
 class ClassTree;
-class DataGrid;
+class DocPending;
 class DocWindow;
+class DataGrid;
 class ListQuery;
 class QCheckBox;
 class QLabel;
@@ -112,10 +114,24 @@ protected:
     virtual QString targetParty() const = 0;
     // Copies the basket into the target's lines and empties it (nothing when empty).
     virtual void copyIntoTarget() = 0;
+    // --- what a kind may change ---
+    // The select of a goods list (classSn empty: "商品清单"); orderBy empty: the kind's order.
+    virtual goodspicker::Sql listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const;
+    // Whether picking a goods already in the basket or on the document asks first.
+    virtual bool asksRepeat() const { return true; }
+    // One add action begins ("加入所选商品", a double-click add); then each goods added at
+    // default values (quantity 1) is offered to admitGoods, which may refuse it.
+    virtual void beginAddAction() {}
+    virtual bool admitGoods(const QString &) { return true; }
 
-    // The copy most kinds make: into the pending document `number` as it is, or into the
-    // document being entered through its window's line writer (its number checked).
-    void copyToDocument(bool pending, const QString &number, DocWindow *window);
+    // The targets of a document window with a pending page (w, p): the document being
+    // entered, or with `pending` the document selected on the pending page.
+    static QString documentNumber(const DocWindow *w, const DocPending *p, bool pending);
+    // The pending document's party (its column partyColumn); "" without a selection.
+    static QString pendingParty(const DocPending *p, const QString &partyColumn);
+    // The copy into such a target: under the entry's checked number through the window's
+    // writeEntryLines, or under the pending document's number.
+    void copyIntoDocument(DocWindow *w, const DocPending *p, bool pending);
 
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
@@ -135,6 +151,8 @@ private:
     // A goods of stock below 1 in a direct add (kinds that check stock): refused when
     // cs_kc does not allow selling beyond stock, else the operator's answer.
     bool askShortStock();
+    // The repeat question of an add action; none when the kind does not ask.
+    std::function<bool()> repeatQuestion();
 
     const PickerWindowKind &m_kind;
     Ui::GoodsPickerWindow *ui;

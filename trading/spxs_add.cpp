@@ -74,4 +74,4 @@ QString TF_Spxs_Add::targetNumber() const
 
 QString TF_Spxs_Add::targetParty() const { return pendingTarget() ? spxs::pendingCustomer() : curKhSn; }
 
-void TF_Spxs_Add::copyIntoTarget() { copyToDocument(pendingTarget(), targetNumber(), F_Spxs); }
+void TF_Spxs_Add::copyIntoTarget() { copyIntoDocument(F_Spxs, spxs::pendingPage(), pendingTarget()); }

@@ -4,6 +4,9 @@
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
 #include "trading/cgjh_add.h"
+#include "trading/cgth.h"
+#include "trading/cgth_add.h"
+#include "trading/cgth_sele.h"
 #include "trading/spxs.h"
 #include "trading/lineimportwindow.h"
 #include "trading/wxcx.h"
@@ -24,6 +27,9 @@ void registerWindows()
     modules::registerClass<TF_Spxs_Add>("TF_Spxs_Add");
     modules::registerClass<TF_Spxs_Sele>("TF_Spxs_Sele");
     TF_Spxs_Sele::registerPriceCaller();
+    modules::registerClass<TF_Cgth>("TF_Cgth");
+    modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
+    modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");
 }
 
 } // namespace trading
