@@ -308,10 +308,12 @@ void DocWindow::btnDelClick()
         return;
     if (!msg::askYesNo(m_kind.deleteLineQuestion, this))
         return;
-    entry::deleteLine(m_kind, id);
+    deleteEntryLine(id);
     openGridViewData(number());
     updateBottomJe();
 }
+
+void DocWindow::deleteEntryLine(qint64 id) { entry::deleteLine(m_kind, id); }
 
 void DocWindow::btnOKClick()
 {
