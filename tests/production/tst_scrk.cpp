@@ -1,0 +1,332 @@
+// The production receipt (SC) and defective-rework (ST) windows: activation, the
+// department combo and its list, barcode entry, "删除" of a goods' lines, the save of both
+// kinds, the pending page's totals and the query page's statements.
+
+#include "core/db.h"
+#include "core/listquery.h"
+#include "core/session.h"
+#include "masterdata/dictlist.h"
+#include "masterdata/masterdata.h"
+#include "masterdata/openers.h"
+#include "platform/currencyedit.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "production/prodentry.h"
+#include "production/production.h"
+#include "production/scrk.h"
+#include "production/sctk.h"
+#include "shell/modules.h"
+#include "tests/common/modal.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+#include "trading/docpending.h"
+#include "trading/docquery.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using stockfixture::row;
+using stockfixture::value;
+
+namespace {
+
+int lineCount(const QString &number)
+{
+    return value(QStringLiteral("select count(*) from jxc_scrksp where gl_djh=?"), {number}).toInt();
+}
+
+// A line as the picker writes it: quantity in the entry unit, positive on both kinds.
+void line(const QString &number, const QString &goods, double qty, double price, double factor = 1, int flag = 1)
+{
+    db::insertRow(QStringLiteral("jxc_scrksp"),
+                  {{"gl_djh", number}, {"g_sn", goods}, {"sc_sl", qty}, {"sc_dj", price}, {"sc_zje", qty * price},
+                   {"sc_flag", flag}, {"g_zhxs", factor}, {"sc_zsl", qty * factor}, {"dw_name", QStringLiteral("个")},
+                   {"a_name", curAdmin}});
+}
+
+void header(const QString &number, const QString &date, const QString &dept, int flag, double total, int status)
+{
+    db::insertRow(QStringLiteral("jxc_scrkd"),
+                  {{"gl_djh", number}, {"de_sn", dept}, {"sc_rq", date}, {"sc_flag", flag}, {"sc_yfje", total},
+                   {"sc_sfje", total}, {"sc_status", status}, {"a_name", curAdmin}, {"sc_note", QStringLiteral("n")},
+                   {"sc_checker", status ? curAdmin : QString()}, {"sc_chkrq", status ? date : QString()}});
+}
+
+} // namespace
+
+class TestScrk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void init()
+    {
+        stockfixture::freshSession();
+        modules::reset();
+        masterdata::resetOpeners();
+        masterdata::registerWindows();
+        production::registerWindows();
+        SysPara.cs_shdj = QStringLiteral("False");
+        SysPara.cs_fzdw = QStringLiteral("False");
+        showCostPrice = true;
+        stockfixture::goods(QStringLiteral("A"), 0, 3.5);
+        stockfixture::goods(QStringLiteral("B"), 0, 2);
+        db::runSql(QStringLiteral("update jxc_goods set g_sptm='6901' where g_sn='A'"));
+    }
+    void cleanup()
+    {
+        modules::reset();
+        msg::clearShown();
+    }
+
+    void activation();
+    void departmentList();
+    void barcodeEntry();
+    void deleteTakesEveryLineOfTheGoods();
+    void save_data();
+    void save();
+    void pendingTotalsLeaveOutTheDiscountGoods();
+    void queryStatements();
+
+private:
+    TF_Scrk *scrk()
+    {
+        auto *w = testenv::moduleWindow<TF_Scrk>("TF_Scrk");
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+    TF_Sctk *sctk()
+    {
+        auto *w = testenv::moduleWindow<TF_Sctk>("TF_Sctk");
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+    static void scan(TF_Scrk *w, const QString &code)
+    {
+        w->tSptm()->setText(code);
+        w->tSptmKeyDown();
+    }
+};
+
+void TestScrk::activation()
+{
+    TF_Scrk *w = scrk();
+    QCOMPARE(w->windowTitle(), QStringLiteral("生产入库"));
+    QCOMPARE(w->cxPage()->tabText(1), QStringLiteral("待审核入库单"));
+    QCOMPARE(w->gldjh()->text(), QStringLiteral("SC16110310001"));
+    QCOMPARE(newGoodsSn, QStringLiteral("scrk"));
+    QCOMPARE(w->comDept()->currentText(), QStringLiteral("默认部门"));
+    QCOMPARE(w->comDept()->itemText(w->comDept()->count() - 1), QStringLiteral("添加新部门..."));
+    QCOMPARE(w->query()->deptCombo()->currentText(), QStringLiteral("所有部门"));
+    QVERIFY(w->barcodePanel()->isVisible());
+    QCOMPARE(w->btnAddOld()->text(), QStringLiteral("产品添加(F2)"));
+    // The entry grid's menu holds the panel's item only.
+    int shown = 0;
+    for (QAction *a : w->entryMenu()->actions())
+        shown += a->isVisible() && !a->isSeparator();
+    QCOMPARE(shown, 1);
+    w->btnCancelClick();
+    QVERIFY(newGoodsSn.isEmpty());
+
+    TF_Sctk *t = sctk();
+    QCOMPARE(t->windowTitle(), QStringLiteral("次品返工"));
+    QCOMPARE(t->gldjh()->text(), QStringLiteral("ST16110310001"));
+    QCOMPARE(newGoodsSn, QStringLiteral("sctk"));
+    QVERIFY(!t->barcodePanel()->isVisible());
+    // Without the cost-price right the entry grid still shows costs; the lists' print goes.
+    showCostPrice = false;
+    t->hide();
+    t->show();
+    QVERIFY(t->cxGrid()->column(QStringLiteral("sc_dj"))->isVisible());
+    t->cxPage()->setCurrentIndex(1);
+    QVERIFY(!t->pending()->btnPrin()->isEnabled());
+    t->cxPage()->setCurrentIndex(2);
+    QVERIFY(!t->query()->btnPrin()->isEnabled());
+    QVERIFY(!t->query()->djbGrid()->column(QStringLiteral("zje"))->isVisible());
+    t->btnCancelClick();
+}
+
+void TestScrk::departmentList()
+{
+    TF_Sctk *w = sctk();
+    const int last = w->comDept()->count() - 1;
+    // Closed without "确定": no department, and the save is refused.
+    testenv::whenModal([](QWidget *list) { list->close(); });
+    w->comDept()->setCurrentIndex(last);
+    w->comDeptChange(last);
+    QVERIFY(callForm.isEmpty());
+    QCOMPARE(w->comDept()->currentIndex(), -1);
+    line(w->number(), QStringLiteral("A"), 1, 2);
+    w->openGridViewData(w->number());
+    w->btnOKClick();
+    QCOMPARE(msg::shownTexts().last(), QStringLiteral("请选择生产部门！"));
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_scrkd")), QStringLiteral("0"));
+    // The list's "确定" writes its current department back into this window's combo.
+    testenv::whenModal([](QWidget *list) {
+        QCOMPARE(callForm, QStringLiteral("sctk"));
+        auto *l = qobject_cast<DictListWindow *>(list);
+        QVERIFY(l);
+        l->grid()->setCurrentRow(2);
+        l->btnOKClick();
+    });
+    w->comDeptChange(last);
+    QCOMPARE(w->comDept()->currentText(), QStringLiteral("设备部"));
+    w->btnCancelClick();
+}
+
+void TestScrk::barcodeEntry()
+{
+    db::insertRow(QStringLiteral("jxc_goodsdw"), {{"g_sn", "B"}, {"dw_name", QStringLiteral("箱")}, {"g_sptm", "BOX12"},
+                                                 {"g_zhxs", 12}, {"g_pjjj", 24}, {"g_scjj", 0}, {"g_jj", 0}});
+    TF_Scrk *w = scrk();
+    scan(w, QStringLiteral("6901"));
+    scan(w, QStringLiteral("6901"));
+    QCOMPARE(w->entryLineCount(), 2);
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_scrksp where g_sn='A' and sc_sl=1 and sc_dj=3.5 and "
+                                  "sc_zje=3.5 and sc_zsl=1 and sc_flag=1 and g_sptm='6901'")),
+             QStringLiteral("2"));
+    QCOMPARE(w->tsfje()->value(), 7.0);
+    scan(w, QStringLiteral("BOX12"));
+    QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("没有找到与该条码匹配的商品，请检查！")});
+    SysPara.cs_fzdw = QStringLiteral("True");
+    scan(w, QStringLiteral("BOX12"));
+    QCOMPARE(row(QStringLiteral("select dw_name,g_zhxs,sc_zsl,sc_dj from jxc_scrksp where g_sn='B'")),
+             QStringLiteral("箱/12/12/24"));
+    // Another operator's lines hold the number: the scan takes a fresh one.
+    w->btnCancelClick();
+    curAdmin = QStringLiteral("other");
+    TF_Scrk *again = scrk();
+    scan(again, QStringLiteral("6901"));
+    QCOMPARE(again->gldjh()->text(), QStringLiteral("SC16110310002"));
+    curAdmin = QStringLiteral("admin");
+    again->btnCancelClick();
+}
+
+void TestScrk::deleteTakesEveryLineOfTheGoods()
+{
+    TF_Scrk *w = scrk();
+    scan(w, QStringLiteral("6901"));
+    line(w->number(), QStringLiteral("B"), 2, 2);
+    scan(w, QStringLiteral("6901"));
+    w->refreshEntry();
+    QCOMPARE(w->entryLineCount(), 3);
+    w->cxGrid()->setCurrentRow(0);
+    w->btnDelClick();
+    QCOMPARE(msg::shownTexts().last(), QStringLiteral("您确定要删除当前选中的产品吗！"));
+    QCOMPARE(w->entryLineCount(), 1);
+    QCOMPARE(value(QStringLiteral("select g_sn from jxc_scrksp")), QStringLiteral("B"));
+    QCOMPARE(w->tsfje()->value(), 4.0);
+    w->btnCancelClick();
+}
+
+void TestScrk::save_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("receipt") << "SC" << "SC16110310001/100001/1/-10/-10/0/n1"
+                             << "增加未审核生产入库单SC16110310001，共2种商品";
+    QTest::newRow("rework") << "ST" << "ST16110310001/100001/-1/-10/-10/0/n1" << "增加次品返工商品ST16110310001，共2种商品";
+}
+
+void TestScrk::save()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, header);
+    QFETCH(QString, log);
+    ProdDocWindow *w = prefix == QLatin1String("SC") ? static_cast<ProdDocWindow *>(scrk()) : sctk();
+    line(w->number(), QStringLiteral("A"), 2, 2.5);
+    line(w->number(), QStringLiteral("B"), 1, 5);
+    w->refreshEntry();
+    QCOMPARE(w->tsfje()->value(), 10.0);
+    w->tnote()->setText(QStringLiteral(" n1 "));
+    w->btnOKClick();
+    QString expected = header;
+    if (prefix == QLatin1String("SC"))
+        expected.replace(QStringLiteral("-10"), QStringLiteral("10"));
+    QCOMPARE(row(QStringLiteral("select gl_djh,de_sn,sc_flag,sc_yfje,sc_sfje,sc_status,sc_note from jxc_scrkd")),
+             expected);
+    QCOMPARE(value(QStringLiteral("select log_note from jxc_log order by id desc")), log);
+    QCOMPARE(w->gldjh()->text(), prefix + QStringLiteral("16110310002"));
+    w->btnCancelClick();
+}
+
+void TestScrk::pendingTotalsLeaveOutTheDiscountGoods()
+{
+    stockfixture::goods(QStringLiteral("00000000"), 0, 0);
+    header(QStringLiteral("ST16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100002"), -1, 0, 0);
+    line(QStringLiteral("ST16110310001"), QStringLiteral("A"), 4, 2.5, 1, -1);
+    line(QStringLiteral("ST16110310001"), QStringLiteral("00000000"), 1, 3, 1, -1);
+    header(QStringLiteral("SC16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100002"), 1, 0, 0);
+    line(QStringLiteral("SC16110310001"), QStringLiteral("A"), 1, 1);
+    const trading::DocWindowKind &st = production::kind(QStringLiteral("ST"));
+    production::updatePendingTotals(st, QStringLiteral("ST16110310001"));
+    QCOMPARE(row(QStringLiteral("select sc_yfje,sc_sfje from jxc_scrkd where gl_djh='ST16110310001'")),
+             QStringLiteral("-10/-10"));
+    // The pending list holds the kind's own documents, with their department.
+    DocPending page(st);
+    page.enter(true);
+    QCOMPARE(page.listQuery()->rows().rowCount(), 1);
+    QCOMPARE(page.listQuery()->rows().text(0, QStringLiteral("de_name")), QStringLiteral("生产部"));
+    page.tchkKey()->setText(QStringLiteral("SC"));
+    page.search();
+    QCOMPARE(page.listQuery()->rows().rowCount(), 0);
+}
+
+void TestScrk::queryStatements()
+{
+    // The receipt's 单据表 sums entry units, the rework's base units. An audited receipt of 2 cartons of 12 and a rework of the same, with their ledger rows.
+    header(QStringLiteral("SC16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100002"), 1, 60, 1);
+    line(QStringLiteral("SC16110310001"), QStringLiteral("A"), 2, 30, 12);
+    header(QStringLiteral("ST16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100003"), -1, -60, 1);
+    line(QStringLiteral("ST16110310001"), QStringLiteral("A"), 2, 30, 12, -1);
+    stockfixture::ledgerRow(QStringLiteral("sc"), QStringLiteral("SC16110310001"), QStringLiteral("2016-11-03"),
+                            QStringLiteral("A"), 24, 60, 2.5, 0);
+    db::runSql(QStringLiteral("update jxc_goodslist set ghs_sn='100002'"));
+    const QDate d(2016, 11, 3);
+    struct Case {
+        const char *prefix;
+        const char *djb, *hzb;
+    };
+    for (const Case &c : {Case{"SC", "SC16110310001/2/60/入库单", "生产部/24/60"},
+                          Case{"ST", "ST16110310001/-24/-60/退库单", "设备部/-24/-60"}}) {
+        const trading::DocWindowKind &k = production::kind(QString::fromLatin1(c.prefix));
+        trading::query::Sql s = trading::query::djbSql(k, d, d, {QString(), QStringLiteral("-1"), QString()});
+        QCOMPARE(row(QStringLiteral("select gl_djh,zsl,zje,scnote from (") + s.text + QStringLiteral(") t"), s.params),
+                 QString::fromUtf8(c.djb));
+        s = trading::query::hzbSql(k, d, d, {QString(), QStringLiteral("-1"), QStringLiteral("A")});
+        QCOMPARE(row(QStringLiteral("select de_name,zsl,zje from (") + s.text + QStringLiteral(") t"), s.params),
+                 QString::fromUtf8(c.hzb));
+        // Another department's filter finds nothing.
+        s = trading::query::djbSql(k, d, d, {QString(), QStringLiteral("100005"), QString()});
+        QCOMPARE(db::readRows(s.text, s.params).rowCount(), 0);
+    }
+    const trading::DocWindowKind &sc = production::kind(QStringLiteral("SC"));
+    trading::query::Sql m = trading::query::mxbSql(sc, d, d, {QString(), QStringLiteral("100002"), QString()});
+    QCOMPARE(row(QStringLiteral("select gl_djh,gl_sl,scnote from (") + m.text + QStringLiteral(") t"), m.params),
+             QStringLiteral("SC16110310001/24/入库单"));
+
+    // Through the page: the 汇总表's detail names department and goods.
+    TF_Scrk *w = scrk();
+    w->cxPage()->setCurrentIndex(2);
+    DocQuery *q = w->query();
+    QCOMPARE(q->djbQuery()->rows().rowCount(), 1);
+    QCOMPARE(q->currentNumber(), QStringLiteral("SC16110310001"));
+    QCOMPARE(q->djbLinesQuery()->rows().rowCount(), 1);
+    q->setView(DocQuery::View::Hzb);
+    QCOMPARE(q->lDisp()->text(), QStringLiteral("商品名称编号："));
+    QCOMPARE(q->gname()->text(), QStringLiteral("生产部--商品A"));
+    QCOMPARE(q->currentNumber(), QStringLiteral("SC16110310001"));
+    w->btnCancelClick();
+}
+
+QTEST_MAIN(TestScrk)
+#include "tst_scrk.moc"
