@@ -11,6 +11,10 @@
 #include "platform/currencyedit.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
+#include "platform/report.h"
+#include "tests/common/reportcheck.h"
+#include "tests/common/shippedreport.h"
+#include "trading/docprint.h"
 #include "production/prodentry.h"
 #include "production/production.h"
 #include "production/scrk.h"
@@ -24,6 +28,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -93,6 +100,8 @@ private slots:
     void save();
     void pendingTotalsLeaveOutTheDiscountGoods();
     void queryStatements();
+    void templatesPrintRealData_data();
+    void templatesPrintRealData();
 
 private:
     TF_Scrk *scrk()
@@ -326,6 +335,85 @@ void TestScrk::queryStatements()
     QCOMPARE(q->gname()->text(), QStringLiteral("生产部--商品A"));
     QCOMPARE(q->currentNumber(), QStringLiteral("SC16110310001"));
     w->btnCancelClick();
+}
+
+void TestScrk::templatesPrintRealData_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("receipt") << "SC" << "scrk" << "生产入库" << 1;
+    QTest::newRow("rework") << "ST" << "sctk" << "次品返工" << -1;
+}
+
+void TestScrk::templatesPrintRealData()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(int, flag);
+    for (const char *t : {"d.fr3", "dsh.fr3", "djb.fr3", "hzb.fr3", "mxb.fr3"})
+        QVERIFY(testenv::useShippedReport((file == QLatin1String("scrk") ? QStringLiteral("scrk") : QStringLiteral("sctk")) +
+                                          QString::fromLatin1(t)));
+    report::recorded().clear();
+    const QString audited = prefix + QStringLiteral("16110210001");
+    const QString pendingNo = prefix + QStringLiteral("16110210002");
+    header(audited, QStringLiteral("2016-11-02"), QStringLiteral("100002"), flag, flag * 60, 1);
+    line(audited, QStringLiteral("A"), 2, 30, 12, flag);
+    header(pendingNo, QStringLiteral("2016-11-02"), QStringLiteral("100003"), flag, flag * 7, 0);
+    line(pendingNo, QStringLiteral("B"), 1, 7, 1, flag);
+    stockfixture::ledgerRow(prefix.toLower(), audited, QStringLiteral("2016-11-02"), QStringLiteral("A"), flag * 24,
+                            flag * 60, 2.5, 0);
+    db::runSql(QStringLiteral("update jxc_goodslist set ghs_sn='100002',ghs_name='生产部',g_name='商品A'"));
+
+    // A stored document: its template follows the number, its header from the database.
+    QVERIFY(trading::docprint::previewDocument(audited, {prefix}));
+    // The document being entered: its header from the window.
+    ProdDocWindow *w = prefix == QLatin1String("SC") ? static_cast<ProdDocWindow *>(scrk()) : sctk();
+    line(w->number(), QStringLiteral("B"), 3, 7);
+    w->refreshEntry();
+    w->tnote()->setText(QStringLiteral("加急"));
+    w->btnPrin_XClick();
+    w->cxPage()->setCurrentIndex(1);
+    w->pending()->printList();
+    w->cxPage()->setCurrentIndex(2);
+    DocQuery *q = w->query();
+    q->tdate1()->setDate(QDate(2016, 11, 1));
+    q->btnPrin()->click();
+    q->rHzb()->click();
+    q->btnPrin()->click();
+    q->rMxb()->click();
+    q->btnPrin()->click();
+    w->btnCancelClick();
+
+    const QList<report::Recorded> &rec = report::recorded();
+    QCOMPARE(rec.size(), 6);
+    QVERIFY(rec[0].file.endsWith(file + QStringLiteral("d.fr3")));
+    testenv::verifyInOrder(rec[0].text, {"商品A", "2.00", "30.00", "60.00", "备注：n"});
+    QVERIFY(rec[1].file.endsWith(file + QStringLiteral("d.fr3")));
+    testenv::verifyInOrder(rec[1].text, {"商品B", "3.00", "7.00", "21.00", "备注：加急"});
+    QVERIFY(rec[2].file.endsWith(file + QStringLiteral("dsh.fr3")));
+    testenv::verifyInOrder(rec[2].text, {pendingNo, "2016-11-02", QString::number(flag * 7) + ".00", "设备部", "记录数：1"});
+    QVERIFY(rec[3].file.endsWith(file + QStringLiteral("djb.fr3")));
+    testenv::verifyInOrder(rec[3].text, {audited, flag > 0 ? "2.00" : "-24.00",
+                                         flag > 0 ? "60.00" : "-60.00", "生产部"});
+    QVERIFY(rec[4].file.endsWith(file + QStringLiteral("hzb.fr3")));
+    testenv::verifyInOrder(rec[4].text, {"生产部", "商品A", flag > 0 ? "24.00" : "-24.00", flag > 0 ? "60.00" : "-60.00"});
+    QVERIFY(rec[5].file.endsWith(file + QStringLiteral("mxb.fr3")));
+    testenv::verifyInOrder(rec[5].text, {audited, "商品A", "2.50", flag > 0 ? "24.00" : "-24.00", "生产部"});
+
+    // The page header carries the stored header's variables; the same template makes a PDF.
+    QTemporaryDir dir;
+    report::Report r;
+    QVERIFY(trading::docprint::setStoredDocument(r, audited));
+    QVERIFY(r.prepare());
+    testenv::verifyInOrder(r.document().pageText(1),
+                           {title, QStringLiteral("生产部"), QStringLiteral("2016-11-02"), audited, QStringLiteral("商品A")});
+    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
+    QVERIFY(r.exportPdf(pdf));
+    trading::docprint::closeLines();
+    QVERIFY(QFileInfo(pdf).size() > 1000);
 }
 
 QTEST_MAIN(TestScrk)
