@@ -675,8 +675,9 @@ void DocQuery::print()
     report::Report r;
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
-    if (view() == View::Djb) {
-        // The documents print as the grid filters them.
+    if (view() == View::Djb && !m_dept) {
+        // The documents print as the grid filters them (the department kinds print the
+        // whole list).
         const RowFilter f = m_djb->currentFilter();
         r.setDataSet(setName, q, [f, q](int row) { return f.accepts(q->rows(), row); });
         if (!m_q->djbTitle.isEmpty())

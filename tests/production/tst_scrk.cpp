@@ -2,6 +2,7 @@
 // department combo and its list, barcode entry, "删除" of a goods' lines, the save of both
 // kinds, the pending page's totals and the query page's statements.
 
+#include "core/apppaths.h"
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/session.h"
@@ -63,6 +64,30 @@ void header(const QString &number, const QString &date, const QString &dept, int
                   {{"gl_djh", number}, {"de_sn", dept}, {"sc_rq", date}, {"sc_flag", flag}, {"sc_yfje", total},
                    {"sc_sfje", total}, {"sc_status", status}, {"a_name", curAdmin}, {"sc_note", QStringLiteral("n")},
                    {"sc_checker", status ? curAdmin : QString()}, {"sc_chkrq", status ? date : QString()}});
+}
+
+// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the windows' pages and
+// of the first page of each template printed.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
+void keepReportShot(const QString &file, const QString &set, DataSet *rows, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
+    if (dir.isEmpty())
+        return;
+    report::Report r;
+    if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
+        return;
+    r.setDataSet(set, rows);
+    r.setVariable(QStringLiteral("date1"), QStringLiteral("'2016-11-01'"));
+    r.setVariable(QStringLiteral("date2"), QStringLiteral("'2016-11-03'"));
+    if (r.prepare())
+        r.document().pageImage(1, 110).save(QStringLiteral("%1/%2.png").arg(dir, name));
 }
 
 } // namespace
@@ -381,10 +406,22 @@ void TestScrk::templatesPrintRealData()
     DocQuery *q = w->query();
     q->tdate1()->setDate(QDate(2016, 11, 1));
     q->btnPrin()->click();
+    keepShot(w, file + QStringLiteral("_djb"));
+    keepReportShot(file + QStringLiteral("djb.fr3"), file + QStringLiteral("djb"), q->djbQuery(), file + QStringLiteral("djb_report"));
     q->rHzb()->click();
     q->btnPrin()->click();
+    keepShot(w, file + QStringLiteral("_hzb"));
+    keepReportShot(file + QStringLiteral("hzb.fr3"), file + QStringLiteral("hzb"), q->hzbQuery(), file + QStringLiteral("hzb_report"));
     q->rMxb()->click();
     q->btnPrin()->click();
+    keepShot(w, file + QStringLiteral("_mxb"));
+    keepReportShot(file + QStringLiteral("mxb.fr3"), file + QStringLiteral("mxb"), q->mxbQuery(), file + QStringLiteral("mxb_report"));
+    w->cxPage()->setCurrentIndex(1);
+    keepShot(w, file + QStringLiteral("_pending"));
+    keepReportShot(file + QStringLiteral("dsh.fr3"), file + QStringLiteral("dsh"), w->pending()->listQuery(),
+                   file + QStringLiteral("dsh_report"));
+    w->cxPage()->setCurrentIndex(0);
+    keepShot(w, file + QStringLiteral("_entry"));
     w->btnCancelClick();
 
     const QList<report::Recorded> &rec = report::recorded();
@@ -408,6 +445,8 @@ void TestScrk::templatesPrintRealData()
     report::Report r;
     QVERIFY(trading::docprint::setStoredDocument(r, audited));
     QVERIFY(r.prepare());
+    if (const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS"); !dir.isEmpty())
+        r.document().pageImage(1, 110).save(QStringLiteral("%1/%2d_report.png").arg(dir, file));
     testenv::verifyInOrder(r.document().pageText(1),
                            {title, QStringLiteral("生产部"), QStringLiteral("2016-11-02"), audited, QStringLiteral("商品A")});
     const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
