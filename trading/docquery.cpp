@@ -287,6 +287,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
         bar->addWidget(m_keyLabel);
         m_key = new QLineEdit(this);
         m_key->setObjectName(QStringLiteral("tkey3"));
+        m_key->setMinimumWidth(120);
         bar->addWidget(m_key);
     }
     auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);

@@ -71,8 +71,10 @@ void header(const QString &number, const QString &date, const QString &dept, int
 void keepShot(QWidget *w, const QString &name)
 {
     const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
 }
 
 void keepReportShot(const QString &file, const QString &set, DataSet *rows, const QString &name)
