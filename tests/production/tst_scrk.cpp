@@ -49,21 +49,11 @@ int lineCount(const QString &number)
     return value(QStringLiteral("select count(*) from jxc_scrksp where gl_djh=?"), {number}).toInt();
 }
 
-// A line as the picker writes it: quantity in the entry unit, positive on both kinds.
-void line(const QString &number, const QString &goods, double qty, double price, double factor = 1, int flag = 1)
+// A production document of a seeded department, audited by "admin" on its date.
+void auditedDoc(const QString &number, const QString &date, const QString &dept)
 {
-    db::insertRow(QStringLiteral("jxc_scrksp"),
-                  {{"gl_djh", number}, {"g_sn", goods}, {"sc_sl", qty}, {"sc_dj", price}, {"sc_zje", qty * price},
-                   {"sc_flag", flag}, {"g_zhxs", factor}, {"sc_zsl", qty * factor}, {"dw_name", QStringLiteral("个")},
-                   {"a_name", curAdmin}});
-}
-
-void header(const QString &number, const QString &date, const QString &dept, int flag, double total, int status)
-{
-    db::insertRow(QStringLiteral("jxc_scrkd"),
-                  {{"gl_djh", number}, {"de_sn", dept}, {"sc_rq", date}, {"sc_flag", flag}, {"sc_yfje", total},
-                   {"sc_sfje", total}, {"sc_status", status}, {"a_name", curAdmin}, {"sc_note", QStringLiteral("n")},
-                   {"sc_checker", status ? curAdmin : QString()}, {"sc_chkrq", status ? date : QString()}});
+    stockfixture::productionDoc(number, dept, date);
+    db::runSql(QStringLiteral("update jxc_scrkd set sc_status=1,sc_checker='admin',sc_chkrq=sc_rq where gl_djh=?"), {number});
 }
 
 // For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the windows' pages and
@@ -200,7 +190,7 @@ void TestScrk::departmentList()
     w->comDeptChange(last);
     QVERIFY(callForm.isEmpty());
     QCOMPARE(w->comDept()->currentIndex(), -1);
-    line(w->number(), QStringLiteral("A"), 1, 2);
+    stockfixture::productionLine(w->number(), QStringLiteral("A"), 1, 2);
     w->openGridViewData(w->number());
     w->btnOKClick();
     QCOMPARE(msg::shownTexts().last(), QStringLiteral("请选择生产部门！"));
@@ -250,7 +240,7 @@ void TestScrk::deleteTakesEveryLineOfTheGoods()
 {
     TF_Scrk *w = scrk();
     scan(w, QStringLiteral("6901"));
-    line(w->number(), QStringLiteral("B"), 2, 2);
+    stockfixture::productionLine(w->number(), QStringLiteral("B"), 2, 2);
     scan(w, QStringLiteral("6901"));
     w->refreshEntry();
     QCOMPARE(w->entryLineCount(), 3);
@@ -279,8 +269,8 @@ void TestScrk::save()
     QFETCH(QString, header);
     QFETCH(QString, log);
     ProdDocWindow *w = prefix == QLatin1String("SC") ? static_cast<ProdDocWindow *>(scrk()) : sctk();
-    line(w->number(), QStringLiteral("A"), 2, 2.5);
-    line(w->number(), QStringLiteral("B"), 1, 5);
+    stockfixture::productionLine(w->number(), QStringLiteral("A"), 2, 2.5);
+    stockfixture::productionLine(w->number(), QStringLiteral("B"), 1, 5);
     w->refreshEntry();
     QCOMPARE(w->tsfje()->value(), 10.0);
     w->tnote()->setText(QStringLiteral(" n1 "));
@@ -298,11 +288,11 @@ void TestScrk::save()
 void TestScrk::pendingTotalsLeaveOutTheDiscountGoods()
 {
     stockfixture::goods(QStringLiteral("00000000"), 0, 0);
-    header(QStringLiteral("ST16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100002"), -1, 0, 0);
-    line(QStringLiteral("ST16110310001"), QStringLiteral("A"), 4, 2.5, 1, -1);
-    line(QStringLiteral("ST16110310001"), QStringLiteral("00000000"), 1, 3, 1, -1);
-    header(QStringLiteral("SC16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100002"), 1, 0, 0);
-    line(QStringLiteral("SC16110310001"), QStringLiteral("A"), 1, 1);
+    stockfixture::productionDoc(QStringLiteral("ST16110310001"), QStringLiteral("100002"), QStringLiteral("2016-11-03"));
+    stockfixture::productionLine(QStringLiteral("ST16110310001"), QStringLiteral("A"), 4, 2.5);
+    stockfixture::productionLine(QStringLiteral("ST16110310001"), QStringLiteral("00000000"), 1, 3);
+    stockfixture::productionDoc(QStringLiteral("SC16110310001"), QStringLiteral("100002"), QStringLiteral("2016-11-03"));
+    stockfixture::productionLine(QStringLiteral("SC16110310001"), QStringLiteral("A"), 1, 1);
     const trading::DocWindowKind &st = production::kind(QStringLiteral("ST"));
     production::updatePendingTotals(st, QStringLiteral("ST16110310001"));
     QCOMPARE(row(QStringLiteral("select sc_yfje,sc_sfje from jxc_scrkd where gl_djh='ST16110310001'")),
@@ -320,10 +310,10 @@ void TestScrk::pendingTotalsLeaveOutTheDiscountGoods()
 void TestScrk::queryStatements()
 {
     // The receipt's 单据表 sums entry units, the rework's base units. An audited receipt of 2 cartons of 12 and a rework of the same, with their ledger rows.
-    header(QStringLiteral("SC16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100002"), 1, 60, 1);
-    line(QStringLiteral("SC16110310001"), QStringLiteral("A"), 2, 30, 12);
-    header(QStringLiteral("ST16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100003"), -1, -60, 1);
-    line(QStringLiteral("ST16110310001"), QStringLiteral("A"), 2, 30, 12, -1);
+    auditedDoc(QStringLiteral("SC16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100002"));
+    stockfixture::productionLine(QStringLiteral("SC16110310001"), QStringLiteral("A"), 2, 30, 12);
+    auditedDoc(QStringLiteral("ST16110310001"), QStringLiteral("2016-11-03"), QStringLiteral("100003"));
+    stockfixture::productionLine(QStringLiteral("ST16110310001"), QStringLiteral("A"), 2, 30, 12);
     stockfixture::ledgerRow(QStringLiteral("sc"), QStringLiteral("SC16110310001"), QStringLiteral("2016-11-03"),
                             QStringLiteral("A"), 24, 60, 2.5, 0);
     db::runSql(QStringLiteral("update jxc_goodslist set ghs_sn='100002'"));
@@ -386,10 +376,10 @@ void TestScrk::templatesPrintRealData()
     report::recorded().clear();
     const QString audited = prefix + QStringLiteral("16110210001");
     const QString pendingNo = prefix + QStringLiteral("16110210002");
-    header(audited, QStringLiteral("2016-11-02"), QStringLiteral("100002"), flag, flag * 60, 1);
-    line(audited, QStringLiteral("A"), 2, 30, 12, flag);
-    header(pendingNo, QStringLiteral("2016-11-02"), QStringLiteral("100003"), flag, flag * 7, 0);
-    line(pendingNo, QStringLiteral("B"), 1, 7, 1, flag);
+    auditedDoc(audited, QStringLiteral("2016-11-02"), QStringLiteral("100002"));
+    stockfixture::productionLine(audited, QStringLiteral("A"), 2, 30, 12);
+    stockfixture::productionDoc(pendingNo, QStringLiteral("100003"), QStringLiteral("2016-11-02"));
+    stockfixture::productionLine(pendingNo, QStringLiteral("B"), 1, 7, 1);
     stockfixture::ledgerRow(prefix.toLower(), audited, QStringLiteral("2016-11-02"), QStringLiteral("A"), flag * 24,
                             flag * 60, 2.5, 0);
     db::runSql(QStringLiteral("update jxc_goodslist set ghs_sn='100002',ghs_name='生产部',g_name='商品A'"));
@@ -398,7 +388,7 @@ void TestScrk::templatesPrintRealData()
     QVERIFY(trading::docprint::previewDocument(audited, {prefix}));
     // The document being entered: its header from the window.
     ProdDocWindow *w = prefix == QLatin1String("SC") ? static_cast<ProdDocWindow *>(scrk()) : sctk();
-    line(w->number(), QStringLiteral("B"), 3, 7);
+    stockfixture::productionLine(w->number(), QStringLiteral("B"), 3, 7);
     w->refreshEntry();
     w->tnote()->setText(QStringLiteral("加急"));
     w->btnPrin_XClick();
@@ -429,7 +419,7 @@ void TestScrk::templatesPrintRealData()
     const QList<report::Recorded> &rec = report::recorded();
     QCOMPARE(rec.size(), 6);
     QVERIFY(rec[0].file.endsWith(file + QStringLiteral("d.fr3")));
-    testenv::verifyInOrder(rec[0].text, {"商品A", "2.00", "30.00", "60.00", "备注：n"});
+    testenv::verifyInOrder(rec[0].text, {"商品A", "2.00", "30.00", "60.00", "备注：备注"});
     QVERIFY(rec[1].file.endsWith(file + QStringLiteral("d.fr3")));
     testenv::verifyInOrder(rec[1].text, {"商品B", "3.00", "7.00", "21.00", "备注：加急"});
     QVERIFY(rec[2].file.endsWith(file + QStringLiteral("dsh.fr3")));
