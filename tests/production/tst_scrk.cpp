@@ -117,6 +117,7 @@ private slots:
     void save();
     void pendingTotalsLeaveOutTheDiscountGoods();
     void queryStatements();
+    void dialogsAndKeys();
     void templatesPrintRealData_data();
     void templatesPrintRealData();
 
@@ -352,6 +353,63 @@ void TestScrk::queryStatements()
     QCOMPARE(q->gname()->text(), QStringLiteral("生产部--商品A"));
     QCOMPARE(q->currentNumber(), QStringLiteral("SC16110310001"));
     w->btnCancelClick();
+}
+
+// The picker and the line dialog are opened by name with the hand-over strings set.
+void TestScrk::dialogsAndKeys()
+{
+    QStringList opened;
+    for (const char *cls : {"TF_Scrk_Add", "TF_Scrk_Sele"})
+        modules::registerWindow(QString::fromLatin1(cls), [cls](QWidget *owner) {
+            auto *d = new QDialog(owner);
+            d->setObjectName(QString::fromLatin1(cls));
+            return d;
+        });
+    const auto expectDialog = [&opened] {
+        testenv::whenModal([&opened](QWidget *d) {
+            QVERIFY(d);
+            opened << d->objectName() + QLatin1Char(':') + newGoodsSn + QLatin1Char('/') + addMode + QLatin1Char('/') +
+                          seleMode + QLatin1Char('/') + curGoodsSn;
+            d->close();
+        });
+    };
+
+    TF_Scrk *w = scrk();
+    expectDialog();
+    QTest::keyClick(w, Qt::Key_F2);
+    stockfixture::productionLine(w->number(), QStringLiteral("A"), 1, 2);
+    w->refreshEntry();
+    expectDialog();
+    w->btnModiClick();
+    QVERIFY(seleMode.isEmpty() && curGoodsSn.isEmpty());
+    // On the pending page F2 searches; its own buttons open the dialogs for the selected document.
+    w->tnote()->clear();
+    w->btnOKClick();
+    w->cxPage()->setCurrentIndex(1);
+    QTest::keyClick(w, Qt::Key_F2);
+    expectDialog();
+    w->pending()->addGoodsClick();
+    expectDialog();
+    w->pending()->modifyGoodsClick();
+    // A close cancelled at the question keeps the window's hand-over.
+    stockfixture::productionLine(w->number(), QStringLiteral("B"), 1, 2);
+    w->refreshEntry();
+    msg::queueAnswer(msg::Answer::Cancel);
+    w->btnCancelClick();
+    QVERIFY(w->isVisible());
+    QCOMPARE(newGoodsSn, QStringLiteral("scrk"));
+    msg::queueAnswer(msg::Answer::No);
+    w->btnCancelClick();
+
+    // The rework adds goods with F2 from the query page too.
+    TF_Sctk *t = sctk();
+    t->cxPage()->setCurrentIndex(2);
+    expectDialog();
+    QTest::keyClick(t, Qt::Key_F2);
+    t->btnCancelClick();
+    QCOMPARE(opened, (QStringList{"TF_Scrk_Add:scrk/scrk//", "TF_Scrk_Sele:scrk/scrk/scrk/A",
+                                  "TF_Scrk_Add:scrk/scrk_wsh//", "TF_Scrk_Sele:scrk/scrk/scrk_modi2/A",
+                                  "TF_Scrk_Add:sctk/scrk//"}));
 }
 
 void TestScrk::templatesPrintRealData_data()
