@@ -169,11 +169,7 @@ void ProdDocWindow::openPicker()
 
 void ProdDocWindow::openLineDialog()
 {
-    seleMode = QStringLiteral("scrk");
-    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
-    modules::exec(QStringLiteral("TF_Scrk_Sele"), this);
-    seleMode.clear();
-    curGoodsSn.clear();
+    execLineDialog(QStringLiteral("TF_Scrk_Sele"), QStringLiteral("scrk"));
     refreshEntry();
 }
 

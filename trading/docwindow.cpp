@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "shell/modules.h"
 #include "trading/docentry.h"
 #include "trading/docprint.h"
 
@@ -311,6 +312,15 @@ void DocWindow::btnDelClick()
     deleteEntryLine(id);
     openGridViewData(number());
     updateBottomJe();
+}
+
+void DocWindow::execLineDialog(const QString &className, const QString &mode)
+{
+    seleMode = mode;
+    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
+    modules::exec(className, this);
+    seleMode.clear();
+    curGoodsSn.clear();
 }
 
 void DocWindow::deleteEntryLine(qint64 id) { entry::deleteLine(m_kind, id); }

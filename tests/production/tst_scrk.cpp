@@ -24,6 +24,7 @@
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/production/prodtest.h"
 #include "trading/docpending.h"
 #include "trading/docquery.h"
 
@@ -91,14 +92,7 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        stockfixture::freshSession();
-        modules::reset();
-        masterdata::resetOpeners();
-        masterdata::registerWindows();
-        production::registerWindows();
-        SysPara.cs_shdj = QStringLiteral("False");
-        SysPara.cs_fzdw = QStringLiteral("False");
-        showCostPrice = true;
+        prodtest::freshSession();
         stockfixture::goods(QStringLiteral("A"), 0, 3.5);
         stockfixture::goods(QStringLiteral("B"), 0, 2);
         db::runSql(QStringLiteral("update jxc_goods set g_sptm='6901' where g_sn='A'"));
@@ -122,20 +116,8 @@ private slots:
     void templatesPrintRealData();
 
 private:
-    TF_Scrk *scrk()
-    {
-        auto *w = testenv::moduleWindow<TF_Scrk>("TF_Scrk");
-        w->resize(1000, 700);
-        w->show();
-        return w;
-    }
-    TF_Sctk *sctk()
-    {
-        auto *w = testenv::moduleWindow<TF_Sctk>("TF_Sctk");
-        w->resize(1000, 700);
-        w->show();
-        return w;
-    }
+    TF_Scrk *scrk() { return prodtest::openWindow<TF_Scrk>("TF_Scrk"); }
+    TF_Sctk *sctk() { return prodtest::openWindow<TF_Sctk>("TF_Sctk"); }
     static void scan(TF_Scrk *w, const QString &code)
     {
         w->tSptm()->setText(code);

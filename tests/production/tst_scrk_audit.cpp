@@ -17,6 +17,7 @@
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/production/prodtest.h"
 #include "trading/docpending.h"
 #include "trading/docquery.h"
 
@@ -42,13 +43,9 @@ private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
     void init()
     {
-        stockfixture::freshSession();
-        modules::reset();
-        masterdata::registerWindows();
-        production::registerWindows();
+        prodtest::freshSession();
         SysPara.cs_shdj = QStringLiteral("True");
         SysPara.cs_kc = QStringLiteral("False");
-        showCostPrice = true;
         amountDecimals = 2;
     }
     void cleanup()
@@ -67,14 +64,6 @@ private slots:
     void sharedNumberMovesTheOtherDraft();
 
 private:
-    template <class W>
-    W *open(const char *cls)
-    {
-        auto *w = testenv::moduleWindow<W>(cls);
-        w->resize(1000, 700);
-        w->show();
-        return w;
-    }
     // A line entered on the window's document, as the picker writes it.
     static void enter(ProdDocWindow *w, const QString &goods, double qty, double price, double factor = 1)
     {
@@ -86,7 +75,7 @@ private:
 void TestScrkAudit::receiptAuditsOnSave()
 {
     stockfixture::goods(QStringLiteral("A"), 0, 0);
-    auto *w = open<TF_Scrk>("TF_Scrk");
+    auto *w = prodtest::openWindow<TF_Scrk>("TF_Scrk");
     const QString number = w->number();
     enter(w, QStringLiteral("A"), 2, 30, 12);
     w->btnOKClick();
@@ -107,7 +96,7 @@ void TestScrkAudit::receiptAveragesWithTheStock()
 {
     stockfixture::goods(QStringLiteral("A"), 0, 0);
     stockfixture::opening(QStringLiteral("A"), QStringLiteral("2016-01-01"), 10, 2);
-    auto *w = open<TF_Scrk>("TF_Scrk");
+    auto *w = prodtest::openWindow<TF_Scrk>("TF_Scrk");
     enter(w, QStringLiteral("A"), 10, 3);
     w->btnOKClick();
     QCOMPARE(row(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_flag='sc'")),
@@ -120,7 +109,7 @@ void TestScrkAudit::reworkAuditsOnSave()
 {
     stockfixture::goods(QStringLiteral("D"), 0, 0);
     stockfixture::opening(QStringLiteral("D"), QStringLiteral("2016-01-01"), 16, 2.5);
-    auto *w = open<TF_Sctk>("TF_Sctk");
+    auto *w = prodtest::openWindow<TF_Sctk>("TF_Sctk");
     const QString number = w->number();
     enter(w, QStringLiteral("D"), 4, 3);
     QCOMPARE(w->tsfje()->value(), 12.0);
@@ -139,7 +128,7 @@ void TestScrkAudit::reworkShortOfStockIsRefused()
     stockfixture::goods(QStringLiteral("D"), 0, 0);
     db::runSql(QStringLiteral("update jxc_goods set g_name='D'"));
     stockfixture::opening(QStringLiteral("D"), QStringLiteral("2016-01-01"), 3, 2);
-    auto *w = open<TF_Sctk>("TF_Sctk");
+    auto *w = prodtest::openWindow<TF_Sctk>("TF_Sctk");
     const QString number = w->number();
     enter(w, QStringLiteral("D"), 4, 3);
     w->btnOKClick();
@@ -154,7 +143,7 @@ void TestScrkAudit::laterStocktakingBlocks()
 {
     stockfixture::goods(QStringLiteral("A"), 0, 0);
     stockfixture::stocktaking(QStringLiteral("PD16110510001"), QStringLiteral("2016-11-05"));
-    auto *w = open<TF_Scrk>("TF_Scrk");
+    auto *w = prodtest::openWindow<TF_Scrk>("TF_Scrk");
     const QString number = w->number();
     enter(w, QStringLiteral("A"), 1, 3);
     w->btnOKClick();
@@ -168,7 +157,7 @@ void TestScrkAudit::pendingAuditThenCancelFromTheQueryPage()
 {
     SysPara.cs_shdj = QStringLiteral("False");
     stockfixture::goods(QStringLiteral("A"), 0, 0);
-    auto *w = open<TF_Scrk>("TF_Scrk");
+    auto *w = prodtest::openWindow<TF_Scrk>("TF_Scrk");
     const QString number = w->number();
     enter(w, QStringLiteral("A"), 2, 5);
     w->btnOKClick();
@@ -196,7 +185,7 @@ void TestScrkAudit::sharedNumberMovesTheOtherDraft()
     stockfixture::goods(QStringLiteral("A"), 0, 0);
     stockfixture::goods(QStringLiteral("B"), 0, 0);
     // Another operator saved a draft under the number this window shows.
-    auto *w = open<TF_Scrk>("TF_Scrk");
+    auto *w = prodtest::openWindow<TF_Scrk>("TF_Scrk");
     const QString number = w->number();
     stockfixture::productionDoc(number, QStringLiteral("100002"), QStringLiteral("2016-11-03"));
     stockfixture::productionLine(number, QStringLiteral("B"), 5, 1);
