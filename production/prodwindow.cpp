@@ -55,8 +55,9 @@ ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
     masterdata::registerComboOpener(dictionaries::Kind::Department, handOver(), [combo] { return combo.data(); });
     connect(parts->comDept, &QComboBox::activated, this, &ProdDocWindow::comDeptChange);
 
-    m_pending = new DocPending(kind(), pendingPage());
-    pendingPage()->layout()->addWidget(m_pending);
+    setUpListPages(m_pending, m_query);
+    // One document is audited after the plain question; there is no audit dialog.
+    m_pending->auditOne = nullptr;
     const trading::DocWindowKind &k = kind();
     m_pending->lineTotals = [&k](const QString &number) { production::updatePendingTotals(k, number); };
     m_pending->addGoods = [this, rework](const QString &) {
@@ -71,20 +72,11 @@ ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
         seleMode.clear();
         curGoodsSn.clear();
     };
-    m_query = new DocQuery(kind(), queryPage());
-    queryPage()->layout()->addWidget(m_query);
-    m_query->exitWindow = [this] { btnCancelClick(); };
-    m_query->previewDocument = [this](const QString &number) {
-        trading::docprint::previewDocument(number, {kind().prefix}, this);
-    };
+    // Printing the pending list shows costs: it goes with the cost-price right (after the
+    // page has been entered).
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
-        // List printing shows costs: it goes with the cost-price right.
-        if (page == 1) {
-            m_pending->enter(auditAllowed());
+        if (page == 1)
             m_pending->btnPrin()->setEnabled(showCostPrice);
-        } else if (page == 2) {
-            m_query->enter(auditAllowed());
-        }
     });
 }
 
