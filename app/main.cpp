@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
+#include "production/production.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"
 #include "shell/registration.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     registerShellWindows();
     masterdata::registerWindows();
     trading::registerWindows();
+    production::registerWindows();
     stock::registerWindows();
     auto *mainForm = new TF_MainForm;
     auto *dataModule = new TF_DataModule(&app);

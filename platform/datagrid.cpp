@@ -63,6 +63,12 @@ GridColumn &DataGrid::addColumn(const QString &field, const QString &caption, in
     return c;
 }
 
+void DataGrid::clearColumns()
+{
+    m_model->clearColumns();
+    updateFooter();
+}
+
 GridColumn *DataGrid::column(const QString &field)
 {
     const int i = m_model->columnOf(field);

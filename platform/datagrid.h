@@ -29,6 +29,8 @@ public:
 
     GridColumn &addColumn(const QString &field, const QString &caption, int width = 80);
     GridColumn *column(const QString &field);
+    // Drops every column (a grid set up again for another shape of list).
+    void clearColumns();
     int columnCount() const { return m_model->gridColumnCount(); }
     GridColumn &columnAt(int i) { return m_model->gridColumn(i); }
     // Re-reads captions, widths, visibility and bands after columns were changed.

@@ -38,6 +38,16 @@ GridColumn &GridModel::addColumn(const QString &field, const QString &caption, i
     return m_columns.back();
 }
 
+void GridModel::clearColumns()
+{
+    beginResetModel();
+    m_columns.clear();
+    m_fieldIndex.clear();
+    m_sums.clear();
+    m_sortColumn = -1;
+    endResetModel();
+}
+
 int GridModel::columnOf(const QString &field) const
 {
     for (size_t i = 0; i < m_columns.size(); ++i)

@@ -23,6 +23,7 @@ public:
     const RowSet &rows() const;
 
     GridColumn &addColumn(const QString &field, const QString &caption, int width);
+    void clearColumns();
     int gridColumnCount() const { return int(m_columns.size()); }
     GridColumn &gridColumn(int i) { return m_columns[size_t(i)]; }
     const GridColumn &gridColumn(int i) const { return m_columns[size_t(i)]; }

@@ -166,14 +166,7 @@ void TF_Cgjh::openPicker()
     modules::exec(QStringLiteral("TF_Cgjh_Add"), this);
 }
 
-void TF_Cgjh::openLineDialog()
-{
-    seleMode = QStringLiteral("cgjh");
-    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
-    modules::exec(QStringLiteral("TF_Cgjh_Sele"), this);
-    seleMode.clear();
-    curGoodsSn.clear();
-}
+void TF_Cgjh::openLineDialog() { execLineDialog(QStringLiteral("TF_Cgjh_Sele"), QStringLiteral("cgjh")); }
 
 void TF_Cgjh::btnAddNewClick()
 {

@@ -43,7 +43,18 @@ PartyTable partyTable(const DocWindowKind &k)
         return {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_sn"), QStringLiteral("ghs_name"), QStringLiteral("ghs_jm")};
     if (k.party == Party::Customer)
         return {QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"), QStringLiteral("kh_name"), QStringLiteral("kh_jm")};
+    if (k.party == Party::Department)
+        return {QStringLiteral("jxc_dept"), QStringLiteral("de_sn"), QStringLiteral("de_name"), QString()};
     return {};
+}
+
+bool byDepartment(const DocWindowKind &k) { return k.party == Party::Department; }
+
+DepartmentCaptions departmentCaptions(const DocWindowKind &k)
+{
+    if (k.prefix == QLatin1String("ST"))
+        return {QStringLiteral("返工日期"), QStringLiteral("返工部门"), QStringLiteral("返工数量")};
+    return {QStringLiteral("生产日期"), QStringLiteral("生产部门"), QStringLiteral("生产数量")};
 }
 
 QString partyKey(const QString &text)
@@ -59,6 +70,12 @@ QString listSql(const DocWindowKind &k)
 {
     const StockDocKind &d = *k.doc;
     const PartyTable p = partyTable(k);
+    if (byDepartment(k))
+        return QStringLiteral("select a.*,e.%1 from %2 a,%3 e where a.%4=e.%5 and a.%6=0 and a.%7=%8"
+                              " and (a.gl_djh like ? or a.%9 like ?) order by a.id")
+            .arg(p.name, d.header, p.table, d.party, p.code, d.status, d.flag)
+            .arg(d.flagValue)
+            .arg(d.note);
     QString owed;
     if (!d.due.isEmpty())
         owed = d.yhje.isEmpty() ? QStringLiteral(",a.%1-a.%2 as wfje").arg(d.due, d.paid)
@@ -78,6 +95,14 @@ QVariantList listParams(const QString &partyText, const QString &key)
     const QString k1 = like(partyKey(partyText));
     const QString k2 = like(textutil::safeText(key.trimmed()));
     return {k1, k1, k1, k2, k2};
+}
+
+QVariantList listParams(const DocWindowKind &k, const QString &partyText, const QString &key)
+{
+    if (!byDepartment(k))
+        return listParams(partyText, key);
+    const QString k2 = like(textutil::safeText(key.trimmed()));
+    return {k2, k2};
 }
 
 QString linesSql(const DocWindowKind &k)
@@ -130,10 +155,15 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_key->setObjectName(QStringLiteral("tchkKey"));
     bar->addWidget(m_key);
     const bool supplier = kind.party == Party::Supplier;
-    bar->addWidget(new QLabel(supplier ? QStringLiteral("供货商名称：") : QStringLiteral("客户名称："), this));
+    const bool dept = trading::pending::byDepartment(kind);
+    auto *partyLabel = new QLabel(supplier ? QStringLiteral("供货商名称：") : QStringLiteral("客户名称："), this);
+    bar->addWidget(partyLabel);
     m_party = new SearchEdit(this);
     m_party->setObjectName(supplier ? QStringLiteral("tGhsName") : QStringLiteral("tKhName"));
     bar->addWidget(m_party);
+    // The department lists are searched by number and note only.
+    partyLabel->setVisible(!dept);
+    m_party->setVisible(!dept);
     auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);
     bar->addWidget(find);
     bar->addStretch();
@@ -144,13 +174,17 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_list->setDataSet(m_listQ);
     const StockDocKind &d = *kind.doc;
     m_list->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
-    m_list->addColumn(d.date, QStringLiteral("开单日期"), 90);
+    const trading::pending::DepartmentCaptions dc = trading::pending::departmentCaptions(kind);
+    m_list->addColumn(d.date, dept ? dc.date : QStringLiteral("开单日期"), 90);
+    if (dept)
+        m_list->addColumn(QStringLiteral("sc_yfje"), QStringLiteral("生产成本"), 90).summary().setKind(GridSummary::Kind::Sum);
     if (!d.due.isEmpty()) {
         m_list->addColumn(d.due, QStringLiteral("应付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
         m_list->addColumn(d.paid, QStringLiteral("实付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
         m_list->addColumn(QStringLiteral("wfje"), QStringLiteral("未付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
     }
-    m_list->addColumn(partyTable(kind).name, supplier ? QStringLiteral("供货商") : QStringLiteral("客户"), 150);
+    m_list->addColumn(partyTable(kind).name,
+                      dept ? dc.department : supplier ? QStringLiteral("供货商") : QStringLiteral("客户"), 150);
     m_list->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
     m_list->addColumn(d.note, QStringLiteral("备注"), 160);
     m_list->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
@@ -160,7 +194,10 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     auto *lv = new QVBoxLayout(lower);
     lv->setContentsMargins(0, 0, 0, 0);
     auto *partyRow = new QHBoxLayout;
-    partyRow->addWidget(new QLabel(supplier ? QStringLiteral("供货商：") : QStringLiteral("客户："), lower));
+    partyRow->addWidget(new QLabel(dept       ? dc.department + QStringLiteral("：")
+                                   : supplier ? QStringLiteral("供货商：")
+                                              : QStringLiteral("客户："),
+                                   lower));
     m_partyName = new QLabel(lower);
     m_partyName->setObjectName(QStringLiteral("ghsname"));
     partyRow->addWidget(m_partyName);
@@ -169,7 +206,8 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_lineGrid = new DataGrid(lower);
     m_lineGrid->setDataSet(m_linesQ);
     // The line columns share the prefix of the line amount (jh_zje: jh_dj, jh_sl).
-    const QString p = d.lines == QLatin1String("jxc_jhsp") || d.lines == QLatin1String("jxc_thsp")
+    const QString p = d.lines == QLatin1String("jxc_jhsp") || d.lines == QLatin1String("jxc_thsp") ||
+                              d.lines == QLatin1String("jxc_scrksp")
                           ? d.lineAmount.left(d.lineAmount.size() - 3)
                           : QString();
     m_lineGrid->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
@@ -180,8 +218,12 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_lineGrid->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     if (!p.isEmpty()) {
         m_lineGrid->addColumn(p + QStringLiteral("dj"), QStringLiteral("单价"), 80);
-        m_lineGrid->addColumn(p + QStringLiteral("sl"), QStringLiteral("数量"), 80).summary().setKind(GridSummary::Kind::Sum);
-        m_lineGrid->addColumn(p + QStringLiteral("zje"), QStringLiteral("总金额"), 90).summary().setKind(GridSummary::Kind::Sum);
+        m_lineGrid->addColumn(p + QStringLiteral("sl"), dept ? QStringLiteral("生产数量") : QStringLiteral("数量"), 80)
+            .summary()
+            .setKind(GridSummary::Kind::Sum);
+        m_lineGrid->addColumn(p + QStringLiteral("zje"), dept ? QStringLiteral("总成本") : QStringLiteral("总金额"), 90)
+            .summary()
+            .setKind(GridSummary::Kind::Sum);
     }
     m_lineGrid->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
     m_lineGrid->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
@@ -271,7 +313,7 @@ void DocPending::enter(bool auditAllowed)
 
 void DocPending::search()
 {
-    m_listQ->open(trading::pending::listSql(m_kind), trading::pending::listParams(m_party->text(), m_key->text()));
+    m_listQ->open(trading::pending::listSql(m_kind), trading::pending::listParams(m_kind, m_party->text(), m_key->text()));
     if (m_listQ->rows().rowCount() > 0)
         m_list->setCurrentRow(0);
     setLinesList();

@@ -21,11 +21,19 @@ class QPushButton;
 
 namespace trading::pending {
 
-// The party table of a kind (suppliers or customers); empty for the others.
+// The party table of a kind (suppliers, customers or departments); empty for the others.
 struct PartyTable {
     QString table, code, name, shortCode;
 };
 PartyTable partyTable(const DocWindowKind &k);
+
+// The department kinds (SC, ST): their list is searched by number and note only and runs
+// oldest first; their captions name the kind's date and department.
+bool byDepartment(const DocWindowKind &k);
+struct DepartmentCaptions {
+    QString date, department, qty;
+};
+DepartmentCaptions departmentCaptions(const DocWindowKind &k);
 
 // Party key words that mean "no party filter".
 QString partyKey(const QString &text);
@@ -33,6 +41,8 @@ QString partyKey(const QString &text);
 // listParams.
 QString listSql(const DocWindowKind &k);
 QVariantList listParams(const QString &partyText, const QString &key);
+// The same for a kind: the department kinds search by number and note only.
+QVariantList listParams(const DocWindowKind &k, const QString &partyText, const QString &key);
 // All lines of a number with their goods' texts, in entry order.
 QString linesSql(const DocWindowKind &k);
 // Deletes header and lines of a pending number (one transaction).

@@ -1,6 +1,8 @@
 #include "trading/docquery.h"
 
 #include "core/apppaths.h"
+#include "core/combos.h"
+#include "core/textutil.h"
 #include "core/formats.h"
 #include "core/listquery.h"
 #include "core/session.h"
@@ -9,10 +11,12 @@
 #include "platform/messages.h"
 #include "platform/period.h"
 #include "platform/report.h"
+#include "trading/deptquery.h"
 #include "trading/docpending.h"
 #include "trading/partylist.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +39,24 @@ namespace trading::query {
 
 namespace {
 
+// The production kinds: their statements and list templates' data sets (scrkdjb …).
+QueryKind departmentRow(const QString &prefix, const QString &sets)
+{
+    QueryKind q;
+    q.prefix = prefix;
+    q.ledgerFlag = prefix.toLower();
+    q.djbSet = sets + QStringLiteral("djb");
+    q.hzbSet = sets + QStringLiteral("hzb");
+    q.mxbSet = sets + QStringLiteral("mxb");
+    q.djb = deptDjbSql;
+    q.hzb = deptHzbSql;
+    q.mxb = deptMxbSql;
+    q.documentLines = deptDocumentLinesSql;
+    q.goodsLines = deptGoodsLinesSql;
+    q.djbNumber = QStringLiteral("gl_djh");
+    return q;
+}
+
 // clang-format off
 const QList<QueryKind> &queryKinds()
 {
@@ -43,6 +65,8 @@ const QList<QueryKind> &queryKinds()
          {QStringLiteral("cj"), QStringLiteral("ct")}, QStringLiteral("采购入库"),
          QStringLiteral("供货商采购业务单据表"),
          QStringLiteral("cgjhdjb"), QStringLiteral("cgjhhzb"), QStringLiteral("cgjhmxb")},
+        departmentRow(QStringLiteral("SC"), QStringLiteral("scrk")),
+        departmentRow(QStringLiteral("ST"), QStringLiteral("sctk")),
         {QStringLiteral("CT"), QStringLiteral("th_zsl"), QStringLiteral("th_zje"), QStringLiteral("ct"),
          {QStringLiteral("ct")}, QStringLiteral("采购退货"),
          QStringLiteral("供货商采购退货单据表"),
@@ -101,6 +125,8 @@ const QueryKind *queryKind(const QString &prefix)
 
 Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party)
 {
+    if (rowOf(k).djb)
+        return rowOf(k).djb(k, from, to, party);
     const StockDocKind &d = *k.doc;
     const PartyTable p = partyTable(k);
     Sql s;
@@ -119,6 +145,8 @@ Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
 
 Sql hzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party)
 {
+    if (rowOf(k).hzb)
+        return rowOf(k).hzb(k, from, to, party);
     const StockDocKind &d = *k.doc;
     const QueryKind &q = rowOf(k);
     const PartyTable p = partyTable(k);
@@ -137,6 +165,8 @@ Sql hzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
 
 Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party)
 {
+    if (rowOf(k).mxb)
+        return rowOf(k).mxb(k, from, to, party);
     const PartyTable p = partyTable(k);
     Sql s;
     s.params = {rowOf(k).ledgerFlag};
@@ -249,7 +279,8 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_periodButton->setObjectName(QStringLiteral("btnMenu"));
     bar->addWidget(m_periodButton);
     bar->addSpacing(12);
-    bar->addWidget(new QLabel(partyCaption + QStringLiteral("："), this));
+    auto *partyLabel = new QLabel(partyCaption + QStringLiteral("："), this);
+    bar->addWidget(partyLabel);
     m_party = new QLineEdit(this);
     m_party->setObjectName(supplier ? QStringLiteral("tGhsname3") : QStringLiteral("tKhName3"));
     bar->addWidget(m_party);
@@ -257,6 +288,25 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_partySele->setObjectName(supplier ? QStringLiteral("btnGhsSele") : QStringLiteral("btnKhSele"));
     m_partySele->setText(QStringLiteral("…"));
     bar->addWidget(m_partySele);
+    const bool dept = pending::byDepartment(kind);
+    if (dept) {
+        // The department kinds filter by department and key instead of a party.
+        for (QWidget *w : {static_cast<QWidget *>(partyLabel), static_cast<QWidget *>(m_party),
+                           static_cast<QWidget *>(m_partySele)})
+            w->hide();
+        bar->addWidget(new QLabel(pending::departmentCaptions(kind).department + QStringLiteral("："), this));
+        m_dept = new QComboBox(this);
+        m_dept->setObjectName(QStringLiteral("comDeptcx"));
+        m_dept->setMinimumWidth(140);
+        bar->addWidget(m_dept);
+        m_keyLabel = new QLabel(QStringLiteral("单据编号信息："), this);
+        m_keyLabel->setObjectName(QStringLiteral("lDisp"));
+        bar->addWidget(m_keyLabel);
+        m_key = new QLineEdit(this);
+        m_key->setObjectName(QStringLiteral("tkey3"));
+        m_key->setMinimumWidth(120);
+        bar->addWidget(m_key);
+    }
     auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);
     find->setObjectName(QStringLiteral("btnSearch3"));
     bar->addWidget(find);
@@ -367,6 +417,8 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
         buttons->addWidget(b);
     v->addLayout(buttons);
 
+    if (dept)
+        trading::query::setDepartmentColumns(*this, kind);
     applyColumnRules();
 
     // The party chooser keeps its code to itself: the entry page's party code stays the
@@ -383,6 +435,8 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
 
     connect(find, &QPushButton::clicked, this, &DocQuery::search);
     connect(m_party, &QLineEdit::returnPressed, this, &DocQuery::search);
+    if (m_key)
+        connect(m_key, &QLineEdit::returnPressed, this, &DocQuery::search);
     // A changed name no longer stands for the code the chooser took.
     connect(m_party, &QLineEdit::textEdited, this, [this] { m_partyCode.clear(); });
     connect(m_periodButton, &PeriodButton::periodChosen, this, &DocQuery::search);
@@ -446,6 +500,17 @@ void DocQuery::applyColumnRules()
     money(m_hzb, {"zje"}, priceShown);
     money(m_hzbLines, {"gl_dj", "zje"}, priceShown);
     money(m_mxb, {"gl_dj", "zje"}, priceShown);
+    if (m_dept) {
+        money(m_djb, {"zje"}, priceShown);
+        money(m_djbLines, {"sc_dj", "sc_zje"}, priceShown);
+        money(m_hzbLines, {"sc_dj", "sczje"}, priceShown);
+        money(m_mxb, {"gl_dj", "gl_zje"}, priceShown);
+        qty(m_djb, {"zsl"});
+        qty(m_djbLines, {"sc_sl"});
+        qty(m_hzb, {"zsl"});
+        qty(m_hzbLines, {"scsl"});
+        qty(m_mxb, {"gl_sl"});
+    }
     qty(m_djbLines, {"sl"});
     qty(m_hzb, {"sl", "g_kc"});
     qty(m_hzbLines, {"sl"});
@@ -475,6 +540,8 @@ void DocQuery::enter(bool auditAllowed)
     applyColumnRules();
     m_party->clear();
     m_partyCode.clear();
+    if (m_key)
+        m_key->clear();
     m_rDjb->setChecked(true);
     setView(View::Djb);
 }
@@ -501,6 +568,8 @@ void DocQuery::setView(View v)
     QRadioButton *r = v == View::Hzb ? m_rHzb : v == View::Mxb ? m_rMxb : m_rDjb;
     r->setChecked(true);
     m_views->setCurrentIndex(static_cast<int>(v));
+    if (m_keyLabel)
+        m_keyLabel->setText(v == View::Djb ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
     search();
 }
 
@@ -514,7 +583,13 @@ DataGrid *DocQuery::currentGrid() const
     return m_djb;
 }
 
-trading::query::PartyFilter DocQuery::partyFilter() const { return {m_party->text(), m_partyCode}; }
+trading::query::PartyFilter DocQuery::partyFilter() const
+{
+    if (m_dept)
+        return {m_dept->currentText(), getComboCode(m_dept, m_dept->currentIndex()),
+                textutil::safeText(m_key->text().trimmed())};
+    return {m_party->text(), m_partyCode, QString()};
+}
 
 void DocQuery::search()
 {
@@ -546,9 +621,11 @@ void DocQuery::setDjDetailList()
         return;
     }
     const RowSet &rows = m_djbQ->rows();
-    const QString number = rows.text(r, QStringLiteral("djh"));
+    const QString number = rows.text(r, m_q->djbNumber);
     m_label6->setText(number + QLatin1Char(' ') + rows.text(r, partyTable(m_kind).name));
-    openOnFirstRow(m_djbLinesQ, m_djbLines, trading::query::documentLinesSql(number, m_kind.negativeHeaderAmounts));
+    openOnFirstRow(m_djbLinesQ, m_djbLines,
+                   m_q->documentLines ? m_q->documentLines(number)
+                                      : trading::query::documentLinesSql(number, m_kind.negativeHeaderAmounts));
 }
 
 void DocQuery::setGoodsList()
@@ -560,8 +637,15 @@ void DocQuery::setGoodsList()
         return;
     }
     const RowSet &rows = m_hzbQ->rows();
-    m_gname->setText(rows.text(r, QStringLiteral("g_name")));
     const QString goods = rows.text(r, QStringLiteral("g_sn"));
+    if (m_q->goodsLines) {
+        // The rows are per goods and department.
+        m_gname->setText(rows.text(r, QStringLiteral("de_name")) + QStringLiteral("--") + rows.text(r, QStringLiteral("g_name")));
+        openOnFirstRow(m_hzbLinesQ, m_hzbLines,
+                       m_q->goodsLines(m_kind, rows, r, m_date1->date(), m_date2->date(), partyFilter()));
+        return;
+    }
+    m_gname->setText(rows.text(r, QStringLiteral("g_name")));
     openOnFirstRow(m_hzbLinesQ, m_hzbLines,
                    trading::query::goodsLinesSql(m_kind, goods, m_date1->date(), m_date2->date(), partyFilter()));
 }
@@ -577,7 +661,8 @@ QString DocQuery::currentNumber() const
     case View::Mxb: return numberOf(m_mxb, m_mxbQ, "gl_djh");
     case View::Djb: break;
     }
-    return numberOf(m_djb, m_djbQ, "djh");
+    const int r = m_djb->currentRow();
+    return r < 0 ? QString() : m_djbQ->rows().text(r, m_q->djbNumber);
 }
 
 void DocQuery::preview()
@@ -611,11 +696,13 @@ void DocQuery::print()
     report::Report r;
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
-    if (view() == View::Djb) {
-        // The documents print as the grid filters them.
+    if (view() == View::Djb && !m_dept) {
+        // The documents print as the grid filters them (the department kinds print the
+        // whole list).
         const RowFilter f = m_djb->currentFilter();
         r.setDataSet(setName, q, [f, q](int row) { return f.accepts(q->rows(), row); });
-        r.setVariable(QStringLiteral("bTitle"), QLatin1Char('\'') + m_q->djbTitle + QLatin1Char('\''));
+        if (!m_q->djbTitle.isEmpty())
+            r.setVariable(QStringLiteral("bTitle"), QLatin1Char('\'') + m_q->djbTitle + QLatin1Char('\''));
     } else {
         r.setDataSet(setName, q);
     }

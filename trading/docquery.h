@@ -30,7 +30,13 @@ class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 
+class QComboBox;
+class RowSet;
+
 namespace trading::query {
+
+struct PartyFilter;
+struct Sql;
 
 struct QueryKind {
     QString prefix;
@@ -41,6 +47,15 @@ struct QueryKind {
     QString djbTitle;              // bTitle of the 单据表 print
     // Data set names of the three list templates (the templates are the window row's).
     QString djbSet, hzbSet, mxbSet;
+    // Kinds whose lists have another shape (the department kinds): their own statements
+    // and the 单据表's number column; unset, the trading statements below.
+    Sql (*djb)(const DocWindowKind &, const QDate &, const QDate &, const PartyFilter &) = nullptr;
+    Sql (*hzb)(const DocWindowKind &, const QDate &, const QDate &, const PartyFilter &) = nullptr;
+    Sql (*mxb)(const DocWindowKind &, const QDate &, const QDate &, const PartyFilter &) = nullptr;
+    Sql (*documentLines)(const QString &number) = nullptr;
+    Sql (*goodsLines)(const DocWindowKind &, const RowSet &rows, int row, const QDate &, const QDate &,
+                      const PartyFilter &) = nullptr;
+    QString djbNumber = QStringLiteral("djh");
 };
 
 // The query row of a prefix; nullptr for a kind without a query page here yet.
@@ -52,9 +67,11 @@ const QueryKind *queryKind(const QString &prefix);
 // took. A blank text (or one of the chooser's words for "all") filters nothing; else the
 // chosen code filters, and without a chosen code the text is looked for in the party's
 // code, name and short code.
+// The department kinds filter by the department's code ("-1" all) and by a key.
 struct PartyFilter {
     QString text;
     QString code;
+    QString key;
 };
 
 struct Sql {
@@ -127,6 +144,10 @@ public:
     ListQuery *mxbQuery() const { return m_mxbQ; }
     QLabel *label6() const { return m_label6; }
     QLabel *gname() const { return m_gname; }
+    // The department kinds' filters: department (leading "所有部门"), key and its label.
+    QComboBox *deptCombo() const { return m_dept; }
+    QLineEdit *tkey3() const { return m_key; }
+    QLabel *lDisp() const { return m_keyLabel; }
     // The shown view's main grid (what 导出 writes).
     DataGrid *currentGrid() const;
     // Closes the page's queries (the window closes).
@@ -160,4 +181,7 @@ private:
     DataGrid *m_djb, *m_djbLines, *m_hzb, *m_hzbLines, *m_mxb;
     QLabel *m_label6, *m_gname;
     QPushButton *m_prin, *m_unChk;
+    QComboBox *m_dept = nullptr;
+    QLineEdit *m_key = nullptr;
+    QLabel *m_keyLabel = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "shell/modules.h"
 #include "trading/docaudit.h"
 #include "trading/docentry.h"
 #include "trading/docpending.h"
@@ -314,11 +315,22 @@ void DocWindow::btnDelClick()
     if (!msg::askYesNo(m_kind.deleteLineQuestion, this))
         return;
     const double amount = m_kind.doc->lineAmount.isEmpty() ? 0.0 : currentLineText(m_kind.doc->lineAmount).toDouble();
-    entry::deleteLine(m_kind, id);
+    deleteEntryLine(id);
     lineDeleted(amount);
     openGridViewData(number());
     updateBottomJe();
 }
+
+void DocWindow::execLineDialog(const QString &className, const QString &mode)
+{
+    seleMode = mode;
+    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
+    modules::exec(className, this);
+    seleMode.clear();
+    curGoodsSn.clear();
+}
+
+void DocWindow::deleteEntryLine(qint64 id) { entry::deleteLine(m_kind, id); }
 
 void DocWindow::btnOKClick()
 {

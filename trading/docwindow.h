@@ -155,6 +155,11 @@ protected:
     // The goods picker (F2), the line dialog on the current line.
     virtual void openPicker() {}
     virtual void openLineDialog() {}
+    // Shows the line dialog registered as className on the current entry line: seleMode
+    // and curGoodsSn (the line's goods) handed over, both cleared when it closes.
+    void execLineDialog(const QString &className, const QString &mode);
+    // "删除" on the entry line of that id, after the question.
+    virtual void deleteEntryLine(qint64 id);
     // Keys the window takes before the frame (its panels); true when taken.
     virtual bool windowKey(int) { return false; }
     // Panels lying over the entry page that the activation hides.

@@ -1,0 +1,83 @@
+#include "production/prodentry.h"
+
+#include "core/db.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+#include "trading/docentry.h"
+#include "trading/tradeentry.h"
+
+namespace production {
+
+const trading::DocWindowKind &kind(const QString &prefix) { return trading::docWindowKind(prefix); }
+
+int flagOf(const trading::DocWindowKind &k) { return k.doc->flagValue; }
+
+std::optional<Scanned> findBarcode(const QString &code)
+{
+    const QString sn = trading::trade::goodsOfCode(code);
+    if (sn.isEmpty())
+        return std::nullopt;
+    const RowSet g = db::readRows(QStringLiteral("select dw_name,g_pjjj from jxc_goods where g_sn=?"), {sn});
+    if (g.rowCount() == 0)
+        return std::nullopt;
+    Scanned s{sn, g.text(0, 0), 1, g.number(0, QStringLiteral("g_pjjj"))};
+    const RowSet u = trading::trade::unitOfCode(sn, code, QStringLiteral("dw_name,g_zhxs,g_pjjj"));
+    if (u.rowCount() > 0) {
+        s.unit = u.text(0, 0);
+        s.factor = u.number(0, QStringLiteral("g_zhxs"));
+        s.cost = u.number(0, QStringLiteral("g_pjjj"));
+    }
+    return s;
+}
+
+void insertScannedLine(const QString &number, const Scanned &s, const QString &code)
+{
+    db::insertRow(QStringLiteral("jxc_scrksp"),
+                  {{"gl_djh", number}, {"sc_dj", s.cost}, {"sc_sl", 1}, {"sc_zje", trading::trade::lineAmount(s.cost)},
+                   {"g_sn", s.goodsSn}, {"sc_flag", 1}, {"a_name", curAdmin}, {"g_zhxs", s.factor},
+                   {"sc_zsl", s.factor}, {"dw_name", s.unit}, {"g_sptm", code}});
+}
+
+QString totalText(const QString &number)
+{
+    return db::getSqlValue(QStringLiteral("select sum(sc_zje) as zje from jxc_scrksp where gl_djh=?"), {number});
+}
+
+void deleteGoodsLines(qint64 lineId, const QString &goodsSn, const QString &number)
+{
+    Transaction tx;
+    db::runSql(QStringLiteral("delete from jxc_scrksp where id=?"), {lineId});
+    db::runSql(QStringLiteral("delete from jxc_scrksp where g_sn=? and gl_djh=?"), {goodsSn, number});
+    tx.commit();
+}
+
+void save(const trading::DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
+{
+    const double total = flagOf(k) * h.total;
+    db::Fields f{{"gl_djh", h.number}, {"de_sn", h.deptSn}, {"ck_sn", QString()}, {"u_sn", QString()},
+                 {"a_name", curAdmin}, {"sc_flag", flagOf(k)}, {"sc_rq", h.date.toString(QStringLiteral("yyyy-MM-dd"))},
+                 {"sc_note", textutil::safeText(h.note.trimmed())}, {"sc_yfje", total}, {"sc_sfje", total},
+                 {"sc_status", 0}, {"sc_checker", QString()}};
+    // The rework writes the unused supplier column as empty text; the receipt leaves it.
+    if (flagOf(k) < 0)
+        f.append({QStringLiteral("ghs_sn"), QString()});
+    Transaction tx;
+    db::insertRow(QStringLiteral("jxc_scrkd"), f);
+    if (writeSaveLog)
+        writeLog(trading::entry::saveLogText(k, h.number, lines));
+    tx.commit();
+}
+
+void updatePendingTotals(const trading::DocWindowKind &k, const QString &number)
+{
+    const double s = db::getSqlValue(QStringLiteral("select sum(sc_zje) as zje from jxc_scrksp where g_sn<>'00000000' and gl_djh=?"),
+                                     {number})
+                         .toDouble();
+    const double total = flagOf(k) * s;
+    db::runSql(QStringLiteral("update jxc_scrkd set sc_yfje=?,sc_sfje=? where gl_djh=? and sc_status=0"),
+               {total, total, number});
+}
+
+} // namespace production

@@ -1,0 +1,12 @@
+#pragma once
+// The production subsystem's part of program start.
+
+namespace production {
+
+// Registers the kept windows of this folder with the module registry (shell/modules.h)
+// under their class names: the production receipt and defective-rework windows. A plain
+// function the program main calls, since a static library drops objects that would
+// register themselves.
+void registerWindows();
+
+} // namespace production

@@ -1,0 +1,195 @@
+#include "production/prodwindow.h"
+#include "ui_prodwindow.h"
+
+#include "core/combos.h"
+#include "core/formats.h"
+#include "core/listquery.h"
+#include "core/session.h"
+#include "masterdata/openers.h"
+#include "platform/currencyedit.h"
+#include "platform/datagrid.h"
+#include "production/prodentry.h"
+#include "shell/modules.h"
+#include "trading/docpending.h"
+#include "trading/docprint.h"
+#include "trading/docquery.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+
+ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
+    : DocWindow(prefix, QStringLiteral("Q_Scrksp"), parent), parts(new Ui::ProdDocWindow)
+{
+    auto *holder = new QWidget(this);
+    parts->setupUi(holder);
+    holder->hide();
+    partyBox()->layout()->addWidget(parts->deptBox);
+    amountBox()->layout()->addWidget(parts->amountsBox);
+    btnAddOld()->setText(QStringLiteral("产品添加(F2)"));
+    const bool rework = production::flagOf(kind()) < 0;
+    dateLabel()->setText(rework ? QStringLiteral("返工日期：") : QStringLiteral("生产日期："));
+    parts->lDept->setText(rework ? QStringLiteral("返工部门：") : QStringLiteral("生产部门："));
+
+    DataGrid *g = cxGrid();
+    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100).summary().setKind(GridSummary::Kind::Count);
+    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 180);
+    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+    g->addColumn(QStringLiteral("sc_dj"), QStringLiteral("单价"), 90);
+    g->addColumn(QStringLiteral("sc_sl"), QStringLiteral("数量"), 80).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(QStringLiteral("sc_zje"), QStringLiteral("总成本"), 100).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 140);
+    for (const char *h : {"id", "g_jm", "gl_djh", "a_name", "g_zhxs", "sc_zsl"})
+        g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    g->setCountCaption(QStringLiteral("记录数："));
+    g->applyColumns();
+    // Formats only: the entry grid's price and cost show whatever the price right.
+    setEntryFields({{}, {}, {QStringLiteral("sc_sl")}});
+
+    // The department list writes its choice back into this window's combo.
+    const QPointer<QComboBox> combo = parts->comDept;
+    masterdata::registerComboOpener(dictionaries::Kind::Department, handOver(), [combo] { return combo.data(); });
+    connect(parts->comDept, &QComboBox::activated, this, &ProdDocWindow::comDeptChange);
+
+    setUpListPages(m_pending, m_query);
+    // One document is audited after the plain question; there is no audit dialog.
+    m_pending->auditOne = nullptr;
+    const trading::DocWindowKind &k = kind();
+    m_pending->lineTotals = [&k](const QString &number) { production::updatePendingTotals(k, number); };
+    m_pending->addGoods = [this, rework](const QString &) {
+        addMode = rework ? QStringLiteral("sctk_wsh") : QStringLiteral("scrk_wsh");
+        modules::exec(QStringLiteral("TF_Scrk_Add"), this);
+        addMode = QStringLiteral("scrk");
+    };
+    m_pending->modifyGoods = [this](const QString &, qint64) {
+        seleMode = QStringLiteral("scrk_modi2");
+        curGoodsSn = m_pending->linesQuery()->rows().text(m_pending->linesGrid()->currentRow(), QStringLiteral("g_sn"));
+        modules::exec(QStringLiteral("TF_Scrk_Sele"), this);
+        seleMode.clear();
+        curGoodsSn.clear();
+    };
+    // Printing the pending list shows costs: it goes with the cost-price right (after the
+    // page has been entered).
+    connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            m_pending->btnPrin()->setEnabled(showCostPrice);
+    });
+}
+
+ProdDocWindow::~ProdDocWindow() { delete parts; }
+
+QComboBox *ProdDocWindow::comDept() const { return parts->comDept; }
+CurrencyEdit *ProdDocWindow::tsfje() const { return parts->tsfje; }
+
+QString ProdDocWindow::handOver() const
+{
+    return production::flagOf(kind()) < 0 ? QStringLiteral("sctk") : QStringLiteral("scrk");
+}
+
+void ProdDocWindow::comDeptChange(int index)
+{
+    if (getComboCode(parts->comDept, index) != QLatin1String("-1"))
+        return;
+    masterdata::openDictionaryList(dictionaries::Kind::Department, parts->comDept, handOver(), this);
+}
+
+void ProdDocWindow::resetEntry()
+{
+    newGoodsSn = handOver();
+    addMode = QStringLiteral("scrk");
+    parts->tsfje->setValue(0);
+}
+
+void ProdDocWindow::activateWindowParts()
+{
+    fillCodeComboBoxWhere(parts->comDept, QStringLiteral("jxc_dept"), QStringLiteral("de_name"),
+                          QStringLiteral("添加新部门..."), QStringLiteral("where 1=1"), QStringLiteral("id"),
+                          QStringLiteral("de_sn"));
+    // The first department; none when the list holds only "添加新部门...".
+    parts->comDept->setCurrentIndex(getComboCode(parts->comDept, 0) == QLatin1String("-1") ? -1 : 0);
+    formats::setMoneyEditFormat(parts->tsfje, amountDecimals);
+    for (const char *f : {"sc_dj", "sc_zje"})
+        if (GridColumn *c = cxGrid()->column(QString::fromLatin1(f))) {
+            formats::setMoneyColumnFormat(*c, amountDecimals);
+            formats::setMoneySummaryFormat(c->summary(), amountDecimals);
+        }
+    cxGrid()->applyColumns();
+    fillCodeComboBox(m_query->deptCombo(), QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("所有部门"),
+                     QStringLiteral("id"), QStringLiteral("de_sn"));
+    m_query->deptCombo()->setCurrentIndex(0);
+    m_query->setPeriod(queryFrom(), queryTo());
+    parts->tsfje->setValue(production::totalText(number()).toDouble());
+}
+
+void ProdDocWindow::updateTotals() { parts->tsfje->setValue(production::totalText(number()).toDouble()); }
+
+bool ProdDocWindow::hasParty() const
+{
+    return !parts->comDept->currentText().trimmed().isEmpty() &&
+           getComboCode(parts->comDept, parts->comDept->currentIndex()) != QLatin1String("-1");
+}
+
+void ProdDocWindow::saveDocument(int lines, bool writeSaveLog)
+{
+    production::Header h;
+    h.number = number();
+    h.date = documentDate();
+    h.deptSn = getComboCode(parts->comDept, parts->comDept->currentIndex());
+    h.total = parts->tsfje->value();
+    h.note = tnote()->text();
+    production::save(kind(), h, lines, writeSaveLog);
+}
+
+PrintVars ProdDocWindow::entryPrintVars() const
+{
+    PrintVars v;
+    v.values = {{QStringLiteral("jhDate"), reportText(documentDate().toString(QStringLiteral("yyyy-MM-dd")))},
+                {QStringLiteral("deName"), reportText(parts->comDept->currentText())},
+                {QStringLiteral("Note"), reportText(tnote()->text())}};
+    return v;
+}
+
+void ProdDocWindow::openPicker()
+{
+    addMode = QStringLiteral("scrk");
+    modules::exec(QStringLiteral("TF_Scrk_Add"), this);
+}
+
+void ProdDocWindow::openLineDialog()
+{
+    execLineDialog(QStringLiteral("TF_Scrk_Sele"), QStringLiteral("scrk"));
+    refreshEntry();
+}
+
+void ProdDocWindow::deleteEntryLine(qint64 id)
+{
+    production::deleteGoodsLines(id, currentLineText(QStringLiteral("g_sn")), number());
+}
+
+bool ProdDocWindow::windowKey(int key)
+{
+    if (key != Qt::Key_F2)
+        return false;
+    // The rework adds goods with F2 from any page; the receipt searches its pending list
+    // with F2 on the pending page.
+    if (production::flagOf(kind()) < 0) {
+        btnAddOldClick();
+        return true;
+    }
+    if (cxPage()->currentIndex() == 1) {
+        m_pending->search();
+        return true;
+    }
+    return false;
+}
+
+void ProdDocWindow::closeQueries()
+{
+    DocWindow::closeQueries();
+    m_query->closeQueries();
+    newGoodsSn.clear();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The production receipt (生产入库, SC) and defective-rework (次品返工, ST) windows share
+// this configuration of the document window frame: the producing department with its
+// "添加新部门..." item, the red total cost, the pending page's totals and dialogs, and
+// "删除" taking every line of the same goods. TF_Scrk adds the barcode panel; TF_Sctk
+// has none, no menu and no double-click on the entry grid, and F2 adds goods from any page.
+//
+// Both open the production picker TF_Scrk_Add and line dialog TF_Scrk_Sele by name
+// (shell/modules.h); newGoodsSn ("scrk" / "sctk") tells them which kind they serve.
+
+#include "trading/docwindow.h"
+
+namespace Ui { class ProdDocWindow; }
+class CurrencyEdit;
+class DocPending;
+class DocQuery;
+class QComboBox;
+
+class ProdDocWindow : public DocWindow
+{
+    Q_OBJECT
+public:
+    ProdDocWindow(const QString &prefix, QWidget *parent = nullptr);
+    ~ProdDocWindow() override;
+
+    QComboBox *comDept() const;
+    CurrencyEdit *tsfje() const;
+    DocPending *pending() const { return m_pending; }
+    DocQuery *query() const { return m_query; }
+    // The hand-over value of this kind: "scrk" or "sctk" (newGoodsSn, callForm).
+    QString handOver() const;
+
+public slots:
+    // comDept's choice: the trailing item opens the department list.
+    void comDeptChange(int index);
+
+protected:
+    void resetEntry() override;
+    void activateWindowParts() override;
+    void updateTotals() override;
+    bool hasParty() const override;
+    void saveDocument(int lines, bool writeSaveLog) override;
+    PrintVars entryPrintVars() const override;
+    void openPicker() override;
+    void openLineDialog() override;
+    void deleteEntryLine(qint64 id) override;
+    bool windowKey(int key) override;
+    void closeQueries() override;
+
+private:
+    Ui::ProdDocWindow *parts;
+    DocPending *m_pending;
+    DocQuery *m_query;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// What the production window tests share: a fresh session with the production windows
+// and the department list registered, and the kept windows shown as the main window
+// shows them.
+
+#include "core/session.h"
+#include "masterdata/masterdata.h"
+#include "masterdata/openers.h"
+#include "production/production.h"
+#include "shell/modules.h"
+#include "tests/common/modal.h"
+#include "tests/common/stockfixture.h"
+
+namespace prodtest {
+
+// Audit on save off, auxiliary units off, costs shown.
+inline void freshSession()
+{
+    stockfixture::freshSession();
+    modules::reset();
+    masterdata::resetOpeners();
+    masterdata::registerWindows();
+    production::registerWindows();
+    SysPara.cs_shdj = QStringLiteral("False");
+    SysPara.cs_fzdw = QStringLiteral("False");
+    showCostPrice = true;
+}
+
+template <class W>
+W *openWindow(const char *className)
+{
+    auto *w = testenv::moduleWindow<W>(className);
+    w->resize(1000, 700);
+    w->show();
+    return w;
+}
+
+} // namespace prodtest
