@@ -112,6 +112,9 @@ public:
     QRadioButton *rMxb() const { return m_rMxb; }
     QPushButton *btnPrin() const { return m_prin; }
     QPushButton *btnUnChk() const { return m_unChk; }
+    // The stocktaking's key edit and its batch cancel button (nullptr for other kinds).
+    QLineEdit *tkey3() const { return m_key; }
+    QPushButton *btnUnChkAll() const { return m_unChkAll; }
     DataGrid *djbGrid() const { return m_djb; }
     DataGrid *djbLinesGrid() const { return m_djbLines; }
     DataGrid *hzbGrid() const { return m_hzb; }
@@ -157,4 +160,7 @@ private:
     DataGrid *m_djb, *m_djbLines, *m_hzb, *m_hzbLines, *m_mxb;
     QLabel *m_label6, *m_gname;
     QPushButton *m_prin, *m_unChk;
+    QPushButton *m_unChkAll = nullptr;
+    QLabel *m_keyLabel;
+    QLineEdit *m_key;
 };

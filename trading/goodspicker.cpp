@@ -86,6 +86,10 @@ double defaultPrice(const PickerKind &k, const QString &goodsSn)
 
 void addDirect(const PickerKind &k, const QString &goodsSn)
 {
+    if (k.directAdd) {
+        k.directAdd(goodsSn);
+        return;
+    }
     const RowSet g = db::readRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goodsSn});
     if (g.rowCount() == 0)
         return;
@@ -140,6 +144,10 @@ QString basketSql()
 
 void insertBasket(const PickerKind &k, const QString &number)
 {
+    if (k.insertLines) {
+        k.insertLines(number);
+        return;
+    }
     db::runSql(QStringLiteral("insert into ") + k.lineTable + QStringLiteral(" (") + k.numberColumn + QStringLiteral(",") +
                    k.priceColumn + QStringLiteral(",") + k.qtyColumn + QStringLiteral(",") + k.amountColumn +
                    QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn +

@@ -29,6 +29,15 @@ struct PickerKind {
     QString closeQuestion;
     // The default price column of a direct add.
     std::function<QString()> defaultPriceColumn;
+    // A kind that refuses a goods already added (the stocktaking) rather than asking
+    // whether to add it again: the refusal's text; empty asks.
+    QString repeatRefusal;
+    // A kind whose basket rows or lines hold other columns: its direct add and its copy of
+    // the basket into the lines; unset, addDirect and insertBasket's own.
+    std::function<void(const QString &goodsSn)> directAdd;
+    std::function<void(const QString &number)> insertLines;
+    // The basket grid's select (one "?": the operator); empty, basketSql().
+    QString basketSelect;
 };
 
 const PickerKind &purchasePicker();
