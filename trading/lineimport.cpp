@@ -33,7 +33,7 @@ Status checkCountRow(const QString &qty, bool goodsFound, bool repeated)
         fail("数量不能为负数");
     if (!goodsFound)
         fail("商品编号不正确");
-    else if (repeated)
+    else if (repeated && s.code == 0)
         fail("该商品已存在");
     return s;
 }

@@ -59,9 +59,9 @@ Status checkRow(const Kind &k, const Row &row, const Goods &goods, bool inBasket
 // that is no spreadsheet throws DbError and leaves the basket as it was; a price or
 // quantity cell that is no number throws stepimport::LoadStopped naming the record, with
 // the basket emptied, so nothing of that file can be imported.
-// Counts: a row whose goods is already on the stocktaking `number`, or stands importable
-// earlier in the sheet, gets status 2 "该商品已存在" (two lines of one goods would post
-// both differences).
+// Counts: a row that would import but whose goods is already on the stocktaking `number`,
+// or stands importable earlier in the sheet, gets status 2 "该商品已存在" (two lines of one
+// goods would post both differences).
 Counts readSheet(const Kind &k, const QString &path, const QString &operatorName,
                  const QString &number = QString());
 
