@@ -13,6 +13,8 @@
 #include "platform/messages.h"
 #include "stock/kcpd.h"
 #include "stock/stocktaking.h"
+#include "tests/common/reportcheck.h"
+#include "tests/common/shippedreport.h"
 #include "tests/common/testenv.h"
 #include "tests/stock/stockwindows.h"
 #include "trading/docpending.h"
@@ -87,6 +89,7 @@ private slots:
     void overtakenStocktakingStaysPending();
     void batchCancelInNumberOrder();
     void batchCancelRefusesTheDetailView();
+    void printing();
 
 private:
     TF_Kcpd *w = nullptr;
@@ -273,6 +276,46 @@ void TestKcpd::batchCancelRefusesTheDetailView()
     q->btnUnChk()->setEnabled(false);
     w->btnUnChkAllClick();
     QVERIFY(msg::shownTexts().isEmpty());
+}
+
+void TestKcpd::printing()
+{
+    for (const char *t : {"kcpdd.fr3", "kcpddsh.fr3", "kcpddjb.fr3", "kcpdmxb.fr3"})
+        QVERIFY(testenv::useShippedReport(QString::fromLatin1(t)));
+    // The stocktaking being entered: its date and note from the window, newest line first.
+    line(w->number(), "A", 14, 14);
+    line(w->number(), "B", 13, 15);
+    w->refreshEntry();
+    w->tnote()->setText(QStringLiteral("月底盘点"));
+    w->btnPrin()->click();
+    QCOMPARE(report::recorded().size(), 1);
+    QCOMPARE(report::recorded().constLast().kind, report::Recorded::Preview);
+    testenv::verifyInOrder(report::recorded().constLast().text,
+                           {"商品B", "13.00", "15.00", "-2.00", "商品A", "合计", "27.00", "29.00", "月底盘点"});
+
+    // A stored one (查看单据) takes its date and note from its header.
+    header("PD16111000001", "2016-11-10", 0);
+    db::runSql("update jxc_kcpd set pd_note='上次盘点' where gl_djh='PD16111000001'");
+    line("PD16111000001", "B", 16, 15);
+    w->cxPage()->setCurrentIndex(1);
+    w->pending()->viewDocument();
+    testenv::verifyInOrder(report::recorded().constLast().text, {"商品B", "16.00", "15.00", "1.00", "上次盘点"});
+    w->pending()->printList();
+    testenv::verifyInOrder(report::recorded().constLast().text, {"待审核盘点单", "PD16111000001", "2016-11-10"});
+
+    // The query page's lists with their period.
+    db::runSql("update jxc_kcpd set pd_status=1,pd_checker='admin'");
+    w->cxPage()->setCurrentIndex(2);
+    DocQuery *q = w->query();
+    q->setPeriod(QDate(2016, 11, 1), QDate(2016, 11, 20));
+    q->search();
+    q->print();
+    testenv::verifyInOrder(report::recorded().constLast().text,
+                           {"库存盘点单据表", "2016-11-01", "2016-11-20", "PD16111000001", "上次盘点"});
+    q->setView(DocQuery::View::Mxb);
+    q->print();
+    testenv::verifyInOrder(report::recorded().constLast().text,
+                           {"库存盘点明细表", "PD16111000001", "商品B", "16.00", "15.00", "1.00", "3.00", "￥3.00"});
 }
 
 QTEST_MAIN(TestKcpd)
