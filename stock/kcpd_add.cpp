@@ -50,18 +50,4 @@ QString TF_Kcpd_Add::targetNumber() const
     return pendingTarget() ? F_Kcpd->pending()->selectedNumber() : F_Kcpd->number();
 }
 
-void TF_Kcpd_Add::copyIntoTarget()
-{
-    if (!F_Kcpd)
-        return;
-    const goodspicker::PickerKind &k = *kind().picker;
-    if (pendingTarget()) {
-        const QString number = targetNumber();
-        if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
-        return;
-    }
-    goodspicker::copyBasketVia(k, [](const std::function<void(const QString &)> &insert) {
-        F_Kcpd->writeEntryLines(insert);
-    });
-}
+void TF_Kcpd_Add::copyIntoTarget() { copyIntoDocument(F_Kcpd, pendingTarget(), targetNumber()); }

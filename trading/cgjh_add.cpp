@@ -61,18 +61,4 @@ QString TF_Cgjh_Add::targetParty() const
     return r < 0 ? QString() : p->listQuery()->rows().text(r, QStringLiteral("ghs_sn"));
 }
 
-void TF_Cgjh_Add::copyIntoTarget()
-{
-    if (!F_Cgjh)
-        return;
-    const goodspicker::PickerKind &k = *kind().picker;
-    if (pendingTarget()) {
-        const QString number = targetNumber();
-        if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
-        return;
-    }
-    goodspicker::copyBasketVia(k, [](const std::function<void(const QString &)> &insert) {
-        F_Cgjh->writeEntryLines(insert);
-    });
-}
+void TF_Cgjh_Add::copyIntoTarget() { copyIntoDocument(F_Cgjh, pendingTarget(), targetNumber()); }

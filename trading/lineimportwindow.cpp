@@ -11,29 +11,17 @@ LineImportWindow::LineImportWindow(const lineimport::Kind &kind, QWidget *parent
     if (kind.counts) {
         setNotes(QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和“软件提供的Excel模板”\n中的数据格式一致。\n"
                                 "否则，会导致导入操作失败。\n\n注：只能导入商品编号准确的信息"));
-        DataGrid *g = grid();
-        g->addColumn(QStringLiteral("ghs_sn"), QStringLiteral("状态"), 40);
-        g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
-        g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
-        g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 60);
-        g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-        g->addColumn(QStringLiteral("ts_dj"), QStringLiteral("单价"), 70);
-        g->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 70);
-        g->addColumn(QStringLiteral("ts_note"), QStringLiteral("提示信息"), 170);
-        g->setHeaderFiltersEnabled(false);
-        g->setSortingEnabled(false);
-        g->setFooterVisible(false);
-        g->applyColumns();
-        return;
+    } else {
+        const QString columns = kind.sale ? QStringLiteral("第一列为商品编号，第二列为商品名称，第六列为单价，第七列为折扣率，第八列为数量")
+                                          : QStringLiteral("第一列为商品编号，第二列为商品名称，第六列为单价，第七列为数量");
+        setNotes(QStringLiteral("1. 请按照软件提供的Excel模板准备数据，模板中标题为红色的列必须输入。\n2. ") + columns +
+                 QStringLiteral("，其他列不读取。\n"
+                                "3. 点击“打开文件(F2)”选择准备好的Excel文件，然后点击“下一步”查看每一行能否导入。\n"
+                                "4. 只有状态为0的商品导入到当前单据中，重复的商品不能导入。"));
     }
-    const QString columns = kind.sale ? QStringLiteral("第一列为商品编号，第二列为商品名称，第六列为单价，第七列为折扣率，第八列为数量")
-                                      : QStringLiteral("第一列为商品编号，第二列为商品名称，第六列为单价，第七列为数量");
-    setNotes(QStringLiteral("1. 请按照软件提供的Excel模板准备数据，模板中标题为红色的列必须输入。\n2. ") + columns +
-             QStringLiteral("，其他列不读取。\n"
-                            "3. 点击“打开文件(F2)”选择准备好的Excel文件，然后点击“下一步”查看每一行能否导入。\n"
-                            "4. 只有状态为0的商品导入到当前单据中，重复的商品不能导入。"));
     DataGrid *g = grid();
-    g->addColumn(kind.sale ? QStringLiteral("ghs_sn") : QStringLiteral("ts_dzl"), QStringLiteral("状态"), 40);
+    // The purchase keeps the status in ts_dzl, the sale and the counts in ghs_sn.
+    g->addColumn(kind.sale || kind.counts ? QStringLiteral("ghs_sn") : QStringLiteral("ts_dzl"), QStringLiteral("状态"), 40);
     g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
     g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 60);

@@ -12,6 +12,7 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "trading/docwindow.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -483,6 +484,21 @@ void GoodsPickerWindow::btnOKClick()
 }
 
 void GoodsPickerWindow::btnCancelClick() { reject(); }
+
+void GoodsPickerWindow::copyIntoDocument(DocWindow *doc, bool pending, const QString &number)
+{
+    if (!doc)
+        return;
+    const goodspicker::PickerKind &k = *m_kind.picker;
+    if (pending) {
+        if (!number.isEmpty())
+            goodspicker::copyBasketTo(k, number);
+        return;
+    }
+    goodspicker::copyBasketVia(k, [doc](const std::function<void(const QString &)> &insert) {
+        doc->writeEntryLines(insert);
+    });
+}
 
 void GoodsPickerWindow::reject()
 {

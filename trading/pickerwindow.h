@@ -23,6 +23,7 @@
 namespace Ui { class GoodsPickerWindow; }
 class ClassTree;
 class DataGrid;
+class DocWindow;
 class ListQuery;
 class QCheckBox;
 class QLabel;
@@ -114,6 +115,10 @@ protected:
     virtual QString targetParty() const = 0;
     // Copies the basket into the target's lines and empties it (nothing when empty).
     virtual void copyIntoTarget() = 0;
+    // The copy of a document window's picker: into the pending document `number` (no
+    // renumbering) when pending, else into doc's entry page through its number check.
+    // Nothing without the window or, pending, without a number.
+    void copyIntoDocument(DocWindow *doc, bool pending, const QString &number);
 
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;

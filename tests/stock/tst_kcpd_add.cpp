@@ -16,6 +16,7 @@
 #include "stock/kcpd_import.h"
 #include "stock/kcpd_sele.h"
 #include "stock/stocktaking.h"
+#include "tests/common/gridselect.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlscaptions.h"
@@ -32,6 +33,8 @@
 
 using stockfixture::row;
 using stockfixture::value;
+
+using testenv::selectRows;
 
 namespace {
 
@@ -56,17 +59,6 @@ QString lines(const QString &number)
     for (int i = 0; i < r.rowCount(); ++i)
         out << r.text(i, 0) + ':' + r.text(i, 1) + '/' + r.text(i, 2);
     return out.join(',');
-}
-
-void selectRows(DataGrid *g, const QStringList &goods)
-{
-    QItemSelectionModel *s = g->view()->selectionModel();
-    s->clearSelection();
-    for (int i = 0; i < g->rowCount(); ++i)
-        if (goods.contains(g->text(i, QStringLiteral("g_sn")))) {
-            s->select(g->model()->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            s->setCurrentIndex(g->model()->index(i, 0), QItemSelectionModel::NoUpdate);
-        }
 }
 
 } // namespace

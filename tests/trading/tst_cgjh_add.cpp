@@ -11,6 +11,7 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "tests/common/gridselect.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -31,6 +32,8 @@
 
 using stockfixture::row;
 using stockfixture::value;
+
+using testenv::selectRows;
 
 namespace {
 
@@ -54,17 +57,6 @@ QStringList listed(DataGrid *g)
     for (int i = 0; i < g->rowCount(); ++i)
         out << g->text(i, QStringLiteral("g_sn"));
     return out;
-}
-
-void selectRows(DataGrid *g, const QStringList &goods)
-{
-    QItemSelectionModel *s = g->view()->selectionModel();
-    s->clearSelection();
-    for (int i = 0; i < g->rowCount(); ++i)
-        if (goods.contains(g->text(i, QStringLiteral("g_sn")))) {
-            s->select(g->model()->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            s->setCurrentIndex(g->model()->index(i, 0), QItemSelectionModel::NoUpdate);
-        }
 }
 
 // A stand-in for the line dialog: it records the hand-over and appends the basket row of
