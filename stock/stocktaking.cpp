@@ -1,5 +1,6 @@
 #include "stock/stocktaking.h"
 
+#include "core/auditguards.h"
 #include "core/db.h"
 #include "core/dberror.h"
 #include "core/postinglocks.h"
@@ -77,15 +78,6 @@ void updatePdsl(const QString &number)
     const Totals t = totals(number);
     db::runSql(QStringLiteral("update jxc_kcpd set pd_sl=?,kc_sl=? where gl_djh=? and pd_status=0"),
                {t.counted, t.book, number});
-}
-
-QString getPdMsg(const QString &number, const QString &date)
-{
-    if (db::getSqlValue(QStringLiteral("select gl_kdrq from jxc_goodslist where gl_kdrq>? order by id LIMIT 1"), {date})
-            .isEmpty())
-        return QString();
-    return QStringLiteral("在【") + date + QStringLiteral("】日期之后已发生业务，不能盘点，该盘点单 ") + number +
-           QStringLiteral(" 已作废！\r\n\r\n");
 }
 
 QString pdMsgOf(const QString &number)

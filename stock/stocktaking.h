@@ -38,10 +38,8 @@ void save(const QString &number, const QDate &date, const QString &note, int lin
 // After the lines of a pending stocktaking changed: its header totals from its lines.
 void updatePdsl(const QString &number);
 
-// Empty when no ledger row is dated after the stocktaking's date; else the text that
-// leaves it pending ("…该盘点单 <number> 已作废！" and a blank line).
-QString getPdMsg(const QString &number, const QString &date);
-// The same for a stored stocktaking, its date read from its header.
+// getPdMsg (core/auditguards.h) of a stored stocktaking, its date read from its header:
+// empty, or the text that leaves it pending.
 QString pdMsgOf(const QString &number);
 
 // The batch cancel of "取消盘点之后的全部单据".

@@ -5,6 +5,7 @@
 // after the last audited stocktaking.
 
 #include "core/audit.h"
+#include "core/auditguards.h"
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/session.h"
@@ -90,6 +91,9 @@ private slots:
     void batchCancelInNumberOrder();
     void batchCancelRefusesTheDetailView();
     void printing();
+    void auditPostsTheDifferences();
+    void auditDataTakesTheNewestFirst();
+    void auditOnSave();
 
 private:
     TF_Kcpd *w = nullptr;
@@ -198,7 +202,7 @@ void TestKcpd::overtakenStocktakingStaysPending()
     stockfixture::ledgerRow("xs", "XS16112000001", "2016-11-20", "A", -1, -5, 5);
     const QString text = QStringLiteral("在【2016-11-19】日期之后已发生业务，不能盘点，该盘点单 PD16111900001 已作废！\r\n\r\n");
     QCOMPARE(kcpd::pdMsgOf("PD16111900001"), text);
-    QCOMPARE(kcpd::getPdMsg("PD16111900001", "2016-11-20"), QString());
+    QCOMPARE(getPdMsg("PD16111900001", "2016-11-20"), QString());
 
     w->cxPage()->setCurrentIndex(1);
     DocPending *p = w->pending();
@@ -316,6 +320,70 @@ void TestKcpd::printing()
     q->print();
     testenv::verifyInOrder(report::recorded().constLast().text,
                            {"库存盘点明细表", "PD16111000001", "商品B", "16.00", "15.00", "1.00", "3.00", "￥3.00"});
+}
+
+void TestKcpd::auditPostsTheDifferences()
+{
+    // A counted 14 (book 14), B 13 (book 15, cost 3); B's stock moved since it was counted.
+    stockfixture::stocktaking("PD16111900001", "2016-11-19");
+    stockfixture::stocktakingLine("PD16111900001", "A", 14, 14);
+    stockfixture::stocktakingLine("PD16111900001", "B", 13, 15);
+    stockfixture::opening("A", "2016-11-01", 14, 2);
+    stockfixture::opening("B", "2016-11-01", 16, 3);
+    w->cxPage()->setCurrentIndex(1);
+    w->pending()->auditSelected();
+    QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要审核当前选中的单据吗！")});
+    const RowSet r = db::readRows("select g_sn,gl_flag,gl_kdrq,gl_sl,gl_zje,gl_dj from jxc_goodslist where "
+                                  "gl_djh='PD16111900001' order by id");
+    QCOMPARE(r.rowCount(), 2);
+    QCOMPARE(QStringList({r.text(0, 0), r.text(0, 1), r.text(0, 2)}).join('/'), QStringLiteral("A/pd/2016-11-19"));
+    QCOMPARE(r.number(0, "gl_sl"), 0.0);
+    QCOMPARE(r.number(0, "gl_zje"), 0.0);
+    QCOMPARE(r.text(1, 0), QStringLiteral("B"));
+    QCOMPARE(r.number(1, "gl_sl"), -2.0);
+    QCOMPARE(r.number(1, "gl_zje"), -6.0);
+    QCOMPARE(value("select g_kc from jxc_goods where g_sn='B'").toDouble(), 14.0);
+    QCOMPARE(value("select log_note from jxc_log order by id desc LIMIT 1"),
+             QStringLiteral("库存盘点单通过PD16111900001审核，共2个商品"));
+    QCOMPARE(row("select pd_status,pd_checker,pd_chkrq from jxc_kcpd"), QStringLiteral("1/admin/2016-11-20"));
+    QCOMPARE(w->pending()->listQuery()->rows().rowCount(), 0);
+
+    // A second audit (a stale list, another workstation) posts nothing.
+    auditDocument("PD", "PD16111900001");
+    QCOMPARE(value("select count(*) from jxc_goodslist where gl_djh='PD16111900001'"), QStringLiteral("2"));
+    QCOMPARE(value("select g_kc from jxc_goods where g_sn='B'").toDouble(), 14.0);
+}
+
+void TestKcpd::auditDataTakesTheNewestFirst()
+{
+    stockfixture::stocktaking("PD16110100001", "2016-11-01");
+    stockfixture::stocktakingLine("PD16110100001", "A", 12, 14);
+    stockfixture::stocktaking("PD16110500001", "2016-11-05");
+    stockfixture::stocktakingLine("PD16110500001", "B", 16, 15);
+    w->cxPage()->setCurrentIndex(1);
+    w->pending()->auditAll();
+    // The later one is audited first; its rows then overtake the earlier one, which stays
+    // pending, its text shown once after the walk.
+    QCOMPARE(value("select pd_status from jxc_kcpd where gl_djh='PD16110500001'"), QStringLiteral("1"));
+    QCOMPARE(value("select pd_status from jxc_kcpd where gl_djh='PD16110100001'"), QStringLiteral("0"));
+    QCOMPARE(msg::shownTexts().constLast(),
+             QStringLiteral("在【2016-11-01】日期之后已发生业务，不能盘点，该盘点单 PD16110100001 已作废！\r\n\r\n"));
+    QCOMPARE(msg::shownTexts().size(), 2);
+    QCOMPARE(texts(w->pending()->listQuery(), "gl_djh"), QStringLiteral("PD16110100001"));
+    QCOMPARE(value("select g_kc from jxc_goods where g_sn='A'").toDouble(), 14.0);
+}
+
+void TestKcpd::auditOnSave()
+{
+    SysPara.cs_shdj = QStringLiteral("True");
+    const QString number = w->number();
+    line(number, "B", 13, 15);
+    w->refreshEntry();
+    w->btnOKClick();
+    QCOMPARE(value("select pd_status from jxc_kcpd where gl_djh=?", {number}), QStringLiteral("1"));
+    QCOMPARE(value("select gl_sl from jxc_goodslist where gl_djh=?", {number}).toDouble(), -2.0);
+    QCOMPARE(value("select log_note from jxc_log order by id desc LIMIT 1"),
+             QStringLiteral("库存盘点单通过") + number + QStringLiteral("审核，共1个商品"));
 }
 
 QTEST_MAIN(TestKcpd)
