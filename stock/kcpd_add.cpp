@@ -45,9 +45,7 @@ bool TF_Kcpd_Add::pendingTarget() const { return addMode == QLatin1String("kcpd_
 
 QString TF_Kcpd_Add::targetNumber() const
 {
-    if (!F_Kcpd)
-        return QString();
-    return pendingTarget() ? F_Kcpd->pending()->selectedNumber() : F_Kcpd->number();
+    return documentNumber(F_Kcpd, F_Kcpd ? F_Kcpd->pending() : nullptr, pendingTarget());
 }
 
-void TF_Kcpd_Add::copyIntoTarget() { copyIntoDocument(F_Kcpd, pendingTarget(), targetNumber()); }
+void TF_Kcpd_Add::copyIntoTarget() { copyIntoDocument(F_Kcpd, F_Kcpd ? F_Kcpd->pending() : nullptr, pendingTarget()); }

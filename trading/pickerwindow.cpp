@@ -12,6 +12,7 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "trading/docpending.h"
 #include "trading/docwindow.h"
 
 #include <QCheckBox>
@@ -302,12 +303,16 @@ void GoodsPickerWindow::loadList(int tab, const QString &orderBy)
         q->close();
         return;
     }
-    const goodspicker::Sql s =
-        goodspicker::goodsListSql(*m_kind.picker, ui->chkGhs->isChecked(), m_partySn, classSn, orderBy);
+    const goodspicker::Sql s = listSql(ui->chkGhs->isChecked(), classSn, orderBy);
     q->open(s.text, s.params);
     DataGrid *g = tab == 1 ? ui->gridGoods2 : ui->gridGoods1;
     if (g->rowCount() > 0)
         g->setCurrentRow(0);
+}
+
+goodspicker::Sql GoodsPickerWindow::listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const
+{
+    return goodspicker::goodsListSql(*m_kind.picker, partyOnly, m_partySn, classSn, orderBy);
 }
 
 void GoodsPickerWindow::sortList(DataGrid *g, int section, Qt::SortOrder order)
@@ -347,6 +352,13 @@ bool GoodsPickerWindow::askRepeat()
     return msg::askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"), this);
 }
 
+std::function<bool()> GoodsPickerWindow::repeatQuestion()
+{
+    if (!asksRepeat())
+        return {};
+    return [this] { return askRepeat(); };
+}
+
 bool GoodsPickerWindow::execLineDialog(const QString &mode)
 {
     QDialog *d = modules::window(m_kind.lineDialog, this);
@@ -360,6 +372,7 @@ bool GoodsPickerWindow::execLineDialog(const QString &mode)
 void GoodsPickerWindow::btnSeleClick()
 {
     DataGrid *g = activeGrid();
+    beginAddAction();
     if (g->rowCount() == 0)
         return;
     const RowSet &rows = g->dataSet()->rows();
@@ -368,7 +381,8 @@ void GoodsPickerWindow::btnSeleClick()
         QStringList goods;
         for (int r : std::as_const(picked))
             goods << rows.text(r, QStringLiteral("g_sn"));
-        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), [this] { return askRepeat(); });
+        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), repeatQuestion(),
+                                  [this](const QString &sn) { return admitGoods(sn); });
         openBasket();
         curGoodsSn.clear();
         return;
@@ -377,7 +391,7 @@ void GoodsPickerWindow::btnSeleClick()
     if (r < 0)
         return;
     curGoodsSn = rows.text(r, QStringLiteral("g_sn"));
-    if (goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat()) {
+    if (asksRepeat() && goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat()) {
         curGoodsSn.clear();
         return;
     }
@@ -397,8 +411,9 @@ void GoodsPickerWindow::AutoSelect()
     const int r = g->currentRow();
     if (r < 0)
         return;
+    beginAddAction();
     goodspicker::addSelection(*m_kind.picker, {g->dataSet()->rows().text(r, QStringLiteral("g_sn"))}, targetNumber(),
-                              [this] { return askRepeat(); });
+                              repeatQuestion(), [this](const QString &sn) { return admitGoods(sn); });
     openBasket();
     curGoodsSn.clear();
 }
@@ -485,21 +500,6 @@ void GoodsPickerWindow::btnOKClick()
 
 void GoodsPickerWindow::btnCancelClick() { reject(); }
 
-void GoodsPickerWindow::copyIntoDocument(DocWindow *doc, bool pending, const QString &number)
-{
-    if (!doc)
-        return;
-    const goodspicker::PickerKind &k = *m_kind.picker;
-    if (pending) {
-        if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
-        return;
-    }
-    goodspicker::copyBasketVia(k, [doc](const std::function<void(const QString &)> &insert) {
-        doc->writeEntryLines(insert);
-    });
-}
-
 void GoodsPickerWindow::reject()
 {
     if (m_basket->rows().rowCount() > 0) {
@@ -568,4 +568,33 @@ bool GoodsPickerWindow::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QDialog::eventFilter(watched, e);
+}
+
+QString GoodsPickerWindow::documentNumber(const DocWindow *w, const DocPending *p, bool pending)
+{
+    if (!w)
+        return QString();
+    return pending ? p->selectedNumber() : w->number();
+}
+
+QString GoodsPickerWindow::pendingParty(const DocPending *p, const QString &partyColumn)
+{
+    if (!p)
+        return QString();
+    const int r = p->listGrid()->currentRow();
+    return r < 0 ? QString() : p->listQuery()->rows().text(r, partyColumn);
+}
+
+void GoodsPickerWindow::copyIntoDocument(DocWindow *w, const DocPending *p, bool pending)
+{
+    if (!w)
+        return;
+    const goodspicker::PickerKind &k = *m_kind.picker;
+    if (pending) {
+        const QString number = p->selectedNumber();
+        if (!number.isEmpty())
+            goodspicker::copyBasketTo(k, number);
+        return;
+    }
+    goodspicker::copyBasketVia(k, [w](const std::function<void(const QString &)> &insert) { w->writeEntryLines(insert); });
 }

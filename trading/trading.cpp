@@ -4,6 +4,9 @@
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
 #include "trading/cgjh_add.h"
+#include "trading/cgth.h"
+#include "trading/cgth_add.h"
+#include "trading/cgth_sele.h"
 #include "trading/spxs.h"
 #include "trading/lineimportwindow.h"
 #include "trading/wxcx.h"
@@ -19,6 +22,9 @@ void registerWindows()
     modules::registerClass<TF_Cgjh_Import>("TF_Cgjh_Import");
     modules::registerClass<TF_Spxs_Import>("TF_Spxs_Import");
     modules::registerClass<TF_Wxcx>("TF_Wxcx");
+    modules::registerClass<TF_Cgth>("TF_Cgth");
+    modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
+    modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");
 }
 
 } // namespace trading
