@@ -6,6 +6,10 @@
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
 #include "stock/kccx_mx.h"
+#include "stock/kcpd.h"
+#include "stock/kcpd_add.h"
+#include "stock/kcpd_import.h"
+#include "stock/kcpd_sele.h"
 #include "stock/partyledgerwindow.h"
 #include "stock/registrationwindow.h"
 
@@ -24,6 +28,10 @@ void registerWindows()
     modules::registerClass<TF_Yfkdj>("TF_Yfkdj");
     modules::registerClass<TF_Yfkfk>("TF_Yfkfk");
     modules::registerClass<TF_Yfkgl>("TF_Yfkgl");
+    modules::registerClass<TF_Kcpd>("TF_Kcpd");
+    modules::registerClass<TF_Kcpd_Add>("TF_Kcpd_Add");
+    modules::registerClass<TF_Kcpd_Sele>("TF_Kcpd_Sele");
+    modules::registerClass<TF_Kcpd_Import>("TF_Kcpd_Import");
 }
 
 } // namespace stock

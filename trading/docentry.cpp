@@ -75,7 +75,9 @@ QString entryLinesSql(const DocWindowKind &k)
                              ? dialect::concat({QStringLiteral("a.g_name"), QStringLiteral("b.t_zp")}) +
                                    QStringLiteral(" as g_name,b.ls_dj*b.ls_dzl as sj")
                              : QStringLiteral("a.g_name");
-    return QStringLiteral("select b.*,") + name + QStringLiteral(",a.g_jm,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz from jxc_goods a,") +
+    // A stocktaking line stores no unit of its own: the goods' unit shows.
+    const QString unit = k.prefix == QLatin1String("PD") ? QStringLiteral(",a.dw_name") : QString();
+    return QStringLiteral("select b.*,") + name + QStringLiteral(",a.g_jm,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz") + unit + QStringLiteral(" from jxc_goods a,") +
            k.doc->lines + QStringLiteral(" b where a.g_sn=b.g_sn and b.gl_djh=? and b.a_name=? order by b.id");
 }
 
@@ -95,6 +97,17 @@ void deleteOwnLines(const DocWindowKind &k, const QString &number)
 
 void deleteLine(const DocWindowKind &k, qint64 id)
 {
+    if (k.prefix == QLatin1String("PD")) {
+        // A goods is counted once per stocktaking: every line of the goods under the number goes.
+        Transaction tx;
+        const RowSet line = db::readRows(QStringLiteral("select g_sn,gl_djh from jxc_kcpdsp where id=?"), {id});
+        db::runSql(QStringLiteral("delete from jxc_kcpdsp where id=?"), {id});
+        if (line.rowCount() > 0)
+            db::runSql(QStringLiteral("delete from jxc_kcpdsp where g_sn=? and gl_djh=?"),
+                       {line.text(0, QStringLiteral("g_sn")), line.text(0, QStringLiteral("gl_djh"))});
+        tx.commit();
+        return;
+    }
     db::runSql(QStringLiteral("delete from ") + k.doc->lines + QStringLiteral(" where id=?"), {id});
 }
 

@@ -44,6 +44,8 @@ QString entryLinesSql(const DocWindowKind &k);
 int ownLineCount(const DocWindowKind &k, const QString &number);
 // Closing without saving: the operator's lines of the number go; others' stay.
 void deleteOwnLines(const DocWindowKind &k, const QString &number);
+// One entry line by id; a stocktaking's line takes every line of its goods under its
+// number with it.
 void deleteLine(const DocWindowKind &k, qint64 id);
 
 // The log text of a save without audit: "增加未审核进货单CJ16110310001，共2种商品".

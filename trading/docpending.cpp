@@ -14,6 +14,7 @@
 #include "platform/report.h"
 #include "platform/searchedit.h"
 #include "trading/docprint.h"
+#include "trading/stocktakinglists.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -156,14 +157,16 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     bar->addWidget(m_key);
     const bool supplier = kind.party == Party::Supplier;
     const bool dept = trading::pending::byDepartment(kind);
+    // A stocktaking has no party: its list is searched by number only.
+    const bool stocktaking = kind.party == Party::None;
     auto *partyLabel = new QLabel(supplier ? QStringLiteral("供货商名称：") : QStringLiteral("客户名称："), this);
     bar->addWidget(partyLabel);
     m_party = new SearchEdit(this);
     m_party->setObjectName(supplier ? QStringLiteral("tGhsName") : QStringLiteral("tKhName"));
     bar->addWidget(m_party);
-    // The department lists are searched by number and note only.
-    partyLabel->setVisible(!dept);
-    m_party->setVisible(!dept);
+    // The department lists are searched by number and note only, a stocktaking's by number.
+    partyLabel->setVisible(!dept && !stocktaking);
+    m_party->setVisible(!dept && !stocktaking);
     auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);
     bar->addWidget(find);
     bar->addStretch();
@@ -173,6 +176,9 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_list = new DataGrid(split);
     m_list->setDataSet(m_listQ);
     const StockDocKind &d = *kind.doc;
+    if (stocktaking)
+        trading::stocktaking::addListColumns(m_list, false);
+    else {
     m_list->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
     const trading::pending::DepartmentCaptions dc = trading::pending::departmentCaptions(kind);
     m_list->addColumn(d.date, dept ? dc.date : QStringLiteral("开单日期"), 90);
@@ -189,6 +195,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_list->addColumn(d.note, QStringLiteral("备注"), 160);
     m_list->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
     m_list->applyColumns();
+    }
 
     auto *lower = new QWidget(split);
     auto *lv = new QVBoxLayout(lower);
@@ -202,9 +209,17 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_partyName->setObjectName(QStringLiteral("ghsname"));
     partyRow->addWidget(m_partyName);
     partyRow->addStretch();
+    if (stocktaking) {
+        for (int i = 0; i < partyRow->count(); ++i)
+            if (QWidget *w = partyRow->itemAt(i)->widget())
+                w->hide();
+    }
     lv->addLayout(partyRow);
     m_lineGrid = new DataGrid(lower);
     m_lineGrid->setDataSet(m_linesQ);
+    if (stocktaking)
+        trading::stocktaking::addLineColumns(m_lineGrid);
+    else {
     // The line columns share the prefix of the line amount (jh_zje: jh_dj, jh_sl).
     const QString p = d.lines == QLatin1String("jxc_jhsp") || d.lines == QLatin1String("jxc_thsp") ||
                               d.lines == QLatin1String("jxc_scrksp")
@@ -228,6 +243,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_lineGrid->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
     m_lineGrid->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
     m_lineGrid->applyColumns();
+    }
     lv->addWidget(m_lineGrid);
     v->addWidget(split, 1);
 
@@ -247,6 +263,12 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     for (QPushButton *b : {m_chaKan, btnDeleDoc, m_exit, m_prin, m_check, m_export, m_date, m_add, m_modi, m_dele})
         buttons->addWidget(b);
     buttons->addStretch();
+    if (stocktaking) {
+        auto *notice = new QLabel(trading::stocktaking::pendingNotice(), this);
+        notice->setObjectName(QStringLiteral("lNotice"));
+        notice->setStyleSheet(QStringLiteral("color: #0000c0;"));
+        buttons->addWidget(notice);
+    }
     v->addLayout(buttons);
 
     connect(find, &QPushButton::clicked, this, &DocPending::search);
@@ -267,11 +289,17 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     connect(m_lineGrid, &DataGrid::rowDoubleClicked, this, &DocPending::modifyGoodsClick);
 
     auto *menu = new QMenu(this);
+    if (stocktaking) {
+        menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocPending::viewDocument);
+        menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocPending::deleteDocument);
+        m_auditOneAction = menu->addAction(QStringLiteral("审核单据(&Z)"), this, &DocPending::auditSelected);
+    } else {
     m_auditOneAction = menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocPending::auditSelected);
     menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocPending::viewDocument);
     menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocPending::deleteDocument);
     menu->addAction(QStringLiteral("导出Excel表(&E)"), this, &DocPending::exportList);
     menu->addAction(QStringLiteral("打印(&Z)"), this, &DocPending::printList);
+    }
     m_list->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &pos) {
         if (m_listQ->rows().rowCount() > 0)
@@ -301,9 +329,15 @@ void DocPending::enter(bool auditAllowed)
             c.setVisible(priceShown);
     }
     const auto on = [](const QString &v) { return !(v == QLatin1String("0") || v == QLatin1String("False")); };
+    if (m_kind.party == Party::None) {
+        // The stocktaking's lines show their quantities and gain or loss; colour stays hidden.
+        trading::stocktaking::applyFormats(m_list);
+        trading::stocktaking::applyFormats(m_lineGrid);
+    } else {
     m_lineGrid->column(QStringLiteral("color_name"))->setVisible(on(SysPara.cs_ys));
     m_lineGrid->column(QStringLiteral("t_ph"))->setVisible(on(SysPara.cs_possk));
     m_lineGrid->applyColumns();
+    }
     m_key->clear();
     m_party->clear();
     m_check->setEnabled(auditAllowed);
@@ -313,7 +347,12 @@ void DocPending::enter(bool auditAllowed)
 
 void DocPending::search()
 {
-    m_listQ->open(trading::pending::listSql(m_kind), trading::pending::listParams(m_kind, m_party->text(), m_key->text()));
+    if (m_kind.party == Party::None) {
+        const trading::stocktaking::Sql s = trading::stocktaking::pendingListSql(m_key->text());
+        m_listQ->open(s.text, s.params);
+    } else {
+        m_listQ->open(trading::pending::listSql(m_kind), trading::pending::listParams(m_kind, m_party->text(), m_key->text()));
+    }
     if (m_listQ->rows().rowCount() > 0)
         m_list->setCurrentRow(0);
     setLinesList();
@@ -327,8 +366,13 @@ void DocPending::setLinesList()
         m_partyName->clear();
     } else {
         const int r = m_list->currentRow();
-        m_partyName->setText(m_listQ->rows().text(r, partyTable(m_kind).name));
-        m_linesQ->open(trading::pending::linesSql(m_kind), {number});
+        if (m_kind.party == Party::None) {
+            const trading::stocktaking::Sql s = trading::stocktaking::linesSql(number);
+            m_linesQ->open(s.text, s.params);
+        } else {
+            m_partyName->setText(m_listQ->rows().text(r, partyTable(m_kind).name));
+            m_linesQ->open(trading::pending::linesSql(m_kind), {number});
+        }
         if (m_linesQ->rows().rowCount() > 0)
             m_lineGrid->setCurrentRow(0);
     }
@@ -414,13 +458,23 @@ void DocPending::auditAll()
     for (int r = 0; r < rows.rowCount(); ++r)
         listed.append({rows.text(r, QStringLiteral("gl_djh")), rows.text(r, QStringLiteral("id")).toLongLong()});
     // The audit meets the stocktaking barrier itself and shows its text; the walk goes on.
-    // Each listed header is audited as itself, also where drafts share a number.
+    // Each listed header is audited as itself, also where drafts share a number. A
+    // document the window's own check refuses is left pending, its text kept for one
+    // message after the walk.
+    QString refused;
     for (const auto &[number, id] : listed) {
+        const QString text = auditRefusal ? auditRefusal(number) : QString();
+        if (!text.isEmpty()) {
+            refused += text;
+            continue;
+        }
         AuditValues v;
         v.headerId = id;
         auditDocument(m_kind.prefix, number, v);
     }
     search();
+    if (!refused.isEmpty())
+        msg::showInfo(refused, this);
 }
 
 void DocPending::auditSelected()
@@ -431,6 +485,11 @@ void DocPending::auditSelected()
     if (auditOne) {
         auditOne(number, selectedHeaderId());
     } else if (msg::askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"), this)) {
+        if (const QString text = auditRefusal ? auditRefusal(number) : QString(); !text.isEmpty()) {
+            msg::showInfo(text, this);
+            search();
+            return;
+        }
         AuditValues v;
         v.headerId = selectedHeaderId();
         auditDocument(m_kind.prefix, number, v);
@@ -444,8 +503,8 @@ void DocPending::redate()
     if (number.isEmpty())
         return;
     const int r = m_list->currentRow();
-    const QString moved = modiDocDate(this, number, m_listQ->rows().text(r, m_kind.doc->date),
-                                      m_listQ->rows().text(r, partyTable(m_kind).name));
+    const QString party = m_kind.party == Party::None ? QString() : m_listQ->rows().text(r, partyTable(m_kind).name);
+    const QString moved = modiDocDate(this, number, m_listQ->rows().text(r, m_kind.doc->date), party);
     reselect(moved.isEmpty() ? number : moved);
 }
 

@@ -68,6 +68,9 @@ public:
     // The one-document audit (the window's audit dialog); when unset the audit asks
     // and audits with the stored values.
     std::function<void(const QString &number, qint64 headerId)> auditOne;
+    // A window's own check before either audit path (the stocktaking's later-business
+    // text): a non-empty text leaves the document pending and is shown instead.
+    std::function<QString(const QString &number)> auditRefusal;
     // Picker and line dialog on the selected pending document (the window's).
     std::function<void(const QString &number)> addGoods;
     std::function<void(const QString &number, qint64 lineId)> modifyGoods;

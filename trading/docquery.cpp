@@ -14,6 +14,7 @@
 #include "trading/deptquery.h"
 #include "trading/docpending.h"
 #include "trading/partylist.h"
+#include "trading/stocktakinglists.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -67,6 +68,8 @@ const QList<QueryKind> &queryKinds()
          QStringLiteral("cgjhdjb"), QStringLiteral("cgjhhzb"), QStringLiteral("cgjhmxb")},
         departmentRow(QStringLiteral("SC"), QStringLiteral("scrk")),
         departmentRow(QStringLiteral("ST"), QStringLiteral("sctk")),
+        {QStringLiteral("PD"), QString(), QString(), QStringLiteral("pd"), {QStringLiteral("pd")},
+         QStringLiteral("库存盘点"), QString(), QStringLiteral("kcpddjb"), QString(), QStringLiteral("kcpdmxb")},
         {QStringLiteral("CT"), QStringLiteral("th_zsl"), QStringLiteral("th_zje"), QStringLiteral("ct"),
          {QStringLiteral("ct")}, QStringLiteral("采购退货"),
          QStringLiteral("供货商采购退货单据表"),
@@ -279,7 +282,28 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_periodButton->setObjectName(QStringLiteral("btnMenu"));
     bar->addWidget(m_periodButton);
     bar->addSpacing(12);
+    // A stocktaking has no party: its lists are searched by a key (number or goods). The
+    // department kinds filter by department and key instead of a party.
+    const bool stocktaking = kind.party == Party::None;
+    const bool dept = pending::byDepartment(kind);
+    if (dept) {
+        bar->addWidget(new QLabel(pending::departmentCaptions(kind).department + QStringLiteral("："), this));
+        m_dept = new QComboBox(this);
+        m_dept->setObjectName(QStringLiteral("comDeptcx"));
+        m_dept->setMinimumWidth(140);
+        bar->addWidget(m_dept);
+    }
+    m_keyLabel = new QLabel(QStringLiteral("单据编号信息："), this);
+    m_keyLabel->setObjectName(QStringLiteral("lDisp"));
+    m_key = new QLineEdit(this);
+    m_key->setObjectName(QStringLiteral("tkey3"));
+    m_key->setMinimumWidth(120);
+    bar->addWidget(m_keyLabel);
+    bar->addWidget(m_key);
+    m_keyLabel->setVisible(stocktaking || dept);
+    m_key->setVisible(stocktaking || dept);
     auto *partyLabel = new QLabel(partyCaption + QStringLiteral("："), this);
+    partyLabel->setVisible(!stocktaking && !dept);
     bar->addWidget(partyLabel);
     m_party = new QLineEdit(this);
     m_party->setObjectName(supplier ? QStringLiteral("tGhsname3") : QStringLiteral("tKhName3"));
@@ -288,25 +312,8 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_partySele->setObjectName(supplier ? QStringLiteral("btnGhsSele") : QStringLiteral("btnKhSele"));
     m_partySele->setText(QStringLiteral("…"));
     bar->addWidget(m_partySele);
-    const bool dept = pending::byDepartment(kind);
-    if (dept) {
-        // The department kinds filter by department and key instead of a party.
-        for (QWidget *w : {static_cast<QWidget *>(partyLabel), static_cast<QWidget *>(m_party),
-                           static_cast<QWidget *>(m_partySele)})
-            w->hide();
-        bar->addWidget(new QLabel(pending::departmentCaptions(kind).department + QStringLiteral("："), this));
-        m_dept = new QComboBox(this);
-        m_dept->setObjectName(QStringLiteral("comDeptcx"));
-        m_dept->setMinimumWidth(140);
-        bar->addWidget(m_dept);
-        m_keyLabel = new QLabel(QStringLiteral("单据编号信息："), this);
-        m_keyLabel->setObjectName(QStringLiteral("lDisp"));
-        bar->addWidget(m_keyLabel);
-        m_key = new QLineEdit(this);
-        m_key->setObjectName(QStringLiteral("tkey3"));
-        m_key->setMinimumWidth(120);
-        bar->addWidget(m_key);
-    }
+    m_party->setVisible(!stocktaking && !dept);
+    m_partySele->setVisible(!stocktaking && !dept);
     auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);
     find->setObjectName(QStringLiteral("btnSearch3"));
     bar->addWidget(find);
@@ -320,6 +327,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
         group->addButton(r);
         bar->addWidget(r);
     }
+    m_rHzb->setVisible(!stocktaking);
     bar->addStretch();
     v->addLayout(bar);
 
@@ -328,6 +336,11 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_views->addWidget(masterDetail(m_views, m_djb, m_djbLines, QStringLiteral("单据的详细信息："), m_label6));
     m_label6->setObjectName(QStringLiteral("Label6"));
     m_djb->setDataSet(m_djbQ);
+    m_djbLines->setDataSet(m_djbLinesQ);
+    if (stocktaking) {
+        trading::stocktaking::addListColumns(m_djb, true);
+        trading::stocktaking::addLineColumns(m_djbLines);
+    } else {
     m_djb->addColumn(partyField, partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
     m_djb->addColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90);
     m_djb->addColumn(QStringLiteral("djh"), QStringLiteral("单据号"), 130);
@@ -342,7 +355,6 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     for (const QString &h : {kind.doc->party, QStringLiteral("zflx"), partyTable(kind).shortCode,
                              QStringLiteral("dsort")})
         m_djb->addColumn(h, h == QLatin1String("zflx") ? QStringLiteral("单据类型") : h).setVisible(false);
-    m_djbLines->setDataSet(m_djbLinesQ);
     m_djbLines->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100).summary().setKind(GridSummary::Kind::Count);
     m_djbLines->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
     m_djbLines->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
@@ -351,6 +363,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     sumColumn(m_djbLines, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
     m_djbLines->addColumn(QStringLiteral("gg_name"), QStringLiteral("产品规格"), 90);
     m_djbLines->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+    }
 
     // 汇总表
     m_views->addWidget(masterDetail(m_views, m_hzb, m_hzbLines, QStringLiteral("单据详细信息："), m_gname));
@@ -386,6 +399,9 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_views->addWidget(m_mxb);
     m_mxb->setDataSet(m_mxbQ);
     m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
+    if (stocktaking)
+        trading::stocktaking::addMxbColumns(m_mxb);
+    else {
     m_mxb->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
     m_mxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
     m_mxb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
@@ -399,6 +415,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_mxb->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
     m_mxb->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
     m_mxb->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+    }
     v->addWidget(m_views, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -413,8 +430,14 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     auto *exitButton = new QPushButton(QStringLiteral("退出"), this);
     exitButton->setObjectName(QStringLiteral("btn_Exit3"));
     buttons->addStretch();
-    for (QPushButton *b : {chakan, m_prin, exportButton, m_unChk, exitButton})
+    for (QPushButton *b : {chakan, m_prin, exportButton, m_unChk})
         buttons->addWidget(b);
+    if (stocktaking) {
+        m_unChkAll = new QPushButton(QStringLiteral("取消盘点之后的全部单据"), this);
+        m_unChkAll->setObjectName(QStringLiteral("btn_UnChkAll"));
+        buttons->addWidget(m_unChkAll);
+    }
+    buttons->addWidget(exitButton);
     v->addLayout(buttons);
 
     if (dept)
@@ -435,8 +458,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
 
     connect(find, &QPushButton::clicked, this, &DocQuery::search);
     connect(m_party, &QLineEdit::returnPressed, this, &DocQuery::search);
-    if (m_key)
-        connect(m_key, &QLineEdit::returnPressed, this, &DocQuery::search);
+    connect(m_key, &QLineEdit::returnPressed, this, &DocQuery::search);
     // A changed name no longer stands for the code the chooser took.
     connect(m_party, &QLineEdit::textEdited, this, [this] { m_partyCode.clear(); });
     connect(m_periodButton, &PeriodButton::periodChosen, this, &DocQuery::search);
@@ -494,6 +516,12 @@ void DocQuery::applyColumnRules()
                 formats::setQtySummaryFormat(c->summary(), qtyDecimals);
             }
     };
+    if (m_kind.party == Party::None) {
+        for (DataGrid *g : {m_djb, m_djbLines, m_mxb})
+            trading::stocktaking::applyFormats(g);
+        m_prin->setEnabled(true);
+        return;
+    }
     money(m_djb, {"yfje", "sfje", "wfje", "yhje"}, true);
     money(m_djbLines, {"gl_dj"}, priceShown);
     money(m_djbLines, {"zje"}, true);
@@ -539,9 +567,8 @@ void DocQuery::enter(bool auditAllowed)
     m_unChk->setEnabled(auditAllowed);
     applyColumnRules();
     m_party->clear();
+    m_key->clear();
     m_partyCode.clear();
-    if (m_key)
-        m_key->clear();
     m_rDjb->setChecked(true);
     setView(View::Djb);
 }
@@ -567,9 +594,10 @@ void DocQuery::setView(View v)
 {
     QRadioButton *r = v == View::Hzb ? m_rHzb : v == View::Mxb ? m_rMxb : m_rDjb;
     r->setChecked(true);
+    if (m_unChkAll)
+        m_unChkAll->setEnabled(m_unChk->isEnabled());
     m_views->setCurrentIndex(static_cast<int>(v));
-    if (m_keyLabel)
-        m_keyLabel->setText(v == View::Djb ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
+    m_keyLabel->setText(v == View::Djb ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
     search();
 }
 
@@ -597,6 +625,18 @@ void DocQuery::search()
     m_partyPanel->hide();
     m_djb->clearFilter();
     const QDate d1 = m_date1->date(), d2 = m_date2->date();
+    if (m_kind.party == Party::None) {
+        const auto open = [](ListQuery *q, DataGrid *g, const trading::stocktaking::Sql &s) {
+            openOnFirstRow(q, g, {s.text, s.params});
+        };
+        if (view() == View::Mxb) {
+            open(m_mxbQ, m_mxb, trading::stocktaking::mxbSql(d1, d2, m_key->text()));
+        } else {
+            open(m_djbQ, m_djb, trading::stocktaking::djbSql(d1, d2, m_key->text()));
+            setDjDetailList();
+        }
+        return;
+    }
     switch (view()) {
     case View::Djb:
         openOnFirstRow(m_djbQ, m_djb, trading::query::djbSql(m_kind, d1, d2, partyFilter()));
@@ -621,6 +661,13 @@ void DocQuery::setDjDetailList()
         return;
     }
     const RowSet &rows = m_djbQ->rows();
+    if (m_kind.party == Party::None) {
+        const QString number = rows.text(r, QStringLiteral("gl_djh"));
+        m_label6->setText(number);
+        const trading::stocktaking::Sql s = trading::stocktaking::linesSql(number);
+        openOnFirstRow(m_djbLinesQ, m_djbLines, {s.text, s.params});
+        return;
+    }
     const QString number = rows.text(r, m_q->djbNumber);
     m_label6->setText(number + QLatin1Char(' ') + rows.text(r, partyTable(m_kind).name));
     openOnFirstRow(m_djbLinesQ, m_djbLines,
@@ -661,6 +708,8 @@ QString DocQuery::currentNumber() const
     case View::Mxb: return numberOf(m_mxb, m_mxbQ, "gl_djh");
     case View::Djb: break;
     }
+    if (m_kind.party == Party::None)
+        return numberOf(m_djb, m_djbQ, "gl_djh");
     const int r = m_djb->currentRow();
     return r < 0 ? QString() : m_djbQ->rows().text(r, m_q->djbNumber);
 }
@@ -696,9 +745,9 @@ void DocQuery::print()
     report::Report r;
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
-    if (view() == View::Djb && !m_dept) {
-        // The documents print as the grid filters them (the department kinds print the
-        // whole list).
+    if (view() == View::Djb && !m_dept && m_kind.party != Party::None) {
+        // The documents print as the grid filters them (the department kinds and the
+        // stocktaking print the whole list).
         const RowFilter f = m_djb->currentFilter();
         r.setDataSet(setName, q, [f, q](int row) { return f.accepts(q->rows(), row); });
         if (!m_q->djbTitle.isEmpty())

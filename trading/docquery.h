@@ -132,6 +132,8 @@ public:
     QRadioButton *rMxb() const { return m_rMxb; }
     QPushButton *btnPrin() const { return m_prin; }
     QPushButton *btnUnChk() const { return m_unChk; }
+    // The stocktaking's batch cancel button (nullptr for other kinds).
+    QPushButton *btnUnChkAll() const { return m_unChkAll; }
     DataGrid *djbGrid() const { return m_djb; }
     DataGrid *djbLinesGrid() const { return m_djbLines; }
     DataGrid *hzbGrid() const { return m_hzb; }
@@ -184,4 +186,5 @@ private:
     QComboBox *m_dept = nullptr;
     QLineEdit *m_key = nullptr;
     QLabel *m_keyLabel = nullptr;
+    QPushButton *m_unChkAll = nullptr;
 };

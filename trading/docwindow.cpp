@@ -342,6 +342,8 @@ void DocWindow::btnOKClick()
         msg::showInfo(m_kind.partyMissing, this);
         return;
     }
+    if (!saveAllowed())
+        return;
     const bool audits = saveAudits();
     if (!msg::askYesNo(audits ? m_kind.auditSaveQuestion() : m_kind.pendingSaveQuestion, this))
         return;

@@ -143,6 +143,9 @@ protected:
     virtual void lineDeleted(double) {}
     // The save's party test (E2): true when a party is chosen.
     virtual bool hasParty() const { return true; }
+    // The window's own refusals of a save, after the party test and before the question;
+    // false when it refused (and showed why).
+    virtual bool saveAllowed() { return true; }
     // Writes the pending document in one transaction (E5-E7), with the save log when the
     // save does not audit; `lines` is the number of rows in the entry grid.
     virtual void saveDocument(int lines, bool writeSaveLog) = 0;

@@ -121,6 +121,10 @@ double defaultPrice(const PickerKind &k, const QString &goodsSn, const QString &
 
 void addDirect(const PickerKind &k, const QString &goodsSn, const QString &partySn)
 {
+    if (k.directAdd) {
+        k.directAdd(goodsSn);
+        return;
+    }
     const RowSet g = db::readRows(QStringLiteral("select dw_name,g_sptm,g_pjjj from jxc_goods where g_sn=?"), {goodsSn});
     if (g.rowCount() == 0)
         return;
@@ -195,6 +199,10 @@ QString basketSql()
 
 void insertBasket(const PickerKind &k, const QString &number)
 {
+    if (k.insertLines) {
+        k.insertLines(number);
+        return;
+    }
     QString lineColumns, basketColumns;
     for (const auto &c : k.extraLineColumns) {
         lineColumns += QLatin1Char(',') + c.first;

@@ -40,6 +40,15 @@ struct PickerKind {
     bool costed = false;
     // Further line columns the copy fills from the basket: {line column, basket column}.
     QList<QPair<QString, QString>> extraLineColumns = {};
+    // A kind that refuses a goods already added (the stocktaking) rather than asking
+    // whether to add it again: the refusal's text; empty asks.
+    QString repeatRefusal;
+    // A kind whose basket rows or lines hold other columns: its direct add and its copy of
+    // the basket into the lines; unset, addDirect and insertBasket's own.
+    std::function<void(const QString &goodsSn)> directAdd;
+    std::function<void(const QString &number)> insertLines;
+    // The basket grid's select (one "?": the operator); empty, basketSql().
+    QString basketSelect;
 };
 
 const PickerKind &purchasePicker();

@@ -55,6 +55,9 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
     m_history = TF_DataModule::instance()->query(kind.historyQuery);
     DataGrid *g = ui->cxGrid;
     g->setDataSet(m_history);
+    if (kind.counts())
+        applyCountLayout();
+    else {
     g->addColumn(kind.historyDate, kind.historyDateCaption, 80);
     g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110);
     g->addColumn(kind.historyPrice, kind.historyPriceCaption, 70);
@@ -64,6 +67,7 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
         g->addColumn(h, h).setVisible(false);
     g->applyColumns();
     g->setHeaderFiltersEnabled(false);
+    }
 
     connect(ui->btnOK, &QPushButton::clicked, this, &LineDialog::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &LineDialog::reject);
@@ -78,7 +82,7 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
     }
     // A pasted minus goes the way of a typed one.
     connect(ui->tsl, &QLineEdit::textEdited, this, [this](const QString &t) {
-        if (t.contains(QLatin1Char('-')) && !negativeQuantity()) {
+        if (t.contains(QLatin1Char('-')) && !negativeQuantity() && !m_kind.counts()) {
             QString plain = t;
             ui->tsl->setText(plain.remove(QLatin1Char('-')));
             qtyChange();
@@ -87,6 +91,20 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
 }
 
 LineDialog::~LineDialog() { delete ui; }
+
+void LineDialog::applyCountLayout()
+{
+    // Only the goods, its stock and the count: the rest of the line dialog stays hidden.
+    for (QWidget *w : {static_cast<QWidget *>(ui->ltgpjjj), static_cast<QWidget *>(ui->tgpjjj),
+                       static_cast<QWidget *>(ui->ltzje), static_cast<QWidget *>(ui->tzje),
+                       static_cast<QWidget *>(ui->lDw), static_cast<QWidget *>(ui->comDw),
+                       static_cast<QWidget *>(ui->lNote), static_cast<QWidget *>(ui->tnote),
+                       static_cast<QWidget *>(ui->cxGrid)})
+        w->hide();
+    if (!m_kind.qtyCaption.isEmpty())
+        ui->ltsl->setText(m_kind.qtyCaption);
+    resize(width() / 2 + 80, height());
+}
 
 QLabel *LineDialog::gsn() const { return ui->gsn; }
 QLabel *LineDialog::gname() const { return ui->gname; }
@@ -141,8 +159,10 @@ void LineDialog::FormActivate()
     fillGoodsUnits(ui->comDw, m_goodsSn);
     ui->tnote->clear();
 
-    const linedialog::Sql h = historySql(m_goodsSn);
-    m_history->open(h.text, h.params);
+    if (!m_kind.counts()) {
+        const linedialog::Sql h = historySql(m_goodsSn);
+        m_history->open(h.text, h.params);
+    }
 
     m_rowId = -1;
     // The row named by the opener serves this opening only.
@@ -154,8 +174,11 @@ void LineDialog::FormActivate()
         prefillRow(*rm, m_rowId);
         rowFilled(*rm, m_rowId);
     } else {
-        // A new line: the base unit, the opening price, the quantity as last used.
+        // A new line: the base unit, the opening price, the quantity as last used (a new
+        // count starts at the stock).
         ui->comDw->setCurrentIndex(0);
+        if (m_kind.counts())
+            ui->tsl->setValue(g.rowCount() > 0 ? g.number(0, QStringLiteral("g_kc")) : 0.0);
     }
 
     setAmountFromPrice();
@@ -168,6 +191,14 @@ void LineDialog::FormActivate()
 
 void LineDialog::prefillRow(const linedialog::Kind::RowMode &rm, qint64 id)
 {
+    if (m_kind.counts()) {
+        const RowSet r = db::readRows(QStringLiteral("select ") + rm.qty + QStringLiteral(" from ") + rm.table +
+                                          QStringLiteral(" where id=?"),
+                                      {id});
+        if (r.rowCount() > 0)
+            ui->tsl->setValue(r.number(0, rm.qty));
+        return;
+    }
     const RowSet r = db::readRows(QStringLiteral("select ") + rm.price + QLatin1Char(',') + rm.qty +
                                       QStringLiteral(",t_ph,") + rm.amount + QStringLiteral(",dw_name from ") +
                                       rm.table + QStringLiteral(" where id=?"),
@@ -187,6 +218,10 @@ void LineDialog::prefillRow(const linedialog::Kind::RowMode &rm, qint64 id)
 
 void LineDialog::applyFormatsAndRights()
 {
+    if (m_kind.counts()) {
+        formats::setQtyEditFormat(ui->tsl, qtyDecimals);
+        return;
+    }
     DataGrid *g = ui->cxGrid;
     formats::setMoneyColumnFormat(*g->column(m_kind.historyPrice), amountDecimals);
     formats::setMoneyColumnFormat(*g->column(m_kind.historyAmount), amountDecimals);
@@ -341,6 +376,16 @@ void LineDialog::btnOKClick()
     if (!acceptInputs())
         return;
     linedialog::Line l = currentLine();
+    if (m_kind.counts()) {
+        if (l.qty < 0) {
+            msg::showInfo(m_kind.negativeQtyText, this);
+            ui->tsl->setFocus();
+            return;
+        }
+        writeLine(m_mode, l, m_rowId);
+        accept();
+        return;
+    }
     if (l.qty == 0) {
         msg::showInfo(m_kind.zeroQtyText, this);
         ui->tsl->setFocus();
@@ -386,7 +431,7 @@ bool LineDialog::eventFilter(QObject *watched, QEvent *e)
         static_cast<QFocusEvent *>(e)->reason() == Qt::ActiveWindowFocusReason)
         QTimer::singleShot(0, ui->tsl, &QLineEdit::selectAll);
     // The quantity takes no minus sign.
-    if (watched == ui->tsl && e->type() == QEvent::KeyPress && !negativeQuantity() &&
+    if (watched == ui->tsl && !m_kind.counts() && e->type() == QEvent::KeyPress && !negativeQuantity() &&
         static_cast<QKeyEvent *>(e)->text() == QLatin1String("-"))
         return true;
     return QDialog::eventFilter(watched, e);

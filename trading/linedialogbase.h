@@ -63,6 +63,13 @@ struct Kind {
     // Any other job adds a new row: the base unit, the opening price and the quantity of
     // the previous use.
     QList<RowMode> rowModes;
+    // A count dialog (the stocktaking's): one quantity under qtyCaption, no price, amount,
+    // unit, note or history; a new row starts at the goods' stock, zero is accepted and a
+    // negative count is refused with negativeQtyText. Empty: a line dialog.
+    QString negativeQtyText;
+    QString qtyCaption;
+
+    bool counts() const { return !negativeQtyText.isEmpty(); }
 };
 
 } // namespace linedialog
@@ -159,6 +166,8 @@ protected:
 private:
     void prefillRow(const linedialog::Kind::RowMode &rm, qint64 id);
     void applyFormatsAndRights();
+
+    void applyCountLayout();
 
     Ui::LineDialog *ui;
     const linedialog::Kind &m_kind;

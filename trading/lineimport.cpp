@@ -16,6 +16,28 @@ const Kind &purchase()
     return k;
 }
 
+const Kind &stocktaking()
+{
+    static const Kind k{&trading::docWindowKind(QStringLiteral("PD")), -1, -1, 0, false,
+                        QStringLiteral("库存盘点模板.xls"), true};
+    return k;
+}
+
+Status checkCountRow(const QString &qty, bool goodsFound, bool repeated)
+{
+    Status s{0, QStringLiteral("可顺利导入")};
+    auto fail = [&s](const char *note) { s = {2, QString::fromUtf8(note)}; };
+    if (qty.isEmpty())
+        fail("数量不能为空");
+    else if (qty.toDouble() < 0)
+        fail("数量不能为负数");
+    if (!goodsFound)
+        fail("商品编号不正确");
+    else if (repeated && s.code == 0)
+        fail("该商品已存在");
+    return s;
+}
+
 const Kind &sale()
 {
     static const Kind k{&trading::docWindowKind(QStringLiteral("XS")), 5, 6, 7, true,
@@ -82,9 +104,52 @@ Goods findGoods(const QString &sn)
     return g;
 }
 
+// The count rows into the basket (emptied first): sn, ts_dj the sale price, ts_sl the
+// count (NULL when empty), ts_zje the book quantity, ts_note and the status in ghs_sn.
+Counts readCounts(const RowSet &rows, const QString &operatorName, const QString &number)
+{
+    Counts c;
+    try {
+        Transaction t;
+        db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
+        db::Statement insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,"
+                                            "a_name,dw_name) values (?,?,?,?,?,?,?,?,?)"));
+        c.rows = rows.rowCount();
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QString qty = cell(rows, r, 0);
+            const QString sn = cell(rows, r, 1);
+            checkNumber(qty, r + 1, "数量");
+            const RowSet g = db::readRows(QStringLiteral("select g_sn,g_name,dw_name,gg_name,g_sj,g_kc from jxc_goods "
+                                                         "where g_sn=?"),
+                                          {sn});
+            const bool found = g.rowCount() > 0;
+            const bool repeated =
+                found && (!db::getSqlValue(QStringLiteral("select g_sn from jxc_tempspxf where g_sn=? and a_name=? "
+                                                          "and ghs_sn='0'"),
+                                           {sn, operatorName})
+                               .isEmpty() ||
+                          !db::getSqlValue(QStringLiteral("select g_sn from jxc_kcpdsp where g_sn=? and gl_djh=?"),
+                                           {sn, number})
+                               .isEmpty());
+            const Status s = checkCountRow(qty, found, repeated);
+            if (s.code != 0)
+                ++c.failed;
+            insert.exec({sn.left(32), found ? g.number(0, QStringLiteral("g_sj")) : 0.0,
+                         qty.isEmpty() ? QVariant() : QVariant(qty.toDouble()),
+                         found ? g.number(0, QStringLiteral("g_kc")) : 0.0, 1, s.note, QString::number(s.code),
+                         operatorName, found ? g.text(0, QStringLiteral("dw_name")) : QString()});
+        }
+        t.commit();
+    } catch (const stepimport::LoadStopped &) {
+        db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
+        throw;
+    }
+    return c;
+}
+
 } // namespace
 
-Counts readSheet(const Kind &k, const QString &path, const QString &operatorName)
+Counts readSheet(const Kind &k, const QString &path, const QString &operatorName, const QString &number)
 {
     db::connectExcel(path);
     RowSet rows;
@@ -96,6 +161,8 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
         throw;
     }
     db::closeExcel();
+    if (k.counts)
+        return readCounts(rows, operatorName, number);
 
     Counts c;
     try {
@@ -148,7 +215,11 @@ QString basketSql()
 
 void copyRows(const Kind &k, const QString &number, const QString &operatorName)
 {
-    if (k.sale) {
+    if (k.counts) {
+        db::runSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,kc_sl,a_name) select ?,g_sn,ts_sl,ts_zje,"
+                                  "a_name from jxc_tempspxf where ghs_sn='0' and a_name=? order by id"),
+                   {number, operatorName});
+    } else if (k.sale) {
         db::runSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,g_sn,a_name,t_zp,"
                                   "ls_zsl,g_zhxs,dw_name,g_sptm,ls_cbj,ls_zcb) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,"
                                   "ts_zje,g_sn,a_name,'',ts_zsl,g_zhxs,dw_name,g_sptm,ts_cbj,ts_zcb from jxc_tempspxf "

@@ -30,9 +30,13 @@ struct Kind {
     int qtyColumn = 6;
     bool sale = false;       // status in ghs_sn, a name mismatch imports, price checks, cost
     QString templateName;    // in 模板文件/
+    // Counts of a stocktaking: column 1 the counted quantity, 2 the goods number; the
+    // book quantity is the goods' stock at the load; status in ghs_sn.
+    bool counts = false;
 };
 const Kind &purchase();
 const Kind &sale();
+const Kind &stocktaking();
 
 // One sheet row as text.
 struct Row {
@@ -55,7 +59,11 @@ Status checkRow(const Kind &k, const Row &row, const Goods &goods, bool inBasket
 // that is no spreadsheet throws DbError and leaves the basket as it was; a price or
 // quantity cell that is no number throws stepimport::LoadStopped naming the record, with
 // the basket emptied, so nothing of that file can be imported.
-Counts readSheet(const Kind &k, const QString &path, const QString &operatorName);
+// Counts: a row that would import but whose goods is already on the stocktaking `number`,
+// or stands importable earlier in the sheet, gets status 2 "该商品已存在" (two lines of one
+// goods would post both differences).
+Counts readSheet(const Kind &k, const QString &path, const QString &operatorName,
+                 const QString &number = QString());
 
 // The step-2 select (one "?": the operator).
 QString basketSql();
@@ -63,6 +71,9 @@ QString basketSql();
 // Copies the operator's rows of status 0 under the number, in basket order, and empties
 // the basket (run it inside the entry page's writeLines, which holds the transaction).
 void copyRows(const Kind &k, const QString &number, const QString &operatorName);
+
+// A count row's checks in order, a later failure replacing an earlier message.
+Status checkCountRow(const QString &qty, bool goodsFound, bool repeated);
 
 QString templatePath(const Kind &k);
 // The summary after an import: "导入完毕 … 失败n条\r\n\r\n重复的商品不能导入！".

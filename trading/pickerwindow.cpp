@@ -48,6 +48,7 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     ui->setupUi(this);
     setWindowTitle(kind.caption);
     ui->chkGhs->setText(kind.partyFilterCaption);
+    ui->chkGhs->setVisible(!kind.counts);
     ui->btnSele->setToolTip(kind.selectHint);
     if (kind.newGoodsMode.isEmpty()) {
         for (QWidget *w : {static_cast<QWidget *>(ui->lStep3), static_cast<QWidget *>(ui->lStep3Text),
@@ -71,6 +72,15 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     b->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     // Two more columns in the same width: each a little narrower.
     const int narrow = kind.discountColumns ? 10 : 0;
+    if (kind.counts) {
+        b->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 70).summary().setKind(GridSummary::Kind::Count);
+        b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 100);
+        b->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 36);
+        b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 60).summary().setKind(GridSummary::Kind::Sum);
+        b->addColumn(QStringLiteral("ts_sl"), QStringLiteral("盘点数量"), 60).summary().setKind(GridSummary::Kind::Sum);
+        for (const char *h : {"id", "a_name"})
+            b->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    } else {
     b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 100 - 2 * narrow);
     b->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 36);
     b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 60 - narrow);
@@ -85,6 +95,7 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
         b->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
     if (!kind.discountColumns)
         b->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("ts_dzl")).setVisible(false);
+    }
     b->applyColumns();
 
     auto *goodsMenu = new QMenu(this);
@@ -124,7 +135,8 @@ void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
     g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
     g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 75);
     g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 50);
-    g->addColumn(m_kind.listPriceField, m_kind.listPriceCaption, 70);
+    if (!m_kind.listPriceField.isEmpty())
+        g->addColumn(m_kind.listPriceField, m_kind.listPriceCaption, 70);
     g->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数"), 65);
     for (const char *h : {"id", "g_jm", "g_sptm", "gc_sn", "g_sccs", "g_bz", "g_pjjj", "g_kc"})
         g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
@@ -248,13 +260,23 @@ void GoodsPickerWindow::applyFormats()
         prices = showSalePrice;
     for (DataGrid *g : {ui->gridGoods1, ui->gridGoods2}) {
         g->column(QStringLiteral("color_name"))->setVisible(colours);
-        GridColumn *price = g->column(m_kind.listPriceField);
-        formats::setMoneyColumnFormat(*price, amountDecimals);
-        price->setVisible(prices);
+        if (GridColumn *price = m_kind.listPriceField.isEmpty() ? nullptr : g->column(m_kind.listPriceField)) {
+            formats::setMoneyColumnFormat(*price, amountDecimals);
+            price->setVisible(prices);
+        }
         formats::setQtyColumnFormat(*g->column(QStringLiteral("kc_sl")), qtyDecimals);
         g->applyColumns();
     }
     DataGrid *b = ui->gridBasket;
+    if (m_kind.counts) {
+        for (const char *f : {"ts_dj", "ts_sl"}) {
+            GridColumn *c = b->column(QString::fromLatin1(f));
+            formats::setQtyColumnFormat(*c, qtyDecimals);
+            formats::setQtySummaryFormat(c->summary(), qtyDecimals);
+        }
+        b->applyColumns();
+        return;
+    }
     for (const char *f : {"ts_dj", "g_sj", "ts_zje"}) {
         GridColumn *c = b->column(QString::fromLatin1(f));
         if (!c)
@@ -333,6 +355,10 @@ void GoodsPickerWindow::hcjSx()
 
 bool GoodsPickerWindow::askRepeat()
 {
+    if (!m_kind.picker->repeatRefusal.isEmpty()) {
+        msg::showInfo(m_kind.picker->repeatRefusal, this);
+        return false;
+    }
     return msg::askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"), this);
 }
 
@@ -441,7 +467,8 @@ void GoodsPickerWindow::btnAddClick()
 void GoodsPickerWindow::openBasket()
 {
     const qint64 keep = currentBasketId();
-    m_basket->open(goodspicker::basketSql(), {curAdmin});
+    m_basket->open(m_kind.picker->basketSelect.isEmpty() ? goodspicker::basketSql() : m_kind.picker->basketSelect,
+                   {curAdmin});
     DataGrid *b = ui->gridBasket;
     int row = b->rowCount() > 0 ? 0 : -1;
     for (int i = 0; i < b->rowCount() && keep >= 0; ++i)
@@ -551,7 +578,8 @@ bool GoodsPickerWindow::eventFilter(QObject *watched, QEvent *e)
         const int key = static_cast<QKeyEvent *>(e)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter)
             && (watched == ui->gridGoods1->view() || watched == ui->gridGoods2->view())) {
-            btnSeleClick();
+            if (!m_kind.counts)
+                btnSeleClick();
             return true;
         }
         // The lists would take Del for a type-ahead search.

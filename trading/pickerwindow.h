@@ -49,6 +49,10 @@ struct PickerWindowKind {
     QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit
     QString newGoodsMode;         // newGoodsSn for the goods entry; empty: no "添加新商品"
     bool discountColumns = false; // the basket shows 打折率 (ts_dzl) and 折后价 (g_sj)
+    // A count picker (the stocktaking): the basket holds the book quantity in ts_dj and the
+    // count in ts_sl, no price or amount shows, there is no party filter, and Enter in a
+    // goods list selects nothing. listPriceField is then empty.
+    bool counts = false;
 };
 
 class GoodsPickerWindow : public QDialog

@@ -87,4 +87,24 @@ void setDeclaredSize(QByteArray &zip, const QString &part, quint32 size)
         }
 }
 
+bool writeRows(const QString &path, const QList<QStringList> &rows)
+{
+    QByteArray data;
+    for (int r = 0; r < rows.size(); ++r) {
+        data += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString &t = rows[r][c];
+            if (t.isEmpty())
+                continue;
+            const QByteArray ref = columnName(c) + QByteArray::number(r + 1);
+            bool number = false;
+            t.toDouble(&number);
+            data += number ? "<c r=\"" + ref + "\"><v>" + t.toUtf8() + "</v></c>"
+                           : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>";
+        }
+        data += "</row>";
+    }
+    return write(path, workbook(data));
+}
+
 } // namespace xlsxfixture

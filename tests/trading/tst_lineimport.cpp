@@ -40,23 +40,8 @@ QString fixture(const QString &name)
 // as a number is written as one, an empty text leaves the cell out.
 QString sheet(const QTemporaryDir &dir, const QList<QStringList> &rows, const QString &name = "lines.xlsx")
 {
-    QByteArray data;
-    for (int r = 0; r < rows.size(); ++r) {
-        data += "<row r=\"" + QByteArray::number(r + 1) + "\">";
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QString &t = rows[r][c];
-            if (t.isEmpty())
-                continue;
-            const QByteArray ref = xlsxfixture::columnName(c) + QByteArray::number(r + 1);
-            bool number = false;
-            t.toDouble(&number);
-            data += number ? "<c r=\"" + ref + "\"><v>" + t.toUtf8() + "</v></c>"
-                           : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>";
-        }
-        data += "</row>";
-    }
     const QString path = dir.filePath(name);
-    if (!xlsxfixture::write(path, xlsxfixture::workbook(data)))
+    if (!xlsxfixture::writeRows(path, rows))
         qFatal("sheet not written");
     return path;
 }
