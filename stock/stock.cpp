@@ -8,6 +8,7 @@
 #include "stock/kccx_mx.h"
 #include "stock/partyledgerwindow.h"
 #include "stock/registrationwindow.h"
+#include "stock/statswindows.h"
 
 namespace stock {
 
@@ -24,6 +25,12 @@ void registerWindows()
     modules::registerClass<TF_Yfkdj>("TF_Yfkdj");
     modules::registerClass<TF_Yfkfk>("TF_Yfkfk");
     modules::registerClass<TF_Yfkgl>("TF_Yfkgl");
+    modules::registerClass<TF_Rktj>("TF_Rktj");
+    modules::registerClass<TF_Rkthtj>("TF_Rkthtj");
+    modules::registerClass<TF_Cktj>("TF_Cktj");
+    modules::registerClass<TF_Cktktj>("TF_Cktktj");
+    modules::registerClass<TF_Shdzd>("TF_Shdzd");
+    modules::registerClass<TF_Fhdzd>("TF_Fhdzd");
 }
 
 } // namespace stock
