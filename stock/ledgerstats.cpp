@@ -56,47 +56,45 @@ QList<Config> build()
     statistics("TF_Cktktj", "退库统计表", true, "xt", "lt", "退库日期", false,
                {{"所有单据(&X)", ""}, {"顾客退货单(&Y)", "xt"}, {"部门退回单(&Z)", "lt"}}, "tktjb");
 
-    Config s;
-    s.className = QStringLiteral("TF_Shdzd");
-    s.caption = QStringLiteral("收货对帐单");
-    s.partyKinds = {QStringLiteral("cj"), QStringLiteral("ct")};
-    s.deptKinds = {QStringLiteral("sc"), QStringLiteral("st")};
-    s.dateCaption = QStringLiteral("开单日期");
-    s.columns = {{"gl_djh", "单据号", 120},   {"gl_kdrq", "", 85},         {"ghs_name", "相关单位", 130},
-                 {"g_sn", "商品编号", 85},    {"g_name", "商品名称", 130}, {"dw_name", "单位", 45},
-                 {"gg_name", "规格型号", 80}, {"gl_dj", "单价", 70},       {"gl_sl", "数量", 70},
-                 {"gl_zje", "总金额", 85},    {"color_name", "颜色", 60},  {"t_ph", "备注", 100}};
-    s.filterMenu = menu({{"所有单据(&V)", ""},
-                         {"采购入库单(&W)", "cj"},
-                         {"采购退货单(&X)", "ct"},
-                         {"生产入库单(&Y)", "sc"},
-                         {"次品返工单(&Z)", "st"}});
-    s.filterContains = true;
-    s.listTemplate = QStringLiteral("shdzd");
-    out << s;
-
-    Config f;
-    f.className = QStringLiteral("TF_Fhdzd");
-    f.caption = QStringLiteral("发货对帐单");
-    f.customerSide = true;
-    f.partyKinds = {QStringLiteral("xs"), QStringLiteral("xt")};
-    f.deptKinds = {QStringLiteral("ly"), QStringLiteral("lt")};
-    f.dateCaption = QStringLiteral("出库日期");
-    f.columns = {{"gl_djh", "单据号", 120},   {"gl_kdrq", "", 85},         {"ghs_name", "相关单位", 130},
-                 {"g_sn", "商品编号", 85},    {"g_name", "商品名称", 130}, {"gl_dj", "单价", 70},
-                 {"gl_sl", "数量", 70},       {"gl_zje", "总金额", 85},    {"dw_name", "单位", 45},
-                 {"gg_name", "规格型号", 80}, {"color_name", "颜色", 60},  {"t_ph", "备注", 100}};
-    f.filterMenu = menu({{"所有单据(&V)", ""},
-                         {"销售出库单(&W)", "xs"},
-                         {"顾客退货单(&X)", "xt"},
-                         {"部门领用单(&Y)", "ly"},
-                         {"部门退回单(&Z)", "lt"}});
-    f.filterContains = true;
-    f.needsSalePrice = true;
-    f.listTemplate = QStringLiteral("fhdzd");
-    f.titleVariable = true;
-    f.closesQuery = true;
-    out << f;
+    const auto statement = [&](const char *cls, const char *caption, bool kh, QStringList party, QStringList dept,
+                               const char *date, QList<Column> columns,
+                               std::initializer_list<std::pair<const char *, const char *>> m, const char *tpl) {
+        Config c;
+        c.className = QString::fromLatin1(cls);
+        c.caption = QString::fromUtf8(caption);
+        c.customerSide = kh;
+        c.partyKinds = party;
+        c.deptKinds = dept;
+        c.dateCaption = QString::fromUtf8(date);
+        c.columns = columns;
+        c.filterMenu = menu(m);
+        c.filterContains = true;
+        c.needsSalePrice = kh;
+        c.listTemplate = QString::fromLatin1(tpl);
+        c.titleVariable = kh;
+        c.closesQuery = kh;
+        out << c;
+    };
+    statement("TF_Shdzd", "收货对帐单", false, {QStringLiteral("cj"), QStringLiteral("ct")},
+              {QStringLiteral("sc"), QStringLiteral("st")}, "开单日期",
+              {{"gl_djh", "单据号", 120},   {"gl_kdrq", "", 85},         {"ghs_name", "相关单位", 130},
+               {"g_sn", "商品编号", 85},    {"g_name", "商品名称", 130}, {"dw_name", "单位", 45},
+               {"gg_name", "规格型号", 80}, {"gl_dj", "单价", 70},       {"gl_sl", "数量", 70},
+               {"gl_zje", "总金额", 85},    {"color_name", "颜色", 60},  {"t_ph", "备注", 100}},
+              {{"所有单据(&V)", ""}, {"采购入库单(&W)", "cj"}, {"采购退货单(&X)", "ct"}, {"生产入库单(&Y)", "sc"},
+               {"次品返工单(&Z)", "st"}},
+              "shdzd");
+    // The goods-delivered statement prints its caption as the title and closes the shared
+    // rows when it closes.
+    statement("TF_Fhdzd", "发货对帐单", true, {QStringLiteral("xs"), QStringLiteral("xt")},
+              {QStringLiteral("ly"), QStringLiteral("lt")}, "出库日期",
+              {{"gl_djh", "单据号", 120},   {"gl_kdrq", "", 85},         {"ghs_name", "相关单位", 130},
+               {"g_sn", "商品编号", 85},    {"g_name", "商品名称", 130}, {"gl_dj", "单价", 70},
+               {"gl_sl", "数量", 70},       {"gl_zje", "总金额", 85},    {"dw_name", "单位", 45},
+               {"gg_name", "规格型号", 80}, {"color_name", "颜色", 60},  {"t_ph", "备注", 100}},
+              {{"所有单据(&V)", ""}, {"销售出库单(&W)", "xs"}, {"顾客退货单(&X)", "xt"}, {"部门领用单(&Y)", "ly"},
+               {"部门退回单(&Z)", "lt"}},
+              "fhdzd");
     return out;
 }
 

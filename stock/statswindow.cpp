@@ -130,10 +130,14 @@ void StatsWindow::btnSearch2Click()
         m_party->clearChoice();
     ui->cxGrid->clearFilter();
     const ledgerstats::Sql s =
-        ledgerstats::querySql(m_config, ui->tdate1->date(), ui->tdate2->date(),
-                              textutil::safeText(ui->tKey->text().trimmed()), m_party->codeFilter(ui->tGhsName));
+        statement(textutil::safeText(ui->tKey->text().trimmed()), m_party->codeFilter(ui->tGhsName));
     setSql(s.text, s.params);
     reopen();
+}
+
+ledgerstats::Sql StatsWindow::statement(const QString &key, const QString &partyCode) const
+{
+    return ledgerstats::querySql(m_config, ui->tdate1->date(), ui->tdate2->date(), key, partyCode);
 }
 
 void StatsWindow::filterPopUpMenu(int entry) { ui->cxGrid->setFilter(ledgerstats::kindFilter(m_config, entry)); }

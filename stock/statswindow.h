@@ -52,6 +52,9 @@ public slots:
 
 protected:
     StatsWindow(const QString &className, QWidget *parent);
+    // The statement of a query from the controls: the key already sanitised, the chosen
+    // code ("" none, "d…" a department). A window with rows of its own builds its own.
+    virtual ledgerstats::Sql statement(const QString &key, const QString &partyCode) const;
     void keyPressEvent(QKeyEvent *e) override;
     void done(int r) override;
 
