@@ -12,6 +12,7 @@
 #include "stock/kcpd_sele.h"
 #include "stock/partyledgerwindow.h"
 #include "stock/registrationwindow.h"
+#include "stock/statswindows.h"
 
 namespace stock {
 
@@ -32,6 +33,12 @@ void registerWindows()
     modules::registerClass<TF_Kcpd_Add>("TF_Kcpd_Add");
     modules::registerClass<TF_Kcpd_Sele>("TF_Kcpd_Sele");
     modules::registerClass<TF_Kcpd_Import>("TF_Kcpd_Import");
+    modules::registerClass<TF_Rktj>("TF_Rktj");
+    modules::registerClass<TF_Rkthtj>("TF_Rkthtj");
+    modules::registerClass<TF_Cktj>("TF_Cktj");
+    modules::registerClass<TF_Cktktj>("TF_Cktktj");
+    modules::registerClass<TF_Shdzd>("TF_Shdzd");
+    modules::registerClass<TF_Fhdzd>("TF_Fhdzd");
 }
 
 } // namespace stock

@@ -90,13 +90,16 @@ bool setEntryDocument(report::Report &r, const QString &prefix, const QString &n
 
 void closeLines() { printLines()->close(); }
 
-bool previewDocument(const QString &number, const QStringList &kinds, QWidget *parent)
+bool previewDocument(const QString &number, const QStringList &kinds, QWidget *parent,
+                     const std::function<void()> &engineWindowClosed)
 {
     if (number.isEmpty() || !kinds.contains(number.left(2)))
         return false;
     report::Report r;
     if (!setStoredDocument(r, number))
         return false;
+    if (engineWindowClosed)
+        QObject::connect(&r, &report::Report::engineWindowClosed, &r, engineWindowClosed);
     r.showPreview(parent);
     closeLines();
     return true;

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -51,7 +52,9 @@ void closeLines();
 
 // Document preview from a list: previews the stored document `number` when it begins
 // with one of `kinds` (the prefixes the list may show; a purchase receipt window only
-// "CJ"). A number of another kind, or none, does nothing and returns false.
-bool previewDocument(const QString &number, const QStringList &kinds, QWidget *parent = nullptr);
+// "CJ"). A number of another kind, or none, does nothing and returns false. A list that
+// starts afresh once the report engine's window has closed passes engineWindowClosed.
+bool previewDocument(const QString &number, const QStringList &kinds, QWidget *parent = nullptr,
+                     const std::function<void()> &engineWindowClosed = {});
 
 } // namespace trading::docprint
