@@ -2,6 +2,7 @@
 
 #include "core/apppaths.h"
 #include "core/audit.h"
+#include "core/formats.h"
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/modidate.h"
@@ -228,6 +229,13 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
         buttons->addWidget(b);
     buttons->addStretch();
     v->addLayout(buttons);
+    if (kind.prefix == QLatin1String("XS")) {
+        auto *note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。"
+                                               "“已审核”的单据会影响帐务，且不允许修改。"),
+                                this);
+        note->setStyleSheet(QStringLiteral("color: #0000ff"));
+        v->addWidget(note);
+    }
 
     // The party chooser narrows the list by the party's name; the entry page's party code
     // stays the entry page's.
@@ -307,10 +315,31 @@ void DocPending::enter(bool auditAllowed)
         if (c.field().endsWith(QLatin1String("dj")) || c.field().endsWith(QLatin1String("zje")))
             c.setVisible(priceShown);
     }
+    // Amounts and quantities in the session's formats.
+    const StockDocKind &kd = *m_kind.doc;
+    const QString p = linePrefix(m_kind);
+    const auto money = [](DataGrid *g, const QString &f) {
+        if (GridColumn *c = g->column(f)) {
+            formats::setMoneyColumnFormat(*c, amountDecimals);
+            if (c->summary().kind() == GridSummary::Kind::Sum)
+                formats::setMoneySummaryFormat(c->summary(), amountDecimals);
+        }
+    };
+    if (!kd.due.isEmpty())
+        for (const QString &f : {kd.due, kd.paid, QStringLiteral("wfje")})
+            money(m_list, f);
+    if (!p.isEmpty()) {
+        money(m_lineGrid, p + QStringLiteral("dj"));
+        money(m_lineGrid, p + QStringLiteral("zje"));
+        if (GridColumn *c = m_lineGrid->column(p + QStringLiteral("sl"))) {
+            formats::setQtyColumnFormat(*c, qtyDecimals);
+            formats::setQtySummaryFormat(c->summary(), qtyDecimals);
+        }
+    }
+    m_list->applyColumns();
     // The sale kinds hide the documents' amounts too.
     if (m_kind.priceRight == PriceRight::Sale) {
-        const StockDocKind &d = *m_kind.doc;
-        for (const QString &f : {d.due, d.paid, QStringLiteral("wfje")})
+        for (const QString &f : {kd.due, kd.paid, QStringLiteral("wfje")})
             if (GridColumn *c = m_list->column(f))
                 c->setVisible(priceShown);
         m_list->applyColumns();

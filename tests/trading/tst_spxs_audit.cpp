@@ -555,6 +555,21 @@ void TestSpxsAudit::listTemplatesRender()
     QVERIFY(rec[4].file.endsWith(QStringLiteral("spxsmxb.fr3")));
     QVERIFY(rec[4].text.contains(QStringLiteral("66.67")) && rec[4].text.contains(QStringLiteral("客户100004")));
 
+    // The documents preview through the sale's template, from either page.
+    spxsReport = QStringLiteral("spxs.fr3");
+    QVERIFY(testenv::useShippedReport(spxsReport));
+    q->mxbGrid()->setCurrentRow(2);
+    q->preview();
+    w->cxPage()->setCurrentIndex(1);
+    stockfixture::sale(QStringLiteral("XS16110310003"), QStringLiteral("100004"), QStringLiteral("2016-11-03"), 24, 24);
+    stockfixture::saleLine(QStringLiteral("XS16110310003"), QStringLiteral("A"), 3, 8, 4);
+    p->search();
+    p->btnChaKan()->click();
+    QCOMPARE(rec.size(), 7);
+    // The 明细表's sale of 8, then the pending sale of 24.
+    QVERIFY(rec[5].file.endsWith(QStringLiteral("spxs.fr3")) && rec[5].text.contains(QStringLiteral("捌元整")));
+    QVERIFY(rec[6].file.endsWith(QStringLiteral("spxs.fr3")) && rec[6].text.contains(QStringLiteral("贰拾肆元整")));
+
     // A PDF through the report layer.
     QTemporaryDir dir;
     report::Report r;
