@@ -571,15 +571,8 @@ void TestSpxsAudit::listTemplatesRender()
     QVERIFY(rec[6].file.endsWith(QStringLiteral("spxs.fr3")) && rec[6].text.contains(QStringLiteral("贰拾肆元整")));
 
     // A PDF through the report layer.
-    QTemporaryDir dir;
-    report::Report r;
-    QCOMPARE(r.load(apppaths::reportDir() + QStringLiteral("spxsmxb.fr3")), report::Report::Loaded);
-    r.setDataSet(QStringLiteral("spxsmxb"), q->mxbQuery());
-    r.setVariable(QStringLiteral("date1"), QStringLiteral("'2016-11-01'"));
-    r.setVariable(QStringLiteral("date2"), QStringLiteral("'2016-11-03'"));
-    const QString pdf = dir.filePath(QStringLiteral("mxb.pdf"));
-    QVERIFY(r.exportPdf(pdf));
-    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QVERIFY(testenv::listPdfSize(QStringLiteral("spxsmxb.fr3"), QStringLiteral("spxsmxb"), q->mxbQuery(),
+                                 QStringLiteral("2016-11-01"), QStringLiteral("2016-11-03")) > 1000);
 }
 
 QTEST_MAIN(TestSpxsAudit)
