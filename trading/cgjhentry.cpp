@@ -65,16 +65,6 @@ double save(const Header &h, int lines, bool writeSaveLog)
                                 writeSaveLog);
 }
 
-void updateCheckShdjYfje(const QString &number)
-{
-    const double due = db::getSqlValue(QStringLiteral("select sum(jh_zje) from jxc_jhsp where g_sn<>'00000000' and gl_djh=?"),
-                                       {number}).toDouble();
-    const double all = db::getSqlValue(QStringLiteral("select sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}).toDouble();
-    const QString jsfs = db::getSqlValue(QStringLiteral("select j_jsfs from jxc_jhd where gl_djh=? and j_status=0"), {number});
-    if (jsfs == QLatin1String("1") && textutil::strToBool(SysPara.cs_cgje))
-        db::runSql(QStringLiteral("update jxc_jhd set j_yfje=? where gl_djh=? and j_status=0"), {due, number});
-    else
-        db::runSql(QStringLiteral("update jxc_jhd set j_yfje=?,j_sfje=? where gl_djh=? and j_status=0"), {due, all, number});
-}
+void updateCheckShdjYfje(const QString &number) { trading::trade::updateHeaderTotals(kind(), number); }
 
 } // namespace cgjh

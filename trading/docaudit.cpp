@@ -80,6 +80,12 @@ bool DocAuditDialog::setDocument(qint64 headerId)
         ui->comJsfs->setCurrentIndex(h.text(0, d.jsfs).toInt());
     ui->tnote->setPlainText(h.text(0, d.note));
     formats::setMoneyEditFormat(ui->tsfje, amountDecimals);
+    // The sale kinds show their amounts only with the sale-price right.
+    if (m_kind.priceRight == PriceRight::Sale)
+        for (QWidget *w : {static_cast<QWidget *>(ui->lblDue), static_cast<QWidget *>(ui->sh_yfje),
+                           static_cast<QWidget *>(ui->lblPaid), static_cast<QWidget *>(ui->tsfje),
+                           static_cast<QWidget *>(ui->lblYuan)})
+            w->setVisible(showSalePrice);
     return true;
 }
 
@@ -129,6 +135,11 @@ TF_Cgth_Check::TF_Cgth_Check(QWidget *parent) : DocAuditDialog(docWindowKind(QSt
     setObjectName(QStringLiteral("TF_Cgth_Check"));
 }
 
+TF_Spxs_Check::TF_Spxs_Check(QWidget *parent) : DocAuditDialog(docWindowKind(QStringLiteral("XS")), parent)
+{
+    setObjectName(QStringLiteral("TF_Spxs_Check"));
+}
+
 AuditResult auditWithDialog(const DocWindowKind &kind, qint64 headerId, QWidget *parent)
 {
     std::unique_ptr<DocAuditDialog> d;
@@ -136,6 +147,8 @@ AuditResult auditWithDialog(const DocWindowKind &kind, qint64 headerId, QWidget 
         d = std::make_unique<TF_Cgjh_Check>(parent);
     else if (kind.prefix == QLatin1String("CT"))
         d = std::make_unique<TF_Cgth_Check>(parent);
+    else if (kind.prefix == QLatin1String("XS"))
+        d = std::make_unique<TF_Spxs_Check>(parent);
     else
         d = std::make_unique<DocAuditDialog>(kind, parent);
     if (!d->setDocument(headerId))

@@ -2,7 +2,7 @@
 // The audit dialog of a pending trading document (单据审核确认): it shows the header the
 // operator chose on the pending page and lets the amount paid, the settlement mode and
 // the note be changed before the one audit (auditDocument) runs with them. One dialog for
-// the trading kinds; TF_Cgjh_Check is the purchase receipt's. It is made for one use and
+// the trading kinds; TF_Cgjh_Check is the purchase receipt's, TF_Spxs_Check the sale's. It is made for one use and
 // thrown away by its opener.
 
 #include "core/audit.h"
@@ -70,6 +70,14 @@ class TF_Cgth_Check : public DocAuditDialog
     Q_OBJECT
 public:
     explicit TF_Cgth_Check(QWidget *parent = nullptr);
+};
+
+// The sale's audit dialog.
+class TF_Spxs_Check : public DocAuditDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Spxs_Check(QWidget *parent = nullptr);
 };
 
 // Opens a kind's audit dialog on the pending header for this one use; returns the outcome

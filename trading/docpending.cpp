@@ -2,6 +2,7 @@
 
 #include "core/apppaths.h"
 #include "core/audit.h"
+#include "core/formats.h"
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/modidate.h"
@@ -15,6 +16,7 @@
 #include "platform/searchedit.h"
 #include "trading/docprint.h"
 #include "trading/stocktakinglists.h"
+#include "trading/partylist.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace trading;
@@ -33,6 +36,17 @@ using trading::pending::PartyTable;
 namespace {
 
 QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
+
+// The line columns of price, quantity and amount share the amount column's prefix
+// (jh_zje: jh_dj, jh_sl); empty for the kinds whose lines carry no amount.
+QString linePrefix(const DocWindowKind &k)
+{
+    const QString amount = k.doc->lineAmount;
+    return amount.endsWith(QLatin1String("zje")) ? amount.chopped(3) : QString();
+}
+
+// Sale lines may be gifts: their name carries the gift text.
+bool giftLines(const DocWindowKind &k) { return k.prefix == QLatin1String("XS"); }
 
 } // namespace
 
@@ -108,9 +122,11 @@ QVariantList listParams(const DocWindowKind &k, const QString &partyText, const 
 
 QString linesSql(const DocWindowKind &k)
 {
-    return QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from %1 a,jxc_goods b"
+    const QString name = giftLines(k) ? QStringLiteral("b.g_name||COALESCE(a.t_zp,'') as g_name")
+                                      : QStringLiteral("b.g_name");
+    return QStringLiteral("select a.*,%1,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from %2 a,jxc_goods b"
                           " where a.g_sn=b.g_sn and a.gl_djh=? order by a.id")
-        .arg(k.doc->lines);
+        .arg(name, k.doc->lines);
 }
 
 void deleteDocument(const DocWindowKind &k, const QString &number)
@@ -164,9 +180,14 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_party = new SearchEdit(this);
     m_party->setObjectName(supplier ? QStringLiteral("tGhsName") : QStringLiteral("tKhName"));
     bar->addWidget(m_party);
+    m_partySele = new QToolButton(this);
+    m_partySele->setObjectName(QStringLiteral("btnSearchGhs"));
+    m_partySele->setText(QStringLiteral("…"));
+    bar->addWidget(m_partySele);
     // The department lists are searched by number and note only, a stocktaking's by number.
     partyLabel->setVisible(!dept && !stocktaking);
     m_party->setVisible(!dept && !stocktaking);
+    m_partySele->setVisible(!dept && !stocktaking);
     auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);
     bar->addWidget(find);
     bar->addStretch();
@@ -185,12 +206,16 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     if (dept)
         m_list->addColumn(QStringLiteral("sc_yfje"), QStringLiteral("生产成本"), 90).summary().setKind(GridSummary::Kind::Sum);
     if (!d.due.isEmpty()) {
-        m_list->addColumn(d.due, QStringLiteral("应付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
-        m_list->addColumn(d.paid, QStringLiteral("实付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
+        m_list->addColumn(d.due, supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90)
+            .summary()
+            .setKind(GridSummary::Kind::Sum);
+        m_list->addColumn(d.paid, supplier ? QStringLiteral("实付金额") : QStringLiteral("实收金额"), 90)
+            .summary()
+            .setKind(GridSummary::Kind::Sum);
         m_list->addColumn(QStringLiteral("wfje"), QStringLiteral("未付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
     }
     m_list->addColumn(partyTable(kind).name,
-                      dept ? dc.department : supplier ? QStringLiteral("供货商") : QStringLiteral("客户"), 150);
+                      dept ? dc.department : supplier ? QStringLiteral("供货商") : QStringLiteral("客户名称"), 150);
     m_list->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
     m_list->addColumn(d.note, QStringLiteral("备注"), 160);
     m_list->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
@@ -220,11 +245,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     if (stocktaking)
         trading::stocktaking::addLineColumns(m_lineGrid);
     else {
-    // The line columns share the prefix of the line amount (jh_zje: jh_dj, jh_sl).
-    const QString p = d.lines == QLatin1String("jxc_jhsp") || d.lines == QLatin1String("jxc_thsp") ||
-                              d.lines == QLatin1String("jxc_scrksp")
-                          ? d.lineAmount.left(d.lineAmount.size() - 3)
-                          : QString();
+    const QString p = linePrefix(kind);
     m_lineGrid->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
     m_lineGrid->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     m_lineGrid->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
@@ -260,7 +281,10 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_add = new QPushButton(QStringLiteral("新增商品"), this);
     m_modi = new QPushButton(QStringLiteral("修改商品"), this);
     m_dele = new QPushButton(QStringLiteral("删除商品"), this);
-    for (QPushButton *b : {m_chaKan, btnDeleDoc, m_exit, m_prin, m_check, m_export, m_date, m_add, m_modi, m_dele})
+    m_gift = new QPushButton(QStringLiteral("添加赠品"), this);
+    m_gift->setObjectName(QStringLiteral("btnZpAdd"));
+    m_gift->setVisible(giftLines(kind));
+    for (QPushButton *b : {m_chaKan, btnDeleDoc, m_exit, m_prin, m_check, m_export, m_date, m_add, m_modi, m_dele, m_gift})
         buttons->addWidget(b);
     buttons->addStretch();
     if (stocktaking) {
@@ -270,6 +294,27 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
         buttons->addWidget(notice);
     }
     v->addLayout(buttons);
+    if (kind.prefix == QLatin1String("XS")) {
+        auto *note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。"
+                                               "“已审核”的单据会影响帐务，且不允许修改。"),
+                                this);
+        note->setStyleSheet(QStringLiteral("color: #0000ff"));
+        v->addWidget(note);
+    }
+
+    // The party chooser narrows the list by the party's name; the entry page's party code
+    // stays the entry page's.
+    if (kind.party == Party::Supplier || kind.party == Party::Customer) {
+        PartyListConfig chooser = supplier ? partylist::supplierChooser() : partylist::customerChooser();
+        chooser.chosenSn = nullptr;
+        m_partyPanel = new PartyListPanel(chooser, this);
+        m_partyPanel->attach(m_party);
+        connect(m_partySele, &QToolButton::clicked, this, [this] { m_partyPanel->showFor(m_party); });
+        connect(m_partyPanel, &PartyListPanel::chosen, this, &DocPending::search);
+    } else {
+        m_partyPanel = nullptr;
+        m_partySele->hide();
+    }
 
     connect(find, &QPushButton::clicked, this, &DocPending::search);
     connect(m_key, &QLineEdit::returnPressed, this, &DocPending::search);
@@ -286,6 +331,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, &DocPending::addGoodsClick);
     connect(m_modi, &QPushButton::clicked, this, &DocPending::modifyGoodsClick);
     connect(m_dele, &QPushButton::clicked, this, &DocPending::deleteGoods);
+    connect(m_gift, &QPushButton::clicked, this, &DocPending::addGiftClick);
     connect(m_lineGrid, &DataGrid::rowDoubleClicked, this, &DocPending::modifyGoodsClick);
 
     auto *menu = new QMenu(this);
@@ -304,6 +350,18 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     connect(m_list->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &pos) {
         if (m_listQ->rows().rowCount() > 0)
             menu->exec(m_list->view()->viewport()->mapToGlobal(pos));
+    });
+
+    // The line grid's menu follows "新增商品".
+    auto *linesMenu = new QMenu(this);
+    linesMenu->addAction(QStringLiteral("增加商品(&X)"), this, &DocPending::addGoodsClick);
+    linesMenu->addAction(QStringLiteral("修改商品(&Y)"), this, &DocPending::modifyGoodsClick);
+    linesMenu->addAction(QStringLiteral("删除商品(&Z)"), this, &DocPending::deleteGoods);
+    m_lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lineGrid->view(), &QWidget::customContextMenuRequested, this, [this, linesMenu](const QPoint &pos) {
+        for (QAction *a : linesMenu->actions())
+            a->setEnabled(m_add->isEnabled());
+        linesMenu->exec(m_lineGrid->view()->viewport()->mapToGlobal(pos));
     });
 }
 
@@ -328,6 +386,36 @@ void DocPending::enter(bool auditAllowed)
         if (c.field().endsWith(QLatin1String("dj")) || c.field().endsWith(QLatin1String("zje")))
             c.setVisible(priceShown);
     }
+    // Amounts and quantities in the session's formats.
+    const StockDocKind &kd = *m_kind.doc;
+    const QString p = linePrefix(m_kind);
+    const auto money = [](DataGrid *g, const QString &f) {
+        if (GridColumn *c = g->column(f)) {
+            formats::setMoneyColumnFormat(*c, amountDecimals);
+            if (c->summary().kind() == GridSummary::Kind::Sum)
+                formats::setMoneySummaryFormat(c->summary(), amountDecimals);
+        }
+    };
+    if (!kd.due.isEmpty())
+        for (const QString &f : {kd.due, kd.paid, QStringLiteral("wfje")})
+            money(m_list, f);
+    if (!p.isEmpty()) {
+        money(m_lineGrid, p + QStringLiteral("dj"));
+        money(m_lineGrid, p + QStringLiteral("zje"));
+        if (GridColumn *c = m_lineGrid->column(p + QStringLiteral("sl"))) {
+            formats::setQtyColumnFormat(*c, qtyDecimals);
+            formats::setQtySummaryFormat(c->summary(), qtyDecimals);
+        }
+    }
+    m_list->applyColumns();
+    // The sale kinds hide the documents' amounts too.
+    if (m_kind.priceRight == PriceRight::Sale) {
+        for (const QString &f : {kd.due, kd.paid, QStringLiteral("wfje")})
+            if (GridColumn *c = m_list->column(f))
+                c->setVisible(priceShown);
+        m_list->applyColumns();
+        m_prin->setEnabled(priceShown);
+    }
     const auto on = [](const QString &v) { return !(v == QLatin1String("0") || v == QLatin1String("False")); };
     if (m_kind.party == Party::None) {
         // The stocktaking's lines show their quantities and gain or loss; colour stays hidden.
@@ -340,6 +428,8 @@ void DocPending::enter(bool auditAllowed)
     }
     m_key->clear();
     m_party->clear();
+    if (m_partyPanel)
+        m_partyPanel->hide();
     m_check->setEnabled(auditAllowed);
     m_auditOneAction->setEnabled(auditAllowed);
     search();
@@ -378,6 +468,7 @@ void DocPending::setLinesList()
     }
     const bool lines = m_linesQ->rows().rowCount() > 0;
     m_add->setEnabled(!number.isEmpty());
+    m_gift->setEnabled(!number.isEmpty());
     m_date->setEnabled(!number.isEmpty());
     m_modi->setEnabled(lines);
     m_dele->setEnabled(lines);
@@ -445,6 +536,24 @@ void DocPending::modifyGoodsClick()
     if (lineTotals)
         lineTotals(number);
     reselect(number);
+}
+
+void DocPending::addGiftClick()
+{
+    const QString number = selectedNumber();
+    if (number.isEmpty() || !addGift)
+        return;
+    // Gifts carry no amount: the header stays as it is.
+    addGift(number);
+    reselect(number);
+}
+
+bool DocPending::windowKey(int key) { return m_partyPanel && m_partyPanel->windowKey(key); }
+
+void DocPending::closeQueries()
+{
+    m_listQ->close();
+    m_linesQ->close();
 }
 
 void DocPending::auditAll()

@@ -17,7 +17,9 @@ class ListQuery;
 class QAction;
 class QLabel;
 class QLineEdit;
+class PartyListPanel;
 class QPushButton;
+class QToolButton;
 
 namespace trading::pending {
 
@@ -74,6 +76,8 @@ public:
     // Picker and line dialog on the selected pending document (the window's).
     std::function<void(const QString &number)> addGoods;
     std::function<void(const QString &number, qint64 lineId)> modifyGoods;
+    // The gift picker on the selected pending document (sale); unset: no "添加赠品".
+    std::function<void(const QString &number)> addGift;
 
     QLineEdit *tchkKey() const { return m_key; }
     QLineEdit *tPartyName() const { return m_party; }
@@ -84,6 +88,9 @@ public:
     QPushButton *btnAdd() const { return m_add; }
     QPushButton *btnModi() const { return m_modi; }
     QPushButton *btnDele() const { return m_dele; }
+    QPushButton *btnZpAdd() const { return m_gift; }
+    QToolButton *btnSearchGhs() const { return m_partySele; }
+    PartyListPanel *partyPanel() const { return m_partyPanel; }
     QPushButton *btnChaKan() const { return m_chaKan; }
     QPushButton *btnPrin() const { return m_prin; }
     QPushButton *btnExport() const { return m_export; }
@@ -95,6 +102,10 @@ public:
     qint64 selectedHeaderId() const;
     // Entering the page: search edits cleared, list searched.
     void enter(bool auditAllowed);
+    // F5 and Esc while the party list is shown; true when taken.
+    bool windowKey(int key);
+    // The page's queries closed (the window closes).
+    void closeQueries();
 
 public slots:
     void search();
@@ -103,6 +114,7 @@ public slots:
     void deleteGoods();
     void addGoodsClick();
     void modifyGoodsClick();
+    void addGiftClick();
     void auditAll();
     void auditSelected();
     // btn_DateClick: the selected document's date (and number), and its party where the
@@ -123,7 +135,9 @@ private:
     QLineEdit *m_key, *m_party;
     QLabel *m_partyName;
     DataGrid *m_list, *m_lineGrid;
-    QPushButton *m_check, *m_date, *m_add, *m_modi, *m_dele;
+    QPushButton *m_check, *m_date, *m_add, *m_modi, *m_dele, *m_gift;
+    QToolButton *m_partySele;
+    PartyListPanel *m_partyPanel;
     QPushButton *m_chaKan, *m_prin, *m_export, *m_exit;
     QAction *m_auditOneAction;   // 单据审核(&W), with the audit right like 审核数据
 };

@@ -74,6 +74,10 @@ const QList<QueryKind> &queryKinds()
          {QStringLiteral("ct")}, QStringLiteral("采购退货"),
          QStringLiteral("供货商采购退货单据表"),
          QStringLiteral("cgthdjb"), QStringLiteral("cgthhzb"), QStringLiteral("cgthmxb")},
+        {QStringLiteral("XS"), QStringLiteral("ls_sl"), QStringLiteral("ls_zje"), QStringLiteral("xs"),
+         {QStringLiteral("xs")}, QStringLiteral("商品销售付款"), QStringLiteral("销售单据"),
+         QStringLiteral("spxsdjb"), QStringLiteral("spxshzb"), QStringLiteral("spxsmxb"),
+         QStringLiteral("fktype"), QStringLiteral("付款类型"), true, true},
     };
     return k;
 }
@@ -135,10 +139,10 @@ Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     Sql s;
     s.params = {period::startValue(from), period::endValue(to)};
     const QString yhje = d.yhje.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + d.yhje;
-    s.text = QStringLiteral("select a.gl_djh as djh,a.%1,a.%2 as rq,%12a.%3 as yfje,%12a.%4 as sfje,(a.%3-a.%4-%5) as wfje,"
-                            "%5 as yhje,'%6' as zflx,a.%7 as dnote,a.a_name,b.%8,b.%9,'1' as dsort,a.%10,a.%11")
-                 .arg(d.party, d.date, d.due, d.paid, yhje, rowOf(k).kindText, d.note, p.name, p.shortCode)
-                 .arg(d.checker, d.chkrq, sign(k));
+    s.text = QStringLiteral("select a.gl_djh as djh,a.%1,a.%2 as rq,%13a.%3 as yfje,%13a.%4 as sfje,(a.%3-a.%4-%5) as wfje,"
+                            "%5 as yhje,'%6' as %7,a.%8 as dnote,a.a_name,b.%9,b.%10,'1' as dsort,a.%11,a.%12")
+                 .arg(d.party, d.date, d.due, d.paid, yhje, rowOf(k).kindText, rowOf(k).kindColumn, d.note, p.name)
+                 .arg(p.shortCode, d.checker, d.chkrq, sign(k));
     s.text += QStringLiteral(" from %1 a,%2 b where a.%3=b.%4 and a.%5=1%6 and a.%7>=? and a.%7<=?")
                   .arg(d.header, p.table, d.party, p.code, d.status, flagCondition(d, QStringLiteral("a")), d.date);
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
@@ -173,8 +177,13 @@ Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     const PartyTable p = partyTable(k);
     Sql s;
     s.params = {rowOf(k).ledgerFlag};
-    s.text = QStringLiteral("select a.*%1 from jxc_goodslist a,%2 b where a.gl_flag=? and a.%3=b.%4 and a.gl_djh<>''")
-                 .arg(shownQtyAmount(k), p.table, k.doc->party, p.code);
+    // Profit and its rate in percent of the amount (0 where the amount is 0).
+    const QString profit = rowOf(k).profit ? QStringLiteral(",a.gl_lr as lr,CASE WHEN a.gl_zje<>0 THEN "
+                                                            "a.gl_lr*100.00/a.gl_zje ELSE 0 END as lrl")
+                                           : QString();
+    // The ledger holds the party's code in ghs_sn whatever the party.
+    s.text = QStringLiteral("select a.*%1%2 from jxc_goodslist a,%3 b where a.gl_flag=? and a.ghs_sn=b.%4 and a.gl_djh<>''")
+                 .arg(shownQtyAmount(k), profit, p.table, p.code);
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
     s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
     s.params << period::startValue(from) << period::endValue(to);
@@ -199,8 +208,8 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
         flags << QStringLiteral("a.gl_flag=?");
         s.params << f;
     }
-    s.text = QStringLiteral("select a.*%1 from jxc_goodslist a,%2 b where a.%3=b.%4 and (%5) and a.g_sn=?")
-                 .arg(shownQtyAmount(k), p.table, k.doc->party, p.code, flags.join(QStringLiteral(" or ")));
+    s.text = QStringLiteral("select a.*%1 from jxc_goodslist a,%2 b where a.ghs_sn=b.%3 and (%4) and a.g_sn=?")
+                 .arg(shownQtyAmount(k), p.table, p.code, flags.join(QStringLiteral(" or ")));
     s.params << goodsSn;
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
     s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
@@ -344,17 +353,25 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_djb->addColumn(partyField, partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
     m_djb->addColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90);
     m_djb->addColumn(QStringLiteral("djh"), QStringLiteral("单据号"), 130);
-    sumColumn(m_djb, QStringLiteral("yfje"), QStringLiteral("应付金额"), 90);
-    sumColumn(m_djb, QStringLiteral("sfje"), QStringLiteral("实付金额"), 90);
-    sumColumn(m_djb, QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90);
-    sumColumn(m_djb, QStringLiteral("yhje"), QStringLiteral("优惠金额"), 90);
+    if (!m_q->kindCaption.isEmpty())
+        m_djb->addColumn(m_q->kindColumn, m_q->kindCaption, 100);
+    sumColumn(m_djb, QStringLiteral("yfje"), supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90);
+    sumColumn(m_djb, QStringLiteral("sfje"), supplier ? QStringLiteral("实付金额") : QStringLiteral("实收金额"), 90);
+    if (supplier) {
+        sumColumn(m_djb, QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90);
+        sumColumn(m_djb, QStringLiteral("yhje"), QStringLiteral("优惠金额"), 90);
+    } else {
+        sumColumn(m_djb, QStringLiteral("yhje"), QStringLiteral("优惠金额"), 90);
+        sumColumn(m_djb, QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90);
+    }
     m_djb->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
     m_djb->addColumn(QStringLiteral("dnote"), QStringLiteral("备注"), 140);
     m_djb->addColumn(kind.doc->checker, QStringLiteral("审核人"), 70);
     m_djb->addColumn(kind.doc->chkrq, QStringLiteral("审核日期"), 90);
-    for (const QString &h : {kind.doc->party, QStringLiteral("zflx"), partyTable(kind).shortCode,
-                             QStringLiteral("dsort")})
-        m_djb->addColumn(h, h == QLatin1String("zflx") ? QStringLiteral("单据类型") : h).setVisible(false);
+    if (m_q->kindCaption.isEmpty())
+        m_djb->addColumn(m_q->kindColumn, QStringLiteral("单据类型")).setVisible(false);
+    for (const QString &h : {kind.doc->party, partyTable(kind).shortCode, QStringLiteral("dsort")})
+        m_djb->addColumn(h, h).setVisible(false);
     m_djbLines->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100).summary().setKind(GridSummary::Kind::Count);
     m_djbLines->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
     m_djbLines->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
@@ -404,11 +421,17 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     else {
     m_mxb->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
     m_mxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+    if (m_q->profit)
+        m_mxb->addColumn(QStringLiteral("gl_djh2"), QStringLiteral("原始单据号"), 110);
     m_mxb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     m_mxb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
     m_mxb->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
     sumColumn(m_mxb, QStringLiteral("sl"), QStringLiteral("数量"), 80);
     sumColumn(m_mxb, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
+    if (m_q->profit) {
+        sumColumn(m_mxb, QStringLiteral("lr"), QStringLiteral("利润"), 80);
+        m_mxb->addColumn(QStringLiteral("lrl"), QStringLiteral("利润率"), 70).setDisplayFormat(QStringLiteral("0.00;-0.00"));
+    }
     m_mxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     m_mxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
     m_mxb->addColumn(QStringLiteral("ghs_name"), partyCaption, 150);
@@ -522,12 +545,15 @@ void DocQuery::applyColumnRules()
         m_prin->setEnabled(true);
         return;
     }
-    money(m_djb, {"yfje", "sfje", "wfje", "yhje"}, true);
+    // The sale kinds hide every amount without the sale-price right; the purchase kinds
+    // keep the documents' amounts.
+    const bool documentAmounts = m_kind.priceRight == PriceRight::Sale ? priceShown : true;
+    money(m_djb, {"yfje", "sfje", "wfje", "yhje"}, documentAmounts);
     money(m_djbLines, {"gl_dj"}, priceShown);
-    money(m_djbLines, {"zje"}, true);
+    money(m_djbLines, {"zje"}, documentAmounts);
     money(m_hzb, {"zje"}, priceShown);
     money(m_hzbLines, {"gl_dj", "zje"}, priceShown);
-    money(m_mxb, {"gl_dj", "zje"}, priceShown);
+    money(m_mxb, {"gl_dj", "zje", "lr"}, priceShown);
     if (m_dept) {
         money(m_djb, {"zje"}, priceShown);
         money(m_djbLines, {"sc_dj", "sc_zje"}, priceShown);
@@ -750,8 +776,13 @@ void DocQuery::print()
         // stocktaking print the whole list).
         const RowFilter f = m_djb->currentFilter();
         r.setDataSet(setName, q, [f, q](int row) { return f.accepts(q->rows(), row); });
-        if (!m_q->djbTitle.isEmpty())
-            r.setVariable(QStringLiteral("bTitle"), QLatin1Char('\'') + m_q->djbTitle + QLatin1Char('\''));
+        QString title = m_q->djbTitle;
+        if (m_q->titleFromParty) {
+            const QString party = m_party->text().trimmed();
+            title.prepend(party.isEmpty() ? QStringLiteral("所有客户") : party);
+        }
+        title.replace(QLatin1Char('\''), QStringLiteral("''"));
+        r.setVariable(QStringLiteral("bTitle"), QLatin1Char('\'') + title + QLatin1Char('\''));
     } else {
         r.setDataSet(setName, q);
     }

@@ -47,6 +47,13 @@ struct QueryKind {
     QString djbTitle;              // bTitle of the 单据表 print
     // Data set names of the three list templates (the templates are the window row's).
     QString djbSet, hzbSet, mxbSet;
+    // The 单据表's column of the kind text, and its caption (empty: not shown).
+    QString kindColumn = QStringLiteral("zflx");
+    QString kindCaption;
+    // The 单据表 print's bTitle begins with the party filter ("所有客户" when blank).
+    bool titleFromParty = false;
+    // The 明细表 shows the ledger's profit (lr) and the profit rate in percent (lrl).
+    bool profit = false;
     // Kinds whose lists have another shape (the department kinds): their own statements
     // and the 单据表's number column; unset, the trading statements below.
     Sql (*djb)(const DocWindowKind &, const QDate &, const QDate &, const PartyFilter &) = nullptr;

@@ -10,6 +10,11 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "trading/docaudit.h"
+#include "trading/docpending.h"
+#include "trading/docprint.h"
+#include "trading/docquery.h"
+#include "trading/partylist.h"
 #include "trading/partypanel.h"
 #include "trading/spxsentry.h"
 #include "trading/wxfk.h"
@@ -77,12 +82,63 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
     connect(tSptm(), &QLineEdit::returnPressed, this, &TF_Spxs::tSptmKeyDown);
 
     parts->comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setupPendingPage();
+    setupQueryPage();
+    connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
+        hidePanels();
+        if (page == 1)
+            m_pending->enter(auditAllowed());
+        else if (page == 2)
+            m_query->enter(auditAllowed());
+    });
     // Keyboard entry: from the barcode to the customer, note, received amount, settlement and date.
     QWidget::setTabOrder(tSptm(), parts->tkh);
     QWidget::setTabOrder(parts->tkh, tnote());
     QWidget::setTabOrder(tnote(), parts->tssje);
     QWidget::setTabOrder(parts->tssje, parts->comJsfs);
     QWidget::setTabOrder(parts->comJsfs, dateCg());
+}
+
+void TF_Spxs::setupPendingPage()
+{
+    m_pending = new DocPending(kind(), pendingPage());
+    pendingPage()->layout()->addWidget(m_pending);
+    m_pending->lineTotals = &spxs::updateCheckShdjYfje;
+    m_pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(kind(), headerId, this); };
+    // The picker and the gift picker append to the sale selected on the pending page.
+    m_pending->addGoods = [this](const QString &) {
+        addMode = QStringLiteral("sh");
+        modules::exec(QStringLiteral("TF_Spxs_Add"), this);
+        addMode = QStringLiteral("xs");
+    };
+    m_pending->addGift = [this](const QString &) {
+        addMode = QStringLiteral("sh");
+        modules::exec(QStringLiteral("TF_Spxs_Add2"), this);
+        addMode = QStringLiteral("xs");
+    };
+    m_pending->modifyGoods = [this](const QString &, qint64) {
+        const RowSet &lines = m_pending->linesQuery()->rows();
+        const int r = m_pending->linesGrid()->currentRow();
+        seleMode = QStringLiteral("spxs_modish");
+        addMode = QStringLiteral("xs");
+        curGoodsSn = lines.text(r, QStringLiteral("g_sn"));
+        // A gift line has its own dialog.
+        modules::exec(lines.text(r, QStringLiteral("t_zp")) == QStringLiteral("(赠品)") ? QStringLiteral("TF_Spxs_Sele2")
+                                                                                       : QStringLiteral("TF_Spxs_Sele"),
+                      this);
+        seleMode.clear();
+        curGoodsSn.clear();
+    };
+}
+
+void TF_Spxs::setupQueryPage()
+{
+    m_query = new DocQuery(kind(), queryPage());
+    queryPage()->layout()->addWidget(m_query);
+    m_query->exitWindow = [this] { btnCancelClick(); };
+    m_query->previewDocument = [this](const QString &number) {
+        trading::docprint::previewDocument(number, {kind().prefix}, this);
+    };
 }
 
 TF_Spxs::~TF_Spxs()
@@ -118,6 +174,7 @@ void TF_Spxs::activateWindowParts()
     formats::setMoneyEditFormat(parts->tssje, amountDecimals);
     formats::setMoneyEditFormat(parts->tyfje, amountDecimals);
     m_wxzf->setVisible(wxfk::isAvailable());
+    m_query->setPeriod(queryFrom(), queryTo());
 }
 
 void TF_Spxs::setAmountsVisible(bool on)
@@ -233,6 +290,8 @@ void TF_Spxs::tSptmKeyDown()
 
 bool TF_Spxs::windowKey(int key)
 {
+    if (m_pending->windowKey(key) || m_query->windowKey(key))
+        return true;
     if (m_khPanel->isVisible()) {
         switch (key) {
         case Qt::Key_F5:
@@ -262,12 +321,20 @@ bool TF_Spxs::windowKey(int key)
     return false;
 }
 
-void TF_Spxs::hidePanels() { m_khPanel->hide(); }
+void TF_Spxs::hidePanels()
+{
+    m_khPanel->hide();
+    if (m_pending->partyPanel())
+        m_pending->partyPanel()->hide();
+    m_query->partyPanel()->hide();
+}
 
 void TF_Spxs::closeQueries()
 {
     DocWindow::closeQueries();
     m_khPanel->query()->close();
+    m_pending->closeQueries();
+    m_query->closeQueries();
 }
 
 void TF_Spxs::resizeEvent(QResizeEvent *e)

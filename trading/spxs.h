@@ -4,12 +4,18 @@
 // the customer's price, print on save and price hiding by the sale-price right. Its
 // dialogs (sale picker, line dialogs, gift picker, import) are other windows reached
 // through the module registry by name; they write lines through writeEntryLines (F_Spxs)
-// and the window refreshes its totals after them.
+// and the window refreshes its totals after them. The pending page audits one sale
+// through TF_Spxs_Check and re-dates through TF_ModiDateXs; its picker, gift picker and
+// line dialogs work on the selected pending sale with addMode "sh" / seleMode
+// "spxs_modish". The query page lists the audited sales, their goods totals and their
+// ledger rows with profit.
 
 #include "trading/docwindow.h"
 
 namespace Ui { class TF_Spxs; }
 class CurrencyEdit;
+class DocPending;
+class DocQuery;
 class PartyPanel;
 class QComboBox;
 class QToolButton;
@@ -30,7 +36,8 @@ public:
     QPushButton *btnZpAdd() const;
     QPushButton *btnWxzf() const { return m_wxzf; }
     PartyPanel *khPanel() const { return m_khPanel; }
-
+    DocPending *pending() const { return m_pending; }
+    DocQuery *query() const { return m_query; }
 
 public slots:
     void tSptmKeyDown();
@@ -58,9 +65,13 @@ protected:
 
 private:
     void placeCustomerPanel();
+    void setupPendingPage();
+    void setupQueryPage();
 
     Ui::TF_Spxs *parts;
     PartyPanel *m_khPanel;
+    DocPending *m_pending = nullptr;
+    DocQuery *m_query = nullptr;
     QPushButton *m_wxzf = nullptr;
 };
 

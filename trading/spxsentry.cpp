@@ -63,6 +63,8 @@ void insertScannedLine(const QString &number, const Scanned &s, const QString &c
 
 QString dueText(const QString &number) { return trading::trade::dueText(kind(), number); }
 
+void updateCheckShdjYfje(const QString &number) { trading::trade::updateHeaderTotals(kind(), number); }
+
 double save(const Header &h, int lines, bool writeSaveLog)
 {
     return trading::trade::save(kind(), {h.number, h.date, h.customerSn, h.due, h.received, h.jsfs, h.note}, lines,

@@ -53,6 +53,11 @@ struct Header {
 // amount as stored (rounded with cs_zjews).
 double save(const Header &h, int lines, bool writeSaveLog);
 
+// After the lines of a pending sale changed: ls_yfje from its lines without the discount
+// line, ls_sfje from all lines, only ls_yfje when it settles by remainder (ls_jsfs 1) and
+// cs_xsje is on.
+void updateCheckShdjYfje(const QString &number);
+
 // The variables of the document being entered (print mode "1"): the company, the
 // customer as typed (khName) and as stored (contact, telephone, address, note), the date,
 // note, amounts due and received with their capitals, and ljqkje = the customer's balance

@@ -87,4 +87,21 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
     return paid;
 }
 
+void updateHeaderTotals(const DocWindowKind &k, const QString &number)
+{
+    const StockDocKind &d = *k.doc;
+    const QString sum = QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(d.lineAmount, d.lines);
+    const double due = db::getSqlValue(sum + QStringLiteral(" and g_sn<>'00000000'"), {number}).toDouble();
+    const double all = db::getSqlValue(sum, {number}).toDouble();
+    const QString jsfs =
+        db::getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? and %3=0").arg(d.jsfs, d.header, d.status), {number});
+    const QString &paidStartsAtZero = settledOf(k).prefix == QLatin1String("CJ") ? SysPara.cs_cgje : SysPara.cs_xsje;
+    if (jsfs == QLatin1String("1") && textutil::strToBool(paidStartsAtZero))
+        db::runSql(QStringLiteral("update %1 set %2=? where gl_djh=? and %3=0").arg(d.header, d.due, d.status),
+                   {due, number});
+    else
+        db::runSql(QStringLiteral("update %1 set %2=?,%3=? where gl_djh=? and %4=0").arg(d.header, d.due, d.paid, d.status),
+                   {due, all, number});
+}
+
 } // namespace trading::trade

@@ -45,4 +45,10 @@ struct Header {
 // amount as stored. Kinds CJ and XS.
 double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
 
+// After the lines of a pending document changed: its amount due from its lines without
+// the discount line, its amount paid from all lines, the discount line included; only
+// the amount due when the document settles by remainder (index 1) and the kind's "amount
+// paid starts at zero" parameter is on (cs_cgje, cs_xsje). Kinds CJ and XS.
+void updateHeaderTotals(const DocWindowKind &k, const QString &number);
+
 } // namespace trading::trade

@@ -301,15 +301,8 @@ void TestDocQuery::listTemplatesRenderRealRows()
     QVERIFY(rec[2].text.contains(QStringLiteral("供货商200")));
 
     // The same templates make a PDF through the report layer.
-    QTemporaryDir dir;
-    report::Report r;
-    QCOMPARE(r.load(apppaths::reportDir() + QStringLiteral("cgjhmxb.fr3")), report::Report::Loaded);
-    r.setDataSet(QStringLiteral("cgjhmxb"), q->mxbQuery());
-    r.setVariable(QStringLiteral("date1"), QStringLiteral("'2010-01-01'"));
-    r.setVariable(QStringLiteral("date2"), QStringLiteral("'2016-11-03'"));
-    const QString pdf = dir.filePath(QStringLiteral("mxb.pdf"));
-    QVERIFY(r.exportPdf(pdf));
-    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QVERIFY(testenv::listPdfSize(QStringLiteral("cgjhmxb.fr3"), QStringLiteral("cgjhmxb"), q->mxbQuery(),
+                                 QStringLiteral("2010-01-01"), QStringLiteral("2016-11-03")) > 1000);
 }
 
 QTEST_MAIN(TestDocQuery)
