@@ -140,11 +140,17 @@ QString basketSql()
 
 void insertBasket(const PickerKind &k, const QString &number)
 {
+    QString lineColumns, basketColumns;
+    for (const auto &c : k.copyColumns) {
+        lineColumns += QLatin1Char(',') + c.first;
+        basketColumns += QLatin1Char(',') + c.second;
+    }
     db::runSql(QStringLiteral("insert into ") + k.lineTable + QStringLiteral(" (") + k.numberColumn + QStringLiteral(",") +
                    k.priceColumn + QStringLiteral(",") + k.qtyColumn + QStringLiteral(",") + k.amountColumn +
-                   QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn +
-                   QStringLiteral(",g_zhxs,dw_name,g_sptm) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
-                                  "dw_name,g_sptm from jxc_tempspxf where a_name=? order by id"),
+                   QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn + QStringLiteral(",g_zhxs,dw_name,g_sptm") +
+                   lineColumns +
+                   QStringLiteral(") select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,dw_name,g_sptm") +
+                   basketColumns + QStringLiteral(" from jxc_tempspxf where a_name=? order by id"),
                {number, curAdmin});
 }
 

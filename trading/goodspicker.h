@@ -29,6 +29,9 @@ struct PickerKind {
     QString closeQuestion;
     // The default price column of a direct add.
     std::function<QString()> defaultPriceColumn;
+    // Further line columns the copy fills, each from its basket column (the sale's
+    // discount rate, amount after discount, gift text and cost).
+    QList<QPair<QString, QString>> copyColumns = {};
 };
 
 const PickerKind &purchasePicker();

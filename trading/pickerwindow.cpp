@@ -46,6 +46,7 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     ui->setupUi(this);
     setWindowTitle(kind.caption);
     ui->chkGhs->setText(kind.partyFilterCaption);
+    ui->chkGhs->setVisible(!kind.partyFilterCaption.isEmpty());
     ui->btnSele->setToolTip(kind.selectHint);
     if (kind.newGoodsMode.isEmpty()) {
         for (QWidget *w : {static_cast<QWidget *>(ui->lStep3), static_cast<QWidget *>(ui->lStep3Text),
@@ -70,22 +71,31 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     b->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 100);
     b->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 36);
     b->addColumn(QStringLiteral("ts_dj"), kind.basketPriceCaption, 60);
+    if (kind.discountColumns) {
+        b->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("打折率"), 50).setDisplayFormat(QStringLiteral("0.0000;0.00000"));
+        b->addColumn(QStringLiteral("g_sj"), QStringLiteral("折后价"), 60);
+    }
     b->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 55).summary().setKind(GridSummary::Kind::Sum);
     b->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 70).summary().setKind(GridSummary::Kind::Sum);
     b->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
     for (const char *h : {"id", "g_sn", "a_name", "ts_dzl", "ts_note", "ghs_sn", "t_zp"})
-        b->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+        if (!b->column(QString::fromLatin1(h)))
+            b->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
     b->applyColumns();
 
     auto *goodsMenu = new QMenu(this);
-    goodsMenu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &GoodsPickerWindow::btnSeleClick);
+    goodsMenu->addAction(kind.listMenuSelect, this, &GoodsPickerWindow::btnSeleClick);
+    if (!kind.listMenuNewGoods.isEmpty())
+        goodsMenu->addAction(kind.listMenuNewGoods, this, &GoodsPickerWindow::newGoods);
     setGridMenu(ui->gridGoods1, goodsMenu);
     setGridMenu(ui->gridGoods2, goodsMenu);
-    auto *basketMenu = new QMenu(this);
-    basketMenu->addAction(QStringLiteral("修改(&X)"), this, &GoodsPickerWindow::btnModiClick);
-    basketMenu->addAction(QStringLiteral("删除(&Y)"), this, &GoodsPickerWindow::btnDelClick);
-    basketMenu->addAction(QStringLiteral("删除全部(&Z)"), this, &GoodsPickerWindow::btnRDelAllClick);
-    setGridMenu(b, basketMenu);
+    if (kind.basketMenu) {
+        auto *basketMenu = new QMenu(this);
+        basketMenu->addAction(QStringLiteral("修改(&X)"), this, &GoodsPickerWindow::btnModiClick);
+        basketMenu->addAction(QStringLiteral("删除(&Y)"), this, &GoodsPickerWindow::btnDelClick);
+        basketMenu->addAction(QStringLiteral("删除全部(&Z)"), this, &GoodsPickerWindow::btnRDelAllClick);
+        setGridMenu(b, basketMenu);
+    }
 
     connect(ui->cxPage, &QTabWidget::currentChanged, this, &GoodsPickerWindow::cxPageChange);
     connect(ui->DBTreeView, &ClassTree::classClicked, this, &GoodsPickerWindow::cxPageChange);
@@ -120,6 +130,17 @@ void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
         g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
     g->setCountPlace(DataGrid::CountPlace::NextColumn);
     g->applyColumns();
+    if (m_kind.singleSelect)
+        g->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->view()->installEventFilter(this);
+    connect(g, &DataGrid::rowDoubleClicked, this, [this] {
+        if (textutil::strToBool(SysPara.cs_tmzdsc))
+            AutoSelect();
+        else
+            btnSeleClick();
+    });
+    if (m_kind.ownSort)
+        return;
 
     // The lists are sorted by the database: the view's own sort is off, and a click on a
     // header re-queries in that order. Without sorting a click on a header would select
@@ -133,14 +154,6 @@ void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
     h->setSortIndicator(-1, Qt::AscendingOrder);
     connect(h, &QHeaderView::sortIndicatorChanged, this,
             [this, g](int section, Qt::SortOrder order) { sortList(g, section, order); });
-
-    v->installEventFilter(this);
-    connect(g, &DataGrid::rowDoubleClicked, this, [this] {
-        if (textutil::strToBool(SysPara.cs_tmzdsc))
-            AutoSelect();
-        else
-            btnSeleClick();
-    });
 }
 
 DataGrid *GoodsPickerWindow::activeGrid() const
@@ -198,8 +211,11 @@ void GoodsPickerWindow::FormActivate()
     ui->tkey->setFocus();
     ui->gridGoods1->clearFilter();
     ui->gridGoods2->clearFilter();
-    ui->Label5->setText(textutil::strToBool(SysPara.cs_hcj) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                             : QStringLiteral("输入商品编号或名称查询商品："));
+    if (!m_kind.searchCaption.isEmpty())
+        ui->Label5->setText(m_kind.searchCaption);
+    else
+        ui->Label5->setText(textutil::strToBool(SysPara.cs_hcj) ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                                                 : QStringLiteral("输入商品编号或名称查询商品："));
     m_partySn = targetParty();
     ui->chkGhs->setChecked(false);
     ui->DBTreeView->reload();
@@ -245,8 +261,12 @@ void GoodsPickerWindow::applyFormats()
         g->applyColumns();
     }
     DataGrid *b = ui->gridBasket;
-    for (const char *f : {"ts_dj", "ts_zje"}) {
+    if (m_kind.discountColumns)
+        b->column(QStringLiteral("ts_dzl"))->setVisible(prices);
+    for (const char *f : {"ts_dj", "ts_zje", "g_sj"}) {
         GridColumn *c = b->column(QString::fromLatin1(f));
+        if (!c)
+            continue;
         formats::setMoneyColumnFormat(*c, amountDecimals);
         c->setVisible(prices);
     }
@@ -279,8 +299,7 @@ void GoodsPickerWindow::loadList(int tab, const QString &orderBy)
         q->close();
         return;
     }
-    const goodspicker::Sql s =
-        goodspicker::goodsListSql(*m_kind.picker, ui->chkGhs->isChecked(), m_partySn, classSn, orderBy);
+    const goodspicker::Sql s = listSql(ui->chkGhs->isChecked(), classSn, orderBy);
     q->open(s.text, s.params);
     DataGrid *g = tab == 1 ? ui->gridGoods2 : ui->gridGoods1;
     if (g->rowCount() > 0)
@@ -297,9 +316,14 @@ void GoodsPickerWindow::sortList(DataGrid *g, int section, Qt::SortOrder order)
     loadList(tab, orderBy);
 }
 
+goodspicker::Sql GoodsPickerWindow::listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const
+{
+    return goodspicker::goodsListSql(*m_kind.picker, partyOnly, m_partySn, classSn, orderBy);
+}
+
 void GoodsPickerWindow::tkeyChange()
 {
-    if (!textutil::strToBool(SysPara.cs_hcj))
+    if (m_kind.searchAsTyped || !textutil::strToBool(SysPara.cs_hcj))
         hcjSx();
 }
 
@@ -308,7 +332,8 @@ void GoodsPickerWindow::hcjSx()
     DataGrid *g = activeGrid();
     g->clearFilter();
     // The key is upper-cased; the match ignores case, as the SQL searches do (dialect::likeCi).
-    const QString key = goodspicker::searchKey(ui->tkey->text());
+    const QString key =
+        m_kind.searchAsTyped ? ui->tkey->text().trimmed() : goodspicker::searchKey(ui->tkey->text());
     if (!key.isEmpty())
         g->setSearch(goodspicker::searchFields(), key);
     if (g->rowCount() > 0)
@@ -350,18 +375,21 @@ void GoodsPickerWindow::btnSeleClick()
     if (r < 0)
         return;
     curGoodsSn = rows.text(r, QStringLiteral("g_sn"));
-    if (goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat()) {
-        curGoodsSn.clear();
-        return;
-    }
     retValue.clear();
-    // Without a line dialog the goods goes in at the default values.
-    if (!execLineDialog(m_kind.addLineMode))
-        goodspicker::addDirect(*m_kind.picker, curGoodsSn);
+    selectOne(rows.number(r, QStringLiteral("kc_sl")));
     retValue.clear();
     curGoodsSn.clear();
     seleMode.clear();
     openBasket();
+}
+
+void GoodsPickerWindow::selectOne(double)
+{
+    if (goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat())
+        return;
+    // Without a line dialog the goods goes in at the default values.
+    if (!execLineDialog(m_kind.addLineMode))
+        goodspicker::addDirect(*m_kind.picker, curGoodsSn);
 }
 
 void GoodsPickerWindow::AutoSelect()
@@ -370,13 +398,20 @@ void GoodsPickerWindow::AutoSelect()
     const int r = g->currentRow();
     if (r < 0)
         return;
-    goodspicker::addSelection(*m_kind.picker, {g->dataSet()->rows().text(r, QStringLiteral("g_sn"))}, targetNumber(),
-                              [this] { return askRepeat(); });
+    const RowSet &rows = g->dataSet()->rows();
+    quickAdd(rows.text(r, QStringLiteral("g_sn")), rows.number(r, QStringLiteral("kc_sl")));
     openBasket();
     curGoodsSn.clear();
 }
 
-void GoodsPickerWindow::btnAddClick()
+void GoodsPickerWindow::quickAdd(const QString &goodsSn, double)
+{
+    goodspicker::addSelection(*m_kind.picker, {goodsSn}, targetNumber(), [this] { return askRepeat(); });
+}
+
+void GoodsPickerWindow::btnAddClick() { newGoods(); }
+
+void GoodsPickerWindow::newGoods()
 {
     if (m_kind.newGoodsMode.isEmpty())
         return;

@@ -45,6 +45,16 @@ struct PickerWindowKind {
     QString lineDialog;           // the line dialog's class name (TF_Cgjh_Sele)
     QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit
     QString newGoodsMode;         // newGoodsSn for the goods entry; empty: no "添加新商品"
+
+    // Departures from the frame (the gift picker's); the defaults are the frame's.
+    bool ownSort = false;         // a header click sorts the loaded rows (no re-query)
+    bool singleSelect = false;    // one goods at a time
+    bool searchAsTyped = false;   // every change searches, whatever cs_hcj; the key is not upper-cased
+    QString searchCaption = {};   // a fixed search label (empty: by cs_hcj)
+    QString listMenuSelect = QStringLiteral("加入选中商品(&Z)");
+    QString listMenuNewGoods = {}; // a list-menu entry for new goods (newGoods())
+    bool basketMenu = true;
+    bool discountColumns = false; // the basket shows 打折率 and 折后价
 };
 
 class GoodsPickerWindow : public QDialog
@@ -111,6 +121,18 @@ protected:
     // Copies the basket into the target's lines and empties it (nothing when empty).
     virtual void copyIntoTarget() = 0;
 
+    // --- what a kind may do its own way ---
+    // The goods list of a tab (classSn empty: "商品清单").
+    virtual goodspicker::Sql listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const;
+    // One goods selected (curGoodsSn set): the repeat question, then the line dialog.
+    virtual void selectOne(double stock);
+    // A double-click with cs_tmzdsc on: the goods at default values.
+    virtual void quickAdd(const QString &goodsSn, double stock);
+    // "添加新商品": the goods entry, then the new goods through the line dialog.
+    virtual void newGoods();
+    // The kind's line dialog in the mode; false when none is registered.
+    bool execLineDialog(const QString &mode);
+
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -122,8 +144,6 @@ private:
     void loadList(int tab, const QString &orderBy);
     void selectFirstLeafClass();
     void applyFormats();
-    // The kind's line dialog in the mode; false when none is registered.
-    bool execLineDialog(const QString &mode);
     void closeQueries();
     bool askRepeat();
 

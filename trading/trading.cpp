@@ -5,6 +5,9 @@
 #include "trading/cgjh_sele.h"
 #include "trading/cgjh_add.h"
 #include "trading/spxs.h"
+#include "trading/spxs_add2.h"
+#include "trading/spxs_clsele.h"
+#include "trading/spxs_sele2.h"
 #include "trading/lineimportwindow.h"
 #include "trading/wxcx.h"
 
@@ -19,6 +22,9 @@ void registerWindows()
     modules::registerClass<TF_Cgjh_Import>("TF_Cgjh_Import");
     modules::registerClass<TF_Spxs_Import>("TF_Spxs_Import");
     modules::registerClass<TF_Wxcx>("TF_Wxcx");
+    modules::registerClass<TF_Spxs_Add2>("TF_Spxs_Add2");
+    modules::registerClass<TF_Spxs_Sele2>("TF_Spxs_Sele2");
+    modules::registerClass<TF_Spxs_Clsele>("TF_Spxs_Clsele");
 }
 
 } // namespace trading
