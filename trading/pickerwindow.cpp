@@ -53,6 +53,11 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
                            static_cast<QWidget *>(ui->btnAdd)})
             w->hide();
     }
+    // One goods at a time: no hint on selecting several.
+    if (kind.singleSelect) {
+        ui->lStep2->hide();
+        ui->lStep2Text->hide();
+    }
     ui->classSplitter->setStretchFactor(1, 1);
     ui->classSplitter->setSizes({160, 400});
     ui->DBTreeView->setMinimumWidth(120);

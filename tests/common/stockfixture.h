@@ -43,4 +43,10 @@ void customerReturn(const QString &number, const QString &customerSn, const QStr
                     double paid);
 void customerReturnLine(const QString &number, const QString &goodsSn, double qty, double price, double cost);
 
+// Every row of a select: columns as texts joined by ":", rows by "/".
+QString rows(const QString &sql, const db::Params &p = {});
+// The sale window's parameters as the sale tests start from: entry date and received
+// amount by default, stock rule off, no rounding, no print on save, sale prices shown.
+void saleDefaults();
+
 } // namespace stockfixture

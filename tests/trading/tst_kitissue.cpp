@@ -26,6 +26,7 @@
 #include <QtTest>
 
 using stockfixture::row;
+using stockfixture::rows;
 using stockfixture::value;
 
 namespace {
@@ -33,19 +34,6 @@ namespace {
 const QString kShort = QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?");
 const QString kNoStock = QStringLiteral("库存为零不能销售！");
 const QString kNotPositive = QStringLiteral("数量不能为0或负数，重新输入！");
-
-QString rows(const QString &sql, const db::Params &p = {})
-{
-    const RowSet r = db::readRows(sql, p);
-    QStringList out;
-    for (int i = 0; i < r.rowCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < r.columnCount(); ++c)
-            cells << r.text(i, c);
-        out << cells.join(QLatin1Char(':'));
-    }
-    return out.join(QLatin1Char('/'));
-}
 
 void component(const QString &kit, const QString &goods, double perSet)
 {
@@ -62,14 +50,7 @@ private slots:
     void init()
     {
         stockfixture::freshSession();
-        menuOpen = QStringLiteral("0");
-        SysPara.cs_shdj = QStringLiteral("False");
-        SysPara.cs_djrq = QStringLiteral("0");
-        SysPara.cs_xsje = QStringLiteral("0");
-        SysPara.cs_kc = QStringLiteral("False");
-        SysPara.cs_zjews = QStringLiteral("False");
-        SysPara.cs_djzddy = QStringLiteral("False");
-        showSalePrice = true;
+        stockfixture::saleDefaults();
         // Kits: K (stock 4) of 2 C and 1 D per set; Z (stock 0) of 1 C; E (stock 3) without components.
         stockfixture::goods(QStringLiteral("K"), 4, 50);
         stockfixture::goods(QStringLiteral("Z"), 0, 10);

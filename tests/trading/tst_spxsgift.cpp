@@ -26,6 +26,7 @@
 #include <QtTest>
 
 using stockfixture::row;
+using stockfixture::rows;
 using stockfixture::value;
 
 namespace {
@@ -33,20 +34,6 @@ namespace {
 const QString kRepeat = QStringLiteral("该商品已加入，不能重复加入！");
 const QString kNotPositive = QStringLiteral("数量不能为0或负数，重新输入！");
 const QString kGiftShort = QStringLiteral("库存数量小于赠送数量，赠送后将产生负库存，继续赠送吗?");
-
-// Rows of a select, columns joined by ":", rows by "/".
-QString rows(const QString &sql, const db::Params &p = {})
-{
-    const RowSet r = db::readRows(sql, p);
-    QStringList out;
-    for (int i = 0; i < r.rowCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < r.columnCount(); ++c)
-            cells << r.text(i, c);
-        out << cells.join(QLatin1Char(':'));
-    }
-    return out.join(QLatin1Char('/'));
-}
 
 QStringList listed(DataGrid *g)
 {
@@ -97,18 +84,11 @@ private slots:
     void init()
     {
         stockfixture::freshSession();
-        menuOpen = QStringLiteral("0");
-        SysPara.cs_shdj = QStringLiteral("False");
-        SysPara.cs_djrq = QStringLiteral("0");
-        SysPara.cs_xsje = QStringLiteral("0");
-        SysPara.cs_kc = QStringLiteral("False");
-        SysPara.cs_zjews = QStringLiteral("False");
-        SysPara.cs_djzddy = QStringLiteral("False");
+        stockfixture::saleDefaults();
         SysPara.cs_tmzdsc = QStringLiteral("False");
         SysPara.cs_hcj = QStringLiteral("True");
         SysPara.cs_activate = QStringLiteral("False");
         SysPara.cs_possk = QStringLiteral("True");
-        showSalePrice = true;
         // Gift goods: G1 (10 at 2.5), G2 (none), G3 (0.5); N is sold, never given.
         stockfixture::goods(QStringLiteral("G1"), 10, 2.5);
         stockfixture::goods(QStringLiteral("G2"), 0, 1);
