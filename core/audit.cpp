@@ -40,7 +40,7 @@ struct Posting {
 // at 0 or below), last purchase price, purchase count and supplier.
 void goodsAfterCj(const LedgerRow &r, const QString &supplier)
 {
-    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price);
+    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0000005, amountDecimals);
     db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)+1,"
                               "g_scjj=?,ghs_sn=? where g_sn=?"),
                {avg, r.qty, r.price, supplier, r.goods});
@@ -50,7 +50,7 @@ void goodsAfterCj(const LedgerRow &r, const QString &supplier)
 // CT: the same with the negative row, the purchase count down, the last price kept.
 void goodsAfterCt(const LedgerRow &r, const QString &supplier)
 {
-    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price);
+    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0000005, amountDecimals);
     db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)-1,"
                               "ghs_sn=? where g_sn=?"),
                {avg, r.qty, supplier, r.goods});
@@ -92,6 +92,113 @@ const Posting &postingOf(const QString &kind)
         if (kind == QLatin1String(p.kind))
             return p;
     throw DbError(QStringLiteral("未知的单据类型：") + kind);
+}
+
+// How a production, department or stocktaking kind posts: no party row; the expressions of
+// its ledger rows over lines b, header c and goods d, and its goods statement.
+struct StockPosting {
+    const char *kind, *flag;
+    const char *price, *qty, *amount, *sysl;   // price per entry unit unless perBase; a null
+                                                // amount: the price times the quantity at 2 places
+    bool perBase;                               // the price is already per base unit
+    const char *party, *partyName, *note, *tph, *pjjj, *id2;
+    const char *linesBefore;                    // assignments made on the lines first, or null
+    void (*goods)(const LedgerRow &row);
+    QString (*log)(const QString &number, int n);
+};
+
+// SC: stock in at the row's cost; the average rounded "+0.0005" at 2 places (the row's
+// cost when the stock stays at 0 or below), purchase count up, last production cost.
+void goodsAfterSc(const LedgerRow &r)
+{
+    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0005, 2);
+    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)+1,"
+                              "g_scjj=? where g_sn=?"),
+               {avg, r.qty, r.price, r.goods});
+}
+
+// ST: the negative row takes its value out of the stock value; purchase count down.
+void goodsAfterSt(const LedgerRow &r)
+{
+    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0000005, amountDecimals);
+    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)-1 "
+                              "where g_sn=?"),
+               {avg, r.qty, r.goods});
+}
+
+// LY and LT: stock out by the row (a return's row is negative); the average stays.
+void goodsAfterLy(const LedgerRow &r)
+{
+    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-? where g_sn=?"), {r.qty, r.goods});
+}
+
+// LT: the issue line the return points at gains the returned quantity in its own unit.
+void goodsAfterLt(const LedgerRow &r)
+{
+    goodsAfterLy(r);
+    db::runSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=COALESCE(ly_hhsl,0)-? where id=?"), {r.qty / r.factor, r.id2});
+}
+
+// PD: the difference counted goes into the stock; the average stays.
+void goodsAfterPd(const LedgerRow &r)
+{
+    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)+? where g_sn=?"), {r.qty, r.goods});
+}
+
+QString stockLog(const char *head, const QString &number, const char *middle, int n, const char *tail)
+{
+    return QString::fromUtf8(head) + number + QString::fromUtf8(middle) + count(n) + QString::fromUtf8(tail);
+}
+
+const StockPosting *stockPostingOf(const QString &kind)
+{
+    // The department's name as it stands (empty when the department is gone).
+    static constexpr const char *DEPT_NAME = "COALESCE((select e.de_name from jxc_dept e where e.de_sn=c.de_sn LIMIT 1),'')";
+    static constexpr const char *PD_DIFF = "(COALESCE(b.pd_sl,0)-COALESCE(b.kc_sl,0))";
+    static const StockPosting postings[] = {
+        {"SC", "sc", "b.sc_dj", "b.sc_zsl", "b.sc_zje", "b.sc_zsl", false, "c.de_sn", DEPT_NAME, "c.sc_note", "b.t_ph",
+         "d.g_pjjj", "b.id2", "id2=id", goodsAfterSc,
+         [](const QString &no, int n) { return stockLog("生产入库单", no, "通过审核，共", n, "种商品"); }},
+        {"ST", "st", "b.sc_dj", "-1*b.sc_zsl", "-1*b.sc_zje", "b.sc_zsl", false, "c.de_sn", DEPT_NAME, "c.sc_note",
+         "b.t_ph", "d.g_pjjj", "b.id2", "id2=id", goodsAfterSt,
+         [](const QString &no, int n) { return stockLog("生产退库单", no, "通过审核，共", n, "种商品"); }},
+        {"LY", "ly", "b.ly_dj", "b.ly_zsl", "b.ly_zje", "b.ly_zsl", false, "c.de_sn", DEPT_NAME, "c.ly_note", "b.t_ph",
+         "d.g_pjjj", "b.id2", "id2=id,ly_qxsl=0,ly_hhsl=0", goodsAfterLy,
+         [](const QString &no, int n) { return stockLog("部门领用单", no, "通过审核，共", n, "种商品"); }},
+        {"LT", "lt", "b.ly_dj", "-1*b.ly_zsl", "-1*b.ly_zje", "b.ly_zsl", false, "c.de_sn", DEPT_NAME, "c.ly_note",
+         "b.t_ph", "d.g_pjjj", "b.id2", nullptr, goodsAfterLt,
+         [](const QString &no, int n) { return stockLog("部门退回单", no, "通过审核，共", n, "种商品"); }},
+        // The stocktaking posts each line's difference at the goods' current cost.
+        {"PD", "pd", "d.g_pjjj", PD_DIFF, nullptr, PD_DIFF, true, "d.ghs_sn", "'库存盘点'", "'库存盘点'", "''",
+         "0", "NULL", nullptr, goodsAfterPd,
+         [](const QString &no, int n) { return stockLog("库存盘点单通过", no, "审核，共", n, "个商品"); }},
+    };
+    for (const StockPosting &p : postings)
+        if (kind == QLatin1String(p.kind))
+            return &p;
+    return nullptr;
+}
+
+// One stock-ledger row per line, in line order, from one insert-select over the header of
+// the given id (so that a second header of the number can never post a line twice).
+QString stockLedgerInsertSql(const StockDocKind &k, const StockPosting &p)
+{
+    const QString factor = dialect::safeDivisor(QStringLiteral("b.g_zhxs"));
+    const QString price = QString::fromLatin1(p.price) + (p.perBase ? QString() : QLatin1Char('/') + factor);
+    QString amount = QString::fromLatin1(p.amount);
+    if (amount == QLatin1String(nullptr))
+        amount = dialect::round(QStringLiteral("d.g_pjjj*") + QString::fromLatin1(p.qty), 2);
+    return QStringLiteral(
+               "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
+               "gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,t_ph,gl_note,gl_kc,gl_kczje,"
+               "gl_pjjj,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,id2) "
+               "select '%1',b.gl_djh,c.%2,b.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,%3,"
+               "%4,%5,0,b.a_name,%6,%7,%8,'',0,%9,%10,0,0,"
+               "%11,CAST(? AS VARCHAR(32)),CAST(? AS VARCHAR(32)),0,0,%12 "
+               "from %13 b,%14 c,jxc_goods d where b.gl_djh=? and c.id=? and d.g_sn=b.g_sn order by b.id")
+        .arg(QLatin1String(p.flag), k.date, price, QString::fromLatin1(p.qty), amount, QString::fromLatin1(p.party),
+             QString::fromUtf8(p.partyName), QString::fromLatin1(p.sysl), QString::fromLatin1(p.tph))
+        .arg(QString::fromUtf8(p.note), QString::fromLatin1(p.pjjj), QString::fromLatin1(p.id2), k.lines, k.header);
 }
 
 QString partyTable(const StockDocKind &k)
@@ -139,15 +246,33 @@ void rememberPrice(const QString &customer, const LedgerRow &r)
                    {r.goods, customer, r.price, today, curAdmin});
 }
 
-int post(const QString &kind, const QString &number)
+// The posting of a production, department or stocktaking document: its ledger rows, then
+// the goods row by row, each goods item's ledger re-run, and the log.
+int postStock(const StockDocKind &k, const StockPosting &p, const QString &number)
 {
-    const StockDocKind &k = stockDocKindOrThrow(kind);
-    const Posting &p = postingOf(kind);
-    Transaction tx;
-    postinglocks::lockDocument(kind, number);
-    const QString refusal = checkPostable(kind, number);
-    if (!refusal.isEmpty())
-        throw AuditRefusal{refusal};
+    const QString headerId = db::getSqlValue(QStringLiteral("select id from ") + k.header +
+                                                 QStringLiteral(" where gl_djh=? order by id LIMIT 1"),
+                                             {number});
+    if (p.linesBefore)
+        db::runSql(QStringLiteral("update ") + k.lines + QStringLiteral(" set ") + QString::fromLatin1(p.linesBefore) +
+                       QStringLiteral(" where gl_djh=?"),
+                   {number});
+    const qint64 lastBefore = db::getSqlValue(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
+    db::runSql(stockLedgerInsertSql(k, p), {curAdmin, todayText(), number, headerId.toLongLong()});
+    const QVector<LedgerRow> rows =
+        k.prefix == QLatin1String("LT") ? returnRows(number, lastBefore) : postedRows(number, lastBefore);
+    for (const LedgerRow &r : rows) {
+        p.goods(r);
+        recalcGoodsList(QString::number(r.id), QStringLiteral("0"));
+    }
+    writeLog(p.log(number, rows.size()));
+    return rows.size();
+}
+
+// The posting of a trading document: the party row with its running balance, the ledger
+// rows, the goods, their re-runs, the customer's prices and the log.
+int postTrading(const StockDocKind &k, const Posting &p, const QString &number)
+{
     const RowSet h = db::readRows(QStringLiteral("select id,%1,%2,%3,%4,%5,%6,a_name from %7 where gl_djh=? order by id LIMIT 1")
                                       .arg(k.party, k.due, k.paid, k.jsfs, k.date, k.note, k.header),
                                   {number});
@@ -181,13 +306,27 @@ int post(const QString &kind, const QString &number)
     for (const LedgerRow &r : rows) {
         p.goods(r, party);
         recalcGoodsList(QString::number(r.id), QStringLiteral("0"));
-        if (kind == QLatin1String("XS"))
+        if (k.prefix == QLatin1String("XS"))
             rememberPrice(party, r);
     }
 
     writeLog(p.log(number, rows.size()));
-    tx.commit();
     return rows.size();
+}
+
+int post(const QString &kind, const QString &number)
+{
+    const StockDocKind &k = stockDocKindOrThrow(kind);
+    const StockPosting *stock = stockPostingOf(kind);
+    const Posting *trading = stock ? nullptr : &postingOf(kind);
+    Transaction tx;
+    postinglocks::lockDocument(kind, number);
+    const QString refusal = checkPostable(kind, number);
+    if (!refusal.isEmpty())
+        throw AuditRefusal{refusal};
+    const int n = stock ? postStock(k, *stock, number) : postTrading(k, *trading, number);
+    tx.commit();
+    return n;
 }
 
 bool differs(double a, double b) { return roundHalfAway(a - b, 6) != 0; }
@@ -197,8 +336,8 @@ bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h
 {
     db::Fields set{{k.status, 1}, {k.checker, curAdmin}, {k.chkrq, todayText()}};
     const bool trading = k.prefix == QLatin1String("CJ") || k.prefix == QLatin1String("XS");
-    const double due = h.number(0, k.due);
     if (trading) {
+        const double due = h.number(0, k.due);
         const int jsfs = v.jsfs ? *v.jsfs : h.text(0, k.jsfs).toInt();
         const double paid = v.paid ? *v.paid : h.number(0, k.paid);
         double yhje = jsfs == 0 ? due - paid : (v.paid ? 0.0 : h.number(0, k.yhje));
@@ -210,7 +349,7 @@ bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h
             }
         }
         set << std::make_pair(k.yhje, QVariant(yhje));
-    } else if (v.paid) {
+    } else if (v.paid && !k.paid.isEmpty()) {
         set << std::make_pair(k.paid, QVariant(-*v.paid));
     }
     if (v.note)
@@ -229,8 +368,11 @@ bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h
 
 // Balances a document settled by the amount paid whose paid amount differs from its due
 // amount. Balancing twice changes nothing, so a document balanced at its save is safe.
-void balanceDiscount(const StockDocKind &k, const QString &number, double due)
+void balanceDiscount(const StockDocKind &k, const QString &number, const RowSet &pending)
 {
+    if (k.jsfs.isEmpty())
+        return;
+    const double due = pending.number(0, k.due);
     const RowSet h = db::readRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? and %4=1 order by id LIMIT 1")
                                       .arg(k.jsfs, k.paid, k.header, k.status),
                                   {number});
@@ -252,13 +394,23 @@ enum class Step { Go, Refused, Declined, Ask };
 // The conditions an audit must meet; a refusal text is shown by the caller.
 Step check(const StockDocKind &k, const QString &number, const QString &date, Checks &c, QString *refusal)
 {
-    *refusal = checkPdBeforeAudit(number, date);
-    if (*refusal != QLatin1String("ok"))
-        return Step::Refused;
+    // A stocktaking is barred by business dated after it; every other document by a
+    // stocktaking dated after it.
+    if (k.prefix == QLatin1String("PD")) {
+        *refusal = getPdMsg(number, date);
+        if (!refusal->isEmpty())
+            return Step::Refused;
+    } else {
+        *refusal = checkPdBeforeAudit(number, date);
+        if (*refusal != QLatin1String("ok"))
+            return Step::Refused;
+    }
     *refusal = checkPostable(k.prefix, number);
     if (!refusal->isEmpty())
         return Step::Refused;
-    if (k.prefix == QLatin1String("CT") || k.prefix == QLatin1String("XS")) {
+    static const QStringList stockOut = {QStringLiteral("CT"), QStringLiteral("XS"), QStringLiteral("ST"),
+                                         QStringLiteral("LY")};
+    if (stockOut.contains(k.prefix)) {
         const QString text = checkStockShort(number, k.prefix);
         if (!text.isEmpty()) {
             *refusal = text;
@@ -297,7 +449,8 @@ QString noDocumentText(const QString &number) { return QStringLiteral("单据‘
 QString checkPostable(const QString &kind, const QString &number)
 {
     const StockDocKind &k = stockDocKindOrThrow(kind);
-    const RowSet h = db::readRows(QStringLiteral("select ") + k.party + QStringLiteral(" from ") + k.header +
+    const RowSet h = db::readRows(QStringLiteral("select ") + (k.party.isEmpty() ? QStringLiteral("id") : k.party) +
+                                      QStringLiteral(" from ") + k.header +
                                       QStringLiteral(" where gl_djh=? order by id LIMIT 1"),
                                   {number});
     if (h.rowCount() == 0)
@@ -310,6 +463,9 @@ QString checkPostable(const QString &kind, const QString &number)
                                                  QStringLiteral(" where gl_djh=? and g_sn is null LIMIT 1"),
                                              {number}).isEmpty())
         return QStringLiteral("单据中的商品“") + goods + QStringLiteral("”已不存在，不能审核！");
+    // Departments post no party row: a department gone leaves its name empty.
+    if (k.partyKind.isEmpty())
+        return QString();
     const QString party = h.text(0, 0);
     const bool supplier = k.partyKind == QLatin1String("ghs");
     if (db::getSqlValue(QStringLiteral("select count(*) from ") + partyTable(k) + QStringLiteral(" where ") + k.party +
@@ -324,12 +480,16 @@ int auditCgjh(const QString &number) { return post(QStringLiteral("CJ"), number)
 int auditCgth(const QString &number) { return post(QStringLiteral("CT"), number); }
 int auditSpxs(const QString &number) { return post(QStringLiteral("XS"), number); }
 int auditXsth(const QString &number) { return post(QStringLiteral("XT"), number); }
+int auditScrk(const QString &number) { return post(QStringLiteral("SC"), number); }
+int auditSctk(const QString &number) { return post(QStringLiteral("ST"), number); }
+int auditBmly(const QString &number) { return post(QStringLiteral("LY"), number); }
+int auditBmth(const QString &number) { return post(QStringLiteral("LT"), number); }
+int auditKcpd(const QString &number) { return post(QStringLiteral("PD"), number); }
 
 AuditResult auditDocument(const QString &kind, const QString &chosenNumber, const AuditValues &given)
 {
     QString number = chosenNumber;
     const StockDocKind &k = stockDocKindOrThrow(kind);
-    postingOf(kind);   // only the four trading kinds
     AuditValues values = given;
     if (values.paid && textutil::strToBool(SysPara.cs_zjews))
         values.paid = roundHalfAway(*values.paid, 2);
@@ -401,7 +561,7 @@ AuditResult auditDocument(const QString &kind, const QString &chosenNumber, cons
             db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
                            QStringLiteral("=0 and gl_djh=?"),
                        {number});
-            balanceDiscount(k, number, h.number(0, k.due));
+            balanceDiscount(k, number, h);
             try {
                 post(kind, number);
             } catch (const AuditRefusal &r) {

@@ -16,6 +16,15 @@ QString checkPdBeforeAudit(const QString &number, const QString &date)
     return QStringLiteral("ok");
 }
 
+QString getPdMsg(const QString &number, const QString &date)
+{
+    if (db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_kdrq>? LIMIT 1"), {date})
+            .isEmpty())
+        return QString();
+    return QStringLiteral("在【") + date + QStringLiteral("】日期之后已发生业务，不能盘点，该盘点单 ") + number +
+           QStringLiteral(" 已作废！") + QStringLiteral("\r\n\r\n");
+}
+
 QString checkPdBeforeUnaudit(const QString &number)
 {
     const RowSet last = db::readRows(QStringLiteral("select id,gl_kdrq from jxc_goodslist where gl_djh=? "

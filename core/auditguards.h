@@ -7,6 +7,9 @@
 
 // "ok", or why a document of that date may not be audited (a stocktaking after it).
 QString checkPdBeforeAudit(const QString &number, const QString &date);
+// Empty, or why the stocktaking of that date may not be audited: business dated after it
+// (the text ends in a blank line, so that several can be joined).
+QString getPdMsg(const QString &number, const QString &date);
 // "ok", or why the document's audit may not be cancelled (a stocktaking posted after it).
 QString checkPdBeforeUnaudit(const QString &number);
 // Empty text when every goods of the document has enough stock; else, for the lowest

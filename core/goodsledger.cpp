@@ -33,13 +33,29 @@ QVector<LedgerRow> postedRows(const QString &number, qint64 afterId)
     return rows;
 }
 
-double averageAfter(const QString &goods, double qty, double amount, double price)
+QVector<LedgerRow> returnRows(const QString &number, qint64 afterId)
+{
+    QVector<LedgerRow> rows;
+    QSqlQuery it = db::openSelect(QStringLiteral("select a.id,a.g_sn,a.gl_sl,a.gl_zje,a.gl_dj,a.id2,"
+                                                 "(select b.g_zhxs from jxc_bmlysp b where b.gl_djh=a.gl_djh and "
+                                                 "b.id2=a.id2 order by b.id LIMIT 1) from jxc_goodslist a "
+                                                 "where a.g_sn<>'00000000' and a.gl_djh=? and a.id>? order by a.id"),
+                                  {number, afterId});
+    while (it.next()) {
+        const double factor = it.value(6).toDouble();
+        rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(), it.value(3).toDouble(),
+                     it.value(4).toDouble(), it.value(5).toLongLong(), factor == 0 ? 1.0 : factor});
+    }
+    return rows;
+}
+
+double averageAfter(const QString &goods, double qty, double amount, double price, double nudge, int places)
 {
     const StockCost g = stockCost(goods);
     const double stock = g.stock + qty;
     if (stock <= 0)
         return price;
-    return displayformat::roundHalfAway((g.stock * g.average + amount) / stock + 0.0000005, amountDecimals);
+    return displayformat::roundHalfAway((g.stock * g.average + amount) / stock + nudge, places);
 }
 
 BackOut backOutAverage(const QString &goods, double qty, double amount, double nudge, int places)

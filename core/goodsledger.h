@@ -18,10 +18,15 @@ struct LedgerRow {
 // The document's ledger rows after the given id, discount goods left out, in id order.
 QVector<LedgerRow> postedRows(const QString &number, qint64 afterId = 0);
 
+// A department return's rows after the given id with the unit factor of their line (0 or
+// none counts as 1), in id order.
+QVector<LedgerRow> returnRows(const QString &number, qint64 afterId = 0);
+
 // The goods' average after a cost-bearing row is posted: the stock value plus the row's
-// amount over the new stock, rounded to the amount decimals; the row's own price when the
-// new stock is 0 or less.
-double averageAfter(const QString &goods, double qty, double amount, double price);
+// amount over the new stock, plus `nudge`, rounded to `places`; the row's own price when
+// the new stock is 0 or less. Purchases and reworks use 0.0000005 at the amount decimals,
+// production receipts 0.0005 at 2 places.
+double averageAfter(const QString &goods, double qty, double amount, double price, double nudge, int places);
 
 // The goods' average after a cost-bearing row is taken back, while the stock left stays
 // above 0: (stock value − amount) / (stock − quantity) + nudge, rounded to `places`.

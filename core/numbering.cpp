@@ -54,11 +54,12 @@ QString djhForStem(const QString &table, const QString &column, const QString &p
     return nextNumber(stem, highest);
 }
 
-// The audit's repair knows the purchase and sale kinds only.
+// The audit's repair knows the stock documents, not the registrations.
 DocTables tablesOf(const QString &kind)
 {
     static const QStringList kinds = {QStringLiteral("CJ"), QStringLiteral("CT"), QStringLiteral("XS"),
-                                      QStringLiteral("XT")};
+                                      QStringLiteral("XT"), QStringLiteral("SC"), QStringLiteral("ST"),
+                                      QStringLiteral("LY"), QStringLiteral("LT"), QStringLiteral("PD")};
     if (!kinds.contains(kind))
         throw DbError(QStringLiteral("未知的单据类型：") + kind);
     return docTablesOf(kind);

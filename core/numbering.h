@@ -18,7 +18,8 @@ QString getDjhByDate(const QString &table, const QString &column, const QString 
 // The number is stored, and only on other operators' rows.
 bool isDjhTaken(const QString &table, const QString &column, const QString &number);
 
-// Makes the number denote one document before it is audited (kinds CJ, CT, XS, XT):
+// Makes the number denote one document before it is audited (kinds CJ CT XS XT SC ST LY
+// LT PD):
 // other operators' pending copies move, with their lines, to fresh numbers of their own
 // date; surplus pending copies of one operator are deleted. Runs in one transaction.
 // The number stays with the operator whose draft was entered first, or, given keepId (a

@@ -80,23 +80,6 @@ void reversePd(const LedgerRow &r)
     db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-? where g_sn=?"), {r.qty, r.goods});
 }
 
-// A department return's rows with the unit factor of their line (0 or none counts as 1).
-QVector<LedgerRow> returnRows(const QString &number)
-{
-    QVector<LedgerRow> rows;
-    QSqlQuery it = db::openSelect(QStringLiteral("select a.id,a.g_sn,a.gl_sl,a.gl_zje,a.gl_dj,a.id2,"
-                                                 "(select b.g_zhxs from jxc_bmlysp b where b.gl_djh=a.gl_djh and "
-                                                 "b.id2=a.id2 order by b.id LIMIT 1) from jxc_goodslist a "
-                                                 "where a.g_sn<>'00000000' and a.gl_djh=? order by a.id"),
-                                  {number});
-    while (it.next()) {
-        const double factor = it.value(6).toDouble();
-        rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(), it.value(3).toDouble(),
-                     it.value(4).toDouble(), it.value(5).toLongLong(), factor == 0 ? 1.0 : factor});
-    }
-    return rows;
-}
-
 struct CancelKind {
     const char *prefix;
     const char *module;

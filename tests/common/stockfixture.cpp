@@ -133,6 +133,75 @@ void customerReturnLine(const QString &number, const QString &goodsSn, double qt
                    {"th_zsl", qty}, {"g_zhxs", 1}, {"th_cbj", cost}, {"th_zcb", qty * cost}, {"a_name", op}});
 }
 
+void department(const QString &sn)
+{
+    db::insertRow(QStringLiteral("jxc_dept"), {{"de_sn", sn}, {"de_name", QStringLiteral("部门") + sn}});
+}
+
+namespace {
+int returnSign(const QString &number) { return number.startsWith(QLatin1String("ST")) || number.startsWith(QLatin1String("LT")) ? -1 : 1; }
+}
+
+void productionDoc(const QString &number, const QString &deptSn, const QString &date)
+{
+    db::insertRow(QStringLiteral("jxc_scrkd"),
+                  {{"gl_djh", number}, {"de_sn", deptSn}, {"ghs_sn", ""}, {"sc_rq", date}, {"sc_yfje", 0}, {"sc_sfje", 0},
+                   {"sc_status", 0}, {"sc_checker", ""}, {"sc_chkrq", ""}, {"sc_flag", returnSign(number)},
+                   {"sc_note", QStringLiteral("备注")}, {"a_name", op}});
+}
+
+qint64 productionLine(const QString &number, const QString &goodsSn, double qty, double price, double factor)
+{
+    const qint64 id = db::insertRow(QStringLiteral("jxc_scrksp"),
+                                    {{"gl_djh", number}, {"g_sn", goodsSn}, {"sc_sl", qty}, {"sc_dj", price},
+                                     {"sc_zje", qty * price}, {"sc_zsl", qty * factor}, {"g_zhxs", factor},
+                                     {"sc_flag", returnSign(number)}, {"a_name", op}, {"t_ph", QStringLiteral("行备注")}});
+    db::runSql(QStringLiteral("update jxc_scrkd set sc_yfje=(select sum(sc_zje) from jxc_scrksp where gl_djh=?)*?,"
+                              "sc_sfje=(select sum(sc_zje) from jxc_scrksp where gl_djh=?)*? where gl_djh=?"),
+               {number, returnSign(number), number, returnSign(number), number});
+    return id;
+}
+
+void departmentDoc(const QString &number, const QString &deptSn, const QString &date)
+{
+    db::insertRow(QStringLiteral("jxc_bmlyd"),
+                  {{"gl_djh", number}, {"de_sn", deptSn}, {"ly_rq", date}, {"ly_sl", 0}, {"ly_zje", 0}, {"ly_status", 0},
+                   {"ly_checker", ""}, {"ly_chkrq", ""}, {"ly_flag", returnSign(number)},
+                   {"ly_note", QStringLiteral("备注")}, {"a_name", op}});
+}
+
+qint64 departmentLine(const QString &number, const QString &goodsSn, double qty, double price, double factor,
+                      qint64 issueLine, const QString &issueNumber)
+{
+    const qint64 id = db::insertRow(QStringLiteral("jxc_bmlysp"),
+                                    {{"gl_djh", number}, {"g_sn", goodsSn}, {"ly_sl", qty}, {"ly_dj", price},
+                                     {"ly_zje", qty * price}, {"ly_zsl", qty * factor}, {"g_zhxs", factor},
+                                     {"ly_flag", returnSign(number)}, {"ly_hhsl", 0}, {"ly_qxsl", 0},
+                                     {"id2", issueLine}, {"gl_djh2", issueNumber}, {"a_name", op},
+                                     {"t_ph", QStringLiteral("行备注")}});
+    db::runSql(QStringLiteral("update jxc_bmlyd set ly_sl=(select sum(ly_zsl) from jxc_bmlysp where gl_djh=?),"
+                              "ly_zje=(select sum(ly_zje) from jxc_bmlysp where gl_djh=?)*? where gl_djh=?"),
+               {number, number, returnSign(number), number});
+    return id;
+}
+
+void stocktaking(const QString &number, const QString &date)
+{
+    db::insertRow(QStringLiteral("jxc_kcpd"), {{"gl_djh", number}, {"pd_rq", date}, {"pd_sl", 0}, {"kc_sl", 0},
+                                               {"pd_status", 0}, {"pd_checker", ""}, {"pd_chkrq", ""},
+                                               {"pd_note", QStringLiteral("备注")}, {"a_name", op}});
+}
+
+qint64 stocktakingLine(const QString &number, const QString &goodsSn, double counted, double book)
+{
+    const qint64 id = db::insertRow(QStringLiteral("jxc_kcpdsp"), {{"gl_djh", number}, {"g_sn", goodsSn}, {"pd_sl", counted},
+                                                                   {"kc_sl", book}, {"a_name", op}});
+    db::runSql(QStringLiteral("update jxc_kcpd set pd_sl=(select sum(pd_sl) from jxc_kcpdsp where gl_djh=?),"
+                              "kc_sl=(select sum(kc_sl) from jxc_kcpdsp where gl_djh=?) where gl_djh=?"),
+               {number, number, number});
+    return id;
+}
+
 QString rows(const QString &sql, const db::Params &p)
 {
     const RowSet r = db::readRows(sql, p);

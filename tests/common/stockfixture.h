@@ -43,6 +43,22 @@ void customerReturn(const QString &number, const QString &customerSn, const QStr
                     double paid);
 void customerReturnLine(const QString &number, const QString &goodsSn, double qty, double price, double cost);
 
+// A department.
+void department(const QString &sn);
+// Pending production and department documents: header (kind SC, ST, LY or LT; the flag,
+// and the totals from the lines, signed for the return kinds, follow the kind), then lines
+// (quantity in the entry unit, factor to the base unit, price per entry unit). A return
+// line points at the issue line it returns (issueLine, the issue's number). Each line
+// builder returns the line's id and keeps the header's totals up to date.
+void productionDoc(const QString &number, const QString &deptSn, const QString &date);
+qint64 productionLine(const QString &number, const QString &goodsSn, double qty, double price, double factor = 1);
+void departmentDoc(const QString &number, const QString &deptSn, const QString &date);
+qint64 departmentLine(const QString &number, const QString &goodsSn, double qty, double price, double factor = 1,
+                      qint64 issueLine = 0, const QString &issueNumber = QString());
+// A pending stocktaking and its lines (counted and book quantity), the totals kept.
+void stocktaking(const QString &number, const QString &date);
+qint64 stocktakingLine(const QString &number, const QString &goodsSn, double counted, double book);
+
 // Every row of a select: columns as texts joined by ":", rows by "/".
 QString rows(const QString &sql, const db::Params &p = {});
 // The sale window's parameters as the sale tests start from: entry date and received
