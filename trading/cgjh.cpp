@@ -58,15 +58,7 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     useBarcodePanel();
 
     m_ghsPanel = new PartyPanel(PartyPanel::Kind::Suppliers, entryPage());
-    connect(m_ghsPanel, &PartyPanel::chosen, this, [this](const QString &sn, const QString &name) {
-        parts->tghs->setText(name);
-        curGhsSn = sn;
-    });
-    connect(parts->tghs, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_ghsPanel->tkey()->setText(t.trimmed());
-        m_ghsPanel->showFiltered(t.trimmed());
-        placeSupplierPanel();
-    });
+    m_ghsPanel->bindEntry(parts->tghs, &curGhsSn);
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Cgjh::btnSeleGhsClick);
     connect(parts->btnAddNew, &QPushButton::clicked, this, &TF_Cgjh::btnAddNewClick);
     connect(parts->btnInOut, &QPushButton::clicked, this, &TF_Cgjh::btnInOutClick);
@@ -74,10 +66,8 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
 
     // Keyboard entry: from the barcode to the supplier, note, paid amount, settlement and date.
     parts->comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_pending = new DocPending(kind(), pendingPage());
-    pendingPage()->layout()->addWidget(m_pending);
+    setUpListPages(m_pending, m_query);
     m_pending->lineTotals = &cgjh::updateCheckShdjYfje;
-    m_pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(kind(), headerId, this); };
     m_pending->addGoods = [this](const QString &) {
         addMode = QStringLiteral("cgjh_wsh");
         modules::exec(QStringLiteral("TF_Cgjh_Add"), this);
@@ -92,18 +82,6 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
         curGoodsSn.clear();
         addMode = QStringLiteral("cgjh");
     };
-    m_query = new DocQuery(kind(), queryPage());
-    queryPage()->layout()->addWidget(m_query);
-    m_query->exitWindow = [this] { btnCancelClick(); };
-    m_query->previewDocument = [this](const QString &number) {
-        trading::docprint::previewDocument(number, {kind().prefix}, this);
-    };
-    connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 1)
-            m_pending->enter(auditAllowed());
-        else if (page == 2)
-            m_query->enter(auditAllowed());
-    });
 
     QWidget::setTabOrder(tSptm(), parts->tghs);
     QWidget::setTabOrder(parts->tghs, tnote());
@@ -219,12 +197,7 @@ void TF_Cgjh::btnInOutClick()
     refreshEntry();
 }
 
-void TF_Cgjh::btnSeleGhsClick()
-{
-    m_ghsPanel->showFiltered(m_ghsPanel->tkey()->text().trimmed());
-    placeSupplierPanel();
-    m_ghsPanel->tkey()->setFocus();
-}
+void TF_Cgjh::btnSeleGhsClick() { m_ghsPanel->showForEntry(); }
 
 void TF_Cgjh::tSptmKeyDown()
 {
@@ -245,27 +218,8 @@ bool TF_Cgjh::windowKey(int key)
 {
     if (m_query->windowKey(key))
         return true;
-    if (m_ghsPanel->isVisible()) {
-        switch (key) {
-        case Qt::Key_F5:
-            m_ghsPanel->btnOKClick();
-            return true;
-        case Qt::Key_F9:
-            m_ghsPanel->btnModiClick();
-            return true;
-        case Qt::Key_F8:
-            m_ghsPanel->btnAddClick();
-            return true;
-        case Qt::Key_F2:
-            m_ghsPanel->tkey()->setFocus();
-            return true;
-        case Qt::Key_Escape:
-            m_ghsPanel->hide();
-            return true;
-        default:
-            return false;
-        }
-    }
+    if (m_ghsPanel->isVisible())
+        return m_ghsPanel->windowKey(key);
     if (key == Qt::Key_F9) {
         btnAddNewClick();
         return true;
@@ -285,11 +239,5 @@ void TF_Cgjh::closeQueries()
 void TF_Cgjh::resizeEvent(QResizeEvent *e)
 {
     DocWindow::resizeEvent(e);
-    placeSupplierPanel();
-}
-
-void TF_Cgjh::placeSupplierPanel()
-{
-    QWidget *page = entryPage();
-    m_ghsPanel->setGeometry(page->width() / 6, 40, page->width() * 2 / 3, qMax(200, page->height() - 120));
+    m_ghsPanel->place();
 }

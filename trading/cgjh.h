@@ -55,8 +55,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void placeSupplierPanel();
-
     Ui::TF_Cgjh *parts;
     PartyPanel *m_ghsPanel;
     DocPending *m_pending;

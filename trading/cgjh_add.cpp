@@ -45,34 +45,17 @@ bool TF_Cgjh_Add::pendingTarget() const { return addMode == QLatin1String("cgjh_
 
 QString TF_Cgjh_Add::targetNumber() const
 {
-    if (!F_Cgjh)
-        return QString();
-    return pendingTarget() ? F_Cgjh->pending()->selectedNumber() : F_Cgjh->number();
+    return documentNumber(F_Cgjh, F_Cgjh ? F_Cgjh->pending() : nullptr, pendingTarget());
 }
 
 QString TF_Cgjh_Add::targetParty() const
 {
     if (!pendingTarget())
         return curGhsSn;
-    if (!F_Cgjh)
-        return QString();
-    const DocPending *p = F_Cgjh->pending();
-    const int r = p->listGrid()->currentRow();
-    return r < 0 ? QString() : p->listQuery()->rows().text(r, QStringLiteral("ghs_sn"));
+    return pendingParty(F_Cgjh ? F_Cgjh->pending() : nullptr, QStringLiteral("ghs_sn"));
 }
 
 void TF_Cgjh_Add::copyIntoTarget()
 {
-    if (!F_Cgjh)
-        return;
-    const goodspicker::PickerKind &k = *kind().picker;
-    if (pendingTarget()) {
-        const QString number = targetNumber();
-        if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
-        return;
-    }
-    goodspicker::copyBasketVia(k, [](const std::function<void(const QString &)> &insert) {
-        F_Cgjh->writeEntryLines(insert);
-    });
+    copyIntoDocument(F_Cgjh, F_Cgjh ? F_Cgjh->pending() : nullptr, pendingTarget());
 }

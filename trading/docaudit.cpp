@@ -9,6 +9,7 @@
 #include "core/textutil.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 using namespace trading;
 
@@ -33,8 +34,16 @@ DocAuditDialog::DocAuditDialog(const DocWindowKind &kind, QWidget *parent)
         ui->lblPaid->setText(QStringLiteral("实收金额："));
         ui->tsfje->setObjectName(QStringLiteral("tssje"));
     }
-    ui->lblJsfs->setVisible(kind.settlement);
     ui->comJsfs->setVisible(kind.settlement);
+    // The returns always settle by remainder: the mode is shown as text.
+    ui->lblJsfs->setVisible(kind.settlement || kind.negativeHeaderAmounts);
+    if (!kind.settlement && kind.negativeHeaderAmounts) {
+        auto *fixed = new QLabel(kind.party == Party::Customer ? QStringLiteral("余款记入应收帐款")
+                                                               : QStringLiteral("余款记入应付帐款"),
+                                 this);
+        fixed->setObjectName(QStringLiteral("lJsfsText"));
+        ui->fields->replaceWidget(ui->comJsfs, fixed);
+    }
     connect(ui->btnOK, &QPushButton::clicked, this, &DocAuditDialog::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &DocAuditDialog::btnCancelClick);
 }
@@ -115,11 +124,18 @@ TF_Cgjh_Check::TF_Cgjh_Check(QWidget *parent) : DocAuditDialog(docWindowKind(QSt
     setObjectName(QStringLiteral("TF_Cgjh_Check"));
 }
 
+TF_Cgth_Check::TF_Cgth_Check(QWidget *parent) : DocAuditDialog(docWindowKind(QStringLiteral("CT")), parent)
+{
+    setObjectName(QStringLiteral("TF_Cgth_Check"));
+}
+
 AuditResult auditWithDialog(const DocWindowKind &kind, qint64 headerId, QWidget *parent)
 {
     std::unique_ptr<DocAuditDialog> d;
     if (kind.prefix == QLatin1String("CJ"))
         d = std::make_unique<TF_Cgjh_Check>(parent);
+    else if (kind.prefix == QLatin1String("CT"))
+        d = std::make_unique<TF_Cgth_Check>(parent);
     else
         d = std::make_unique<DocAuditDialog>(kind, parent);
     if (!d->setDocument(headerId))

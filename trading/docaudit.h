@@ -63,6 +63,15 @@ public:
     explicit TF_Cgjh_Check(QWidget *parent = nullptr);
 };
 
+// The purchase return's audit dialog: the amounts shown positive, the mode fixed to
+// "余款记入应付帐款", the note kept with its signs (safeText2).
+class TF_Cgth_Check : public DocAuditDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Cgth_Check(QWidget *parent = nullptr);
+};
+
 // Opens a kind's audit dialog on the pending header for this one use; returns the outcome
 // (Declined when it was closed without an audit or the header is gone).
 AuditResult auditWithDialog(const trading::DocWindowKind &kind, qint64 headerId, QWidget *parent);

@@ -61,7 +61,8 @@ QString listSql(const DocWindowKind &k)
     const PartyTable p = partyTable(k);
     QString owed;
     if (!d.due.isEmpty())
-        owed = QStringLiteral(",a.%1-a.%2-a.%3 as wfje").arg(d.due, d.paid, d.yhje);
+        owed = d.yhje.isEmpty() ? QStringLiteral(",a.%1-a.%2 as wfje").arg(d.due, d.paid)
+                                : QStringLiteral(",a.%1-a.%2-a.%3 as wfje").arg(d.due, d.paid, d.yhje);
     QString sql = QStringLiteral("select a.*,b.%1%2 from %3 a,%4 b where a.%5=b.%6 and a.%7=0")
                       .arg(p.name, owed, d.header, p.table, d.party, p.code, d.status);
     if (!d.flag.isEmpty())
@@ -167,7 +168,10 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     lv->addLayout(partyRow);
     m_lineGrid = new DataGrid(lower);
     m_lineGrid->setDataSet(m_linesQ);
-    const QString p = d.lines == QLatin1String("jxc_jhsp") ? QStringLiteral("jh_") : QString();
+    // The line columns share the prefix of the line amount (jh_zje: jh_dj, jh_sl).
+    const QString p = d.lines == QLatin1String("jxc_jhsp") || d.lines == QLatin1String("jxc_thsp")
+                          ? d.lineAmount.left(d.lineAmount.size() - 3)
+                          : QString();
     m_lineGrid->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
     m_lineGrid->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     m_lineGrid->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);

@@ -43,6 +43,10 @@ const QList<QueryKind> &queryKinds()
          {QStringLiteral("cj"), QStringLiteral("ct")}, QStringLiteral("采购入库"),
          QStringLiteral("供货商采购业务单据表"),
          QStringLiteral("cgjhdjb"), QStringLiteral("cgjhhzb"), QStringLiteral("cgjhmxb")},
+        {QStringLiteral("CT"), QStringLiteral("th_zsl"), QStringLiteral("th_zje"), QStringLiteral("ct"),
+         {QStringLiteral("ct")}, QStringLiteral("采购退货"),
+         QStringLiteral("供货商采购退货单据表"),
+         QStringLiteral("cgthdjb"), QStringLiteral("cgthhzb"), QStringLiteral("cgthmxb")},
     };
     return k;
 }
@@ -68,6 +72,16 @@ QString flagCondition(const StockDocKind &d, const QString &alias)
     return d.flag.isEmpty() ? QString() : QStringLiteral(" and %1.%2=%3").arg(alias, d.flag).arg(d.flagValue);
 }
 
+// The returns store their header amounts and ledger rows negative; the lists show them
+// as the amounts returned.
+QString sign(const DocWindowKind &k) { return k.negativeHeaderAmounts ? QStringLiteral("-1*") : QString(); }
+
+// The ledger row's quantity and amount as the lists show them.
+QString shownQtyAmount(const DocWindowKind &k)
+{
+    return QStringLiteral(",%1a.gl_sl as sl,%1a.gl_zje as zje").arg(sign(k));
+}
+
 const QueryKind &rowOf(const DocWindowKind &k)
 {
     const QueryKind *q = queryKind(k.prefix);
@@ -91,10 +105,11 @@ Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     const PartyTable p = partyTable(k);
     Sql s;
     s.params = {period::startValue(from), period::endValue(to)};
-    s.text = QStringLiteral("select a.gl_djh as djh,a.%1,a.%2 as rq,a.%3 as yfje,a.%4 as sfje,(a.%3-a.%4-a.%5) as wfje,"
-                            "a.%5 as yhje,'%6' as zflx,a.%7 as dnote,a.a_name,b.%8,b.%9,'1' as dsort,a.%10,a.%11")
-                 .arg(d.party, d.date, d.due, d.paid, d.yhje, rowOf(k).kindText, d.note, p.name, p.shortCode)
-                 .arg(d.checker, d.chkrq);
+    const QString yhje = d.yhje.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + d.yhje;
+    s.text = QStringLiteral("select a.gl_djh as djh,a.%1,a.%2 as rq,%12a.%3 as yfje,%12a.%4 as sfje,(a.%3-a.%4-%5) as wfje,"
+                            "%5 as yhje,'%6' as zflx,a.%7 as dnote,a.a_name,b.%8,b.%9,'1' as dsort,a.%10,a.%11")
+                 .arg(d.party, d.date, d.due, d.paid, yhje, rowOf(k).kindText, d.note, p.name, p.shortCode)
+                 .arg(d.checker, d.chkrq, sign(k));
     s.text += QStringLiteral(" from %1 a,%2 b where a.%3=b.%4 and a.%5=1%6 and a.%7>=? and a.%7<=?")
                   .arg(d.header, p.table, d.party, p.code, d.status, flagCondition(d, QStringLiteral("a")), d.date);
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
@@ -125,17 +140,19 @@ Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     const PartyTable p = partyTable(k);
     Sql s;
     s.params = {rowOf(k).ledgerFlag};
-    s.text = QStringLiteral("select a.* from jxc_goodslist a,%1 b where a.gl_flag=? and a.%2=b.%3 and a.gl_djh<>''")
-                 .arg(p.table, k.doc->party, p.code);
+    s.text = QStringLiteral("select a.*%1 from jxc_goodslist a,%2 b where a.gl_flag=? and a.%3=b.%4 and a.gl_djh<>''")
+                 .arg(shownQtyAmount(k), p.table, k.doc->party, p.code);
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
     s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
     s.params << period::startValue(from) << period::endValue(to);
     return s;
 }
 
-Sql documentLinesSql(const QString &number)
+Sql documentLinesSql(const QString &number, bool negated)
 {
-    return {QStringLiteral("select *,gl_sl as sl,gl_zje as zje from jxc_goodslist where gl_djh=? order by id"), {number}};
+    return {QStringLiteral("select *,%1gl_sl as sl,%1gl_zje as zje from jxc_goodslist where gl_djh=? order by id")
+                .arg(negated ? QStringLiteral("-1*") : QString()),
+            {number}};
 }
 
 Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &from, const QDate &to,
@@ -149,8 +166,8 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
         flags << QStringLiteral("a.gl_flag=?");
         s.params << f;
     }
-    s.text = QStringLiteral("select a.* from jxc_goodslist a,%1 b where a.%2=b.%3 and (%4) and a.g_sn=?")
-                 .arg(p.table, k.doc->party, p.code, flags.join(QStringLiteral(" or ")));
+    s.text = QStringLiteral("select a.*%1 from jxc_goodslist a,%2 b where a.%3=b.%4 and (%5) and a.g_sn=?")
+                 .arg(shownQtyAmount(k), p.table, k.doc->party, p.code, flags.join(QStringLiteral(" or ")));
     s.params << goodsSn;
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
     s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
@@ -305,8 +322,8 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_hzbLines->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
     m_hzbLines->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
     m_hzbLines->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
-    sumColumn(m_hzbLines, QStringLiteral("gl_sl"), QStringLiteral("数量"), 80);
-    sumColumn(m_hzbLines, QStringLiteral("gl_zje"), QStringLiteral("总金额"), 90);
+    sumColumn(m_hzbLines, QStringLiteral("sl"), QStringLiteral("数量"), 80);
+    sumColumn(m_hzbLines, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
     m_hzbLines->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     m_hzbLines->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
     m_hzbLines->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
@@ -324,8 +341,8 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_mxb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     m_mxb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
     m_mxb->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
-    sumColumn(m_mxb, QStringLiteral("gl_sl"), QStringLiteral("数量"), 80);
-    sumColumn(m_mxb, QStringLiteral("gl_zje"), QStringLiteral("总金额"), 90);
+    sumColumn(m_mxb, QStringLiteral("sl"), QStringLiteral("数量"), 80);
+    sumColumn(m_mxb, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
     m_mxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     m_mxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
     m_mxb->addColumn(QStringLiteral("ghs_name"), partyCaption, 150);
@@ -427,12 +444,12 @@ void DocQuery::applyColumnRules()
     money(m_djbLines, {"gl_dj"}, priceShown);
     money(m_djbLines, {"zje"}, true);
     money(m_hzb, {"zje"}, priceShown);
-    money(m_hzbLines, {"gl_dj", "gl_zje"}, priceShown);
-    money(m_mxb, {"gl_dj", "gl_zje"}, priceShown);
+    money(m_hzbLines, {"gl_dj", "zje"}, priceShown);
+    money(m_mxb, {"gl_dj", "zje"}, priceShown);
     qty(m_djbLines, {"sl"});
     qty(m_hzb, {"sl", "g_kc"});
-    qty(m_hzbLines, {"gl_sl"});
-    qty(m_mxb, {"gl_sl"});
+    qty(m_hzbLines, {"sl"});
+    qty(m_mxb, {"sl"});
     const bool colours = !off(SysPara.cs_ys);
     const bool notes = !off(SysPara.cs_possk);
     for (DataGrid *g : {m_djb, m_djbLines, m_hzb, m_hzbLines, m_mxb}) {
@@ -531,7 +548,7 @@ void DocQuery::setDjDetailList()
     const RowSet &rows = m_djbQ->rows();
     const QString number = rows.text(r, QStringLiteral("djh"));
     m_label6->setText(number + QLatin1Char(' ') + rows.text(r, partyTable(m_kind).name));
-    openOnFirstRow(m_djbLinesQ, m_djbLines, trading::query::documentLinesSql(number));
+    openOnFirstRow(m_djbLinesQ, m_djbLines, trading::query::documentLinesSql(number, m_kind.negativeHeaderAmounts));
 }
 
 void DocQuery::setGoodsList()

@@ -44,6 +44,8 @@ struct QueryKind {
 };
 
 // The query row of a prefix; nullptr for a kind without a query page here yet.
+// The lists of the returns (CT) show their amounts and quantities positive: the 单据表's
+// amounts due and paid, and the ledger rows' quantity and amount (sl, zje) in every view.
 const QueryKind *queryKind(const QString &prefix);
 
 // The party filter of a query: the text of the party edit and the code the chooser
@@ -63,8 +65,9 @@ struct Sql {
 Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party);
 Sql hzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party);
 Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &party);
-// The ledger rows of one document (单据表's detail).
-Sql documentLinesSql(const QString &number);
+// The ledger rows of one document (单据表's detail); each with its quantity and amount
+// as sl and zje, negated for the returns (their ledger rows are negative).
+Sql documentLinesSql(const QString &number, bool negated = false);
 // The ledger rows of one goods item in the period (汇总表's detail).
 Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &from, const QDate &to,
                   const PartyFilter &party);

@@ -13,12 +13,17 @@
 #include "platform/messages.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "trading/docaudit.h"
 #include "trading/docentry.h"
+#include "trading/docpending.h"
 #include "trading/docprint.h"
+#include "trading/docquery.h"
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace trading;
@@ -308,7 +313,9 @@ void DocWindow::btnDelClick()
         return;
     if (!msg::askYesNo(m_kind.deleteLineQuestion, this))
         return;
+    const double amount = m_kind.doc->lineAmount.isEmpty() ? 0.0 : currentLineText(m_kind.doc->lineAmount).toDouble();
     entry::deleteLine(m_kind, id);
+    lineDeleted(amount);
     openGridViewData(number());
     updateBottomJe();
 }
@@ -440,4 +447,21 @@ void DocWindow::keyPressEvent(QKeyEvent *e)
     default:
         QDialog::keyPressEvent(e);
     }
+}
+
+void DocWindow::setUpListPages(DocPending *&pending, DocQuery *&query)
+{
+    pending = new DocPending(m_kind, ui->cxTab2);
+    ui->cxTab2->layout()->addWidget(pending);
+    pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(m_kind, headerId, this); };
+    query = new DocQuery(m_kind, ui->cxTab3);
+    ui->cxTab3->layout()->addWidget(query);
+    query->exitWindow = [this] { btnCancelClick(); };
+    query->previewDocument = [this](const QString &number) { docprint::previewDocument(number, {m_kind.prefix}, this); };
+    connect(ui->cxPage, &QTabWidget::currentChanged, this, [this, pending, query](int page) {
+        if (page == 1)
+            pending->enter(auditAllowed());
+        else if (page == 2)
+            query->enter(auditAllowed());
+    });
 }

@@ -26,6 +26,8 @@
 
 namespace Ui { class DocWindow; }
 class DataGrid;
+class DocPending;
+class DocQuery;
 class ListQuery;
 namespace report { class Report; }
 class QAction;
@@ -136,6 +138,9 @@ protected:
     virtual void setAmountsVisible(bool) {}
     // The window's part of updateBottomJe (its amounts), after the line buttons.
     virtual void updateTotals() {}
+    // A line of the entry was deleted; amount is its amount (the returns carry it into
+    // their amount edits before the totals are read again).
+    virtual void lineDeleted(double) {}
     // The save's party test (E2): true when a party is chosen.
     virtual bool hasParty() const { return true; }
     // Writes the pending document in one transaction (E5-E7), with the save log when the
@@ -163,6 +168,11 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     // Closing (FormClose): the unsaved-document question.
     void reject() override;
+
+    // The pending and query pages of the kind, made and laid into their tabs: the pending
+    // page audits one document through the kind's audit dialog, both preview the window's
+    // own documents, 退出 closes the window, and entering a tab fills it.
+    void setUpListPages(DocPending *&pending, DocQuery *&query);
 
     // A report this window prints: the closing of the report engine's work activates the
     // window again, as the engine's progress window did (skipActivate absorbs it).

@@ -106,12 +106,14 @@ void addDirect(const PickerKind &k, const QString &goodsSn)
 }
 
 int addSelection(const PickerKind &k, const QStringList &goods, const QString &number,
-                 const std::function<bool()> &askRepeat)
+                 const std::function<bool()> &askRepeat, const std::function<bool(const QString &)> &admit)
 {
     // The answer holds for the rest of this selection: 0 not asked, 1 declined, 2 accepted.
-    int answer = 0;
+    int answer = askRepeat ? 0 : 2;
     int added = 0;
     for (const QString &sn : goods) {
+        if (admit && !admit(sn))
+            continue;
         if (answer != 2 && alreadyAdded(k, sn, number)) {
             if (answer == 1)
                 continue;

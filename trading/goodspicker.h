@@ -63,9 +63,11 @@ void addDirect(const PickerKind &k, const QString &goodsSn);
 
 // Several goods added at once. The repeat question is asked for the first goods already
 // added; No skips it and every later one already added, Yes takes it and all later ones
-// without asking. Returns the number of rows added.
+// without asking (no question: every goods is taken). A goods that admit refuses is
+// skipped. Returns the number of rows added.
 int addSelection(const PickerKind &k, const QStringList &goods, const QString &number,
-                 const std::function<bool()> &askRepeat);
+                 const std::function<bool()> &askRepeat,
+                 const std::function<bool(const QString &goodsSn)> &admit = {});
 
 int basketCount();
 // The basket grid's rows: the operator's rows with their goods' name, model and colour and

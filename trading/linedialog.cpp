@@ -63,41 +63,63 @@ Line complete(Line l)
     return l;
 }
 
+const LineTable &basketTable()
+{
+    static const LineTable t{QStringLiteral("jxc_tempspxf"), QStringLiteral("ts_dj"), QStringLiteral("ts_sl"),
+                             QStringLiteral("ts_zje"), QStringLiteral("ts_zsl")};
+    return t;
+}
+
+void insertLine(const LineTable &t, const Line &l, const QString &number)
+{
+    db::insertRow(t.table, {{QStringLiteral("gl_djh"), number},
+                            {t.price, l.price},
+                            {t.qty, l.qty},
+                            {t.amount, l.amount},
+                            {QStringLiteral("g_sn"), l.goodsSn},
+                            {QStringLiteral("a_name"), curAdmin},
+                            {QStringLiteral("t_ph"), l.note},
+                            {t.baseQty, l.baseQty},
+                            {QStringLiteral("g_zhxs"), l.factor},
+                            {QStringLiteral("dw_name"), l.unit},
+                            {QStringLiteral("g_sptm"), l.barcode}});
+}
+
+void insertBasketRow(const Line &l)
+{
+    const LineTable &t = basketTable();
+    db::insertRow(t.table, {{QStringLiteral("g_sn"), l.goodsSn},
+                            {t.price, l.price},
+                            {t.qty, l.qty},
+                            {t.amount, l.amount},
+                            {QStringLiteral("ts_dzl"), 1},
+                            {QStringLiteral("a_name"), curAdmin},
+                            {QStringLiteral("t_ph"), l.note},
+                            {QStringLiteral("g_zhxs"), l.factor},
+                            {t.baseQty, l.baseQty},
+                            {QStringLiteral("dw_name"), l.unit},
+                            {QStringLiteral("g_sptm"), l.barcode}});
+}
+
+void updateLine(const LineTable &t, const Line &l, qint64 id)
+{
+    db::runSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,t_ph=?,g_zhxs=?,%5=?,dw_name=?,g_sptm=? where id=?")
+                   .arg(t.table, t.price, t.qty, t.amount, t.baseQty),
+               {l.price, l.qty, l.amount, l.note, l.factor, l.baseQty, l.unit, l.barcode, id});
+}
+
 void writePurchaseLine(const QString &mode, const Line &l, const QString &number, qint64 id)
 {
-    if (mode == QLatin1String("cgjh_new")) {
-        db::insertRow(QStringLiteral("jxc_jhsp"),
-                      {{QStringLiteral("gl_djh"), number},
-                       {QStringLiteral("jh_dj"), l.price},
-                       {QStringLiteral("jh_sl"), l.qty},
-                       {QStringLiteral("jh_zje"), l.amount},
-                       {QStringLiteral("g_sn"), l.goodsSn},
-                       {QStringLiteral("a_name"), curAdmin},
-                       {QStringLiteral("t_ph"), l.note},
-                       {QStringLiteral("jh_zsl"), l.baseQty},
-                       {QStringLiteral("g_zhxs"), l.factor},
-                       {QStringLiteral("dw_name"), l.unit},
-                       {QStringLiteral("g_sptm"), l.barcode}});
-    } else if (mode == QLatin1String("cgjh") || mode == QLatin1String("cgjh_modish")) {
-        db::runSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=? where id=?"),
-                   {l.price, l.qty, l.amount, l.note, l.factor, l.baseQty, l.unit, l.barcode, id});
-    } else if (mode == QLatin1String("cgjh_add")) {
-        db::insertRow(QStringLiteral("jxc_tempspxf"),
-                      {{QStringLiteral("g_sn"), l.goodsSn},
-                       {QStringLiteral("ts_dj"), l.price},
-                       {QStringLiteral("ts_sl"), l.qty},
-                       {QStringLiteral("ts_zje"), l.amount},
-                       {QStringLiteral("ts_dzl"), 1},
-                       {QStringLiteral("a_name"), curAdmin},
-                       {QStringLiteral("t_ph"), l.note},
-                       {QStringLiteral("g_zhxs"), l.factor},
-                       {QStringLiteral("ts_zsl"), l.baseQty},
-                       {QStringLiteral("dw_name"), l.unit},
-                       {QStringLiteral("g_sptm"), l.barcode}});
-    } else if (mode == QLatin1String("cgjh_modi")) {
-        db::runSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,g_zhxs=?,ts_zsl=?,dw_name=?,g_sptm=? where id=?"),
-                   {l.price, l.qty, l.amount, l.note, l.factor, l.baseQty, l.unit, l.barcode, id});
-    }
+    static const LineTable receipt{QStringLiteral("jxc_jhsp"), QStringLiteral("jh_dj"), QStringLiteral("jh_sl"),
+                                   QStringLiteral("jh_zje"), QStringLiteral("jh_zsl")};
+    if (mode == QLatin1String("cgjh_new"))
+        insertLine(receipt, l, number);
+    else if (mode == QLatin1String("cgjh") || mode == QLatin1String("cgjh_modish"))
+        updateLine(receipt, l, id);
+    else if (mode == QLatin1String("cgjh_add"))
+        insertBasketRow(l);
+    else if (mode == QLatin1String("cgjh_modi"))
+        updateLine(basketTable(), l, id);
 }
 
 } // namespace linedialog

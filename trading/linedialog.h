@@ -37,6 +37,19 @@ struct Line {
 // note made safe, the unit's factor (cs_fzdw on, else 1), base quantity and barcode.
 Line complete(Line l);
 
+// A line table's columns of price, quantity, amount and base quantity (the basket:
+// jxc_tempspxf with ts_dj, ts_sl, ts_zje, ts_zsl).
+struct LineTable {
+    QString table, price, qty, amount, baseQty;
+};
+const LineTable &basketTable();
+// A new line under number in a document's line table, by the operator.
+void insertLine(const LineTable &t, const Line &l, const QString &number);
+// A new row of the operator's basket.
+void insertBasketRow(const Line &l);
+// Changes the row id of the table to the line's values.
+void updateLine(const LineTable &t, const Line &l, qint64 id);
+
 // Writes the line of a purchase mode: "cgjh_new" a new line under number, "cgjh_add" a
 // new basket row, "cgjh"/"cgjh_modish" the receipt line id, "cgjh_modi" the basket row id.
 // Other modes write nothing.

@@ -145,3 +145,57 @@ void PartyPanel::btnModiClick()
 }
 
 void PartyPanel::btnExitClick() { hide(); }
+
+void PartyPanel::bindEntry(QLineEdit *edit, QString *chosenSn)
+{
+    connect(this, &PartyPanel::chosen, edit, [edit, chosenSn](const QString &sn, const QString &name) {
+        edit->setText(name);
+        *chosenSn = sn;
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString &t) {
+        ui->tkey->setText(t.trimmed());
+        showFiltered(t.trimmed());
+        place();
+    });
+}
+
+void PartyPanel::showForEntry()
+{
+    showFiltered(ui->tkey->text().trimmed());
+    place();
+    ui->tkey->setFocus();
+}
+
+void PartyPanel::place()
+{
+    const QWidget *page = parentWidget();
+    if (page)
+        setGeometry(page->width() / 6, 40, page->width() * 2 / 3, qMax(200, page->height() - 120));
+}
+
+bool PartyPanel::windowKey(int key)
+{
+    if (!isVisible())
+        return false;
+    switch (key) {
+    case Qt::Key_F5:
+        btnOKClick();
+        return true;
+    case Qt::Key_F9:
+        btnModiClick();
+        return true;
+    case Qt::Key_F8:
+        if (ui->btnAdd->isHidden())
+            return false;
+        btnAddClick();
+        return true;
+    case Qt::Key_F2:
+        ui->tkey->setFocus();
+        return true;
+    case Qt::Key_Escape:
+        hide();
+        return true;
+    default:
+        return false;
+    }
+}

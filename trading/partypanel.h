@@ -46,6 +46,18 @@ public:
     void showFiltered(const QString &key);
     void filter(const QString &key);
 
+    // The document's party edit and its chosen code: a chosen row puts its name into the
+    // edit and its code into chosenSn; typing in the edit shows the panel filtered by the
+    // typed text. The panel lies over its parent (the entry page).
+    void bindEntry(QLineEdit *edit, QString *chosenSn);
+    // Shows the panel filtered by its own search text, its search edit focused.
+    void showForEntry();
+    // Lays the panel over the middle of its parent.
+    void place();
+    // The keys of the shown panel: F5 chooses, F9 modifies, F8 adds (when the add button
+    // is shown), F2 goes to the search edit, Esc hides; true when taken.
+    bool windowKey(int key);
+
 public slots:
     void btnOKClick();
     void btnAddClick();

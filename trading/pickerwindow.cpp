@@ -12,6 +12,8 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "trading/docpending.h"
+#include "trading/docwindow.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -311,6 +313,11 @@ void GoodsPickerWindow::loadList(int tab, const QString &orderBy)
         g->setCurrentRow(0);
 }
 
+goodspicker::Sql GoodsPickerWindow::listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const
+{
+    return goodspicker::goodsListSql(*m_kind.picker, partyOnly, m_partySn, classSn, orderBy);
+}
+
 void GoodsPickerWindow::sortList(DataGrid *g, int section, Qt::SortOrder order)
 {
     const int tab = g == ui->gridGoods2 ? 1 : 0;
@@ -319,11 +326,6 @@ void GoodsPickerWindow::sortList(DataGrid *g, int section, Qt::SortOrder order)
         orderBy = goodspicker::sortOrder(g->columnAt(section).field(), order == Qt::DescendingOrder,
                                          ui->chkGhs->isChecked());
     loadList(tab, orderBy);
-}
-
-goodspicker::Sql GoodsPickerWindow::listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const
-{
-    return goodspicker::goodsListSql(*m_kind.picker, partyOnly, m_partySn, classSn, orderBy);
 }
 
 void GoodsPickerWindow::tkeyChange()
@@ -350,6 +352,13 @@ bool GoodsPickerWindow::askRepeat()
     return msg::askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"), this);
 }
 
+std::function<bool()> GoodsPickerWindow::repeatQuestion()
+{
+    if (!asksRepeat())
+        return {};
+    return [this] { return askRepeat(); };
+}
+
 bool GoodsPickerWindow::execLineDialog(const QString &mode)
 {
     QDialog *d = modules::window(m_kind.lineDialog, this);
@@ -363,6 +372,7 @@ bool GoodsPickerWindow::execLineDialog(const QString &mode)
 void GoodsPickerWindow::btnSeleClick()
 {
     DataGrid *g = activeGrid();
+    beginAddAction();
     if (g->rowCount() == 0)
         return;
     const RowSet &rows = g->dataSet()->rows();
@@ -371,7 +381,8 @@ void GoodsPickerWindow::btnSeleClick()
         QStringList goods;
         for (int r : std::as_const(picked))
             goods << rows.text(r, QStringLiteral("g_sn"));
-        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), [this] { return askRepeat(); });
+        goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), repeatQuestion(),
+                                  [this](const QString &sn) { return admitGoods(sn); });
         openBasket();
         curGoodsSn.clear();
         return;
@@ -390,7 +401,7 @@ void GoodsPickerWindow::btnSeleClick()
 
 void GoodsPickerWindow::selectOne(double)
 {
-    if (goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat())
+    if (asksRepeat() && goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat())
         return;
     // Without a line dialog the goods goes in at the default values.
     if (!execLineDialog(m_kind.addLineMode))
@@ -403,6 +414,7 @@ void GoodsPickerWindow::AutoSelect()
     const int r = g->currentRow();
     if (r < 0)
         return;
+    beginAddAction();
     const RowSet &rows = g->dataSet()->rows();
     quickAdd(rows.text(r, QStringLiteral("g_sn")), rows.number(r, QStringLiteral("kc_sl")));
     openBasket();
@@ -411,7 +423,8 @@ void GoodsPickerWindow::AutoSelect()
 
 void GoodsPickerWindow::quickAdd(const QString &goodsSn, double)
 {
-    goodspicker::addSelection(*m_kind.picker, {goodsSn}, targetNumber(), [this] { return askRepeat(); });
+    goodspicker::addSelection(*m_kind.picker, {goodsSn}, targetNumber(), repeatQuestion(),
+                              [this](const QString &sn) { return admitGoods(sn); });
 }
 
 void GoodsPickerWindow::btnAddClick() { newGoods(); }
@@ -564,4 +577,33 @@ bool GoodsPickerWindow::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QDialog::eventFilter(watched, e);
+}
+
+QString GoodsPickerWindow::documentNumber(const DocWindow *w, const DocPending *p, bool pending)
+{
+    if (!w)
+        return QString();
+    return pending ? p->selectedNumber() : w->number();
+}
+
+QString GoodsPickerWindow::pendingParty(const DocPending *p, const QString &partyColumn)
+{
+    if (!p)
+        return QString();
+    const int r = p->listGrid()->currentRow();
+    return r < 0 ? QString() : p->listQuery()->rows().text(r, partyColumn);
+}
+
+void GoodsPickerWindow::copyIntoDocument(DocWindow *w, const DocPending *p, bool pending)
+{
+    if (!w)
+        return;
+    const goodspicker::PickerKind &k = *m_kind.picker;
+    if (pending) {
+        const QString number = p->selectedNumber();
+        if (!number.isEmpty())
+            goodspicker::copyBasketTo(k, number);
+        return;
+    }
+    goodspicker::copyBasketVia(k, [w](const std::function<void(const QString &)> &insert) { w->writeEntryLines(insert); });
 }

@@ -19,9 +19,12 @@
 #include "trading/goodspicker.h"
 
 #include <QDialog>
+#include <functional>
 
 namespace Ui { class GoodsPickerWindow; }
 class ClassTree;
+class DocPending;
+class DocWindow;
 class DataGrid;
 class ListQuery;
 class QCheckBox;
@@ -120,10 +123,26 @@ protected:
     virtual QString targetParty() const = 0;
     // Copies the basket into the target's lines and empties it (nothing when empty).
     virtual void copyIntoTarget() = 0;
+    // --- what a kind may change ---
+    // The select of a goods list (classSn empty: "商品清单"); orderBy empty: the kind's order.
+    virtual goodspicker::Sql listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const;
+    // Whether picking a goods already in the basket or on the document asks first.
+    virtual bool asksRepeat() const { return true; }
+    // One add action begins ("加入所选商品", a double-click add); then each goods added at
+    // default values (quantity 1) is offered to admitGoods, which may refuse it.
+    virtual void beginAddAction() {}
+    virtual bool admitGoods(const QString &) { return true; }
+
+    // The targets of a document window with a pending page (w, p): the document being
+    // entered, or with `pending` the document selected on the pending page.
+    static QString documentNumber(const DocWindow *w, const DocPending *p, bool pending);
+    // The pending document's party (its column partyColumn); "" without a selection.
+    static QString pendingParty(const DocPending *p, const QString &partyColumn);
+    // The copy into such a target: under the entry's checked number through the window's
+    // writeEntryLines, or under the pending document's number.
+    void copyIntoDocument(DocWindow *w, const DocPending *p, bool pending);
 
     // --- what a kind may do its own way ---
-    // The goods list of a tab (classSn empty: "商品清单").
-    virtual goodspicker::Sql listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const;
     // One goods selected (curGoodsSn set): the repeat question, then the line dialog.
     virtual void selectOne(double stock);
     // A double-click with cs_tmzdsc on: the goods at default values.
@@ -146,6 +165,8 @@ private:
     void applyFormats();
     void closeQueries();
     bool askRepeat();
+    // The repeat question of an add action; none when the kind does not ask.
+    std::function<bool()> repeatQuestion();
 
     const PickerWindowKind &m_kind;
     Ui::GoodsPickerWindow *ui;

@@ -4,6 +4,9 @@
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
 #include "trading/cgjh_add.h"
+#include "trading/cgth.h"
+#include "trading/cgth_add.h"
+#include "trading/cgth_sele.h"
 #include "trading/spxs.h"
 #include "trading/spxs_add2.h"
 #include "trading/spxs_clsele.h"
@@ -25,6 +28,9 @@ void registerWindows()
     modules::registerClass<TF_Spxs_Add2>("TF_Spxs_Add2");
     modules::registerClass<TF_Spxs_Sele2>("TF_Spxs_Sele2");
     modules::registerClass<TF_Spxs_Clsele>("TF_Spxs_Clsele");
+    modules::registerClass<TF_Cgth>("TF_Cgth");
+    modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
+    modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");
 }
 
 } // namespace trading

@@ -236,7 +236,7 @@ void TestDocQuery::priceHiding()
     w->cxPage()->setCurrentIndex(2);
     QVERIFY(!q->btnPrin()->isEnabled());
     QVERIFY(!q->mxbGrid()->column(QStringLiteral("gl_dj"))->isVisible());
-    QVERIFY(!q->mxbGrid()->column(QStringLiteral("gl_zje"))->isVisible());
+    QVERIFY(!q->mxbGrid()->column(QStringLiteral("zje"))->isVisible());
     QVERIFY(!q->hzbGrid()->column(QStringLiteral("zje"))->isVisible());
     QVERIFY(q->hzbGrid()->column(QStringLiteral("sl"))->isVisible());
     QVERIFY(!q->hzbLinesGrid()->column(QStringLiteral("gl_dj"))->isVisible());

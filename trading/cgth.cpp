@@ -1,0 +1,229 @@
+#include "trading/cgth.h"
+#include "ui_cgth.h"
+
+#include "core/combos.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/listquery.h"
+#include "core/session.h"
+#include "platform/currencyedit.h"
+#include "platform/datagrid.h"
+#include "platform/messages.h"
+#include "shell/modules.h"
+#include "trading/cgjhprint.h"
+#include "trading/cgthentry.h"
+#include "trading/docaudit.h"
+#include "trading/docpending.h"
+#include "trading/docprint.h"
+#include "trading/docquery.h"
+#include "trading/partypanel.h"
+
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+TF_Cgth *F_Cgth = nullptr;
+
+TF_Cgth::TF_Cgth(QWidget *parent) : DocWindow(QStringLiteral("CT"), QStringLiteral("Q_Thsp"), parent), parts(new Ui::TF_Cgth)
+{
+    F_Cgth = this;
+    setObjectName(QStringLiteral("TF_Cgth"));
+    auto *holder = new QWidget(this);
+    parts->setupUi(holder);
+    holder->hide();
+    partyBox()->layout()->addWidget(parts->supplierBox);
+    amountBox()->layout()->addWidget(parts->amountsBox);
+    dateLabel()->setText(QStringLiteral("退货日期："));
+    btnAddOld()->setText(QStringLiteral("添加商品(F2)"));
+    actAdd()->setText(QStringLiteral("增加商品(&V)"));
+    actModi()->setText(QStringLiteral("修改商品(&W)"));
+    actDel()->setText(QStringLiteral("删除商品(&X)"));
+    tnote()->setMaxLength(100);
+
+    DataGrid *g = cxGrid();
+    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
+    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 180);
+    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+    g->addColumn(QStringLiteral("th_dj"), QStringLiteral("单价"), 90);
+    g->addColumn(QStringLiteral("th_sl"), QStringLiteral("数量"), 80).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(QStringLiteral("th_zje"), QStringLiteral("总金额"), 100).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 140);
+    for (const char *h : {"id", "g_jm", "g_sccs", "g_kc", "g_bz", "gl_djh", "a_name"})
+        g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    g->applyColumns();
+    setEntryFields({{QStringLiteral("th_dj")}, {QStringLiteral("th_zje")}, {QStringLiteral("th_sl")}});
+
+    // The return's chooser lists the enabled suppliers; a supplier is not added from here.
+    m_ghsPanel = new PartyPanel(PartyPanel::Kind::Suppliers, entryPage());
+    m_ghsPanel->btnAdd()->hide();
+    m_ghsPanel->bindEntry(parts->tghs, &curGhsSn);
+    connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Cgth::btnSeleGhsClick);
+
+    setUpListPages(m_pending, m_query);
+    m_pending->lineTotals = &cgth::updateCheckShdjYfje;
+    m_pending->addGoods = [this](const QString &) {
+        addMode = QStringLiteral("cgth_wsh");
+        modules::exec(QStringLiteral("TF_Cgth_Add"), this);
+        addMode = QStringLiteral("cgth");
+    };
+    m_pending->modifyGoods = [this](const QString &, qint64) {
+        addMode = QStringLiteral("cgth_wsh");
+        seleMode = QStringLiteral("cgth_modish");
+        curGoodsSn = m_pending->linesQuery()->rows().text(m_pending->linesGrid()->currentRow(), QStringLiteral("g_sn"));
+        modules::exec(QStringLiteral("TF_Cgth_Sele"), this);
+        addMode = QStringLiteral("cgth");
+        seleMode.clear();
+        curGoodsSn.clear();
+    };
+
+    QWidget::setTabOrder(parts->tghs, tnote());
+    QWidget::setTabOrder(tnote(), parts->tsfje);
+    QWidget::setTabOrder(parts->tsfje, dateCg());
+}
+
+TF_Cgth::~TF_Cgth()
+{
+    delete parts;
+    if (F_Cgth == this)
+        F_Cgth = nullptr;
+}
+
+QLineEdit *TF_Cgth::tghs() const { return parts->tghs; }
+QToolButton *TF_Cgth::btnSeleGhs() const { return parts->btnSeleGhs; }
+QLabel *TF_Cgth::yfje() const { return parts->yfje; }
+QLabel *TF_Cgth::lFlag() const { return parts->lFlag; }
+CurrencyEdit *TF_Cgth::tsfje() const { return parts->tsfje; }
+
+double TF_Cgth::due() const { return parts->yfje->text().toDouble(); }
+
+void TF_Cgth::resetEntry()
+{
+    parts->tghs->setEnabled(true);
+    parts->btnSeleGhs->show();
+    parts->tghs->setText(getDefaultGhsName());
+    curGhsSn = getDefaultGhsSn();
+    parts->yfje->setText(QStringLiteral("0"));
+    parts->tsfje->setValue(0);
+    addMode = QStringLiteral("cgth");
+    parts->lFlag->hide();
+}
+
+void TF_Cgth::activateWindowParts()
+{
+    // A new return shows its zero amounts without the sign; lines left from before show
+    // their totals.
+    if (entryLineCount() == 0) {
+        parts->lFlag->hide();
+        parts->yfje->setText(QStringLiteral("0"));
+        parts->tsfje->setValue(0);
+    }
+    m_ghsPanel->openList();
+    formats::setMoneyEditFormat(parts->tsfje, amountDecimals);
+    m_query->setPeriod(queryFrom(), queryTo());
+}
+
+void TF_Cgth::setAmountsVisible(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(parts->lYfje), static_cast<QWidget *>(parts->lFlag),
+                       static_cast<QWidget *>(parts->yfje), static_cast<QWidget *>(parts->lSfje),
+                       static_cast<QWidget *>(parts->tsfje)})
+        w->setVisible(on);
+}
+
+void TF_Cgth::updateTotals()
+{
+    const bool lines = entryLineCount() > 0;
+    parts->lFlag->setVisible(pricesShown(kind()));
+    // The supplier stays as it is while the return has lines.
+    parts->tghs->setEnabled(!lines);
+    parts->btnSeleGhs->setVisible(!lines);
+    if (lines)
+        m_ghsPanel->hide();
+    parts->yfje->setText(cgth::dueText(number()));
+    if (SysPara.cs_cgje == QLatin1String("0"))
+        parts->tsfje->setValue(due());
+}
+
+void TF_Cgth::lineDeleted(double amount)
+{
+    const double left = due() - amount;
+    parts->yfje->setText(db::numberText(left));
+    parts->tsfje->setValue(left);
+}
+
+bool TF_Cgth::hasParty() const { return !parts->tghs->text().trimmed().isEmpty(); }
+
+void TF_Cgth::saveDocument(int lines, bool writeSaveLog)
+{
+    cgth::Header h;
+    h.number = number();
+    h.date = documentDate();
+    h.supplierSn = curGhsSn;
+    h.due = due();
+    h.paid = parts->tsfje->value();
+    h.note = tnote()->text();
+    parts->tsfje->setValue(cgth::save(h, lines, writeSaveLog));
+}
+
+PrintVars TF_Cgth::entryPrintVars() const
+{
+    return cgjh::entryPrintVars(
+        {parts->tghs->text(), curGhsSn, documentDate(), tnote()->text(), due(), parts->tsfje->value()});
+}
+
+void TF_Cgth::openPicker()
+{
+    if (!hasParty()) {
+        msg::showInfo(kind().partyMissing, this);
+        return;
+    }
+    addMode = QStringLiteral("cgth");
+    modules::exec(QStringLiteral("TF_Cgth_Add"), this);
+}
+
+void TF_Cgth::openLineDialog()
+{
+    seleMode = QStringLiteral("cgth");
+    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
+    modules::exec(QStringLiteral("TF_Cgth_Sele"), this);
+    seleMode.clear();
+    curGoodsSn.clear();
+}
+
+void TF_Cgth::btnSeleGhsClick() { m_ghsPanel->showForEntry(); }
+
+bool TF_Cgth::windowKey(int key)
+{
+    if (m_query->windowKey(key))
+        return true;
+    if (m_ghsPanel->isVisible())
+        return m_ghsPanel->windowKey(key);
+    if (key == Qt::Key_F9 && cxPage()->currentIndex() == 0) {
+        m_ghsPanel->btnModiClick();
+        return true;
+    }
+    if (key == Qt::Key_F2 && cxPage()->currentIndex() == 1) {
+        m_pending->search();
+        return true;
+    }
+    return false;
+}
+
+void TF_Cgth::hidePanels() { m_ghsPanel->hide(); }
+
+void TF_Cgth::closeQueries()
+{
+    DocWindow::closeQueries();
+    m_ghsPanel->query()->close();
+    m_query->closeQueries();
+}
+
+void TF_Cgth::resizeEvent(QResizeEvent *e)
+{
+    DocWindow::resizeEvent(e);
+    m_ghsPanel->place();
+}

@@ -1,0 +1,114 @@
+#include "trading/cgthentry.h"
+
+#include "core/db.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+#include "trading/docentry.h"
+#include "trading/tradeentry.h"
+
+namespace cgth {
+
+namespace {
+const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("CT")); }
+bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
+} // namespace
+
+QString returnPriceColumn()
+{
+    if (SysPara.cs_cgdj == QLatin1String("1"))
+        return QStringLiteral("g_scjj");
+    if (SysPara.cs_cgdj == QLatin1String("2"))
+        return QStringLiteral("g_pjjj");
+    return QStringLiteral("g_jj");
+}
+
+QString dueText(const QString &number) { return trading::trade::dueText(kind(), number); }
+
+double save(const Header &h, int lines, bool writeSaveLog)
+{
+    const double paid = trading::trade::lineAmount(h.paid);
+    Transaction tx;
+    db::insertRow(QStringLiteral("jxc_thd"),
+                  {{"gl_djh", h.number}, {"ghs_sn", h.supplierSn}, {"ck_sn", QString()},
+                   {"th_thrq", h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {"th_yfje", -h.due}, {"th_sfje", -paid},
+                   {"u_sn", QString()}, {"th_note", h.note.trimmed()}, {"a_name", curAdmin}, {"th_status", 0},
+                   {"th_checker", QString()}, {"th_qk", 0}, {"th_jsfs", 1}});
+    if (writeSaveLog)
+        writeLog(trading::entry::saveLogText(kind(), h.number, lines));
+    tx.commit();
+    return paid;
+}
+
+void updateCheckShdjYfje(const QString &number)
+{
+    const double sum = db::getSqlValue(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=?"), {number}).toDouble();
+    const QString jsfs = db::getSqlValue(QStringLiteral("select th_jsfs from jxc_thd where gl_djh=? and th_status=0"), {number});
+    if (jsfs == QLatin1String("1") && textutil::strToBool(SysPara.cs_cgje))
+        db::runSql(QStringLiteral("update jxc_thd set th_yfje=? where gl_djh=? and th_status=0"), {-sum, number});
+    else
+        db::runSql(QStringLiteral("update jxc_thd set th_yfje=?,th_sfje=? where gl_djh=? and th_status=0"),
+                   {-sum, -sum, number});
+}
+
+goodspicker::Sql goodsListSql(const QString &supplierSn, const QString &classSn, const QString &orderBy)
+{
+    goodspicker::Sql s;
+    if (!off(SysPara.cs_ct)) {
+        s.text = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,jxc_jhsp b,jxc_jhd c"
+                                " where a.g_sn=b.g_sn and b.gl_djh=c.gl_djh and a.g_jy=0 and a.g_sn<>'00000000'");
+        if (!classSn.isEmpty()) {
+            s.text += QStringLiteral(" and a.gc_sn=?");
+            s.params << classSn;
+        }
+        s.text += QStringLiteral(" and c.ghs_sn=?");
+        s.params << supplierSn;
+    } else {
+        s.text = QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a where a.g_jy=0 and a.g_sn<>'00000000'");
+        if (!classSn.isEmpty()) {
+            s.text += QStringLiteral(" and a.gc_sn=?");
+            s.params << classSn;
+        }
+    }
+    if (off(SysPara.cs_kc))
+        s.text += QStringLiteral(" and a.g_kc>0");
+    QString order = orderBy.isEmpty() ? QStringLiteral("g_cgpl desc") : orderBy;
+    if (!order.startsWith(QLatin1String("a.")))
+        order.prepend(QStringLiteral("a."));
+    s.text += QStringLiteral(" order by ") + order;
+    return s;
+}
+
+const goodspicker::PickerKind &returnPicker()
+{
+    static const goodspicker::PickerKind k{QStringLiteral("CT"), QStringLiteral("jxc_thsp"), QStringLiteral("gl_djh"),
+                                           QStringLiteral("jxc_thd"), QStringLiteral("th_status"),
+                                           QStringLiteral("ghs_sn"), QStringLiteral("g_cgpl"),
+                                           QStringLiteral("th_dj"), QStringLiteral("th_sl"), QStringLiteral("th_zje"),
+                                           QStringLiteral("th_zsl"), QStringLiteral("当前单据还未保存，是否保存？"),
+                                           &returnPriceColumn};
+    return k;
+}
+
+StockAnswer::StockAnswer(std::function<void(const QString &)> refuse, std::function<bool(const QString &)> ask)
+    : m_refuse(std::move(refuse)), m_ask(std::move(ask))
+{
+}
+
+bool StockAnswer::admits(double stock, double qty)
+{
+    if (stock >= qty || m_state == State::Accepted)
+        return true;
+    if (m_state == State::Refused)
+        return false;
+    if (off(SysPara.cs_kc)) {
+        m_refuse(shortRefusal());
+        m_state = State::Refused;
+        return false;
+    }
+    m_state = m_ask(shortQuestion()) ? State::Accepted : State::Refused;
+    return m_state == State::Accepted;
+}
+
+} // namespace cgth
