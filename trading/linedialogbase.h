@@ -137,6 +137,8 @@ protected:
     virtual void writeLine(const QString &mode, const linedialog::Line &line, qint64 rowId) = 0;
     // Before anything else at each activation (the history's party).
     virtual void beginActivate() {}
+    // After the formats and rights at each activation: a kind's own visibility of controls.
+    virtual void endActivate() {}
     // The amount of the price and quantity shown (a kind with a discount rate adds it).
     virtual double computedAmount() const;
     // An amount the operator typed, for a non-zero quantity: the price follows (a kind

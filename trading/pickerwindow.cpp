@@ -48,12 +48,17 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     ui->setupUi(this);
     setWindowTitle(kind.caption);
     ui->chkGhs->setText(kind.partyFilterCaption);
-    ui->chkGhs->setVisible(!kind.counts);
+    ui->chkGhs->setVisible(!kind.counts && !kind.partyFilterCaption.isEmpty());
     ui->btnSele->setToolTip(kind.selectHint);
     if (kind.newGoodsMode.isEmpty()) {
         for (QWidget *w : {static_cast<QWidget *>(ui->lStep3), static_cast<QWidget *>(ui->lStep3Text),
                            static_cast<QWidget *>(ui->btnAdd)})
             w->hide();
+    }
+    // One goods at a time: no hint on selecting several.
+    if (kind.singleSelect) {
+        ui->lStep2->hide();
+        ui->lStep2Text->hide();
     }
     ui->classSplitter->setStretchFactor(1, 1);
     ui->classSplitter->setSizes({160, 400});
@@ -99,14 +104,18 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     b->applyColumns();
 
     auto *goodsMenu = new QMenu(this);
-    goodsMenu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &GoodsPickerWindow::btnSeleClick);
+    goodsMenu->addAction(kind.listMenuSelect, this, &GoodsPickerWindow::btnSeleClick);
+    if (!kind.listMenuNewGoods.isEmpty())
+        goodsMenu->addAction(kind.listMenuNewGoods, this, &GoodsPickerWindow::newGoods);
     setGridMenu(ui->gridGoods1, goodsMenu);
     setGridMenu(ui->gridGoods2, goodsMenu);
-    auto *basketMenu = new QMenu(this);
-    basketMenu->addAction(QStringLiteral("修改(&X)"), this, &GoodsPickerWindow::btnModiClick);
-    basketMenu->addAction(QStringLiteral("删除(&Y)"), this, &GoodsPickerWindow::btnDelClick);
-    basketMenu->addAction(QStringLiteral("删除全部(&Z)"), this, &GoodsPickerWindow::btnRDelAllClick);
-    setGridMenu(b, basketMenu);
+    if (kind.basketMenu) {
+        auto *basketMenu = new QMenu(this);
+        basketMenu->addAction(QStringLiteral("修改(&X)"), this, &GoodsPickerWindow::btnModiClick);
+        basketMenu->addAction(QStringLiteral("删除(&Y)"), this, &GoodsPickerWindow::btnDelClick);
+        basketMenu->addAction(QStringLiteral("删除全部(&Z)"), this, &GoodsPickerWindow::btnRDelAllClick);
+        setGridMenu(b, basketMenu);
+    }
 
     connect(ui->cxPage, &QTabWidget::currentChanged, this, &GoodsPickerWindow::cxPageChange);
     connect(ui->DBTreeView, &ClassTree::classClicked, this, &GoodsPickerWindow::cxPageChange);
@@ -142,6 +151,17 @@ void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
         g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
     g->setCountPlace(DataGrid::CountPlace::NextColumn);
     g->applyColumns();
+    if (m_kind.singleSelect)
+        g->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->view()->installEventFilter(this);
+    connect(g, &DataGrid::rowDoubleClicked, this, [this] {
+        if (textutil::strToBool(SysPara.cs_tmzdsc))
+            AutoSelect();
+        else
+            btnSeleClick();
+    });
+    if (m_kind.ownSort)
+        return;
 
     // The lists are sorted by the database: the view's own sort is off, and a click on a
     // header re-queries in that order. Without sorting a click on a header would select
@@ -155,14 +175,6 @@ void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
     h->setSortIndicator(-1, Qt::AscendingOrder);
     connect(h, &QHeaderView::sortIndicatorChanged, this,
             [this, g](int section, Qt::SortOrder order) { sortList(g, section, order); });
-
-    v->installEventFilter(this);
-    connect(g, &DataGrid::rowDoubleClicked, this, [this] {
-        if (textutil::strToBool(SysPara.cs_tmzdsc))
-            AutoSelect();
-        else
-            btnSeleClick();
-    });
 }
 
 DataGrid *GoodsPickerWindow::activeGrid() const
@@ -220,8 +232,11 @@ void GoodsPickerWindow::FormActivate()
     ui->tkey->setFocus();
     ui->gridGoods1->clearFilter();
     ui->gridGoods2->clearFilter();
-    ui->Label5->setText(textutil::strToBool(SysPara.cs_hcj) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                             : QStringLiteral("输入商品编号或名称查询商品："));
+    if (!m_kind.searchCaption.isEmpty())
+        ui->Label5->setText(m_kind.searchCaption);
+    else
+        ui->Label5->setText(textutil::strToBool(SysPara.cs_hcj) ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                                                 : QStringLiteral("输入商品编号或名称查询商品："));
     m_partySn = targetParty();
     ui->chkGhs->setChecked(false);
     ui->DBTreeView->reload();
@@ -277,6 +292,8 @@ void GoodsPickerWindow::applyFormats()
         b->applyColumns();
         return;
     }
+    if (m_kind.discountColumns)
+        b->column(QStringLiteral("ts_dzl"))->setVisible(prices);
     for (const char *f : {"ts_dj", "g_sj", "ts_zje"}) {
         GridColumn *c = b->column(QString::fromLatin1(f));
         if (!c)
@@ -337,7 +354,7 @@ void GoodsPickerWindow::sortList(DataGrid *g, int section, Qt::SortOrder order)
 
 void GoodsPickerWindow::tkeyChange()
 {
-    if (!textutil::strToBool(SysPara.cs_hcj))
+    if (m_kind.searchAsTyped || !textutil::strToBool(SysPara.cs_hcj))
         hcjSx();
 }
 
@@ -346,7 +363,8 @@ void GoodsPickerWindow::hcjSx()
     DataGrid *g = activeGrid();
     g->clearFilter();
     // The key is upper-cased; the match ignores case, as the SQL searches do (dialect::likeCi).
-    const QString key = goodspicker::searchKey(ui->tkey->text());
+    const QString key =
+        m_kind.searchAsTyped ? ui->tkey->text().trimmed() : goodspicker::searchKey(ui->tkey->text());
     if (!key.isEmpty())
         g->setSearch(goodspicker::searchFields(), key);
     if (g->rowCount() > 0)
@@ -411,18 +429,21 @@ void GoodsPickerWindow::btnSeleClick()
     if (r < 0)
         return;
     curGoodsSn = rows.text(r, QStringLiteral("g_sn"));
-    if (asksRepeat() && goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat()) {
-        curGoodsSn.clear();
-        return;
-    }
     retValue.clear();
-    // Without a line dialog the goods goes in at the default values.
-    if (!execLineDialog(m_kind.addLineMode))
-        goodspicker::addDirect(*m_kind.picker, curGoodsSn, m_partySn);
+    selectOne(rows.number(r, QStringLiteral("kc_sl")));
     retValue.clear();
     curGoodsSn.clear();
     seleMode.clear();
     openBasket();
+}
+
+void GoodsPickerWindow::selectOne(double)
+{
+    if (asksRepeat() && goodspicker::alreadyAdded(*m_kind.picker, curGoodsSn, targetNumber()) && !askRepeat())
+        return;
+    // Without a line dialog the goods goes in at the default values.
+    if (!execLineDialog(m_kind.addLineMode))
+        goodspicker::addDirect(*m_kind.picker, curGoodsSn, m_partySn);
 }
 
 void GoodsPickerWindow::AutoSelect()
@@ -432,14 +453,22 @@ void GoodsPickerWindow::AutoSelect()
     if (r < 0)
         return;
     beginAddAction();
-    goodspicker::addSelection(*m_kind.picker, {g->dataSet()->rows().text(r, QStringLiteral("g_sn"))}, targetNumber(),
-                              repeatQuestion(), m_partySn, [this] { return askShortStock(); },
-                              [this](const QString &sn) { return admitGoods(sn); });
+    const RowSet &rows = g->dataSet()->rows();
+    quickAdd(rows.text(r, QStringLiteral("g_sn")), rows.number(r, QStringLiteral("kc_sl")));
     openBasket();
     curGoodsSn.clear();
 }
 
-void GoodsPickerWindow::btnAddClick()
+void GoodsPickerWindow::quickAdd(const QString &goodsSn, double)
+{
+    goodspicker::addSelection(*m_kind.picker, {goodsSn}, targetNumber(), repeatQuestion(), m_partySn,
+                              [this] { return askShortStock(); },
+                              [this](const QString &sn) { return admitGoods(sn); });
+}
+
+void GoodsPickerWindow::btnAddClick() { newGoods(); }
+
+void GoodsPickerWindow::newGoods()
 {
     if (m_kind.newGoodsMode.isEmpty())
         return;

@@ -48,11 +48,20 @@ struct PickerWindowKind {
     QString lineDialog;           // the line dialog's class name (TF_Cgjh_Sele)
     QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit
     QString newGoodsMode;         // newGoodsSn for the goods entry; empty: no "添加新商品"
-    bool discountColumns = false; // the basket shows 打折率 (ts_dzl) and 折后价 (g_sj)
     // A count picker (the stocktaking): the basket holds the book quantity in ts_dj and the
     // count in ts_sl, no price or amount shows, there is no party filter, and Enter in a
     // goods list selects nothing. listPriceField is then empty.
     bool counts = false;
+
+    // Departures from the frame (the gift picker's); the defaults are the frame's.
+    bool ownSort = false;         // a header click sorts the loaded rows (no re-query)
+    bool singleSelect = false;    // one goods at a time
+    bool searchAsTyped = false;   // every change searches, whatever cs_hcj; the key is not upper-cased
+    QString searchCaption = {};   // a fixed search label (empty: by cs_hcj)
+    QString listMenuSelect = QStringLiteral("加入选中商品(&Z)");
+    QString listMenuNewGoods = {}; // a list-menu entry for new goods (newGoods())
+    bool basketMenu = true;
+    bool discountColumns = false; // the basket shows 打折率 (ts_dzl) and 折后价 (g_sj)
 };
 
 class GoodsPickerWindow : public QDialog
@@ -137,6 +146,16 @@ protected:
     // writeEntryLines, or under the pending document's number.
     void copyIntoDocument(DocWindow *w, const DocPending *p, bool pending);
 
+    // --- what a kind may do its own way ---
+    // One goods selected (curGoodsSn set): the repeat question, then the line dialog.
+    virtual void selectOne(double stock);
+    // A double-click with cs_tmzdsc on: the goods at default values.
+    virtual void quickAdd(const QString &goodsSn, double stock);
+    // "添加新商品": the goods entry, then the new goods through the line dialog.
+    virtual void newGoods();
+    // The kind's line dialog in the mode; false when none is registered.
+    bool execLineDialog(const QString &mode);
+
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -148,8 +167,6 @@ private:
     void loadList(int tab, const QString &orderBy);
     void selectFirstLeafClass();
     void applyFormats();
-    // The kind's line dialog in the mode; false when none is registered.
-    bool execLineDialog(const QString &mode);
     void closeQueries();
     bool askRepeat();
     // A goods of stock below 1 in a direct add (kinds that check stock): refused when

@@ -15,6 +15,7 @@
 #include "trading/docprint.h"
 #include "trading/docquery.h"
 #include "trading/partylist.h"
+#include "trading/kitissue.h"
 #include "trading/partypanel.h"
 #include "trading/spxsentry.h"
 #include "trading/wxfk.h"
@@ -75,6 +76,7 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Spxs::btnSeleGhsClick);
     connect(parts->btnInOut, &QPushButton::clicked, this, &TF_Spxs::btnInOutClick);
     connect(parts->btnZpAdd, &QPushButton::clicked, this, &TF_Spxs::btnZpAddClick);
+    connect(parts->btnAddNew, &QPushButton::clicked, this, &TF_Spxs::btnAddNewClick);
     m_wxzf = new QPushButton(QStringLiteral("微信收款(F6)"), parts->buttonsBox);
     m_wxzf->setAutoDefault(false);
     parts->buttonsBox->layout()->addWidget(m_wxzf);
@@ -155,6 +157,7 @@ CurrencyEdit *TF_Spxs::tssje() const { return parts->tssje; }
 QComboBox *TF_Spxs::comJsfs() const { return parts->comJsfs; }
 QPushButton *TF_Spxs::btnInOut() const { return parts->btnInOut; }
 QPushButton *TF_Spxs::btnZpAdd() const { return parts->btnZpAdd; }
+QPushButton *TF_Spxs::btnAddNew() const { return parts->btnAddNew; }
 
 void TF_Spxs::resetEntry()
 {
@@ -246,6 +249,12 @@ void TF_Spxs::btnZpAddClick()
     refreshEntry();
 }
 
+void TF_Spxs::btnAddNewClick()
+{
+    kitissue::run(this, kitissue::saleUse());
+    refreshEntry();
+}
+
 void TF_Spxs::btnWxzfClick()
 {
     if (!m_wxzf->isVisible())
@@ -313,6 +322,10 @@ bool TF_Spxs::windowKey(int key)
         default:
             return false;
         }
+    }
+    if (key == Qt::Key_F3) {
+        btnAddNewClick();
+        return true;
     }
     if (key == Qt::Key_F6 && m_wxzf->isVisible()) {
         btnWxzfClick();

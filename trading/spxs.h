@@ -34,6 +34,7 @@ public:
     QComboBox *comJsfs() const;
     QPushButton *btnInOut() const;
     QPushButton *btnZpAdd() const;
+    QPushButton *btnAddNew() const;
     QPushButton *btnWxzf() const { return m_wxzf; }
     PartyPanel *khPanel() const { return m_khPanel; }
     DocPending *pending() const { return m_pending; }
@@ -44,6 +45,8 @@ public slots:
     void btnSeleGhsClick();
     void btnInOutClick();
     void btnZpAddClick();
+    // "材料套料出库(F3)": the operator's lines replaced by a kit's components.
+    void btnAddNewClick();
     // "微信收款(F6)": the received amount collected by payment code; nothing is saved.
     void btnWxzfClick();
 

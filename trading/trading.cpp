@@ -8,6 +8,9 @@
 #include "trading/cgth_add.h"
 #include "trading/cgth_sele.h"
 #include "trading/spxs.h"
+#include "trading/spxs_add2.h"
+#include "trading/spxs_clsele.h"
+#include "trading/spxs_sele2.h"
 #include "trading/lineimportwindow.h"
 #include "trading/wxcx.h"
 #include "trading/spxs_add.h"
@@ -27,6 +30,9 @@ void registerWindows()
     modules::registerClass<TF_Spxs_Add>("TF_Spxs_Add");
     modules::registerClass<TF_Spxs_Sele>("TF_Spxs_Sele");
     TF_Spxs_Sele::registerPriceCaller();
+    modules::registerClass<TF_Spxs_Add2>("TF_Spxs_Add2");
+    modules::registerClass<TF_Spxs_Sele2>("TF_Spxs_Sele2");
+    modules::registerClass<TF_Spxs_Clsele>("TF_Spxs_Clsele");
     modules::registerClass<TF_Cgth>("TF_Cgth");
     modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
     modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");

@@ -202,4 +202,29 @@ qint64 stocktakingLine(const QString &number, const QString &goodsSn, double cou
     return id;
 }
 
+QString rows(const QString &sql, const db::Params &p)
+{
+    const RowSet r = db::readRows(sql, p);
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < r.columnCount(); ++c)
+            cells << r.text(i, c);
+        out << cells.join(QLatin1Char(':'));
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+void saleDefaults()
+{
+    menuOpen = QStringLiteral("0");
+    SysPara.cs_shdj = QStringLiteral("False");
+    SysPara.cs_djrq = QStringLiteral("0");
+    SysPara.cs_xsje = QStringLiteral("0");
+    SysPara.cs_kc = QStringLiteral("False");
+    SysPara.cs_zjews = QStringLiteral("False");
+    SysPara.cs_djzddy = QStringLiteral("False");
+    showSalePrice = true;
+}
+
 } // namespace stockfixture

@@ -59,4 +59,10 @@ qint64 departmentLine(const QString &number, const QString &goodsSn, double qty,
 void stocktaking(const QString &number, const QString &date);
 qint64 stocktakingLine(const QString &number, const QString &goodsSn, double counted, double book);
 
+// Every row of a select: columns as texts joined by ":", rows by "/".
+QString rows(const QString &sql, const db::Params &p = {});
+// The sale window's parameters as the sale tests start from: entry date and received
+// amount by default, stock rule off, no rounding, no print on save, sale prices shown.
+void saleDefaults();
+
 } // namespace stockfixture
