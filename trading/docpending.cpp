@@ -226,7 +226,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     auto *lv = new QVBoxLayout(lower);
     lv->setContentsMargins(0, 0, 0, 0);
     auto *partyRow = new QHBoxLayout;
-    partyRow->addWidget(new QLabel(dept       ? dc.department + QStringLiteral("：")
+    partyRow->addWidget(new QLabel(dept       ? trading::pending::departmentCaptions(kind).department + QStringLiteral("：")
                                    : supplier ? QStringLiteral("供货商：")
                                               : QStringLiteral("客户："),
                                    lower));

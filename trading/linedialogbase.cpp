@@ -244,7 +244,6 @@ void LineDialog::applyFormatsAndRights()
     const bool units = textutil::strToBool(SysPara.cs_fzdw);
     ui->lDw->setVisible(units);
     ui->comDw->setVisible(units);
-    endActivate();
 }
 
 double LineDialog::computedAmount() const { return linedialog::amountOf(ui->tsl->value(), ui->tgpjjj->value()); }

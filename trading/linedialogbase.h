@@ -129,7 +129,8 @@ protected:
     virtual bool acceptLine(const linedialog::Line &) { return true; }
     // A job that edits a row filled the inputs from it: the kind's own inputs (a rate).
     virtual void rowFilled(const linedialog::Kind::RowMode &, qint64) {}
-    // After each activation has filled the inputs and set the rights.
+    // After each activation has filled the inputs and set the formats and rights: a kind's
+    // own visibility of controls.
     virtual void endActivate() {}
     // The quantity takes a minus sign (a sale's return of goods); the purchase's does not.
     virtual bool negativeQuantity() const { return false; }
@@ -137,8 +138,6 @@ protected:
     virtual void writeLine(const QString &mode, const linedialog::Line &line, qint64 rowId) = 0;
     // Before anything else at each activation (the history's party).
     virtual void beginActivate() {}
-    // After the formats and rights at each activation: a kind's own visibility of controls.
-    virtual void endActivate() {}
     // The amount of the price and quantity shown (a kind with a discount rate adds it).
     virtual double computedAmount() const;
     // An amount the operator typed, for a non-zero quantity: the price follows (a kind

@@ -13,29 +13,7 @@ bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1Strin
 
 QString tag() { return QStringLiteral("(赠品)"); }
 
-const goodspicker::PickerKind &salePickerKind()
-{
-    static const goodspicker::PickerKind k{
-        QStringLiteral("XS"),
-        QStringLiteral("jxc_lsxssp"),
-        QStringLiteral("gl_djh"),
-        QStringLiteral("jxc_lsxsd"),
-        QStringLiteral("ls_status"),
-        QStringLiteral("kh_sn"),
-        QStringLiteral("g_xspl"),
-        QStringLiteral("ls_dj"),
-        QStringLiteral("ls_sl"),
-        QStringLiteral("ls_zje"),
-        QStringLiteral("ls_zsl"),
-        QStringLiteral("所选商品还未保存，是否保存？"),
-        [] { return QStringLiteral("g_sj"); },
-        {{QStringLiteral("ls_dzl"), QStringLiteral("ts_dzl")},
-         {QStringLiteral("ls_zhje"), QStringLiteral("ts_zje")},
-         {QStringLiteral("t_zp"), QStringLiteral("t_zp")},
-         {QStringLiteral("ls_cbj"), QStringLiteral("ts_cbj")},
-         {QStringLiteral("ls_zcb"), QStringLiteral("ts_zcb")}}};
-    return k;
-}
+const goodspicker::PickerKind &salePickerKind() { return goodspicker::salePicker(); }
 
 goodspicker::Sql listSql(const QString &classSn)
 {
