@@ -65,6 +65,14 @@ QStringList searchFields()
             QStringLiteral("g_sptm"), QStringLiteral("gg_name"), QStringLiteral("color_name")};
 }
 
+QStringList searchFields(const PickerKind &k)
+{
+    QStringList f = searchFields();
+    if (!k.searchColour)
+        f.removeAll(QStringLiteral("color_name"));
+    return f;
+}
+
 bool alreadyAdded(const PickerKind &k, const QString &goodsSn, const QString &number)
 {
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_tempspxf where g_sn=? and a_name=?"), {goodsSn, curAdmin})
@@ -140,12 +148,19 @@ QString basketSql()
 
 void insertBasket(const PickerKind &k, const QString &number)
 {
+    const bool fixed = !k.fixedColumn.isEmpty();
+    db::Params params{number};
+    if (fixed)
+        params << k.fixedValue;
+    params << curAdmin;
     db::runSql(QStringLiteral("insert into ") + k.lineTable + QStringLiteral(" (") + k.numberColumn + QStringLiteral(",") +
                    k.priceColumn + QStringLiteral(",") + k.qtyColumn + QStringLiteral(",") + k.amountColumn +
-                   QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn +
-                   QStringLiteral(",g_zhxs,dw_name,g_sptm) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
-                                  "dw_name,g_sptm from jxc_tempspxf where a_name=? order by id"),
-               {number, curAdmin});
+                   QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn + QStringLiteral(",g_zhxs,dw_name,g_sptm") +
+                   (fixed ? QStringLiteral(",") + k.fixedColumn : QString()) +
+                   QStringLiteral(") select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,dw_name,g_sptm") +
+                   (fixed ? QStringLiteral(",?") : QString()) +
+                   QStringLiteral(" from jxc_tempspxf where a_name=? order by id"),
+               params);
 }
 
 QString copyBasket(const PickerKind &k, const QString &number, const QDate &date)

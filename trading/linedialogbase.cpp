@@ -51,18 +51,23 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
     ui->tsl->setValue(1);
     ui->tsl->installEventFilter(this);
 
-    m_history = TF_DataModule::instance()->query(kind.historyQuery);
     DataGrid *g = ui->cxGrid;
-    g->setDataSet(m_history);
-    g->addColumn(kind.historyDate, kind.historyDateCaption, 80);
-    g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110);
-    g->addColumn(kind.historyPrice, kind.historyPriceCaption, 70);
-    g->addColumn(kind.historyQty, QStringLiteral("数量"), 60).summary().setKind(GridSummary::Kind::Sum);
-    g->addColumn(kind.historyAmount, QStringLiteral("总金额"), 80);
-    for (const QString &h : kind.historyHidden)
-        g->addColumn(h, h).setVisible(false);
-    g->applyColumns();
-    g->setHeaderFiltersEnabled(false);
+    if (kind.historyQuery.isEmpty()) {
+        m_history = nullptr;
+        g->hide();
+    } else {
+        m_history = TF_DataModule::instance()->query(kind.historyQuery);
+        g->setDataSet(m_history);
+        g->addColumn(kind.historyDate, kind.historyDateCaption, 80);
+        g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110);
+        g->addColumn(kind.historyPrice, kind.historyPriceCaption, 70);
+        g->addColumn(kind.historyQty, QStringLiteral("数量"), 60).summary().setKind(GridSummary::Kind::Sum);
+        g->addColumn(kind.historyAmount, QStringLiteral("总金额"), 80);
+        for (const QString &h : kind.historyHidden)
+            g->addColumn(h, h).setVisible(false);
+        g->applyColumns();
+        g->setHeaderFiltersEnabled(false);
+    }
 
     connect(ui->btnOK, &QPushButton::clicked, this, &LineDialog::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &LineDialog::reject);
@@ -140,8 +145,10 @@ void LineDialog::FormActivate()
     fillGoodsUnits(ui->comDw, m_goodsSn);
     ui->tnote->clear();
 
-    const linedialog::Sql h = historySql(m_goodsSn);
-    m_history->open(h.text, h.params);
+    if (m_history) {
+        const linedialog::Sql h = historySql(m_goodsSn);
+        m_history->open(h.text, h.params);
+    }
 
     m_rowId = -1;
     // The row named by the opener serves this opening only.
@@ -185,10 +192,12 @@ void LineDialog::prefillRow(const linedialog::Kind::RowMode &rm, qint64 id)
 void LineDialog::applyFormatsAndRights()
 {
     DataGrid *g = ui->cxGrid;
-    formats::setMoneyColumnFormat(*g->column(m_kind.historyPrice), amountDecimals);
-    formats::setMoneyColumnFormat(*g->column(m_kind.historyAmount), amountDecimals);
-    formats::setQtyColumnFormat(*g->column(m_kind.historyQty), qtyDecimals);
-    formats::setQtySummaryFormat(g->column(m_kind.historyQty)->summary(), qtyDecimals);
+    if (m_history) {
+        formats::setMoneyColumnFormat(*g->column(m_kind.historyPrice), amountDecimals);
+        formats::setMoneyColumnFormat(*g->column(m_kind.historyAmount), amountDecimals);
+        formats::setQtyColumnFormat(*g->column(m_kind.historyQty), qtyDecimals);
+        formats::setQtySummaryFormat(g->column(m_kind.historyQty)->summary(), qtyDecimals);
+    }
     formats::setMoneyEditFormat(ui->tgpjjj, amountDecimals);
     formats::setMoneyEditFormat(ui->tzje, amountDecimals);
     formats::setQtyEditFormat(ui->tsl, qtyDecimals);
@@ -197,9 +206,11 @@ void LineDialog::applyFormatsAndRights()
     for (QWidget *w : {static_cast<QWidget *>(ui->ltgpjjj), static_cast<QWidget *>(ui->tgpjjj),
                        static_cast<QWidget *>(ui->ltzje), static_cast<QWidget *>(ui->tzje)})
         w->setVisible(prices);
-    g->column(m_kind.historyPrice)->setVisible(prices);
-    g->column(m_kind.historyAmount)->setVisible(prices);
-    g->applyColumns();
+    if (m_history) {
+        g->column(m_kind.historyPrice)->setVisible(prices);
+        g->column(m_kind.historyAmount)->setVisible(prices);
+        g->applyColumns();
+    }
     const bool note = textutil::strToBool(SysPara.cs_possk);
     ui->lNote->setVisible(note);
     ui->tnote->setVisible(note);
@@ -299,7 +310,8 @@ void LineDialog::btnOKClick()
 
 void LineDialog::done(int r)
 {
-    m_history->close();
+    if (m_history)
+        m_history->close();
     QDialog::done(r);
 }
 

@@ -46,6 +46,7 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     ui->setupUi(this);
     setWindowTitle(kind.caption);
     ui->chkGhs->setText(kind.partyFilterCaption);
+    ui->chkGhs->setVisible(!kind.partyFilterCaption.isEmpty());
     ui->btnSele->setToolTip(kind.selectHint);
     if (kind.newGoodsMode.isEmpty()) {
         for (QWidget *w : {static_cast<QWidget *>(ui->lStep3), static_cast<QWidget *>(ui->lStep3Text),
@@ -310,13 +311,15 @@ void GoodsPickerWindow::hcjSx()
     // The key is upper-cased; the match ignores case, as the SQL searches do (dialect::likeCi).
     const QString key = goodspicker::searchKey(ui->tkey->text());
     if (!key.isEmpty())
-        g->setSearch(goodspicker::searchFields(), key);
+        g->setSearch(goodspicker::searchFields(*m_kind.picker), key);
     if (g->rowCount() > 0)
         g->setCurrentRow(0);
 }
 
 bool GoodsPickerWindow::askRepeat()
 {
+    if (!m_kind.repeatQuestion)
+        return true;
     return msg::askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"), this);
 }
 

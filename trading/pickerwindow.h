@@ -35,7 +35,7 @@ struct PickerWindowKind {
     QString caption;              // 增加商品(采购进货)
     QString allListQuery;         // the data module's query of "商品清单" (Q_GoodsJh)
     QString classListQuery;       // of "商品列表" (Q_Goods2)
-    QString partyFilterCaption;   // 只显示当前供货商的商品信息
+    QString partyFilterCaption;   // 只显示当前供货商的商品信息; empty: no filter box
     QString allListFooter;        // the footer's caption before the count of "商品清单"
     QString classListFooter;      // and of "商品列表"
     QString listPriceField, listPriceCaption;   // g_jj 参考进价
@@ -45,6 +45,9 @@ struct PickerWindowKind {
     QString lineDialog;           // the line dialog's class name (TF_Cgjh_Sele)
     QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit
     QString newGoodsMode;         // newGoodsSn for the goods entry; empty: no "添加新商品"
+    // A goods already in the basket or on the target is asked about; off: added again
+    // without a question.
+    bool repeatQuestion = true;
 };
 
 class GoodsPickerWindow : public QDialog
