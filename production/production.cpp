@@ -1,6 +1,8 @@
 #include "production/production.h"
 
 #include "production/scrk.h"
+#include "production/scrk_add.h"
+#include "production/scrk_sele.h"
 #include "production/sctk.h"
 #include "shell/modules.h"
 
@@ -10,6 +12,8 @@ void registerWindows()
 {
     modules::registerClass<TF_Scrk>("TF_Scrk");
     modules::registerClass<TF_Sctk>("TF_Sctk");
+    modules::registerClass<TF_Scrk_Add>("TF_Scrk_Add");
+    modules::registerClass<TF_Scrk_Sele>("TF_Scrk_Sele");
 }
 
 } // namespace production

@@ -4,7 +4,8 @@
 namespace production {
 
 // Registers the kept windows of this folder with the module registry (shell/modules.h)
-// under their class names: the production receipt and defective-rework windows. A plain
+// under their class names: the production receipt and defective-rework windows, their
+// picker and line dialog. A plain
 // function the program main calls, since a static library drops objects that would
 // register themselves.
 void registerWindows();

@@ -98,6 +98,14 @@ QStringList searchFields()
             QStringLiteral("g_sptm"), QStringLiteral("gg_name"), QStringLiteral("color_name")};
 }
 
+QStringList searchFields(const PickerKind &k)
+{
+    QStringList f = searchFields();
+    if (!k.searchColour)
+        f.removeAll(QStringLiteral("color_name"));
+    return f;
+}
+
 bool alreadyAdded(const PickerKind &k, const QString &goodsSn, const QString &number)
 {
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_tempspxf where g_sn=? and a_name=?"), {goodsSn, curAdmin})
@@ -208,13 +216,22 @@ void insertBasket(const PickerKind &k, const QString &number)
         lineColumns += QLatin1Char(',') + c.first;
         basketColumns += QLatin1Char(',') + c.second;
     }
+    // A fixed column takes its value bound, after the number.
+    const bool fixed = !k.fixedColumn.isEmpty();
+    db::Params params{number};
+    if (fixed) {
+        lineColumns += QLatin1Char(',') + k.fixedColumn;
+        basketColumns += QStringLiteral(",?");
+        params << k.fixedValue;
+    }
+    params << curAdmin;
     db::runSql(QStringLiteral("insert into ") + k.lineTable + QStringLiteral(" (") + k.numberColumn + QStringLiteral(",") +
                    k.priceColumn + QStringLiteral(",") + k.qtyColumn + QStringLiteral(",") + k.amountColumn +
                    QStringLiteral(",g_sn,a_name,t_ph,") + k.baseQtyColumn + QStringLiteral(",g_zhxs,dw_name,g_sptm") +
                    lineColumns +
                    QStringLiteral(") select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,dw_name,g_sptm") +
                    basketColumns + QStringLiteral(" from jxc_tempspxf where a_name=? order by id"),
-               {number, curAdmin});
+               params);
 }
 
 QString copyBasket(const PickerKind &k, const QString &number, const QDate &date)

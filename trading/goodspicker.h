@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace trading { struct DocWindowKind; }
@@ -49,6 +50,12 @@ struct PickerKind {
     std::function<void(const QString &number)> insertLines;
     // The basket grid's select (one "?": the operator); empty, basketSql().
     QString basketSelect;
+    // A column the copy into the line table sets to one value for every line (the
+    // production kinds' sc_flag); none when empty.
+    QString fixedColumn;
+    QVariant fixedValue;
+    // The search looks in the colour too.
+    bool searchColour = true;
 };
 
 const PickerKind &purchasePicker();
@@ -73,6 +80,8 @@ QString sortOrder(const QString &field, bool descending, bool partyOnly);
 QString searchKey(const QString &text);
 // The fields the search looks in.
 QStringList searchFields();
+// Those of a kind (without the colour when the kind leaves it out).
+QStringList searchFields(const PickerKind &k);
 
 // The goods is in the operator's basket or already on the target document.
 bool alreadyAdded(const PickerKind &k, const QString &goodsSn, const QString &number);
@@ -100,7 +109,7 @@ int basketCount();
 // the price after discount (g_sj), newest first; one bound value, curAdmin.
 QString basketSql();
 // Inserts the operator's basket rows into the kind's line table under number, in the
-// order they were added.
+// order they were added, with the kind's fixed column.
 void insertBasket(const PickerKind &k, const QString &number);
 // A document window's own writer of entry lines (DocWindow::writeEntryLines): it checks
 // the number, runs the insert under the number it settled on, and shows that number.

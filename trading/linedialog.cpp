@@ -31,7 +31,11 @@ double purchaseOpeningPrice(const QString &goodsSn)
 
 double purchaseUnitPrice(const QString &goodsSn, const QString &unit, bool baseUnit)
 {
-    const QString column = cgjh::purchasePriceColumn();
+    return unitPriceIn(cgjh::purchasePriceColumn(), goodsSn, unit, baseUnit);
+}
+
+double unitPriceIn(const QString &column, const QString &goodsSn, const QString &unit, bool baseUnit)
+{
     if (baseUnit)
         return number(db::getSqlValue(QStringLiteral("select ") + column + QStringLiteral(" from jxc_goods where g_sn=?"), {goodsSn}));
     return number(db::getSqlValue(QStringLiteral("select ") + column +

@@ -16,6 +16,8 @@ double purchaseOpeningPrice(const QString &goodsSn);
 // The price of a unit picked in the unit list (base unit from the goods, another unit
 // from its unit row), by the default purchase price column.
 double purchaseUnitPrice(const QString &goodsSn, const QString &unit, bool baseUnit);
+// The same by a given price column of jxc_goods / jxc_goodsdw (g_pjjj: the unit's cost).
+double unitPriceIn(const QString &column, const QString &goodsSn, const QString &unit, bool baseUnit);
 
 // The last ten purchase lines of the goods (pending and audited receipts), only the
 // supplier's when cs_employ is on.

@@ -52,21 +52,26 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
     ui->tsl->setValue(1);
     ui->tsl->installEventFilter(this);
 
-    m_history = TF_DataModule::instance()->query(kind.historyQuery);
     DataGrid *g = ui->cxGrid;
-    g->setDataSet(m_history);
+    if (kind.historyQuery.isEmpty()) {
+        m_history = nullptr;
+        g->hide();
+    } else {
+        m_history = TF_DataModule::instance()->query(kind.historyQuery);
+        g->setDataSet(m_history);
+    }
     if (kind.counts())
         applyCountLayout();
-    else {
-    g->addColumn(kind.historyDate, kind.historyDateCaption, 80);
-    g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110);
-    g->addColumn(kind.historyPrice, kind.historyPriceCaption, 70);
-    g->addColumn(kind.historyQty, QStringLiteral("数量"), 60).summary().setKind(GridSummary::Kind::Sum);
-    g->addColumn(kind.historyAmount, QStringLiteral("总金额"), 80);
-    for (const QString &h : kind.historyHidden)
-        g->addColumn(h, h).setVisible(false);
-    g->applyColumns();
-    g->setHeaderFiltersEnabled(false);
+    else if (m_history) {
+        g->addColumn(kind.historyDate, kind.historyDateCaption, 80);
+        g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110);
+        g->addColumn(kind.historyPrice, kind.historyPriceCaption, 70);
+        g->addColumn(kind.historyQty, QStringLiteral("数量"), 60).summary().setKind(GridSummary::Kind::Sum);
+        g->addColumn(kind.historyAmount, QStringLiteral("总金额"), 80);
+        for (const QString &h : kind.historyHidden)
+            g->addColumn(h, h).setVisible(false);
+        g->applyColumns();
+        g->setHeaderFiltersEnabled(false);
     }
 
     connect(ui->btnOK, &QPushButton::clicked, this, &LineDialog::btnOKClick);
@@ -159,7 +164,7 @@ void LineDialog::FormActivate()
     fillGoodsUnits(ui->comDw, m_goodsSn);
     ui->tnote->clear();
 
-    if (!m_kind.counts()) {
+    if (m_history && !m_kind.counts()) {
         const linedialog::Sql h = historySql(m_goodsSn);
         m_history->open(h.text, h.params);
     }
@@ -223,10 +228,12 @@ void LineDialog::applyFormatsAndRights()
         return;
     }
     DataGrid *g = ui->cxGrid;
-    formats::setMoneyColumnFormat(*g->column(m_kind.historyPrice), amountDecimals);
-    formats::setMoneyColumnFormat(*g->column(m_kind.historyAmount), amountDecimals);
-    formats::setQtyColumnFormat(*g->column(m_kind.historyQty), qtyDecimals);
-    formats::setQtySummaryFormat(g->column(m_kind.historyQty)->summary(), qtyDecimals);
+    if (m_history) {
+        formats::setMoneyColumnFormat(*g->column(m_kind.historyPrice), amountDecimals);
+        formats::setMoneyColumnFormat(*g->column(m_kind.historyAmount), amountDecimals);
+        formats::setQtyColumnFormat(*g->column(m_kind.historyQty), qtyDecimals);
+        formats::setQtySummaryFormat(g->column(m_kind.historyQty)->summary(), qtyDecimals);
+    }
     formats::setMoneyEditFormat(ui->tgpjjj, amountDecimals);
     formats::setMoneyEditFormat(ui->tzje, amountDecimals);
     formats::setQtyEditFormat(ui->tsl, qtyDecimals);
@@ -235,9 +242,11 @@ void LineDialog::applyFormatsAndRights()
     for (QWidget *w : {static_cast<QWidget *>(ui->ltgpjjj), static_cast<QWidget *>(ui->tgpjjj),
                        static_cast<QWidget *>(ui->ltzje), static_cast<QWidget *>(ui->tzje)})
         w->setVisible(prices);
-    g->column(m_kind.historyPrice)->setVisible(prices);
-    g->column(m_kind.historyAmount)->setVisible(prices);
-    g->applyColumns();
+    if (m_history) {
+        g->column(m_kind.historyPrice)->setVisible(prices);
+        g->column(m_kind.historyAmount)->setVisible(prices);
+        g->applyColumns();
+    }
     const bool note = textutil::strToBool(SysPara.cs_possk);
     ui->lNote->setVisible(note);
     ui->tnote->setVisible(note);
@@ -400,7 +409,8 @@ void LineDialog::btnOKClick()
 
 void LineDialog::done(int r)
 {
-    m_history->close();
+    if (m_history)
+        m_history->close();
     QDialog::done(r);
 }
 

@@ -49,7 +49,8 @@ struct Kind {
     QString priceCaption;     // "参考进价："
     QString zeroQtyText;      // "数量不能为0！"
     // History grid: its data-module query, the date column and caption, the price caption,
-    // and the line columns of number, price, quantity and amount.
+    // and the line columns of number, price, quantity and amount. No query: no history
+    // grid (historySql is not asked).
     QString historyQuery;
     QString historyDate, historyDateCaption, historyPriceCaption;
     QString historyPrice, historyQty, historyAmount;

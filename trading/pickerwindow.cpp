@@ -366,13 +366,15 @@ void GoodsPickerWindow::hcjSx()
     const QString key =
         m_kind.searchAsTyped ? ui->tkey->text().trimmed() : goodspicker::searchKey(ui->tkey->text());
     if (!key.isEmpty())
-        g->setSearch(goodspicker::searchFields(), key);
+        g->setSearch(goodspicker::searchFields(*m_kind.picker), key);
     if (g->rowCount() > 0)
         g->setCurrentRow(0);
 }
 
 bool GoodsPickerWindow::askRepeat()
 {
+    if (!m_kind.repeatQuestion)
+        return true;
     if (!m_kind.picker->repeatRefusal.isEmpty()) {
         msg::showInfo(m_kind.picker->repeatRefusal, this);
         return false;

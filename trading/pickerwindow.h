@@ -38,7 +38,7 @@ struct PickerWindowKind {
     QString caption;              // 增加商品(采购进货)
     QString allListQuery;         // the data module's query of "商品清单" (Q_GoodsJh)
     QString classListQuery;       // of "商品列表" (Q_Goods2)
-    QString partyFilterCaption;   // 只显示当前供货商的商品信息
+    QString partyFilterCaption;   // 只显示当前供货商的商品信息; empty: no filter box
     QString allListFooter;        // the footer's caption before the count of "商品清单"
     QString classListFooter;      // and of "商品列表"
     QString listPriceField, listPriceCaption;   // g_jj 参考进价
@@ -62,6 +62,9 @@ struct PickerWindowKind {
     QString listMenuNewGoods = {}; // a list-menu entry for new goods (newGoods())
     bool basketMenu = true;
     bool discountColumns = false; // the basket shows 打折率 (ts_dzl) and 折后价 (g_sj)
+    // A goods already in the basket or on the target is asked about; off: added again
+    // without a question.
+    bool repeatQuestion = true;
 };
 
 class GoodsPickerWindow : public QDialog
@@ -131,7 +134,7 @@ protected:
     // The select of a goods list (classSn empty: "商品清单"); orderBy empty: the kind's order.
     virtual goodspicker::Sql listSql(bool partyOnly, const QString &classSn, const QString &orderBy) const;
     // Whether picking a goods already in the basket or on the document asks first.
-    virtual bool asksRepeat() const { return true; }
+    virtual bool asksRepeat() const { return m_kind.repeatQuestion; }
     // One add action begins ("加入所选商品", a double-click add); then each goods added at
     // default values (quantity 1) is offered to admitGoods, which may refuse it.
     virtual void beginAddAction() {}
