@@ -31,23 +31,26 @@ QString pendingCustomer()
 
 const PickerWindowKind &TF_Spxs_Add::windowKind()
 {
-    static const PickerWindowKind k{&goodspicker::salePicker(),
-                                    QStringLiteral("增加商品(商品销售)"),
-                                    QStringLiteral("Q_GoodsXs"),
-                                    QStringLiteral("Q_Goods2"),
-                                    QStringLiteral("只显示当前客户的商品信息"),
-                                    QStringLiteral("商品数："),
-                                    QStringLiteral("商品数："),
-                                    QStringLiteral("g_sj"),
-                                    QStringLiteral("预设售价"),
-                                    QStringLiteral("单价"),
-                                    trading::PriceRight::Sale,
-                                    QStringLiteral("把左侧选中的商品添加到当前的销售单据上!--快捷键 F8"),
-                                    QStringLiteral("TF_Spxs_Sele"),
-                                    QStringLiteral("spxs_add"),
-                                    QStringLiteral("spxs_modi"),
-                                    QString(),
-                                    true};
+    static const PickerWindowKind k = [] {
+        PickerWindowKind w{&goodspicker::salePicker(),
+                           QStringLiteral("增加商品(商品销售)"),
+                           QStringLiteral("Q_GoodsXs"),
+                           QStringLiteral("Q_Goods2"),
+                           QStringLiteral("只显示当前客户的商品信息"),
+                           QStringLiteral("商品数："),
+                           QStringLiteral("商品数："),
+                           QStringLiteral("g_sj"),
+                           QStringLiteral("预设售价"),
+                           QStringLiteral("单价"),
+                           trading::PriceRight::Sale,
+                           QStringLiteral("把左侧选中的商品添加到当前的销售单据上!--快捷键 F8"),
+                           QStringLiteral("TF_Spxs_Sele"),
+                           QStringLiteral("spxs_add"),
+                           QStringLiteral("spxs_modi"),
+                           QString()};
+        w.discountColumns = true;
+        return w;
+    }();
     return k;
 }
 

@@ -487,7 +487,7 @@ void TestSpxsAudit::summaryAndDetailWithProfit()
     w->cxPage()->setCurrentIndex(0);
     w->cxPage()->setCurrentIndex(2);
     QVERIFY(!q->mxbGrid()->column(QStringLiteral("lr"))->isVisible());
-    QVERIFY(!q->mxbGrid()->column(QStringLiteral("gl_zje"))->isVisible());
+    QVERIFY(!q->mxbGrid()->column(QStringLiteral("zje"))->isVisible());
     QVERIFY(q->mxbGrid()->column(QStringLiteral("lrl"))->isVisible());
     QVERIFY(!q->btnPrin()->isEnabled());
 }
