@@ -16,7 +16,7 @@
 #include "stock/kcpd_import.h"
 #include "stock/kcpd_sele.h"
 #include "stock/stocktaking.h"
-#include "tests/common/gridselect.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlscaptions.h"
@@ -34,7 +34,7 @@
 using stockfixture::row;
 using stockfixture::value;
 
-using testenv::selectRows;
+using pickerinput::selectRows;
 
 namespace {
 
