@@ -6,6 +6,7 @@
 #include "platform/currencyedit.h"
 #include "platform/messages.h"
 #include "trading/docpending.h"
+#include "trading/saleline.h"
 #include "trading/spxs.h"
 #include "trading/spxs_add2.h"
 #include "trading/spxsgift.h"
@@ -80,7 +81,7 @@ void TF_Spxs_Sele2::endActivate()
         w->hide();
 }
 
-linedialog::Sql TF_Spxs_Sele2::historySql(const QString &goodsSn) { return spxsgift::historySql(goodsSn, m_customer); }
+linedialog::Sql TF_Spxs_Sele2::historySql(const QString &goodsSn) { return saleline::historySql(goodsSn, m_customer); }
 
 bool TF_Spxs_Sele2::pricesShown() const { return showSalePrice; }
 

@@ -94,17 +94,4 @@ void updateSaleLine(qint64 id, const Gift &g)
                {g.qty, tag(), g.note, g.qty, g.avgCost, g.totalCost(), id});
 }
 
-linedialog::Sql historySql(const QString &goodsSn, const QString &customerSn)
-{
-    linedialog::Sql s;
-    s.text = QStringLiteral("select b.ls_xsrq,a.* from jxc_lsxssp a,jxc_lsxsd b where a.gl_djh=b.gl_djh and a.g_sn=? ");
-    s.params << goodsSn;
-    if (!off(SysPara.cs_activate)) {
-        s.text += QStringLiteral("and b.kh_sn=? ");
-        s.params << customerSn;
-    }
-    s.text += QStringLiteral("order by a.id desc LIMIT 10");
-    return s;
-}
-
 } // namespace spxsgift

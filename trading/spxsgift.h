@@ -48,8 +48,5 @@ void quickAddToBasket(const QString &goodsSn);
 void updateBasketRow(qint64 id, const Gift &g);
 void updateSaleLine(qint64 id, const Gift &g);
 
-// The last ten sale lines of the goods, newest first; only those to the customer when
-// cs_activate is on.
-linedialog::Sql historySql(const QString &goodsSn, const QString &customerSn);
 
 } // namespace spxsgift
