@@ -11,6 +11,10 @@
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QtTest>
+
 namespace prodtest {
 
 // Audit on save off, auxiliary units off, costs shown.
@@ -34,5 +38,42 @@ W *openWindow(const char *className)
     w->show();
     return w;
 }
+
+// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps a picture of the widget there.
+inline void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
+// Stand-ins registered under the dialogs' class names; each opening is recorded in
+// opened as "class:newGoodsSn/addMode/seleMode/curGoodsSn" once expect() was called
+// before it.
+class DialogRecorder
+{
+public:
+    explicit DialogRecorder(std::initializer_list<const char *> classes)
+    {
+        for (const char *cls : classes)
+            modules::registerWindow(QString::fromLatin1(cls), [cls](QWidget *owner) {
+                auto *d = new QDialog(owner);
+                d->setObjectName(QString::fromLatin1(cls));
+                return d;
+            });
+    }
+    void expect()
+    {
+        testenv::whenModal([this](QWidget *d) {
+            QVERIFY(d);
+            opened << d->objectName() + QLatin1Char(':') + newGoodsSn + QLatin1Char('/') + addMode + QLatin1Char('/') +
+                          seleMode + QLatin1Char('/') + curGoodsSn;
+            d->close();
+        });
+    }
+    QStringList opened;
+};
 
 } // namespace prodtest

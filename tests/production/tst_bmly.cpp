@@ -53,17 +53,8 @@ QString goodsRow(const QString &sn)
     return row(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), {sn});
 }
 
-// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the pages and of the
-// first page of each template printed.
-void keepShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
-}
-
+// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the pages
+// (prodtest::keepShot) and each template printed as a PDF.
 void keepPdf(const QString &file, const QString &set, DataSet *rows, const QString &name)
 {
     const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
@@ -187,39 +178,25 @@ void TestBmly::activation()
 // searches on the other pages, F3 is the kit issue on the entry page only.
 void TestBmly::dialogsAndKeys()
 {
-    QStringList opened;
-    for (const char *cls : {"TF_Bmly_Add", "TF_Bmly_Sele", "TF_Spxs_Clsele"})
-        modules::registerWindow(QString::fromLatin1(cls), [cls](QWidget *owner) {
-            auto *d = new QDialog(owner);
-            d->setObjectName(QString::fromLatin1(cls));
-            return d;
-        });
-    const auto expectDialog = [&opened] {
-        testenv::whenModal([&opened](QWidget *d) {
-            QVERIFY(d);
-            opened << d->objectName() + QLatin1Char(':') + newGoodsSn + QLatin1Char('/') + addMode + QLatin1Char('/') +
-                          seleMode + QLatin1Char('/') + curGoodsSn;
-            d->close();
-        });
-    };
+    prodtest::DialogRecorder dialogs{"TF_Bmly_Add", "TF_Bmly_Sele", "TF_Spxs_Clsele"};
 
     TF_Bmly *w = bmly();
-    expectDialog();
+    dialogs.expect();
     QTest::keyClick(w, Qt::Key_F2);
-    expectDialog();
+    dialogs.expect();
     QTest::keyClick(w, Qt::Key_F3);
     stockfixture::departmentLine(w->number(), QStringLiteral("A"), 1, 2);
     w->refreshEntry();
-    expectDialog();
+    dialogs.expect();
     w->btnModiClick();
     QVERIFY(seleMode.isEmpty() && curGoodsSn.isEmpty());
     w->btnOKClick();
     w->cxPage()->setCurrentIndex(1);
     QCOMPARE(w->pending()->listQuery()->rows().rowCount(), 1);
-    expectDialog();
+    dialogs.expect();
     w->pending()->addGoodsClick();
     QCOMPARE(addMode, QStringLiteral("bmly"));
-    expectDialog();
+    dialogs.expect();
     w->pending()->modifyGoodsClick();
     // No dialog from F3 away from the entry page.
     for (int page : {1, 2, 3}) {
@@ -228,7 +205,7 @@ void TestBmly::dialogsAndKeys()
         QTest::keyClick(w, Qt::Key_F2);
     }
     w->btnCancelClick();
-    QCOMPARE(opened, (QStringList{"TF_Bmly_Add:bmly/bmly//", "TF_Spxs_Clsele:bmly/bmly/bmly/",
+    QCOMPARE(dialogs.opened, (QStringList{"TF_Bmly_Add:bmly/bmly//", "TF_Spxs_Clsele:bmly/bmly/bmly/",
                                   "TF_Bmly_Sele:bmly/bmly/bmly/A", "TF_Bmly_Add:bmly/bmlysh//",
                                   "TF_Bmly_Sele:bmly/bmly/bmly_modi2/A"}));
 }
@@ -452,7 +429,7 @@ void TestBmly::pendingPage()
     db::runSql(QStringLiteral("update jxc_bmlysp set ly_zje=9"));
     w->pending()->lineTotals(kLy);
     QCOMPARE(value(QStringLiteral("select ly_zje from jxc_bmlyd where gl_djh=?"), {kLy}), QStringLiteral("9"));
-    keepShot(w, QStringLiteral("bmly_pending"));
+    prodtest::keepShot(w, QStringLiteral("bmly_pending"));
     // Re-dated: header and lines move to a number of the new day.
     testenv::inModal<TF_ModiDate>([](TF_ModiDate *d) {
         QCOMPARE(d->number(), kLy);
@@ -498,7 +475,7 @@ void TestBmly::queryStatements()
     q->setView(DocQuery::View::Hzb);
     QCOMPARE(q->gname()->text(), QStringLiteral("生产部--商品A"));
     QCOMPARE(q->hzbLinesQuery()->rows().rowCount(), 2);
-    keepShot(w, QStringLiteral("bmly_query"));
+    prodtest::keepShot(w, QStringLiteral("bmly_query"));
     w->btnCancelClick();
 }
 
@@ -527,7 +504,7 @@ void TestBmly::overview()
                  r.text(0, QStringLiteral("ly_hhsl")) + QLatin1Char('/') + r.text(0, QStringLiteral("ly_qxsl")),
              QStringLiteral("A/10/4/6"));
     QCOMPARE(o->grid()->column(QStringLiteral("ly_hhsl"))->summary().kind(), GridSummary::Kind::Sum);
-    keepShot(w, QStringLiteral("bmly_overview"));
+    prodtest::keepShot(w, QStringLiteral("bmly_overview"));
     // The key and the department filter.
     o->tKey4()->setText(QStringLiteral("B"));
     QTest::keyClick(w, Qt::Key_F2);
@@ -558,7 +535,7 @@ void TestBmly::templatesPrintRealData()
     w->refreshEntry();
     w->tnote()->setText(QStringLiteral("加急"));
     w->btnPrin_XClick();
-    keepShot(w, QStringLiteral("bmly_entry"));
+    prodtest::keepShot(w, QStringLiteral("bmly_entry"));
     w->cxPage()->setCurrentIndex(1);
     w->pending()->printList();
     keepPdf(QStringLiteral("bmlydsh.fr3"), QStringLiteral("bmlydsh"), w->pending()->listQuery(), QStringLiteral("bmlydsh"));
