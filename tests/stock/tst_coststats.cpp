@@ -23,6 +23,7 @@
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/stock/statsparty.h"
 #include "tests/stock/stockwindows.h"
 #include "trading/partylist.h"
 
@@ -128,21 +129,6 @@ int rowOf(DataGrid *g, const QString &number, const QString &goodsSn)
 QString cell(DataGrid *g, int row, const char *field)
 {
     return g->model()->displayText(row, g->model()->columnOf(QLatin1String(field)));
-}
-
-void choose(StatsWindow *w, const QString &code)
-{
-    w->tGhsName()->clear();
-    w->btnGhsSeleClick();
-    PartyListPanel *p = w->partyPanel();
-    const RowSet &rows = p->query()->rows();
-    for (int r = 0; r < p->grid()->rowCount(); ++r)
-        if (rows.text(p->grid()->sourceRow(r), QStringLiteral("kh_sn")) == code) {
-            p->grid()->setCurrentRow(r);
-            p->choose();
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no party ") + code));
 }
 
 const QStringList marginSummaryFields{"g_sn", "kh_name", "glcbj", "zsl", "zje", "zlr"};
@@ -474,7 +460,7 @@ private slots:
             QCOMPARE(s->footerText(QStringLiteral("zsl")), QStringLiteral("12.00"));
             QCOMPARE(s->footerText(QStringLiteral("zje")), QStringLiteral("24.00"));
             shot(m, "fhcb-summary");
-            choose(m, QStringLiteral("100003"));
+            stockwindows::chooseParty(m, QStringLiteral("100003"));
             QCOMPARE(rowTexts(m->summaryQuery()->rows(), shipmentSummaryFields),
                      QStringLiteral("00000000:客户100003:1:0,A001:客户100003:2:4,A002:客户100003:2:8"));
             QCOMPARE(g->rowCount(), 2);   // the detail keeps its last rows
