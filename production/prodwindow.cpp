@@ -20,8 +20,19 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+namespace {
+
+// The data module's query of the entry lines: the department kinds share theirs.
+QString linesQueryOf(const QString &prefix)
+{
+    return prefix == QLatin1String("LY") || prefix == QLatin1String("LT") ? QStringLiteral("Q_Bmlysp")
+                                                                          : QStringLiteral("Q_Scrksp");
+}
+
+} // namespace
+
 ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
-    : DocWindow(prefix, QStringLiteral("Q_Scrksp"), parent), parts(new Ui::ProdDocWindow)
+    : DocWindow(prefix, linesQueryOf(prefix), parent), parts(new Ui::ProdDocWindow)
 {
     auto *holder = new QWidget(this);
     parts->setupUi(holder);
@@ -87,6 +98,11 @@ CurrencyEdit *ProdDocWindow::tsfje() const { return parts->tsfje; }
 
 QString ProdDocWindow::handOver() const
 {
+    const QString &p = kind().prefix;
+    if (p == QLatin1String("LY"))
+        return QStringLiteral("bmly");
+    if (p == QLatin1String("LT"))
+        return QStringLiteral("bmth");
     return production::flagOf(kind()) < 0 ? QStringLiteral("sctk") : QStringLiteral("scrk");
 }
 

@@ -27,7 +27,8 @@ public:
     CurrencyEdit *tsfje() const;
     DocPending *pending() const { return m_pending; }
     DocQuery *query() const { return m_query; }
-    // The hand-over value of this kind: "scrk" or "sctk" (newGoodsSn, callForm).
+    // The hand-over value of this kind: "scrk", "sctk", "bmly" or "bmth" (newGoodsSn,
+    // callForm).
     QString handOver() const;
 
 public slots:

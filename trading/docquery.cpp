@@ -15,6 +15,7 @@
 #include "trading/docpending.h"
 #include "trading/partylist.h"
 #include "trading/stocktakinglists.h"
+#include "trading/bmthquery.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -78,6 +79,7 @@ const QList<QueryKind> &queryKinds()
          {QStringLiteral("xs")}, QStringLiteral("商品销售付款"), QStringLiteral("销售单据"),
          QStringLiteral("spxsdjb"), QStringLiteral("spxshzb"), QStringLiteral("spxsmxb"),
          QStringLiteral("fktype"), QStringLiteral("付款类型"), true, true},
+        bmthQueryRow(),
     };
     return k;
 }
@@ -464,7 +466,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     v->addLayout(buttons);
 
     if (dept)
-        trading::query::setDepartmentColumns(*this, kind);
+        (m_q->columns ? m_q->columns : trading::query::setDepartmentColumns)(*this, kind);
     applyColumnRules();
 
     // The party chooser keeps its code to itself: the entry page's party code stays the
@@ -556,13 +558,13 @@ void DocQuery::applyColumnRules()
     money(m_mxb, {"gl_dj", "zje", "lr"}, priceShown);
     if (m_dept) {
         money(m_djb, {"zje"}, priceShown);
-        money(m_djbLines, {"sc_dj", "sc_zje"}, priceShown);
+        money(m_djbLines, {"sc_dj", "sc_zje", "ly_dj", "ly_zje"}, priceShown);
         money(m_hzbLines, {"sc_dj", "sczje"}, priceShown);
         money(m_mxb, {"gl_dj", "gl_zje"}, priceShown);
         qty(m_djb, {"zsl"});
-        qty(m_djbLines, {"sc_sl"});
+        qty(m_djbLines, {"sc_sl", "ly_sl"});
         qty(m_hzb, {"zsl"});
-        qty(m_hzbLines, {"scsl"});
+        qty(m_hzbLines, {"scsl", "ly_sl"});
         qty(m_mxb, {"gl_sl"});
     }
     qty(m_djbLines, {"sl"});
