@@ -44,8 +44,7 @@ TF_Bmth::TF_Bmth(QWidget *parent)
     setObjectName(QStringLiteral("TF_Bmth"));
     btnAddOld()->setText(QStringLiteral("退回商品添加(F2)"));
     dateLabel()->setText(QStringLiteral("退回日期："));
-    if (auto *l = findChild<QLabel *>(QStringLiteral("lDept")))
-        l->setText(QStringLiteral("退回部门："));
+    lDept()->setText(QStringLiteral("退回部门："));
 
     // The entry grid: the return lines, no right-click menu.
     DataGrid *g = cxGrid();
@@ -65,15 +64,20 @@ TF_Bmth::TF_Bmth(QWidget *parent)
     g->view()->setContextMenuPolicy(Qt::NoContextMenu);
     setEntryFields({{}, {}, {QStringLiteral("ly_sl")}});
 
-    // The pending page: header totals from the lines, stored negative; its picker and line
-    // dialog on the selected return.
+    // The pending page: the list with the quantity returned; its line dialog takes the
+    // issue line's id.
     DocPending *p = pending();
-    p->lineTotals = [](const QString &number) { production::bmth::updatePendingTotal(number); };
-    p->addGoods = [this](const QString &) {
-        addMode = QStringLiteral("bmthsh");
-        modules::exec(QStringLiteral("TF_Bmth_Add"), this);
-        addMode = QStringLiteral("bmth");
-    };
+    DataGrid *pl = p->listGrid();
+    pl->clearColumns();
+    pl->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
+    pl->addColumn(QStringLiteral("ly_rq"), QStringLiteral("开单日期"), 90);
+    pl->addColumn(QStringLiteral("zsl"), QStringLiteral("退回数量"), 80).summary().setKind(GridSummary::Kind::Sum);
+    pl->addColumn(QStringLiteral("ly_zje"), QStringLiteral("总金额"), 90).summary().setKind(GridSummary::Kind::Sum);
+    pl->addColumn(QStringLiteral("de_name"), QStringLiteral("部门名称"), 150);
+    pl->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
+    pl->addColumn(QStringLiteral("ly_note"), QStringLiteral("备注"), 160);
+    pl->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
+    pl->applyColumns();
     p->modifyGoods = [this, p](const QString &, qint64) {
         seleMode = QStringLiteral("bmly_modi2");
         curGoodsSn = p->linesQuery()->rows().text(p->linesGrid()->currentRow(), QStringLiteral("id2"));
@@ -174,17 +178,19 @@ void TF_Bmth::setButtons()
     comDept()->setEnabled(entryLineCount() == 0);
 }
 
-void TF_Bmth::resetEntry()
+ProdDocWindow::Dialogs TF_Bmth::dialogs() const
 {
-    ProdDocWindow::resetEntry();
-    addMode = QStringLiteral("bmth");
+    return {QStringLiteral("TF_Bmth_Add"), QStringLiteral("TF_Bmth_Sele"), QStringLiteral("bmth"),
+            QStringLiteral("bmthsh"),      QStringLiteral("bmly"),         QStringLiteral("bmly_modi2")};
 }
+
+void TF_Bmth::pendingLinesChanged(const QString &number) { production::bmth::updatePendingTotal(number); }
 
 void TF_Bmth::activateWindowParts()
 {
     ProdDocWindow::activateWindowParts();
     comDept()->setEnabled(true);
-    for (DataGrid *g : {cxGrid(), parts4->lineGrid4})
+    for (DataGrid *g : {pending()->listGrid(), parts4->lineGrid4})
         for (const char *f : {"ly_dj", "ly_zje"})
             if (GridColumn *c = g->column(QString::fromLatin1(f))) {
                 formats::setMoneyColumnFormat(*c, amountDecimals);
@@ -200,20 +206,23 @@ void TF_Bmth::activateWindowParts()
             formats::setQtyColumnFormat(*c, qtyDecimals);
             formats::setQtySummaryFormat(c->summary(), qtyDecimals);
         }
-    for (DataGrid *g : {cxGrid(), parts4->issueGrid4, parts4->lineGrid4})
+    if (GridColumn *c = pending()->listGrid()->column(QStringLiteral("zsl"))) {
+        formats::setQtyColumnFormat(*c, qtyDecimals);
+        formats::setQtySummaryFormat(c->summary(), qtyDecimals);
+    }
+    for (DataGrid *g : {pending()->listGrid(), parts4->issueGrid4, parts4->lineGrid4})
         g->applyColumns();
     fillCodeComboBox(parts4->comDept4, QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("所有部门"),
                      QStringLiteral("id"), QStringLiteral("de_sn"));
     parts4->comDept4->setCurrentIndex(0);
     parts4->tdate41->setDate(queryFrom());
     parts4->tdate42->setDate(queryTo());
-    tsfje()->setValue(production::bmth::totalText(number()).toDouble());
     setButtons();
 }
 
 void TF_Bmth::updateTotals()
 {
-    tsfje()->setValue(production::bmth::totalText(number()).toDouble());
+    ProdDocWindow::updateTotals();
     comDept()->setEnabled(entryLineCount() == 0);
 }
 
@@ -228,13 +237,6 @@ void TF_Bmth::saveDocument(int lines, bool writeSaveLog)
     production::bmth::save(h, lines, writeSaveLog);
 }
 
-void TF_Bmth::openPicker()
-{
-    addMode = QStringLiteral("bmth");
-    modules::exec(QStringLiteral("TF_Bmth_Add"), this);
-    setButtons();
-}
-
 void TF_Bmth::openLineDialog()
 {
     // The return line dialog takes the issue line's id, not a goods number.
@@ -244,11 +246,6 @@ void TF_Bmth::openLineDialog()
     seleMode.clear();
     curGoodsSn.clear();
     refreshEntry();
-}
-
-void TF_Bmth::deleteEntryLine(qint64 id)
-{
-    production::bmth::deleteGoodsLines(id, currentLineText(QStringLiteral("g_sn")), number());
 }
 
 bool TF_Bmth::windowKey(int key)

@@ -55,13 +55,12 @@ public slots:
     void exportIssues();
 
 protected:
-    void resetEntry() override;
+    Dialogs dialogs() const override;
+    void pendingLinesChanged(const QString &number) override;
     void activateWindowParts() override;
     void updateTotals() override;
     void saveDocument(int lines, bool writeSaveLog) override;
-    void openPicker() override;
     void openLineDialog() override;
-    void deleteEntryLine(qint64 id) override;
     bool windowKey(int key) override;
     void closeQueries() override;
 

@@ -155,36 +155,19 @@ Sql issueLinesSql(const QString &issueNumber)
             {issueNumber}};
 }
 
-QString totalText(const QString &number)
-{
-    return db::getSqlValue(QStringLiteral("select sum(ly_zje) as zje from jxc_bmlysp where gl_djh=?"), {number});
-}
-
-void deleteGoodsLines(qint64 lineId, const QString &goodsSn, const QString &number)
-{
-    Transaction tx;
-    db::runSql(QStringLiteral("delete from jxc_bmlysp where id=?"), {lineId});
-    db::runSql(QStringLiteral("delete from jxc_bmlysp where g_sn=? and gl_djh=?"), {goodsSn, number});
-    tx.commit();
-}
-
 void updatePendingTotal(const QString &number)
 {
-    const double s = db::getSqlValue(QStringLiteral("select sum(ly_zje) as zje from jxc_bmlysp where g_sn<>'00000000' "
-                                                    "and gl_djh=?"),
-                                     {number})
-                         .toDouble();
+    const double s = production::totalText(trading::docWindowKind(QStringLiteral("LT")), number).toDouble();
     db::runSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {-s, number});
 }
 
 void save(const Header &h, int lines, bool writeSaveLog)
 {
-    const QString zsl = db::getSqlValue(QStringLiteral("select sum(ly_zsl) from jxc_bmlysp where gl_djh=?"), {h.number});
     Transaction tx;
     db::insertRow(QStringLiteral("jxc_bmlyd"),
                   {{"gl_djh", h.number}, {"de_sn", h.deptSn}, {"ck_sn", QString()}, {"u_sn", QString()},
                    {"a_name", curAdmin}, {"ly_flag", -1}, {"ly_rq", h.date.toString(QStringLiteral("yyyy-MM-dd"))},
-                   {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_zje", -h.total}, {"ly_sl", zsl.toDouble()},
+                   {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_zje", -h.total},
                    {"ly_status", 0}, {"ly_checker", QString()}, {"ly_chkrq", QString()}});
     if (writeSaveLog)
         writeLog(trading::entry::saveLogText(trading::docWindowKind(QStringLiteral("LT")), h.number, lines));

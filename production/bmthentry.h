@@ -72,11 +72,6 @@ Sql pendingIssuesSql(const QDate &from, const QDate &to, const QString &key, con
 // The outstanding lines of one issue with their goods' texts.
 Sql issueLinesSql(const QString &issueNumber);
 
-// The sum of the return lines' amounts of a number (all operators'); empty text when
-// there are none.
-QString totalText(const QString &number);
-// "删除": the line and every other line of the same goods in the number (one transaction).
-void deleteGoodsLines(qint64 lineId, const QString &goodsSn, const QString &number);
 // After the lines of a pending return changed: its header total, stored negative.
 void updatePendingTotal(const QString &number);
 // Writes the pending return's header (status 0, ly_flag -1, the total stored negative, the

@@ -1,5 +1,6 @@
 #include "production/production.h"
 
+#include "production/bmly.h"
 #include "production/bmth.h"
 #include "production/scrk.h"
 #include "production/scrk_add.h"
@@ -15,6 +16,7 @@ void registerWindows()
     modules::registerClass<TF_Sctk>("TF_Sctk");
     modules::registerClass<TF_Scrk_Add>("TF_Scrk_Add");
     modules::registerClass<TF_Scrk_Sele>("TF_Scrk_Sele");
+    modules::registerClass<TF_Bmly>("TF_Bmly");
     modules::registerClass<TF_Bmth>("TF_Bmth");
 }
 

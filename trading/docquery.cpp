@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/period.h"
 #include "platform/report.h"
+#include "trading/bmlyquery.h"
 #include "trading/deptquery.h"
 #include "trading/docpending.h"
 #include "trading/partylist.h"
@@ -59,6 +60,19 @@ QueryKind departmentRow(const QString &prefix, const QString &sets)
     return q;
 }
 
+// The department issue: its own statements and columns over the issue tables.
+QueryKind issueRow()
+{
+    QueryKind q = departmentRow(QStringLiteral("LY"), QStringLiteral("bmly"));
+    q.djb = bmlyDjbSql;
+    q.hzb = bmlyHzbSql;
+    q.mxb = bmlyMxbSql;
+    q.documentLines = bmlyDocumentLinesSql;
+    q.goodsLines = bmlyGoodsLinesSql;
+    q.columns = setBmlyColumns;
+    return q;
+}
+
 // clang-format off
 const QList<QueryKind> &queryKinds()
 {
@@ -69,6 +83,7 @@ const QList<QueryKind> &queryKinds()
          QStringLiteral("cgjhdjb"), QStringLiteral("cgjhhzb"), QStringLiteral("cgjhmxb")},
         departmentRow(QStringLiteral("SC"), QStringLiteral("scrk")),
         departmentRow(QStringLiteral("ST"), QStringLiteral("sctk")),
+        issueRow(),
         {QStringLiteral("PD"), QString(), QString(), QStringLiteral("pd"), {QStringLiteral("pd")},
          QStringLiteral("库存盘点"), QString(), QStringLiteral("kcpddjb"), QString(), QStringLiteral("kcpdmxb")},
         {QStringLiteral("CT"), QStringLiteral("th_zsl"), QStringLiteral("th_zje"), QStringLiteral("ct"),
