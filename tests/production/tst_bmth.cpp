@@ -5,6 +5,7 @@
 #include "core/apppaths.h"
 #include "core/audit.h"
 #include "core/db.h"
+#include "core/modidate.h"
 #include "core/listquery.h"
 #include "core/session.h"
 #include "core/unaudit.h"
@@ -140,6 +141,7 @@ private slots:
     void departmentFixedWhileLines();
     void pickerAndLineDialogByName();
     void saveAndPendingList();
+    void redatePendingReturn();
     void wholeIssueFromTheFourthPage();
     void wholeIssueRefusedForALineAlreadyThere();
     void consumedWithTheAuditRight();
@@ -262,6 +264,28 @@ void TestBmth::saveAndPendingList()
     w->pending()->auditSelected();
     QCOMPARE(value(QStringLiteral("select ly_status from jxc_bmlyd where gl_djh=?"), {number}), QStringLiteral("1"));
     QCOMPARE(stockfixture::rows(QStringLiteral("select ly_hhsl from jxc_bmlysp where gl_djh=? order by id"), {ly}), QStringLiteral("4/1"));
+    w->btnCancelClick();
+}
+
+// "更改日期" on the pending page moves the return and its lines to a number of the new day.
+void TestBmth::redatePendingReturn()
+{
+    const QList<qint64> ids = auditedIssue(QStringLiteral("100003"), {{QStringLiteral("A"), 10, 2, 1}});
+    const QString lt = QStringLiteral("LT16110310001");
+    stockfixture::departmentDoc(lt, QStringLiteral("100003"), QStringLiteral("2016-11-03"));
+    returnLine(lt, ids[0], 4, 2);
+    TF_Bmth *w = bmth();
+    w->cxPage()->setCurrentIndex(1);
+    w->pending()->listGrid()->setCurrentRow(0);
+    testenv::inModal<TF_ModiDate>([](TF_ModiDate *d) {
+        d->findChild<QDateEdit *>(QStringLiteral("dateCg"))->setDate(QDate(2016, 11, 5));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    w->pending()->redate();
+    QCOMPARE(row(QStringLiteral("select gl_djh,ly_rq,ly_flag from jxc_bmlyd where ly_flag=-1")),
+             QStringLiteral("LT16110510001/2016-11-05/-1"));
+    QCOMPARE(row(QStringLiteral("select gl_djh,id2 from jxc_bmlysp where ly_flag=-1")),
+             QStringLiteral("LT16110510001/") + QString::number(ids[0]));
     w->btnCancelClick();
 }
 
