@@ -69,8 +69,9 @@ DepartmentCaptions departmentCaptions(const DocWindowKind &k)
 {
     if (k.prefix == QLatin1String("ST"))
         return {QStringLiteral("返工日期"), QStringLiteral("返工部门"), QStringLiteral("返工数量")};
-    if (k.prefix == QLatin1String("LY")) {
-        DepartmentCaptions c{QStringLiteral("开单日期"), QStringLiteral("部门名称"), QStringLiteral("领用数量")};
+    if (k.prefix == QLatin1String("LY") || k.prefix == QLatin1String("LT")) {
+        DepartmentCaptions c{QStringLiteral("开单日期"), QStringLiteral("部门名称"),
+                             k.prefix == QLatin1String("LT") ? QStringLiteral("退回数量") : QStringLiteral("领用数量")};
         c.amount = QStringLiteral("ly_zje");
         c.amountCaption = QStringLiteral("总金额");
         c.lineQty = QStringLiteral("数量");
@@ -93,16 +94,21 @@ QString listSql(const DocWindowKind &k)
 {
     const StockDocKind &d = *k.doc;
     const PartyTable p = partyTable(k);
-    // The issue lists only headers that have lines.
-    const QString withLines = k.prefix == QLatin1String("LY")
+    // The issue and the return list only headers that have lines; the return shows the
+    // quantity returned in base units (zsl).
+    const bool issueOrReturn = k.prefix == QLatin1String("LY") || k.prefix == QLatin1String("LT");
+    const QString withLines = issueOrReturn
                                   ? QStringLiteral(" and exists (select 1 from %1 l where l.gl_djh=a.gl_djh)").arg(d.lines)
                                   : QString();
+    const QString returned = k.prefix == QLatin1String("LT")
+                                 ? QStringLiteral(",(select sum(l.ly_zsl) from jxc_bmlysp l where l.gl_djh=a.gl_djh) as zsl")
+                                 : QString();
     if (byDepartment(k))
-        return QStringLiteral("select a.*,e.%1 from %2 a,%3 e where a.%4=e.%5 and a.%6=0 and a.%7=%8%10"
+        return QStringLiteral("select a.*,e.%1%11 from %2 a,%3 e where a.%4=e.%5 and a.%6=0 and a.%7=%8%10"
                               " and (a.gl_djh like ? or a.%9 like ?) order by a.id")
             .arg(p.name, d.header, p.table, d.party, p.code, d.status, d.flag)
             .arg(d.flagValue)
-            .arg(d.note, withLines);
+            .arg(d.note, withLines, returned);
     QString owed;
     if (!d.due.isEmpty())
         owed = d.yhje.isEmpty() ? QStringLiteral(",a.%1-a.%2 as wfje").arg(d.due, d.paid)

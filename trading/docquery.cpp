@@ -16,6 +16,7 @@
 #include "trading/docpending.h"
 #include "trading/partylist.h"
 #include "trading/stocktakinglists.h"
+#include "trading/bmthquery.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -93,6 +94,7 @@ const QList<QueryKind> &queryKinds()
          {QStringLiteral("xs")}, QStringLiteral("商品销售付款"), QStringLiteral("销售单据"),
          QStringLiteral("spxsdjb"), QStringLiteral("spxshzb"), QStringLiteral("spxsmxb"),
          QStringLiteral("fktype"), QStringLiteral("付款类型"), true, true},
+        bmthQueryRow(),
     };
     return k;
 }
