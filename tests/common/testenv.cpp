@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace testenv {
 
 namespace {
@@ -32,6 +34,9 @@ void init()
 {
     if (!g_dir) {
         g_dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/jxc_test_XXXXXX"));
+        // The directory holds each test program's databases and files; it goes when the
+        // program ends, or every run would leave them behind in the temp folder.
+        std::atexit([] { if (g_dir) g_dir->remove(); });
         apppaths::setProgramDir(g_dir->path());
         QDir().mkpath(apppaths::dataDir());
         QDir().mkpath(apppaths::tmpDir());
