@@ -15,6 +15,8 @@
 #include "trading/wxcx.h"
 #include "trading/spxs_add.h"
 #include "trading/spxs_sele.h"
+#include "trading/xsth_add.h"
+#include "trading/xsth_sele.h"
 
 namespace trading {
 
@@ -36,6 +38,9 @@ void registerWindows()
     modules::registerClass<TF_Cgth>("TF_Cgth");
     modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
     modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");
+    modules::registerClass<TF_Xsth_Add>("TF_Xsth_Add");
+    modules::registerClass<TF_Xsth_Sele>("TF_Xsth_Sele");
+    TF_Xsth_Sele::registerPriceCaller();
 }
 
 } // namespace trading
