@@ -15,6 +15,7 @@
 #include "trading/wxcx.h"
 #include "trading/spxs_add.h"
 #include "trading/spxs_sele.h"
+#include "trading/xsth.h"
 
 namespace trading {
 
@@ -36,6 +37,7 @@ void registerWindows()
     modules::registerClass<TF_Cgth>("TF_Cgth");
     modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
     modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");
+    modules::registerClass<TF_Xsth>("TF_Xsth");
 }
 
 } // namespace trading
