@@ -63,6 +63,8 @@ struct QueryKind {
     Sql (*goodsLines)(const DocWindowKind &, const RowSet &rows, int row, const QDate &, const QDate &,
                       const PartyFilter &) = nullptr;
     QString djbNumber = QStringLiteral("djh");
+    // The 单据表 print takes the rows the grid's filter lets through (else the whole list).
+    bool djbPrintFiltered = true;
 };
 
 // The query row of a prefix; nullptr for a kind without a query page here yet.
