@@ -201,7 +201,7 @@ void TestXsthSele::zeroRefusedNegativeAccepted()
     QVERIFY(d->isVisible());
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
     // The minus key goes in; no stock test for goods coming back.
-    QTest::keyClicks(d->tsl(), QStringLiteral("-2"));
+    type(d->tsl(), QStringLiteral("-2"));
     QCOMPARE(d->tsl()->value(), -2.0);
     d->btnOKClick();
     QVERIFY(!d->isVisible());
@@ -265,7 +265,7 @@ void TestXsthSele::basketRowsOfThePicker()
     // A new basket row, then the same row changed: factor, base quantity and cost follow.
     SysPara.cs_fzdw = QStringLiteral("True");
     TF_Xsth_Sele *d = open(QStringLiteral("xsth_add"), QStringLiteral("A"));
-    type(d->tnote(), QStringLiteral("  坏了 "));
+    d->tnote()->setText(QStringLiteral("  坏了 "));
     d->btnOKClick();
     const qint64 id = value(QStringLiteral("select id from jxc_tempspxf")).toLongLong();
     d = open(QStringLiteral("xsth_modi"), QStringLiteral("A"), id);
