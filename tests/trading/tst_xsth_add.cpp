@@ -260,6 +260,20 @@ void TestXsthAdd::oneGoodsThroughTheLineDialog()
     p->btnOKClick();
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_xsthsp where gl_djh=? and g_sn='C'"), {kNumber}),
              QStringLiteral("2"));
+    // A line of the return being entered, through the window: the due follows.
+    w->cxGrid()->setCurrentRow(1);
+    testenv::inModal<TF_Xsth_Sele>([](TF_Xsth_Sele *d) {
+        QCOMPARE(d->mode(), QStringLiteral("xsth"));
+        QCOMPARE(d->tsl()->value(), -1.0);
+        d->tsl()->setValue(4);
+        d->btnOKClick();
+    });
+    w->btnModiClick();
+    QCOMPARE(stockfixture::rows(QStringLiteral("select th_sl,th_zje,th_zhje from jxc_xsthsp where gl_djh=? order by id"),
+                                {kNumber}),
+             QStringLiteral("2:13:13/4:26:-6.5"));
+    QCOMPARE(w->entryLineCount(), 2);
+    QCOMPARE(w->lysje()->text().remove(QLatin1Char(',')).toDouble(), 39.0);
 }
 
 void TestXsthAdd::confirmIntoTheReturnBeingEntered()
