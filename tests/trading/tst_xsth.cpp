@@ -64,6 +64,15 @@ private:
     std::function<void()> m_act;
 };
 
+// For a look by hand: JXC_REPORT_SHOTS=<folder> keeps pictures of the windows and the
+// first pages of the reports tested.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
 QString lastLog() { return value(QStringLiteral("select log_note from jxc_log order by id desc LIMIT 1")); }
 double balance() { return getBalance(kCustomer, QStringLiteral("kh")).toDouble(); }
 
@@ -75,6 +84,7 @@ void auditInDialog(double received, const QString &note, QString *shown = nullpt
             *shown = d->findChild<QLabel *>(QStringLiteral("sh_yfje"))->text() + QLatin1Char('/') +
                      d->findChild<CurrencyEdit *>(QStringLiteral("tssje"))->plainText() + QLatin1Char('/') +
                      d->findChild<QLabel *>(QStringLiteral("lJsfsText"))->text();
+        keepShot(d, QStringLiteral("TF_Xsth_Check"));
         d->findChild<CurrencyEdit *>(QStringLiteral("tssje"))->setValue(received);
         d->findChild<QTextEdit *>(QStringLiteral("tnote"))->setPlainText(note);
         QTest::keyClick(d, Qt::Key_F5);
@@ -283,6 +293,7 @@ void TestXsth::saveStoresNegativeAmounts()
     if (typed >= 0)
         w->tssje()->setValue(typed);
     w->tnote()->setText(QStringLiteral("  破损(A-1)  "));
+    keepShot(w, QStringLiteral("TF_Xsth_entry"));
     save();
     QCOMPARE(msg::shownTexts().constFirst(), w->kind().pendingSaveQuestion);
     QCOMPARE(row(QStringLiteral("select kh_sn,th_yfje,th_sfje,th_jsfs,th_status,th_note,th_xsrq,a_name,ck_sn "
@@ -297,6 +308,7 @@ void TestXsth::saveStoresNegativeAmounts()
 
     // The pending list shows the amounts as stored.
     w->cxPage()->setCurrentIndex(1);
+    keepShot(w, QStringLiteral("TF_Xsth_pending"));
     const RowSet &p = w->pending()->listQuery()->rows();
     QCOMPARE(p.rowCount(), 1);
     QCOMPARE(p.text(0, QStringLiteral("th_yfje")) + QLatin1Char('/') + p.text(0, QStringLiteral("th_sfje")), stored);
@@ -306,6 +318,7 @@ void TestXsth::saveStoresNegativeAmounts()
     // 单据表 shows them positive, with what is still owed.
     QCOMPARE(auditDocument(QStringLiteral("XT"), kNumber), AuditResult::Posted);
     w->cxPage()->setCurrentIndex(2);
+    keepShot(w, QStringLiteral("TF_Xsth_query"));
     const RowSet &d = w->query()->djbQuery()->rows();
     QCOMPARE(d.rowCount(), 1);
     const auto negated = [](const QString &v) { return v.startsWith(QLatin1Char('-')) ? v.mid(1) : v == QLatin1String("0") ? v : QLatin1Char('-') + v; };
@@ -505,7 +518,14 @@ void TestXsth::saveWithAuditPostsAndCancelRestores()
     QCOMPARE(q->hzbLinesQuery()->rows().text(0, QStringLiteral("sl")), QStringLiteral("24"));
     q->setView(DocQuery::View::Mxb);
     QCOMPARE(q->mxbQuery()->rows().text(0, QStringLiteral("zje")), QStringLiteral("60"));
-    q->setView(DocQuery::View::Djb);
+    // Coming back to the page searches the view shown; a new activation shows 单据表.
+    w->cxPage()->setCurrentIndex(0);
+    q->mxbQuery()->close();
+    w->cxPage()->setCurrentIndex(2);
+    QCOMPARE(q->view(), DocQuery::View::Mxb);
+    QCOMPARE(q->mxbQuery()->rows().rowCount(), 1);
+    w->FormActivate();
+    QCOMPARE(q->view(), DocQuery::View::Djb);
     q->btnUnChk()->click();
     QCOMPARE(value(QStringLiteral("select th_status from jxc_xsthd where gl_djh=?"), {kNumber}), QStringLiteral("0"));
     QCOMPARE(row(QStringLiteral("select g_kc,g_xspl from jxc_goods where g_sn='A'")), QStringLiteral("100/3"));
