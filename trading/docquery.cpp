@@ -597,8 +597,7 @@ void DocQuery::enter(bool auditAllowed)
     m_party->clear();
     m_key->clear();
     m_partyCode.clear();
-    m_rDjb->setChecked(true);
-    setView(View::Djb);
+    setView(m_q->enterKeepsView ? view() : View::Djb);
 }
 
 void DocQuery::setParty(const QString &code, const QString &name)

@@ -19,12 +19,18 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
 
 TF_Xsth *F_Xsth = nullptr;
 
-TF_Xsth::TF_Xsth(QWidget *parent) : DocWindow(QStringLiteral("XT"), QStringLiteral("Q_Xsth"), parent), parts(new Ui::TF_Xsth)
+TF_Xsth::TF_Xsth(QWidget *parent)
+    : ReturnWindow(QStringLiteral("XT"), QStringLiteral("Q_Xsth"),
+                   {QStringLiteral("xsth"), QStringLiteral("xsth_wsh"), QStringLiteral("xsth_modish"),
+                    QStringLiteral("TF_Xsth_Add"), QStringLiteral("TF_Xsth_Sele")},
+                   &xsth::updateCheckShdjYfje, parent),
+      parts(new Ui::TF_Xsth)
 {
     F_Xsth = this;
     setObjectName(QStringLiteral("TF_Xsth"));
@@ -34,26 +40,6 @@ TF_Xsth::TF_Xsth(QWidget *parent) : DocWindow(QStringLiteral("XT"), QStringLiter
     partyBox()->layout()->addWidget(parts->customerBox);
     amountBox()->layout()->addWidget(parts->amountsBox);
     dateLabel()->setText(QStringLiteral("收货日期："));
-    btnAddOld()->setText(QStringLiteral("添加商品(F2)"));
-    actAdd()->setText(QStringLiteral("增加商品(&V)"));
-    actModi()->setText(QStringLiteral("修改商品(&W)"));
-    actDel()->setText(QStringLiteral("删除商品(&X)"));
-    tnote()->setMaxLength(100);
-
-    DataGrid *g = cxGrid();
-    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
-    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 180);
-    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
-    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
-    g->addColumn(QStringLiteral("th_dj"), QStringLiteral("单价"), 90);
-    g->addColumn(QStringLiteral("th_sl"), QStringLiteral("数量"), 80).summary().setKind(GridSummary::Kind::Sum);
-    g->addColumn(QStringLiteral("th_zje"), QStringLiteral("总金额"), 100).summary().setKind(GridSummary::Kind::Sum);
-    g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 140);
-    for (const char *h : {"id", "g_jm", "g_sccs", "g_kc", "g_bz", "gl_djh", "a_name"})
-        g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
-    g->applyColumns();
-    setEntryFields({{QStringLiteral("th_dj")}, {QStringLiteral("th_zje")}, {QStringLiteral("th_sl")}});
 
     // The return's chooser lists the customers not forbidden; a customer is not added here.
     m_khPanel = new PartyPanel(PartyPanel::Kind::Customers, entryPage());
@@ -61,22 +47,10 @@ TF_Xsth::TF_Xsth(QWidget *parent) : DocWindow(QStringLiteral("XT"), QStringLiter
     m_khPanel->bindEntry(parts->tkh, &curKhSn);
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Xsth::btnSeleGhsClick);
 
-    setUpListPages(m_pending, m_query);
-    m_pending->lineTotals = &xsth::updateCheckShdjYfje;
-    m_pending->addGoods = [this](const QString &) {
-        addMode = QStringLiteral("xsth_wsh");
-        modules::exec(QStringLiteral("TF_Xsth_Add"), this);
-        addMode = QStringLiteral("xsth");
-    };
-    m_pending->modifyGoods = [this](const QString &, qint64) {
-        addMode = QStringLiteral("xsth_wsh");
-        seleMode = QStringLiteral("xsth_modish");
-        curGoodsSn = m_pending->linesQuery()->rows().text(m_pending->linesGrid()->currentRow(), QStringLiteral("g_sn"));
-        modules::exec(QStringLiteral("TF_Xsth_Sele"), this);
-        addMode = QStringLiteral("xsth");
-        seleMode.clear();
-        curGoodsSn.clear();
-    };
+    // F2 adds goods on every page: the query page's own F2 (search) gives way.
+    for (QShortcut *k : m_query->findChildren<QShortcut *>())
+        if (k->key() == QKeySequence(Qt::Key_F2))
+            k->setEnabled(false);
 
     QWidget::setTabOrder(parts->tkh, tnote());
     QWidget::setTabOrder(tnote(), parts->tssje);
@@ -126,6 +100,7 @@ void TF_Xsth::activateWindowParts()
     m_khPanel->hide();
     formats::setMoneyEditFormat(parts->tssje, amountDecimals);
     m_query->setPeriod(queryFrom(), queryTo());
+    m_query->setView(DocQuery::View::Djb);
 }
 
 void TF_Xsth::setAmountsVisible(bool on)
@@ -179,25 +154,6 @@ void TF_Xsth::printEntry(report::Report &r) { r.printDirect(); }
 PrintVars TF_Xsth::entryPrintVars() const
 {
     return xsth::entryPrintVars({parts->tkh->text(), curKhSn, documentDate(), tnote()->text(), due(), parts->tssje->value()});
-}
-
-void TF_Xsth::openPicker()
-{
-    if (!hasParty()) {
-        msg::showInfo(kind().partyMissing, this);
-        return;
-    }
-    addMode = QStringLiteral("xsth");
-    modules::exec(QStringLiteral("TF_Xsth_Add"), this);
-}
-
-void TF_Xsth::openLineDialog()
-{
-    seleMode = QStringLiteral("xsth");
-    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
-    modules::exec(QStringLiteral("TF_Xsth_Sele"), this);
-    seleMode.clear();
-    curGoodsSn.clear();
 }
 
 void TF_Xsth::btnSeleGhsClick() { m_khPanel->showForEntry(); }

@@ -11,16 +11,14 @@
 // on the default printer.
 
 #include "core/audit.h"
-#include "trading/docwindow.h"
+#include "trading/returnwindow.h"
 
 namespace Ui { class TF_Xsth; }
 class CurrencyEdit;
-class DocPending;
-class DocQuery;
 class PartyPanel;
 class QToolButton;
 
-class TF_Xsth : public DocWindow
+class TF_Xsth : public ReturnWindow
 {
     Q_OBJECT
 public:
@@ -40,8 +38,6 @@ public:
     CurrencyEdit *tsfje() const { return tssje(); }
     PartyPanel *khPanel() const { return m_khPanel; }
     PartyPanel *ghsPanel() const { return m_khPanel; }
-    DocPending *pending() const { return m_pending; }
-    DocQuery *query() const { return m_query; }
 
     // Audits the return just saved under that number (the save's audit).
     AuditResult checkDj(const QString &number);
@@ -60,8 +56,6 @@ protected:
     void auditSaved(const QString &number) override;
     void printEntry(report::Report &r) override;
     PrintVars entryPrintVars() const override;
-    void openPicker() override;
-    void openLineDialog() override;
     bool windowKey(int key) override;
     void hidePanels() override;
     void closeQueries() override;
@@ -72,8 +66,6 @@ private:
 
     Ui::TF_Xsth *parts;
     PartyPanel *m_khPanel;
-    DocPending *m_pending;
-    DocQuery *m_query;
 };
 
 extern TF_Xsth *F_Xsth;

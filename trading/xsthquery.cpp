@@ -101,6 +101,7 @@ trading::query::QueryKind queryRow()
     q.mxb = &mxbSql;
     q.goodsLines = &goodsLinesSql;
     q.djbPrintFiltered = false;
+    q.enterKeepsView = true;
     return q;
 }
 
