@@ -26,7 +26,12 @@
 
 TF_Cgth *F_Cgth = nullptr;
 
-TF_Cgth::TF_Cgth(QWidget *parent) : DocWindow(QStringLiteral("CT"), QStringLiteral("Q_Thsp"), parent), parts(new Ui::TF_Cgth)
+TF_Cgth::TF_Cgth(QWidget *parent)
+    : ReturnWindow(QStringLiteral("CT"), QStringLiteral("Q_Thsp"),
+                   {QStringLiteral("cgth"), QStringLiteral("cgth_wsh"), QStringLiteral("cgth_modish"),
+                    QStringLiteral("TF_Cgth_Add"), QStringLiteral("TF_Cgth_Sele")},
+                   &cgth::updateCheckShdjYfje, parent),
+      parts(new Ui::TF_Cgth)
 {
     F_Cgth = this;
     setObjectName(QStringLiteral("TF_Cgth"));
@@ -36,49 +41,12 @@ TF_Cgth::TF_Cgth(QWidget *parent) : DocWindow(QStringLiteral("CT"), QStringLiter
     partyBox()->layout()->addWidget(parts->supplierBox);
     amountBox()->layout()->addWidget(parts->amountsBox);
     dateLabel()->setText(QStringLiteral("退货日期："));
-    btnAddOld()->setText(QStringLiteral("添加商品(F2)"));
-    actAdd()->setText(QStringLiteral("增加商品(&V)"));
-    actModi()->setText(QStringLiteral("修改商品(&W)"));
-    actDel()->setText(QStringLiteral("删除商品(&X)"));
-    tnote()->setMaxLength(100);
-
-    DataGrid *g = cxGrid();
-    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
-    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 180);
-    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
-    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
-    g->addColumn(QStringLiteral("th_dj"), QStringLiteral("单价"), 90);
-    g->addColumn(QStringLiteral("th_sl"), QStringLiteral("数量"), 80).summary().setKind(GridSummary::Kind::Sum);
-    g->addColumn(QStringLiteral("th_zje"), QStringLiteral("总金额"), 100).summary().setKind(GridSummary::Kind::Sum);
-    g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 140);
-    for (const char *h : {"id", "g_jm", "g_sccs", "g_kc", "g_bz", "gl_djh", "a_name"})
-        g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
-    g->applyColumns();
-    setEntryFields({{QStringLiteral("th_dj")}, {QStringLiteral("th_zje")}, {QStringLiteral("th_sl")}});
 
     // The return's chooser lists the enabled suppliers; a supplier is not added from here.
     m_ghsPanel = new PartyPanel(PartyPanel::Kind::Suppliers, entryPage());
     m_ghsPanel->btnAdd()->hide();
     m_ghsPanel->bindEntry(parts->tghs, &curGhsSn);
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Cgth::btnSeleGhsClick);
-
-    setUpListPages(m_pending, m_query);
-    m_pending->lineTotals = &cgth::updateCheckShdjYfje;
-    m_pending->addGoods = [this](const QString &) {
-        addMode = QStringLiteral("cgth_wsh");
-        modules::exec(QStringLiteral("TF_Cgth_Add"), this);
-        addMode = QStringLiteral("cgth");
-    };
-    m_pending->modifyGoods = [this](const QString &, qint64) {
-        addMode = QStringLiteral("cgth_wsh");
-        seleMode = QStringLiteral("cgth_modish");
-        curGoodsSn = m_pending->linesQuery()->rows().text(m_pending->linesGrid()->currentRow(), QStringLiteral("g_sn"));
-        modules::exec(QStringLiteral("TF_Cgth_Sele"), this);
-        addMode = QStringLiteral("cgth");
-        seleMode.clear();
-        curGoodsSn.clear();
-    };
 
     QWidget::setTabOrder(parts->tghs, tnote());
     QWidget::setTabOrder(tnote(), parts->tsfje);
@@ -173,25 +141,6 @@ PrintVars TF_Cgth::entryPrintVars() const
 {
     return cgjh::entryPrintVars(
         {parts->tghs->text(), curGhsSn, documentDate(), tnote()->text(), due(), parts->tsfje->value()});
-}
-
-void TF_Cgth::openPicker()
-{
-    if (!hasParty()) {
-        msg::showInfo(kind().partyMissing, this);
-        return;
-    }
-    addMode = QStringLiteral("cgth");
-    modules::exec(QStringLiteral("TF_Cgth_Add"), this);
-}
-
-void TF_Cgth::openLineDialog()
-{
-    seleMode = QStringLiteral("cgth");
-    curGoodsSn = currentLineText(QStringLiteral("g_sn"));
-    modules::exec(QStringLiteral("TF_Cgth_Sele"), this);
-    seleMode.clear();
-    curGoodsSn.clear();
 }
 
 void TF_Cgth::btnSeleGhsClick() { m_ghsPanel->showForEntry(); }

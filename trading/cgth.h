@@ -8,16 +8,14 @@
 // F2 adds goods on the entry page ("添加商品(F2)"), moves to the chooser's search while the
 // supplier chooser is shown, and searches on the pending and query pages.
 
-#include "trading/docwindow.h"
+#include "trading/returnwindow.h"
 
 namespace Ui { class TF_Cgth; }
 class CurrencyEdit;
-class DocPending;
-class DocQuery;
 class PartyPanel;
 class QToolButton;
 
-class TF_Cgth : public DocWindow
+class TF_Cgth : public ReturnWindow
 {
     Q_OBJECT
 public:
@@ -31,8 +29,6 @@ public:
     QLabel *lFlag() const;
     CurrencyEdit *tsfje() const;
     PartyPanel *ghsPanel() const { return m_ghsPanel; }
-    DocPending *pending() const { return m_pending; }
-    DocQuery *query() const { return m_query; }
 
 public slots:
     void btnSeleGhsClick();
@@ -46,8 +42,6 @@ protected:
     bool hasParty() const override;
     void saveDocument(int lines, bool writeSaveLog) override;
     PrintVars entryPrintVars() const override;
-    void openPicker() override;
-    void openLineDialog() override;
     bool windowKey(int key) override;
     void hidePanels() override;
     void closeQueries() override;
@@ -58,8 +52,6 @@ private:
 
     Ui::TF_Cgth *parts;
     PartyPanel *m_ghsPanel;
-    DocPending *m_pending;
-    DocQuery *m_query;
 };
 
 extern TF_Cgth *F_Cgth;

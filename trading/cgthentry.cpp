@@ -3,9 +3,7 @@
 #include "core/db.h"
 #include "core/rights.h"
 #include "core/session.h"
-#include "core/textutil.h"
-#include "core/transaction.h"
-#include "trading/docentry.h"
+#include "trading/returnentry.h"
 #include "trading/tradeentry.h"
 
 namespace cgth {
@@ -28,29 +26,10 @@ QString dueText(const QString &number) { return trading::trade::dueText(kind(), 
 
 double save(const Header &h, int lines, bool writeSaveLog)
 {
-    const double paid = trading::trade::lineAmount(h.paid);
-    Transaction tx;
-    db::insertRow(QStringLiteral("jxc_thd"),
-                  {{"gl_djh", h.number}, {"ghs_sn", h.supplierSn}, {"ck_sn", QString()},
-                   {"th_thrq", h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {"th_yfje", -h.due}, {"th_sfje", -paid},
-                   {"u_sn", QString()}, {"th_note", h.note.trimmed()}, {"a_name", curAdmin}, {"th_status", 0},
-                   {"th_checker", QString()}, {"th_qk", 0}, {"th_jsfs", 1}});
-    if (writeSaveLog)
-        writeLog(trading::entry::saveLogText(kind(), h.number, lines));
-    tx.commit();
-    return paid;
+    return trading::returns::save(kind(), {h.number, h.date, h.supplierSn, h.due, h.paid, h.note}, lines, writeSaveLog);
 }
 
-void updateCheckShdjYfje(const QString &number)
-{
-    const double sum = db::getSqlValue(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=?"), {number}).toDouble();
-    const QString jsfs = db::getSqlValue(QStringLiteral("select th_jsfs from jxc_thd where gl_djh=? and th_status=0"), {number});
-    if (jsfs == QLatin1String("1") && textutil::strToBool(SysPara.cs_cgje))
-        db::runSql(QStringLiteral("update jxc_thd set th_yfje=? where gl_djh=? and th_status=0"), {-sum, number});
-    else
-        db::runSql(QStringLiteral("update jxc_thd set th_yfje=?,th_sfje=? where gl_djh=? and th_status=0"),
-                   {-sum, -sum, number});
-}
+void updateCheckShdjYfje(const QString &number) { trading::returns::updateTotals(kind(), number, SysPara.cs_cgje); }
 
 goodspicker::Sql goodsListSql(const QString &supplierSn, const QString &classSn, const QString &orderBy)
 {

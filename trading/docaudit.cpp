@@ -135,6 +135,11 @@ TF_Cgth_Check::TF_Cgth_Check(QWidget *parent) : DocAuditDialog(docWindowKind(QSt
     setObjectName(QStringLiteral("TF_Cgth_Check"));
 }
 
+TF_Xsth_Check::TF_Xsth_Check(QWidget *parent) : DocAuditDialog(docWindowKind(QStringLiteral("XT")), parent)
+{
+    setObjectName(QStringLiteral("TF_Xsth_Check"));
+}
+
 TF_Spxs_Check::TF_Spxs_Check(QWidget *parent) : DocAuditDialog(docWindowKind(QStringLiteral("XS")), parent)
 {
     setObjectName(QStringLiteral("TF_Spxs_Check"));
@@ -149,6 +154,8 @@ AuditResult auditWithDialog(const DocWindowKind &kind, qint64 headerId, QWidget 
         d = std::make_unique<TF_Cgth_Check>(parent);
     else if (kind.prefix == QLatin1String("XS"))
         d = std::make_unique<TF_Spxs_Check>(parent);
+    else if (kind.prefix == QLatin1String("XT"))
+        d = std::make_unique<TF_Xsth_Check>(parent);
     else
         d = std::make_unique<DocAuditDialog>(kind, parent);
     if (!d->setDocument(headerId))

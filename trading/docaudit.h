@@ -2,8 +2,9 @@
 // The audit dialog of a pending trading document (单据审核确认): it shows the header the
 // operator chose on the pending page and lets the amount paid, the settlement mode and
 // the note be changed before the one audit (auditDocument) runs with them. One dialog for
-// the trading kinds; TF_Cgjh_Check is the purchase receipt's, TF_Spxs_Check the sale's. It is made for one use and
-// thrown away by its opener.
+// the trading kinds; TF_Cgjh_Check is the purchase receipt's, TF_Spxs_Check the sale's,
+// TF_Cgth_Check and TF_Xsth_Check the returns'. It is made for one use and thrown away by
+// its opener.
 
 #include "core/audit.h"
 #include "trading/dockinds.h"
@@ -70,6 +71,16 @@ class TF_Cgth_Check : public DocAuditDialog
     Q_OBJECT
 public:
     explicit TF_Cgth_Check(QWidget *parent = nullptr);
+};
+
+// The customer return's audit dialog: the amounts shown positive, the mode fixed to
+// "余款记入应收帐款", the note kept with its signs (safeText2), the amounts hidden
+// without the sale-price right.
+class TF_Xsth_Check : public DocAuditDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Xsth_Check(QWidget *parent = nullptr);
 };
 
 // The sale's audit dialog.

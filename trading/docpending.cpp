@@ -132,6 +132,12 @@ QVariantList listParams(const QString &partyText, const QString &key)
 
 QVariantList listParams(const DocWindowKind &k, const QString &partyText, const QString &key)
 {
+    if (k.prefix == QLatin1String("XT")) {
+        // The customer returns look for the note with the customer text, not the number's.
+        QVariantList p = listParams(partyText, key);
+        p.last() = p.first();
+        return p;
+    }
     if (!byDepartment(k))
         return listParams(partyText, key);
     const QString k2 = like(textutil::safeText(key.trimmed()));

@@ -49,7 +49,8 @@ QString partyKey(const QString &text);
 // listParams.
 QString listSql(const DocWindowKind &k);
 QVariantList listParams(const QString &partyText, const QString &key);
-// The same for a kind: the department kinds search by number and note only.
+// The same for a kind: the department kinds search by number and note only; the customer
+// returns match the note with the party text (the number text matches the number only).
 QVariantList listParams(const DocWindowKind &k, const QString &partyText, const QString &key);
 // All lines of a number with their goods' texts, in entry order.
 QString linesSql(const DocWindowKind &k);

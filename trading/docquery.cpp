@@ -17,6 +17,7 @@
 #include "trading/partylist.h"
 #include "trading/stocktakinglists.h"
 #include "trading/bmthquery.h"
+#include "trading/xsthquery.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -95,6 +96,7 @@ const QList<QueryKind> &queryKinds()
          QStringLiteral("spxsdjb"), QStringLiteral("spxshzb"), QStringLiteral("spxsmxb"),
          QStringLiteral("fktype"), QStringLiteral("付款类型"), true, true},
         bmthQueryRow(),
+        xsth::query::queryRow(),
     };
     return k;
 }
@@ -612,8 +614,7 @@ void DocQuery::enter(bool auditAllowed)
     m_party->clear();
     m_key->clear();
     m_partyCode.clear();
-    m_rDjb->setChecked(true);
-    setView(View::Djb);
+    setView(m_q->enterKeepsView ? view() : View::Djb);
 }
 
 void DocQuery::setParty(const QString &code, const QString &name)
@@ -729,8 +730,12 @@ void DocQuery::setGoodsList()
     const RowSet &rows = m_hzbQ->rows();
     const QString goods = rows.text(r, QStringLiteral("g_sn"));
     if (m_q->goodsLines) {
-        // The rows are per goods and department.
-        m_gname->setText(rows.text(r, QStringLiteral("de_name")) + QStringLiteral("--") + rows.text(r, QStringLiteral("g_name")));
+        // The department kinds' rows are per goods and department.
+        if (pending::byDepartment(m_kind))
+            m_gname->setText(rows.text(r, QStringLiteral("de_name")) + QStringLiteral("--") +
+                             rows.text(r, QStringLiteral("g_name")));
+        else
+            m_gname->setText(rows.text(r, QStringLiteral("g_name")));
         openOnFirstRow(m_hzbLinesQ, m_hzbLines,
                        m_q->goodsLines(m_kind, rows, r, m_date1->date(), m_date2->date(), partyFilter()));
         return;
@@ -788,9 +793,9 @@ void DocQuery::print()
     report::Report r;
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
-    if (view() == View::Djb && !m_dept && m_kind.party != Party::None) {
-        // The documents print as the grid filters them (the department kinds and the
-        // stocktaking print the whole list).
+    if (view() == View::Djb && !m_dept && m_kind.party != Party::None && m_q->djbPrintFiltered) {
+        // The documents print as the grid filters them (the department kinds, the
+        // stocktaking and the customer returns print the whole list).
         const RowFilter f = m_djb->currentFilter();
         r.setDataSet(setName, q, [f, q](int row) { return f.accepts(q->rows(), row); });
         QString title = m_q->djbTitle;

@@ -66,6 +66,11 @@ struct QueryKind {
     QString djbNumber = QStringLiteral("djh");
     // The department kinds' grids when they differ from the production kinds' columns.
     void (*columns)(DocQuery &, const DocWindowKind &) = nullptr;
+    // The 单据表 print takes the rows the grid's filter lets through (else the whole list).
+    bool djbPrintFiltered = true;
+    // Entering the page searches the view shown (the activation chose 单据表) rather than
+    // switching to 单据表.
+    bool enterKeepsView = false;
 };
 
 // The query row of a prefix; nullptr for a kind without a query page here yet.
@@ -117,7 +122,8 @@ public:
 
     // The activation's period.
     void setPeriod(const QDate &from, const QDate &to);
-    // Entering the page: party cleared, 单据表 chosen and searched; 取消审核 with the audit
+    // Entering the page: party cleared, 单据表 chosen (the view shown, where the kind's row
+    // keeps it) and searched; 取消审核 with the audit
     // right, 打印 and the price columns with the price right.
     void enter(bool auditAllowed);
     // The chooser took a party: its name into the edit, its code for the query.

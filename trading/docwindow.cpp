@@ -360,7 +360,9 @@ void DocWindow::btnOKClick()
     FormActivate();
 }
 
-void DocWindow::auditSaved(const QString &number)
+void DocWindow::auditSaved(const QString &number) { auditOwnDraft(number); }
+
+AuditResult DocWindow::auditOwnDraft(const QString &number)
 {
     // The header this operator just saved is the one audited, also when another
     // operator's draft shares its number.
@@ -371,7 +373,7 @@ void DocWindow::auditSaved(const QString &number)
     AuditValues v;
     if (!id.isEmpty())
         v.headerId = id.toLongLong();
-    auditDocument(m_kind.prefix, number, v);
+    return auditDocument(m_kind.prefix, number, v);
 }
 
 void DocWindow::btnCancelClick() { reject(); }
@@ -403,7 +405,7 @@ void DocWindow::btnPrin_WClick()
     report::Report r;
     if (setPrinPara(r, number(), QStringLiteral("1"))) {
         watchReport(r);
-        r.print(this);
+        printEntry(r);
     }
     docprint::closeLines();
     // Nothing activates the window after the dialog has closed; the next real activation
@@ -411,6 +413,8 @@ void DocWindow::btnPrin_WClick()
     skipActivate = QStringLiteral("0");
     setButtons();
 }
+
+void DocWindow::printEntry(report::Report &r) { r.print(this); }
 
 void DocWindow::btnPrin_XClick()
 {

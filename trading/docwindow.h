@@ -16,6 +16,7 @@
 // again, so it does not run then. skipActivate "1" makes the next activation do nothing
 // but set it back to "0" (printing from the entry page).
 
+#include "core/audit.h"
 #include "core/printvars.h"
 #include "trading/dockinds.h"
 
@@ -151,8 +152,14 @@ protected:
     virtual void saveDocument(int lines, bool writeSaveLog) = 0;
     // Audits the document just saved (E8): the trading kinds through auditDocument.
     virtual void auditSaved(const QString &number);
+    // The audit of the header this operator just saved under that number (the one
+    // audited also when another operator's draft shares the number).
+    AuditResult auditOwnDraft(const QString &number);
     // Print on save (E9): the stored document on the default printer, without a dialog.
     virtual void printSaved(const QString &number);
+    // "打印单据(&W)" of the entry page, the report prepared: through the print dialog;
+    // a window that prints at once overrides it.
+    virtual void printEntry(report::Report &r);
     // The header variables of the document being entered (print mode "1").
     virtual PrintVars entryPrintVars() const { return {}; }
     // The goods picker (F2), the line dialog on the current line.

@@ -15,6 +15,9 @@
 #include "trading/wxcx.h"
 #include "trading/spxs_add.h"
 #include "trading/spxs_sele.h"
+#include "trading/xsth.h"
+#include "trading/xsth_add.h"
+#include "trading/xsth_sele.h"
 
 namespace trading {
 
@@ -36,6 +39,10 @@ void registerWindows()
     modules::registerClass<TF_Cgth>("TF_Cgth");
     modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
     modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");
+    modules::registerClass<TF_Xsth>("TF_Xsth");
+    modules::registerClass<TF_Xsth_Add>("TF_Xsth_Add");
+    modules::registerClass<TF_Xsth_Sele>("TF_Xsth_Sele");
+    TF_Xsth_Sele::registerPriceCaller();
 }
 
 } // namespace trading

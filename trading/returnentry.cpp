@@ -1,0 +1,54 @@
+#include "trading/returnentry.h"
+
+#include "core/db.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/textutil.h"
+#include "core/transaction.h"
+#include "trading/docentry.h"
+#include "trading/tradeentry.h"
+
+namespace trading::returns {
+
+double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
+{
+    const StockDocKind &d = *k.doc;
+    const double paid = trading::trade::lineAmount(h.paid);
+    Transaction tx;
+    db::insertRow(d.header, {{QStringLiteral("gl_djh"), h.number},
+                             {d.party, h.partySn},
+                             {QStringLiteral("ck_sn"), QString()},
+                             {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))},
+                             {d.due, -h.due},
+                             {d.paid, -paid},
+                             {QStringLiteral("u_sn"), QString()},
+                             {d.note, h.note.trimmed()},
+                             {QStringLiteral("a_name"), curAdmin},
+                             {d.status, 0},
+                             {d.checker, QString()},
+                             {QStringLiteral("th_qk"), 0},
+                             {d.jsfs, 1}});
+    if (writeSaveLog)
+        writeLog(trading::entry::saveLogText(k, h.number, lines));
+    tx.commit();
+    return paid;
+}
+
+void updateTotals(const DocWindowKind &k, const QString &number, const QString &paidStartsAtZero)
+{
+    const StockDocKind &d = *k.doc;
+    const double sum =
+        db::getSqlValue(QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(d.lineAmount, d.lines), {number})
+            .toDouble();
+    const QString jsfs = db::getSqlValue(
+        QStringLiteral("select %1 from %2 where gl_djh=? and %3=0").arg(d.jsfs, d.header, d.status), {number});
+    // Only the pending header: an audited one of the same number is posted and stays.
+    if (jsfs == QLatin1String("1") && textutil::strToBool(paidStartsAtZero))
+        db::runSql(QStringLiteral("update %1 set %2=? where gl_djh=? and %3=0").arg(d.header, d.due, d.status),
+                   {-sum, number});
+    else
+        db::runSql(QStringLiteral("update %1 set %2=?,%3=? where gl_djh=? and %4=0").arg(d.header, d.due, d.paid, d.status),
+                   {-sum, -sum, number});
+}
+
+} // namespace trading::returns
