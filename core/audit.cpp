@@ -389,6 +389,40 @@ struct Checks {
     bool stockAccepted = false;
 };
 
+QString lineGoods(const RowSet &r) { return r.text(0, QStringLiteral("g_sn")); }
+
+// LT: what a department return may take back. Its audit matches its ledger rows to its
+// lines by the issue line's id, and raises that line's returned quantity: so each issue
+// line is returned by one line at most, belongs to an issue that is still audited, and
+// keeps its returned plus consumed quantity within what was issued (two pending returns
+// may each have been entered within the bound).
+QString returnRefusal(const QString &number)
+{
+    const RowSet twice = db::readRows(QStringLiteral("select b.g_sn from jxc_bmlysp b where b.gl_djh=? and "
+                                                     "(select count(*) from jxc_bmlysp r where r.gl_djh=b.gl_djh and "
+                                                     "r.id2=b.id2)>1 order by b.id LIMIT 1"),
+                                      {number});
+    if (twice.rowCount() > 0)
+        return QStringLiteral("退回单中商品“") + lineGoods(twice) +
+               QStringLiteral("”有两行退回同一领用明细，请删除其中一行后再审核！");
+    const RowSet gone = db::readRows(QStringLiteral("select b.g_sn,b.gl_djh2 from jxc_bmlysp b where b.gl_djh=? and not exists "
+                                                    "(select 1 from jxc_bmlysp i,jxc_bmlyd h where i.id=b.id2 and "
+                                                    "h.gl_djh=i.gl_djh and h.ly_status=1 and h.ly_flag=1) order by b.id LIMIT 1"),
+                                     {number});
+    if (gone.rowCount() > 0)
+        return QStringLiteral("退回单中商品“") + lineGoods(gone) + QStringLiteral("”的领用单“") +
+               gone.text(0, QStringLiteral("gl_djh2")) + QStringLiteral("”已不是审核状态，不能审核！");
+    const RowSet over = db::readRows(QStringLiteral("select b.g_sn,i.gl_djh,i.ly_sl-i.ly_hhsl-i.ly_qxsl as rest "
+                                                    "from jxc_bmlysp b,jxc_bmlysp i where b.gl_djh=? and i.id=b.id2 and "
+                                                    "b.ly_sl>i.ly_sl-i.ly_hhsl-i.ly_qxsl+0.000001 order by b.id LIMIT 1"),
+                                     {number});
+    if (over.rowCount() > 0)
+        return QStringLiteral("退回单中商品“") + lineGoods(over) + QStringLiteral("”的退回数量超过领用单“") +
+               over.text(0, QStringLiteral("gl_djh")) + QStringLiteral("”的剩余数量") +
+               QString::number(roundHalfAway(over.number(0, QStringLiteral("rest")), 6)) + QStringLiteral("，不能审核！");
+    return QString();
+}
+
 enum class Step { Go, Refused, Declined, Ask };
 
 // The conditions an audit must meet; a refusal text is shown by the caller.
@@ -408,6 +442,11 @@ Step check(const StockDocKind &k, const QString &number, const QString &date, Ch
     *refusal = checkPostable(k.prefix, number);
     if (!refusal->isEmpty())
         return Step::Refused;
+    if (k.prefix == QLatin1String("LT")) {
+        *refusal = returnRefusal(number);
+        if (!refusal->isEmpty())
+            return Step::Refused;
+    }
     static const QStringList stockOut = {QStringLiteral("CT"), QStringLiteral("XS"), QStringLiteral("ST"),
                                          QStringLiteral("LY")};
     if (stockOut.contains(k.prefix)) {

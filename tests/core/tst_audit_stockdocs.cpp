@@ -229,8 +229,15 @@ private slots:
             productionDoc(number, QStringLiteral("01"), QStringLiteral("2016-11-03"));
             productionLine(number, QStringLiteral("G"), 2, 2);
         } else if (kind == QLatin1String("LY") || kind == QLatin1String("LT")) {
+            // A return takes back from an audited issue line.
+            qint64 issue = 0;
+            if (kind == QLatin1String("LT")) {
+                departmentDoc(ly, QStringLiteral("01"), QStringLiteral("2016-11-03"));
+                issue = departmentLine(ly, QStringLiteral("G"), 2, 2);
+                QCOMPARE(auditDocument(QStringLiteral("LY"), ly), AuditResult::Posted);
+            }
             departmentDoc(number, QStringLiteral("01"), QStringLiteral("2016-11-03"));
-            departmentLine(number, QStringLiteral("G"), 2, 2);
+            departmentLine(number, QStringLiteral("G"), 2, 2, 1, issue, issue ? ly : QString());
         } else {
             stocktaking(number, QStringLiteral("2016-11-03"));
             stocktakingLine(number, QStringLiteral("G"), 18, 20);
