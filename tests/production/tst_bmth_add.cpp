@@ -283,7 +283,8 @@ void TestBmthAdd::dialogProposesAndBoundsTheRemainder()
 
 // Two cartons of 12 issued: one carton through the dialog keeps the carton, its factor,
 // barcode and cost (the unit text shown with auxiliary units on); changing it from the
-// window keeps them too; its audit posts -12 and returns one carton on the issue line.
+// window is bounded and keeps them too; its audit posts -12 and returns one carton on the
+// issue line.
 void TestBmthAdd::cartonKeepsUnitFactorBarcodeAndCost()
 {
     SysPara.cs_fzdw = QStringLiteral("True");
@@ -321,17 +322,19 @@ void TestBmthAdd::cartonKeepsUnitFactorBarcodeAndCost()
         s->tsl()->setValue(3);
         s->btnOKClick();
         QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("退回数量不能大于剩余数量！")});
-        s->tsl()->setValue(2);
+        s->tsl()->setValue(1);
+        s->tnote()->setText(QStringLiteral("改"));
         s->btnOKClick();
     });
     w->cxGrid()->setCurrentRow(0);
     w->btnModiClick();
-    QCOMPARE(returnLines(number), QStringLiteral("A:2:24:48:12:24:箱:6900012:-1:%1:%2").arg(id).arg(kIssue));
-    QCOMPARE(value(QStringLiteral("select id from jxc_bmlysp where gl_djh=?"), {number}).toLongLong(), line);
+    QCOMPARE(returnLines(number), QStringLiteral("A:1:24:24:12:12:箱:6900012:-1:%1:%2").arg(id).arg(kIssue));
+    QCOMPARE(row(QStringLiteral("select id,t_ph from jxc_bmlysp where gl_djh=?"), {number}),
+             QString::number(line) + QStringLiteral("/改"));
 
     w->btnOKClick();
-    QCOMPARE(row(QStringLiteral("select gl_sl,gl_sysl from jxc_goodslist where gl_djh=?"), {number}), QStringLiteral("-24/24"));
-    QCOMPARE(value(QStringLiteral("select ly_hhsl from jxc_bmlysp where id=?"), {id}), QStringLiteral("2"));
+    QCOMPARE(row(QStringLiteral("select gl_sl,gl_sysl from jxc_goodslist where gl_djh=?"), {number}), QStringLiteral("-12/12"));
+    QCOMPARE(value(QStringLiteral("select ly_hhsl from jxc_bmlysp where id=?"), {id}), QStringLiteral("1"));
     w->btnCancelClick();
 }
 
