@@ -19,30 +19,38 @@ void byDepartment(Sql &s, const PartyFilter &f, const char *column)
     s.params << f.code;
 }
 
+// The issue (LY, flag 1) and the return (LT, flag -1) share the tables and statements.
+int flagOf(const DocWindowKind &k) { return k.doc->flagValue; }
+
 } // namespace
 
-Sql bmlyDjbSql(const DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql bmlyDjbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
+    // The issue sums its entry-unit quantities, the return its base-unit ones.
+    const QString qty = flagOf(k) < 0 ? QStringLiteral("ly_zsl") : QStringLiteral("ly_sl");
     Sql s;
     s.text = QStringLiteral("select a.*,c.de_name,d.zsl,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c,"
-                            "(select n.gl_djh,sum(m.ly_sl) as zsl from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh"
-                            " and n.ly_status=1 and n.ly_flag=1 group by n.gl_djh) d where a.de_sn=c.de_sn"
-                            " and a.gl_djh=d.gl_djh and a.ly_status=1 and a.ly_flag=1 and a.ly_rq>=? and a.ly_rq<=?"
-                            " and a.gl_djh like ?");
+                            "(select n.gl_djh,sum(m.%1) as zsl from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh"
+                            " and n.ly_status=1 and n.ly_flag=%2 group by n.gl_djh) d where a.de_sn=c.de_sn"
+                            " and a.gl_djh=d.gl_djh and a.ly_status=1 and a.ly_flag=%2 and a.ly_rq>=? and a.ly_rq<=?"
+                            " and a.gl_djh like ?")
+                 .arg(qty)
+                 .arg(flagOf(k));
     s.params = {period::startValue(from), period::endValue(to), like(f.key)};
     byDepartment(s, f, "a.de_sn");
     s.text += QStringLiteral(" order by a.id desc");
     return s;
 }
 
-Sql bmlyHzbSql(const DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql bmlyHzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
     s.text = QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje"
                             " from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.ly_zsl) as zsl,sum(m.ly_zje) as zje"
-                            " from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_flag=1 and n.ly_status=1"
+                            " from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_flag=%1 and n.ly_status=1"
                             " and n.ly_rq>=? and n.ly_rq<=? group by m.g_sn,n.de_sn) b,jxc_dept c"
-                            " where a.g_sn=b.g_sn and b.de_sn=c.de_sn");
+                            " where a.g_sn=b.g_sn and b.de_sn=c.de_sn")
+                 .arg(flagOf(k));
     s.params = {period::startValue(from), period::endValue(to)};
     byDepartment(s, f, "b.de_sn");
     s.text += QStringLiteral(" and (a.g_sn like ? or a.g_name like ? or a.g_jm like ?) order by b.de_sn,a.g_sn");
@@ -50,12 +58,13 @@ Sql bmlyHzbSql(const DocWindowKind &, const QDate &from, const QDate &to, const 
     return s;
 }
 
-Sql bmlyMxbSql(const DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql bmlyMxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
-    s.text = QStringLiteral("select * from jxc_goodslist where gl_flag='ly' and gl_kdrq>=? and gl_kdrq<=?"
+    s.text = QStringLiteral("select * from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=?"
                             " and (g_sn like ? or g_name like ? or g_jm like ?)");
-    s.params = {period::startValue(from), period::endValue(to), like(f.key), like(f.key), like(f.key)};
+    s.params = {k.prefix.toLower(), period::startValue(from), period::endValue(to), like(f.key), like(f.key),
+                like(f.key)};
     byDepartment(s, f, "ghs_sn");
     s.text += QStringLiteral(" order by id desc");
     return s;
@@ -68,13 +77,14 @@ Sql bmlyDocumentLinesSql(const QString &number)
             {number}};
 }
 
-Sql bmlyGoodsLinesSql(const DocWindowKind &, const RowSet &rows, int row, const QDate &from, const QDate &to,
+Sql bmlyGoodsLinesSql(const DocWindowKind &k, const RowSet &rows, int row, const QDate &from, const QDate &to,
                       const PartyFilter &)
 {
-    // Lines of pending issues of the period show too: the list has no status condition.
+    // Lines of pending documents of the period show too: the list has no status condition.
     return {QStringLiteral("select a.*,b.ly_rq,b.ly_note,e.de_name,b.ly_checker,b.ly_chkrq from jxc_bmlysp a,"
-                           "jxc_bmlyd b,jxc_dept e where a.gl_djh=b.gl_djh and b.de_sn=e.de_sn and b.ly_flag=1"
-                           " and a.g_sn=? and b.ly_rq>=? and b.ly_rq<=? and b.de_sn=? order by a.id"),
+                           "jxc_bmlyd b,jxc_dept e where a.gl_djh=b.gl_djh and b.de_sn=e.de_sn and b.ly_flag=%1"
+                           " and a.g_sn=? and b.ly_rq>=? and b.ly_rq<=? and b.de_sn=? order by a.id")
+                .arg(flagOf(k)),
             {rows.text(row, QStringLiteral("g_sn")), period::startValue(from), period::endValue(to),
              rows.text(row, QStringLiteral("de_sn"))}};
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The department issue's (LY) query page: the 单据表 over the audited issues with their
+// The department issue's (LY) query page, and the department return's (LT) with its own
+// flag and ledger rows (its 单据表 sums base-unit quantities): the 单据表 over the audited issues with their
 // summed entry-unit quantities, the 汇总表 per goods and department in base units with
 // the row's issue lines below (pending issues of the period included), and the 明细表
 // over the 'ly' ledger rows; filtered by period, department ("-1" all) and key. The

@@ -1,82 +1,9 @@
 #include "trading/bmthquery.h"
 
 #include "platform/datagrid.h"
-#include "platform/period.h"
-#include "platform/rowset.h"
+#include "trading/bmlyquery.h"
 
 namespace trading::query {
-
-namespace {
-
-QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
-
-void byDepartment(Sql &s, const PartyFilter &f, const char *column)
-{
-    if (f.code.isEmpty() || f.code == QLatin1String("-1"))
-        return;
-    s.text += QStringLiteral(" and %1=?").arg(QLatin1String(column));
-    s.params << f.code;
-}
-
-} // namespace
-
-Sql bmthDjbSql(const DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
-{
-    Sql s;
-    s.text = QStringLiteral("select a.*,c.de_name,d.zsl,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c,"
-                            "(select n.gl_djh,sum(m.ly_zsl) as zsl from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh"
-                            " and n.ly_status=1 and n.ly_flag=-1 group by n.gl_djh) d where a.de_sn=c.de_sn"
-                            " and a.gl_djh=d.gl_djh and a.ly_status=1 and a.ly_flag=-1 and a.ly_rq>=? and a.ly_rq<=?"
-                            " and a.gl_djh like ?");
-    s.params = {period::startValue(from), period::endValue(to), like(f.key)};
-    byDepartment(s, f, "a.de_sn");
-    s.text += QStringLiteral(" order by a.id desc");
-    return s;
-}
-
-Sql bmthHzbSql(const DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
-{
-    Sql s;
-    s.text = QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje"
-                            " from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.ly_zsl) as zsl,sum(m.ly_zje) as zje"
-                            " from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_flag=-1 and n.ly_status=1"
-                            " and n.ly_rq>=? and n.ly_rq<=? group by m.g_sn,n.de_sn) b,jxc_dept c"
-                            " where a.g_sn=b.g_sn and b.de_sn=c.de_sn");
-    s.params = {period::startValue(from), period::endValue(to)};
-    byDepartment(s, f, "b.de_sn");
-    s.text += QStringLiteral(" and (a.g_sn like ? or a.g_name like ? or a.g_jm like ?) order by b.de_sn,a.g_sn");
-    s.params << like(f.key) << like(f.key) << like(f.key);
-    return s;
-}
-
-Sql bmthMxbSql(const DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
-{
-    Sql s;
-    s.text = QStringLiteral("select * from jxc_goodslist where gl_flag='lt' and gl_kdrq>=? and gl_kdrq<=?"
-                            " and (g_sn like ? or g_name like ? or g_jm like ?)");
-    s.params = {period::startValue(from), period::endValue(to), like(f.key), like(f.key), like(f.key)};
-    byDepartment(s, f, "ghs_sn");
-    s.text += QStringLiteral(" order by id desc");
-    return s;
-}
-
-Sql bmthDocumentLinesSql(const QString &number)
-{
-    return {QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b"
-                           " where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
-            {number}};
-}
-
-Sql bmthGoodsLinesSql(const DocWindowKind &, const RowSet &rows, int row, const QDate &from, const QDate &to,
-                      const PartyFilter &)
-{
-    // Lines of pending returns of the period show too: the list has no status condition.
-    return {QStringLiteral("select a.*,b.ly_rq,b.ly_note,e.de_name,b.ly_checker,b.ly_chkrq from jxc_bmlysp a,jxc_bmlyd b,"
-                           "jxc_dept e where a.gl_djh=b.gl_djh and b.de_sn=e.de_sn and b.ly_flag=-1 and a.g_sn=?"
-                           " and b.ly_rq>=? and b.ly_rq<=? and b.de_sn=? order by a.id"),
-            {rows.text(row, QStringLiteral("g_sn")), period::startValue(from), period::endValue(to),
-             rows.text(row, QStringLiteral("de_sn"))}};
-}
 
 void setBmthColumns(DocQuery &page, const DocWindowKind &)
 {
@@ -162,11 +89,11 @@ QueryKind bmthQueryRow()
     q.djbSet = QStringLiteral("bmthdjb");
     q.hzbSet = QStringLiteral("bmthhzb");
     q.mxbSet = QStringLiteral("bmthmxb");
-    q.djb = bmthDjbSql;
-    q.hzb = bmthHzbSql;
-    q.mxb = bmthMxbSql;
-    q.documentLines = bmthDocumentLinesSql;
-    q.goodsLines = bmthGoodsLinesSql;
+    q.djb = bmlyDjbSql;
+    q.hzb = bmlyHzbSql;
+    q.mxb = bmlyMxbSql;
+    q.documentLines = bmlyDocumentLinesSql;
+    q.goodsLines = bmlyGoodsLinesSql;
     q.djbNumber = QStringLiteral("gl_djh");
     q.columns = setBmthColumns;
     return q;
