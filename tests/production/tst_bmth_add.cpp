@@ -77,23 +77,10 @@ void focusLine(DataGrid *g, qint64 issueLine)
 
 void selectLines(DataGrid *g, const QList<qint64> &issueLines)
 {
-    QItemSelectionModel *s = g->view()->selectionModel();
-    s->clearSelection();
-    for (int i = 0; i < g->rowCount(); ++i)
-        if (issueLines.contains(g->text(i, QStringLiteral("id")).toLongLong())) {
-            s->select(g->model()->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            s->setCurrentIndex(g->model()->index(i, 0), QItemSelectionModel::NoUpdate);
-        }
-}
-
-// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the dialogs.
-void keepShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+    QStringList ids;
+    for (qint64 id : issueLines)
+        ids << QString::number(id);
+    pickerinput::selectRows(g, ids, QStringLiteral("id"));
 }
 
 } // namespace
@@ -210,7 +197,7 @@ void TestBmthAdd::listsTheDepartmentsOutstandingIssueLines()
         // The class list: goods of the class chosen in the tree only.
         p->cxPage()->setCurrentIndex(1);
         QCOMPARE(pickerinput::listed(p->gridGoods2()), QStringList{QStringLiteral("A")});
-        keepShot(p, QStringLiteral("bmth_add"));
+        prodtest::keepShot(p, QStringLiteral("bmth_add"));
     });
     Q_UNUSED(other);
     w->btnCancelClick();
@@ -251,7 +238,7 @@ void TestBmthAdd::dialogProposesAndBoundsTheRemainder()
             QCOMPARE(s->thhsl()->value(), returned);
             QCOMPARE(s->tgpjjj()->value(), 2.5);
             QCOMPARE(s->tsl()->value(), proposed);
-            keepShot(s, QStringLiteral("bmth_sele"));
+            prodtest::keepShot(s, QStringLiteral("bmth_sele"));
             s->tsl()->setValue(proposed + 1);
             s->btnOKClick();
             QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("退回数量不能大于剩余数量！")});
@@ -360,7 +347,7 @@ void TestBmthAdd::quickAddTakesTheWholeRemainder()
                                .arg(kIssue));
         // The basket shows every row (return rows keep no discount rate).
         QCOMPARE(p->gridBasket()->rowCount(), 3);
-        keepShot(p, QStringLiteral("bmth_add_basket"));
+        prodtest::keepShot(p, QStringLiteral("bmth_add_basket"));
     });
     w->btnCancelClick();
 }
