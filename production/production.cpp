@@ -2,6 +2,8 @@
 
 #include "production/bmly.h"
 #include "production/bmth.h"
+#include "production/bmth_add.h"
+#include "production/bmth_sele.h"
 #include "production/scrk.h"
 #include "production/scrk_add.h"
 #include "production/scrk_sele.h"
@@ -18,6 +20,8 @@ void registerWindows()
     modules::registerClass<TF_Scrk_Sele>("TF_Scrk_Sele");
     modules::registerClass<TF_Bmly>("TF_Bmly");
     modules::registerClass<TF_Bmth>("TF_Bmth");
+    modules::registerClass<TF_Bmth_Add>("TF_Bmth_Add");
+    modules::registerClass<TF_Bmth_Sele>("TF_Bmth_Sele");
 }
 
 } // namespace production

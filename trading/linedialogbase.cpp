@@ -141,7 +141,7 @@ void LineDialog::FormActivate()
     m_unitChange = false;
     m_opening = true;
     m_mode = seleMode;
-    m_goodsSn = curGoodsSn;
+    m_goodsSn = goodsOf(curGoodsSn);
     beginActivate();
 
     ui->tzje->setValue(0);

@@ -139,6 +139,9 @@ protected:
     virtual void writeLine(const QString &mode, const linedialog::Line &line, qint64 rowId) = 0;
     // Before anything else at each activation (the history's party).
     virtual void beginActivate() {}
+    // The goods of the value the opener handed over in curGoodsSn: the goods number itself,
+    // or what a kind hands over instead (the department return: an issue line's id).
+    virtual QString goodsOf(const QString &handedOver) { return handedOver; }
     // The amount of the price and quantity shown (a kind with a discount rate adds it).
     virtual double computedAmount() const;
     // An amount the operator typed, for a non-zero quantity: the price follows (a kind

@@ -139,16 +139,18 @@ GoodsPickerWindow *GoodsPickerWindow::shown() { return g_shown; }
 void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
 {
     g->setHeaderFiltersEnabled(false);
-    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 85);
-    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 150);
-    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
-    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 75);
-    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 50);
-    if (!m_kind.listPriceField.isEmpty())
-        g->addColumn(m_kind.listPriceField, m_kind.listPriceCaption, 70);
-    g->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数"), 65);
-    for (const char *h : {"id", "g_jm", "g_sptm", "gc_sn", "g_sccs", "g_bz", "g_pjjj", "g_kc"})
-        g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    if (m_kind.goodsColumns) {
+        g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 85);
+        g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 150);
+        g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
+        g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 75);
+        g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 50);
+        if (!m_kind.listPriceField.isEmpty())
+            g->addColumn(m_kind.listPriceField, m_kind.listPriceCaption, 70);
+        g->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数"), 65);
+        for (const char *h : {"id", "g_jm", "g_sptm", "gc_sn", "g_sccs", "g_bz", "g_pjjj", "g_kc"})
+            g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    }
     g->setCountPlace(DataGrid::CountPlace::NextColumn);
     g->applyColumns();
     if (m_kind.singleSelect)
@@ -265,21 +267,25 @@ void GoodsPickerWindow::selectFirstLeafClass()
         }
 }
 
+void GoodsPickerWindow::applyListFormats(DataGrid *g, bool prices)
+{
+    g->column(QStringLiteral("color_name"))->setVisible(!off(SysPara.cs_ys));
+    if (GridColumn *price = m_kind.listPriceField.isEmpty() ? nullptr : g->column(m_kind.listPriceField)) {
+        formats::setMoneyColumnFormat(*price, amountDecimals);
+        price->setVisible(prices);
+    }
+    formats::setQtyColumnFormat(*g->column(QStringLiteral("kc_sl")), qtyDecimals);
+}
+
 void GoodsPickerWindow::applyFormats()
 {
-    const bool colours = !off(SysPara.cs_ys);
     bool prices = true;
     if (m_kind.priceRight == trading::PriceRight::Cost)
         prices = showCostPrice;
     else if (m_kind.priceRight == trading::PriceRight::Sale)
         prices = showSalePrice;
     for (DataGrid *g : {ui->gridGoods1, ui->gridGoods2}) {
-        g->column(QStringLiteral("color_name"))->setVisible(colours);
-        if (GridColumn *price = m_kind.listPriceField.isEmpty() ? nullptr : g->column(m_kind.listPriceField)) {
-            formats::setMoneyColumnFormat(*price, amountDecimals);
-            price->setVisible(prices);
-        }
-        formats::setQtyColumnFormat(*g->column(QStringLiteral("kc_sl")), qtyDecimals);
+        applyListFormats(g, prices);
         g->applyColumns();
     }
     DataGrid *b = ui->gridBasket;
@@ -419,7 +425,7 @@ void GoodsPickerWindow::btnSeleClick()
     if (picked.size() >= 2) {
         QStringList goods;
         for (int r : std::as_const(picked))
-            goods << rows.text(r, QStringLiteral("g_sn"));
+            goods << rows.text(r, m_kind.listKey);
         goodspicker::addSelection(*m_kind.picker, goods, targetNumber(), repeatQuestion(), m_partySn,
                                   [this] { return askShortStock(); },
                                   [this](const QString &sn) { return admitGoods(sn); });
@@ -430,7 +436,7 @@ void GoodsPickerWindow::btnSeleClick()
     const int r = picked.isEmpty() ? g->currentRow() : picked.constFirst();
     if (r < 0)
         return;
-    curGoodsSn = rows.text(r, QStringLiteral("g_sn"));
+    curGoodsSn = rows.text(r, m_kind.listKey);
     retValue.clear();
     selectOne(rows.number(r, QStringLiteral("kc_sl")));
     retValue.clear();
@@ -456,7 +462,7 @@ void GoodsPickerWindow::AutoSelect()
         return;
     beginAddAction();
     const RowSet &rows = g->dataSet()->rows();
-    quickAdd(rows.text(r, QStringLiteral("g_sn")), rows.number(r, QStringLiteral("kc_sl")));
+    quickAdd(rows.text(r, m_kind.listKey), rows.number(r, QStringLiteral("kc_sl")));
     openBasket();
     curGoodsSn.clear();
 }
@@ -511,7 +517,7 @@ void GoodsPickerWindow::openBasket()
 
 void GoodsPickerWindow::btnModiClick()
 {
-    const QString goods = currentBasketText(QStringLiteral("g_sn"));
+    const QString goods = currentBasketText(m_kind.basketKey);
     if (goods.isEmpty())
         return;
     curGoodsSn = goods;
@@ -544,6 +550,8 @@ void GoodsPickerWindow::btnRDelAllClick()
 
 void GoodsPickerWindow::btnOKClick()
 {
+    if (!copyAllowed())
+        return;
     copyIntoTarget();
     openBasket();
     closeQueries();
@@ -557,6 +565,8 @@ void GoodsPickerWindow::reject()
     if (m_basket->rows().rowCount() > 0) {
         switch (msg::askYesNoCancel(m_kind.picker->closeQuestion, this)) {
         case msg::Answer::Yes:
+            if (!copyAllowed())
+                return;
             copyIntoTarget();
             break;
         case msg::Answer::No:

@@ -65,6 +65,13 @@ struct PickerWindowKind {
     // A goods already in the basket or on the target is asked about; off: added again
     // without a question.
     bool repeatQuestion = true;
+    // Lists of rows that are not goods (the department return's issue lines): the field of
+    // a list row a select hands on in curGoodsSn and a quick add takes, the basket's field
+    // an edit hands on, and goodsColumns off when the kind's window sets up the lists'
+    // columns and formats itself (applyListFormats).
+    QString listKey = QStringLiteral("g_sn");
+    QString basketKey = QStringLiteral("g_sn");
+    bool goodsColumns = true;
 };
 
 class GoodsPickerWindow : public QDialog
@@ -139,6 +146,12 @@ protected:
     // default values (quantity 1) is offered to admitGoods, which may refuse it.
     virtual void beginAddAction() {}
     virtual bool admitGoods(const QString &) { return true; }
+    // Whether the basket may go into the target now ("确定", Yes to the close question);
+    // false leaves the picker open with its basket (the kind showed why).
+    virtual bool copyAllowed() { return true; }
+    // The formats and visibility of a list's columns at each opening (prices: the price
+    // right allows them).
+    virtual void applyListFormats(DataGrid *g, bool prices);
 
     // The targets of a document window with a pending page (w, p): the document being
     // entered, or with `pending` the document selected on the pending page.

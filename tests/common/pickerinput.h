@@ -25,13 +25,14 @@ inline QStringList listed(DataGrid *g)
     return out;
 }
 
-// Selects the rows of those goods, as Ctrl-clicks do.
-inline void selectRows(DataGrid *g, const QStringList &goods)
+// Selects the rows of those goods (or of those values of another key field), as
+// Ctrl-clicks do.
+inline void selectRows(DataGrid *g, const QStringList &goods, const QString &field = QStringLiteral("g_sn"))
 {
     QItemSelectionModel *s = g->view()->selectionModel();
     s->clearSelection();
     for (int i = 0; i < g->rowCount(); ++i)
-        if (goods.contains(g->text(i, QStringLiteral("g_sn")))) {
+        if (goods.contains(g->text(i, field))) {
             s->select(g->model()->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
             s->setCurrentIndex(g->model()->index(i, 0), QItemSelectionModel::NoUpdate);
         }

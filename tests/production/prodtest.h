@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QtTest>
+#include <QPixmap>
+#include <QWidget>
 
 namespace prodtest {
 

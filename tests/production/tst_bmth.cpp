@@ -69,14 +69,7 @@ const char kLineDialog[] = "TF_Bmth_Sele";
 
 // For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the pages and PDFs of
 // the list templates.
-void keepShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
-}
+using prodtest::keepShot;
 
 void keepPdf(const QString &file, const QString &set, DataSet *rows)
 {

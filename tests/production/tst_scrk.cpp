@@ -59,14 +59,7 @@ void auditedDoc(const QString &number, const QString &date, const QString &dept)
 
 // For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the windows' pages and
 // of the first page of each template printed.
-void keepShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
-}
+using prodtest::keepShot;
 
 void keepReportShot(const QString &file, const QString &set, DataSet *rows, const QString &name)
 {

@@ -20,6 +20,7 @@
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/production/prodtest.h"
 #include "trading/docpending.h"
 #include "trading/linedialogbase.h"
 
@@ -69,16 +70,6 @@ void focusGoods(DataGrid *g, const QString &sn)
             return;
         }
     QFAIL(qPrintable(QStringLiteral("goods not listed: ") + sn));
-}
-
-// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the dialogs.
-void keepShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
 }
 
 } // namespace
@@ -190,7 +181,7 @@ void TestScrkAdd::pickIntoTheWindowThenAudit()
             QCOMPARE(l->tsl()->value(), 1.0);
             l->tsl()->setValue(4);
             QCOMPARE(l->tzje()->value(), 8.0);
-            keepShot(l, QStringLiteral("sele_") + seleMode + QLatin1Char('_') + newGoodsSn);
+            prodtest::keepShot(l, QStringLiteral("sele_") + seleMode + QLatin1Char('_') + newGoodsSn);
             l->btnOKClick();
         });
         p->btnSeleClick();
@@ -198,7 +189,7 @@ void TestScrkAdd::pickIntoTheWindowThenAudit()
         p->AutoSelect();
         QVERIFY(msg::shownTexts().isEmpty());
         QCOMPARE(basket(), QStringLiteral("A:4:2:8:4,A:1:2:2:1"));
-        keepShot(p, QStringLiteral("picker_") + newGoodsSn);
+        prodtest::keepShot(p, QStringLiteral("picker_") + newGoodsSn);
         p->btnOKClick();
     });
     QTest::keyClick(w, Qt::Key_F2);
