@@ -1,5 +1,7 @@
 #include "production/production.h"
 
+#include "production/bmly_add.h"
+#include "production/bmly_sele.h"
 #include "production/scrk.h"
 #include "production/scrk_add.h"
 #include "production/scrk_sele.h"
@@ -14,6 +16,8 @@ void registerWindows()
     modules::registerClass<TF_Sctk>("TF_Sctk");
     modules::registerClass<TF_Scrk_Add>("TF_Scrk_Add");
     modules::registerClass<TF_Scrk_Sele>("TF_Scrk_Sele");
+    modules::registerClass<TF_Bmly_Add>("TF_Bmly_Add");
+    modules::registerClass<TF_Bmly_Sele>("TF_Bmly_Sele");
 }
 
 } // namespace production
