@@ -141,6 +141,16 @@ Step check(const CancelKind &c, const StockDocKind &k, const QString &number, bo
                 QStringLiteral("不允许其他人取消审核！");
         return Step::Refused;
     }
+    // An issue whose lines audited returns point at stays audited: cancelling it would
+    // leave the returns posted against lines the next audit resets to nothing returned.
+    if (k.prefix == QLatin1String("LY") &&
+        db::getSqlValue(QStringLiteral("select count(*) from jxc_bmlysp where gl_djh=? and COALESCE(ly_hhsl,0)<>0"),
+                        {number})
+                .toInt() > 0) {
+        *text = QStringLiteral("部门领用单：") + number +
+                QStringLiteral("，已有审核过的部门退回单，不能取消审核！\r\n\r\n请先取消这些退回单的审核。");
+        return Step::Refused;
+    }
     *text = checkPdBeforeUnaudit(number);
     if (*text != QLatin1String("ok"))
         return Step::Refused;

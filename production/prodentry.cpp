@@ -32,24 +32,28 @@ std::optional<Scanned> findBarcode(const QString &code)
     return s;
 }
 
-void insertScannedLine(const QString &number, const Scanned &s, const QString &code)
+QString linePrefix(const trading::DocWindowKind &k) { return k.doc->lineAmount.chopped(3); }
+
+void insertScannedLine(const trading::DocWindowKind &k, const QString &number, const Scanned &s, const QString &code)
 {
-    db::insertRow(QStringLiteral("jxc_scrksp"),
-                  {{"gl_djh", number}, {"sc_dj", s.cost}, {"sc_sl", 1}, {"sc_zje", trading::trade::lineAmount(s.cost)},
-                   {"g_sn", s.goodsSn}, {"sc_flag", 1}, {"a_name", curAdmin}, {"g_zhxs", s.factor},
-                   {"sc_zsl", s.factor}, {"dw_name", s.unit}, {"g_sptm", code}});
+    const QString p = linePrefix(k);
+    db::insertRow(k.doc->lines, {{"gl_djh", number}, {p + QStringLiteral("dj"), s.cost}, {p + QStringLiteral("sl"), 1},
+                                 {p + QStringLiteral("zje"), trading::trade::lineAmount(s.cost)}, {"g_sn", s.goodsSn},
+                                 {p + QStringLiteral("flag"), 1}, {"a_name", curAdmin}, {"g_zhxs", s.factor},
+                                 {p + QStringLiteral("zsl"), s.factor}, {"dw_name", s.unit}, {"g_sptm", code}});
 }
 
-QString totalText(const QString &number)
+QString totalText(const trading::DocWindowKind &k, const QString &number)
 {
-    return db::getSqlValue(QStringLiteral("select sum(sc_zje) as zje from jxc_scrksp where gl_djh=?"), {number});
+    return db::getSqlValue(
+        QStringLiteral("select sum(%1) as zje from %2 where gl_djh=?").arg(k.doc->lineAmount, k.doc->lines), {number});
 }
 
-void deleteGoodsLines(qint64 lineId, const QString &goodsSn, const QString &number)
+void deleteGoodsLines(const trading::DocWindowKind &k, qint64 lineId, const QString &goodsSn, const QString &number)
 {
     Transaction tx;
-    db::runSql(QStringLiteral("delete from jxc_scrksp where id=?"), {lineId});
-    db::runSql(QStringLiteral("delete from jxc_scrksp where g_sn=? and gl_djh=?"), {goodsSn, number});
+    db::runSql(QStringLiteral("delete from %1 where id=?").arg(k.doc->lines), {lineId});
+    db::runSql(QStringLiteral("delete from %1 where g_sn=? and gl_djh=?").arg(k.doc->lines), {goodsSn, number});
     tx.commit();
 }
 

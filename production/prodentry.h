@@ -27,16 +27,19 @@ struct Scanned {
     double cost = 0;
 };
 std::optional<Scanned> findBarcode(const QString &code);
-// One receipt line of quantity 1 at the scanned cost (the amount rounded with cs_zjews).
-void insertScannedLine(const QString &number, const Scanned &s, const QString &code);
+// The line columns' prefix of a kind: "sc_" (SC, ST) or "ly_" (LY, LT).
+QString linePrefix(const trading::DocWindowKind &k);
+// One line of the kind of quantity 1 at the scanned cost (the amount rounded with
+// cs_zjews), flagged as the kind.
+void insertScannedLine(const trading::DocWindowKind &k, const QString &number, const Scanned &s, const QString &code);
 
 // The sum of the line costs of every line of the number, all operators'; empty text when
 // there are none.
-QString totalText(const QString &number);
+QString totalText(const trading::DocWindowKind &k, const QString &number);
 
 // "删除": the line and every other line of the same goods in the number, in one
 // transaction.
-void deleteGoodsLines(qint64 lineId, const QString &goodsSn, const QString &number);
+void deleteGoodsLines(const trading::DocWindowKind &k, qint64 lineId, const QString &goodsSn, const QString &number);
 
 struct Header {
     QString number;

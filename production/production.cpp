@@ -1,5 +1,6 @@
 #include "production/production.h"
 
+#include "production/bmly.h"
 #include "production/bmly_add.h"
 #include "production/bmly_sele.h"
 #include "production/scrk.h"
@@ -16,6 +17,7 @@ void registerWindows()
     modules::registerClass<TF_Sctk>("TF_Sctk");
     modules::registerClass<TF_Scrk_Add>("TF_Scrk_Add");
     modules::registerClass<TF_Scrk_Sele>("TF_Scrk_Sele");
+    modules::registerClass<TF_Bmly>("TF_Bmly");
     modules::registerClass<TF_Bmly_Add>("TF_Bmly_Add");
     modules::registerClass<TF_Bmly_Sele>("TF_Bmly_Sele");
 }

@@ -5,7 +5,7 @@ namespace production {
 
 // Registers the kept windows of this folder with the module registry (shell/modules.h)
 // under their class names: the production receipt and defective-rework windows, their
-// picker and line dialog. A plain
+// picker and line dialog, the department issue window. A plain
 // function the program main calls, since a static library drops objects that would
 // register themselves.
 void registerWindows();

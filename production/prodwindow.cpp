@@ -8,6 +8,7 @@
 #include "masterdata/openers.h"
 #include "platform/currencyedit.h"
 #include "platform/datagrid.h"
+#include "platform/messages.h"
 #include "production/prodentry.h"
 #include "shell/modules.h"
 #include "trading/docpending.h"
@@ -16,12 +17,25 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
+namespace {
+
+// The data module's query of the entry lines: the department kinds share theirs.
+QString linesQueryOf(const QString &prefix)
+{
+    return prefix == QLatin1String("LY") || prefix == QLatin1String("LT") ? QStringLiteral("Q_Bmlysp")
+                                                                          : QStringLiteral("Q_Scrksp");
+}
+
+} // namespace
+
 ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
-    : DocWindow(prefix, QStringLiteral("Q_Scrksp"), parent), parts(new Ui::ProdDocWindow)
+    : DocWindow(prefix, linesQueryOf(prefix), parent), parts(new Ui::ProdDocWindow)
 {
     auto *holder = new QWidget(this);
     parts->setupUi(holder);
@@ -33,22 +47,24 @@ ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
     dateLabel()->setText(rework ? QStringLiteral("返工日期：") : QStringLiteral("生产日期："));
     parts->lDept->setText(rework ? QStringLiteral("返工部门：") : QStringLiteral("生产部门："));
 
+    const QString p = production::linePrefix(kind());
     DataGrid *g = cxGrid();
     g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100).summary().setKind(GridSummary::Kind::Count);
     g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 180);
     g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
     g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
-    g->addColumn(QStringLiteral("sc_dj"), QStringLiteral("单价"), 90);
-    g->addColumn(QStringLiteral("sc_sl"), QStringLiteral("数量"), 80).summary().setKind(GridSummary::Kind::Sum);
-    g->addColumn(QStringLiteral("sc_zje"), QStringLiteral("总成本"), 100).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(p + QStringLiteral("dj"), QStringLiteral("单价"), 90);
+    g->addColumn(p + QStringLiteral("sl"), QStringLiteral("数量"), 80).summary().setKind(GridSummary::Kind::Sum);
+    g->addColumn(p + QStringLiteral("zje"), QStringLiteral("总成本"), 100).summary().setKind(GridSummary::Kind::Sum);
     g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 140);
-    for (const char *h : {"id", "g_jm", "gl_djh", "a_name", "g_zhxs", "sc_zsl"})
-        g->addColumn(QString::fromLatin1(h), QString::fromLatin1(h)).setVisible(false);
+    for (const QString &h : {QStringLiteral("id"), QStringLiteral("g_jm"), QStringLiteral("gl_djh"), QStringLiteral("a_name"),
+                             QStringLiteral("g_zhxs"), p + QStringLiteral("zsl")})
+        g->addColumn(h, h).setVisible(false);
     g->setCountCaption(QStringLiteral("记录数："));
     g->applyColumns();
     // Formats only: the entry grid's price and cost show whatever the price right.
-    setEntryFields({{}, {}, {QStringLiteral("sc_sl")}});
+    setEntryFields({{}, {}, {p + QStringLiteral("sl")}});
 
     // The department list writes its choice back into this window's combo.
     const QPointer<QComboBox> combo = parts->comDept;
@@ -58,36 +74,79 @@ ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
     setUpListPages(m_pending, m_query);
     // One document is audited after the plain question; there is no audit dialog.
     m_pending->auditOne = nullptr;
-    const trading::DocWindowKind &k = kind();
-    m_pending->lineTotals = [&k](const QString &number) { production::updatePendingTotals(k, number); };
-    m_pending->addGoods = [this, rework](const QString &) {
-        addMode = rework ? QStringLiteral("sctk_wsh") : QStringLiteral("scrk_wsh");
-        modules::exec(QStringLiteral("TF_Scrk_Add"), this);
-        addMode = QStringLiteral("scrk");
+    m_pending->lineTotals = [this](const QString &number) { pendingLinesChanged(number); };
+    m_pending->addGoods = [this](const QString &) {
+        const Dialogs d = dialogs();
+        addMode = d.pendingAddMode;
+        modules::exec(d.picker, this);
+        addMode = d.addMode;
     };
     m_pending->modifyGoods = [this](const QString &, qint64) {
-        seleMode = QStringLiteral("scrk_modi2");
+        const Dialogs d = dialogs();
+        seleMode = d.pendingLineMode;
         curGoodsSn = m_pending->linesQuery()->rows().text(m_pending->linesGrid()->currentRow(), QStringLiteral("g_sn"));
-        modules::exec(QStringLiteral("TF_Scrk_Sele"), this);
+        modules::exec(d.lineDialog, this);
         seleMode.clear();
         curGoodsSn.clear();
     };
-    // Printing the pending list shows costs: it goes with the cost-price right (after the
-    // page has been entered).
+    // Printing the pending list shows costs: it goes with the kind's price right (after
+    // the page has been entered).
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
-            m_pending->btnPrin()->setEnabled(showCostPrice);
+            m_pending->btnPrin()->setEnabled(trading::pricesShown(kind()));
     });
 }
 
 ProdDocWindow::~ProdDocWindow() { delete parts; }
 
 QComboBox *ProdDocWindow::comDept() const { return parts->comDept; }
+QLabel *ProdDocWindow::lDept() const { return parts->lDept; }
 CurrencyEdit *ProdDocWindow::tsfje() const { return parts->tsfje; }
 
 QString ProdDocWindow::handOver() const
 {
+    const QString &p = kind().prefix;
+    if (p == QLatin1String("LY"))
+        return QStringLiteral("bmly");
+    if (p == QLatin1String("LT"))
+        return QStringLiteral("bmth");
     return production::flagOf(kind()) < 0 ? QStringLiteral("sctk") : QStringLiteral("scrk");
+}
+
+ProdDocWindow::Dialogs ProdDocWindow::dialogs() const
+{
+    const bool rework = production::flagOf(kind()) < 0;
+    return {QStringLiteral("TF_Scrk_Add"),
+            QStringLiteral("TF_Scrk_Sele"),
+            QStringLiteral("scrk"),
+            rework ? QStringLiteral("sctk_wsh") : QStringLiteral("scrk_wsh"),
+            QStringLiteral("scrk"),
+            QStringLiteral("scrk_modi2")};
+}
+
+void ProdDocWindow::pendingLinesChanged(const QString &number) { production::updatePendingTotals(kind(), number); }
+
+void ProdDocWindow::useScanPanel()
+{
+    useBarcodePanel();
+    connect(tSptm(), &QLineEdit::returnPressed, this, &ProdDocWindow::tSptmKeyDown);
+}
+
+void ProdDocWindow::tSptmKeyDown()
+{
+    const QString code = tSptm()->text().trimmed();
+    // An empty scan would match every goods without a barcode.
+    if (code.isEmpty())
+        return;
+    const std::optional<production::Scanned> s = production::findBarcode(code);
+    if (!s) {
+        msg::showInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), this);
+        return;
+    }
+    if (!acceptScan(*s))
+        return;
+    writeEntryLines([&](const QString &n) { production::insertScannedLine(kind(), n, *s, code); });
+    tSptm()->clear();
 }
 
 void ProdDocWindow::comDeptChange(int index)
@@ -100,7 +159,7 @@ void ProdDocWindow::comDeptChange(int index)
 void ProdDocWindow::resetEntry()
 {
     newGoodsSn = handOver();
-    addMode = QStringLiteral("scrk");
+    addMode = dialogs().addMode;
     parts->tsfje->setValue(0);
 }
 
@@ -112,8 +171,9 @@ void ProdDocWindow::activateWindowParts()
     // The first department; none when the list holds only "添加新部门...".
     parts->comDept->setCurrentIndex(getComboCode(parts->comDept, 0) == QLatin1String("-1") ? -1 : 0);
     formats::setMoneyEditFormat(parts->tsfje, amountDecimals);
-    for (const char *f : {"sc_dj", "sc_zje"})
-        if (GridColumn *c = cxGrid()->column(QString::fromLatin1(f))) {
+    const QString p = production::linePrefix(kind());
+    for (const QString &f : {p + QStringLiteral("dj"), p + QStringLiteral("zje")})
+        if (GridColumn *c = cxGrid()->column(f)) {
             formats::setMoneyColumnFormat(*c, amountDecimals);
             formats::setMoneySummaryFormat(c->summary(), amountDecimals);
         }
@@ -122,10 +182,10 @@ void ProdDocWindow::activateWindowParts()
                      QStringLiteral("id"), QStringLiteral("de_sn"));
     m_query->deptCombo()->setCurrentIndex(0);
     m_query->setPeriod(queryFrom(), queryTo());
-    parts->tsfje->setValue(production::totalText(number()).toDouble());
+    parts->tsfje->setValue(production::totalText(kind(), number()).toDouble());
 }
 
-void ProdDocWindow::updateTotals() { parts->tsfje->setValue(production::totalText(number()).toDouble()); }
+void ProdDocWindow::updateTotals() { parts->tsfje->setValue(production::totalText(kind(), number()).toDouble()); }
 
 bool ProdDocWindow::hasParty() const
 {
@@ -155,19 +215,21 @@ PrintVars ProdDocWindow::entryPrintVars() const
 
 void ProdDocWindow::openPicker()
 {
-    addMode = QStringLiteral("scrk");
-    modules::exec(QStringLiteral("TF_Scrk_Add"), this);
+    const Dialogs d = dialogs();
+    addMode = d.addMode;
+    modules::exec(d.picker, this);
 }
 
 void ProdDocWindow::openLineDialog()
 {
-    execLineDialog(QStringLiteral("TF_Scrk_Sele"), QStringLiteral("scrk"));
+    const Dialogs d = dialogs();
+    execLineDialog(d.lineDialog, d.lineMode);
     refreshEntry();
 }
 
 void ProdDocWindow::deleteEntryLine(qint64 id)
 {
-    production::deleteGoodsLines(id, currentLineText(QStringLiteral("g_sn")), number());
+    production::deleteGoodsLines(kind(), id, currentLineText(QStringLiteral("g_sn")), number());
 }
 
 bool ProdDocWindow::windowKey(int key)

@@ -10,10 +10,6 @@ class TF_Scrk : public ProdDocWindow
 public:
     explicit TF_Scrk(QWidget *parent = nullptr);
     ~TF_Scrk() override;
-
-public slots:
-    // Enter in the barcode edit: one line of quantity 1 at the goods' (or unit's) cost.
-    void tSptmKeyDown();
 };
 
 extern TF_Scrk *F_Scrk;

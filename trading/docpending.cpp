@@ -69,6 +69,14 @@ DepartmentCaptions departmentCaptions(const DocWindowKind &k)
 {
     if (k.prefix == QLatin1String("ST"))
         return {QStringLiteral("返工日期"), QStringLiteral("返工部门"), QStringLiteral("返工数量")};
+    if (k.prefix == QLatin1String("LY")) {
+        DepartmentCaptions c{QStringLiteral("开单日期"), QStringLiteral("部门名称"), QStringLiteral("领用数量")};
+        c.amount = QStringLiteral("ly_zje");
+        c.amountCaption = QStringLiteral("总金额");
+        c.lineQty = QStringLiteral("数量");
+        c.lineAmount = QStringLiteral("总金额");
+        return c;
+    }
     return {QStringLiteral("生产日期"), QStringLiteral("生产部门"), QStringLiteral("生产数量")};
 }
 
@@ -85,12 +93,16 @@ QString listSql(const DocWindowKind &k)
 {
     const StockDocKind &d = *k.doc;
     const PartyTable p = partyTable(k);
+    // The issue lists only headers that have lines.
+    const QString withLines = k.prefix == QLatin1String("LY")
+                                  ? QStringLiteral(" and exists (select 1 from %1 l where l.gl_djh=a.gl_djh)").arg(d.lines)
+                                  : QString();
     if (byDepartment(k))
-        return QStringLiteral("select a.*,e.%1 from %2 a,%3 e where a.%4=e.%5 and a.%6=0 and a.%7=%8"
+        return QStringLiteral("select a.*,e.%1 from %2 a,%3 e where a.%4=e.%5 and a.%6=0 and a.%7=%8%10"
                               " and (a.gl_djh like ? or a.%9 like ?) order by a.id")
             .arg(p.name, d.header, p.table, d.party, p.code, d.status, d.flag)
             .arg(d.flagValue)
-            .arg(d.note);
+            .arg(d.note, withLines);
     QString owed;
     if (!d.due.isEmpty())
         owed = d.yhje.isEmpty() ? QStringLiteral(",a.%1-a.%2 as wfje").arg(d.due, d.paid)
@@ -204,7 +216,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     const trading::pending::DepartmentCaptions dc = trading::pending::departmentCaptions(kind);
     m_list->addColumn(d.date, dept ? dc.date : QStringLiteral("开单日期"), 90);
     if (dept)
-        m_list->addColumn(QStringLiteral("sc_yfje"), QStringLiteral("生产成本"), 90).summary().setKind(GridSummary::Kind::Sum);
+        m_list->addColumn(dc.amount, dc.amountCaption, 90).summary().setKind(GridSummary::Kind::Sum);
     if (!d.due.isEmpty()) {
         m_list->addColumn(d.due, supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90)
             .summary()
@@ -254,10 +266,11 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_lineGrid->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     if (!p.isEmpty()) {
         m_lineGrid->addColumn(p + QStringLiteral("dj"), QStringLiteral("单价"), 80);
-        m_lineGrid->addColumn(p + QStringLiteral("sl"), dept ? QStringLiteral("生产数量") : QStringLiteral("数量"), 80)
+        const trading::pending::DepartmentCaptions lc = trading::pending::departmentCaptions(kind);
+        m_lineGrid->addColumn(p + QStringLiteral("sl"), dept ? lc.lineQty : QStringLiteral("数量"), 80)
             .summary()
             .setKind(GridSummary::Kind::Sum);
-        m_lineGrid->addColumn(p + QStringLiteral("zje"), dept ? QStringLiteral("总成本") : QStringLiteral("总金额"), 90)
+        m_lineGrid->addColumn(p + QStringLiteral("zje"), dept ? lc.lineAmount : QStringLiteral("总金额"), 90)
             .summary()
             .setKind(GridSummary::Kind::Sum);
     }

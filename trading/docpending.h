@@ -34,6 +34,12 @@ PartyTable partyTable(const DocWindowKind &k);
 bool byDepartment(const DocWindowKind &k);
 struct DepartmentCaptions {
     QString date, department, qty;
+    // The pending list's amount column and caption, the line grid's quantity and amount
+    // captions.
+    QString amount = QStringLiteral("sc_yfje");
+    QString amountCaption = QStringLiteral("生产成本");
+    QString lineQty = QStringLiteral("生产数量");
+    QString lineAmount = QStringLiteral("总成本");
 };
 DepartmentCaptions departmentCaptions(const DocWindowKind &k);
 

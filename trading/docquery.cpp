@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/period.h"
 #include "platform/report.h"
+#include "trading/bmlyquery.h"
 #include "trading/deptquery.h"
 #include "trading/docpending.h"
 #include "trading/partylist.h"
@@ -58,6 +59,19 @@ QueryKind departmentRow(const QString &prefix, const QString &sets)
     return q;
 }
 
+// The department issue: its own statements and columns over the issue tables.
+QueryKind issueRow()
+{
+    QueryKind q = departmentRow(QStringLiteral("LY"), QStringLiteral("bmly"));
+    q.djb = bmlyDjbSql;
+    q.hzb = bmlyHzbSql;
+    q.mxb = bmlyMxbSql;
+    q.documentLines = bmlyDocumentLinesSql;
+    q.goodsLines = bmlyGoodsLinesSql;
+    q.columns = setBmlyColumns;
+    return q;
+}
+
 // clang-format off
 const QList<QueryKind> &queryKinds()
 {
@@ -68,6 +82,7 @@ const QList<QueryKind> &queryKinds()
          QStringLiteral("cgjhdjb"), QStringLiteral("cgjhhzb"), QStringLiteral("cgjhmxb")},
         departmentRow(QStringLiteral("SC"), QStringLiteral("scrk")),
         departmentRow(QStringLiteral("ST"), QStringLiteral("sctk")),
+        issueRow(),
         {QStringLiteral("PD"), QString(), QString(), QStringLiteral("pd"), {QStringLiteral("pd")},
          QStringLiteral("库存盘点"), QString(), QStringLiteral("kcpddjb"), QString(), QStringLiteral("kcpdmxb")},
         {QStringLiteral("CT"), QStringLiteral("th_zsl"), QStringLiteral("th_zje"), QStringLiteral("ct"),
@@ -464,7 +479,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     v->addLayout(buttons);
 
     if (dept)
-        trading::query::setDepartmentColumns(*this, kind);
+        (m_q->columns ? m_q->columns : trading::query::setDepartmentColumns)(*this, kind);
     applyColumnRules();
 
     // The party chooser keeps its code to itself: the entry page's party code stays the
@@ -556,13 +571,13 @@ void DocQuery::applyColumnRules()
     money(m_mxb, {"gl_dj", "zje", "lr"}, priceShown);
     if (m_dept) {
         money(m_djb, {"zje"}, priceShown);
-        money(m_djbLines, {"sc_dj", "sc_zje"}, priceShown);
+        money(m_djbLines, {"sc_dj", "sc_zje", "ly_dj", "ly_zje"}, priceShown);
         money(m_hzbLines, {"sc_dj", "sczje"}, priceShown);
         money(m_mxb, {"gl_dj", "gl_zje"}, priceShown);
         qty(m_djb, {"zsl"});
-        qty(m_djbLines, {"sc_sl"});
+        qty(m_djbLines, {"sc_sl", "ly_sl"});
         qty(m_hzb, {"zsl"});
-        qty(m_hzbLines, {"scsl"});
+        qty(m_hzbLines, {"scsl", "ly_sl"});
         qty(m_mxb, {"gl_sl"});
     }
     qty(m_djbLines, {"sl"});

@@ -19,6 +19,7 @@
 #include <functional>
 
 class DataGrid;
+class DocQuery;
 class ListQuery;
 class PartyListPanel;
 class PeriodButton;
@@ -63,6 +64,8 @@ struct QueryKind {
     Sql (*goodsLines)(const DocWindowKind &, const RowSet &rows, int row, const QDate &, const QDate &,
                       const PartyFilter &) = nullptr;
     QString djbNumber = QStringLiteral("djh");
+    // The department kinds' grids when they differ from the production kinds' columns.
+    void (*columns)(DocQuery &, const DocWindowKind &) = nullptr;
 };
 
 // The query row of a prefix; nullptr for a kind without a query page here yet.
