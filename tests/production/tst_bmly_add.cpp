@@ -152,7 +152,7 @@ void TestBmlyAdd::listsAndQuickAdd()
     GridColumn *cost = p->gridGoods1()->column(QStringLiteral("g_jj"));
     QVERIFY(cost && cost->isVisible());
     QCOMPARE(cost->caption(), QStringLiteral("成本价"));
-    QCOMPARE(p->gridGoods1()->text(0, QStringLiteral("g_jj")).toDouble(), 9.0);
+    QCOMPARE(p->gridGoods1()->text(0, QStringLiteral("g_jj")), QStringLiteral("￥9.00"));
     for (const char *f : {"ts_dj", "ts_zje", "t_ph"})
         QVERIFY(p->gridBasket()->column(QString::fromLatin1(f))->isVisible());
 
@@ -234,9 +234,8 @@ void TestBmlyAdd::pickIntoTheIssueBeingEntered()
     QFETCH(bool, taken);
     const QString shown = w->number();
     if (taken) {
-        curAdmin = QStringLiteral("other");
-        stockfixture::departmentLine(shown, QStringLiteral("C"), 1, 4);
-        curAdmin = QStringLiteral("admin");
+        const qint64 id = stockfixture::departmentLine(shown, QStringLiteral("C"), 1, 4);
+        db::runSql(QStringLiteral("update jxc_bmlysp set a_name='other' where id=?"), {id});
     }
     QStringList seen;
     testenv::whenModal([&](QWidget *d) {
