@@ -10,6 +10,7 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "production/bmly_sele.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
 #include "trading/linedialogbase.h"
@@ -212,12 +213,12 @@ void TestBmlySele::confirmation()
     open(QStringLiteral("bmly_add"));
     if (units) {
         QVERIFY(d->comDw()->isVisible());
-        const int i = d->comDw()->findText(QStringLiteral("箱"));
-        d->comDw()->setCurrentIndex(i);
-        d->comDwChange(i);
+        pickerinput::pickUnit(d->comDw(), d->comDw()->findText(QStringLiteral("箱")));
         QCOMPARE(d->tgpjjj()->value(), 30.0);
     }
-    d->tsl()->setValue(qty);
+    // Typed, so a minus sign has to get through.
+    pickerinput::type(d->tsl(), QString::number(qty));
+    QCOMPARE(d->tsl()->value(), qty);
     if (answer >= 0)
         msg::queueAnswer(answer ? msg::Answer::Yes : msg::Answer::No);
     d->btnOKClick();
