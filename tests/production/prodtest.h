@@ -11,6 +11,10 @@
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QWidget>
+
 namespace prodtest {
 
 // Audit on save off, auxiliary units off, costs shown.
@@ -33,6 +37,16 @@ W *openWindow(const char *className)
     w->resize(1000, 700);
     w->show();
     return w;
+}
+
+// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps a picture of the window there.
+inline void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
 }
 
 } // namespace prodtest

@@ -59,16 +59,6 @@ void focusGoods(DataGrid *g, const QString &sn)
     g->setCurrentRow(i);
 }
 
-// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the dialogs.
-void keepShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
-}
-
 } // namespace
 
 class TestBmlyAdd : public QObject
@@ -162,7 +152,7 @@ void TestBmlyAdd::listsAndQuickAdd()
     QVERIFY(msg::shownTexts().isEmpty());
     QCOMPARE(basket(), QStringLiteral("D:1:3.337:3.34:0/D:1:3.337:3.34:0"));
     QCOMPARE(p->gridBasket()->rowCount(), 2);
-    keepShot(p, QStringLiteral("bmly_add"));
+    prodtest::keepShot(p, QStringLiteral("bmly_add"));
 
     msg::queueAnswer(msg::Answer::No);
     p->reject();
@@ -310,7 +300,7 @@ void TestBmlyAdd::windowOpensCartonLineAtCartonCost()
         mode = seleMode;
         costShown = l->tgpjjj()->value();
         QCOMPARE(l->comDw()->currentText(), QStringLiteral("箱"));
-        keepShot(l, QStringLiteral("bmly_sele_carton_window"));
+        prodtest::keepShot(l, QStringLiteral("bmly_sele_carton_window"));
         l->btnOKClick();
     });
     w->btnModiClick();

@@ -27,16 +27,6 @@ namespace {
 
 const QString kNumber = QStringLiteral("LY16110310001");
 
-// For a look by hand: JXC_WINDOW_SHOTS=<folder> keeps pictures of the dialog.
-void keepShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
-}
-
 // A basket row of the operator as a quick add or the dialog left it.
 qint64 basketRow(const QString &goodsSn, double qty, double price, const QString &unit, double factor)
 {
@@ -112,7 +102,7 @@ void TestBmlySele::newBasketRow()
     QVERIFY(!d->comDw()->isVisible() && !d->lDw()->isVisible());
     QVERIFY(!d->historyGrid()->isVisible());
     QCOMPARE(d->gkc()->text(), QStringLiteral("30"));
-    keepShot(d, QStringLiteral("bmly_sele_add"));
+    prodtest::keepShot(d, QStringLiteral("bmly_sele_add"));
     d->tsl()->setValue(3);
     d->tnote()->setText(QStringLiteral("  领'料  "));
     d->btnOKClick();
@@ -161,7 +151,7 @@ void TestBmlySele::rowInAuxiliaryUnitOpensAtItsCost()
     QCOMPARE(d->tnote()->text(), QStringLiteral("行备注"));
     QCOMPARE(d->tgpjjj()->value(), cost);
     if (!unit.isEmpty())
-        keepShot(d, QStringLiteral("bmly_sele_carton"));
+        prodtest::keepShot(d, QStringLiteral("bmly_sele_carton"));
     // 24 base units against a stock of 30: no question.
     d->btnOKClick();
     QVERIFY(msg::shownTexts().isEmpty());
