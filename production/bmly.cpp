@@ -1,6 +1,9 @@
 #include "production/bmly.h"
 
 #include "core/combos.h"
+#include "core/formats.h"
+#include "core/session.h"
+#include "platform/datagrid.h"
 #include "platform/currencyedit.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
@@ -105,6 +108,12 @@ void TF_Bmly::saveDocument(int lines, bool writeSaveLog)
 void TF_Bmly::activateWindowParts()
 {
     ProdDocWindow::activateWindowParts();
+    // The pending list's header total takes the amount format.
+    if (GridColumn *c = pending()->listGrid()->column(QStringLiteral("ly_zje"))) {
+        formats::setMoneyColumnFormat(*c, amountDecimals);
+        formats::setMoneySummaryFormat(c->summary(), amountDecimals);
+        pending()->listGrid()->applyColumns();
+    }
     m_overview->reset(seams::today());
     m_overview->applyFormats();
 }

@@ -1,6 +1,7 @@
 #include "production/bmlyentry.h"
 
 #include "core/db.h"
+#include "core/postinglocks.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/textutil.h"
@@ -21,7 +22,8 @@ ScanStock scanStock(const production::Scanned &s)
         db::getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {s.goodsSn}).toDouble();
     if (stock >= s.factor)
         return ScanStock::Enough;
-    return textutil::strToBool(SysPara.cs_kc) ? ScanStock::Ask : ScanStock::Refused;
+    const bool refuse = SysPara.cs_kc == QLatin1String("0") || SysPara.cs_kc == QLatin1String("False");
+    return refuse ? ScanStock::Refused : ScanStock::Ask;
 }
 
 const kitissue::Use &kitUse()
@@ -60,8 +62,13 @@ void save(const Header &h, int lines, bool writeSaveLog)
 
 void updatePendingTotal(const QString &number)
 {
+    // Under the number's lock: a line written by another workstation meanwhile is either
+    // in the sum or waits for it.
+    Transaction tx;
+    postinglocks::lock({number});
     const double s = production::totalText(kind(), number).toDouble();
-    db::runSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=?"), {s, number});
+    db::runSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {s, number});
+    tx.commit();
 }
 
 Sql overviewSql(const QDate &from, const QDate &to, const QString &deptSn, const QString &key)

@@ -39,7 +39,8 @@ struct Header {
 // does not audit, the save log for `lines` goods; one transaction.
 void save(const Header &h, int lines, bool writeSaveLog);
 
-// After the lines of a pending issue changed: its header total from all its lines.
+// After the lines of a pending issue changed: its pending header's total from all its
+// lines, under the number's lock.
 void updatePendingTotal(const QString &number);
 
 // 综合查询: one row per line of an audited issue of the period (document dates from..to),

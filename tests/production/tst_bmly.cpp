@@ -5,6 +5,7 @@
 #include "core/apppaths.h"
 #include "core/audit.h"
 #include "core/db.h"
+#include "core/modidate.h"
 #include "core/listquery.h"
 #include "core/session.h"
 #include "platform/currencyedit.h"
@@ -452,6 +453,17 @@ void TestBmly::pendingPage()
     w->pending()->lineTotals(kLy);
     QCOMPARE(value(QStringLiteral("select ly_zje from jxc_bmlyd where gl_djh=?"), {kLy}), QStringLiteral("9"));
     keepShot(w, QStringLiteral("bmly_pending"));
+    // Re-dated: header and lines move to a number of the new day.
+    testenv::inModal<TF_ModiDate>([](TF_ModiDate *d) {
+        QCOMPARE(d->number(), kLy);
+        d->findChild<QDateEdit *>(QStringLiteral("dateCg"))->setDate(QDate(2016, 11, 5));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    p->redate();
+    QCOMPARE(row(QStringLiteral("select gl_djh,ly_rq from jxc_bmlyd where de_sn='100002' order by id")),
+             QStringLiteral("LY16110510001/2016-11-05"));
+    QCOMPARE(value(QStringLiteral("select gl_djh from jxc_bmlysp")), QStringLiteral("LY16110510001"));
+    QCOMPARE(p->selectedNumber(), QStringLiteral("LY16110510001"));
     w->btnCancelClick();
 }
 
