@@ -6,8 +6,9 @@
 // Each window lists the jxc_goodslist rows of its kinds for a period, newest first,
 // narrowed by a goods key and by one party or one department. The party picker lists
 // parties and departments together, a department's code carrying a "d" before it; the
-// kind in the query is what tells a department from a party of the same number. Windows
-// built later on the same frame (gross margin, shipment cost) add their own rows here.
+// kind in the query is what tells a department from a party of the same number. The gross
+// margin and shipment cost windows add a second view, a summary of their own query with
+// its own grid and template, and show the cost the sale postings stored on each row.
 
 #include "platform/rowfilter.h"
 
@@ -19,10 +20,20 @@
 
 namespace ledgerstats {
 
+// The price right a column (in the detail view) or the print needs.
+enum class Needs { Nothing, CostPrice, SalePrice, BothPrices };
+// Money and quantity columns take the session's column formats, and their footer sums
+// the summary formats.
+enum class Shape { Text, Money, Qty };
+enum class Footer { None, Sum, Count };
+
 struct Column {
     const char *field;
     const char *caption;   // "" for the date column: it takes the config's dateCaption
     int width;
+    Needs needs = Needs::Nothing;
+    Shape shape = Shape::Text;
+    Footer footer = Footer::None;
 };
 
 // An entry of the 数据过滤 menu: the kind it keeps ("" keeps every row).
@@ -43,12 +54,25 @@ struct Config {
     // The kind filter keeps rows whose kind contains the entry's kind (the statements);
     // else rows whose kind equals it, the first entry keeping every row.
     bool filterContains = false;
-    // Prices, amounts and printing need the sale-price right besides the cost-price right.
-    bool needsSalePrice = false;
+    Needs printNeeds = Needs::CostPrice;
     QString listTemplate;     // "rktjb": report/rktjb.fr3 reading the rows as "rktjb"
     bool titleVariable = false;   // the print also sets `title` to the caption
-    bool closesQuery = false;     // closing the window closes Q_Rktj
+    bool closesQuery = false;     // closing the window closes Q_Rktj (and the summary's query)
+    // What the detail rows select from jxc_goodslist: "*" and the aliases a window adds.
+    QString selectList = QStringLiteral("*");
+    bool withDepartments = true;  // the party list also offers the departments
+    bool classPanel = false;      // a goods-class choice in the filter bar
+    QString keyLabel = QStringLiteral("商品名称或编码：");
+    // The footer's count: "记录数：" and the count under the first column (else the
+    // count stands in the next one).
+    bool countUnderCaption = false;
+    // The summary view (汇总表): a query of the data module with its own columns and
+    // template; none when summaryQuery is empty.
+    QString summaryQuery;
+    QList<Column> summaryColumns;
+    QString summaryTemplate;
 
+    bool hasSummary() const { return !summaryQuery.isEmpty(); }
     QString partyLabel() const;
     // Every kind the window lists, and the document prefixes it previews (upper case).
     QStringList allKinds() const;
@@ -64,14 +88,34 @@ struct Sql {
     QVariantList params;
 };
 
+// Whether the session's price rights allow what needs them.
+bool allowed(Needs needs);
+
 // The party picker's rows: the active suppliers (or customers) and every department with
-// its code "d"-prefixed, under the party's column names, by code.
-QString partyListSql(bool customerSide);
+// its code "d"-prefixed (unless withDepartments is false), under the party's column names,
+// by code.
+QString partyListSql(bool customerSide, bool withDepartments = true);
 
 // The rows of a period (the whole end day), of the goods whose number, name or initials
 // contain the key (already trimmed and sanitised; "" for every goods), of the chosen party
-// ("dNNNNNN" a department, "" none): every column of the ledger, newest first.
+// ("dNNNNNN" a department, "" none): every column of the ledger (and the config's
+// selectList), newest first.
 Sql querySql(const Config &c, const QDate &start, const QDate &end, const QString &key, const QString &partyCode);
+
+// The gross margin of sales and customer returns. The key also matches the customer's
+// address as posted (ck_name); a class code ("" none) keeps the goods of exactly that
+// class. The stored unit cost is read as gl_cbdj (the ledger's own gl_pjjj is the running
+// average), the line cost as glcbj, the profit as xslr.
+Sql marginDetailSql(const QDate &start, const QDate &end, const QString &key, const QString &customerSn,
+                    const QString &classSn);
+// Per goods and customer: glcbj, zsl, zje, zlr summed, with the goods', class's and
+// customer's names. The discount goods, disabled goods, goods without a class row and
+// rows without a customer record are left out.
+Sql marginSummarySql(const QDate &start, const QDate &end, const QString &key, const QString &customerSn,
+                     const QString &classSn);
+// The shipment cost per goods and party name: zsl and zje (the stored line costs; empty
+// when no row of the group stored one). It takes no goods key.
+Sql shipmentSummarySql(const Config &c, const QDate &start, const QDate &end, const QString &partyCode);
 
 // The kind filter of a menu entry, on the loaded rows.
 RowFilter kindFilter(const Config &c, int entry);

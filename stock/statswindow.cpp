@@ -7,6 +7,7 @@
 #include "core/listquery.h"
 #include "core/session.h"
 #include "core/textutil.h"
+#include "masterdata/classpanel.h"
 #include "platform/datagrid.h"
 #include "platform/gridexport.h"
 #include "platform/period.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTableView>
 
 namespace {
@@ -26,6 +28,47 @@ namespace {
 bool parameterOn(const QString &value) { return value != QLatin1String("0") && value != QLatin1String("False"); }
 
 QString quoted(const QDate &d) { return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\''); }
+
+void addColumns(DataGrid *g, const QList<ledgerstats::Column> &columns, const QString &dateCaption)
+{
+    for (const ledgerstats::Column &c : columns) {
+        const QString caption = *c.caption ? QString::fromUtf8(c.caption) : dateCaption;
+        GridColumn &column = g->addColumn(QLatin1String(c.field), caption, c.width);
+        if (c.footer == ledgerstats::Footer::Sum)
+            column.summary().setKind(GridSummary::Kind::Sum);
+        else if (c.footer == ledgerstats::Footer::Count)
+            column.summary().setKind(GridSummary::Kind::Count);
+    }
+    g->setHeaderFiltersEnabled(false);
+    g->applyColumns();
+}
+
+// Colour and line note by the parameters; figures in the session's formats; in the detail
+// view the priced columns only under their rights.
+void presentColumns(DataGrid *g, const QList<ledgerstats::Column> &columns, bool byRights)
+{
+    for (const ledgerstats::Column &c : columns) {
+        GridColumn *column = g->column(QLatin1String(c.field));
+        const QLatin1String field(c.field);
+        if (field == QLatin1String("color_name"))
+            column->setVisible(parameterOn(SysPara.cs_ys));
+        else if (field == QLatin1String("t_ph"))
+            column->setVisible(parameterOn(SysPara.cs_possk));
+        else if (byRights && c.needs != ledgerstats::Needs::Nothing)
+            column->setVisible(ledgerstats::allowed(c.needs));
+        const bool sum = c.footer == ledgerstats::Footer::Sum;
+        if (c.shape == ledgerstats::Shape::Money) {
+            formats::setMoneyColumnFormat(*column, amountDecimals);
+            if (sum)
+                formats::setMoneySummaryFormat(column->summary(), amountDecimals);
+        } else if (c.shape == ledgerstats::Shape::Qty) {
+            formats::setQtyColumnFormat(*column, qtyDecimals);
+            if (sum)
+                formats::setQtySummaryFormat(column->summary(), qtyDecimals);
+        }
+    }
+    g->applyColumns();
+}
 
 } // namespace
 
@@ -37,27 +80,40 @@ StatsWindow::StatsWindow(const QString &className, QWidget *parent)
     setObjectName(QStringLiteral("F_") + className.mid(3));
     setWindowTitle(m_config.caption);
     ui->lGhs->setText(m_config.partyLabel());
+    ui->lKey->setText(m_config.keyLabel);
 
     DataGrid *g = ui->cxGrid;
     setGrid(g);
-    for (const ledgerstats::Column &c : m_config.columns) {
-        const QString caption = *c.caption ? QString::fromUtf8(c.caption) : m_config.dateCaption;
-        g->addColumn(QLatin1String(c.field), caption, c.width);
-    }
-    g->setCountPlace(DataGrid::CountPlace::NextColumn);
-    for (const char *f : {"gl_sl", "gl_zje"})
-        g->column(QLatin1String(f))->summary().setKind(GridSummary::Kind::Sum);
-    g->setHeaderFiltersEnabled(false);
-    g->applyColumns();
+    addColumns(g, m_config.columns, m_config.dateCaption);
+    g->setCountPlace(m_config.countUnderCaption ? DataGrid::CountPlace::FirstColumn : DataGrid::CountPlace::NextColumn);
     connect(g, &DataGrid::rowDoubleClicked, this, &StatsWindow::btn_ChaKanClick);
 
+    if (m_config.hasSummary()) {
+        m_summary = F_DataModule->query(m_config.summaryQuery);
+        ui->cxGrid2->setDataSet(m_summary);
+        addColumns(ui->cxGrid2, m_config.summaryColumns, QString());
+        ui->rDjb->show();
+        ui->rHzb->show();
+        connect(ui->rDjb, &QRadioButton::clicked, this, &StatsWindow::rDjbClick);
+        connect(ui->rHzb, &QRadioButton::clicked, this, &StatsWindow::rHzbClick);
+    }
+    if (m_config.classPanel) {
+        ui->lClass->show();
+        ui->tsplb->show();
+        m_classes = new ClassPanel(ui->tsplb, this);
+        connect(m_classes, &ClassPanel::chosen, this, &StatsWindow::btnSearch2Click);
+    }
+
+    // The copy menu over either grid, while the detail holds rows.
     m_rowMenu = new QMenu(this);
     m_rowMenu->addAction(QStringLiteral("复制单据号(&Z)"), this, &StatsWindow::btnCopyClick);
-    g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g](const QPoint &at) {
-        if (g->rowCount() > 0)
-            m_rowMenu->popup(g->view()->viewport()->mapToGlobal(at));
-    });
+    for (DataGrid *over : {ui->cxGrid, ui->cxGrid2}) {
+        over->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(over->view(), &QWidget::customContextMenuRequested, this, [this, g, over](const QPoint &at) {
+            if (g->rowCount() > 0)
+                m_rowMenu->popup(over->view()->viewport()->mapToGlobal(at));
+        });
+    }
 
     m_filterMenu = new QMenu(this);
     for (int i = 0; i < m_config.filterMenu.size(); ++i)
@@ -71,7 +127,7 @@ StatsWindow::StatsWindow(const QString &className, QWidget *parent)
     connect(periodButton, &PeriodButton::periodChosen, this, &StatsWindow::btnSearch2Click);
 
     PartyListConfig party = m_config.customerSide ? partylist::customerQueryBar() : partylist::supplierQueryBar();
-    party.sql = ledgerstats::partyListSql(m_config.customerSide);
+    party.sql = ledgerstats::partyListSql(m_config.customerSide, m_config.withDepartments);
     m_party = new PartyListPanel(party, this);
     m_party->attach(ui->tGhsName);
     connect(m_party, &PartyListPanel::chosen, this, &StatsWindow::btnSearch2Click);
@@ -92,6 +148,11 @@ QLineEdit *StatsWindow::tGhsName() const { return ui->tGhsName; }
 QLineEdit *StatsWindow::tKey() const { return ui->tKey; }
 QPushButton *StatsWindow::btnPrin() const { return ui->btn_Prin; }
 QToolButton *StatsWindow::btnFilter() const { return ui->btnFilter; }
+DataGrid *StatsWindow::summaryGrid() const { return m_summary ? ui->cxGrid2 : nullptr; }
+QRadioButton *StatsWindow::rDjb() const { return ui->rDjb; }
+QRadioButton *StatsWindow::rHzb() const { return ui->rHzb; }
+QLineEdit *StatsWindow::tsplb() const { return ui->tsplb; }
+bool StatsWindow::summaryChosen() const { return m_summary && ui->rHzb->isChecked(); }
 
 void StatsWindow::FormActivate()
 {
@@ -101,6 +162,12 @@ void StatsWindow::FormActivate()
     ui->tGhsName->clear();
     m_party->hideList();
     m_party->clearChoice();
+    if (m_summary)
+        showView(false);
+    // The class box is emptied with the tree back on the root, so that the box never
+    // names a class the rows are not filtered by.
+    if (m_classes)
+        m_classes->reset();
     m_party->openList();
     btnSearch2Click();
     showColumns();
@@ -108,19 +175,32 @@ void StatsWindow::FormActivate()
 
 void StatsWindow::showColumns()
 {
-    DataGrid *g = ui->cxGrid;
-    const bool prices = showCostPrice && (!m_config.needsSalePrice || showSalePrice);
-    g->column(QStringLiteral("color_name"))->setVisible(parameterOn(SysPara.cs_ys));
-    g->column(QStringLiteral("t_ph"))->setVisible(parameterOn(SysPara.cs_possk));
-    for (const char *f : {"gl_dj", "gl_zje"}) {
-        formats::setMoneyColumnFormat(*g->column(QLatin1String(f)), amountDecimals);
-        g->column(QLatin1String(f))->setVisible(prices);
-    }
-    formats::setQtyColumnFormat(*g->column(QStringLiteral("gl_sl")), qtyDecimals);
-    formats::setQtySummaryFormat(g->column(QStringLiteral("gl_sl"))->summary(), qtyDecimals);
-    formats::setMoneySummaryFormat(g->column(QStringLiteral("gl_zje"))->summary(), amountDecimals);
-    g->applyColumns();
-    ui->btn_Prin->setEnabled(prices);
+    presentColumns(ui->cxGrid, m_config.columns, true);
+    if (m_summary)
+        presentColumns(ui->cxGrid2, m_config.summaryColumns, false);
+    ui->btn_Prin->setEnabled(ledgerstats::allowed(m_config.printNeeds));
+}
+
+void StatsWindow::showView(bool summary)
+{
+    ui->rDjb->setChecked(!summary);
+    ui->rHzb->setChecked(summary);
+    ui->cxGrid->setVisible(!summary);
+    ui->cxGrid2->setVisible(summary);
+}
+
+void StatsWindow::rDjbClick()
+{
+    showView(false);
+    btnSearch2Click();
+}
+
+void StatsWindow::rHzbClick()
+{
+    if (!m_summary)
+        return;
+    showView(true);
+    btnSearch2Click();
 }
 
 void StatsWindow::btnSearch2Click()
@@ -129,8 +209,16 @@ void StatsWindow::btnSearch2Click()
     if (ui->tGhsName->text().trimmed().isEmpty())
         m_party->clearChoice();
     ui->cxGrid->clearFilter();
-    const ledgerstats::Sql s =
-        statement(textutil::safeText(ui->tKey->text().trimmed()), m_party->codeFilter(ui->tGhsName));
+    const QString key = textutil::safeText(ui->tKey->text().trimmed());
+    const QString partyCode = m_party->codeFilter(ui->tGhsName);
+    if (summaryChosen()) {
+        const ledgerstats::Sql s = summaryStatement(key, partyCode);
+        m_summary->open(s.text, s.params);
+        if (ui->cxGrid2->rowCount() > 0)
+            ui->cxGrid2->setCurrentRow(0);
+        return;
+    }
+    const ledgerstats::Sql s = statement(key, partyCode);
     setSql(s.text, s.params);
     reopen();
 }
@@ -140,11 +228,24 @@ ledgerstats::Sql StatsWindow::statement(const QString &key, const QString &party
     return ledgerstats::querySql(m_config, ui->tdate1->date(), ui->tdate2->date(), key, partyCode);
 }
 
-void StatsWindow::filterPopUpMenu(int entry) { ui->cxGrid->setFilter(ledgerstats::kindFilter(m_config, entry)); }
+ledgerstats::Sql StatsWindow::summaryStatement(const QString &, const QString &) const { return {}; }
+
+QString StatsWindow::classCode() const
+{
+    if (!m_classes || ui->tsplb->text().trimmed().isEmpty())
+        return QString();
+    return m_classes->classSn();
+}
+
+void StatsWindow::filterPopUpMenu(int entry)
+{
+    if (!summaryChosen())
+        ui->cxGrid->setFilter(ledgerstats::kindFilter(m_config, entry));
+}
 
 void StatsWindow::btn_ChaKanClick()
 {
-    if (!hasCurrentRow())
+    if (summaryChosen() || !hasCurrentRow())
         return;
     trading::docprint::previewDocument(currentText(QStringLiteral("gl_djh")), m_config.prefixes(), this,
                                        [this] { FormActivate(); });
@@ -156,18 +257,23 @@ void StatsWindow::btnCopyClick()
         QGuiApplication::clipboard()->setText(currentText(QStringLiteral("gl_djh")));
 }
 
-void StatsWindow::btn_ExportClick() { gridexport::exportGrid(ui->cxGrid, this); }
+void StatsWindow::btn_ExportClick() { gridexport::exportGrid(summaryChosen() ? ui->cxGrid2 : ui->cxGrid, this); }
 
 void StatsWindow::btn_PrinClick()
 {
     if (!ui->btn_Prin->isEnabled())
         return;
+    const bool summary = summaryChosen();
+    const QString name = summary ? m_config.summaryTemplate : m_config.listTemplate;
     report::Report r;
-    if (r.load(apppaths::reportDir() + m_config.listTemplate + QStringLiteral(".fr3")) != report::Report::Loaded)
+    if (r.load(apppaths::reportDir() + name + QStringLiteral(".fr3")) != report::Report::Loaded)
         return;
     // Every row of the query, whatever the kind filter leaves in the grid.
-    r.setDataSet(m_config.listTemplate, query());
-    if (m_config.titleVariable)
+    if (summary)
+        r.setDataSet(name, m_summary);
+    else
+        r.setDataSet(name, query());
+    if (m_config.titleVariable && !summary)
         r.setVariable(QStringLiteral("title"), QLatin1Char('\'') + m_config.caption + QLatin1Char('\''));
     r.setVariable(QStringLiteral("date1"), quoted(ui->tdate1->date()));
     r.setVariable(QStringLiteral("date2"), quoted(ui->tdate2->date()));
@@ -190,6 +296,8 @@ void StatsWindow::keyPressEvent(QKeyEvent *e)
 
 void StatsWindow::done(int r)
 {
+    if (m_summary)
+        m_summary->close();
     if (m_config.closesQuery)
         ListWindow::done(r);
     else

@@ -10,16 +10,26 @@
 // copies its number; "数据过滤" filters the loaded rows by kind until the next query;
 // "打印" prints every row of the query, "导出" the rows the grid shows. Esc closes the
 // window, also while the party list is open; F2 queries.
+//
+// A window with a summary (汇总表) beside its detail rows (单据表) shows one of two grids;
+// each view has its own query and template, and only the chosen view's query runs. The
+// kind filter and the document preview work on the detail only; the copy menu is offered
+// over either grid and copies the detail's current number. Activation chooses the detail.
+// A window with a class choice empties it at activation.
 
 #include "shell/listwindow.h"
 #include "stock/ledgerstats.h"
 
 namespace Ui { class StatsWindow; }
+class ClassPanel;
+class DataGrid;
+class ListQuery;
 class PartyListPanel;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 
 class StatsWindow : public ListWindow
@@ -38,6 +48,14 @@ public:
     QMenu *filterMenu() const { return m_filterMenu; }
     QMenu *rowMenu() const { return m_rowMenu; }
     PartyListPanel *partyPanel() const { return m_party; }
+    // The summary view (null without one) and the class choice (null without one).
+    DataGrid *summaryGrid() const;
+    ListQuery *summaryQuery() const { return m_summary; }
+    QRadioButton *rDjb() const;
+    QRadioButton *rHzb() const;
+    bool summaryChosen() const;
+    ClassPanel *classPanel() const { return m_classes; }
+    QLineEdit *tsplb() const;
 
 public slots:
     void FormActivate() override;
@@ -49,21 +67,31 @@ public slots:
     void btnGhsSeleClick();
     // The kind filter of the menu's entry (0: every row).
     void filterPopUpMenu(int entry);
+    // The view choice: shows that view's grid and runs its query.
+    void rDjbClick();
+    void rHzbClick();
 
 protected:
     StatsWindow(const QString &className, QWidget *parent);
     // The statement of a query from the controls: the key already sanitised, the chosen
     // code ("" none, "d…" a department). A window with rows of its own builds its own.
     virtual ledgerstats::Sql statement(const QString &key, const QString &partyCode) const;
+    // The same for the summary view.
+    virtual ledgerstats::Sql summaryStatement(const QString &key, const QString &partyCode) const;
+    // The chosen class's code: "" while the class box is empty or the root is chosen.
+    QString classCode() const;
     void keyPressEvent(QKeyEvent *e) override;
     void done(int r) override;
 
 private:
     void showColumns();
+    void showView(bool summary);
 
     const ledgerstats::Config &m_config;
     Ui::StatsWindow *ui;
     PartyListPanel *m_party = nullptr;
     QMenu *m_filterMenu = nullptr;
     QMenu *m_rowMenu = nullptr;
+    ListQuery *m_summary = nullptr;
+    ClassPanel *m_classes = nullptr;
 };

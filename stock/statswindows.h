@@ -1,7 +1,9 @@
 #pragma once
-// The six windows on the statistics frame, each a row of stock/ledgerstats.cpp.
+// The windows on the statistics frame, each a row of stock/ledgerstats.cpp.
 
 #include "stock/statswindow.h"
+
+#include <QDateEdit>
 
 // 入库统计表: purchase receipts and production receipts.
 class TF_Rktj : public StatsWindow
@@ -50,4 +52,39 @@ class TF_Fhdzd : public StatsWindow
     Q_OBJECT
 public:
     explicit TF_Fhdzd(QWidget *parent = nullptr) : StatsWindow(QStringLiteral("TF_Fhdzd"), parent) {}
+};
+
+// 销售毛利统计表: the cost, sales and gross profit the sale and customer-return postings
+// stored, line by line or per goods and customer, narrowed to a customer and a class.
+class TF_Xsmltj : public StatsWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Xsmltj(QWidget *parent = nullptr) : StatsWindow(QStringLiteral("TF_Xsmltj"), parent) {}
+
+protected:
+    ledgerstats::Sql statement(const QString &key, const QString &partyCode) const override
+    {
+        return ledgerstats::marginDetailSql(tdate1()->date(), tdate2()->date(), key, partyCode, classCode());
+    }
+    ledgerstats::Sql summaryStatement(const QString &key, const QString &partyCode) const override
+    {
+        return ledgerstats::marginSummarySql(tdate1()->date(), tdate2()->date(), key, partyCode, classCode());
+    }
+};
+
+// 发货成本统计: sales, customer returns, department issues and returns with the stored
+// costs, line by line or per goods and party name.
+class TF_Fhcb : public StatsWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Fhcb(QWidget *parent = nullptr) : StatsWindow(QStringLiteral("TF_Fhcb"), parent) {}
+
+protected:
+    // The summary takes no goods key.
+    ledgerstats::Sql summaryStatement(const QString &, const QString &partyCode) const override
+    {
+        return ledgerstats::shipmentSummarySql(config(), tdate1()->date(), tdate2()->date(), partyCode);
+    }
 };

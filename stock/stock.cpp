@@ -39,6 +39,8 @@ void registerWindows()
     modules::registerClass<TF_Cktktj>("TF_Cktktj");
     modules::registerClass<TF_Shdzd>("TF_Shdzd");
     modules::registerClass<TF_Fhdzd>("TF_Fhdzd");
+    modules::registerClass<TF_Xsmltj>("TF_Xsmltj");
+    modules::registerClass<TF_Fhcb>("TF_Fhcb");
 }
 
 } // namespace stock

@@ -20,6 +20,7 @@
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/stock/statsparty.h"
 #include "tests/stock/stockwindows.h"
 #include "trading/partylist.h"
 
@@ -90,22 +91,6 @@ QString shownNumbers(DataGrid *g)
     for (int r = 0; r < g->rowCount(); ++r)
         out << g->text(r, QStringLiteral("gl_djh"));
     return out.join(QLatin1Char(','));
-}
-
-// Chooses the party list's row of that code, as a double-click would.
-void choose(StatsWindow *w, const QString &code)
-{
-    w->tGhsName()->clear();
-    w->btnGhsSeleClick();
-    PartyListPanel *p = w->partyPanel();
-    const RowSet &rows = p->query()->rows();
-    for (int r = 0; r < p->grid()->rowCount(); ++r)
-        if (rows.text(p->grid()->sourceRow(r), p->config().prefix + QStringLiteral("_sn")) == code) {
-            p->grid()->setCurrentRow(r);
-            p->choose();
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no party ") + code));
 }
 
 // A stand-in template for a document kind whose shipped template is not there: the
@@ -220,11 +205,11 @@ private slots:
             if (!shots.isEmpty())
                 m->grab().save(shots + QStringLiteral("/rktj.png"));
 
-            choose(m, QStringLiteral("d100002"));
+            stockwindows::chooseParty(m, QStringLiteral("d100002"));
             QCOMPARE(m->tGhsName()->text(), QStringLiteral("生产部"));
             QCOMPARE(curGhsSn, QStringLiteral("d100002"));
             QCOMPARE(shownNumbers(g), QStringLiteral("SC1611030001"));
-            choose(m, QStringLiteral("100002"));
+            stockwindows::chooseParty(m, QStringLiteral("100002"));
             QCOMPARE(shownNumbers(g), QStringLiteral("CJ1611010001"));
             // A name typed without picking keeps the choice; an emptied edit drops it.
             m->tGhsName()->setText(QStringLiteral("生产"));
@@ -247,7 +232,7 @@ private slots:
             QCOMPARE(sheet.rows.text(0, QStringLiteral("单据号")), QStringLiteral("SC1611030001"));
             QCOMPARE(sheet.rows.columnNames().at(1), QStringLiteral("入库日期"));
 
-            choose(m, QStringLiteral("100002"));   // a query clears the kind filter
+            stockwindows::chooseParty(m, QStringLiteral("100002"));   // a query clears the kind filter
             QCOMPARE(shownNumbers(g), QStringLiteral("CJ1611010001"));
             m->tGhsName()->clear();
             m->btnSearch2Click();
@@ -264,7 +249,7 @@ private slots:
 
             // A document preview starts afresh too.
             QVERIFY(testenv::useShippedReport(QStringLiteral("cgjh.fr3")));
-            choose(m, QStringLiteral("100002"));
+            stockwindows::chooseParty(m, QStringLiteral("100002"));
             m->tdate1()->setDate(QDate(2016, 10, 1));
             m->btnSearch2Click();
             QCOMPARE(shownNumbers(g), QStringLiteral("CJ1611010001,CJ1610300001"));

@@ -1,0 +1,29 @@
+#pragma once
+// Picks a party in a statistics window's party list as a double-click on its row would.
+
+#include "core/listquery.h"
+#include "platform/datagrid.h"
+#include "stock/statswindow.h"
+#include "trading/partylist.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+namespace stockwindows {
+
+inline void chooseParty(StatsWindow *w, const QString &code)
+{
+    w->tGhsName()->clear();
+    w->btnGhsSeleClick();
+    PartyListPanel *p = w->partyPanel();
+    const RowSet &rows = p->query()->rows();
+    for (int r = 0; r < p->grid()->rowCount(); ++r)
+        if (rows.text(p->grid()->sourceRow(r), p->config().prefix + QStringLiteral("_sn")) == code) {
+            p->grid()->setCurrentRow(r);
+            p->choose();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no party ") + code));
+}
+
+} // namespace stockwindows
