@@ -4,6 +4,8 @@
 #include "production/bmth.h"
 #include "production/bmth_add.h"
 #include "production/bmth_sele.h"
+#include "production/bmly_add.h"
+#include "production/bmly_sele.h"
 #include "production/scrk.h"
 #include "production/scrk_add.h"
 #include "production/scrk_sele.h"
@@ -22,6 +24,8 @@ void registerWindows()
     modules::registerClass<TF_Bmth>("TF_Bmth");
     modules::registerClass<TF_Bmth_Add>("TF_Bmth_Add");
     modules::registerClass<TF_Bmth_Sele>("TF_Bmth_Sele");
+    modules::registerClass<TF_Bmly_Add>("TF_Bmly_Add");
+    modules::registerClass<TF_Bmly_Sele>("TF_Bmly_Sele");
 }
 
 } // namespace production

@@ -76,7 +76,7 @@ Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, co
         }
     }
     const QString prefix = (partyOnly || !classSn.isEmpty()) ? QStringLiteral("a.") : QString();
-    if (stockRequired(k))
+    if (stockRequired(k) && k.stockListFilter)
         s.text += QStringLiteral("and ") + prefix + QStringLiteral("g_kc>0 ");
     s.text += QStringLiteral("order by ") + (orderBy.isEmpty() ? prefix + k.orderColumn + QStringLiteral(" desc") : orderBy);
     return s;
@@ -151,7 +151,7 @@ void addDirect(const PickerKind &k, const QString &goodsSn, const QString &party
                    {QStringLiteral("ts_dj"), price},
                    {QStringLiteral("ts_sl"), 1},
                    {QStringLiteral("ts_zje"), amount},
-                   {QStringLiteral("ts_dzl"), 1},
+                   {QStringLiteral("ts_dzl"), k.directRate},
                    {QStringLiteral("a_name"), curAdmin},
                    {QStringLiteral("t_ph"), QString()},
                    {QStringLiteral("g_zhxs"), 1},

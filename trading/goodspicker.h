@@ -56,6 +56,11 @@ struct PickerKind {
     QVariant fixedValue;
     // The search looks in the colour too.
     bool searchColour = true;
+    // A kind that checks stock keeps the lists to goods in stock unless cs_kc allows
+    // going beyond it; off: every goods is listed and only the direct add checks.
+    bool stockListFilter = true;
+    // ts_dzl of a direct add's basket row.
+    double directRate = 1;
 };
 
 const PickerKind &purchasePicker();

@@ -96,7 +96,7 @@ void insertBasketRow(const Line &l)
                             {t.price, l.price},
                             {t.qty, l.qty},
                             {t.amount, l.amount},
-                            {QStringLiteral("ts_dzl"), 1},
+                            {QStringLiteral("ts_dzl"), l.rate},
                             {QStringLiteral("a_name"), curAdmin},
                             {QStringLiteral("t_ph"), l.note},
                             {QStringLiteral("g_zhxs"), l.factor},

@@ -49,7 +49,7 @@ struct LineTable {
 const LineTable &basketTable();
 // A new line under number in a document's line table, by the operator.
 void insertLine(const LineTable &t, const Line &l, const QString &number);
-// A new row of the operator's basket.
+// A new row of the operator's basket (ts_dzl the line's rate).
 void insertBasketRow(const Line &l);
 // Changes the row id of the table to the line's values.
 void updateLine(const LineTable &t, const Line &l, qint64 id);

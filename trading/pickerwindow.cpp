@@ -311,7 +311,7 @@ void GoodsPickerWindow::applyFormats()
     GridColumn *qty = b->column(QStringLiteral("ts_sl"));
     formats::setQtyColumnFormat(*qty, qtyDecimals);
     formats::setQtySummaryFormat(qty->summary(), qtyDecimals);
-    b->column(QStringLiteral("t_ph"))->setVisible(!off(SysPara.cs_possk));
+    b->column(QStringLiteral("t_ph"))->setVisible(!m_kind.noteByPossk || !off(SysPara.cs_possk));
     b->applyColumns();
 }
 
@@ -391,10 +391,10 @@ bool GoodsPickerWindow::askRepeat()
 bool GoodsPickerWindow::askShortStock()
 {
     if (goodspicker::stockRequired(*m_kind.picker)) {
-        msg::showInfo(QStringLiteral("库存数量小于销售数量，不能销售！"), this);
+        msg::showInfo(m_kind.shortStockRefusal, this);
         return false;
     }
-    return msg::askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"), this);
+    return msg::askYesNo(m_kind.shortStockQuestion, this);
 }
 
 std::function<bool()> GoodsPickerWindow::repeatQuestion()

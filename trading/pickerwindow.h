@@ -72,6 +72,12 @@ struct PickerWindowKind {
     QString listKey = QStringLiteral("g_sn");
     QString basketKey = QStringLiteral("g_sn");
     bool goodsColumns = true;
+    // The direct add's answer to a goods short of stock (kinds that check stock): the
+    // refusal with cs_kc off, else the question.
+    QString shortStockRefusal = QStringLiteral("库存数量小于销售数量，不能销售！");
+    QString shortStockQuestion = QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?");
+    // The basket's 备注 shows only with cs_possk on; off: always.
+    bool noteByPossk = true;
 };
 
 class GoodsPickerWindow : public QDialog
