@@ -5,6 +5,7 @@
 // after a print; Esc over the open party list.
 
 #include "core/apppaths.h"
+#include "core/audit.h"
 #include "core/db.h"
 #include "core/datamodule.h"
 #include "core/listquery.h"
@@ -328,6 +329,61 @@ private slots:
         QTest::newRow("statement ST") << "TF_Shdzd" << "ST1611050001" << true << "sctkd.fr3";
         QTest::newRow("statement XT") << "TF_Fhdzd" << "XT1611080001" << true << "xsth.fr3";
         QTest::newRow("statement LY") << "TF_Fhdzd" << "LY1611070001" << true << "bmlyd.fr3";
+    }
+    void previewStoredDocument_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("XT") << "TF_Cktktj" << "XT1611150001" << "xsth.fr3";
+        QTest::newRow("LY") << "TF_Cktj" << "LY1611150001" << "bmlyd.fr3";
+        QTest::newRow("LT") << "TF_Cktktj" << "LT1611160001" << "bmthd.fr3";
+    }
+    // An audited customer return, department issue and department return, previewed from
+    // the statistics with their shipped templates: the lines of the stored document show
+    // (the number stands in the page header, which the recorded body text leaves out).
+    void previewStoredDocument()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, number);
+        QFETCH(QString, file);
+        QVERIFY(testenv::useShippedReport(file));
+        stockfixture::goods(QStringLiteral("B001"), 100, 2);
+        stockfixture::goodsClass(1, 0, QStringLiteral("01"), QStringLiteral("饮料"));
+        db::runSql(QStringLiteral("update jxc_goods set g_name='矿泉水',gc_sn='01' where g_sn='B001'"));
+        if (number.startsWith(QLatin1String("XT"))) {
+            stockfixture::customerReturn(number, QStringLiteral("100003"), QStringLiteral("2016-11-15"), -30, -30);
+            stockfixture::customerReturnLine(number, QStringLiteral("B001"), 3, 10, 2);
+        } else {
+            stockfixture::departmentDoc(QStringLiteral("LY1611150001"), QStringLiteral("100003"), QStringLiteral("2016-11-15"));
+            const qint64 issued = stockfixture::departmentLine(QStringLiteral("LY1611150001"), QStringLiteral("B001"), 10, 2);
+            QCOMPARE(auditDocument(QStringLiteral("LY"), QStringLiteral("LY1611150001")), AuditResult::Posted);
+            if (number.startsWith(QLatin1String("LT"))) {
+                stockfixture::departmentDoc(number, QStringLiteral("100003"), QStringLiteral("2016-11-16"));
+                stockfixture::departmentLine(number, QStringLiteral("B001"), 4, 2, 1, issued, QStringLiteral("LY1611150001"));
+            }
+        }
+        if (!number.startsWith(QLatin1String("LY")))
+            QCOMPARE(auditDocument(number.left(2), number), AuditResult::Posted);
+        auto *w = qobject_cast<StatsWindow *>(modules::window(window, nullptr));
+        testenv::inModal<StatsWindow>([&](StatsWindow *m) {
+            DataGrid *g = m->grid();
+            int at = -1;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (g->text(r, QStringLiteral("gl_djh")) == number)
+                    at = r;
+            QVERIFY(at >= 0);
+            g->setCurrentRow(at);
+            m->btn_ChaKanClick();
+            QCOMPARE(report::recorded().size(), 1);
+            const report::Recorded &r = report::recorded().at(0);
+            QVERIFY2(r.file.endsWith(QLatin1Char('/') + file), qPrintable(r.file));
+            QVERIFY(r.pages >= 1);
+            QVERIFY2(r.text.contains(QStringLiteral("矿泉水")), qPrintable(r.text));
+            // A return's amounts in capitals read as the amount given back, not a negative.
+            QVERIFY2(!r.text.contains(QStringLiteral("负")), qPrintable(r.text));
+        });
+        w->exec();
     }
     // "查看单据" (and a double-click) on the row of that number previews it with its
     // kind's template; the templates not shipped yet stand in by name.
