@@ -8,10 +8,16 @@
 #include "masterdata/openers.h"
 #include "production/production.h"
 #include "shell/modules.h"
+#include "platform/report.h"
 #include "tests/common/modal.h"
+#include "tests/common/reportcheck.h"
 #include "tests/common/stockfixture.h"
+#include "trading/docprint.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QDialog>
 #include <QtTest>
 #include <QPixmap>
@@ -77,5 +83,22 @@ public:
     }
     QStringList opened;
 };
+
+// The stored document laid out by its own template: its first page shows the texts in
+// the order given, and it makes a PDF (JXC_WINDOW_SHOTS keeps a copy as <name>.pdf).
+inline void verifyStoredDocumentPdf(const QString &number, const QStringList &inOrder, const QString &name)
+{
+    QTemporaryDir dir;
+    report::Report r;
+    QVERIFY(trading::docprint::setStoredDocument(r, number));
+    QVERIFY(r.prepare());
+    testenv::verifyInOrder(r.document().pageText(1), inOrder);
+    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
+    QVERIFY(r.exportPdf(pdf));
+    trading::docprint::closeLines();
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    if (const QString shots = qEnvironmentVariable("JXC_WINDOW_SHOTS"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+}
 
 } // namespace prodtest

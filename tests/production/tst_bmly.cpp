@@ -576,18 +576,9 @@ void TestBmly::templatesPrintRealData()
     testenv::verifyInOrder(rec[6].text, {audited, "商品A", "2.00", "0.00", "0.00", "生产部", "记录数：1"});
 
     // The stored document as a PDF.
-    QTemporaryDir dir;
-    report::Report r;
-    QVERIFY(trading::docprint::setStoredDocument(r, audited));
-    QVERIFY(r.prepare());
-    testenv::verifyInOrder(r.document().pageText(1), {QStringLiteral("部门领用单"), QStringLiteral("领用部门：生产部"),
-                                                      QStringLiteral("2016-11-02"), audited, QStringLiteral("商品A")});
-    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
-    QVERIFY(r.exportPdf(pdf));
-    trading::docprint::closeLines();
-    QVERIFY(QFileInfo(pdf).size() > 1000);
-    if (const QString shots = qEnvironmentVariable("JXC_WINDOW_SHOTS"); !shots.isEmpty())
-        QFile::copy(pdf, shots + QStringLiteral("/bmlyd.pdf"));
+    prodtest::verifyStoredDocumentPdf(audited, {QStringLiteral("部门领用单"), QStringLiteral("领用部门：生产部"), QStringLiteral("2016-11-02"),
+                                                audited, QStringLiteral("商品A")},
+                                      QStringLiteral("bmlyd"));
 }
 
 QTEST_MAIN(TestBmly)

@@ -445,18 +445,9 @@ void TestBmth::templatesPrintRealData()
     testenv::verifyInOrder(rec[4].text, {audited, "商品A", "2.00", "-12.00", "-24.00", "设备部"});
 
     // The stored document as a PDF.
-    QTemporaryDir dir;
-    report::Report r;
-    QVERIFY(trading::docprint::setStoredDocument(r, audited));
-    QVERIFY(r.prepare());
-    testenv::verifyInOrder(r.document().pageText(1), {QStringLiteral("部门退回单"), QStringLiteral("退回部门：设备部"),
-                                                      QStringLiteral("2016-11-03"), audited, QStringLiteral("商品A")});
-    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
-    QVERIFY(r.exportPdf(pdf));
-    trading::docprint::closeLines();
-    QVERIFY(QFileInfo(pdf).size() > 1000);
-    if (const QString shots = qEnvironmentVariable("JXC_WINDOW_SHOTS"); !shots.isEmpty())
-        QFile::copy(pdf, shots + QStringLiteral("/bmthd.pdf"));
+    prodtest::verifyStoredDocumentPdf(audited, {QStringLiteral("部门退回单"), QStringLiteral("退回部门：设备部"), QStringLiteral("2016-11-03"),
+                                                audited, QStringLiteral("商品A")},
+                                      QStringLiteral("bmthd"));
 }
 
 QTEST_MAIN(TestBmth)

@@ -466,18 +466,9 @@ void TestScrk::templatesPrintRealData()
     testenv::verifyInOrder(rec[5].text, {audited, "商品A", "2.50", flag > 0 ? "24.00" : "-24.00", "生产部"});
 
     // The page header carries the stored header's variables; the same template makes a PDF.
-    QTemporaryDir dir;
-    report::Report r;
-    QVERIFY(trading::docprint::setStoredDocument(r, audited));
-    QVERIFY(r.prepare());
-    if (const QString dir = qEnvironmentVariable("JXC_WINDOW_SHOTS"); !dir.isEmpty())
-        r.document().pageImage(1, 110).save(QStringLiteral("%1/%2d_report.png").arg(dir, file));
-    testenv::verifyInOrder(r.document().pageText(1),
-                           {title, QStringLiteral("生产部"), QStringLiteral("2016-11-02"), audited, QStringLiteral("商品A")});
-    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
-    QVERIFY(r.exportPdf(pdf));
-    trading::docprint::closeLines();
-    QVERIFY(QFileInfo(pdf).size() > 1000);
+    prodtest::verifyStoredDocumentPdf(audited, {title, QStringLiteral("生产部"), QStringLiteral("2016-11-02"), audited,
+                                                QStringLiteral("商品A")},
+                                      file + QStringLiteral("d"));
 }
 
 QTEST_MAIN(TestScrk)
