@@ -53,6 +53,11 @@ bool strToBool(const QString &text)
     return !(text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("False"));
 }
 
+bool isOff(const QString &text)
+{
+    return text == QLatin1String("0") || text == QLatin1String("False");
+}
+
 int posOfNth(const QString &part, const QString &text, int n)
 {
     if (part.isEmpty())

@@ -15,6 +15,8 @@ QString safeText2(const QString &text);
 
 // No for empty text, "0" and "False" (exactly so); yes for anything else, "false" too.
 bool strToBool(const QString &text);
+// A parameter switched off: exactly "0" or "False" (empty text is not off).
+bool isOff(const QString &text);
 
 // Position (from 1) of the n-th occurrence of part in text, overlapping occurrences
 // counted ("ab" twice in "xabyab" is 5; "aa" twice in "aaa" is 2). With fewer than n

@@ -3,6 +3,7 @@
 #include "core/datamodule.h"
 #include "core/listquery.h"
 #include "core/session.h"
+#include "core/textutil.h"
 #include "platform/currencyedit.h"
 #include "platform/messages.h"
 #include "production/bmlypicker.h"
@@ -32,8 +33,6 @@ const linedialog::Kind &issueKind()
     };
     return k;
 }
-
-bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
 
 } // namespace
 
@@ -91,7 +90,7 @@ bool TF_Bmly_Sele::acceptLine(const linedialog::Line &line)
 {
     if (line.qty * line.factor <= gkc()->text().toDouble())
         return true;
-    if (off(SysPara.cs_kc)) {
+    if (textutil::isOff(SysPara.cs_kc)) {
         msg::showInfo(QStringLiteral("库存数量小于销售数量，不能出库！"), this);
         return false;
     }

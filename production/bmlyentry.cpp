@@ -22,7 +22,7 @@ ScanStock scanStock(const production::Scanned &s)
         db::getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {s.goodsSn}).toDouble();
     if (stock >= s.factor)
         return ScanStock::Enough;
-    const bool refuse = SysPara.cs_kc == QLatin1String("0") || SysPara.cs_kc == QLatin1String("False");
+    const bool refuse = textutil::isOff(SysPara.cs_kc);
     return refuse ? ScanStock::Refused : ScanStock::Ask;
 }
 

@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/session.h"
+#include "core/textutil.h"
 #include "platform/currencyedit.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
@@ -48,8 +49,6 @@ const linedialog::Kind &returnKind()
     };
     return k;
 }
-
-bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
 
 } // namespace
 
@@ -99,7 +98,7 @@ bool TF_Cgth_Sele::acceptLine(const linedialog::Line &line)
     }
     if (line.baseQty <= gkc()->text().toDouble())
         return true;
-    if (off(SysPara.cs_kc)) {
+    if (textutil::isOff(SysPara.cs_kc)) {
         msg::showInfo(cgth::shortRefusal(), this);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "core/textutil.h"
 #include "trading/returnentry.h"
 #include "trading/tradeentry.h"
 
@@ -10,7 +11,6 @@ namespace cgth {
 
 namespace {
 const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("CT")); }
-bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
 } // namespace
 
 QString returnPriceColumn()
@@ -34,7 +34,7 @@ void updateCheckShdjYfje(const QString &number) { trading::returns::updateTotals
 goodspicker::Sql goodsListSql(const QString &supplierSn, const QString &classSn, const QString &orderBy)
 {
     goodspicker::Sql s;
-    if (!off(SysPara.cs_ct)) {
+    if (!textutil::isOff(SysPara.cs_ct)) {
         s.text = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,jxc_jhsp b,jxc_jhd c"
                                 " where a.g_sn=b.g_sn and b.gl_djh=c.gl_djh and a.g_jy=0 and a.g_sn<>'00000000'");
         if (!classSn.isEmpty()) {
@@ -50,7 +50,7 @@ goodspicker::Sql goodsListSql(const QString &supplierSn, const QString &classSn,
             s.params << classSn;
         }
     }
-    if (off(SysPara.cs_kc))
+    if (textutil::isOff(SysPara.cs_kc))
         s.text += QStringLiteral(" and a.g_kc>0");
     QString order = orderBy.isEmpty() ? QStringLiteral("g_cgpl desc") : orderBy;
     if (!order.startsWith(QLatin1String("a.")))
@@ -81,7 +81,7 @@ bool StockAnswer::admits(double stock, double qty)
         return true;
     if (m_state == State::Refused)
         return false;
-    if (off(SysPara.cs_kc)) {
+    if (textutil::isOff(SysPara.cs_kc)) {
         m_refuse(shortRefusal());
         m_state = State::Refused;
         return false;

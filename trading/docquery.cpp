@@ -276,7 +276,6 @@ GridColumn &sumColumn(DataGrid *g, const QString &field, const QString &caption,
     return c;
 }
 
-bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
 
 } // namespace
 
@@ -588,8 +587,8 @@ void DocQuery::applyColumnRules()
     qty(m_hzb, {"sl", "g_kc"});
     qty(m_hzbLines, {"sl"});
     qty(m_mxb, {"sl"});
-    const bool colours = !off(SysPara.cs_ys);
-    const bool notes = !off(SysPara.cs_possk);
+    const bool colours = !textutil::isOff(SysPara.cs_ys);
+    const bool notes = !textutil::isOff(SysPara.cs_possk);
     for (DataGrid *g : {m_djb, m_djbLines, m_hzb, m_hzbLines, m_mxb}) {
         if (GridColumn *c = g->column(QStringLiteral("color_name")))
             c->setVisible(colours);

@@ -199,11 +199,10 @@ void DocWindow::FormActivate()
 void DocWindow::applyFormats()
 {
     DataGrid *g = ui->cxGrid;
-    const auto off = [](const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); };
     if (GridColumn *c = g->column(QStringLiteral("color_name")))
-        c->setVisible(!off(SysPara.cs_ys));
+        c->setVisible(!textutil::isOff(SysPara.cs_ys));
     if (GridColumn *c = g->column(QStringLiteral("t_ph")))
-        c->setVisible(!off(SysPara.cs_possk));
+        c->setVisible(!textutil::isOff(SysPara.cs_possk));
     const bool priceShown = pricesShown(m_kind);
     for (const QString &f : m_fields.price)
         if (GridColumn *c = g->column(f)) {

@@ -49,7 +49,7 @@ const PickerKind &salePicker()
 
 bool stockRequired(const PickerKind &k)
 {
-    return k.stockChecked && (SysPara.cs_kc == QLatin1String("0") || SysPara.cs_kc == QLatin1String("False"));
+    return k.stockChecked && textutil::isOff(SysPara.cs_kc);
 }
 
 Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, const QString &classSn,

@@ -27,7 +27,6 @@ namespace {
 
 QPointer<GoodsPickerWindow> g_shown;
 
-bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
 
 // A context menu on a grid's rows.
 void setGridMenu(DataGrid *g, QMenu *menu)
@@ -269,7 +268,7 @@ void GoodsPickerWindow::selectFirstLeafClass()
 
 void GoodsPickerWindow::applyListFormats(DataGrid *g, bool prices)
 {
-    g->column(QStringLiteral("color_name"))->setVisible(!off(SysPara.cs_ys));
+    g->column(QStringLiteral("color_name"))->setVisible(!textutil::isOff(SysPara.cs_ys));
     if (GridColumn *price = m_kind.listPriceField.isEmpty() ? nullptr : g->column(m_kind.listPriceField)) {
         formats::setMoneyColumnFormat(*price, amountDecimals);
         price->setVisible(prices);
@@ -311,7 +310,7 @@ void GoodsPickerWindow::applyFormats()
     GridColumn *qty = b->column(QStringLiteral("ts_sl"));
     formats::setQtyColumnFormat(*qty, qtyDecimals);
     formats::setQtySummaryFormat(qty->summary(), qtyDecimals);
-    b->column(QStringLiteral("t_ph"))->setVisible(!m_kind.noteByPossk || !off(SysPara.cs_possk));
+    b->column(QStringLiteral("t_ph"))->setVisible(!m_kind.noteByPossk || !textutil::isOff(SysPara.cs_possk));
     b->applyColumns();
 }
 

@@ -7,10 +7,6 @@
 
 namespace spxsgift {
 
-namespace {
-bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
-} // namespace
-
 QString tag() { return QStringLiteral("(赠品)"); }
 
 const goodspicker::PickerKind &salePickerKind() { return goodspicker::salePicker(); }
@@ -23,7 +19,7 @@ goodspicker::Sql listSql(const QString &classSn)
         s.text += QStringLiteral("and gc_sn=? ");
         s.params << classSn;
     }
-    if (off(SysPara.cs_kc))
+    if (textutil::isOff(SysPara.cs_kc))
         s.text += QStringLiteral(" and g_kc>0 ");
     s.text += QStringLiteral(" order by g_xspl desc");
     return s;

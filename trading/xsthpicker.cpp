@@ -2,15 +2,12 @@
 
 #include "core/db.h"
 #include "core/session.h"
+#include "core/textutil.h"
 #include "trading/saleline.h"
 
 namespace xsthpicker {
 
-namespace {
-bool off(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
-} // namespace
-
-bool limitedToCustomer() { return !off(SysPara.cs_xt); }
+bool limitedToCustomer() { return !textutil::isOff(SysPara.cs_xt); }
 
 goodspicker::Sql goodsListSql(const QString &customerSn, const QString &classSn, const QString &orderBy)
 {

@@ -75,6 +75,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, expected);
         QCOMPARE(textutil::strToBool(text), expected);
+        // Switched off means exactly "0" or "False": empty text is not off.
+        QCOMPARE(textutil::isOff(text), !expected && !text.isEmpty());
     }
 
     void posOfNth_data()
