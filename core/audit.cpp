@@ -235,9 +235,12 @@ QString ledgerInsertSql(const StockDocKind &k, const Posting &p)
         .arg(expr(p.sysl), expr(p.xlh), k.note, ckName, per(p.cbj), expr(p.zcb), k.lines, k.header, partyTable(k));
 }
 
-// The customer's last price of each goods sold.
+// The customer's last price of each goods sold. A gift line (tagged, at price 0) is no
+// price the customer agreed to: it leaves the quote as it was.
 void rememberPrice(const QString &customer, const LedgerRow &r)
 {
+    if (!db::getSqlValue(QStringLiteral("select t_zp from jxc_lsxssp where id=?"), {r.id2}).isEmpty())
+        return;
     const QString today = todayText();
     if (db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where kh_sn=? and g_sn=?"),
                    {r.price, today, customer, r.goods}) == 0)
@@ -329,7 +332,6 @@ int post(const QString &kind, const QString &number)
     return n;
 }
 
-bool differs(double a, double b) { return roundHalfAway(a - b, 6) != 0; }
 
 // The header set audited; exactly one row that is still pending, else nothing.
 bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h, const AuditValues &v)
@@ -340,14 +342,11 @@ bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h
         const double due = h.number(0, k.due);
         const int jsfs = v.jsfs ? *v.jsfs : h.text(0, k.jsfs).toInt();
         const double paid = v.paid ? *v.paid : h.number(0, k.paid);
-        double yhje = jsfs == 0 ? due - paid : (v.paid ? 0.0 : h.number(0, k.yhje));
-        if (v.paid || v.jsfs) {
+        // Settled by the amount paid, the lines are balanced to it and what is given up
+        // is kept in yhje, by either balancing method; otherwise nothing is given up.
+        const double yhje = jsfs == 0 ? roundHalfAway(due - paid, 6) : 0.0;
+        if (v.paid || v.jsfs)
             set << std::make_pair(k.paid, QVariant(paid)) << std::make_pair(k.jsfs, QVariant(jsfs));
-            if (jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("0")) {
-                set << std::make_pair(k.due, QVariant(paid));
-                yhje = 0;
-            }
-        }
         set << std::make_pair(k.yhje, QVariant(yhje));
     } else if (v.paid && !k.paid.isEmpty()) {
         set << std::make_pair(k.paid, QVariant(-*v.paid));
@@ -366,23 +365,26 @@ bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h
                       params) == 1;
 }
 
-// Balances a document settled by the amount paid whose paid amount differs from its due
-// amount. Balancing twice changes nothing, so a document balanced at its save is safe.
-void balanceDiscount(const StockDocKind &k, const QString &number, const RowSet &pending)
+// Balances a document settled by the amount paid so its lines add up to that amount;
+// one settled otherwise keeps no discount line (a save under index 0 may have added one),
+// so it is in the state a save in its final settlement gives. Balancing twice changes
+// nothing, so a document balanced at its save is safe.
+void balanceDiscount(const StockDocKind &k, const QString &number)
 {
-    if (k.jsfs.isEmpty())
+    if (k.prefix != QLatin1String("CJ") && k.prefix != QLatin1String("XS"))
         return;
-    const double due = pending.number(0, k.due);
     const RowSet h = db::readRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? and %4=1 order by id LIMIT 1")
                                       .arg(k.jsfs, k.paid, k.header, k.status),
                                   {number});
-    const double paid = h.number(0, k.paid);
-    if (h.text(0, k.jsfs) != QLatin1String("0") || !differs(paid, due))
+    if (h.text(0, k.jsfs) != QLatin1String("0")) {
+        dropDiscountLine(k.prefix, number);
         return;
+    }
+    const double paid = h.number(0, k.paid);
     if (k.prefix == QLatin1String("CJ"))
-        allocJhDiscount(number, due, paid);
+        allocJhDiscount(number, paid);
     else if (k.prefix == QLatin1String("XS"))
-        allocXsDiscount(number, due, paid);
+        allocXsDiscount(number, paid);
 }
 
 struct Checks {
@@ -600,7 +602,7 @@ AuditResult auditDocument(const QString &kind, const QString &chosenNumber, cons
             db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
                            QStringLiteral("=0 and gl_djh=?"),
                        {number});
-            balanceDiscount(k, number, h);
+            balanceDiscount(k, number);
             try {
                 post(kind, number);
             } catch (const AuditRefusal &r) {

@@ -77,6 +77,10 @@ QString getPyjm(const QByteArray &gbk)
         } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             out += QChar(c).toUpper();
             ++i;
+        } else if (c == ' ' || c == '\t') {
+            // A blank is one byte of its own: taking the next byte with it would drop
+            // the character after it ("可口可乐 330ml" must keep its 3).
+            ++i;
         } else {
             const auto next = i + 1 < n ? static_cast<unsigned char>(gbk.at(i + 1)) : 0;
             out += getPyInitial(c, next);

@@ -10,6 +10,7 @@
 #include "core/transaction.h"
 #include "masterdata/goodsentry.h"
 #include "platform/displayformat.h"
+#include "platform/numberinput.h"
 #include "platform/rowset.h"
 #include "platform/valuetext.h"
 
@@ -131,10 +132,19 @@ struct RowFailure {
 // A cell that must hold a number (an empty cell is taken as 0 by the caller).
 double numberOf(const QString &text, const QString &caption)
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const numberinput::Parsed p = numberinput::parse(text);
+    if (p.verdict == numberinput::Verdict::OutOfRange)
+        failRow(caption + QStringLiteral("超出允许的范围!"));
+    if (!p.ok())
         failRow(caption + QStringLiteral("不是数字!"));
+    return p.value;
+}
+
+// A figure computed from cells (stock times price) must fit its column as well.
+double fitting(double v, const QString &caption)
+{
+    if (!numberinput::fits(v))
+        failRow(caption + QStringLiteral("超出允许的范围!"));
     return v;
 }
 
@@ -230,7 +240,7 @@ void importGoods(Run &run, const Mapping &m, int row)
             P = A;
     }
     if (A != QLatin1String("0") && Q != QLatin1String("0") && T == QLatin1String("0"))
-        T = amountText(q * A.toDouble());
+        T = amountText(fitting(q * A.toDouble(), captionOf(hyj)));
 
     auto price = [&](const char *field) -> QVariant {
         const QString f = QString::fromLatin1(field);

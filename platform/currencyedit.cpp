@@ -1,6 +1,7 @@
 #include "platform/currencyedit.h"
 
 #include "platform/displayformat.h"
+#include "platform/numberinput.h"
 #include "platform/valuetext.h"
 
 #include <QFocusEvent>
@@ -106,7 +107,9 @@ void CurrencyEdit::refresh()
 
 void CurrencyEdit::updateValidator()
 {
-    QString pattern = QStringLiteral("-?\\d*");
+    // A typed amount has at most as many integer digits as a column can take times a
+    // quantity, so what is typed always stores.
+    QString pattern = QStringLiteral("-?\\d{0,%1}").arg(numberinput::kTypedIntegerDigits);
     if (m_decimals > 0)
         pattern += QStringLiteral("(\\.\\d{0,%1})?").arg(m_decimals);
     m_validator->setRegularExpression(QRegularExpression(pattern));

@@ -1,7 +1,9 @@
 #include "platform/displayformat.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace displayformat {
 
@@ -88,10 +90,40 @@ QString render(double absValue, const Section &sec)
 
 double roundHalfAway(double value, int places)
 {
-    const double scale = std::pow(10.0, places);
-    const double scaled = value * scale;
-    const double r = scaled >= 0 ? std::floor(scaled + 0.5) : std::ceil(scaled - 0.5);
-    return r / scale;
+    if (!std::isfinite(value) || places < 0)
+        return value;
+    // Round the decimal the value reads as, not its binary neighbour: 1.005 is stored
+    // as 1.00499999…, and a shop expects 1.01. The shortest text that reads back as the
+    // same double is that decimal; round its digits, then read the result back.
+    char buf[512];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return value;
+    std::string digits(buf, res.ptr);
+    const auto point = digits.find('.');
+    if (point == std::string::npos || digits.size() - point - 1 <= static_cast<size_t>(places))
+        return value;
+    const bool up = digits[point + 1 + static_cast<size_t>(places)] >= '5';
+    digits.resize(places == 0 ? point : point + 1 + static_cast<size_t>(places));
+    if (up) {
+        int i = static_cast<int>(digits.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digits[static_cast<size_t>(i)] == '.')
+                continue;
+            if (digits[static_cast<size_t>(i)] != '9') {
+                ++digits[static_cast<size_t>(i)];
+                break;
+            }
+            digits[static_cast<size_t>(i)] = '0';
+        }
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+    }
+    double r = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), r);
+    if (r == 0)
+        return 0.0;   // no "-0.00" from a small negative
+    return value < 0 ? -r : r;
 }
 
 int decimalsOf(const QString &pattern)

@@ -12,8 +12,8 @@ namespace displayformat {
 QString formatNumber(double value, const QString &pattern);
 // Decimal places a pattern shows (of its positive section).
 int decimalsOf(const QString &pattern);
-// Half away from zero, in binary floating point: scale, add/subtract 0.5, drop the
-// fraction, scale back.
+// Half away from zero on the decimal the value reads as (its shortest exact text), so
+// 1.005 gives 1.01 and -1.005 gives -1.01; the same figures as dialect::round in SQL.
 double roundHalfAway(double value, int places);
 
 } // namespace displayformat

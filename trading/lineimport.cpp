@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/session.h"
 #include "core/transaction.h"
+#include "platform/numberinput.h"
 #include "platform/rowset.h"
 #include "trading/linedialog.h"
 
@@ -76,17 +77,33 @@ QString cell(const RowSet &rows, int r, int c)
     return c >= 0 && c < rows.columnCount() ? rows.text(r, c).trimmed() : QString();
 }
 
-// A price or quantity cell must hold a number when it holds anything.
+[[noreturn]] void stopLoad(int record, const char *what, const QString &text, const char *why)
+{
+    throw stepimport::LoadStopped(QStringLiteral("第") + QString::number(record) + QStringLiteral("条记录的") +
+                                  QString::fromUtf8(what) + QStringLiteral("“") + text + QStringLiteral("”") +
+                                  QString::fromUtf8(why));
+}
+
+// A price or quantity cell must hold a finite number a column can store when it holds
+// anything ("inf" or "nan" would post infinite or NaN stock).
 void checkNumber(const QString &text, int record, const char *what)
 {
-    if (text.isEmpty())
+    switch (numberinput::parse(text).verdict) {
+    case numberinput::Verdict::Ok:
+    case numberinput::Verdict::Empty:
         return;
-    bool ok = false;
-    text.toDouble(&ok);
-    if (!ok)
-        throw stepimport::LoadStopped(QStringLiteral("第") + QString::number(record) + QStringLiteral("条记录的")
-                                      + QString::fromUtf8(what) + QStringLiteral("“") + text
-                                      + QStringLiteral("”不是有效的数字，文件未能导入！"));
+    case numberinput::Verdict::NotANumber:
+        stopLoad(record, what, text, "不是有效的数字，文件未能导入！");
+    case numberinput::Verdict::OutOfRange:
+        stopLoad(record, what, text, "超出允许的范围，文件未能导入！");
+    }
+}
+
+// The amount a row stores (quantity times price) must fit its column too.
+void checkAmount(double amount, int record, const char *what, const QString &text)
+{
+    if (!numberinput::fits(amount))
+        stopLoad(record, what, text, "超出允许的范围，文件未能导入！");
 }
 
 Goods findGoods(const QString &sn)
@@ -119,7 +136,7 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
             const QString qty = cell(rows, r, 0);
             const QString sn = cell(rows, r, 1);
             checkNumber(qty, r + 1, "数量");
-            const RowSet g = db::readRows(QStringLiteral("select g_sn,g_name,dw_name,gg_name,g_sj,g_kc from jxc_goods "
+            const RowSet g = db::readRows(QStringLiteral("select g_sn,g_name,dw_name,gg_name,g_sj,g_kc,g_pjjj from jxc_goods "
                                                          "where g_sn=?"),
                                           {sn});
             const bool found = g.rowCount() > 0;
@@ -131,6 +148,12 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
                           !db::getSqlValue(QStringLiteral("select g_sn from jxc_kcpdsp where g_sn=? and gl_djh=?"),
                                            {sn, number})
                                .isEmpty());
+            if (found) {
+                // The difference posts at the sale price and the cost price.
+                const double q = qty.toDouble();
+                checkAmount(q * g.number(0, QStringLiteral("g_sj")), r + 1, "数量", qty);
+                checkAmount(q * g.number(0, QStringLiteral("g_pjjj")), r + 1, "数量", qty);
+            }
             const Status s = checkCountRow(qty, found, repeated);
             if (s.code != 0)
                 ++c.failed;
@@ -186,10 +209,9 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
                 ++c.failed;
             const double price = row.price.isEmpty() ? 0.0 : row.price.toDouble();
             const double qty = row.qty.isEmpty() ? 0.0 : row.qty.toDouble();
-            bool rateOk = false;
-            double rate = row.rate.toDouble(&rateOk);
-            if (!rateOk)
-                rate = 1;
+            const double rate = numberinput::number(row.rate).value_or(1.0);
+            checkAmount(qty * price * rate, r + 1, "数量", row.qty);
+            checkAmount(qty * g.cost, r + 1, "数量", row.qty);
             const double amount = linedialog::amountOf(qty, k.sale ? price * rate : price);
             // The purchase keeps the status in ts_dzl; the sale keeps its rate there and
             // the status in ghs_sn.

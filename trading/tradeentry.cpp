@@ -18,7 +18,7 @@ bool differs(double a, double b) { return qAbs(a - b) > 0.0000005; }
 // The header columns the stock-document description does not name, and the balancing.
 struct Settled {
     const char *prefix, *returned;
-    void (*alloc)(const QString &, double, double);
+    void (*alloc)(const QString &, double);
 };
 const Settled kSettled[] = {{"CJ", "j_th", allocJhDiscount}, {"XS", "ls_th", allocXsDiscount}};
 
@@ -72,15 +72,17 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
     const Settled &s = settledOf(k);
     const StockDocKind &d = *k.doc;
     const double paid = lineAmount(h.paid);
-    const double dueStored = h.jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("0") ? paid : h.due;
     Transaction tx;
     db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},
-                             {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, dueStored},
+                             {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, h.due},
                              {d.paid, paid}, {"u_sn", QString()}, {d.note, h.note.trimmed()}, {"a_name", curAdmin},
                              {d.status, 0}, {d.checker, QString()}, {d.yhje, 0},
                              {QString::fromLatin1(s.returned), 0}, {d.jsfs, h.jsfs}});
-    if (h.jsfs == 0 && differs(h.due, paid))
-        s.alloc(h.number, h.due, paid);
+    // The discount line shows on the pending document. A spread waits for the audit:
+    // it rewrites the lines, and the audit dialog may yet choose another settlement,
+    // which must then find the lines as entered.
+    if (h.jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("1") && differs(h.due, paid))
+        s.alloc(h.number, paid);
     if (writeSaveLog)
         writeLog(entry::saveLogText(k, h.number, lines));
     tx.commit();

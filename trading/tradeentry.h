@@ -38,9 +38,9 @@ struct Header {
 };
 
 // Writes the pending document in one transaction: the header (the paid amount rounded to
-// 2 places half away from zero with cs_zjews on; with settlement index 0 and cs_xsjgts
-// "0" the amount due is stored as the amount paid), the discount balancing of index 0
-// when the amount paid differs from the amount due (allocJhDiscount / allocXsDiscount),
+// 2 places half away from zero with cs_zjews on), the discount line of index 0 under
+// cs_xsjgts "1" when the amount paid differs from the amount due (allocJhDiscount /
+// allocXsDiscount; a spread under "0" waits for the audit, which balances either way),
 // and, when the save does not audit, the save log for `lines` goods. Returns the paid
 // amount as stored. Kinds CJ and XS.
 double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);

@@ -171,9 +171,9 @@ private slots:
         QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje,k_type from jxc_ysyfk where gl_djh=?"), {xs}),
                  QStringLiteral("32/30/2/kh"));
         QCOMPARE(value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='300001'")), QStringLiteral("2"));
-        // The last row of the goods wins: the gift's price 0.
+        // The sold line sets the quote; the gift line of the same goods leaves it.
         QCOMPARE(row(QStringLiteral("select kb_dj,kb_note,kb_date,a_name from jxc_khbj where kh_sn='300001' and g_sn='A'")),
-                 QStringLiteral("0/最近交易价/2016-11-03/boss"));
+                 QStringLiteral("8/最近交易价/2016-11-03/boss"));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_khbj")), QStringLiteral("1"));
         QCOMPARE(lastLog(), QStringLiteral("审核销售单XS16110310001，共2种商品"));
 

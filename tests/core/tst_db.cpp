@@ -5,6 +5,7 @@
 #include "core/dialect.h"
 #include "core/listquery.h"
 #include "core/transaction.h"
+#include "platform/displayformat.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "tests/common/testenv.h"
@@ -60,6 +61,35 @@ private slots:
         db::runSql(ins, {QStringLiteral("c"), 0, 2000000, 0});
         db::runSql(ins, {QStringLiteral("d"), 0, -0.125, 0});
         QCOMPARE(db::getSqlValue(sql), expected);
+    }
+
+    // The SQL rounding of each backend gives what the screens show for the same decimal:
+    // half away from zero on the decimal value, stored or computed.
+    void sqlRoundsTheDecimal_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("computed");
+        QTest::newRow("1.005") << 1.005 << 3 << "1.01" << "3.02";     // 3.015
+        QTest::newRow("2.675") << 2.675 << 1 << "2.68" << "2.68";
+        QTest::newRow("-1.005") << -1.005 << 1 << "-1.01" << "-1.01";
+        QTest::newRow("1.0049") << 1.0049 << 1 << "1" << "1";
+        QTest::newRow("0.285") << 0.285 << 3 << "0.29" << "0.86";    // 0.855
+    }
+    void sqlRoundsTheDecimal()
+    {
+        QFETCH(double, amount);
+        QFETCH(int, count);
+        QFETCH(QString, stored);
+        QFETCH(QString, computed);
+        db::runSql(QStringLiteral("insert into t_val (t_amount,t_count) values (?,?)"), {amount, count});
+        QCOMPARE(db::getSqlValue(QStringLiteral("select ") + dialect::round(QStringLiteral("t_amount"), 2) +
+                                 QStringLiteral(" from t_val")), stored);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select ") +
+                                 dialect::round(QStringLiteral("t_amount*t_count"), 2) +
+                                 QStringLiteral(" from t_val")), computed);
+        QCOMPARE(QString::number(displayformat::roundHalfAway(amount * count, 2)), computed);
     }
 
     void boundValuesStayValues()

@@ -344,41 +344,70 @@ private slots:
         QCOMPARE(checkStockShort(QStringLiteral("XS1"), QStringLiteral("XS")), QString());
     }
 
+    // Spreading: the lines taking part give up equal shares, a line below the share keeps
+    // its amount, the largest line takes the rounding remainder; the lines then add up
+    // to the amount paid exactly, gifts untouched, and balancing again changes nothing.
+    void discountSpread_data()
+    {
+        QTest::addColumn<QString>("lines");      // amount:qty[:gift] per line
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("expected");   // amount:price per line
+        QTest::newRow("three of 100, paid 290")
+            << "100:1,100:1,100:1" << 290.0 << "96.66:96.66/96.67:96.67/96.67:96.67";
+        QTest::newRow("95 and 5, paid 80: the small line keeps its amount")
+            << "95:1,5:1" << 80.0 << "75:75/5:5";
+        QTest::newRow("three lines, paid 90") << "40:1,30:1,30:1" << 90.0 << "36.66:36.66/26.67:26.67/26.67:26.67";
+        QTest::newRow("gift keeps its amount, price per unit")
+            << "100:2,100:1,10:1:赠品" << 200.0 << "95:47.5/95:95/10:0";
+        QTest::newRow("paid more: every line grows") << "95:1,5:1" << 110.0 << "100:100/10:10";
+        QTest::newRow("paid nothing: each gives its all") << "95:1,5:1" << 0.0 << "0:0/0:0";
+        QTest::newRow("four decimals") << "10.1234:1,20.0001:2" << 29.99 << "10.0534:10.053/19.9366:9.968";
+    }
     void discountSpread()
     {
+        QFETCH(QString, lines);
+        QFETCH(double, paid);
+        QFETCH(QString, expected);
         SysPara.cs_xsjgts = QStringLiteral("0");
-        db::runSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_yfje,j_sfje) values ('CJ1',300,290)"));
-        for (int i = 0; i < 3; ++i)
-            db::runSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_dj,jh_zje) values ('CJ1','G',1,100,100)"));
-        allocJhDiscount(QStringLiteral("CJ1"), 300, 290);
-        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where jh_zje=96.667 and jh_dj=96.667")), QStringLiteral("3"));
-        QCOMPARE(value(QStringLiteral("select j_yfje from jxc_jhd")), QStringLiteral("290.001"));
-        QCOMPARE(value(QStringLiteral("select j_sfje from jxc_jhd")), QStringLiteral("290.001"));
+        amountDecimals = 2;
+        double due = 0;
+        for (const QString &l : lines.split(QLatin1Char(','))) {
+            const QStringList f = l.split(QLatin1Char(':'));
+            const double amount = f[0].toDouble(), qty = f[1].toDouble();
+            due += amount;
+            db::runSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje,t_zp) values ('XS1','G',?,?,?,?)"),
+                       {qty, f.size() > 2 ? 0.0 : amount / qty, amount, f.size() > 2 ? f[2] : QString()});
+        }
+        db::runSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_yfje,ls_sfje) values ('XS1',?,?)"), {due, paid});
+        for (int twice = 0; twice < 2; ++twice) {
+            allocXsDiscount(QStringLiteral("XS1"), paid);
+            QCOMPARE(stockfixture::rows(QStringLiteral("select ls_zje,ls_dj from jxc_lsxssp order by id")), expected);
+            QCOMPARE(value(QStringLiteral("select round(sum(ls_zje),6) from jxc_lsxssp")).toDouble(), paid);
+        }
+        // The header is the audit's business.
+        QCOMPARE(stockfixture::row(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd")),
+                 QString::number(due) + QLatin1Char('/') + QString::number(paid));
     }
 
-    void discountSpreadSkipsGifts()
-    {
-        SysPara.cs_xsjgts = QStringLiteral("0");
-        db::runSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_yfje,ls_sfje) values ('XS1',210,200)"));
-        db::runSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_zje,t_zp) values ('XS1','G',2,100,''),"
-                                  "('XS1','G',1,100,''),('XS1','H',1,10,'赠品')"));
-        allocXsDiscount(QStringLiteral("XS1"), 210, 200);
-        QCOMPARE(value(QStringLiteral("select ls_zje from jxc_lsxssp where t_zp='赠品'")), QStringLiteral("10"));
-        QCOMPARE(value(QStringLiteral("select ls_dj from jxc_lsxssp where ls_sl=2")), QStringLiteral("47.5"));
-        QCOMPARE(value(QStringLiteral("select ls_yfje from jxc_lsxsd")), QStringLiteral("200"));
-    }
-
+    // The discount line carries paid less the goods lines, replacing an earlier one, and
+    // goes when nothing is given up.
     void discountLine()
     {
         SysPara.cs_xsjgts = QStringLiteral("1");
-        allocJhDiscount(QStringLiteral("CJ1"), 300, 290);
+        db::runSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_dj,jh_zje) values ('CJ1','G',3,100,300)"));
+        allocJhDiscount(QStringLiteral("CJ1"), 290);
         QCOMPARE(value(QStringLiteral("select jh_zje from jxc_jhsp where g_sn='00000000' and gl_djh='CJ1'")), QStringLiteral("-10"));
-        allocJhDiscount(QStringLiteral("CJ1"), 300, 280);
+        allocJhDiscount(QStringLiteral("CJ1"), 280);
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where g_sn='00000000'")), QStringLiteral("1"));
         QCOMPARE(value(QStringLiteral("select jh_zje from jxc_jhsp where g_sn='00000000'")), QStringLiteral("-20"));
-        allocXsDiscount(QStringLiteral("XS1"), 100, 95);
+        allocJhDiscount(QStringLiteral("CJ1"), 300);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where g_sn='00000000'")), QStringLiteral("0"));
+        db::runSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje,t_zp) values ('XS1','G',1,100,100,'')"));
+        allocXsDiscount(QStringLiteral("XS1"), 95);
         QCOMPARE(value(QStringLiteral("select ls_dzl from jxc_lsxssp where g_sn='00000000'")), QStringLiteral("1"));
         QCOMPARE(value(QStringLiteral("select ls_zje from jxc_lsxssp where g_sn='00000000'")), QStringLiteral("-5"));
+        dropDiscountLine(QStringLiteral("XS"), QStringLiteral("XS1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxssp")), QStringLiteral("1"));
     }
 };
 

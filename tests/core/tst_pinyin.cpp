@@ -22,7 +22,10 @@ private slots:
         row("supplier", "普通供货商", "PTGHS");
         row("paper", "A4纸", "A4Z");
         row("hyphen takes the next byte", "ABC-12", "ABC2");
-        row("blank takes the next byte", "A B", "A");
+        row("blank keeps the next letter", "A B", "AB");
+        row("blank before digits", "可口可乐 330ml", "KKKL330ML");
+        row("blank before a Chinese character", "A 中", "AZ");
+        row("leading and double blanks", "  A\t B", "AB");
         row("lower case", "abc", "ABC");
         row("full-width letters", "ＡＢＣ", "");
         row("level-2 character", "亍", "");      // GB2312 level 2 has no initial

@@ -225,6 +225,11 @@ private slots:
         QTest::newRow("zero quantity beside a total") << "500" << "0.00" << "" << "导入失败,期初库存为0,不能计算成本均价!";
         QTest::newRow("total no number") << "5百" << "1" << "" << "导入失败,成本总额不是数字!";
         QTest::newRow("fractional floor") << "" << "" << "2.5" << "导入失败,最低库存必须是整数!";
+        QTest::newRow("infinite total") << "inf" << "1" << "" << "导入失败,成本总额不是数字!";
+        QTest::newRow("nan quantity") << "" << "nan" << "" << "导入失败,期初库存不是数字!";
+        QTest::newRow("overflowing quantity") << "" << "1e999" << "" << "导入失败,期初库存超出允许的范围!";
+        // Fits a double, not the server's amount column: the system's words, not the driver's.
+        QTest::newRow("quantity beyond the column") << "" << "1e25" << "" << "导入失败,期初库存超出允许的范围!";
         QTest::newRow("plain") << "0" << "" << "7" << "导入成功";
     }
     void badAmountsFailTheirRow()

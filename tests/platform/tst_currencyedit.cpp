@@ -73,6 +73,10 @@ private slots:
         QTest::newRow("negative") << 2 << 15 << "-3" << -3.0;
         QTest::newRow("length limited") << 0 << 3 << "12345" << 123.0;
         QTest::newRow("only minus is 0") << 2 << 15 << "-" << 0.0;
+        // Letters of "inf"/"nan" never get in; integer digits stop where a column's
+        // amount (times a quantity) would no longer store.
+        QTest::newRow("inf refused") << 2 << 15 << "inf" << 0.0;
+        QTest::newRow("digits capped") << 2 << 0 << "1234567890123.5" << 12345678901.5;
     }
     void typing()
     {

@@ -27,6 +27,10 @@ private slots:
         QTest::newRow("half away up") << 2.345 << "#0.00;-#.00" << "2.35";
         QTest::newRow("half away negative") << -2.5 << "#;-#" << "-3";
         QTest::newRow("rounds to zero") << -0.004 << "#0.00;-#.00" << "0.00";
+        QTest::newRow("decimal half 1.005") << 1.005 << "#0.00;-#0.00" << "1.01";
+        QTest::newRow("decimal half -1.005") << -1.005 << "#0.00;-#0.00" << "-1.01";
+        QTest::newRow("decimal half 2.675") << 2.675 << "#0.00;-#0.00" << "2.68";
+        QTest::newRow("carry through nines") << 9.995 << "￥,0.00;-￥,0.00" << "￥10.00";
     }
     void format()
     {
@@ -34,6 +38,34 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(QString, expected);
         QCOMPARE(displayformat::formatNumber(value, pattern), expected);
+    }
+
+    void roundHalfAway_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("1.005") << 1.005 << 2 << 1.01;
+        QTest::newRow("2.675") << 2.675 << 2 << 2.68;
+        QTest::newRow("-1.005") << -1.005 << 2 << -1.01;
+        QTest::newRow("1.0049 stays") << 1.0049 << 2 << 1.0;
+        QTest::newRow("0.5 to whole") << 0.5 << 0 << 1.0;
+        QTest::newRow("-2.5 to whole") << -2.5 << 0 << -3.0;
+        QTest::newRow("99.995 carries") << 99.995 << 2 << 100.0;
+        QTest::newRow("sum 0.1+0.2") << 0.1 + 0.2 << 2 << 0.3;
+        QTest::newRow("4 places") << 1.00005 << 4 << 1.0001;
+        QTest::newRow("already short") << 90.001 << 6 << 90.001;
+        QTest::newRow("small negative to zero") << -0.004 << 2 << 0.0;
+        QTest::newRow("large") << 123456789012.345 << 2 << 123456789012.35;
+    }
+    void roundHalfAway()
+    {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(double, expected);
+        const double r = displayformat::roundHalfAway(value, places);
+        QCOMPARE(r, expected);
+        QVERIFY(!std::signbit(r) || r != 0);
     }
 };
 

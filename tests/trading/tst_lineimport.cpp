@@ -104,6 +104,8 @@ private slots:
     void purchaseWindowImports();
     void importMovesOffAnotherOperatorsNumber();
     void refusals();
+    void cellsThatAreNoFigures_data();
+    void cellsThatAreNoFigures();
     void saleWindowImports();
     void templates();
 
@@ -263,6 +265,63 @@ void TestLineImport::refusals()
     QTest::keyClick(d, Qt::Key_F5);
     QCOMPARE(msg::shownTexts().constLast(), QString("模板中没有数据，不能进行导入操作！"));
     QCOMPARE(value("select count(*) from jxc_jhsp"), QString("0"));
+}
+
+// A cell that toDouble would take as infinite or NaN, or a value no column holds, stops
+// the load of every import kind: nothing reaches the basket, so nothing can post.
+void TestLineImport::cellsThatAreNoFigures_data()
+{
+    QTest::addColumn<int>("kind");   // 0 purchase, 1 sale, 2 stocktaking counts
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("message");
+    const QString bad = "第2条记录的%1“%2”不是有效的数字，文件未能导入！";
+    const QString big = "第2条记录的%1“%2”超出允许的范围，文件未能导入！";
+    for (int kind : {0, 1, 2}) {
+        const char *k = kind == 0 ? "purchase" : kind == 1 ? "sale" : "counts";
+        QTest::addRow("%s inf qty", k) << kind << "3" << "inf" << bad.arg("数量", "inf");
+        QTest::addRow("%s nan qty", k) << kind << "3" << "nan" << bad.arg("数量", "nan");
+        QTest::addRow("%s -inf qty", k) << kind << "3" << "-Infinity" << bad.arg("数量", "-Infinity");
+        QTest::addRow("%s 1e999 qty", k) << kind << "3" << "1e999" << big.arg("数量", "1e999");
+        QTest::addRow("%s 1e30 qty", k) << kind << "3" << "1e30" << big.arg("数量", "1e30");
+    }
+    for (int kind : {0, 1}) {
+        const char *k = kind == 0 ? "purchase" : "sale";
+        QTest::addRow("%s nan price", k) << kind << "nan" << "1" << bad.arg("单价", "nan");
+        QTest::addRow("%s 1e999 price", k) << kind << "1e999" << "1" << big.arg("单价", "1e999");
+        // Each fits, the amount they make does not.
+        QTest::addRow("%s amount too large", k) << kind << "1e12" << "1e11" << big.arg("数量", "1e11");
+    }
+    // The count posts its difference at the goods' prices (10 and 8).
+    QTest::newRow("counts difference too large") << 2 << "" << "1e21" << big.arg("数量", "1e21");
+}
+
+void TestLineImport::cellsThatAreNoFigures()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, price);
+    QFETCH(QString, qty);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QList<QStringList> rows;
+    const lineimport::Kind &k = kind == 0 ? lineimport::purchase() : kind == 1 ? lineimport::sale()
+                                                                               : lineimport::stocktaking();
+    if (kind == 2)
+        rows = {{"盘点数量", "商品编号"}, {"4", "A"}, {qty, "B"}};
+    else if (kind == 1)
+        rows = {{"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "折扣", "数量"},
+                {"A", "商品A", "", "", "", "3", "1", "1"},
+                {"B", "商品B", "", "", "", price, "1", qty}};
+    else
+        rows = {purchaseHeading, {"A", "商品A", "", "", "", "3", "1"}, {"B", "商品B", "", "", "", price, qty}};
+    db::insertRow("jxc_tempspxf", {{"g_sn", "C"}, {"ghs_sn", "0"}, {"a_name", curAdmin}});
+    try {
+        lineimport::readSheet(k, sheet(dir, rows), curAdmin, "PD16112000001");
+        QFAIL("the load went through");
+    } catch (const stepimport::LoadStopped &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
 }
 
 void TestLineImport::saleWindowImports()
