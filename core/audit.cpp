@@ -81,8 +81,9 @@ const Posting &postingOf(const QString &kind)
         {"CT", "ct", "采购退货单", "b.th_dj", "-1*b.th_zsl", "-1*b.th_zje", "0", "b.th_sl", nullptr, nullptr, nullptr,
          nullptr, false, goodsAfterCt,
          [](const QString &no, int n) { return QStringLiteral("采购退货单") + no + QStringLiteral("通过审核，共") + count(n) + QStringLiteral("种商品"); }},
-        {"XS", "xs", "商品销售单", "b.ls_dj", "b.ls_zsl", "b.ls_zje", "b.ls_zje-b.ls_zcb", "b.ls_zsl", "b.g_xlh",
-         "g.kh_address", "b.ls_cbj", "b.ls_zcb", true, goodsAfterXs,
+        // The discount line has no cost: 0, so its amount is its profit.
+        {"XS", "xs", "商品销售单", "b.ls_dj", "b.ls_zsl", "b.ls_zje", "b.ls_zje-COALESCE(b.ls_zcb,0)", "b.ls_zsl",
+         "b.g_xlh", "g.kh_address", "b.ls_cbj", "COALESCE(b.ls_zcb,0)", true, goodsAfterXs,
          [](const QString &no, int n) { return QStringLiteral("审核销售单") + no + QStringLiteral("，共") + count(n) + QStringLiteral("种商品"); }},
         {"XT", "xt", "顾客退货单", "b.th_dj", "-1*b.th_zsl", "-1*b.th_zje", "b.th_zcb-b.th_zje", "b.th_zsl", "b.g_xlh",
          "g.kh_address", "b.th_cbj", "-1*b.th_zcb", false, goodsAfterXt,

@@ -164,7 +164,7 @@ QList<Config> build()
                             {"dw_name", "单位", 45},
                             {"gg_name", "规格型号", 80},
                             {"color_name", "颜色", 60},
-                            money("glcbj", "销售成本", 85, Needs::Nothing, Footer::Sum),
+                            money("glzcb", "销售成本", 85, Needs::Nothing, Footer::Sum),
                             qty("zsl", "销售数量", 70),
                             money("zje", "销售额", 85, Needs::Nothing, Footer::Sum),
                             money("zlr", "利润", 85, Needs::Nothing, Footer::Sum),
@@ -334,11 +334,25 @@ Sql querySql(const Config &c, const QDate &start, const QDate &end, const QStrin
     return s;
 }
 
+namespace {
+
+// A margin figure of a row; the discount goods' rows (older ones carry no cost and no
+// profit) count at cost 0, their amount all profit, so 毛利 = 销售额 - 成本 holds on every
+// row and footer.
+QString discountAtNoCost(const QString &alias, const QString &column, const QString &discountValue)
+{
+    return QStringLiteral("(CASE WHEN %1g_sn='00000000' THEN %2 ELSE %1%3 END)").arg(alias, discountValue, column);
+}
+
+} // namespace
+
 Sql marginDetailSql(const QDate &start, const QDate &end, const QString &key, const QString &customerSn,
                     const QString &classSn)
 {
     Sql s;
-    s.text = QStringLiteral("select a.*,a.gl_cbj as gl_cbdj,a.gl_zcb as glcbj,a.gl_lr as xslr,c.gc_name "
+    s.text = QStringLiteral("select a.*,a.gl_cbj as gl_cbdj,") + discountAtNoCost(QStringLiteral("a."), QStringLiteral("gl_zcb"), QStringLiteral("0")) +
+             QStringLiteral(" as glcbj,") + discountAtNoCost(QStringLiteral("a."), QStringLiteral("gl_lr"), QStringLiteral("a.gl_zje")) +
+             QStringLiteral(" as xslr,c.gc_name "
                             "from jxc_goodslist a,jxc_goods b,jxc_goodsclass c "
                             "where a.g_sn=b.g_sn and b.gc_sn=c.gc_sn and a.gl_djh<>'' and ")
              + marginRows(start, end, key, QStringLiteral("a."), &s.params);
@@ -360,16 +374,19 @@ Sql marginSummarySql(const QDate &start, const QDate &end, const QString &key, c
     Sql s;
     s.text = QStringLiteral("select a.g_name,b.gc_name,a.dw_name,a.gg_name,a.color_name,c.kh_name,c.kh_address,d.* "
                             "from jxc_goods a,jxc_goodsclass b,jxc_khxx c,"
-                            "(select g_sn,ghs_sn,sum(gl_zcb) as glcbj,sum(gl_sl) as zsl,sum(gl_zje) as zje,"
-                            "sum(gl_lr) as zlr from jxc_goodslist where ")
+                            "(select g_sn,ghs_sn,sum(") + discountAtNoCost(QString(), QStringLiteral("gl_zcb"), QStringLiteral("0")) +
+             QStringLiteral(") as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,sum(") +
+             discountAtNoCost(QString(), QStringLiteral("gl_lr"), QStringLiteral("gl_zje")) +
+             QStringLiteral(") as zlr from jxc_goodslist where ")
              + marginRows(start, end, key, QString(), &s.params);
     if (!customerSn.isEmpty()) {
         s.text += QStringLiteral(" and ghs_sn=?");
         s.params << customerSn;
     }
+    // The discount goods stays in: its rows are part of the sales and the profit.
     s.text += QStringLiteral(" group by g_sn,ghs_sn) d "
                              "where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn "
-                             "and a.g_sn<>'00000000' and a.g_jy=0");
+                             "and a.g_jy=0");
     if (!classSn.isEmpty()) {
         s.text += QStringLiteral(" and b.gc_sn=?");
         s.params << classSn;

@@ -6,6 +6,7 @@
 // queries, prints and exports, and the class box emptied when the window is opened again.
 
 #include "core/apppaths.h"
+#include "core/audit.h"
 #include "core/datamodule.h"
 #include "core/db.h"
 #include "core/listquery.h"
@@ -13,6 +14,7 @@
 #include "masterdata/classpanel.h"
 #include "masterdata/classtree.h"
 #include "platform/datagrid.h"
+#include "platform/displayformat.h"
 #include "platform/report.h"
 #include "platform/seams.h"
 #include "platform/spreadsheet.h"
@@ -131,7 +133,7 @@ QString cell(DataGrid *g, int row, const char *field)
     return g->model()->displayText(row, g->model()->columnOf(QLatin1String(field)));
 }
 
-const QStringList marginSummaryFields{"g_sn", "kh_name", "glcbj", "zsl", "zje", "zlr"};
+const QStringList marginSummaryFields{"g_sn", "kh_name", "glzcb", "zsl", "zje", "zlr"};
 const QStringList shipmentSummaryFields{"g_sn", "ghs_name", "zsl", "zje"};
 
 const QDate from(2016, 11, 1);
@@ -200,13 +202,15 @@ private slots:
         QTest::addColumn<QString>("customer");
         QTest::addColumn<QString>("classSn");
         QTest::addColumn<QString>("expected");
-        // Per goods and customer, the return netted; the discount goods, the disabled
-        // goods and the code without a customer record are left out.
+        // Per goods and customer, the return netted; the disabled goods and the code
+        // without a customer record are left out; the discount goods counts at cost 0.
         QTest::newRow("month") << "" << "" << ""
-                               << "A002:客户100003:8:2:10:2,A001:客户100001:11:5:15:4,A001:客户100003:4:2:6:2";
+                               << "A002:客户100003:8:2:10:2,A001:客户100001:11:5:15:4,A001:客户100003:4:2:6:2,"
+                                  "00000000:客户100003:0:1:-1:-1";
         QTest::newRow("class 饮料") << "" << "" << "1001" << "A001:客户100001:11:5:15:4,A001:客户100003:4:2:6:2";
         QTest::newRow("key on the address") << "南京路" << "" << ""
-                                            << "A002:客户100003:8:2:10:2,A001:客户100003:4:2:6:2";
+                                            << "A002:客户100003:8:2:10:2,A001:客户100003:4:2:6:2,"
+                                               "00000000:客户100003:0:1:-1:-1";
         QTest::newRow("customer 100001") << "" << "100001" << "" << "A001:客户100001:11:5:15:4";
     }
     void marginSummary()
@@ -217,6 +221,39 @@ private slots:
         QFETCH(QString, expected);
         const ledgerstats::Sql s = ledgerstats::marginSummarySql(from, to, key, customer, classSn);
         QCOMPARE(rowTexts(db::readRows(s.text, s.params), marginSummaryFields), expected);
+    }
+
+    // An audited sale with a discount line: two 可乐 at 12 costing 9.78, 2 given up. The
+    // discount counts at cost 0, so 毛利 = 销售额 - 成本 on every row and footer, in the
+    // detail and the summary alike.
+    void discountCountsInTheMargin()
+    {
+        const QString xs = QStringLiteral("XS1611150001");
+        const QDate day(2016, 11, 15);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=100,g_pjjj=9.78 where g_sn='A001'"));
+        SysPara.cs_xsjgts = QStringLiteral("1");
+        stockfixture::sale(xs, QStringLiteral("100001"), day.toString(Qt::ISODate), 24, 22, 0);
+        stockfixture::saleLine(xs, QStringLiteral("A001"), 2, 12, 9.78);
+        QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Posted);
+        const ledgerstats::Sql d = ledgerstats::marginDetailSql(day, day, QString(), QString(), QString());
+        const ledgerstats::Sql m = ledgerstats::marginSummarySql(day, day, QString(), QString(), QString());
+        const struct {
+            RowSet rows;
+            QString cost, amount, profit, expected;
+        } views[] = {{db::readRows(d.text, d.params), "glcbj", "gl_zje", "xslr", "00000000:0:-2:-2,A001:19.56:24:4.44"},
+                     {db::readRows(m.text, m.params), "glzcb", "zje", "zlr", "A001:19.56:24:4.44,00000000:0:-2:-2"}};
+        for (const auto &v : views) {
+            QCOMPARE(rowTexts(v.rows, {"g_sn", v.cost, v.amount, v.profit}), v.expected);
+            double cost = 0, amount = 0, profit = 0;
+            for (int r = 0; r < v.rows.rowCount(); ++r) {
+                cost += v.rows.number(r, v.cost);
+                amount += v.rows.number(r, v.amount);
+                profit += v.rows.number(r, v.profit);
+            }
+            QCOMPARE(displayformat::formatNumber(amount, "#0.00"), QStringLiteral("22.00"));
+            QCOMPARE(displayformat::formatNumber(cost, "#0.00"), QStringLiteral("19.56"));
+            QCOMPARE(displayformat::formatNumber(profit, "#0.00"), QStringLiteral("2.44"));
+        }
     }
 
     void shipment_data()
@@ -503,7 +540,7 @@ private slots:
                                                 "12.00", "24.00", "35.00", "8.00"};
         QTest::newRow("xsmlhzb") << "TF_Xsmltj" << true
                                  << QStringList{"销售毛利", "2016-11-01", "客户100003", "饮料", "南京路8号", "23.00",
-                                                "9.00", "31.00", "8.00"};
+                                                "10.00", "30.00", "7.00"};
         QTest::newRow("fhcbdjb") << "TF_Fhcb" << false
                                  << QStringList{"发货成本统计", "2016-11-01", "LT1611090001", "销售部", "2.20", "记录数",
                                                 "12.00", "35.00", "24.00"};
