@@ -7,6 +7,7 @@
 #include "core/dberror.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "core/stockdocs.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
@@ -14,6 +15,11 @@
 #include "shell/yearend.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "production/bmlyentry.h"
+#include "production/bmthentry.h"
+#include "production/prodentry.h"
+#include "trading/dockinds.h"
+#include "trading/returnentry.h"
 
 #include <QFile>
 #include <QLabel>
@@ -163,32 +169,43 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
-    // Each kind counts its audited documents up to the year, returns negated; the
-    // stocktaking's amount is the sum of the stock quantities kc_sl.
+    // Each kind counts its audited documents up to the year, each amount with the sign
+    // its documents carry (the return windows store theirs negative); the stocktaking's
+    // amount is the sum of the stock quantities kc_sl. The headers come from the windows'
+    // own saves, then stand audited on their dates.
     void summaryOfEveryKind()
     {
-        auto header = [](const char *table, const char *number, const char *status, int st, const char *chk,
-                         const char *chkrq, const char *amountCol, double amount) {
-            db::insertRow(QString::fromLatin1(table), {{"gl_djh", QString::fromLatin1(number)}, {status, st},
-                                                       {chk, QString::fromLatin1(chkrq)}, {amountCol, amount}});
+        auto audited = [](const QString &kind, const QString &number, const char *chkrq) {
+            const StockDocKind &k = stockDocKindOrThrow(kind);
+            db::runSql(QStringLiteral("update ") + k.header + QStringLiteral(" set ") + k.status + QStringLiteral("=1,") +
+                           k.chkrq + QStringLiteral("=? where gl_djh=?"),
+                       {QString::fromLatin1(chkrq), number});
         };
         auto line = [](const char *table, const char *number, const char *qtyCol, double qty) {
             db::insertRow(QString::fromLatin1(table), {{"gl_djh", QString::fromLatin1(number)}, {"g_sn", "A"}, {qtyCol, qty}});
         };
-        header("jxc_thd", "CT16050110001", "th_status", 1, "th_chkrq", "2016-05-01", "th_yfje", 12);
+        const QDate day(2016, 1, 1);
+        trading::returns::save(trading::docWindowKind("CT"), {"CT16050110001", day, S, 12, 12, QString()}, 1, false);
+        audited("CT", "CT16050110001", "2016-05-01");
         line("jxc_thsp", "CT16050110001", "th_sl", 2);
-        header("jxc_xsthd", "XT15050110001", "th_status", 1, "th_chkrq", "2015-05-01", "th_yfje", 8);
+        trading::returns::save(trading::docWindowKind("XT"), {"XT15050110001", day, K, 8, 8, QString()}, 1, false);
+        audited("XT", "XT15050110001", "2015-05-01");
         line("jxc_xsthsp", "XT15050110001", "th_sl", 1);
-        header("jxc_xsthd", "XT16123110001", "th_status", 1, "th_chkrq", "2017-01-01", "th_yfje", 99);   // later
-        header("jxc_bmlyd", "LY16020110001", "ly_status", 1, "ly_chkrq", "2016-02-01", "ly_zje", 30);
+        trading::returns::save(trading::docWindowKind("XT"), {"XT16123110001", day, K, 99, 99, QString()}, 0, false);
+        audited("XT", "XT16123110001", "2017-01-01");   // later
+        bmly::save({"LY16020110001", day, "100001", 30, QString()}, 1, false);
+        audited("LY", "LY16020110001", "2016-02-01");
         line("jxc_bmlysp", "LY16020110001", "ly_sl", 3);
-        header("jxc_bmlyd", "LT16020210001", "ly_status", 1, "ly_chkrq", "2016-02-02", "ly_zje", 10);
+        production::bmth::save({"LT16020210001", day, "100001", 10, QString()}, 1, false);
+        audited("LT", "LT16020210001", "2016-02-02");
         line("jxc_bmlysp", "LT16020210001", "ly_sl", 1);
-        header("jxc_bmlyd", "LY16020310001", "ly_status", 0, "ly_chkrq", "", "ly_zje", 77);   // pending
-        header("jxc_scrkd", "SC16040110001", "sc_status", 1, "sc_chkrq", "2016-04-01", "sc_yfje", 50);
+        bmly::save({"LY16020310001", day, "100001", 77, QString()}, 0, false);   // pending
+        production::save(production::kind("SC"), {"SC16040110001", day, "100001", 50, QString()}, 2, false);
+        audited("SC", "SC16040110001", "2016-04-01");
         line("jxc_scrksp", "SC16040110001", "sc_sl", 5);
         line("jxc_scrksp", "SC16040110001", "sc_sl", 2);
-        header("jxc_scrkd", "ST16040210001", "sc_status", 1, "sc_chkrq", "2016-04-02", "sc_yfje", 6);
+        production::save(production::kind("ST"), {"ST16040210001", day, "100001", 6, QString()}, 1, false);
+        audited("ST", "ST16040210001", "2016-04-02");
         line("jxc_scrksp", "ST16040210001", "sc_sl", 1);
         db::insertRow(QStringLiteral("jxc_kcpd"), {{"gl_djh", "PD16080110001"}, {"pd_status", 1}, {"pd_chkrq", "2016-08-01"},
                                                    {"kc_sl", 7}, {"pd_sl", 5}});
