@@ -6,6 +6,7 @@
 #include "core/transaction.h"
 #include "masterdata/goodscatalogue.h"
 #include "platform/displayformat.h"
+#include "platform/rowset.h"
 
 #include <QFile>
 
@@ -35,6 +36,20 @@ bool hasPostedLine(const QString &goodsSn)
     return !db::getSqlValue(QStringLiteral("select g_sn from jxc_goodslist where gl_djh<>'' and g_sn=? limit 1"),
                             {goodsSn.trimmed()})
                 .isEmpty();
+}
+
+Opening openingOf(const QString &goodsSn)
+{
+    const RowSet qc = db::readRows(QStringLiteral("select gl_sl,gl_kczje from jxc_goodslist where gl_flag='qc' and g_sn=? "
+                                                  "order by id LIMIT 1"),
+                                   {goodsSn});
+    if (qc.rowCount() > 0)
+        return {qc.number(0, QStringLiteral("gl_sl")), qc.number(0, QStringLiteral("gl_kczje"))};
+    if (hasPostedLine(goodsSn))
+        return {};
+    const RowSet g = db::readRows(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), {goodsSn});
+    const double qty = g.number(0, QStringLiteral("g_kc"));
+    return {qty, qty * g.number(0, QStringLiteral("g_pjjj"))};
 }
 
 const QList<RenamedColumn> &renamedColumns()
@@ -97,6 +112,7 @@ void writeOpeningStock(const GoodsEdit &e, const QString &newSn, const QString &
 QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountDecimals)
 {
     const goodsentry::NewGoods &g = e.goods;
+    const goodsentry::NewGoods &was = e.loaded;
     const QString newSn = g.sn.trimmed();
     {
         Transaction t;
@@ -105,36 +121,73 @@ QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountD
         // Postings of this goods wait for the save (and the save for them), so the check
         // below sees every line posted before it.
         postinglocks::lockGoods({e.oldSn});
-        const bool stock = e.stockEditable && !hasPostedLine(e.oldSn);
+        const bool stockChanged = g.kc != was.kc && e.stockEditable && !hasPostedLine(e.oldSn);
         const QString name = g.name.trimmed();
-        const double pjjj = g.pjjj != 0 ? displayformat::roundHalfAway(g.pjjj, amountDecimals) : g.jj;
+
+        // Only what the operator changed is written: a save of what was loaded writes
+        // nothing, so no price, stock or cost moves by merely passing through the window
+        // (the last purchase price follows the preset one only when that was changed).
+        QStringList set;
+        db::Params p;
+        auto put = [&](const char *columns, const db::Params &values) {
+            set << QString::fromLatin1(columns);
+            p << values;
+        };
+        if (g.classCid != was.classCid || g.classSn != was.classSn)
+            put("gc_cid=?,gc_sn=?", {g.classCid, g.classSn});
+        if (name != was.name.trimmed())
+            put("g_name=?,g_jm=?", {name, pinyin::getPyjm(name).left(32)});
+        if (g.sptm.trimmed() != was.sptm.trimmed())
+            put("g_sptm=?", {g.sptm.trimmed()});
+        if (g.ggName.trimmed() != was.ggName.trimmed())
+            put("gg_name=?", {g.ggName.trimmed()});
+        if (g.dwName != was.dwName)
+            put("dw_name=?", {g.dwName});
+        if (g.colorName != was.colorName)
+            put("color_name=?", {g.colorName});
+        if (g.zdkc != was.zdkc)
+            put("g_zdkc=?", {qRound64(g.zdkc)});
+        if (g.jj != was.jj)
+            put("g_jj=?,g_scjj=?", {g.jj, g.jj});
+        const struct {
+            const char *column;
+            double now, before;
+        } prices[] = {{"g_sj=?", g.sj, was.sj},    {"g_sj1=?", g.sj1, was.sj1}, {"g_sj2=?", g.sj2, was.sj2},
+                      {"g_sj3=?", g.sj3, was.sj3}, {"g_sj4=?", g.sj4, was.sj4}, {"g_sj5=?", g.sj5, was.sj5}};
+        for (const auto &price : prices)
+            if (price.now != price.before)
+                put(price.column, {price.now});
+        if (g.sccs.trimmed() != was.sccs.trimmed())
+            put("g_sccs=?", {g.sccs.trimmed()});
+        if (g.bz.trimmed() != was.bz.trimmed())
+            put("g_bz=?", {g.bz.trimmed()});
+        if (g.hjName != was.hjName)
+            put("hj_name=?", {g.hjName});
+        if (g.tssp != was.tssp)
+            put("g_tssp=?", {g.tssp ? 1 : 0});
+        if (g.cbze != was.cbze)
+            put("g_hyj=?", {g.cbze});
+        if (g.isZp != was.isZp)
+            put("g_iszp=?", {g.isZp ? 1 : 0});
         // Once documents are posted the average cost is the ledger's: only a value the
         // operator typed replaces it.
-        const bool writeAverage = stock || g.pjjj != e.loadedPjjj;
-        QString sql = QStringLiteral("update jxc_goods set gc_cid=?,gc_sn=?,g_name=?,g_jm=?,g_sptm=?,gg_name=?,"
-                                     "dw_name=?,color_name=?,g_zdkc=?,g_jj=?,g_scjj=?,g_sj=?,g_sccs=?,g_bz=?,"
-                                     "g_sj1=?,g_sj2=?,g_sj3=?,g_sj4=?,g_sj5=?,hj_name=?,g_tssp=?,g_hyj=?,g_sn=?,"
-                                     "g_iszp=?");
-        db::Params p{g.classCid,          g.classSn,       name,          pinyin::getPyjm(name).left(32),
-                     g.sptm.trimmed(),    g.ggName.trimmed(), g.dwName,   g.colorName,
-                     qRound64(g.zdkc),    g.jj,            g.jj,          g.sj,
-                     g.sccs.trimmed(),    g.bz.trimmed(),  g.sj1,         g.sj2,
-                     g.sj3,               g.sj4,           g.sj5,         g.hjName,
-                     g.tssp ? 1 : 0,      g.cbze,          newSn,         g.isZp ? 1 : 0};
-        if (writeAverage) {
-            sql += QStringLiteral(",g_pjjj=?");
-            p << pjjj;
+        if (g.pjjj != was.pjjj)
+            put("g_pjjj=?", {g.pjjj != 0 ? displayformat::roundHalfAway(g.pjjj, amountDecimals) : g.jj});
+        if (stockChanged)
+            put("g_kc=?", {g.kc});
+        if (newSn != e.oldSn)
+            put("g_sn=?", {newSn});
+        if (!set.isEmpty()) {
+            p << e.id;
+            db::runSql(QStringLiteral("update jxc_goods set ") + set.join(QLatin1Char(',')) +
+                           QStringLiteral(" where id=?"),
+                       p);
         }
-        if (stock) {
-            sql += QStringLiteral(",g_kc=?");
-            p << g.kc;
-        }
-        sql += QStringLiteral(" where id=?");
-        p << e.id;
-        db::runSql(sql, p);
-        if (!g.tssp)
+        if (!g.tssp && was.tssp)
             db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {e.oldSn});
-        if (stock)
+        // The opening row follows its stock and the prices it is valued at.
+        const bool openingStands = e.stockEditable && !hasPostedLine(e.oldSn);
+        if (stockChanged || (openingStands && (g.jj != was.jj || g.pjjj != was.pjjj)))
             writeOpeningStock(e, newSn, operatorName);
         if (newSn != e.oldSn)
             renameGoods(e.oldSn, newSn);

@@ -23,7 +23,7 @@ struct GoodsEdit {
     qint64 id = 0;                // the goods row's id
     QString oldSn;                // the number as loaded
     bool stockEditable = false;   // the opening-stock editor was enabled (no posted line at opening)
-    double loadedPjjj = 0;        // the average cost as loaded
+    goodsentry::NewGoods loaded;  // the values as the window showed them: only a change is written
 };
 
 // The save checks in their order: "商品编号必须填写！", "类别名称必须填写！",
@@ -34,9 +34,18 @@ QString checkGoodsEdit(const GoodsEdit &e);
 // A document line of this goods has been posted to the stock ledger.
 bool hasPostedLine(const QString &goodsSn);
 
+// What the window shows as the goods' opening stock and its cost total: the opening row's
+// quantity and stock value; without that row, the stock when nothing is posted yet (it is
+// then the opening stock) else 0, valued at the average cost.
+struct Opening {
+    double qty = 0, cost = 0;
+};
+Opening openingOf(const QString &goodsSn);
+
 // Saves the edit in one transaction; returns the refusal of checkGoodsEdit (nothing
-// written) or empty text. When the number changed, the photo file follows it after the
-// commit.
+// written) or empty text. Only the columns whose value differs from `loaded` are written,
+// so a save that changes nothing writes nothing. When the number changed, the photo file
+// follows it after the commit.
 QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountDecimals);
 
 // The tables and columns that carry a goods number from one goods to another when it

@@ -62,7 +62,6 @@ void TF_Spxxgl_Modi::FormActivate()
     m_id = text("id").toLongLong();
     m_classCid = text("gc_cid").toInt();
     m_classSn = text("gc_sn");
-    m_loadedPjjj = number("g_pjjj");
     {
         const QSignalBlocker b1(ui->g_name), b2(ui->g_pjjj), b3(ui->g_kc), b4(ui->tcbze);
         ui->g_sn->setText(text("g_sn"));
@@ -72,9 +71,13 @@ void TF_Spxxgl_Modi::FormActivate()
         ui->g_sptm->setText(text("g_sptm"));
         ui->g_sccs->setText(text("g_sccs"));
         ui->g_bz->setText(text("g_bz"));
-        for (const char *f : {"g_zdkc", "g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5", "g_kc", "g_pjjj"})
+        for (const char *f : {"g_zdkc", "g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5", "g_pjjj"})
             amountEdit(QLatin1String(f))->setValue(number(f));
-        ui->tcbze->setValue(number("g_hyj"));
+        // 期初库存 and 成本总额 are the opening stock's, not today's stock beside a stored
+        // total that other postings may have left behind.
+        const goodsmodify::Opening opening = goodsmodify::openingOf(text("g_sn"));
+        ui->g_kc->setValue(opening.qty);
+        ui->tcbze->setValue(opening.cost);
     }
     selectText(ui->ComDw, text("dw_name"));
     selectText(ui->comColor, text("color_name"));
@@ -94,20 +97,27 @@ void TF_Spxxgl_Modi::FormActivate()
     ui->RzGroupBox_Pl->setVisible(ui->chkTssp->isChecked());
     applyVisibility();
     applyFormats();
+    m_loaded = editedGoods();
     ui->g_name->setFocus();
+}
+
+goodsentry::NewGoods TF_Spxxgl_Modi::editedGoods() const
+{
+    goodsentry::NewGoods g = readForm();
+    g.dwName = ui->ComDw->currentText();
+    g.colorName = ui->comColor->currentText();
+    g.hjName = ui->comHjxx->currentText();
+    return g;
 }
 
 void TF_Spxxgl_Modi::btnOKClick()
 {
     goodsmodify::GoodsEdit e;
-    e.goods = readForm();
-    e.goods.dwName = ui->ComDw->currentText();
-    e.goods.colorName = ui->comColor->currentText();
-    e.goods.hjName = ui->comHjxx->currentText();
+    e.goods = editedGoods();
     e.id = m_id;
     e.oldSn = retValue;
     e.stockEditable = ui->g_kc->isEnabled();
-    e.loadedPjjj = m_loadedPjjj;
+    e.loaded = m_loaded;
     const QString refusal = goodsmodify::modifyGoods(e, curAdmin, amountDecimals);
     if (!refusal.isEmpty()) {
         msg::showInfo(refusal, this);

@@ -21,7 +21,9 @@ public slots:
 
 private:
     qint64 m_id = 0;
-    double m_loadedPjjj = 0;
+    goodsentry::NewGoods m_loaded;   // the values as shown at activation
+    // The form's values with the combo texts as shown.
+    goodsentry::NewGoods editedGoods() const;
 };
 
 extern TF_Spxxgl_Modi *F_Spxxgl_Modi;

@@ -48,7 +48,7 @@ goodsmodify::GoodsEdit loadedA()
     e.id = value("select id from jxc_goods where g_sn='A'").toLongLong();
     e.oldSn = "A";
     e.stockEditable = !goodsmodify::hasPostedLine("A");
-    e.loadedPjjj = 2.5;
+    e.loaded = e.goods;
     return e;
 }
 
@@ -203,7 +203,7 @@ private slots:
             e.stockEditable = !goodsmodify::hasPostedLine("A");
             QVERIFY(!e.stockEditable);
             e.goods.kc = 7;
-            e.loadedPjjj = 2.5;
+            e.loaded = e.goods;
         } else {
             QVERIFY(e.stockEditable);
             post();
@@ -248,6 +248,43 @@ private slots:
         QCOMPARE(seleMode, QString("B"));
         QCOMPARE(retValue, QString());
         QCOMPARE(value("select count(*) from jxc_goodslist where g_sn='B'"), QString("2"));
+    }
+
+    // A goods opened at 20 for 5.5 each (preset purchase price 6), then bought at 5.5
+    // and partly sold: the window shows the opening stock and its cost total, and a save
+    // of what it loaded changes no column of the goods nor its opening row.
+    void unchangedSaveWritesNothing()
+    {
+        goodsentry::NewGoods g = goods("A");
+        g.jj = 6;
+        g.kc = 20;
+        g.pjjj = 5.5;
+        g.cbze = 110;
+        QCOMPARE(goodsentry::addGoods(g, curAdmin, 2), QString());
+        stockfixture::ledgerRow("cj", "CJ16110310001", "2016-11-03", "A", 2, 11, 5.5);
+        stockfixture::ledgerRow("xs", "XS16110310001", "2016-11-03", "A", 5, 50, 10);
+        db::runSql("update jxc_goods set g_kc=17,g_scjj=5.5,g_hyj=121 where g_sn='A'");
+        const QString goodsRow = "select * from jxc_goods where g_sn='A'";
+        const QString openingRow = "select * from jxc_goodslist where gl_flag='qc'";
+        const QString before = stockfixture::rows(goodsRow), openingBefore = stockfixture::rows(openingRow);
+        seleMode = "A";
+        auto *w = testenv::moduleWindow<TF_Spxxgl_Modi>("TF_Spxxgl_Modi");
+        w->hide();
+        w->show();
+        QCOMPARE(w->amountEdit("g_kc")->value(), 20.0);
+        QCOMPARE(w->amountEdit("tcbze")->value(), 110.0);
+        QCOMPARE(w->amountEdit("g_pjjj")->value(), 5.5);
+        w->btnOKClick();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(stockfixture::rows(goodsRow), before);
+        QCOMPARE(stockfixture::rows(openingRow), openingBefore);
+        // A changed preset purchase price is written, and the last one follows it.
+        seleMode = "A";
+        w->show();
+        w->amountEdit("g_jj")->setValue(6.5);
+        w->btnOKClick();
+        QCOMPARE(stockfixture::row("select g_jj,g_scjj,g_pjjj,g_kc,g_hyj from jxc_goods where g_sn='A'"),
+                 QString("6.5/6.5/5.5/17/121"));
     }
 
     // --- the quick goods add ---
