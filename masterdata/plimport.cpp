@@ -3,6 +3,7 @@
 #include "core/apppaths.h"
 #include "core/db.h"
 #include "core/transaction.h"
+#include "platform/numberinput.h"
 #include "platform/rowset.h"
 
 namespace plimport {
@@ -18,12 +19,14 @@ Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty)
     if (qty.isEmpty()) {
         fail("数量不能为空");
     } else {
-        bool ok = false;
-        const double n = qty.toDouble(&ok);
-        // A quantity that is no number cannot be imported; the rows after it are still read.
-        if (!ok)
+        // A quantity that is no number ("inf" and "nan" included) or beyond what a
+        // column holds cannot be imported; the rows after it are still read.
+        const numberinput::Parsed n = numberinput::parse(qty);
+        if (n.verdict == numberinput::Verdict::OutOfRange)
+            fail("数量超出允许的范围");
+        else if (!n.ok())
             fail("数量必须是数字");
-        else if (n <= 0)
+        else if (n.value <= 0)
             fail("数量不能为零或负数");
     }
     return s;
@@ -53,10 +56,9 @@ Counts readSheet(const QString &path, const QString &kit, const QString &operato
         const Status s = checkRow(kit, sn, qty);
         if (s.code != 0)
             ++c.failed;
-        bool ok = false;
-        const double n = qty.toDouble(&ok);
+        const std::optional<double> n = numberinput::number(qty);
         // The basket's quantity is a number column: an empty or unreadable cell stays NULL.
-        insert.exec({sn.left(32), ok ? QVariant(n) : QVariant(), s.code, s.note, operatorName});
+        insert.exec({sn.left(32), n ? QVariant(*n) : QVariant(), s.code, s.note, operatorName});
     }
     t.commit();
     return c;

@@ -87,6 +87,10 @@ private slots:
         QTest::newRow("negative") << "P1" << "-1" << "数量不能为零或负数";
         QTest::newRow("listed already") << "P3" << "1" << "该配料已存在";
         QTest::newRow("no number") << "P1" << "abc" << "数量必须是数字";
+        QTest::newRow("infinite") << "P1" << "inf" << "数量必须是数字";
+        QTest::newRow("not a number") << "P1" << "nan" << "数量必须是数字";
+        QTest::newRow("overflowing") << "P1" << "1e999" << "数量超出允许的范围";
+        QTest::newRow("beyond the column") << "P1" << "1e30" << "数量超出允许的范围";
         QTest::newRow("unknown and empty: the last check wins") << "NOPE" << QString() << "数量不能为空";
     }
     void rowStatuses()
