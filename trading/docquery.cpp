@@ -196,9 +196,11 @@ Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     const PartyTable p = partyTable(k);
     Sql s;
     s.params = {rowOf(k).ledgerFlag};
-    // Profit and its rate in percent of the amount (0 where the amount is 0).
-    const QString profit = rowOf(k).profit ? QStringLiteral(",a.gl_lr as lr,CASE WHEN a.gl_zje<>0 THEN "
-                                                            "a.gl_lr*100.00/a.gl_zje ELSE 0 END as lrl")
+    // Profit and its rate in percent of the amount (0 where the amount is 0). The
+    // discount line has no cost: its whole amount is profit (older rows carry none).
+    const QString lr = QStringLiteral("(CASE WHEN a.g_sn='00000000' THEN a.gl_zje ELSE a.gl_lr END)");
+    const QString profit = rowOf(k).profit ? QStringLiteral(",%1 as lr,CASE WHEN a.gl_zje<>0 THEN "
+                                                            "%1*100.00/a.gl_zje ELSE 0 END as lrl").arg(lr)
                                            : QString();
     // The ledger holds the party's code in ghs_sn whatever the party.
     s.text = QStringLiteral("select a.*%1%2 from jxc_goodslist a,%3 b where a.gl_flag=? and a.ghs_sn=b.%4 and a.gl_djh<>''")
