@@ -7,6 +7,7 @@
 
 #include "core/apppaths.h"
 #include "core/db.h"
+#include "core/discount.h"
 #include "core/listquery.h"
 #include "core/modidate.h"
 #include "core/session.h"
@@ -294,9 +295,13 @@ void TestSpxsAudit::receivedAndSettlement_data()
     QTest::addColumn<QString>("discountLine");   // its amount, empty for none
     QTest::addColumn<double>("goodsLines");      // the sold lines' total
     QTest::addColumn<double>("owed");            // 单据表's 欠款金额
-    QTest::newRow("by payment, discount goods") << "1" << 0 << "100/95/5/0" << "-5" << 100.0 << 0.0;
-    QTest::newRow("by payment, spread") << "0" << 0 << "95/95/0/0" << "" << 95.0 << 0.0;
-    QTest::newRow("remainder owed") << "1" << 1 << "100/95/0/1" << "" << 100.0 << 5.0;
+    QTest::addColumn<bool>("savedDiscounted");   // saved by the amount received with a discount line of -5
+    QTest::newRow("by payment, discount goods") << "1" << 0 << "100/95/5/0" << "-5" << 100.0 << 0.0 << false;
+    QTest::newRow("by payment, spread") << "0" << 0 << "100/95/5/0" << "" << 95.0 << 0.0 << false;
+    QTest::newRow("remainder owed") << "1" << 1 << "100/95/0/1" << "" << 100.0 << 5.0 << false;
+    // The save's discount line goes with the settlement it was made for: the 5 is owed
+    // once, not also given up on the lines.
+    QTest::newRow("saved discounted, then remainder owed") << "1" << 1 << "100/95/0/1" << "" << 100.0 << 5.0 << true;
 }
 
 void TestSpxsAudit::receivedAndSettlement()
@@ -307,7 +312,14 @@ void TestSpxsAudit::receivedAndSettlement()
     QFETCH(QString, discountLine);
     QFETCH(double, goodsLines);
     QFETCH(double, owed);
+    QFETCH(bool, savedDiscounted);
     SysPara.cs_xsjgts = xsjgts;
+    if (savedDiscounted) {
+        db::runSql(QStringLiteral("update jxc_lsxsd set ls_sfje=95,ls_jsfs=0 where gl_djh=?"), {xs});
+        allocXsDiscount(xs, 95);
+        QCOMPARE(value(QStringLiteral("select ls_zje from jxc_lsxssp where gl_djh=? and g_sn='00000000'"), {xs}),
+                 QStringLiteral("-5"));
+    }
     auditInDialog(95, jsfs);
     p->auditSelected();
     QVERIFY(posted());
@@ -316,8 +328,11 @@ void TestSpxsAudit::receivedAndSettlement()
     QCOMPARE(value(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=? and g_sn<>'00000000'"), {xs})
                  .toDouble(),
              goodsLines);
-    // The receivable row carries the amount due and received.
+    // The receivable row carries the amount due and received; the stock ledger what the
+    // lines hold.
     QCOMPARE(value(QStringLiteral("select k_sfje from jxc_ysyfk where gl_djh=?"), {xs}).toDouble(), 95.0);
+    QCOMPARE(value(QStringLiteral("select sum(gl_zje) from jxc_goodslist where gl_djh=?"), {xs}).toDouble(),
+             value(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {xs}).toDouble());
     w->cxPage()->setCurrentIndex(2);
     QCOMPARE(column(q->djbQuery(), QStringLiteral("djh")), QStringList{xs});
     QCOMPARE(q->djbQuery()->rows().number(0, QStringLiteral("wfje")), owed);
