@@ -383,10 +383,11 @@ Sql marginSummarySql(const QDate &start, const QDate &end, const QString &key, c
         s.text += QStringLiteral(" and ghs_sn=?");
         s.params << customerSn;
     }
-    // The discount goods stays in: its rows are part of the sales and the profit.
+    // The discount goods (kept out of the goods lists) stays in: its rows are part of
+    // the sales and the profit.
     s.text += QStringLiteral(" group by g_sn,ghs_sn) d "
                              "where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn "
-                             "and a.g_jy=0");
+                             "and (a.g_jy=0 or a.g_sn='00000000')");
     if (!classSn.isEmpty()) {
         s.text += QStringLiteral(" and b.gc_sn=?");
         s.params << classSn;

@@ -13,6 +13,7 @@
 #include "trading/tradeentry.h"
 
 #include <QRandomGenerator>
+#include <cmath>
 #include <QtTest>
 
 using namespace stockfixture;
