@@ -82,7 +82,8 @@ void spread(QVector<Line> &lines, double discount)
         for (const Line &l : lines)
             total += l.amount;
         for (Line &l : lines) {
-            l.cut = six(l.amount * discount / total);
+            // Lines of nothing at all: the first carries the whole difference.
+            l.cut = total > 0 ? six(l.amount * discount / total) : 0.0;
             giving << &l;
         }
     } else {
