@@ -333,7 +333,6 @@ int post(const QString &kind, const QString &number)
     return n;
 }
 
-
 // The header set audited; exactly one row that is still pending, else nothing.
 bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h, const AuditValues &v)
 {

@@ -93,13 +93,25 @@ double roundHalfAway(double value, int places)
     if (!std::isfinite(value) || places < 0)
         return value;
     // Round the decimal the value reads as, not its binary neighbour: 1.005 is stored
-    // as 1.00499999…, and a shop expects 1.01. The shortest text that reads back as the
-    // same double is that decimal; round its digits, then read the result back.
-    char buf[512];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    // as 1.00499999…, and a shop expects 1.01. That decimal is the value to 15
+    // significant digits, which is also what each backend's SQL rounds (SQLite's
+    // round(), PostgreSQL's cast of a double to NUMERIC), so C++ and SQL agree even on
+    // a computed 1.005 * 3.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     if (res.ec != std::errc())
         return value;
-    std::string digits(buf, res.ptr);
+    const std::string sci(buf, res.ptr);
+    const auto e = sci.find('e');
+    std::string mantissa = sci.substr(0, e);
+    mantissa.erase(mantissa.find('.'), 1);   // 15 digits
+    const int exponent = std::stoi(sci.substr(e + 1));
+    if (exponent + 1 >= static_cast<int>(mantissa.size()))
+        return value;   // no decimals at this precision
+    std::string digits = exponent + 1 <= 0
+                             ? "0." + std::string(static_cast<size_t>(-(exponent + 1)), '0') + mantissa
+                             : mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+                                   mantissa.substr(static_cast<size_t>(exponent + 1));
     const auto point = digits.find('.');
     if (point == std::string::npos || digits.size() - point - 1 <= static_cast<size_t>(places))
         return value;

@@ -12,7 +12,7 @@ namespace displayformat {
 QString formatNumber(double value, const QString &pattern);
 // Decimal places a pattern shows (of its positive section).
 int decimalsOf(const QString &pattern);
-// Half away from zero on the decimal the value reads as (its shortest exact text), so
+// Half away from zero on the decimal the value reads as (to 15 significant digits), so
 // 1.005 gives 1.01 and -1.005 gives -1.01; the same figures as dialect::round in SQL.
 double roundHalfAway(double value, int places);
 
