@@ -6,6 +6,7 @@
 // goodsmodify::modifyGoods (one transaction, the number rename included). After a save
 // seleMode holds the number as saved, so the catalogue finds the goods again.
 
+#include "masterdata/goodsentry.h"
 #include "masterdata/spxxgl_add.h"
 
 class TF_Spxxgl_Modi : public TF_Spxxgl_Add
