@@ -1,5 +1,7 @@
 #include "tests/common/xlsxfixture.h"
 
+#include <cmath>
+
 #include <QFile>
 #include <QtEndian>
 #include <minizip/zip.h>
@@ -97,8 +99,9 @@ bool writeRows(const QString &path, const QList<QStringList> &rows)
             if (t.isEmpty())
                 continue;
             const QByteArray ref = columnName(c) + QByteArray::number(r + 1);
+            // "inf" and "nan" read as numbers to toDouble, but a spreadsheet holds them as text.
             bool number = false;
-            t.toDouble(&number);
+            number = std::isfinite(t.toDouble(&number)) && number;
             data += number ? "<c r=\"" + ref + "\"><v>" + t.toUtf8() + "</v></c>"
                            : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>";
         }

@@ -31,7 +31,7 @@ bool write(const QString &path, const QList<Part> &parts);
 // package that lies about it would.
 void setDeclaredSize(QByteArray &zip, const QString &part, quint32 size);
 // A one-sheet workbook of the given rows (the first is the heading row): a cell that
-// reads as a number is written as one, an empty text leaves the cell out. False when the
+// reads as a finite number is written as one, an empty text leaves the cell out. False when the
 // file cannot be written.
 bool writeRows(const QString &path, const QList<QStringList> &rows);
 

@@ -396,7 +396,7 @@ private slots:
             QVERIFY(m->tsplb()->text().isEmpty());
             QCOMPARE(m->grid()->rowCount(), 7);
             m->rHzbClick();
-            QCOMPARE(m->summaryGrid()->rowCount(), 3);
+            QCOMPARE(m->summaryGrid()->rowCount(), 4);   // the discount goods among them
         });
         w->exec();
     }

@@ -295,8 +295,8 @@ void TestLineImport::cellsThatAreNoFigures_data()
         // Each fits, the amount they make does not.
         QTest::addRow("%s amount too large", k) << kind << "1e12" << "1e11" << "数量" << big;
     }
-    // The count posts its difference at the goods' prices (10 and 8).
-    QTest::newRow("counts difference too large") << 2 << "" << "1e21" << "数量" << big;
+    // The count posts its difference at the goods' cost (8).
+    QTest::newRow("counts difference too large") << 2 << "" << "2e21" << "数量" << big;
 }
 
 void TestLineImport::cellsThatAreNoFigures()
