@@ -350,8 +350,10 @@ Sql marginDetailSql(const QDate &start, const QDate &end, const QString &key, co
                     const QString &classSn)
 {
     Sql s;
-    s.text = QStringLiteral("select a.*,a.gl_cbj as gl_cbdj,") + discountAtNoCost(QStringLiteral("a."), QStringLiteral("gl_zcb"), QStringLiteral("0")) +
-             QStringLiteral(" as glcbj,") + discountAtNoCost(QStringLiteral("a."), QStringLiteral("gl_lr"), QStringLiteral("a.gl_zje")) +
+    const QString a = QStringLiteral("a.");
+    s.text = QStringLiteral("select a.*,a.gl_cbj as gl_cbdj,") +
+             discountAtNoCost(a, QStringLiteral("gl_zcb"), QStringLiteral("0")) + QStringLiteral(" as glcbj,") +
+             discountAtNoCost(a, QStringLiteral("gl_lr"), QStringLiteral("a.gl_zje")) +
              QStringLiteral(" as xslr,c.gc_name "
                             "from jxc_goodslist a,jxc_goods b,jxc_goodsclass c "
                             "where a.g_sn=b.g_sn and b.gc_sn=c.gc_sn and a.gl_djh<>'' and ")
@@ -374,7 +376,8 @@ Sql marginSummarySql(const QDate &start, const QDate &end, const QString &key, c
     Sql s;
     s.text = QStringLiteral("select a.g_name,b.gc_name,a.dw_name,a.gg_name,a.color_name,c.kh_name,c.kh_address,d.* "
                             "from jxc_goods a,jxc_goodsclass b,jxc_khxx c,"
-                            "(select g_sn,ghs_sn,sum(") + discountAtNoCost(QString(), QStringLiteral("gl_zcb"), QStringLiteral("0")) +
+                            "(select g_sn,ghs_sn,sum(") +
+             discountAtNoCost(QString(), QStringLiteral("gl_zcb"), QStringLiteral("0")) +
              QStringLiteral(") as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,sum(") +
              discountAtNoCost(QString(), QStringLiteral("gl_lr"), QStringLiteral("gl_zje")) +
              QStringLiteral(") as zlr from jxc_goodslist where ")
