@@ -48,11 +48,31 @@ QString castText(const QString &expr)
     return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
 }
 
+QString likeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+
 QString likeCi(const QString &expr)
 {
-    return isPg() ? QStringLiteral("CAST(%1 AS TEXT) ILIKE ?").arg(expr)
-                  : QStringLiteral("%1 LIKE ?").arg(expr);
+    return (isPg() ? QStringLiteral("CAST(%1 AS TEXT) ILIKE ?").arg(expr) : QStringLiteral("%1 LIKE ?").arg(expr)) +
+           likeEscape();
 }
+
+namespace {
+QString escapedKey(const QString &key)
+{
+    QString out;
+    out.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
+QString containsPattern(const QString &key) { return QLatin1Char('%') + escapedKey(key) + QLatin1Char('%'); }
+
+QString prefixPattern(const QString &key) { return escapedKey(key) + QLatin1Char('%'); }
 
 QString round(const QString &expr, int places)
 {

@@ -29,8 +29,16 @@ QString limit(int n);
 QString concat(const QStringList &parts);
 // An expression as text.
 QString castText(const QString &expr);
-// A case-insensitive LIKE of expr against the next bound parameter.
+// A case-insensitive LIKE of expr against the next bound parameter, with the backslash as
+// its escape character (see containsPattern).
 QString likeCi(const QString &expr);
+// The escape clause every LIKE against a pattern built from a key carries: the server
+// escapes with a backslash by default and SQLite not at all, so both are told the same.
+QString likeEscape();   // " ESCAPE '\'"
+// The pattern that finds key anywhere in a text, and the one for a text beginning with it:
+// a typed % or _ (or backslash) matches only itself.
+QString containsPattern(const QString &key);
+QString prefixPattern(const QString &key);
 // round(expr, places) half away from zero on both backends.
 QString round(const QString &expr, int places);
 // 1 when expr is text that reads as a number, else 0.

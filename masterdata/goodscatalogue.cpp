@@ -168,7 +168,7 @@ PriceTagRows allPriceTagSql(const QString &company, const QString &searchText, c
     PriceTagRows r{priceTagHead() + QStringLiteral(" and a.g_sn<>'00000000'"), {company}};
     const QString t = searchText.trimmed();
     if (!t.isEmpty()) {
-        const QString p = QLatin1Char('%') + t + QLatin1Char('%');
+        const QString p = dialect::containsPattern(t);
         QStringList likes;
         for (const char *c : {"a.g_name", "a.g_sn", "a.g_jm", "a.gg_name"})
             likes << dialect::likeCi(QString::fromLatin1(c));

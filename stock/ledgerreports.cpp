@@ -20,7 +20,7 @@ QString keyCondition(const QString &goods, const QString &key, QVariantList *par
     QStringList any;
     for (const char *c : {"g_sn", "g_jm", "g_name", "gg_name"}) {
         any << dialect::likeCi(goods + QLatin1Char('.') + QLatin1String(c));
-        *params << QLatin1Char('%') + key + QLatin1Char('%');
+        *params << dialect::containsPattern(key);
     }
     return QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }

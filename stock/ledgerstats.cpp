@@ -236,7 +236,7 @@ QString keyCondition(const QString &key, std::initializer_list<const char *> col
     QStringList any;
     for (const char *col : columns) {
         any << dialect::likeCi(table + QLatin1String(col));
-        *params << QLatin1Char('%') + key + QLatin1Char('%');
+        *params << dialect::containsPattern(key);
     }
     return QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }

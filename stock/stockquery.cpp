@@ -26,7 +26,7 @@ Sql stockListSql(const StockFilter &f)
         QStringList any;
         for (const char *c : {"g_sn", "g_name", "g_jm", "gg_name", "dw_name", "color_name", "g_sptm"}) {
             any << dialect::likeCi(QStringLiteral("a.") + QLatin1String(c));
-            s.params << QLatin1Char('%') + f.key + QLatin1Char('%');
+            s.params << dialect::containsPattern(f.key);
         }
         s.text += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
@@ -76,7 +76,7 @@ Sql alarmSql(const QString &key)
     QStringList any;
     for (const char *c : {"g_sn", "g_name", "g_jm", "gg_name"}) {
         any << dialect::likeCi(QLatin1String(c));
-        s.params << QLatin1Char('%') + key + QLatin1Char('%');
+        s.params << dialect::containsPattern(key);
     }
     s.text += any.join(QStringLiteral(" or ")) + QStringLiteral(") order by g_kc,g_sn");
     return s;

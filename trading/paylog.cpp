@@ -15,7 +15,7 @@ Sql searchSql(const QDate &from, const QDate &to, const QString &key, Wallet wal
     if (!key.isEmpty()) {
         s.text += QStringLiteral(" and (") + dialect::likeCi(QStringLiteral("gl_djh")) + QStringLiteral(" or ") +
                   dialect::likeCi(QStringLiteral("a_name")) + QStringLiteral(") ");
-        const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');
+        const QString pattern = dialect::containsPattern(key);
         s.params << pattern << pattern;
     }
     if (wallet == Wallet::WeChat) {
