@@ -1,6 +1,7 @@
 #include "core/dialect.h"
 
 #include "core/db.h"
+#include "core/textutil.h"
 
 namespace dialect {
 
@@ -73,6 +74,20 @@ QString escapedKey(const QString &key)
 QString containsPattern(const QString &key) { return QLatin1Char('%') + escapedKey(key) + QLatin1Char('%'); }
 
 QString prefixPattern(const QString &key) { return escapedKey(key) + QLatin1Char('%'); }
+
+QString containsAny(const QStringList &columns, const QString &key, QVariantList *params)
+{
+    QStringList forms = textutil::storedForms(key);
+    if (forms.isEmpty())
+        forms << QString();
+    QStringList any;
+    for (const QString &form : forms)
+        for (const QString &c : columns) {
+            any << likeCi(c);
+            *params << containsPattern(form);
+        }
+    return QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
 
 QString round(const QString &expr, int places)
 {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace dialect {
 
@@ -39,6 +40,10 @@ QString likeEscape();   // " ESCAPE '\'"
 // a typed % or _ (or backslash) matches only itself.
 QString containsPattern(const QString &key);
 QString prefixPattern(const QString &key);
+// "(c1 LIKE ? OR c2 LIKE ? …)", case-insensitive, over every column and every form the key
+// may be stored in (textutil::storedForms), each pattern appended to params; an empty key
+// gives one "%%" per column, which every row holds.
+QString containsAny(const QStringList &columns, const QString &key, QVariantList *params);
 // round(expr, places) half away from zero on both backends.
 QString round(const QString &expr, int places);
 // 1 when expr is text that reads as a number, else 0.

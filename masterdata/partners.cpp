@@ -110,20 +110,10 @@ const QStringList &quickSearchColumns(Kind kind)
     return kind == Kind::Customer ? kh : ghs;
 }
 
-namespace {
-// The forms a typed key may be stored in: names, contacts, telephones and zones go through
-// safeText2, an added partner's address is kept as typed, and a renamed type's name
-// through safeText. Looking for every form finds what was typed, whichever way it went in.
-QStringList storedForms(const QString &typed)
-{
-    return {typed, textutil::safeText2(typed), textutil::safeText(typed)};
-}
-} // namespace
-
 RowFilter quickSearchFilter(Kind kind, const QString &typed)
 {
     RowFilter f;
-    f.addAnyContains(quickSearchColumns(kind), storedForms(typed.trimmed()));
+    f.addAnyContains(quickSearchColumns(kind), textutil::storedForms(typed.trimmed()));
     return f;
 }
 
@@ -132,10 +122,11 @@ RowFilter searchFilter(Kind kind, const QStringList &texts)
     const QStringList columns{col(kind, "_name"), col(kind, "_lxr"), col(kind, "_tele"),
                               col(kind, "_address"), spec(kind).typeColumn, QStringLiteral("z_name")};
     // Every text given must hold: one group per text, each holding when its column
-    // contains one of the text's stored forms.
+    // contains one of the text's stored forms (names through safeText2, an added partner's
+    // address as typed, a renamed type through safeText).
     RowFilter f;
     for (int i = 0; i < columns.size() && i < texts.size(); ++i)
-        f.addAnyContains({columns.at(i)}, storedForms(texts.at(i).trimmed()));
+        f.addAnyContains({columns.at(i)}, textutil::storedForms(texts.at(i).trimmed()));
     return f;
 }
 

@@ -10,6 +10,12 @@ namespace trading::query {
 namespace {
 
 QString like(const QString &s) { return dialect::containsPattern(s); }
+// The goods key over number, name and initials, in each form it may be stored in.
+QString goodsKey(const QString &alias, const QString &key, QVariantList *params)
+{
+    return dialect::containsAny({alias + QStringLiteral("g_sn"), alias + QStringLiteral("g_name"), alias + QStringLiteral("g_jm")},
+                                key, params);
+}
 bool allDepartments(const PartyFilter &f) { return f.code.isEmpty() || f.code == QLatin1String("-1"); }
 
 void byDepartment(Sql &s, const PartyFilter &f, const char *column)
@@ -54,18 +60,17 @@ Sql bmlyHzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const
                  .arg(flagOf(k));
     s.params = {period::startValue(from), period::endValue(to)};
     byDepartment(s, f, "b.de_sn");
-    s.text += QStringLiteral(" and (a.g_sn like ? escape '\\' or a.g_name like ? escape '\\' or a.g_jm like ? escape '\\') order by b.de_sn,a.g_sn");
-    s.params << like(f.key) << like(f.key) << like(f.key);
+    s.text += QStringLiteral(" and ") + goodsKey(QStringLiteral("a."), f.key, &s.params) +
+              QStringLiteral(" order by b.de_sn,a.g_sn");
     return s;
 }
 
 Sql bmlyMxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
-    s.text = QStringLiteral("select * from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=?"
-                            " and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')");
-    s.params = {k.prefix.toLower(), period::startValue(from), period::endValue(to), like(f.key), like(f.key),
-                like(f.key)};
+    s.text = QStringLiteral("select * from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=? and ");
+    s.params = {k.prefix.toLower(), period::startValue(from), period::endValue(to)};
+    s.text += goodsKey(QString(), f.key, &s.params);
     byDepartment(s, f, "ghs_sn");
     s.text += QStringLiteral(" order by id desc");
     return s;

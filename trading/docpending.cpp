@@ -88,7 +88,9 @@ QString partyKey(const QString &text)
     if (t == u"全部供货商" || t == u"当前供货商" || t == u"全部客户"
         || t == u"当前客户")
         return QString();
-    return textutil::safeText(t);
+    // Party names and initials are stored through safeText2: the key takes that form, so a
+    // name with "-" or brackets is found.
+    return textutil::safeText2(t);
 }
 
 QString listSql(const DocWindowKind &k)

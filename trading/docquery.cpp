@@ -659,7 +659,7 @@ trading::query::PartyFilter DocQuery::partyFilter() const
 {
     if (m_dept)
         return {m_dept->currentText(), getComboCode(m_dept, m_dept->currentIndex()),
-                textutil::safeText(m_key->text().trimmed())};
+                m_key->text().trimmed()};
     return {m_party->text(), m_partyCode, QString()};
 }
 

@@ -53,13 +53,16 @@ Sql djbSql(const QDate &from, const QDate &to, const QString &key)
 
 Sql mxbSql(const QDate &from, const QDate &to, const QString &key)
 {
-    const QString k = like(key);
+    // Goods numbers and names are stored as typed: the key is looked for in each form.
+    QVariantList params{period::startValue(from), period::endValue(to)};
+    const QString goods = dialect::containsAny({QStringLiteral("b.g_sn"), QStringLiteral("b.g_jm"), QStringLiteral("b.g_name")},
+                                               key.trimmed(), &params);
     return {QString::fromLatin1(kLineSelect) +
                 QStringLiteral(",c.pd_rq,c.pd_checker,c.pd_chkrq from jxc_kcpdsp a,jxc_goods b,jxc_kcpd c"
                                " where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn and c.pd_status=1 and c.pd_rq>=?"
-                               " and c.pd_rq<=? and (b.g_sn like ? escape '\\' or b.g_jm like ? escape '\\' or b.g_name like ? escape '\\')"
-                               " order by a.gl_djh desc,a.id"),
-            {period::startValue(from), period::endValue(to), k, k, k}};
+                               " and c.pd_rq<=? and ") +
+                goods + QStringLiteral(" order by a.gl_djh desc,a.id"),
+            params};
 }
 
 void addListColumns(DataGrid *g, bool audited)

@@ -101,6 +101,33 @@ private slots:
         QCOMPARE(rows.text(0, 0), found);
     }
 
+    // A key is looked for in each form it may be stored in: as typed, through safeText2
+    // ("." becomes full-width, "-" stays) and through safeText ("-" becomes full-width too).
+    void containsAnyFindsEveryStoredForm_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("number as typed") << "A-0" << "A-003";
+        QTest::newRow("name through safeText2") << "P1.5" << "P1．5-x";
+        QTest::newRow("note through safeText") << "5-x" << "P1．5-x,备注5－x";
+        QTest::newRow("empty key: every row") << "" << "A-003,P1．5-x,备注5－x";
+    }
+    void containsAnyFindsEveryStoredForm()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, found);
+        for (const char *v : {"A-003", "P1．5-x", "备注5－x"})
+            db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {QString::fromUtf8(v)});
+        QVariantList params;
+        const QString cond = dialect::containsAny({QStringLiteral("t_name")}, key, &params);
+        const RowSet rows =
+            db::readRows(QStringLiteral("select t_name from t_val where ") + cond + QStringLiteral(" order by id"), params);
+        QStringList got;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            got << rows.text(r, 0);
+        QCOMPARE(got.join(QLatin1Char(',')), found);
+    }
+
     void emptyTextIsNotNull()
     {
         db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {QString()});
