@@ -475,14 +475,13 @@ private slots:
     }
 
     // Names are stored through safeText2, which keeps "-" and brackets: the key keeps them
-    // too, and a typed % or _ matches only itself.
+    // too, and a typed _ matches only itself (the field refuses %).
     void searchFindsSignsInNames_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("minus") << "收银-A" << QStringList{"收银-A"};
         QTest::newRow("brackets") << "(夜)" << QStringList{"收银(夜)"};
-        QTest::newRow("percent") << "%" << QStringList{};
         QTest::newRow("underscore") << "_" << QStringList{};
     }
     void searchFindsSignsInNames()
