@@ -1,6 +1,7 @@
 #include "core/dialect.h"
 
 #include "core/db.h"
+#include "core/textutil.h"
 
 namespace dialect {
 
@@ -48,10 +49,44 @@ QString castText(const QString &expr)
     return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
 }
 
+QString likeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+
 QString likeCi(const QString &expr)
 {
-    return isPg() ? QStringLiteral("CAST(%1 AS TEXT) ILIKE ?").arg(expr)
-                  : QStringLiteral("%1 LIKE ?").arg(expr);
+    return (isPg() ? QStringLiteral("CAST(%1 AS TEXT) ILIKE ?").arg(expr) : QStringLiteral("%1 LIKE ?").arg(expr)) +
+           likeEscape();
+}
+
+namespace {
+QString escapedKey(const QString &key)
+{
+    QString out;
+    out.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
+QString containsPattern(const QString &key) { return QLatin1Char('%') + escapedKey(key) + QLatin1Char('%'); }
+
+QString prefixPattern(const QString &key) { return escapedKey(key) + QLatin1Char('%'); }
+
+QString containsAny(const QStringList &columns, const QString &key, QVariantList *params)
+{
+    QStringList forms = textutil::storedForms(key);
+    if (forms.isEmpty())
+        forms << QString();
+    QStringList any;
+    for (const QString &form : forms)
+        for (const QString &c : columns) {
+            any << likeCi(c);
+            *params << containsPattern(form);
+        }
+    return QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 QString round(const QString &expr, int places)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace dialect {
 
@@ -29,8 +30,20 @@ QString limit(int n);
 QString concat(const QStringList &parts);
 // An expression as text.
 QString castText(const QString &expr);
-// A case-insensitive LIKE of expr against the next bound parameter.
+// A case-insensitive LIKE of expr against the next bound parameter, with the backslash as
+// its escape character (see containsPattern).
 QString likeCi(const QString &expr);
+// The escape clause every LIKE against a pattern built from a key carries: the server
+// escapes with a backslash by default and SQLite not at all, so both are told the same.
+QString likeEscape();   // " ESCAPE '\'"
+// The pattern that finds key anywhere in a text, and the one for a text beginning with it:
+// a typed % or _ (or backslash) matches only itself.
+QString containsPattern(const QString &key);
+QString prefixPattern(const QString &key);
+// "(c1 LIKE ? OR c2 LIKE ? …)", case-insensitive, over every column and every form the key
+// may be stored in (textutil::storedForms), each pattern appended to params; an empty key
+// gives one "%%" per column, which every row holds.
+QString containsAny(const QStringList &columns, const QString &key, QVariantList *params);
 // round(expr, places) half away from zero on both backends.
 QString round(const QString &expr, int places);
 // 1 when expr is text that reads as a number, else 0.

@@ -48,6 +48,15 @@ QString sanitise(QString text, bool forNames)
 QString safeText(const QString &text) { return sanitise(text, false); }
 QString safeText2(const QString &text) { return sanitise(text, true); }
 
+QStringList storedForms(const QString &typed)
+{
+    QStringList out;
+    for (const QString &form : {typed, safeText2(typed), safeText(typed)})
+        if (!form.isEmpty() && !out.contains(form))
+            out << form;
+    return out;
+}
+
 bool strToBool(const QString &text)
 {
     return !(text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("False"));

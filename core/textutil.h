@@ -3,6 +3,7 @@
 // parameter texts and the n-th occurrence search of the pickers.
 
 #include <QString>
+#include <QStringList>
 
 namespace textutil {
 
@@ -12,6 +13,12 @@ namespace textutil {
 QString safeText(const QString &text);
 // The same, but ( ) + - / survive: for stored names, passwords, company data, addresses.
 QString safeText2(const QString &text);
+
+// The forms a typed search key may be stored in: as typed (goods numbers, imports, an
+// added partner's address), through safeText2 (names, telephones, zones) and through
+// safeText (notes, a renamed customer type); repeats dropped, none for an empty key. A
+// search looks for each form, so what was typed is found whichever way it was stored.
+QStringList storedForms(const QString &typed);
 
 // No for empty text, "0" and "False" (exactly so); yes for anything else, "false" too.
 bool strToBool(const QString &text);

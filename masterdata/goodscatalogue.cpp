@@ -5,6 +5,7 @@
 #include "core/dialect.h"
 #include "core/textutil.h"
 #include "core/transaction.h"
+#include "masterdata/goodsentry.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,17 +74,50 @@ QString deleteRefusal(const QString &documentNumber)
     return QStringLiteral("该商品已发生过业务，单据号：") + documentNumber + QStringLiteral(" 不能删除！");
 }
 
-void deleteGoods(const QString &goodsSn)
+QString kitUsingGoods(const QString &goodsSn)
 {
+    return db::getSqlValue(QStringLiteral("select g_sn from jxc_plxx where pl_gsn=? and g_sn<>? order by id LIMIT 1"),
+                           {goodsSn, goodsSn});
+}
+
+QString componentRefusal(const QString &kit)
+{
+    if (kit == goodsentry::placeholderSn)
+        return QStringLiteral("该商品是正在录入的组合商品的配料，不能删除！");
+    return QStringLiteral("该商品是组合商品") + kit + QStringLiteral("的配料，不能删除！");
+}
+
+QString goodsDeleteRefusal(const QString &goodsSn)
+{
+    const QString used = documentUsingGoods(goodsSn);
+    if (!used.isEmpty())
+        return deleteRefusal(used);
+    const QString kit = kitUsingGoods(goodsSn);
+    if (!kit.isEmpty())
+        return componentRefusal(kit);
+    return QString();
+}
+
+QString deleteGoods(const QString &goodsSn)
+{
+    // Numbers are handed out again, so every row keyed by this one goes with it: its own
+    // component list, the opening stock, units, barcodes, quotes and queued labels. A later
+    // goods given the number starts with none of them.
     static const char *const tables[] = {"jxc_plxx", "jxc_goodslist", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj",
-                                         "jxc_goods"};
+                                         "jxc_tm",   "jxc_goods"};
     Transaction t;
+    // Checked again inside the transaction: another workstation may have used the goods
+    // since the window asked.
+    const QString refusal = goodsDeleteRefusal(goodsSn);
+    if (!refusal.isEmpty())
+        return refusal;
     for (const char *table : tables)
         db::runSql(QStringLiteral("delete from ") + QString::fromLatin1(table) + QStringLiteral(" where g_sn=?"), {goodsSn});
     t.commit();
     // A later goods given the same number must not show this one's photo.
     if (!goodsSn.isEmpty())
         removePhoto(goodsSn);
+    return QString();
 }
 
 void setGoodsDisabled(qint64 id, bool disabled)
@@ -134,7 +168,7 @@ PriceTagRows allPriceTagSql(const QString &company, const QString &searchText, c
     PriceTagRows r{priceTagHead() + QStringLiteral(" and a.g_sn<>'00000000'"), {company}};
     const QString t = searchText.trimmed();
     if (!t.isEmpty()) {
-        const QString p = QLatin1Char('%') + t + QLatin1Char('%');
+        const QString p = dialect::containsPattern(t);
         QStringList likes;
         for (const char *c : {"a.g_name", "a.g_sn", "a.g_jm", "a.gg_name"})
             likes << dialect::likeCi(QString::fromLatin1(c));

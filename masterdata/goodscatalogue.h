@@ -31,10 +31,17 @@ QString searchKey(const QString &typed);
 QString documentUsingGoods(const QString &goodsSn);
 // The refusal for a used goods: "该商品已发生过业务，单据号：" + number + " 不能删除！".
 QString deleteRefusal(const QString &documentNumber);
+// The kit (another goods, or "-1" for a kit still being entered) that lists the goods as a
+// component, "" when none does; and the refusal naming it.
+QString kitUsingGoods(const QString &goodsSn);
+QString componentRefusal(const QString &kit);
+// Why the goods may not be deleted (a document first, then a kit), "" when it may.
+QString goodsDeleteRefusal(const QString &goodsSn);
 // Deletes a free goods with everything that hangs on its number: its component list, its
-// ledger rows (the opening stock), auxiliary units, extra barcodes, customer quotes (one
-// transaction) and its photo file.
-void deleteGoods(const QString &goodsSn);
+// ledger rows (the opening stock), auxiliary units, extra barcodes, customer quotes,
+// queued labels (one transaction) and its photo file. Checks goodsDeleteRefusal again in
+// the same transaction and returns it when the goods may not go (nothing changed), else "".
+QString deleteGoods(const QString &goodsSn);
 
 void setGoodsDisabled(qint64 id, bool disabled);
 

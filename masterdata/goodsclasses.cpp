@@ -89,7 +89,7 @@ void deleteClassTree(int cid)
 
 QString findClassName(const QString &text)
 {
-    const QString pattern = text + QLatin1Char('%');
+    const QString pattern = dialect::prefixPattern(text);
     return db::getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where (") + dialect::likeCi(QStringLiteral("gc_jm")) +
                                QStringLiteral(" or ") + dialect::likeCi(QStringLiteral("gc_name")) +
                                QStringLiteral(") and gc_pid<>0 order by id LIMIT 1"),

@@ -141,7 +141,7 @@ void PartnerListWindow::reopen(qint64 id)
 
 void PartnerListWindow::searchKeys()
 {
-    ui->cxGrid->setSearch(partners::quickSearchColumns(m_kind), textutil::safeText(ui->tkey->text().trimmed()));
+    ui->cxGrid->setFilter(partners::quickSearchFilter(m_kind, ui->tkey->text()));
     if (ui->cxGrid->currentRow() < 0 && ui->cxGrid->rowCount() > 0)
         ui->cxGrid->setCurrentRow(0);
 }
@@ -197,7 +197,9 @@ void PartnerListWindow::btn_DeleClick()
     }
     if (!msg::askYesNo(partners::spec(m_kind).deleteQuestion, this))
         return;
-    partners::deletePartner(m_kind, sn);
+    const QString late = partners::deletePartner(m_kind, sn);
+    if (!late.isEmpty())
+        msg::showInfo(late, this);
     reopen(0);
 }
 

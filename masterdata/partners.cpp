@@ -110,20 +110,23 @@ const QStringList &quickSearchColumns(Kind kind)
     return kind == Kind::Customer ? kh : ghs;
 }
 
+RowFilter quickSearchFilter(Kind kind, const QString &typed)
+{
+    RowFilter f;
+    f.addAnyContains(quickSearchColumns(kind), textutil::storedForms(typed.trimmed()));
+    return f;
+}
+
 RowFilter searchFilter(Kind kind, const QStringList &texts)
 {
     const QStringList columns{col(kind, "_name"), col(kind, "_lxr"), col(kind, "_tele"),
                               col(kind, "_address"), spec(kind).typeColumn, QStringLiteral("z_name")};
-    RowFilter::Group g;
-    g.any = false;
-    for (int i = 0; i < columns.size() && i < texts.size(); ++i) {
-        const QString t = texts.at(i).trimmed();
-        if (!t.isEmpty())
-            g.conditions.append({columns.at(i), RowFilter::Op::Like, QLatin1Char('%') + t + QLatin1Char('%')});
-    }
+    // Every text given must hold: one group per text, each holding when its column
+    // contains one of the text's stored forms (names through safeText2, an added partner's
+    // address as typed, a renamed type through safeText).
     RowFilter f;
-    if (!g.conditions.isEmpty())
-        f.addGroup(g);
+    for (int i = 0; i < columns.size() && i < texts.size(); ++i)
+        f.addAnyContains({columns.at(i)}, textutil::storedForms(texts.at(i).trimmed()));
     return f;
 }
 
@@ -208,6 +211,11 @@ QString deleteRefusal(Kind kind, const QString &sn)
                || any(QStringLiteral("select ghs_sn from jxc_thd where ghs_sn=? LIMIT 1"), sn)
                || any(QStringLiteral("select k_ghskh from jxc_ysyfk where k_type='ghs' and k_ghskh=? LIMIT 1"), sn);
     }
+    // A receipt or payment registration, pending or audited, names the party too: left
+    // behind, it would pass to the next partner given this code.
+    used = used || !db::getSqlValue(QStringLiteral("select k_ghskh from jxc_ysyfk_dj where k_type=? and k_ghskh=? LIMIT 1"),
+                                    {kind == Kind::Customer ? QStringLiteral("kh") : QStringLiteral("ghs"), sn})
+                        .isEmpty();
     if (used)
         return s.hasBusiness;
     if (sn == QLatin1String(builtInSn))
@@ -215,13 +223,26 @@ QString deleteRefusal(Kind kind, const QString &sn)
     return QString();
 }
 
-void deletePartner(Kind kind, const QString &sn)
+QString deletePartner(Kind kind, const QString &sn)
 {
     Transaction t;
+    // Checked again inside the transaction: another workstation may have used the partner
+    // since the list asked.
+    const QString refusal = deleteRefusal(kind, sn);
+    if (!refusal.isEmpty())
+        return refusal;
     db::runSql(QStringLiteral("delete from %1 where %2=?").arg(spec(kind).table, col(kind, "_sn")), {sn});
-    if (kind == Kind::Customer)
+    // Codes are handed out again (getNextSn takes the highest plus one): whatever hangs on
+    // this code goes, so the next partner given it starts with nothing of this one.
+    if (kind == Kind::Customer) {
         db::runSql(QStringLiteral("delete from jxc_ysyfk where k_type='kh' and k_ghskh=?"), {sn});
+        db::runSql(QStringLiteral("delete from jxc_khbj where kh_sn=?"), {sn});
+    } else {
+        // A goods keeps its data but no longer names a supplier that is gone.
+        db::runSql(QStringLiteral("update jxc_goods set ghs_sn='' where ghs_sn=?"), {sn});
+    }
     t.commit();
+    return QString();
 }
 
 void setForbidden(Kind kind, qint64 id, bool forbid)

@@ -45,8 +45,10 @@ struct Entry {
 };
 
 // The quick search's columns (one OR group) and the search dialog's six texts (name,
-// contact, telephone, address, type, zone) as one AND group; all empty gives no filter.
+// contact, telephone, address, type, zone), each of which must hold; all empty gives no
+// filter. Keys are literal text and are compared in the forms the columns are stored in.
 const QStringList &quickSearchColumns(Kind kind);
+RowFilter quickSearchFilter(Kind kind, const QString &typed);
 RowFilter searchFilter(Kind kind, const QStringList &texts);
 
 // The stored form of typed text: trimmed, sanitised (textutil::safeText2), cut to what
@@ -61,8 +63,11 @@ QString addPartner(Kind kind, const Entry &e, QString *newSn = nullptr);
 QString modifyPartner(Kind kind, const QString &sn, const Entry &e);
 // Why the partner may not be deleted, or "".
 QString deleteRefusal(Kind kind, const QString &sn);
-// Deletes the partner (a customer's remaining "期初金额" ledger rows go with it).
-void deletePartner(Kind kind, const QString &sn);
+// Deletes the partner with every row that only means something with its code (a
+// customer's remaining "期初金额" ledger rows and its quotes; a supplier's code on goods is
+// cleared). Checks deleteRefusal again in the same transaction and returns it when the
+// partner may not go (nothing changed), else "".
+QString deletePartner(Kind kind, const QString &sn);
 
 void setForbidden(Kind kind, qint64 id, bool forbid);
 // The mnemonic dialog's code: trimmed, upper-cased, sanitised.

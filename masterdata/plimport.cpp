@@ -3,16 +3,26 @@
 #include "core/apppaths.h"
 #include "core/db.h"
 #include "core/transaction.h"
+#include "masterdata/goodsentry.h"
 #include "platform/numberinput.h"
 #include "platform/rowset.h"
 
 namespace plimport {
 
-Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty)
+Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, const QString &operatorName)
 {
     Status s{0, QStringLiteral("可顺利导入")};
     auto fail = [&s](const char *note) { s = {2, QString::fromUtf8(note)}; };
-    if (!db::getSqlValue(QStringLiteral("select pl_gsn from jxc_plxx where g_sn=? and pl_gsn=?"), {kit, goodsSn}).isEmpty())
+    // Under the placeholder only the operator's own unsaved lines belong to this kit;
+    // another operator's are a different goods being entered.
+    const bool placeholder = kit == goodsentry::placeholderSn;
+    db::Params p{kit, goodsSn};
+    if (placeholder)
+        p << operatorName;
+    if (!db::getSqlValue(QStringLiteral("select pl_gsn from jxc_plxx where g_sn=? and pl_gsn=?") +
+                             (placeholder ? QStringLiteral(" and a_name=?") : QString()),
+                         p)
+             .isEmpty())
         fail("该配料已存在");
     if (db::readRows(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {goodsSn}).rowCount() == 0)
         fail("商品不存在");
@@ -53,7 +63,7 @@ Counts readSheet(const QString &path, const QString &kit, const QString &operato
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString sn = rows.columnCount() > 0 ? rows.text(r, 0).trimmed() : QString();
         const QString qty = rows.columnCount() > 1 ? rows.text(r, 1).trimmed() : QString();
-        const Status s = checkRow(kit, sn, qty);
+        const Status s = checkRow(kit, sn, qty, operatorName);
         if (s.code != 0)
             ++c.failed;
         const std::optional<double> n = numberinput::number(qty);

@@ -24,7 +24,8 @@ struct Status {
     int code = 0;
     QString note;
 };
-Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty);
+// Under the placeholder kit "-1" only operatorName's own unsaved lines count as listed.
+Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, const QString &operatorName);
 
 // Reads the file's first sheet into the operator's basket (emptied first), in one
 // transaction. A file that is no spreadsheet throws DbError with the message for the

@@ -329,14 +329,16 @@ void TF_Spxxgl::btnDele2Click()
     if (!hasRows())
         return;
     const QString goodsSn = currentText(QStringLiteral("g_sn"));
-    const QString used = goodscatalogue::documentUsingGoods(goodsSn);
-    if (!used.isEmpty()) {
-        msg::showInfo(goodscatalogue::deleteRefusal(used), this);
+    const QString refusal = goodscatalogue::goodsDeleteRefusal(goodsSn);
+    if (!refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
         return;
     }
     if (!msg::askYesNo(QStringLiteral("您确定要删除该商品信息吗！"), this))
         return;
-    goodscatalogue::deleteGoods(goodsSn);
+    const QString late = goodscatalogue::deleteGoods(goodsSn);
+    if (!late.isEmpty())
+        msg::showInfo(late, this);
     reopenGoods();
 }
 

@@ -199,7 +199,8 @@ void TF_Tmdy::chooseGoods()
 void TF_Tmdy::btnAddClick()
 {
     ui->RzPanel_Goods->hide();
-    const QString goodsSn = textutil::safeText(ui->tgsn->text().trimmed());
+    // Goods numbers are stored as typed or read ("A-003", "P1.5"); the value is bound.
+    const QString goodsSn = ui->tgsn->text().trimmed();
     const double count = textutil::safeText(ui->tsl->text().trimmed()).toDouble();
     if (goodsSn.isEmpty()) {
         msg::showInfo(QStringLiteral("请输入商品编号！"), this);

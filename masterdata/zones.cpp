@@ -25,7 +25,8 @@ const QStringList &searchColumns()
     return c;
 }
 
-QString searchKey(const QString &typed) { return textutil::safeText(typed.trimmed()).toUpper(); }
+// Zone names are stored through safeText2, so the key takes the same form: "A-1" finds "A-1".
+QString searchKey(const QString &typed) { return textutil::safeText2(typed.trimmed()).toUpper(); }
 
 QString storedName(const QString &typed) { return textutil::safeText2(typed.trimmed()); }
 

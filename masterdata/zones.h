@@ -9,7 +9,7 @@ namespace zones {
 
 // The columns the zone list searches.
 const QStringList &searchColumns();
-// The search key of a typed text: trimmed, sanitised (textutil::safeText), upper-cased.
+// The search key of a typed text: trimmed, in the stored form (textutil::safeText2), upper-cased.
 QString searchKey(const QString &typed);
 // The stored form of a typed zone name: trimmed, textutil::safeText2.
 QString storedName(const QString &typed);

@@ -3,7 +3,8 @@
 // kind menus, and the "grid's current filter" that some prints apply to their data set).
 // Conditions sit in groups: a group holds when any (OR) or all (AND) of its conditions
 // hold, and a row passes when every group holds. LIKE patterns take % and _ and ignore
-// case; "equals" compares the cell's text exactly.
+// case, a backslash makes the next character literal, and a match costs time in
+// proportion to the text whatever the pattern; "equals" compares the cell's text exactly.
 
 #include "platform/rowset.h"
 
@@ -30,9 +31,12 @@ public:
     void clear() { m_groups.clear(); }
     const QList<Group> &groups() const { return m_groups; }
     void addGroup(const Group &g);
-    // The search boxes: one OR group, each column LIKE "%" + key + "%". An empty key adds
-    // nothing, so every row stays.
+    // The search boxes: one OR group, each column LIKE "%" + key + "%", the key taken
+    // literally (a typed % or _ finds itself). An empty key adds nothing, so every row stays.
     void addAnyContains(const QStringList &columns, const QString &key);
+    // The same for several forms of one key (as typed and as stored): a row passes when
+    // any column contains any of them. Empty and repeated forms add nothing.
+    void addAnyContains(const QStringList &columns, const QStringList &keys);
     void addLike(const QString &column, const QString &pattern);
     void addEquals(const QString &column, const QString &value);
     // Both filters at once (a grid's own filter and its header filters).
@@ -45,6 +49,8 @@ public:
     QString text() const;
 
     static bool like(const QString &value, const QString &pattern);
+    // The pattern that matches exactly key: % _ and the backslash escaped.
+    static QString literal(const QString &key);
 
 private:
     QList<Group> m_groups;

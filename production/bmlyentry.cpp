@@ -1,6 +1,7 @@
 #include "production/bmlyentry.h"
 
 #include "core/db.h"
+#include "core/dialect.h"
 #include "core/postinglocks.h"
 #include "core/rights.h"
 #include "core/session.h"
@@ -73,15 +74,19 @@ void updatePendingTotal(const QString &number)
 
 Sql overviewSql(const QDate &from, const QDate &to, const QString &deptSn, const QString &key)
 {
-    const QString like = QLatin1Char('%') + key + QLatin1Char('%');
     Sql s;
     s.text = QStringLiteral(
         "select a.ly_rq,a.ly_checker,a.ly_chkrq,a.ly_note,c.de_name,b.gl_djh,b.g_sn,b.ly_sl,b.ly_hhsl,b.ly_qxsl,b.ly_dj,"
         "b.ly_zje,b.gl_djh2,b.a_name,b.t_ph,b.id,a.id as rid,d.g_name,b.dw_name,d.color_name,d.gg_name"
         " from jxc_bmlyd a,jxc_bmlysp b,jxc_dept c,jxc_goods d where a.de_sn=c.de_sn and a.gl_djh=b.gl_djh"
         " and b.g_sn=d.g_sn and a.ly_flag=1 and a.ly_status=1 and a.ly_rq>=? and a.ly_rq<=?"
-        " and (a.gl_djh like ? or a.ly_note like ? or d.g_sn like ? or d.g_jm like ? or d.g_name like ?)");
-    s.params = {period::startValue(from), period::endValue(to), like, like, like, like, like};
+        " and ");
+    s.params = {period::startValue(from), period::endValue(to)};
+    // Notes are stored through safeText, goods numbers and names as typed: the key is looked
+    // for in each form.
+    s.text += dialect::containsAny({QStringLiteral("a.gl_djh"), QStringLiteral("a.ly_note"), QStringLiteral("d.g_sn"),
+                                    QStringLiteral("d.g_jm"), QStringLiteral("d.g_name")},
+                                   key, &s.params);
     if (!deptSn.isEmpty() && deptSn != QLatin1String("-1")) {
         s.text += QStringLiteral(" and a.de_sn=?");
         s.params << deptSn;

@@ -138,7 +138,7 @@ void BmlyOverview::applyFormats()
 void BmlyOverview::search()
 {
     const bmly::Sql s = bmly::overviewSql(m_date1->date(), m_date2->date(), getComboCode(m_dept, m_dept->currentIndex()),
-                                          textutil::safeText(m_key->text().trimmed()));
+                                          m_key->text().trimmed());
     m_q->open(s.text, s.params);
     if (m_q->rows().rowCount() > 0)
         m_grid->setCurrentRow(0);

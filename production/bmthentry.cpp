@@ -14,7 +14,7 @@ namespace production::bmth {
 
 namespace {
 
-QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
+QString like(const QString &s) { return dialect::containsPattern(s); }
 
 // The lines of audited issues (header c) that still have goods out (line b).
 const char *const kOutstanding = "b.gl_djh=c.gl_djh and c.ly_status=1 and c.ly_flag=1 and b.ly_flag=1 and "
@@ -137,7 +137,7 @@ Sql pendingIssuesSql(const QDate &from, const QDate &to, const QString &key, con
                             "from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_status=1 and n.ly_flag=1 "
                             "and m.ly_sl>m.ly_hhsl+m.ly_qxsl group by n.gl_djh) d where a.de_sn=c.de_sn and "
                             "a.gl_djh=d.gl_djh and a.ly_status=1 and a.ly_flag=1 and a.ly_rq>=? and a.ly_rq<=? and "
-                            "(a.gl_djh like ? or a.ly_note like ?)");
+                            "(a.gl_djh like ? escape '\\' or a.ly_note like ? escape '\\')");
     const QString k = like(textutil::safeText(key.trimmed()));
     s.params = {period::startValue(from), period::endValue(to), k, k};
     if (!deptSn.isEmpty() && deptSn != QLatin1String("-1")) {

@@ -72,7 +72,8 @@ void TF_Admin::FormActivate()
 
 void TF_Admin::btnSearch2Click()
 {
-    const QString key = textutil::safeText(ui->tkey->text().trimmed());
+    // Names are stored through safeText2; the key takes that form so a "-" in a name is found.
+    const QString key = textutil::safeText2(ui->tkey->text().trimmed());
     ui->cxGrid->setSearch({QStringLiteral("a_name"), QStringLiteral("a_sn")}, key);
     if (ui->cxGrid->rowCount() > 0)
         ui->cxGrid->setCurrentRow(0);

@@ -5,7 +5,6 @@
 #include "core/formats.h"
 #include "core/listquery.h"
 #include "core/session.h"
-#include "core/textutil.h"
 #include "platform/datagrid.h"
 #include "platform/gridexport.h"
 #include "platform/report.h"
@@ -53,7 +52,7 @@ void TF_Kcbj::FormActivate()
 
 void TF_Kcbj::btnQueryClick()
 {
-    const stockquery::Sql s = stockquery::alarmSql(textutil::safeText(ui->tkey->text().trimmed()));
+    const stockquery::Sql s = stockquery::alarmSql(ui->tkey->text().trimmed());
     setSql(s.text, s.params);
     reopen();
 }

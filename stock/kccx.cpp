@@ -5,7 +5,6 @@
 #include "core/formats.h"
 #include "core/listquery.h"
 #include "core/session.h"
-#include "core/textutil.h"
 #include "masterdata/classpanel.h"
 #include "platform/datagrid.h"
 #include "platform/gridexport.h"
@@ -108,7 +107,7 @@ stockquery::StockFilter TF_Kccx::currentFilter() const
 {
     stockquery::StockFilter f;
     f.classSn = m_classes->classSn();
-    f.key = textutil::safeText(ui->tkey->text().trimmed());
+    f.key = ui->tkey->text().trimmed();
     f.rangeOn = ui->chkKc->isChecked();
     f.from = ui->tkc1->text().toLongLong();
     f.to = ui->tkc2->text().toLongLong();

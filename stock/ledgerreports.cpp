@@ -17,12 +17,10 @@ QString keyCondition(const QString &goods, const QString &key, QVariantList *par
 {
     if (key.isEmpty())
         return QString();
-    QStringList any;
-    for (const char *c : {"g_sn", "g_jm", "g_name", "gg_name"}) {
-        any << dialect::likeCi(goods + QLatin1Char('.') + QLatin1String(c));
-        *params << QLatin1Char('%') + key + QLatin1Char('%');
-    }
-    return QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    QStringList columns;
+    for (const char *c : {"g_sn", "g_jm", "g_name", "gg_name"})
+        columns << goods + QLatin1Char('.') + QLatin1String(c);
+    return QStringLiteral(" and ") + dialect::containsAny(columns, key, params);
 }
 
 // The detail's kinds. Incoming: receipts, returns coming back, stocktakings (signed) and

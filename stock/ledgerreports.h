@@ -3,8 +3,8 @@
 // without a window. Both narrow the goods by one class alone (equal code; "" is the root,
 // under which the discount goods "00000000" also falls, its class code being empty too)
 // and by a key contained in the goods' number, initials, name or model (gg_name); the key
-// has already been trimmed and sanitised by the caller (textutil::safeText). Every value
-// goes in bound.
+// comes trimmed as typed and is looked for literally in each form it may be stored in
+// (dialect::containsAny). Every value goes in bound.
 
 #include "platform/rowset.h"
 

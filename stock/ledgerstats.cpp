@@ -233,12 +233,10 @@ QString keyCondition(const QString &key, std::initializer_list<const char *> col
 {
     if (key.isEmpty())
         return QString();
-    QStringList any;
-    for (const char *col : columns) {
-        any << dialect::likeCi(table + QLatin1String(col));
-        *params << QLatin1Char('%') + key + QLatin1Char('%');
-    }
-    return QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    QStringList names;
+    for (const char *col : columns)
+        names << table + QLatin1String(col);
+    return QStringLiteral(" and ") + dialect::containsAny(names, key, params);
 }
 
 // The kinds of the chosen party or department ("d" first), or all the window's kinds.

@@ -97,7 +97,7 @@ bool allowed(Needs needs);
 QString partyListSql(bool customerSide, bool withDepartments = true);
 
 // The rows of a period (the whole end day), of the goods whose number, name or initials
-// contain the key (already trimmed and sanitised; "" for every goods), of the chosen party
+// contain the key (trimmed as typed, in each stored form; "" for every goods), of the chosen party
 // ("dNNNNNN" a department, "" none): every column of the ledger (and the config's
 // selectList), newest first.
 Sql querySql(const Config &c, const QDate &start, const QDate &end, const QString &key, const QString &partyCode);

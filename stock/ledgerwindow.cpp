@@ -1,7 +1,6 @@
 #include "stock/ledgerwindow.h"
 
 #include "core/apppaths.h"
-#include "core/textutil.h"
 #include "masterdata/classpanel.h"
 #include "platform/datagrid.h"
 #include "platform/period.h"
@@ -47,7 +46,7 @@ ledgerreports::Filter LedgerWindow::currentFilter() const
 {
     ledgerreports::Filter f;
     f.classSn = m_classes->classSn();
-    f.key = textutil::safeText(m_key->text().trimmed());
+    f.key = m_key->text().trimmed();
     f.start = m_date1->date();
     f.end = m_date2->date();
     f.periodOnly = m_bq->isChecked();

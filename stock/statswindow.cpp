@@ -6,7 +6,6 @@
 #include "core/formats.h"
 #include "core/listquery.h"
 #include "core/session.h"
-#include "core/textutil.h"
 #include "masterdata/classpanel.h"
 #include "platform/datagrid.h"
 #include "platform/gridexport.h"
@@ -209,7 +208,7 @@ void StatsWindow::btnSearch2Click()
     if (ui->tGhsName->text().trimmed().isEmpty())
         m_party->clearChoice();
     ui->cxGrid->clearFilter();
-    const QString key = textutil::safeText(ui->tKey->text().trimmed());
+    const QString key = ui->tKey->text().trimmed();
     const QString partyCode = m_party->codeFilter(ui->tGhsName);
     if (summaryChosen()) {
         const ledgerstats::Sql s = summaryStatement(key, partyCode);

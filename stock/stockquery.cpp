@@ -23,12 +23,10 @@ Sql stockListSql(const StockFilter &f)
         s.params << f.classSn + QLatin1Char('%');
     }
     if (!f.key.isEmpty()) {
-        QStringList any;
-        for (const char *c : {"g_sn", "g_name", "g_jm", "gg_name", "dw_name", "color_name", "g_sptm"}) {
-            any << dialect::likeCi(QStringLiteral("a.") + QLatin1String(c));
-            s.params << QLatin1Char('%') + f.key + QLatin1Char('%');
-        }
-        s.text += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        QStringList columns;
+        for (const char *c : {"g_sn", "g_name", "g_jm", "gg_name", "dw_name", "color_name", "g_sptm"})
+            columns << QStringLiteral("a.") + QLatin1String(c);
+        s.text += QStringLiteral(" and ") + dialect::containsAny(columns, f.key, &s.params);
     }
     if (f.rangeOn) {
         s.text += QStringLiteral(" and a.g_kc>=? and a.g_kc<=?");
@@ -72,13 +70,11 @@ Sql alarmSql(const QString &key)
 {
     Sql s;
     s.text = QStringLiteral("select g_sn,g_name,dw_name,gg_name,color_name,g_zdkc,g_kc as kc from jxc_goods "
-                            "where g_kc<g_zdkc and g_sn<>'00000000' and g_jy=0 and (");
-    QStringList any;
-    for (const char *c : {"g_sn", "g_name", "g_jm", "gg_name"}) {
-        any << dialect::likeCi(QLatin1String(c));
-        s.params << QLatin1Char('%') + key + QLatin1Char('%');
-    }
-    s.text += any.join(QStringLiteral(" or ")) + QStringLiteral(") order by g_kc,g_sn");
+                            "where g_kc<g_zdkc and g_sn<>'00000000' and g_jy=0 and ");
+    s.text += dialect::containsAny({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm"),
+                                    QStringLiteral("gg_name")},
+                                   key, &s.params) +
+              QStringLiteral(" order by g_kc,g_sn");
     return s;
 }
 

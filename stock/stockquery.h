@@ -1,7 +1,8 @@
 #pragma once
 // What the stock query, the per-goods ledger and the stock alarm read, as plain functions
-// a test calls without a window. Every value typed by the user goes in bound; the key has
-// already been trimmed and sanitised by the caller (textutil::safeText).
+// a test calls without a window. Every value typed by the user goes in bound; the key comes
+// trimmed as typed and is looked for literally in each form it may be stored in
+// (dialect::containsAny).
 
 #include "platform/rowset.h"
 

@@ -1,5 +1,6 @@
 #include "trading/bmlyquery.h"
 
+#include "core/dialect.h"
 #include "platform/datagrid.h"
 #include "platform/period.h"
 #include "platform/rowset.h"
@@ -8,7 +9,13 @@ namespace trading::query {
 
 namespace {
 
-QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
+QString like(const QString &s) { return dialect::containsPattern(s); }
+// The goods key over number, name and initials, in each form it may be stored in.
+QString goodsKey(const QString &alias, const QString &key, QVariantList *params)
+{
+    return dialect::containsAny({alias + QStringLiteral("g_sn"), alias + QStringLiteral("g_name"), alias + QStringLiteral("g_jm")},
+                                key, params);
+}
 bool allDepartments(const PartyFilter &f) { return f.code.isEmpty() || f.code == QLatin1String("-1"); }
 
 void byDepartment(Sql &s, const PartyFilter &f, const char *column)
@@ -33,7 +40,7 @@ Sql bmlyDjbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const
                             "(select n.gl_djh,sum(m.%1) as zsl from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh"
                             " and n.ly_status=1 and n.ly_flag=%2 group by n.gl_djh) d where a.de_sn=c.de_sn"
                             " and a.gl_djh=d.gl_djh and a.ly_status=1 and a.ly_flag=%2 and a.ly_rq>=? and a.ly_rq<=?"
-                            " and a.gl_djh like ?")
+                            " and a.gl_djh like ? escape '\\'")
                  .arg(qty)
                  .arg(flagOf(k));
     s.params = {period::startValue(from), period::endValue(to), like(f.key)};
@@ -53,18 +60,17 @@ Sql bmlyHzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const
                  .arg(flagOf(k));
     s.params = {period::startValue(from), period::endValue(to)};
     byDepartment(s, f, "b.de_sn");
-    s.text += QStringLiteral(" and (a.g_sn like ? or a.g_name like ? or a.g_jm like ?) order by b.de_sn,a.g_sn");
-    s.params << like(f.key) << like(f.key) << like(f.key);
+    s.text += QStringLiteral(" and ") + goodsKey(QStringLiteral("a."), f.key, &s.params) +
+              QStringLiteral(" order by b.de_sn,a.g_sn");
     return s;
 }
 
 Sql bmlyMxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
-    s.text = QStringLiteral("select * from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=?"
-                            " and (g_sn like ? or g_name like ? or g_jm like ?)");
-    s.params = {k.prefix.toLower(), period::startValue(from), period::endValue(to), like(f.key), like(f.key),
-                like(f.key)};
+    s.text = QStringLiteral("select * from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=? and ");
+    s.params = {k.prefix.toLower(), period::startValue(from), period::endValue(to)};
+    s.text += goodsKey(QString(), f.key, &s.params);
     byDepartment(s, f, "ghs_sn");
     s.text += QStringLiteral(" order by id desc");
     return s;

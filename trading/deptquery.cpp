@@ -1,5 +1,6 @@
 #include "trading/deptquery.h"
 
+#include "core/dialect.h"
 #include "platform/datagrid.h"
 #include "platform/period.h"
 #include "platform/rowset.h"
@@ -9,7 +10,13 @@ namespace trading::query {
 
 namespace {
 
-QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
+QString like(const QString &s) { return dialect::containsPattern(s); }
+// The goods key over number, name and initials, in each form it may be stored in.
+QString goodsKey(const QString &alias, const QString &key, QVariantList *params)
+{
+    return dialect::containsAny({alias + QStringLiteral("g_sn"), alias + QStringLiteral("g_name"), alias + QStringLiteral("g_jm")},
+                                key, params);
+}
 bool allDepartments(const PartyFilter &f) { return f.code.isEmpty() || f.code == QLatin1String("-1"); }
 bool rework(const DocWindowKind &k) { return k.doc->flagValue < 0; }
 // The 单据表's and 明细表's kind text.
@@ -25,7 +32,7 @@ Sql deptDjbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const
     s.text = QStringLiteral("select a.*,c.de_name,e.zsl,a.sc_sfje as zje,'%1' as scnote from jxc_scrkd a,jxc_dept c,"
                             "(select gl_djh,sum(sc_flag*%2) as zsl from jxc_scrksp group by gl_djh) e"
                             " where a.de_sn=c.de_sn and a.sc_status=1 and a.gl_djh=e.gl_djh and a.sc_flag=%3"
-                            " and a.sc_rq>=? and a.sc_rq<=? and a.gl_djh like ?")
+                            " and a.sc_rq>=? and a.sc_rq<=? and a.gl_djh like ? escape '\\'")
                  .arg(kindText(k), qty)
                  .arg(k.doc->flagValue);
     s.params = {period::startValue(from), period::endValue(to), like(f.key)};
@@ -51,19 +58,18 @@ Sql deptHzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const
         s.text += QStringLiteral(" and b.de_sn=?");
         s.params << f.code;
     }
-    s.text += QStringLiteral(" and (a.g_sn like ? or a.g_name like ? or a.g_jm like ?) order by b.de_sn,a.g_sn");
-    s.params << like(f.key) << like(f.key) << like(f.key);
+    s.text += QStringLiteral(" and ") + goodsKey(QStringLiteral("a."), f.key, &s.params) +
+              QStringLiteral(" order by b.de_sn,a.g_sn");
     return s;
 }
 
 Sql deptMxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
-    s.text = QStringLiteral("select *,'%1' as scnote from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=?"
-                            " and (g_sn like ? or g_name like ? or g_jm like ?)")
+    s.text = QStringLiteral("select *,'%1' as scnote from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=? and ")
                  .arg(kindText(k));
-    s.params = {k.prefix.toLower(), period::startValue(from), period::endValue(to), like(f.key), like(f.key),
-                like(f.key)};
+    s.params = {k.prefix.toLower(), period::startValue(from), period::endValue(to)};
+    s.text += goodsKey(QString(), f.key, &s.params);
     if (!allDepartments(f)) {
         s.text += QStringLiteral(" and ghs_sn=?");
         s.params << f.code;

@@ -2,6 +2,7 @@
 
 #include "core/apppaths.h"
 #include "core/audit.h"
+#include "core/dialect.h"
 #include "core/formats.h"
 #include "core/db.h"
 #include "core/listquery.h"
@@ -35,7 +36,7 @@ using trading::pending::PartyTable;
 
 namespace {
 
-QString like(const QString &s) { return QLatin1Char('%') + s + QLatin1Char('%'); }
+QString like(const QString &s) { return dialect::containsPattern(s); }
 
 // The line columns of price, quantity and amount share the amount column's prefix
 // (jh_zje: jh_dj, jh_sl); empty for the kinds whose lines carry no amount.
@@ -87,7 +88,9 @@ QString partyKey(const QString &text)
     if (t == u"全部供货商" || t == u"当前供货商" || t == u"全部客户"
         || t == u"当前客户")
         return QString();
-    return textutil::safeText(t);
+    // Party names and initials are stored through safeText2: the key takes that form, so a
+    // name with "-" or brackets is found.
+    return textutil::safeText2(t);
 }
 
 QString listSql(const DocWindowKind &k)
@@ -105,7 +108,7 @@ QString listSql(const DocWindowKind &k)
                                  : QString();
     if (byDepartment(k))
         return QStringLiteral("select a.*,e.%1%11 from %2 a,%3 e where a.%4=e.%5 and a.%6=0 and a.%7=%8%10"
-                              " and (a.gl_djh like ? or a.%9 like ?) order by a.id")
+                              " and (a.gl_djh like ? escape '\\' or a.%9 like ? escape '\\') order by a.id")
             .arg(p.name, d.header, p.table, d.party, p.code, d.status, d.flag)
             .arg(d.flagValue)
             .arg(d.note, withLines, returned);
@@ -117,7 +120,7 @@ QString listSql(const DocWindowKind &k)
                       .arg(p.name, owed, d.header, p.table, d.party, p.code, d.status);
     if (!d.flag.isEmpty())
         sql += QStringLiteral(" and a.%1=%2").arg(d.flag).arg(d.flagValue);
-    sql += QStringLiteral(" and (b.%1 like ? or b.%2 like ? or b.%3 like ?) and (a.gl_djh like ? or a.%4 like ?)"
+    sql += QStringLiteral(" and (b.%1 like ? escape '\\' or b.%2 like ? escape '\\' or b.%3 like ? escape '\\') and (a.gl_djh like ? escape '\\' or a.%4 like ? escape '\\')"
                           " order by a.id desc")
                .arg(p.name, p.shortCode, p.code, d.note);
     return sql;

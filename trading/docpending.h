@@ -43,7 +43,8 @@ struct DepartmentCaptions {
 };
 DepartmentCaptions departmentCaptions(const DocWindowKind &k);
 
-// Party key words that mean "no party filter".
+// The party text as a search key in the form party names are stored in (safeText2); ""
+// for the key words that mean "no party filter".
 QString partyKey(const QString &text);
 // The list of pending headers: status 0, party name joined, newest first; params from
 // listParams.

@@ -2,6 +2,7 @@
 
 #include "core/apppaths.h"
 #include "core/combos.h"
+#include "core/dialect.h"
 #include "core/textutil.h"
 #include "core/formats.h"
 #include "core/listquery.h"
@@ -112,9 +113,9 @@ QString partyCondition(const DocWindowKind &k, const QString &alias, const Party
         params << party.code;
         return QStringLiteral(" and %1.%2=?").arg(alias, p.code);
     }
-    const QString like = QLatin1Char('%') + pending::partyKey(party.text) + QLatin1Char('%');
+    const QString like = dialect::containsPattern(pending::partyKey(party.text));
     params << like << like << like;
-    return QStringLiteral(" and (%1.%2 like ? or %1.%3 like ? or %1.%4 like ?)").arg(alias, p.code, p.name, p.shortCode);
+    return QStringLiteral(" and (%1.%2 like ? escape '\\' or %1.%3 like ? escape '\\' or %1.%4 like ? escape '\\')").arg(alias, p.code, p.name, p.shortCode);
 }
 
 QString flagCondition(const StockDocKind &d, const QString &alias)
@@ -660,7 +661,7 @@ trading::query::PartyFilter DocQuery::partyFilter() const
 {
     if (m_dept)
         return {m_dept->currentText(), getComboCode(m_dept, m_dept->currentIndex()),
-                textutil::safeText(m_key->text().trimmed())};
+                m_key->text().trimmed()};
     return {m_party->text(), m_partyCode, QString()};
 }
 

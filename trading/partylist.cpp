@@ -3,6 +3,7 @@
 #include "core/datamodule.h"
 #include "core/listquery.h"
 #include "core/session.h"
+#include "core/textutil.h"
 #include "platform/datagrid.h"
 
 #include <QCheckBox>
@@ -164,7 +165,10 @@ void PartyListPanel::showFor(QLineEdit *field)
 
 void PartyListPanel::filter(const QString &text)
 {
-    m_grid->setSearch(m_config.searchColumns, partylist::nameKey(m_config, text));
+    // Party names are stored through safeText2, addresses as typed: look for each form.
+    RowFilter f;
+    f.addAnyContains(m_config.searchColumns, textutil::storedForms(partylist::nameKey(m_config, text)));
+    m_grid->setFilter(f);
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentRow(0);
 }

@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/listquery.h"
 #include "core/session.h"
+#include "core/textutil.h"
 #include "platform/datagrid.h"
 #include "shell/modules.h"
 
@@ -96,7 +97,10 @@ void PartyPanel::showFiltered(const QString &key)
 
 void PartyPanel::filter(const QString &key)
 {
-    ui->cxGridParty->setSearch(m_searchFields, key);
+    // Party names are stored through safeText2, addresses as typed: look for each form.
+    RowFilter f;
+    f.addAnyContains(m_searchFields, textutil::storedForms(key));
+    ui->cxGridParty->setFilter(f);
     if (ui->cxGridParty->rowCount() > 0)
         ui->cxGridParty->setCurrentRow(0);
 }

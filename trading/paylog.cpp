@@ -13,10 +13,10 @@ Sql searchSql(const QDate &from, const QDate &to, const QString &key, Wallet wal
                             "where wx_time>=? and wx_time<=? ");
     s.params << period::startValue(from) << period::endValue(to);
     if (!key.isEmpty()) {
-        s.text += QStringLiteral(" and (") + dialect::likeCi(QStringLiteral("gl_djh")) + QStringLiteral(" or ") +
-                  dialect::likeCi(QStringLiteral("a_name")) + QStringLiteral(") ");
-        const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');
-        s.params << pattern << pattern;
+        // Operator names are stored through safeText2: the key is looked for in each form.
+        s.text += QStringLiteral(" and ") +
+                  dialect::containsAny({QStringLiteral("gl_djh"), QStringLiteral("a_name")}, key, &s.params) +
+                  QLatin1Char(' ');
     }
     if (wallet == Wallet::WeChat) {
         s.text += QStringLiteral(" and (") + dialect::likeCi(QStringLiteral("trade_type")) +

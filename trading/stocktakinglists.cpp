@@ -1,5 +1,6 @@
 #include "trading/stocktakinglists.h"
 
+#include "core/dialect.h"
 #include "core/formats.h"
 #include "core/session.h"
 #include "core/textutil.h"
@@ -10,7 +11,7 @@ namespace trading::stocktaking {
 
 namespace {
 
-QString like(const QString &key) { return QLatin1Char('%') + textutil::safeText(key.trimmed()) + QLatin1Char('%'); }
+QString like(const QString &key) { return dialect::containsPattern(textutil::safeText(key.trimmed())); }
 
 const char *const kLineSelect =
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,a.pd_sl-a.kc_sl as cysl,"
@@ -32,7 +33,7 @@ void column(DataGrid *g, const char *field, const char *caption, int width)
 
 Sql pendingListSql(const QString &key)
 {
-    return {QStringLiteral("select *,pd_sl-kc_sl as cysl from jxc_kcpd where pd_status=0 and gl_djh like ? order by id desc"),
+    return {QStringLiteral("select *,pd_sl-kc_sl as cysl from jxc_kcpd where pd_status=0 and gl_djh like ? escape '\\' order by id desc"),
             {like(key)}};
 }
 
@@ -46,19 +47,22 @@ Sql linesSql(const QString &number)
 Sql djbSql(const QDate &from, const QDate &to, const QString &key)
 {
     return {QStringLiteral("select *,pd_sl-kc_sl as cysl from jxc_kcpd where pd_status=1 and pd_rq>=? and pd_rq<=?"
-                           " and gl_djh like ? order by id desc"),
+                           " and gl_djh like ? escape '\\' order by id desc"),
             {period::startValue(from), period::endValue(to), like(key)}};
 }
 
 Sql mxbSql(const QDate &from, const QDate &to, const QString &key)
 {
-    const QString k = like(key);
+    // Goods numbers and names are stored as typed: the key is looked for in each form.
+    QVariantList params{period::startValue(from), period::endValue(to)};
+    const QString goods = dialect::containsAny({QStringLiteral("b.g_sn"), QStringLiteral("b.g_jm"), QStringLiteral("b.g_name")},
+                                               key.trimmed(), &params);
     return {QString::fromLatin1(kLineSelect) +
                 QStringLiteral(",c.pd_rq,c.pd_checker,c.pd_chkrq from jxc_kcpdsp a,jxc_goods b,jxc_kcpd c"
                                " where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn and c.pd_status=1 and c.pd_rq>=?"
-                               " and c.pd_rq<=? and (b.g_sn like ? or b.g_jm like ? or b.g_name like ?)"
-                               " order by a.gl_djh desc,a.id"),
-            {period::startValue(from), period::endValue(to), k, k, k}};
+                               " and c.pd_rq<=? and ") +
+                goods + QStringLiteral(" order by a.gl_djh desc,a.id"),
+            params};
 }
 
 void addListColumns(DataGrid *g, bool audited)

@@ -4,7 +4,6 @@
 #include "core/formats.h"
 #include "core/listquery.h"
 #include "core/session.h"
-#include "core/textutil.h"
 #include "platform/datagrid.h"
 #include "platform/gridexport.h"
 #include "platform/messages.h"
@@ -95,7 +94,7 @@ void TF_Wxcx::FormActivate()
 void TF_Wxcx::btnSearch1Click()
 {
     const paylog::Sql s =
-        paylog::searchSql(ui->tdate11->date(), ui->tdate12->date(), textutil::safeText(ui->tKey1->text().trimmed()),
+        paylog::searchSql(ui->tdate11->date(), ui->tdate12->date(), ui->tKey1->text().trimmed(),
                           static_cast<paylog::Wallet>(qMax(0, ui->comZffs->currentIndex())));
     setSql(s.text, s.params);
     reopen();

@@ -1,5 +1,6 @@
 #include "trading/xsthquery.h"
 
+#include "core/dialect.h"
 #include "platform/period.h"
 #include "platform/rowset.h"
 #include "trading/docpending.h"
@@ -21,8 +22,8 @@ QString searchCondition(const PartyFilter &f, const QString &code, const QString
     }
     QStringList likes;
     for (const QString &c : textColumns) {
-        likes << c + QStringLiteral(" like ?");
-        params << QLatin1Char('%') + text + QLatin1Char('%');
+        likes << c + QStringLiteral(" like ? escape '\\'");
+        params << dialect::containsPattern(text);
     }
     return QStringLiteral(" and (") + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }

@@ -7,6 +7,7 @@
 #include "core/transaction.h"
 #include "platform/displayformat.h"
 #include "platform/messages.h"
+#include "platform/rowset.h"
 #include "platform/seams.h"
 #include "tests/common/testenv.h"
 
@@ -100,6 +101,61 @@ private slots:
         QCOMPARE(db::getSqlValue(QStringLiteral("select t_name from t_val where t_name=?"), {evil.left(20)}),
                  evil.left(20));
         QVERIFY(db::tableExists(QStringLiteral("t_val")));
+    }
+
+    // A key in a LIKE pattern is literal text on both backends: % _ and the backslash find
+    // only themselves, and case is ignored.
+    void likeKeyIsLiteral_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("prefix");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("percent") << "%" << false << "满100%送";
+        QTest::newRow("underscore") << "_" << false << "a_b";
+        QTest::newRow("backslash") << "\\" << false << "c\\d";
+        QTest::newRow("case ignored") << "A_B" << false << "a_b";
+        QTest::newRow("prefix underscore") << "a_" << true << "a_b";
+        QTest::newRow("prefix percent") << "满100%" << true << "满100%送";
+    }
+    void likeKeyIsLiteral()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, prefix);
+        QFETCH(QString, found);
+        for (const char *v : {"满100%送", "满1000送", "a_b", "axb", "c\\d", "cd"})
+            db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {QString::fromUtf8(v)});
+        const RowSet rows = db::readRows(QStringLiteral("select t_name from t_val where ") +
+                                             dialect::likeCi(QStringLiteral("t_name")) + QStringLiteral(" order by id"),
+                                         {prefix ? dialect::prefixPattern(key) : dialect::containsPattern(key)});
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(rows.text(0, 0), found);
+    }
+
+    // A key is looked for in each form it may be stored in: as typed, through safeText2
+    // ("." becomes full-width, "-" stays) and through safeText ("-" becomes full-width too).
+    void containsAnyFindsEveryStoredForm_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("number as typed") << "A-0" << "A-003";
+        QTest::newRow("name through safeText2") << "P1.5" << "P1．5-x";
+        QTest::newRow("note through safeText") << "5-x" << "P1．5-x,备注5－x";
+        QTest::newRow("empty key: every row") << "" << "A-003,P1．5-x,备注5－x";
+    }
+    void containsAnyFindsEveryStoredForm()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, found);
+        for (const char *v : {"A-003", "P1．5-x", "备注5－x"})
+            db::runSql(QStringLiteral("insert into t_val (t_name) values (?)"), {QString::fromUtf8(v)});
+        QVariantList params;
+        const QString cond = dialect::containsAny({QStringLiteral("t_name")}, key, &params);
+        const RowSet rows =
+            db::readRows(QStringLiteral("select t_name from t_val where ") + cond + QStringLiteral(" order by id"), params);
+        QStringList got;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            got << rows.text(r, 0);
+        QCOMPARE(got.join(QLatin1Char(',')), found);
     }
 
     void emptyTextIsNotNull()

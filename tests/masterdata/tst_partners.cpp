@@ -7,6 +7,7 @@
 #include "core/datamodule.h"
 #include "core/db.h"
 #include "core/listquery.h"
+#include "core/lookups.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "masterdata/ghsgljm.h"
@@ -180,6 +181,91 @@ private slots:
         QCOMPARE(partners::deleteRefusal(Kind::Supplier, "200003"), business);
         QCOMPARE(partners::deleteRefusal(Kind::Supplier, "100001"), QStringLiteral("该供货商为系统内置供货商，不能删除！"));
         QCOMPARE(partners::deleteRefusal(Kind::Supplier, "200004"), QString());
+    }
+
+    // A registration, pending or audited, names its party: the party stays until it goes.
+    void registrationBlocksDeletion_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("customer") << Kind::Customer << "kh" << "该客户已发生过业务，不能删除！";
+        QTest::newRow("supplier") << Kind::Supplier << "ghs" << "该供货商已发生过业务，不能删除！";
+    }
+    void registrationBlocksDeletion()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, type);
+        QFETCH(QString, refusal);
+        const QString sn = add(kind, named(QStringLiteral("甲")));
+        db::insertRow("jxc_ysyfk_dj", {{"gl_djh", "YS16110310001"}, {"k_type", type}, {"k_ghskh", sn}, {"k_check", 0}});
+        QCOMPARE(partners::deleteRefusal(kind, sn), refusal);
+        QCOMPARE(partners::deletePartner(kind, sn), refusal);
+        QCOMPARE(value(QStringLiteral("select count(*) from %1 where %2_sn=?").arg(table(kind), p(kind)), {sn}),
+                 QStringLiteral("1"));
+    }
+
+    // Codes are handed out again: the next customer given a deleted one's code sells at no
+    // quote of its predecessor, and goods no longer name a deleted supplier.
+    void reusedCodeStartsClean()
+    {
+        const QString kh = add(Kind::Customer, named(QStringLiteral("甲")));
+        db::insertRow("jxc_khbj", {{"g_sn", "1001"}, {"kh_sn", kh}, {"kb_dj", 3.5}});
+        db::insertRow("jxc_khbj", {{"g_sn", "1001"}, {"kh_sn", "100001"}, {"kb_dj", 4}});
+        QCOMPARE(partners::deletePartner(Kind::Customer, kh), QString());
+        QCOMPARE(add(Kind::Customer, named(QStringLiteral("乙"))), kh);
+        QCOMPARE(getLastPrice(kh, "1001"), QString());
+        QCOMPARE(getLastPrice("100001", "1001"), QStringLiteral("4"));
+
+        const QString ghs = add(Kind::Supplier, named(QStringLiteral("丙")));
+        db::insertRow("jxc_goods", {{"g_sn", "1001"}, {"g_name", "甲"}, {"ghs_sn", ghs}});
+        db::insertRow("jxc_goods", {{"g_sn", "1002"}, {"g_name", "乙"}, {"ghs_sn", "100001"}});
+        QCOMPARE(partners::deletePartner(Kind::Supplier, ghs), QString());
+        QCOMPARE(add(Kind::Supplier, named(QStringLiteral("丁"))), ghs);
+        QCOMPARE(value("select count(*) from jxc_goods where ghs_sn=?", {ghs}), QStringLiteral("0"));
+        QCOMPARE(value("select ghs_sn from jxc_goods where g_sn='1002'"), QStringLiteral("100001"));
+    }
+
+    // Keys are compared in the forms the columns are stored in and taken literally: a
+    // telephone with "-", a name with "." or "(", an address kept as typed, and % or _.
+    void searchFindsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("telephone part") << "0571" << "甲,乙";
+        QTest::newRow("telephone with minus") << "0571-8888" << "甲";
+        QTest::newRow("name with point") << "P1.5" << "乙";
+        QTest::newRow("name with brackets") << "C(1)" << "丙";
+        QTest::newRow("address as typed") << "No.5" << "甲";
+        QTest::newRow("percent") << "%" << "丙";
+        QTest::newRow("underscore") << "_" << "";
+    }
+    void searchFindsWhatWasTyped()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, found);
+        partners::Entry a = named(QStringLiteral("甲"));
+        a.tele = QStringLiteral("0571-8888");
+        a.address = QStringLiteral("No.5 Road");
+        add(Kind::Supplier, a);
+        partners::Entry b = named(QStringLiteral("乙 P1.5"));
+        b.tele = QStringLiteral("0571 7777");
+        add(Kind::Supplier, b);
+        partners::Entry c = named(QStringLiteral("丙 C(1)"));
+        c.lxr = QStringLiteral("100%");
+        add(Kind::Supplier, c);
+        const RowSet rows = db::readRows(QStringLiteral("select * from jxc_ghsxx order by id"));
+        QStringList got;
+        for (int r : partners::quickSearchFilter(Kind::Supplier, QLatin1Char(' ') + key + QLatin1Char(' ')).apply(rows))
+            got << rows.text(r, QStringLiteral("ghs_name")).left(1);
+        QCOMPARE(got.join(QLatin1Char(',')), found);
+        // The search dialog's telephone text finds the same rows.
+        got.clear();
+        if (key.startsWith(QLatin1String("0571"))) {
+            for (int r : partners::searchFilter(Kind::Supplier, {"", "", key, "", "", ""}).apply(rows))
+                got << rows.text(r, QStringLiteral("ghs_name")).left(1);
+            QCOMPARE(got.join(QLatin1Char(',')), found);
+        }
     }
 
     // Renaming type 一级 renames the stored copies; the code stays 1001.

@@ -107,6 +107,22 @@ private slots:
         QCOMPARE(basket(), sn + ":2:" + note + ",P2:0:可顺利导入");
     }
 
+    // Two operators entering new kits both list under "-1": each sees only its own lines.
+    void operatorsEnteringKitsDoNotSeeEachOther()
+    {
+        db::insertRow("jxc_plxx", {{"g_sn", "-1"}, {"pl_gsn", "P1"}, {"pl_sl", 1}, {"a_name", "other"}});
+        QTemporaryDir dir;
+        const QString file = sheet(dir, {{"P1", "2"}});
+        plimport::Counts c = plimport::readSheet(file, "-1", curAdmin);
+        QCOMPARE(basket(), QString("P1:0:可顺利导入"));
+        plimport::importRows(c, "-1", curAdmin);
+        c = plimport::readSheet(file, "-1", curAdmin);
+        QCOMPARE(basket(), QString("P1:2:该配料已存在"));
+        QCOMPARE(stockfixture::row("select a_name,pl_sl from jxc_plxx where g_sn='-1' order by id"),
+                 QString("other/1"));
+        QCOMPARE(value("select pl_sl from jxc_plxx where g_sn='-1' and a_name=?", {curAdmin}), QString("2"));
+    }
+
     void notASpreadsheetLeavesTheBasket()
     {
         db::insertRow("jxc_tempspxf", {{"g_sn", "OLD"}, {"a_name", curAdmin}});

@@ -3,6 +3,7 @@
 // deletion of goods, and the two prints.
 
 #include "core/apppaths.h"
+#include "core/classcodes.h"
 #include "core/datamodule.h"
 #include "core/db.h"
 #include "core/listquery.h"
@@ -391,6 +392,7 @@ private slots:
             db::runSql("insert into jxc_goodsdw (g_sn,dw_name,g_zhxs) values (?,'箱',12)", {n});
             db::runSql("insert into jxc_goodstm (g_sn,g_sptm) values (?,'690')", {n});
             db::runSql("insert into jxc_khbj (g_sn,kh_sn,kb_dj) values (?,'000001',3)", {n});
+            db::runSql("insert into jxc_tm (g_sn,tm_sl) values (?,5)", {n});
         }
         QDir().mkpath(apppaths::pictureDir());
         for (const QString &n : {QStringLiteral("1000001"), QStringLiteral("1000002")}) {
@@ -404,13 +406,64 @@ private slots:
         QCOMPARE(value("select count(*) from jxc_goods"), QStringLiteral("3"));
         w->btnDele2Click();
         QCOMPARE(msg::shownTexts(), (QStringList{"您确定要删除该商品信息吗！", "您确定要删除该商品信息吗！"}));
-        for (const char *t : {"jxc_goods", "jxc_goodslist", "jxc_plxx", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj"})
+        for (const char *t : {"jxc_goods", "jxc_goodslist", "jxc_plxx", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj", "jxc_tm"})
             QCOMPARE(value(QStringLiteral("select count(*) from %1 where g_sn='1000001'").arg(QLatin1String(t))), QStringLiteral("0"));
-        for (const char *t : {"jxc_goods", "jxc_goodslist", "jxc_plxx", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj"})
+        for (const char *t : {"jxc_goods", "jxc_goodslist", "jxc_plxx", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj", "jxc_tm"})
             QCOMPARE(value(QStringLiteral("select count(*) from %1 where g_sn='1000002'").arg(QLatin1String(t))), QStringLiteral("1"));
         QVERIFY(!QFile::exists(goodscatalogue::photoPath("1000001")));
         QVERIFY(QFile::exists(goodscatalogue::photoPath("1000002")));
         QCOMPARE(shownGoods(w), QStringList{"1000002"});
+    }
+
+    // A component of another kit, stored or still being entered, is not deleted: the kit
+    // would list whatever goods gets the number next.
+    void componentOfAKitIsNotDeleted_data()
+    {
+        QTest::addColumn<QString>("kit");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("stored kit") << "1000002" << "该商品是组合商品1000002的配料，不能删除！";
+        QTest::newRow("kit being entered") << "-1" << "该商品是正在录入的组合商品的配料，不能删除！";
+    }
+    void componentOfAKitIsNotDeleted()
+    {
+        QFETCH(QString, kit);
+        QFETCH(QString, refusal);
+        addGoods({"1000001", "甲"});
+        addGoods({"1000002", "乙"});
+        db::runSql("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,a_name) values (?,'1000001',2,'别人')", {kit});
+        db::runSql("insert into jxc_tm (g_sn,tm_sl) values ('1000001',5)");
+        TF_Spxxgl *w = shownCatalogue();
+        w->btnDele2Click();
+        QCOMPARE(msg::shownTexts(), QStringList{refusal});
+        // Asked directly, the deletion refuses the same way and changes nothing.
+        QCOMPARE(goodscatalogue::deleteGoods("1000001"), refusal);
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn='1000001'"), QStringLiteral("1"));
+        QCOMPARE(value("select count(*) from jxc_plxx where pl_gsn='1000001'"), QStringLiteral("1"));
+        QCOMPARE(value("select count(*) from jxc_tm where g_sn='1000001'"), QStringLiteral("1"));
+    }
+
+    // The number of a deleted goods is handed out again; the new goods starts with nothing
+    // of the old one: no kit lists it, no labels, quotes or components of its own.
+    void reusedNumberStartsClean()
+    {
+        auto add = [](const QString &sn, const QString &name) {
+            db::insertRow(QStringLiteral("jxc_goods"),
+                          {{"g_sn", sn}, {"g_name", name}, {"gc_sn", "1000"}, {"gc_cid", 2}, {"dw_name", "个"}});
+        };
+        add("20000001", "套装");
+        add("20000002", "配件");
+        db::runSql("insert into jxc_plxx (g_sn,pl_gsn,pl_sl) values ('20000001','20000002',1)");
+        db::runSql("insert into jxc_plxx (g_sn,pl_gsn,pl_sl) values ('20000002','20000009',4)");
+        db::runSql("insert into jxc_tm (g_sn,tm_sl) values ('20000002',5)");
+        db::runSql("insert into jxc_khbj (g_sn,kh_sn,kb_dj) values ('20000002','100002',3.5)");
+        QVERIFY(!goodscatalogue::goodsDeleteRefusal("20000002").isEmpty());
+        db::runSql("delete from jxc_plxx where g_sn='20000001'");   // the kit drops the component
+        QCOMPARE(goodscatalogue::deleteGoods("20000002"), QString());
+        QCOMPARE(getNextGoodsSn("2"), QStringLiteral("20000002"));
+        add("20000002", "新商品");
+        QCOMPARE(value("select count(*) from jxc_plxx where g_sn='20000002' or pl_gsn='20000002'"), QStringLiteral("0"));
+        QCOMPARE(value("select count(*) from jxc_tm where g_sn='20000002'"), QStringLiteral("0"));
+        QCOMPARE(value("select count(*) from jxc_khbj where g_sn='20000002'"), QStringLiteral("0"));
     }
 
     // --- prints ---

@@ -108,6 +108,20 @@ private slots:
         QCOMPARE(queue(), QStringList{"1002=0"});
     }
 
+    // Goods numbers are stored as typed or read, signs and all; the typed number is looked
+    // up in that form.
+    void numbersWithSignsAreQueued()
+    {
+        const QStringList numbers{"A-003", "P1.5", "B/2", "C(1)", "D+1"};
+        for (const QString &sn : numbers)
+            addGoods(sn, "690");
+        TF_Tmdy *w = shownLabels();
+        for (const QString &sn : numbers)
+            add(w, sn, "5");
+        QCOMPARE(msg::shownTexts(), QStringList());
+        QCOMPARE(queue(), (QStringList{"A-003=5", "P1.5=5", "B/2=5", "C(1)=5", "D+1=5"}));
+    }
+
     void chooserOffersEnabledGoodsWithBarcode()
     {
         addGoods("1001", "6901234567892");

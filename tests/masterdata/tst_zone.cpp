@@ -185,6 +185,32 @@ private slots:
         QCOMPARE(shown, found);
         QCOMPARE(zones::searchKey(QStringLiteral(" shdq ")), QStringLiteral("SHDQ"));
     }
+
+    // Zone names keep - ( ) + / as typed; the key takes the same form and is literal.
+    void searchFindsSignsAsTyped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("minus") << "a-1" << QStringList{"A-1"};
+        QTest::newRow("brackets") << "B(2)" << QStringList{"B(2)"};
+        QTest::newRow("no minus") << "A1" << QStringList{"A1"};
+        QTest::newRow("percent") << "%" << QStringList{};
+        QTest::newRow("underscore") << "_" << QStringList{};
+    }
+    void searchFindsSignsAsTyped()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, found);
+        for (const char *name : {"A-1", "A1", "B(2)"})
+            zones::addZone(QString::fromLatin1(name), false);
+        QStringList shown;
+        withZoneList([&](TF_Zone *z) {
+            z->tKey()->setText(key);
+            for (int r = 0; r < z->grid()->rowCount(); ++r)
+                shown << z->grid()->text(r, QStringLiteral("z_name"));
+        });
+        QCOMPARE(shown, found);
+    }
 };
 
 QTEST_MAIN(TestZone)

@@ -274,6 +274,15 @@ private slots:
         QTest::newRow("inner wildcard") << "cj-xs" << "%j%s" << true;
         QTest::newRow("exact") << "cj" << "cj" << true;
         QTest::newRow("exact longer") << "cjx" << "cj" << false;
+        QTest::newRow("escaped percent") << "满100%送" << "%100\\%%" << true;
+        QTest::newRow("escaped percent is no wildcard") << "满1000送" << "%100\\%%" << false;
+        QTest::newRow("escaped underscore") << "a_b" << "a\\_b" << true;
+        QTest::newRow("escaped underscore is no wildcard") << "axb" << "a\\_b" << false;
+        QTest::newRow("pieces in order") << "abcabd" << "a%c%d" << true;
+        QTest::newRow("pieces out of order") << "dca" << "%a%c%d%" << false;
+        QTest::newRow("last piece anchored") << "abab" << "%ab%b" << true;
+        QTest::newRow("pieces must not overlap") << "aba" << "%ab%ba%" << false;
+        QTest::newRow("wildcard inside a piece") << "x-A1-B" << "%a_-b" << true;
     }
     void likePatterns()
     {
@@ -281,6 +290,43 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
         QCOMPARE(RowFilter::like(value, pattern), matches);
+    }
+
+    // A typed key is literal text: % and _ find only themselves, whatever the column holds.
+    void searchKeyIsLiteral_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("percent") << "%" << QStringList{"满100%送"};
+        QTest::newRow("underscore") << "_" << QStringList{"a_b"};
+        QTest::newRow("backslash") << "\\" << QStringList{"c\\d"};
+        QTest::newRow("percent inside") << "0%送" << QStringList{"满100%送"};
+        QTest::newRow("minus and point") << "P1.5-" << QStringList{"P1.5-2"};
+    }
+    void searchKeyIsLiteral()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, found);
+        RowSet rows;
+        rows.setColumns({QStringLiteral("g_name")});
+        for (const char *v : {"满100%送", "满1000送", "a_b", "axb", "c\\d", "P1.5-2", "P155-2"})
+            rows.appendRow({QString::fromUtf8(v)});
+        RowFilter f;
+        f.addAnyContains({QStringLiteral("g_name")}, key);
+        QStringList got;
+        for (int r : f.apply(rows))
+            got << rows.text(r, 0);
+        QCOMPARE(got, found);
+    }
+
+    // Many % signs against a long text that almost matches: the match walks the text once
+    // per piece, so this returns at once (a backtracking match would not return at all).
+    void manyPercentSignsStayLinear()
+    {
+        const QString text(64, QLatin1Char('a'));
+        QVERIFY(!RowFilter::like(text, QStringLiteral("a%a%a%a%a%a%a%b")));
+        QVERIFY(!RowFilter::like(text + text, QStringLiteral("%a%a%a%a%a%a%a%a%a%a%a%a%b%")));
+        QVERIFY(RowFilter::like(text + QLatin1Char('b'), QStringLiteral("a%a%a%a%a%a%a%b")));
     }
 };
 

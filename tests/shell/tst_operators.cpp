@@ -474,6 +474,33 @@ private slots:
         QCOMPARE(list.grid()->rowCount(), 0);
     }
 
+    // Names are stored through safeText2, which keeps "-" and brackets: the key keeps them
+    // too, and a typed _ matches only itself (the field refuses %).
+    void searchFindsSignsInNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("minus") << "收银-A" << QStringList{"收银-A"};
+        QTest::newRow("brackets") << "(夜)" << QStringList{"收银(夜)"};
+        QTest::newRow("underscore") << "_" << QStringList{};
+    }
+    void searchFindsSignsInNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, found);
+        operators::addOperator(QStringLiteral("收银-A"), QStringLiteral("100001"), QString());
+        operators::addOperator(QStringLiteral("收银A"), QStringLiteral("100001"), QString());
+        operators::addOperator(QStringLiteral("收银(夜)"), QStringLiteral("100001"), QString());
+        TF_Admin list;
+        list.show();
+        list.tkey()->setText(key);
+        list.btnSearch2Click();
+        QStringList shown;
+        for (int r = 0; r < list.grid()->rowCount(); ++r)
+            shown << list.grid()->text(r, QStringLiteral("a_name"));
+        QCOMPARE(shown, found);
+    }
+
     // ---- password change ---------------------------------------------------------------
 
     void passwordChange_data()
