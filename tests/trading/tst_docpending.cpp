@@ -3,7 +3,9 @@
 // header totals after a line change, deleting a receipt, and auditing all listed receipts
 // past a stocktaking barrier.
 
+#include "core/audit.h"
 #include "core/auditguards.h"
+#include "core/pendingedit.h"
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/session.h"
@@ -65,6 +67,9 @@ private slots:
     void headerTotalsAfterLineChanges_data();
     void headerTotalsAfterLineChanges();
     void deletingADocument();
+    void deletingOneDraftOfASharedNumber();
+    void staleListChangesNothing_data();
+    void staleListChangesNothing();
     void auditAllPastTheStocktakingBarrier();
     void lineColumnsFollowRightAndParameters();
 
@@ -177,6 +182,61 @@ void TestDocPending::deletingADocument()
     QCOMPARE(msg::shownTexts().constLast(), QStringLiteral("您确定要删除“待审核”单据吗！"));
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh='CJ16110310001'")), QStringLiteral("0"));
     QCOMPARE(listed().size(), 2);
+}
+
+// Two operators' drafts share a number: deleting the one selected leaves the other's
+// draft and lines as they are.
+void TestDocPending::deletingOneDraftOfASharedNumber()
+{
+    const QString number = QStringLiteral("CJ16110310001");
+    const qint64 mine = value(QStringLiteral("select id from jxc_jhd where gl_djh=?"), {number}).toLongLong();
+    stockfixture::purchase(number, QStringLiteral("200"), QStringLiteral("2016-11-03"), 9, 9);
+    stockfixture::purchaseLine(number, QStringLiteral("A"), 3, 3);
+    db::runSql(QStringLiteral("update jxc_jhd set a_name='clerk' where id<>? and gl_djh=?"), {mine, number});
+    db::runSql(QStringLiteral("update jxc_jhsp set a_name='clerk' where id=(select max(id) from jxc_jhsp)"));
+    p->search();
+    int row = -1;
+    for (int r = 0; r < p->listQuery()->rows().rowCount(); ++r)
+        if (p->listQuery()->rows().text(r, QStringLiteral("id")).toLongLong() == mine)
+            row = r;
+    QVERIFY(row >= 0);
+    p->listGrid()->setCurrentRow(row);
+    msg::queueAnswer(msg::Answer::Yes);
+    p->deleteDocument();
+    QCOMPARE(stockfixture::row(QStringLiteral("select a_name,j_yfje from jxc_jhd where gl_djh=?"), {number}),
+             QStringLiteral("clerk/9"));
+    QCOMPARE(stockfixture::row(QStringLiteral("select a_name,g_sn,jh_sl from jxc_jhsp where gl_djh=?"), {number}),
+             QStringLiteral("clerk/A/3"));
+}
+
+// Another workstation audited the receipt after this page listed it: deleting a line,
+// or the document, changes nothing, says so and reads the list again.
+void TestDocPending::staleListChangesNothing_data()
+{
+    QTest::addColumn<bool>("wholeDocument");
+    QTest::newRow("line") << false;
+    QTest::newRow("document") << true;
+}
+
+void TestDocPending::staleListChangesNothing()
+{
+    QFETCH(bool, wholeDocument);
+    const QString number = QStringLiteral("CJ16110310001");
+    p->listGrid()->setCurrentRow(2);
+    QCOMPARE(p->selectedNumber(), number);
+    QCOMPARE(auditDocument(QStringLiteral("CJ"), number), AuditResult::Posted);
+    const QString before = stockfixture::row(QStringLiteral("select count(*),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number});
+    msg::clearShown();
+    msg::queueAnswer(msg::Answer::Yes);
+    if (wholeDocument)
+        p->deleteDocument();
+    else
+        p->deleteGoods();
+    QCOMPARE(msg::shownTexts().constLast(), pendingedit::staleText());
+    QCOMPARE(stockfixture::row(QStringLiteral("select count(*),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}), before);
+    QCOMPARE(stockfixture::row(QStringLiteral("select j_status,j_yfje from jxc_jhd where gl_djh=?"), {number}),
+             QStringLiteral("1/10"));
+    QVERIFY(!listed().contains(number));
 }
 
 void TestDocPending::auditAllPastTheStocktakingBarrier()
