@@ -5,7 +5,7 @@
 //
 // One dialog with an optional party row: TF_ModiDate has none; TF_ModiDateJh (purchase
 // receipts) lets the supplier and TF_ModiDateXs (sales) the customer be changed too, from
-// the parties that are not forbidden.
+// the parties that are not forbidden and the document's own.
 
 #include <QDate>
 #include <QDialog>

@@ -593,7 +593,9 @@ void DocPending::addGiftClick()
         return;
     // Gifts carry no amount: the header stays as it is.
     {
-        const pendingedit::ShownDocument scope(shown());
+        pendingedit::Shown gift = shown();
+        gift.totals = nullptr;
+        const pendingedit::ShownDocument scope(gift);
         addGift(number);
     }
     reselect(number);
