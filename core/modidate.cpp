@@ -3,6 +3,9 @@
 #include "ui_modidate.h"
 
 #include "core/combos.h"
+#include "core/db.h"
+#include "core/postinglocks.h"
+#include "core/stockdocs.h"
 #include "core/docdate.h"
 #include "core/session.h"
 #include "platform/messages.h"
@@ -31,7 +34,8 @@ TF_ModiDate::TF_ModiDate(PartyChoice party, QWidget *parent)
 
 TF_ModiDate::~TF_ModiDate() = default;
 
-void TF_ModiDate::setDocument(const QString &number, const QDate &date, const QString &partyName)
+void TF_ModiDate::setDocument(const QString &number, const QDate &date, const QString &partyName,
+                              const QString &partyCode)
 {
     ui->gldjh->setText(number);
     {
@@ -46,6 +50,17 @@ void TF_ModiDate::setDocument(const QString &number, const QDate &date, const QS
     else
         fillCodeComboBoxWhere(ui->comGhs, QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QString(),
                               QStringLiteral("where kh_forbid=0"), QStringLiteral("id"), QStringLiteral("kh_sn"));
+    if (!partyCode.isEmpty()) {
+        // The document's own party stays choosable even when forbidden since: choosing
+        // another one by default would move the document to it on a save of the date.
+        int own = ui->comGhs->findData(partyCode);
+        if (own < 0) {
+            ui->comGhs->addItem(partyName.isEmpty() ? partyCode : partyName, partyCode);
+            own = ui->comGhs->count() - 1;
+        }
+        ui->comGhs->setCurrentIndex(own);
+        return;
+    }
     const int at = ui->comGhs->findText(partyName, Qt::MatchExactly);
     ui->comGhs->setCurrentIndex(at >= 0 ? at : (ui->comGhs->count() > 0 ? 0 : -1));
 }
@@ -98,20 +113,39 @@ TF_ModiDate *modiDateDialogFor(const QString &number)
     return F_ModiDate;
 }
 
-QString modiDocDate(QWidget *parent, const QString &number, const QString &date, const QString &partyName)
+QString modiDocDate(QWidget *parent, const QString &number, const QString &date, const QString &partyName,
+                    qint64 headerId)
 {
     dateChanged.clear();
     TF_ModiDate *d = modiDateDialogFor(number);
-    d->setDocument(number, QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")), partyName);
+    // The party the document holds now, read by the header the screen showed.
+    QString ownParty;
+    if (d->partyChoice() != TF_ModiDate::PartyChoice::None) {
+        const StockDocKind &k = stockDocKindOrThrow(number.left(2));
+        ownParty = headerId >= 0 ? db::getSqlValue(QStringLiteral("select ") + k.party + QStringLiteral(" from ") + k.header +
+                                                       QStringLiteral(" where id=?"),
+                                                   {headerId})
+                                 : db::getSqlValue(QStringLiteral("select ") + k.party + QStringLiteral(" from ") + k.header +
+                                                       QStringLiteral(" where gl_djh=? and ") + k.status +
+                                                       QStringLiteral("=0 order by id LIMIT 1"),
+                                                   {number});
+    }
+    d->setDocument(number, QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")), partyName, ownParty);
     d->exec();
     struct Clear {
         ~Clear() { dateChanged.clear(); }
     } clearAfter;
     if (dateChanged.isEmpty())
         return QString();
-    const QString moved = saveDocDate(number, d->number(), d->date().toString(QStringLiteral("yyyy-MM-dd")),
-                                      d->partyCode());
-    if (moved.isEmpty())
+    // Only a party the operator chose is written; a save of the date alone keeps it.
+    const QString chosen = d->partyCode();
+    const QString party = chosen == ownParty ? QString() : chosen;
+    const std::optional<QString> moved = postinglocks::runPostingOrTell([&] {
+        return saveDocDate(number, d->number(), d->date().toString(QStringLiteral("yyyy-MM-dd")), party, headerId);
+    });
+    if (!moved)
+        return QString();
+    if (moved->isEmpty())
         msg::showInfo(QStringLiteral("该单据已经审核或已被删除，不能修改开单日期！"), parent);
-    return moved;
+    return *moved;
 }

@@ -5,7 +5,7 @@
 //
 // One dialog with an optional party row: TF_ModiDate has none; TF_ModiDateJh (purchase
 // receipts) lets the supplier and TF_ModiDateXs (sales) the customer be changed too, from
-// the parties that are not forbidden.
+// the parties that are not forbidden and the document's own.
 
 #include <QDate>
 #include <QDialog>
@@ -29,8 +29,11 @@ public:
     ~TF_ModiDate() override;
 
     // The opener puts in the document; this proposes nothing yet. With a party row the
-    // list is filled anew and the party of that name chosen, else the first one.
-    void setDocument(const QString &number, const QDate &date, const QString &partyName = QString());
+    // list is filled anew and the party of that name chosen, else the first one. Given the
+    // document's party code, that party is listed (also when it is forbidden meanwhile)
+    // and chosen.
+    void setDocument(const QString &number, const QDate &date, const QString &partyName = QString(),
+                     const QString &partyCode = QString());
     QString number() const;
     QDate date() const;
     PartyChoice partyChoice() const { return m_party; }
@@ -77,8 +80,10 @@ TF_ModiDate *modiDateDialogFor(const QString &number);
 
 // The opener's protocol: shows the kind's dialog for the pending document, and when it is
 // accepted moves the document to the chosen date and number (saveDocDate), with the
-// chosen party where the dialog offers one, in one transaction. Returns the document's
-// number afterwards, or empty text when nothing changed (cancelled, or the document is no
-// longer pending, which it says).
+// chosen party where the dialog offers one and the operator changed it, in one
+// transaction under the document's posting locks. headerId is the pending header the
+// screen showed (-1: any of the number); the dialog opens on its party. Returns the
+// document's number afterwards, or empty text when nothing changed (cancelled, or the
+// document is no longer pending as shown, which it says).
 QString modiDocDate(QWidget *parent, const QString &number, const QString &date,
-                    const QString &partyName = QString());
+                    const QString &partyName = QString(), qint64 headerId = -1);

@@ -83,7 +83,7 @@ void TF_Scrk_Add::copyIntoTarget()
     if (pendingTarget()) {
         const QString number = targetNumber();
         if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
+            goodspicker::copyBasketTo(k, number, w->pending()->selectedHeaderId());
         return;
     }
     goodspicker::copyBasketVia(k, [w](const std::function<void(const QString &)> &insert) { w->writeEntryLines(insert); });

@@ -48,19 +48,19 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 QString amountText(double v) { return db::numberText(v); }
 
 struct Stored {
-    QString party, date, name;
+    QString party, date, name, number;
     double amount = 0;
     bool found = false;
 };
 
-// The registration of that number and kind with its party's name.
-Stored readStored(const RegKind &k, const QString &number)
+// The registration of that id and kind with its party's name.
+Stored readStored(const RegKind &k, qint64 id)
 {
     const RowSet r = db::readRows(QStringLiteral("select a.k_ghskh,a.k_rq,a.") + k.amountColumn() + QStringLiteral(",b.") +
-                                      k.partyName() + QStringLiteral(" from jxc_ysyfk_dj a left join ") + k.partyTable() +
-                                      QStringLiteral(" b on a.k_ghskh=b.") + k.partyCode() +
-                                      QStringLiteral(" where a.gl_djh=? and a.k_djlx=?"),
-                                  {number, u(k.prefix)});
+                                      k.partyName() + QStringLiteral(",a.gl_djh from jxc_ysyfk_dj a left join ") +
+                                      k.partyTable() + QStringLiteral(" b on a.k_ghskh=b.") + k.partyCode() +
+                                      QStringLiteral(" where a.id=? and a.k_djlx=?"),
+                                  {id, u(k.prefix)});
     Stored s;
     if (r.rowCount() == 0)
         return s;
@@ -69,18 +69,19 @@ Stored readStored(const RegKind &k, const QString &number)
     s.date = r.text(0, 1);
     s.amount = r.value(0, 2).toDouble();
     s.name = r.text(0, 3);
+    s.number = r.text(0, 4);
     return s;
 }
 
 // Locks the number and the registration's party (its party never changes), then reads
 // the registration again under the locks.
-Stored lockAndRead(const RegKind &k, const QString &number)
+Stored lockAndRead(const RegKind &k, qint64 id)
 {
-    const Stored before = readStored(k, number);
+    const Stored before = readStored(k, id);
     if (!before.found)
         return before;
-    postinglocks::lock({number, u(k.partyKind), {before.party}, {}, false});
-    return readStored(k, number);
+    postinglocks::lock({before.number, u(k.partyKind), {before.party}, {}, false});
+    return readStored(k, id);
 }
 
 } // namespace
@@ -129,12 +130,18 @@ QString lastBalanceText(const RegKind &k, const QString &party)
 }
 
 QString addRegistration(const RegKind &k, const QString &party, const QString &partyName, const QDate &date,
-                        double amount, const QString &note)
+                        double amount, const QString &note, qint64 *id)
 {
     Transaction tx;
-    const QString number = getDjhByDate(ledgerTable, QStringLiteral("gl_djh"), u(k.prefix), date.toString(dateFormat));
-    db::insertRow(docTable, {{"gl_djh", number},
-                             {"k_rq", date.toString(dateFormat)},
+    // The day's numbers are drawn one workstation at a time: the lock of the kind and day
+    // is held until this registration is committed, so the next one counts it.
+    const QString day = date.toString(dateFormat);
+    postinglocks::Records lock;
+    lock.number = u(k.prefix) + date.toString(QStringLiteral("yyMMdd"));
+    postinglocks::lock(lock);
+    const QString number = getDjhByDate(ledgerTable, QStringLiteral("gl_djh"), u(k.prefix), day);
+    const qint64 newId = db::insertRow(docTable, {{"gl_djh", number},
+                             {"k_rq", day},
                              {"k_ghskh", party},
                              {"k_type", u(k.partyKind)},
                              {"k_djlx", u(k.prefix)},
@@ -154,51 +161,52 @@ QString addRegistration(const RegKind &k, const QString &party, const QString &p
                              {"u_sn", QString()}});
     writeLog(u(k.logAdd) + partyName + QStringLiteral("，金额：") + amountText(amount));
     tx.commit();
+    if (id)
+        *id = newId;
     return number;
 }
 
-bool modifyRegistration(const RegKind &k, const QString &number, const QString &partyName, const QDate &date,
-                        double amount, const QString &note)
+bool modifyRegistration(const RegKind &k, qint64 id, const QString &partyName, const QDate &date, double amount,
+                        const QString &note)
 {
     Transaction tx;
     QString sql = QStringLiteral("update jxc_ysyfk_dj set a_name=?,u_sn='',") + k.amountColumn() +
                   QStringLiteral("=?,k_note=?,k_rq=?");
     if (!k.increases)
         sql += QStringLiteral(",k_fkfs=''");
-    sql += QStringLiteral(" where gl_djh=? and k_djlx=? and k_check=0");
-    if (db::runSql(sql, {curAdmin, amount, note.trimmed(), date.toString(dateFormat), number, u(k.prefix)}) == 0)
+    sql += QStringLiteral(" where id=? and k_djlx=? and k_check=0");
+    if (db::runSql(sql, {curAdmin, amount, note.trimmed(), date.toString(dateFormat), id, u(k.prefix)}) == 0)
         return false;
     writeLog(u(k.logModi) + partyName + QStringLiteral("，金额：") + amountText(amount));
     tx.commit();
     return true;
 }
 
-bool deleteRegistration(const QString &number)
+bool deleteRegistration(qint64 id)
 {
-    return db::runSql(QStringLiteral("delete from jxc_ysyfk_dj where gl_djh=? and k_check=0"), {number}) > 0;
+    return db::runSql(QStringLiteral("delete from jxc_ysyfk_dj where id=? and k_check=0"), {id}) > 0;
 }
 
-bool isAudited(const QString &number)
+bool isAudited(qint64 id)
 {
-    return !db::getSqlValue(QStringLiteral("select gl_djh from jxc_ysyfk_dj where k_check=1 and gl_djh=?"), {number})
-                .isEmpty();
+    return !db::getSqlValue(QStringLiteral("select gl_djh from jxc_ysyfk_dj where k_check=1 and id=?"), {id}).isEmpty();
 }
 
-Result checkDJ(const RegKind &k, const QString &number)
+Result checkDJ(const RegKind &k, qint64 id)
 {
     const auto r = postinglocks::runPostingOrTell([&]() -> Result {
         Transaction tx;
-        const Stored s = lockAndRead(k, number);
+        const Stored s = lockAndRead(k, id);
         if (!s.found)
             return Result::Missing;
-        if (isAudited(number))
+        if (isAudited(id))
             return Result::AlreadyInState;
         const double previous =
             getBalanceBefore(s.party, u(k.partyKind), QStringLiteral("0"), s.date).toDouble();
         const RowSet reg = db::readRows(QStringLiteral("select gl_djh,k_rq,k_ghskh,a_name,u_sn,k_fkfs,k_yfje,k_sfje,"
                                                        "k_yhje,k_qcje,k_type,k_djlx,k_djtxt,k_note,k_flag "
-                                                       "from jxc_ysyfk_dj where gl_djh=?"),
-                                        {number});
+                                                       "from jxc_ysyfk_dj where id=?"),
+                                        {id});
         db::Fields row;
         for (int c = 0; c < reg.columnCount(); ++c)
             row.append({reg.columnName(c), reg.value(0, c)});
@@ -209,8 +217,8 @@ Result checkDJ(const RegKind &k, const QString &number)
         recalcBalance(s.party, u(k.partyKind), s.date);
         // Only where it is still pending: otherwise everything above is rolled back.
         if (db::runSql(QStringLiteral("update jxc_ysyfk_dj set k_check=1,k_checker=?,k_chkrq=? "
-                                      "where gl_djh=? and k_check=0"),
-                       {curAdmin, seams::today().toString(dateFormat), number}) == 0)
+                                      "where id=? and k_check=0"),
+                       {curAdmin, seams::today().toString(dateFormat), id}) == 0)
             return Result::AlreadyInState;
         writeLog(u(k.logAudit) + s.name + QStringLiteral("，金额：") + amountText(s.amount));
         tx.commit();
@@ -219,20 +227,25 @@ Result checkDJ(const RegKind &k, const QString &number)
     return r ? *r : Result::Busy;
 }
 
-Result unCheck(const RegKind &k, const QString &number)
+Result unCheck(const RegKind &k, qint64 id)
 {
     const auto r = postinglocks::runPostingOrTell([&]() -> Result {
         Transaction tx;
-        const Stored s = lockAndRead(k, number);
+        const Stored s = lockAndRead(k, id);
         if (!s.found)
             return Result::Missing;
-        if (!isAudited(number))
+        if (!isAudited(id))
             return Result::AlreadyInState;
-        db::runSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {number});
+        // Its own ledger row: the one of its number, kind, party, date and amounts (rows an
+        // older registration that shared the number posted stay).
+        db::runSql(QStringLiteral("delete from jxc_ysyfk where id=(select l.id from jxc_ysyfk l,jxc_ysyfk_dj d "
+                                  "where d.id=? and l.gl_djh=d.gl_djh and l.k_djlx=d.k_djlx and l.k_ghskh=d.k_ghskh "
+                                  "and l.k_rq=d.k_rq and l.k_yfje=d.k_yfje and l.k_sfje=d.k_sfje order by l.id LIMIT 1)"),
+                   {id});
         recalcBalance(s.party, u(k.partyKind), s.date);
         if (db::runSql(QStringLiteral("update jxc_ysyfk_dj set k_check=0,k_checker='',k_chkrq='' "
-                                      "where gl_djh=? and k_check=1"),
-                       {number}) == 0)
+                                      "where id=? and k_check=1"),
+                       {id}) == 0)
             return Result::AlreadyInState;
         writeLog(u(k.logUnaudit) + s.name + QStringLiteral("，金额：") + amountText(s.amount));
         tx.commit();

@@ -74,26 +74,28 @@ Sql listSql(const RegKind &k, const QDate &start, const QDate &end, bool partyOn
 QString lastBalanceText(const RegKind &k, const QString &party);
 
 // Adds a pending registration under the next number of its date (counted over the ledger
-// and the registrations) and logs it with the party's name. Returns the number.
+// and the registrations), drawn under the number lock of that day so two workstations
+// never draw one number, and logs it with the party's name. Returns the number; id, when
+// given, receives the new row's id.
 QString addRegistration(const RegKind &k, const QString &party, const QString &partyName, const QDate &date,
-                        double amount, const QString &note);
-// Changes a pending registration (its number and party stay); false, with nothing
-// changed, when it is no longer pending.
-bool modifyRegistration(const RegKind &k, const QString &number, const QString &partyName, const QDate &date,
-                        double amount, const QString &note);
-// Deletes a pending registration; false when it is no longer pending.
-bool deleteRegistration(const QString &number);
+                        double amount, const QString &note, qint64 *id = nullptr);
+// Changes the pending registration of that id (its number and party stay); false, with
+// nothing changed, when it is no longer pending.
+bool modifyRegistration(const RegKind &k, qint64 id, const QString &partyName, const QDate &date, double amount,
+                        const QString &note);
+// Deletes the pending registration of that id; false when it is no longer pending.
+bool deleteRegistration(qint64 id);
 
-// The registration is audited (k_check set), read from the table.
-bool isAudited(const QString &number);
+// The registration of that id is audited (k_check set), read from the table.
+bool isAudited(qint64 id);
 
 enum class Result { Done, AlreadyInState, Missing, Busy };
-// Audits the registration of that number and kind: appends its ledger row after the
-// party's balance as of its date, recomputes the party's balances from that date, marks it
+// Audits the registration of that id and kind: appends its ledger row after the party's
+// balance as of its date, recomputes the party's balances from that date, marks it
 // audited by the current operator today and logs it. AlreadyInState when it was audited.
-Result checkDJ(const RegKind &k, const QString &number);
-// Cancels the audit: removes the ledger row, recomputes from the registration's date,
+Result checkDJ(const RegKind &k, qint64 id);
+// Cancels the audit: removes its ledger row, recomputes from the registration's date,
 // marks it pending and logs it. AlreadyInState when it was pending.
-Result unCheck(const RegKind &k, const QString &number);
+Result unCheck(const RegKind &k, qint64 id);
 
 } // namespace registration

@@ -47,7 +47,11 @@ void RegistrationDialog::setParty(const QString &party, const QString &name)
     m_partyName = name;
 }
 
-void RegistrationDialog::setNumber(const QString &number) { m_number = number; }
+void RegistrationDialog::setNumber(qint64 id, const QString &number)
+{
+    m_id = id;
+    m_number = number;
+}
 
 QLabel *RegistrationDialog::gldjh() const { return ui->gldjh; }
 QLabel *RegistrationDialog::partyNameLabel() const { return ui->kh_name; }
@@ -71,8 +75,8 @@ void RegistrationDialog::FormActivate()
                                           QStringLiteral(",b.") + m_kind.partyName() +
                                           QStringLiteral(" from jxc_ysyfk_dj a left join ") + m_kind.partyTable() +
                                           QStringLiteral(" b on a.k_ghskh=b.") + m_kind.partyCode() +
-                                          QStringLiteral(" where a.gl_djh=?"),
-                                      {m_number});
+                                          QStringLiteral(" where a.id=?"),
+                                      {m_id});
         m_party = r.rowCount() ? r.text(0, 0) : QString();
         m_partyName = r.rowCount() ? r.text(0, 4) : QString();
         ui->gldjh->setText(m_number);
@@ -107,12 +111,12 @@ void RegistrationDialog::btnOKClick()
     }
     if (seleMode == QLatin1String("modi")) {
         // Audited by another workstation since the list was read: it stays as it is.
-        if (!registration::modifyRegistration(m_kind, m_number, m_partyName, ui->dateCg->date(), amount,
+        if (!registration::modifyRegistration(m_kind, m_id, m_partyName, ui->dateCg->date(), amount,
                                               ui->tnote->text()))
             msg::showInfo(QStringLiteral("该单据已审核，不能修改！"), this);
     } else {
         seleMode = registration::addRegistration(m_kind, m_party, m_partyName, ui->dateCg->date(), amount,
-                                                 ui->tnote->text());
+                                                 ui->tnote->text(), &m_addedId);
     }
     accept();
 }

@@ -24,7 +24,10 @@ public:
     const registration::RegKind &kind() const { return m_kind; }
     // What the next showing works on: the chosen party (add), or the registration (modi).
     void setParty(const QString &party, const QString &name);
-    void setNumber(const QString &number);
+    // The registration to modify: its id and number (the number the dialog shows).
+    void setNumber(qint64 id, const QString &number);
+    // The id of the registration the last add stored; -1 when none.
+    qint64 addedId() const { return m_addedId; }
 
     QLabel *gldjh() const;
     QLabel *partyNameLabel() const;
@@ -50,6 +53,8 @@ private:
     QString m_party;
     QString m_partyName;
     QString m_number;
+    qint64 m_id = -1;
+    qint64 m_addedId = -1;
 };
 
 class TF_Yskdj_Sele : public RegistrationDialog

@@ -25,7 +25,7 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 } // namespace
 
 RegistrationWindow::RegistrationWindow(const registration::RegKind &kind, QWidget *parent)
-    : ListWindow(QStringLiteral("Q_Yskdj"), QString(), QStringLiteral("gl_djh"), parent), m_kind(kind),
+    : ListWindow(QStringLiteral("Q_Yskdj"), QString(), QStringLiteral("id"), parent), m_kind(kind),
       ui(new Ui::RegistrationWindow), m_rowMenu(new QMenu(this))
 {
     ui->setupUi(this);
@@ -46,6 +46,8 @@ RegistrationWindow::RegistrationWindow(const registration::RegKind &kind, QWidge
     g->addColumn(QStringLiteral("k_check"), QStringLiteral("审核"), 50);
     g->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
     g->addColumn(QStringLiteral("k_note"), QStringLiteral("备注"), 200);
+    // The row a step acts on is found by its id: numbers need not be unique.
+    g->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
     g->applyColumns();
 
     period::setupDateEdit(ui->date1);
@@ -141,9 +143,9 @@ void RegistrationWindow::btn_AddClick()
     if (number == QLatin1String("add") || number.isEmpty())
         return;
     if (textutil::strToBool(SysPara.cs_shdj))
-        checkDJ(number);
+        checkDJ(d->addedId());
     else
-        reopen(number);
+        reopen(QString::number(d->addedId()));
 }
 
 void RegistrationWindow::btn_ModiClick()
@@ -154,14 +156,14 @@ void RegistrationWindow::btn_ModiClick()
         msg::showInfo(QStringLiteral("该单据已审核，不能修改！"), this);
         return;
     }
-    const QString number = currentText(QStringLiteral("gl_djh"));
+    const QString id = currentText(QStringLiteral("id"));
     seleMode = QStringLiteral("modi");
     RegistrationDialog *d = dialog();
-    d->setNumber(number);
+    d->setNumber(id.toLongLong(), currentText(QStringLiteral("gl_djh")));
     const int r = d->exec();
     seleMode.clear();
     if (r == QDialog::Accepted)
-        reopen(number);
+        reopen(id);
 }
 
 void RegistrationWindow::btn_DeleClick()
@@ -174,7 +176,7 @@ void RegistrationWindow::btn_DeleClick()
     }
     if (!msg::askYesNo(u(m_kind.deleteQuestion), this))
         return;
-    if (!registration::deleteRegistration(currentText(QStringLiteral("gl_djh"))))
+    if (!registration::deleteRegistration(currentText(QStringLiteral("id")).toLongLong()))
         msg::showInfo(QStringLiteral("该单据已审核，不能删除！"), this);
     reopen();
 }
@@ -185,30 +187,30 @@ void RegistrationWindow::btn_CheckClick()
         return;
     if (!msg::askYesNo(u(m_kind.auditQuestion), this))
         return;
-    checkDJ(currentText(QStringLiteral("gl_djh")));
+    checkDJ(currentText(QStringLiteral("id")).toLongLong());
 }
 
-void RegistrationWindow::checkDJ(const QString &number)
+void RegistrationWindow::checkDJ(qint64 id)
 {
-    registration::checkDJ(m_kind, number);
-    reopen(number);
+    registration::checkDJ(m_kind, id);
+    reopen(QString::number(id));
 }
 
 void RegistrationWindow::unCheck()
 {
     if (!hasCurrentRow())
         return;
-    const QString number = currentText(QStringLiteral("gl_djh"));
+    const QString id = currentText(QStringLiteral("id"));
     if (m_kind.askBeforeReread && !msg::askYesNo(u(m_kind.unauditQuestion), this))
         return;
-    if (!registration::isAudited(number)) {
-        reopen(number);
+    if (!registration::isAudited(id.toLongLong())) {
+        reopen(id);
         return;
     }
     if (!m_kind.askBeforeReread && !msg::askYesNo(u(m_kind.unauditQuestion), this))
         return;
-    registration::unCheck(m_kind, number);
-    reopen(number);
+    registration::unCheck(m_kind, id.toLongLong());
+    reopen(id);
 }
 
 void RegistrationWindow::btnRCheckClick()

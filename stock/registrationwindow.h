@@ -4,8 +4,8 @@
 // A query bar (period with its shortcut menu, the party's name with the party list,
 // "查询(F2)"), the list of the kind's registrations in the period, newest first, and the
 // buttons to add, modify, delete, audit, print and export. Audit and cancel go through
-// registration::checkDJ / unCheck by number; with audit on save (cs_shdj) a new
-// registration is audited by its number from the table, whether or not the list shows it.
+// registration::checkDJ / unCheck by the listed row's id; with audit on save (cs_shdj) a new
+// registration is audited by its id from the table, whether or not the list shows it.
 
 #include "shell/listwindow.h"
 #include "stock/registration.h"
@@ -45,7 +45,7 @@ public slots:
     void btn_DeleClick();
     void btn_CheckClick();
     void btnRCheckClick();
-    void checkDJ(const QString &number);
+    void checkDJ(qint64 id);
     void unCheck();
     void btn_PrinClick();
     void btn_ExportClick();

@@ -7,6 +7,7 @@
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/modidate.h"
+#include "core/pendingedit.h"
 #include "core/textutil.h"
 #include "core/session.h"
 #include "core/transaction.h"
@@ -156,26 +157,33 @@ QString linesSql(const DocWindowKind &k)
         .arg(name, k.doc->lines);
 }
 
-void deleteDocument(const DocWindowKind &k, const QString &number)
+bool deleteDocument(const DocWindowKind &k, qint64 headerId, const QString &number)
 {
-    Transaction t;
-    // Only a pending header goes; its lines go with it when no audited header holds them.
-    db::runSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(k.doc->header, k.doc->status), {number});
-    if (db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(k.doc->header), {number}).toInt() == 0)
-        db::runSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.doc->lines), {number});
-    t.commit();
+    const StockDocKind &d = *k.doc;
+    return pendingedit::change({k.prefix, number, headerId}, [&] {
+        const QString op = db::getSqlValue(QStringLiteral("select a_name from %1 where id=?").arg(d.header), {headerId});
+        db::runSql(QStringLiteral("delete from %1 where id=? and %2=0").arg(d.header, d.status), {headerId});
+        // The operator's lines go unless another header of the operator still holds the
+        // number (an audited one, or a second draft).
+        if (db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=? and a_name=?").arg(d.header), {number, op})
+                .toInt() == 0)
+            db::runSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=?").arg(d.lines), {number, op});
+    });
 }
 
-bool deleteLine(const DocWindowKind &k, qint64 lineId, const QString &number)
+LineDeleted deleteLine(const DocWindowKind &k, qint64 headerId, qint64 lineId, const QString &number,
+                       const std::function<void(const QString &)> &totals)
 {
-    Transaction t;
-    db::runSql(QStringLiteral("delete from %1 where id=?").arg(k.doc->lines), {lineId});
-    const bool last =
-        db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(k.doc->lines), {number}).toInt() == 0;
-    if (last)
-        db::runSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(k.doc->header, k.doc->status), {number});
-    t.commit();
-    return last;
+    bool last = false;
+    const bool done = pendingedit::change({k.prefix, number, headerId, lineId}, [&] {
+        db::runSql(QStringLiteral("delete from %1 where id=?").arg(k.doc->lines), {lineId});
+        last = db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(k.doc->lines), {number}).toInt() == 0;
+        if (last)
+            db::runSql(QStringLiteral("delete from %1 where id=? and %2=0").arg(k.doc->header, k.doc->status), {headerId});
+        else if (totals)
+            totals(number);
+    });
+    return !done ? LineDeleted::Refused : last ? LineDeleted::Document : LineDeleted::Line;
 }
 
 QString listDataSet(const DocWindowKind &k)
@@ -521,7 +529,7 @@ void DocPending::deleteDocument()
 {
     const QString number = selectedNumber();
     if (!number.isEmpty() && msg::askYesNo(QStringLiteral("您确定要删除“待审核”单据吗！"), this))
-        trading::pending::deleteDocument(m_kind, number);
+        trading::pending::deleteDocument(m_kind, selectedHeaderId(), number);
     search();
 }
 
@@ -534,13 +542,20 @@ void DocPending::deleteGoods()
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"), this))
         return;
     const qint64 id = m_linesQ->rows().text(r, QStringLiteral("id")).toLongLong();
-    if (trading::pending::deleteLine(m_kind, id, number)) {
+    switch (trading::pending::deleteLine(m_kind, selectedHeaderId(), id, number, lineTotals)) {
+    case trading::pending::LineDeleted::Document:
+    case trading::pending::LineDeleted::Refused:
         search();
         return;
+    case trading::pending::LineDeleted::Line:
+        break;
     }
-    if (lineTotals)
-        lineTotals(number);
     reselect(number);
+}
+
+pendingedit::Shown DocPending::shown(qint64 lineId) const
+{
+    return {m_kind.prefix, selectedNumber(), selectedHeaderId(), lineId, lineTotals};
 }
 
 void DocPending::addGoodsClick()
@@ -548,7 +563,11 @@ void DocPending::addGoodsClick()
     const QString number = selectedNumber();
     if (number.isEmpty() || !addGoods)
         return;
-    addGoods(number);
+    {
+        // The picker's copy checks the document the page shows.
+        const pendingedit::ShownDocument scope(shown());
+        addGoods(number);
+    }
     if (lineTotals)
         lineTotals(number);
     reselect(number);
@@ -560,7 +579,11 @@ void DocPending::modifyGoodsClick()
     const QString number = selectedNumber();
     if (r < 0 || number.isEmpty() || !modifyGoods)
         return;
-    modifyGoods(number, m_linesQ->rows().text(r, QStringLiteral("id")).toLongLong());
+    const qint64 lineId = m_linesQ->rows().text(r, QStringLiteral("id")).toLongLong();
+    {
+        const pendingedit::ShownDocument scope(shown(lineId));
+        modifyGoods(number, lineId);
+    }
     if (lineTotals)
         lineTotals(number);
     reselect(number);
@@ -572,7 +595,12 @@ void DocPending::addGiftClick()
     if (number.isEmpty() || !addGift)
         return;
     // Gifts carry no amount: the header stays as it is.
-    addGift(number);
+    {
+        pendingedit::Shown gift = shown();
+        gift.totals = nullptr;
+        const pendingedit::ShownDocument scope(gift);
+        addGift(number);
+    }
     reselect(number);
 }
 
@@ -641,7 +669,7 @@ void DocPending::redate()
         return;
     const int r = m_list->currentRow();
     const QString party = m_kind.party == Party::None ? QString() : m_listQ->rows().text(r, partyTable(m_kind).name);
-    const QString moved = modiDocDate(this, number, m_listQ->rows().text(r, m_kind.doc->date), party);
+    const QString moved = modiDocDate(this, number, m_listQ->rows().text(r, m_kind.doc->date), party, selectedHeaderId());
     reselect(moved.isEmpty() ? number : moved);
 }
 

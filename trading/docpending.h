@@ -7,6 +7,7 @@
 // The database work is in plain functions (namespace trading::pending) a test calls
 // without the page.
 
+#include "core/pendingedit.h"
 #include "trading/dockinds.h"
 
 #include <QWidget>
@@ -55,11 +56,18 @@ QVariantList listParams(const QString &partyText, const QString &key);
 QVariantList listParams(const DocWindowKind &k, const QString &partyText, const QString &key);
 // All lines of a number with their goods' texts, in entry order.
 QString linesSql(const DocWindowKind &k);
-// Deletes header and lines of a pending number (one transaction).
-void deleteDocument(const DocWindowKind &k, const QString &number);
-// Deletes one line of a pending document; when it was the last, the header goes too
-// (one transaction). Returns true when the header was deleted.
-bool deleteLine(const DocWindowKind &k, qint64 lineId, const QString &number);
+// Deletes the pending header headerId of number and its operator's lines (other
+// operators' drafts of the number keep theirs; lines an audited header of the same
+// operator holds stay). Under the document's locks; false, with nothing changed and the
+// operator told, when the header is no longer pending under that number.
+bool deleteDocument(const DocWindowKind &k, qint64 headerId, const QString &number);
+// Deletes one line of the pending document headerId (number); when it was the last line
+// of the number, the header goes too. Under the document's locks, checked like
+// deleteDocument (the line must still be the number's); totals, when given, recomputes
+// the header in the same transaction when lines remain.
+enum class LineDeleted { Line, Document, Refused };
+LineDeleted deleteLine(const DocWindowKind &k, qint64 headerId, qint64 lineId, const QString &number,
+                       const std::function<void(const QString &)> &totals = {});
 // The data set name the pending-list template reads the list under: "cgjhaaa" for the
 // purchase receipts, the template's own name (cgthdsh, spxsdsh …) for the others.
 QString listDataSet(const DocWindowKind &k);
@@ -137,6 +145,8 @@ public slots:
 
 private:
     void reselect(const QString &number);
+    // The selected document as the page shows it (and the line a dialog works on).
+    pendingedit::Shown shown(qint64 lineId = -1) const;
 
     const trading::DocWindowKind &m_kind;
     ListQuery *m_listQ, *m_linesQ;

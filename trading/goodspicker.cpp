@@ -1,6 +1,7 @@
 #include "trading/goodspicker.h"
 
 #include "core/combos.h"
+#include "core/pendingedit.h"
 #include "core/session.h"
 #include "core/textutil.h"
 #include "core/transaction.h"
@@ -256,14 +257,15 @@ void copyBasketVia(const PickerKind &k, const EntryWriter &writeEntryLines)
     t.commit();
 }
 
-void copyBasketTo(const PickerKind &k, const QString &number)
+bool copyBasketTo(const PickerKind &k, const QString &number, qint64 headerId)
 {
     if (basketCount() == 0)
-        return;
-    Transaction t;
-    insertBasket(k, number);
-    clearTempSpxf();
-    t.commit();
+        return true;
+    // The number's prefix names the kind (a production picker serves two kinds).
+    return pendingedit::change({number.left(2), number, headerId}, [&] {
+        insertBasket(k, number);
+        clearTempSpxf();
+    });
 }
 
 } // namespace goodspicker

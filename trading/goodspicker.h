@@ -126,7 +126,10 @@ void copyBasketVia(const PickerKind &k, const EntryWriter &writeEntryLines);
 // trading::entry::writeLines, empties the basket and returns the number used. An empty
 // basket writes nothing and returns the number unchanged.
 QString copyBasket(const PickerKind &k, const QString &number, const QDate &date);
-// The copy under a fixed number (a pending document: no renumbering).
-void copyBasketTo(const PickerKind &k, const QString &number);
+// The copy under a fixed number (a pending document: no renumbering), into the pending
+// header headerId the page shows (-1: any pending header of the number). Under the
+// document's locks; false, with the basket kept and the operator told, when the document
+// is no longer pending as shown.
+bool copyBasketTo(const PickerKind &k, const QString &number, qint64 headerId);
 
 } // namespace goodspicker

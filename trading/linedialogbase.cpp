@@ -1,5 +1,8 @@
 #include "trading/linedialogbase.h"
+
 #include "ui_linedialogbase.h"
+
+#include "core/pendingedit.h"
 
 #include "core/datamodule.h"
 #include "core/db.h"
@@ -391,7 +394,7 @@ void LineDialog::btnOKClick()
             ui->tsl->setFocus();
             return;
         }
-        writeLine(m_mode, l, m_rowId);
+        writeShown(l);
         accept();
         return;
     }
@@ -403,8 +406,20 @@ void LineDialog::btnOKClick()
     l = completeLine(l);
     if (!acceptLine(l))
         return;
-    writeLine(m_mode, l, m_rowId);
+    writeShown(l);
     accept();
+}
+
+void LineDialog::writeShown(const linedialog::Line &l)
+{
+    // Opened on a pending page's line: the write goes through only while that document is
+    // still pending as the page showed it. A refusal has told the operator; the dialog
+    // closes and the page reads the document again.
+    const pendingedit::Shown *shown = pendingedit::shownDocument();
+    if (shown && shown->lineId >= 0)
+        pendingedit::change(*shown, [&] { writeLine(m_mode, l, m_rowId); });
+    else
+        writeLine(m_mode, l, m_rowId);
 }
 
 void LineDialog::done(int r)

@@ -170,6 +170,8 @@ protected:
 
 private:
     void prefillRow(const linedialog::Kind::RowMode &rm, qint64 id);
+    // writeLine, checked against the pending page's document when a page opened it.
+    void writeShown(const linedialog::Line &l);
     void applyFormatsAndRights();
 
     void applyCountLayout();

@@ -654,7 +654,7 @@ void GoodsPickerWindow::copyIntoDocument(DocWindow *w, const DocPending *p, bool
     if (pending) {
         const QString number = p ? p->selectedNumber() : QString();
         if (!number.isEmpty())
-            goodspicker::copyBasketTo(k, number);
+            goodspicker::copyBasketTo(k, number, p->selectedHeaderId());
         return;
     }
     goodspicker::copyBasketVia(k, [w](const std::function<void(const QString &)> &insert) { w->writeEntryLines(insert); });

@@ -99,7 +99,8 @@ void TF_Spxs_Add2::copyIntoTarget()
         const QString number = pendingNumber();
         if (number.isEmpty())
             return;
-        goodspicker::copyBasketTo(k, number);
+        const DocPending *shown = salePending();
+        goodspicker::copyBasketTo(k, number, shown ? shown->selectedHeaderId() : -1);
         if (DocPending *p = salePending())
             p->linesQuery()->reopen();
         return;

@@ -54,6 +54,12 @@ QString stored(const RegKind &k, const QString &sn)
                  {sn});
 }
 
+// The registration of a number, by its id as the list hands it over.
+qint64 idOf(const QString &number)
+{
+    return value(QStringLiteral("select id from jxc_ysyfk_dj where gl_djh=?"), {number}).toLongLong();
+}
+
 QString lastLog() { return value(QStringLiteral("select log_note from jxc_log order by id desc LIMIT 1")); }
 
 const QDate today(2016, 11, 3);
@@ -106,7 +112,7 @@ private slots:
                  QStringLiteral("2016-11-03/K01/备注/False//admin/0"));
         QCOMPARE(lastBalanceText(k, QStringLiteral("K01")), QString());
 
-        QCOMPARE(checkDJ(k, number), Result::Done);
+        QCOMPARE(checkDJ(k, idOf(number)), Result::Done);
         QCOMPARE(lastLog(), auditLog);
         QCOMPARE(balances(QStringLiteral("K01"), QLatin1String(k.partyKind)), balance);
         QCOMPARE(stored(k, QStringLiteral("K01")), balance);
@@ -118,10 +124,10 @@ private slots:
         QCOMPARE(row(QStringLiteral("select k_check,k_checker,k_chkrq from jxc_ysyfk_dj")),
                  QStringLiteral("True/admin/2016-11-03"));
 
-        QCOMPARE(checkDJ(k, number), Result::AlreadyInState);
+        QCOMPARE(checkDJ(k, idOf(number)), Result::AlreadyInState);
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_ysyfk")), QStringLiteral("1"));
         QCOMPARE(lastLog(), auditLog);
-        QCOMPARE(checkDJ(kindOf(prefix == QLatin1String("YS") ? QStringLiteral("SK") : QStringLiteral("YS")), number),
+        QCOMPARE(checkDJ(kindOf(prefix == QLatin1String("YS") ? QStringLiteral("SK") : QStringLiteral("YS")), idOf(number)),
                  Result::Missing);
     }
 
@@ -142,23 +148,23 @@ private slots:
         const QString number = addRegistration(k, QStringLiteral("K01"), QStringLiteral("K"), QDate(2016, 11, 5),
                                                20, QString());
         QCOMPARE(number, QStringLiteral("YS16110510001"));
-        QCOMPARE(checkDJ(k, number), Result::Done);
+        QCOMPARE(checkDJ(k, idOf(number)), Result::Done);
         // On its date it comes after the row already there.
         QCOMPARE(balances(QStringLiteral("K01")), QStringLiteral("100,70,90,100"));
         QCOMPARE(stored(k, QStringLiteral("K01")), QStringLiteral("100"));
 
         const QString receipt = addRegistration(sk(), QStringLiteral("K01"), QStringLiteral("K"),
                                                 QDate(2016, 11, 2), -5, QString());
-        QCOMPARE(checkDJ(sk(), receipt), Result::Done);
+        QCOMPARE(checkDJ(sk(), idOf(receipt)), Result::Done);
         QCOMPARE(balances(QStringLiteral("K01")), QStringLiteral("100,105,75,95,105"));
 
-        QCOMPARE(unCheck(k, number), Result::Done);
+        QCOMPARE(unCheck(k, idOf(number)), Result::Done);
         QCOMPARE(lastLog(), QStringLiteral("取消审核应收款，客户：K，金额：20"));
         QCOMPARE(balances(QStringLiteral("K01")), QStringLiteral("100,105,75,85"));
         QCOMPARE(stored(k, QStringLiteral("K01")), QStringLiteral("85"));
         QCOMPARE(row(QStringLiteral("select k_check,k_checker,k_chkrq from jxc_ysyfk_dj where gl_djh=?"), {number}),
                  QStringLiteral("False//"));
-        QCOMPARE(unCheck(k, number), Result::AlreadyInState);
+        QCOMPARE(unCheck(k, idOf(number)), Result::AlreadyInState);
         QCOMPARE(balances(QStringLiteral("K01")), QStringLiteral("100,105,75,85"));
         QCOMPARE(balances(QStringLiteral("K01"), QStringLiteral("ghs")), QStringLiteral("7"));
     }
@@ -171,17 +177,17 @@ private slots:
         const QString number = addRegistration(sk(), QStringLiteral("K01"), QStringLiteral("K"), today, 8, QString());
         db::runSql(QStringLiteral("update jxc_ysyfk_dj set k_fkfs='现金',a_name='other'"));
         curAdmin = QStringLiteral("clerk");
-        QVERIFY(modifyRegistration(sk(), number, QStringLiteral("K"), QDate(2016, 11, 9), 12.5, QStringLiteral(" n ")));
+        QVERIFY(modifyRegistration(sk(), idOf(number), QStringLiteral("K"), QDate(2016, 11, 9), 12.5, QStringLiteral(" n ")));
         QCOMPARE(lastLog(), QStringLiteral("修改收款，客户：K，金额：12.5"));
         QCOMPARE(row(QStringLiteral("select gl_djh,k_rq,k_sfje,k_yfje,k_note,k_fkfs,a_name from jxc_ysyfk_dj")),
                  number + QStringLiteral("/2016-11-09/12.5/0/n//clerk"));
 
-        QCOMPARE(checkDJ(sk(), number), Result::Done);
-        QVERIFY(!modifyRegistration(sk(), number, QStringLiteral("K"), today, 1, QString()));
-        QVERIFY(!deleteRegistration(number));
+        QCOMPARE(checkDJ(sk(), idOf(number)), Result::Done);
+        QVERIFY(!modifyRegistration(sk(), idOf(number), QStringLiteral("K"), today, 1, QString()));
+        QVERIFY(!deleteRegistration(idOf(number)));
         QCOMPARE(value(QStringLiteral("select k_sfje from jxc_ysyfk_dj")), QStringLiteral("12.5"));
-        QCOMPARE(unCheck(sk(), number), Result::Done);
-        QVERIFY(deleteRegistration(number));
+        QCOMPARE(unCheck(sk(), idOf(number)), Result::Done);
+        QVERIFY(deleteRegistration(idOf(number)));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_ysyfk_dj")), QStringLiteral("0"));
     }
 
@@ -191,13 +197,36 @@ private slots:
     {
         party(yf(), QStringLiteral("S01"), QStringLiteral("S"));
         const QString a = addRegistration(yf(), QStringLiteral("S01"), QStringLiteral("S"), today, 1, QString());
-        QCOMPARE(checkDJ(yf(), a), Result::Done);
+        QCOMPARE(checkDJ(yf(), idOf(a)), Result::Done);
         const QString b = addRegistration(yf(), QStringLiteral("S01"), QStringLiteral("S"), today, 2, QString());
         QCOMPARE(b, QStringLiteral("YF16110310002"));
-        QVERIFY(deleteRegistration(b));
+        QVERIFY(deleteRegistration(idOf(b)));
         QCOMPARE(addRegistration(yf(), QStringLiteral("S01"), QStringLiteral("S"), today, 3, QString()), b);
         QCOMPARE(addRegistration(fk(), QStringLiteral("S01"), QStringLiteral("S"), today, 3, QString()),
                  QStringLiteral("FK16110310001"));
+    }
+
+    // Two registrations that came to share a number (saved before numbers were drawn one
+    // workstation at a time): each step reaches the row it was given, never its twin.
+    void sharedNumberActsOnOneRow()
+    {
+        party(ys(), QStringLiteral("K01"), QStringLiteral("K"));
+        qint64 first = -1, second = -1;
+        const QString number = addRegistration(ys(), QStringLiteral("K01"), QStringLiteral("K"), today, 30, QString(), &first);
+        addRegistration(ys(), QStringLiteral("K01"), QStringLiteral("K"), today, 100, QString(), &second);
+        db::runSql(QStringLiteral("update jxc_ysyfk_dj set gl_djh=?"), {number});
+        QCOMPARE(checkDJ(ys(), second), Result::Done);
+        QCOMPARE(row(QStringLiteral("select k_yfje,k_ljje from jxc_ysyfk")), QStringLiteral("100/100"));
+        QCOMPARE(value(QStringLiteral("select k_check from jxc_ysyfk_dj where id=?"), {first}), QStringLiteral("False"));
+        QVERIFY(modifyRegistration(ys(), first, QStringLiteral("K"), today, 40, QString()));
+        QCOMPARE(value(QStringLiteral("select k_yfje from jxc_ysyfk_dj where id=?"), {second}), QStringLiteral("100"));
+        QCOMPARE(checkDJ(ys(), first), Result::Done);
+        QCOMPARE(stored(ys(), QStringLiteral("K01")), QStringLiteral("140"));
+        QCOMPARE(unCheck(ys(), second), Result::Done);
+        QCOMPARE(row(QStringLiteral("select k_yfje,k_ljje from jxc_ysyfk")), QStringLiteral("40/40"));
+        QCOMPARE(stored(ys(), QStringLiteral("K01")), QStringLiteral("40"));
+        QVERIFY(deleteRegistration(second));
+        QCOMPARE(row(QStringLiteral("select id,k_check from jxc_ysyfk_dj")), QString::number(first) + QStringLiteral("/True"));
     }
 
     // A failure at the flag's change leaves neither the ledger row nor a recomputed balance
@@ -208,17 +237,17 @@ private slots:
         ledger(QStringLiteral("kh"), QStringLiteral("K01"), "2016-11-10", "XS1611100001", 10, 0, 10);
         db::runSql(QStringLiteral("update jxc_khxx set kh_lwje=10"));
         const QString first = addRegistration(ys(), QStringLiteral("K01"), QStringLiteral("K"), today, 7, QString());
-        QCOMPARE(checkDJ(ys(), first), Result::Done);
+        QCOMPARE(checkDJ(ys(), idOf(first)), Result::Done);
         QCOMPARE(balances(QStringLiteral("K01")), QStringLiteral("7,17"));
 
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_ysyfk_dj"), QStringLiteral("UPDATE"), QStringLiteral("NEW.k_check = 0")));
-        QVERIFY_THROWS_EXCEPTION(DbError, unCheck(ys(), first));
+        QVERIFY_THROWS_EXCEPTION(DbError, unCheck(ys(), idOf(first)));
         QCOMPARE(balances(QStringLiteral("K01")), QStringLiteral("7,17"));
         QCOMPARE(stored(ys(), QStringLiteral("K01")), QStringLiteral("17"));
 
         const QString second = addRegistration(ys(), QStringLiteral("K01"), QStringLiteral("K"), today, 5, QString());
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_ysyfk_dj"), QStringLiteral("UPDATE"), QStringLiteral("NEW.k_check = 1")));
-        QVERIFY_THROWS_EXCEPTION(DbError, checkDJ(ys(), second));
+        QVERIFY_THROWS_EXCEPTION(DbError, checkDJ(ys(), idOf(second)));
         QCOMPARE(balances(QStringLiteral("K01")), QStringLiteral("7,17"));
         QCOMPARE(stored(ys(), QStringLiteral("K01")), QStringLiteral("17"));
         QCOMPARE(value(QStringLiteral("select k_check from jxc_ysyfk_dj where gl_djh=?"), {second}), QStringLiteral("False"));

@@ -90,6 +90,7 @@ private slots:
     void redateWithSupplier();
     void redateEscStoresNothing();
     void customerConfiguration();
+    void redateKeepsAForbiddenCustomer();
 
 private:
     int rowOf(qint64 id) const
@@ -283,6 +284,32 @@ void TestDocAudit::redateEscStoresNothing()
     QCOMPARE(stockfixture::row(QStringLiteral("select gl_djh,j_jhrq,ghs_sn from jxc_jhd")),
              cj + QStringLiteral("/2016-11-03/200"));
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {cj}), QStringLiteral("2"));
+}
+
+// A pending sale whose customer has been forbidden since: the dialog lists that customer
+// and chooses it; saving a new date alone leaves the customer as it was.
+void TestDocAudit::redateKeepsAForbiddenCustomer()
+{
+    const QString xs = QStringLiteral("XS16110310001");
+    stockfixture::customer(QStringLiteral("400"));
+    stockfixture::customer(QStringLiteral("500"));
+    stockfixture::sale(xs, QStringLiteral("500"), QStringLiteral("2016-11-03"), 10, 10);
+    stockfixture::saleLine(xs, QStringLiteral("A"), 1, 10, 5);
+    db::runSql(QStringLiteral("update jxc_khxx set kh_forbid=1 where kh_sn='500'"));
+    const qint64 id = value(QStringLiteral("select id from jxc_lsxsd")).toLongLong();
+    testenv::inModal<TF_ModiDateXs>([](TF_ModiDateXs *d) {
+        auto *combo = d->findChild<QComboBox *>(QStringLiteral("comKh"));
+        QCOMPARE(combo->currentText(), QStringLiteral("客户500"));
+        QCOMPARE(d->partyCode(), QStringLiteral("500"));
+        QCOMPARE(combo->count(), value(QStringLiteral("select count(*) from jxc_khxx")).toInt());
+        d->findChild<QDateEdit *>(QStringLiteral("dateCg"))->setDate(QDate(2016, 11, 5));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    QCOMPARE(modiDocDate(nullptr, xs, QStringLiteral("2016-11-03"), QStringLiteral("客户500"), id),
+             QStringLiteral("XS16110510001"));
+    QCOMPARE(stockfixture::row(QStringLiteral("select gl_djh,ls_xsrq,kh_sn from jxc_lsxsd")),
+             QStringLiteral("XS16110510001/2016-11-05/500"));
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxssp where gl_djh='XS16110510001'")), QStringLiteral("1"));
 }
 
 // The sale's configuration: date and customer, the one transaction with the move.

@@ -3,18 +3,25 @@
 // header totals after a line change, deleting a receipt, and auditing all listed receipts
 // past a stocktaking barrier.
 
+#include "core/audit.h"
 #include "core/auditguards.h"
+#include "core/pendingedit.h"
 #include "core/db.h"
 #include "core/listquery.h"
 #include "core/session.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
+#include "tests/common/modal.h"
+#include "tests/common/pickerinput.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
+#include "trading/cgjh_add.h"
+#include "trading/cgjh_sele.h"
 #include "trading/cgjhentry.h"
 #include "trading/docpending.h"
+#include "trading/goodspicker.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +72,11 @@ private slots:
     void headerTotalsAfterLineChanges_data();
     void headerTotalsAfterLineChanges();
     void deletingADocument();
+    void deletingOneDraftOfASharedNumber();
+    void staleListChangesNothing_data();
+    void staleListChangesNothing();
+    void dialogsOnAStaleDocument_data();
+    void dialogsOnAStaleDocument();
     void auditAllPastTheStocktakingBarrier();
     void lineColumnsFollowRightAndParameters();
 
@@ -177,6 +189,102 @@ void TestDocPending::deletingADocument()
     QCOMPARE(msg::shownTexts().constLast(), QStringLiteral("您确定要删除“待审核”单据吗！"));
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh='CJ16110310001'")), QStringLiteral("0"));
     QCOMPARE(listed().size(), 2);
+}
+
+// Two operators' drafts share a number: deleting the one selected leaves the other's
+// draft and lines as they are.
+void TestDocPending::deletingOneDraftOfASharedNumber()
+{
+    const QString number = QStringLiteral("CJ16110310001");
+    const qint64 mine = value(QStringLiteral("select id from jxc_jhd where gl_djh=?"), {number}).toLongLong();
+    stockfixture::purchase(number, QStringLiteral("200"), QStringLiteral("2016-11-03"), 9, 9);
+    stockfixture::purchaseLine(number, QStringLiteral("A"), 3, 3);
+    db::runSql(QStringLiteral("update jxc_jhd set a_name='clerk' where id<>? and gl_djh=?"), {mine, number});
+    db::runSql(QStringLiteral("update jxc_jhsp set a_name='clerk' where id=(select max(id) from jxc_jhsp)"));
+    p->search();
+    int row = -1;
+    for (int r = 0; r < p->listQuery()->rows().rowCount(); ++r)
+        if (p->listQuery()->rows().text(r, QStringLiteral("id")).toLongLong() == mine)
+            row = r;
+    QVERIFY(row >= 0);
+    p->listGrid()->setCurrentRow(row);
+    msg::queueAnswer(msg::Answer::Yes);
+    p->deleteDocument();
+    QCOMPARE(stockfixture::row(QStringLiteral("select a_name,j_yfje from jxc_jhd where gl_djh=?"), {number}),
+             QStringLiteral("clerk/9"));
+    QCOMPARE(stockfixture::row(QStringLiteral("select a_name,g_sn,jh_sl from jxc_jhsp where gl_djh=?"), {number}),
+             QStringLiteral("clerk/A/3"));
+}
+
+// Another workstation audited the receipt after this page listed it: deleting a line,
+// or the document, changes nothing, says so and reads the list again.
+void TestDocPending::staleListChangesNothing_data()
+{
+    QTest::addColumn<bool>("wholeDocument");
+    QTest::newRow("line") << false;
+    QTest::newRow("document") << true;
+}
+
+void TestDocPending::staleListChangesNothing()
+{
+    QFETCH(bool, wholeDocument);
+    const QString number = QStringLiteral("CJ16110310001");
+    p->listGrid()->setCurrentRow(2);
+    QCOMPARE(p->selectedNumber(), number);
+    QCOMPARE(auditDocument(QStringLiteral("CJ"), number), AuditResult::Posted);
+    const QString before = stockfixture::row(QStringLiteral("select count(*),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number});
+    msg::clearShown();
+    msg::queueAnswer(msg::Answer::Yes);
+    if (wholeDocument)
+        p->deleteDocument();
+    else
+        p->deleteGoods();
+    QCOMPARE(msg::shownTexts().constLast(), pendingedit::staleText());
+    QCOMPARE(stockfixture::row(QStringLiteral("select count(*),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}), before);
+    QCOMPARE(stockfixture::row(QStringLiteral("select j_status,j_yfje from jxc_jhd where gl_djh=?"), {number}),
+             QStringLiteral("1/10"));
+    QVERIFY(!listed().contains(number));
+}
+
+// The picker or the line dialog is open on the receipt when another workstation audits
+// it: confirming changes nothing and says so.
+void TestDocPending::dialogsOnAStaleDocument_data()
+{
+    QTest::addColumn<bool>("picker");
+    QTest::newRow("line dialog") << false;
+    QTest::newRow("picker") << true;
+}
+
+void TestDocPending::dialogsOnAStaleDocument()
+{
+    QFETCH(bool, picker);
+    const QString number = QStringLiteral("CJ16110310001");
+    p->listGrid()->setCurrentRow(2);
+    QCOMPARE(p->selectedNumber(), number);
+    const auto auditElsewhere = [&] { QCOMPARE(auditDocument(QStringLiteral("CJ"), number), AuditResult::Posted); };
+    msg::clearShown();
+    if (picker) {
+        testenv::inModal<TF_Cgjh_Add>([&](TF_Cgjh_Add *d) {
+            goodspicker::addDirect(goodspicker::purchasePicker(), QStringLiteral("A"));
+            d->openBasket();
+            auditElsewhere();
+            d->btnOKClick();
+        });
+        p->addGoodsClick();
+    } else {
+        testenv::inModal<TF_Cgjh_Sele>([&](TF_Cgjh_Sele *d) {
+            auditElsewhere();
+            type(d->tsl(), QStringLiteral("7"));
+            d->btnOKClick();
+        });
+        p->modifyGoodsClick();
+    }
+    QCOMPARE(msg::shownTexts(), QStringList{pendingedit::staleText()});
+    QCOMPARE(stockfixture::row(QStringLiteral("select count(*),sum(jh_sl),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}),
+             QStringLiteral("2/4/10"));
+    QCOMPARE(stockfixture::row(QStringLiteral("select j_status,j_yfje from jxc_jhd where gl_djh=?"), {number}),
+             QStringLiteral("1/10"));
+    QVERIFY(!listed().contains(number));
 }
 
 void TestDocPending::auditAllPastTheStocktakingBarrier()

@@ -1,0 +1,137 @@
+// Two workstations registering on the same day: the second is this program started again
+// as a child process on the same database. It saves a registration and keeps its
+// transaction open a moment; the registration saved here meanwhile must get the next
+// number, and each audit posts its own amount.
+
+#include "core/apppaths.h"
+#include "core/db.h"
+#include "core/dbsettings.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "core/transaction.h"
+#include "platform/seams.h"
+#include "stock/registration.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+#include <iostream>
+#include <string>
+
+using namespace registration;
+using stockfixture::value;
+
+namespace {
+
+const QString kFile = QStringLiteral("jxc.mdb");
+const QDate kDay(2016, 11, 14);
+
+void say(const QString &line) { std::cout << line.toStdString() << std::endl; }
+
+// "hold <party> <amount> <ms>": saves a receivable inside a transaction that stays open
+// for that long.
+int childMain()
+{
+    QString why;
+    if (!testenv::initDb(&why))
+        return 1;
+    apppaths::setProgramDir(qEnvironmentVariable("JXC_RACE_DIR"));
+    DbSettings s = DbSettings::current();
+    s.prefix = qEnvironmentVariable("JXC_RACE_PREFIX");
+    DbSettings::setCurrent(s);
+    db::connectDb(kFile);
+    loadSysPara();
+    curAdmin = QStringLiteral("other");
+    say(QStringLiteral("ready"));
+    std::string raw;
+    while (std::getline(std::cin, raw)) {
+        const QStringList w = QString::fromStdString(raw).split(QLatin1Char(' '));
+        if (w.value(0) != QLatin1String("hold"))
+            break;
+        Transaction tx;
+        const QString number = addRegistration(ys(), w.value(1), QStringLiteral("K"), kDay, w.value(2).toDouble(), QString());
+        say(QStringLiteral("saved ") + number);
+        QThread::msleep(w.value(3).toInt());
+        tx.commit();
+        say(QStringLiteral("committed"));
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestRegistrationRace : public QObject
+{
+    Q_OBJECT
+    QProcess *m_child = nullptr;
+
+    QString childLine()
+    {
+        while (!m_child->canReadLine())
+            if (!m_child->waitForReadyRead(-1))
+                return QString();
+        return QString::fromUtf8(m_child->readLine()).trimmed();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        stockfixture::freshSession();
+        m_child = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("JXC_RACE_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("JXC_RACE_DIR"), testenv::programDir());
+        env.insert(QStringLiteral("JXC_RACE_PREFIX"), DbSettings::current().prefix);
+        m_child->setProcessEnvironment(env);
+        m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_child->start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(m_child->waitForStarted());
+        QCOMPARE(childLine(), QStringLiteral("ready"));
+    }
+    void cleanupTestCase()
+    {
+        if (m_child) {
+            m_child->write("quit\n");
+            m_child->waitForFinished(-1);
+        }
+        testenv::dropAll();
+    }
+
+    // The other workstation's registration of the day is saved but not yet committed when
+    // this one saves: this one waits for it and takes the next number; both audits post
+    // their own amounts and the customer owes 130.
+    void sameDayWhileAnotherIsUncommitted()
+    {
+        db::insertRow(QStringLiteral("jxc_khxx"), {{"kh_sn", QStringLiteral("K01")}, {"kh_name", QStringLiteral("K")},
+                                                   {"kh_lwje", 0}, {"kh_forbid", 0}});
+        m_child->write("hold K01 30 300\n");
+        QCOMPARE(childLine(), QStringLiteral("saved YS16111410001"));
+        qint64 mine = -1;
+        QCOMPARE(addRegistration(ys(), QStringLiteral("K01"), QStringLiteral("K"), kDay, 100, QString(), &mine),
+                 QStringLiteral("YS16111410002"));
+        QCOMPARE(childLine(), QStringLiteral("committed"));
+        const qint64 theirs = value(QStringLiteral("select id from jxc_ysyfk_dj where a_name='other'")).toLongLong();
+        QCOMPARE(checkDJ(ys(), mine), Result::Done);
+        QCOMPARE(stockfixture::row(QStringLiteral("select gl_djh,k_yfje from jxc_ysyfk")), QStringLiteral("YS16111410002/100"));
+        QCOMPARE(value(QStringLiteral("select k_check from jxc_ysyfk_dj where id=?"), {theirs}), QStringLiteral("False"));
+        QCOMPARE(checkDJ(ys(), theirs), Result::Done);
+        QCOMPARE(value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='K01'")), QStringLiteral("130"));
+        QCOMPARE(value(QStringLiteral("select count(distinct gl_djh) from jxc_ysyfk")), QStringLiteral("2"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("JXC_RACE_CHILD"))
+        return childMain();
+    TestRegistrationRace t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_registrationrace.moc"
