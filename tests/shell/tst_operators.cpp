@@ -517,23 +517,32 @@ private slots:
         QVERIFY(password::checkOperator(QStringLiteral("admin"), QString()));
     }
 
-    void passwordFieldsFilterAndEnterMovesOn()
+    // The new-password fields take every character the login field takes: a password
+    // typed twice is the password the next login needs, never a shortened one.
+    void passwordFieldsKeepEveryCharacterAndEnterMovesOn()
     {
+        addOperator(QStringLiteral("100002"), QStringLiteral("收银"), QStringLiteral("100001"), QStringLiteral("old"));
+        curAdmin = QStringLiteral("收银");
+        const QString typed = QStringLiteral("Zj2026!%&',=?[\\]^\"@");
         TF_PwdModi d;
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QCOMPARE(QApplication::focusWidget(), d.tOldPwd());
-        QTest::keyClicks(d.tOldPwd(), QStringLiteral("a!b"));
-        QCOMPARE(d.tOldPwd()->text(), QStringLiteral("a!b"));   // the current password is not filtered
+        QTest::keyClicks(d.tOldPwd(), QStringLiteral("old"));
         QTest::keyClick(d.tOldPwd(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), d.tnewpwd());
-        QTest::keyClicks(d.tnewpwd(), QStringLiteral("x!y@z"));
-        QCOMPARE(d.tnewpwd()->text(), QStringLiteral("xyz"));
+        QTest::keyClicks(d.tnewpwd(), typed);
+        QCOMPARE(d.tnewpwd()->text(), typed);
         QTest::keyClick(d.tnewpwd(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), d.tnewpwd2());
         QVERIFY(msg::shownTexts().isEmpty());   // Enter never saves
-        QTest::keyClick(d.tnewpwd2(), Qt::Key_Escape);
-        QVERIFY(!d.isVisible());
+        QTest::keyClicks(d.tnewpwd2(), typed);
+        QCOMPARE(d.tnewpwd2()->text(), typed);
+        QTest::keyClick(d.tnewpwd2(), Qt::Key_F5);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("密码修改成功！")});
+        QVERIFY(password::checkOperator(QStringLiteral("收银"), typed));
+        QVERIFY(!password::checkOperator(QStringLiteral("收银"), QStringLiteral("Zj2026")));
+        QVERIFY(!password::checkOperator(QStringLiteral("收银"), QStringLiteral("old")));
     }
 };
 
