@@ -225,7 +225,12 @@ void PartnerEntryDialog::keyPressEvent(QKeyEvent *e)
 {
     switch (e->key()) {
     case Qt::Key_F5:
-        btnOKClick();
+        // While the zone panel is up its "确定(F5)" is what F5 means: the zone is picked,
+        // the partner is not saved with a half-typed zone.
+        if (ui->pnlZone->isVisible())
+            btnZoneOKClick();
+        else
+            btnOKClick();
         return;
     case Qt::Key_F8:
         if (ui->pnlZone->isVisible())
