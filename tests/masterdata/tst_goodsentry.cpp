@@ -421,8 +421,7 @@ private slots:
     // carried over behind the operator's back.
     void everyFieldResetsAfterASave()
     {
-        db::insertRow("jxc_color", {{"color_name", QStringLiteral("红色")}});
-        db::insertRow("jxc_hjxx", {{"hj_name", QStringLiteral("B架")}});
+        db::insertRow("jxc_hjxx", {{"hj_sn", "100002"}, {"hj_name", QStringLiteral("B架")}});
         TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
         w->classTree()->selectClass(2);
         w->classPick();
