@@ -413,10 +413,15 @@ bool TF_Spxxgl_Add::eventFilter(QObject *watched, QEvent *e)
 
 void TF_Spxxgl_Add::keyPressEvent(QKeyEvent *e)
 {
-    // While the goods panel is up its "确定(F5)" is what F5 means: a save from there would
-    // store the goods before the component being picked is on it.
-    if (e->key() == Qt::Key_F5 && ui->RzPanel_Goods->isVisible()) {
+    // While the goods panel is up its buttons are what F5 and Esc mean: a save from there
+    // would store the goods before the component being picked is on it, and Esc would
+    // close the window on everything typed.
+    if (ui->RzPanel_Goods->isVisible() && e->key() == Qt::Key_F5) {
         goodsPickConfirm();
+        return;
+    }
+    if (ui->RzPanel_Goods->isVisible() && e->key() == Qt::Key_Escape) {
+        goodsPanelExit();
         return;
     }
     EntryDialog::keyPressEvent(e);

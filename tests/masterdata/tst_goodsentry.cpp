@@ -396,6 +396,12 @@ private slots:
         QCOMPARE(w->gName()->text(), QStringLiteral("套装"));
         QVERIFY(w->chkTssp()->isChecked());
 
+        // Esc closes the panel, not the window with what was typed.
+        w->btnGoodsSeleClick();
+        QTest::keyClick(w->goodsGrid(), Qt::Key_Escape);
+        QVERIFY(!w->goodsPanel()->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->gName()->text(), QStringLiteral("套装"));
         w->btnGoodsSeleClick();
         QVERIFY(w->goodsPanel()->isVisible());
         bool picked = false;

@@ -267,12 +267,18 @@ private slots:
         QCOMPARE(value("select z_name from jxc_zone where z_name='华北'"), QStringLiteral("华北"));
     }
 
-    // While the zone panel is up F5 picks its zone; the partner is saved by the next F5.
+    // While the zone panel is up F5 picks its zone and Esc closes only the panel; the
+    // partner is saved by the next F5.
     void f5InTheZonePanelPicksTheZone()
     {
         TF_Khgl_Add d;
         d.show();
         d.tname()->setText(QStringLiteral("新客户"));
+        d.findChild<QPushButton *>("btnZone")->click();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.pnlZone()->isVisible());
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.tname()->text(), QStringLiteral("新客户"));
         d.findChild<QPushButton *>("btnZone")->click();
         QVERIFY(d.pnlZone()->isVisible());
         QVERIFY(d.zoneGrid()->rowCount() > 0);
