@@ -241,9 +241,9 @@ private slots:
         msg::queueAnswer(msg::Answer::Yes);
         button(&g, "btnNext3")->click();
         QCOMPARE(g.step(), 4);
-        const QString typed = QStringLiteral("张记五金店/张记/0571-8888/杭州市1号");
+        const QString typed = QStringLiteral("张记五金店:张记:0571-8888:杭州市1号");
         QCOMPARE(rows(QStringLiteral("select c_name,c_jc,c_tele,c_address from jxc_company")), typed);
-        QCOMPARE(QStringList({SysPara.c_name, SysPara.c_jc, SysPara.c_tele, SysPara.c_address}).join('/'), typed);
+        QCOMPARE(QStringList({SysPara.c_name, SysPara.c_jc, SysPara.c_tele, SysPara.c_address}).join(QLatin1Char(':')), typed);
         button(&g, "btnNext4")->click();
         button(&g, "btnPrev5")->click();
         button(&g, "btnPrev4")->click();
