@@ -68,6 +68,8 @@ bool hashMatches(const QString &form, const QString &stored)
 
 QString storedForm(const QString &typed) { return textutil::safeText2(typed.trimmed()); }
 
+bool losesCharacters(const QString &typed) { return storedForm(typed).size() < typed.trimmed().size(); }
+
 QString hashPassword(const QString &typed)
 {
     const QString form = storedForm(typed);

@@ -15,6 +15,10 @@ namespace password {
 // The stored form of a typed password: trimmed and passed through safeText2.
 QString storedForm(const QString &typed);
 
+// Whether the stored form loses characters of the typed password (the sanitiser drops
+// ^ and `): such a password would also let in the text without them, so it is refused.
+bool losesCharacters(const QString &typed);
+
 // A new salted hash of the stored form of a typed password; an empty password stays "".
 QString hashPassword(const QString &typed);
 

@@ -72,6 +72,21 @@ QString checkNewGoods(const NewGoods &g, bool unitAndColour)
     return {};
 }
 
+QString checkKitComponents(const NewGoods &g, const QString &kitSn, const QString &operatorName)
+{
+    if (!g.tssp)
+        return {};
+    QString sql = QStringLiteral("select id from jxc_plxx where g_sn=?");
+    db::Params p{kitSn};
+    if (!operatorName.isEmpty()) {
+        sql += QStringLiteral(" and a_name=?");
+        p << operatorName;
+    }
+    if (!db::getSqlValue(sql + QStringLiteral(" LIMIT 1"), p).isEmpty())
+        return {};
+    return QStringLiteral("该商品由其他配料组成，请添加配料信息！");
+}
+
 double storedPurchasePrice(const NewGoods &g) { return g.jj == 0 && g.pjjj != 0 ? g.pjjj : g.jj; }
 
 double storedAverageCost(const NewGoods &g, int amountDecimals)
@@ -84,6 +99,8 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
     Transaction t;
     if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
         return refusal;
+    if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
+        return refusal;
     insertGoodsRow(g, amountDecimals);
     moveEditingCopies(g, operatorName);
     writeOpeningStock(g.sn.trimmed(), operatorName);
@@ -95,6 +112,8 @@ QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amount
 {
     Transaction t;
     if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
+        return refusal;
+    if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
         return refusal;
     const QString sn = g.sn.trimmed();
     insertGoodsRow(g, amountDecimals, Row::Quick);

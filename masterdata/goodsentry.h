@@ -60,6 +60,11 @@ struct NewGoods {
 // (the quick add checks no unit or colour: unitAndColour false).
 QString checkNewGoods(const NewGoods &g, bool unitAndColour = true);
 
+// A goods marked as made of components (tssp) with no component line listed under kitSn
+// (the operator's lines when operatorName is given): "该商品由其他配料组成，请添加配料信息！";
+// otherwise empty text. Such a kit would go out of a sale as nothing at all.
+QString checkKitComponents(const NewGoods &g, const QString &kitSn, const QString &operatorName = QString());
+
 // The values the goods row gets: with a purchase price of 0 and an average cost, the
 // purchase price takes the average cost; the average cost is stored rounded half away
 // from zero to amountDecimals places (when it is 0, the purchase price stands in for it).
@@ -67,8 +72,8 @@ double storedPurchasePrice(const NewGoods &g);
 double storedAverageCost(const NewGoods &g, int amountDecimals);
 
 // Saves a new goods for the operator, in one transaction: the checks, insertGoodsRow,
-// moveEditingCopies and writeOpeningStock. Returns the refusal of checkNewGoods (nothing
-// written) or empty text.
+// moveEditingCopies and writeOpeningStock. Returns the refusal of checkNewGoods or
+// checkKitComponents (nothing written) or empty text.
 QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals);
 
 // The pieces of addGoods, for callers with checks of their own (imports, quick add); the
@@ -94,7 +99,7 @@ void moveComponentLines(const NewGoods &g, const QString &operatorName);
 
 // The quick goods add's save, in one transaction: its checks ("类别名称必须填写！",
 // "商品编号必须填写！", "商品名称必须填写！", "商品编号已经存在，请重新输入！"; no unit
-// or colour check), the goods row (Row::Quick), the component lines and the opening-stock
+// or colour check; then checkKitComponents), the goods row (Row::Quick), the component lines and the opening-stock
 // row with an empty date. Returns the refusal or empty text.
 QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amountDecimals);
 

@@ -118,6 +118,8 @@ QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountD
         Transaction t;
         if (QString refusal = checkGoodsEdit(e); !refusal.isEmpty())
             return refusal;
+        if (QString refusal = goodsentry::checkKitComponents(g, e.oldSn); !refusal.isEmpty())
+            return refusal;
         // Postings of this goods wait for the save (and the save for them), so the check
         // below sees every line posted before it.
         postinglocks::lockGoods({e.oldSn});

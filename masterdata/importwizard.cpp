@@ -188,6 +188,7 @@ struct Run {
     Options options;
     QString nextSn;          // goods with "自动编号"
     QString defaultGhsSn;    // goods
+    QString defaultShelf;    // goods: the first shelf, as the goods entry window offers it
     QString retailTypeName;  // customers: the name of type 1000
 };
 
@@ -247,7 +248,9 @@ void importGoods(Run &run, const Mapping &m, int row)
         const QString c = m.trimmed(row, f);
         return c.isEmpty() ? 0.0 : numberOf(c, captionOf(f));
     };
-    QVariant zdkc;
+    // Columns the sheet does not feed get what the goods entry window gives them: an
+    // imported goods reads the same as one typed in (0, not an empty cell).
+    QVariant zdkc = 0;
     if (m.mapped(QStringLiteral("g_zdkc"))) {
         const QString c = m.trimmed(row, QStringLiteral("g_zdkc"));
         const double v = c.isEmpty() ? 0 : numberOf(c, captionOf(QStringLiteral("g_zdkc")));
@@ -264,21 +267,21 @@ void importGoods(Run &run, const Mapping &m, int row)
         checkLength(c, f, length);
         return c;
     };
-    const QVariant dw = asRead("dw_name", 64, false, false), gg = asRead("gg_name", 64, true, false),
-                   color = asRead("color_name", 64, true, false), sccs = asRead("g_sccs", 200, true, true),
-                   bz = asRead("g_bz", 200, true, true), sptm = asRead("g_sptm", 64, false, true);
+    const QVariant dw = asRead("dw_name", 64, false, false), gg = asRead("gg_name", 64, false, false),
+                   color = asRead("color_name", 64, false, false), sccs = asRead("g_sccs", 200, false, true),
+                   bz = asRead("g_bz", 200, false, true), sptm = asRead("g_sptm", 64, false, true);
     const double p = P.toDouble();
 
     runSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_tjsp,g_sccs,"
                           "g_bz,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,g_sptm,g_pjjj,ghs_sn,"
                           "gc_cid,gc_sn,dw_name,gg_name,color_name,g_clxs,g_tym,g_tcje,"
                           "g_dzll,g_tjqx,g_dxdz,g_tj,g_hyj,g_yjlx,hj_name,g_tssp,g_jgpl,"
-                          "g_plpl,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                          "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                          "g_plpl,g_iszp,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                          "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
            {sn, noQuotes(trimmedName.left(64)), pinyin::getPyjm(trimmedName).left(32), p, price("g_sj"), zdkc, 0,
             sccs, bz, q, p, p, 0, 0, 0, sptm, p, run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0,
-            QString(), QVariant(), 1, 0, 0, 0, T.toDouble(), 0, QStringLiteral("默认货架"), 0, QVariant(),
-            QVariant(), price("g_sj1"), price("g_sj2"), price("g_sj3"), price("g_sj4"), price("g_sj5")});
+            QVariant(), QVariant(), 1, 0, 0, 0, T.toDouble(), QVariant(), run.defaultShelf, 0, 0, 0, 0,
+            price("g_sj1"), price("g_sj2"), price("g_sj3"), price("g_sj4"), price("g_sj5")});
     ensureEntry("jxc_dw", "dw_sn", "dw_name", dw.toString());
     ensureEntry("jxc_ggxh", "gg_sn", "gg_name", gg.toString());
     ensureEntry("jxc_color", "color_sn", "color_name", color.toString());
@@ -302,9 +305,10 @@ void importPartner(Run &run, const Mapping &m, int row)
              .isEmpty())
         failRow(customer ? QStringLiteral("客户已经存在!") : QStringLiteral("供货商已经存在!"));
 
+    // An unmapped column is empty text, as the partner windows store an empty field.
     auto cut = [&](const QString &f, int n) -> QVariant {
         if (!m.mapped(f))
-            return QVariant();
+            return QString(QLatin1String(""));
         return m.trimmed(row, f).left(n);
     };
     const QVariant zone = cut(QStringLiteral("z_name"), 16);
@@ -324,8 +328,9 @@ void importPartner(Run &run, const Mapping &m, int row)
                   field("tele") + QLatin1Char(',') + field("address") + QLatin1Char(',') + field("note") +
                   (customer ? QStringLiteral(",kt_name") : QStringLiteral(",gt_name")) + QStringLiteral(",z_name,") +
                   field("default") + QLatin1Char(',') + field("forbid") + QLatin1Char(',') + field("lwje") +
-                  (customer ? QStringLiteral(",kt_sn) values (?,?,?,?,?,?,?,?,?,0,0,0,?)")
-                            : QStringLiteral(") values (?,?,?,?,?,?,?,?,?,0,0,0)"));
+                  QLatin1Char(',') + field("pl") +
+                  (customer ? QStringLiteral(",kt_sn) values (?,?,?,?,?,?,?,?,?,0,0,0,0,?)")
+                            : QStringLiteral(") values (?,?,?,?,?,?,?,?,?,0,0,0,0)"));
     db::Params values{sn,
                       name.left(64),
                       pinyin::getPyjm(name).left(128),
@@ -486,9 +491,10 @@ Summary importRows(Target t, const QString &path, const Options &o,
         throw DbError(noDataText());
     const SheetTexts sheet = readSheet(path, false);
     const Mapping m(sheet);
-    Run run{t, o, {}, {}, {}};
+    Run run{t, o, {}, {}, {}, {}};
     if (t == Target::Goods) {
         run.defaultGhsSn = getDefaultGhsSn();
+        run.defaultShelf = getSqlValue(QStringLiteral("select hj_name from jxc_hjxx order by id LIMIT 1"));
         if (o.autoNumber)
             run.nextSn = getNextGoodsSn(QString::number(o.classCid));
     } else if (t == Target::Customers) {

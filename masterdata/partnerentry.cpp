@@ -225,7 +225,20 @@ void PartnerEntryDialog::keyPressEvent(QKeyEvent *e)
 {
     switch (e->key()) {
     case Qt::Key_F5:
-        btnOKClick();
+        // While the zone panel is up its buttons are what F5 and Esc mean: the zone is
+        // picked (the partner is not saved with a half-typed zone), or the panel closes
+        // (not the dialog with everything typed).
+        if (ui->pnlZone->isVisible())
+            btnZoneOKClick();
+        else
+            btnOKClick();
+        return;
+    case Qt::Key_Escape:
+        if (ui->pnlZone->isVisible()) {
+            btnZoneExitClick();
+            return;
+        }
+        QDialog::keyPressEvent(e);
         return;
     case Qt::Key_F8:
         if (ui->pnlZone->isVisible())

@@ -295,6 +295,12 @@ void TF_Spxxgl_Add::resetEntry()
             e->setValue(0);
     }
     ui->chkTssp->setChecked(false);
+    // The gift flag and the lists go with the rest: the next goods starts as the first
+    // one did, not as a silent copy of the last (a gift, in its unit and colour).
+    ui->chkZp->setChecked(false);
+    ui->comHjxx->setCurrentIndex(ui->comHjxx->count() > 1 ? 1 : -1);
+    ui->comColor->setCurrentIndex(-1);
+    ui->ComDw->setCurrentIndex(-1);
     ui->RzGroupBox_Pl->hide();
     ui->Image_Pic->clear();
     applyVisibility();
@@ -403,6 +409,22 @@ bool TF_Spxxgl_Add::eventFilter(QObject *watched, QEvent *e)
         return true;
     }
     return EntryDialog::eventFilter(watched, e);
+}
+
+void TF_Spxxgl_Add::keyPressEvent(QKeyEvent *e)
+{
+    // While the goods panel is up its buttons are what F5 and Esc mean: a save from there
+    // would store the goods before the component being picked is on it, and Esc would
+    // close the window on everything typed.
+    if (ui->RzPanel_Goods->isVisible() && e->key() == Qt::Key_F5) {
+        goodsPickConfirm();
+        return;
+    }
+    if (ui->RzPanel_Goods->isVisible() && e->key() == Qt::Key_Escape) {
+        goodsPanelExit();
+        return;
+    }
+    EntryDialog::keyPressEvent(e);
 }
 
 // --- typed values ---

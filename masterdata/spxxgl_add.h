@@ -21,6 +21,7 @@ class DataGrid;
 class ListQuery;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QTabWidget;
 class QWidget;
@@ -106,6 +107,7 @@ protected:
     void applyFormats();
 
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void done(int r) override;
 
     void resetEntry();

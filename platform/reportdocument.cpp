@@ -1,8 +1,11 @@
 #include "platform/reportdocument.h"
 
+#include "platform/pdftext.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -33,6 +36,10 @@ QFont defaultFont()
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
                    QStringLiteral("DejaVu Sans")});
     f.setPointSizeF(10);
+    // No contextual shaping for Latin and Han text: shaping gives the digits of a mixed run
+    // ("XS2401", "PH2x100mm") alternate glyphs that no character maps to, and a PDF reader
+    // would then read those digits as nothing. The characters drawn stay the same.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -1026,16 +1033,20 @@ bool ReportDocument::exportPdf(const QString &path, const QString &title, const 
     QSaveFile file(path);
     if (isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
+    // Written in memory first: the text layer is repaired before the file is.
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
     bool ok = false;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&written);
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("jxc"));
         pdf.setResolution(600);
         pdf.setPageLayout(QPageLayout(m_layout.pageSize(), m_layout.orientation(), QMarginsF()));
         ok = paint(pdf, 1, 0, progress);
     }
-    if (!ok) {
+    const QByteArray bytes = ok ? pdftext::repairToUnicode(written.data(), defaultFont()) : QByteArray();
+    if (!ok || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }

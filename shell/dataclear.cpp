@@ -4,9 +4,9 @@
 #include "core/postinglocks.h"
 #include "core/transaction.h"
 
-bool clearData(ClearLevel level)
+bool clearData(ClearLevel level, const std::function<void()> &thenInside)
 {
-    return postinglocks::runPostingOrTell([level] {
+    return postinglocks::runPostingOrTell([level, &thenInside] {
         Transaction tx;
         postinglocks::Records all;
         all.stocktaking = true;   // alone: no posting runs beside the clearing
@@ -22,6 +22,8 @@ bool clearData(ClearLevel level)
             schema::clearBusinessData();
             break;
         }
+        if (thenInside)
+            thenInside();
         tx.commit();
         return true;
     }).has_value();

@@ -3,6 +3,7 @@
 
 #include "core/db.h"
 #include "core/rights.h"
+#include "core/session.h"
 #include "core/xtcs.h"
 #include "platform/messages.h"
 #include "shell/backup2.h"
@@ -29,6 +30,17 @@ void saveCompany(const QString &name, const QString &shortName, const QString &t
     }
     db::runSql(QStringLiteral("update jxc_company set c_name=?,c_jc=?,c_tele=?,c_address=? where id=?"),
                {name, shortName, tele, address, first.toLongLong()});
+}
+
+void useCompany(const QString &name, const QString &shortName, const QString &tele, const QString &address)
+{
+    saveCompany(name, shortName, tele, address);
+    // Prints of this run read the company from the session: they show what was typed
+    // now, not the company of the last parameter load.
+    SysPara.c_name = name;
+    SysPara.c_jc = shortName;
+    SysPara.c_tele = tele;
+    SysPara.c_address = address;
 }
 
 } // namespace guide
@@ -115,7 +127,7 @@ void TF_Guide::btnNext2Click()
     const QString name = ui->tname->text().trimmed();
     if (name.isEmpty())
         return;
-    guide::saveCompany(name, ui->tjc->text().trimmed(), ui->ttele->text().trimmed(), ui->taddress->text().trimmed());
+    guide::useCompany(name, ui->tjc->text().trimmed(), ui->ttele->text().trimmed(), ui->taddress->text().trimmed());
     showStep(3);
 }
 
@@ -132,7 +144,15 @@ void TF_Guide::btnNext3Click()
     const ClearLevel level = ui->rClear1->isChecked()   ? ClearLevel::Everything
                              : ui->rClear2->isChecked() ? ClearLevel::KeepGoods
                                                         : ClearLevel::KeepBasics;
-    if (clearData(level))
+    // Step 2 stored the company; the clearing rebuilds or empties tables around it, so
+    // what was typed there goes back in the same transaction.
+    const RowSet company = db::readRows(QStringLiteral("select c_name,c_jc,c_tele,c_address from jxc_company "
+                                                       "order by id LIMIT 1"));
+    const auto keepCompany = [&company] {
+        if (company.rowCount() > 0)
+            guide::saveCompany(company.text(0, 0), company.text(0, 1), company.text(0, 2), company.text(0, 3));
+    };
+    if (clearData(level, keepCompany))
         showStep(4);
 }
 

@@ -2,7 +2,8 @@
 // The set-up wizard (使用向导), five steps: how the program is to be used, the company
 // data, clearing the data at one of three levels (or not at all), shortcuts to the
 // operator, supplier, customer, goods and settings windows, and a closing page. "上一步"
-// goes back without undoing anything; each showing starts again at step 1.
+// goes back without undoing anything; each showing starts again at step 1. The company
+// stored in step 2 survives the clearing of step 3, whatever its level.
 
 #include <QDialog>
 
@@ -12,6 +13,8 @@ class TF_Backup2;
 namespace guide {
 // The first row of jxc_company gets the four texts as typed (a missing row is added).
 void saveCompany(const QString &name, const QString &shortName, const QString &tele, const QString &address);
+// Step 2: saveCompany, and the session's company (what prints show) takes the texts too.
+void useCompany(const QString &name, const QString &shortName, const QString &tele, const QString &address);
 }
 
 class TF_Guide : public QDialog

@@ -23,6 +23,8 @@ QString saveRefusal(const QString &name, const QString &pwd, const QString &pwd1
         return QStringLiteral("用户名称必须填写！");
     if (pwd.trimmed() != pwd1.trimmed())
         return QStringLiteral("两次密码输入不一致！");
+    if (password::losesCharacters(pwd))
+        return QStringLiteral("密码中不能使用^或`字符，请重新输入！");
     const bool taken = excludeId.isEmpty()
                            ? anyRow(QStringLiteral("select a_name from jxc_admin where a_name=?"), {storedName(name)})
                            : anyRow(QStringLiteral("select a_name from jxc_admin where a_name=? and id<>?"),
@@ -93,6 +95,10 @@ bool changePassword(const QString &operatorName, const QString &oldPwd, const QS
 {
     if (newPwd.trimmed() != newPwd2.trimmed()) {
         *message = QStringLiteral("新密码和验证密码不一致，不能修改密码！");
+        return false;
+    }
+    if (password::losesCharacters(newPwd)) {
+        *message = QStringLiteral("密码中不能使用^或`字符，请重新输入！");
         return false;
     }
     if (!password::checkOperator(operatorName, oldPwd)) {

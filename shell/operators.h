@@ -44,7 +44,8 @@ CopyBuffer copyOperator(const RowSet &rows, int r);
 QString pasteOperator(const CopyBuffer &buffer);
 
 // The password change of the logged-in operator: refuses a new password that differs from
-// its repetition, then a wrong current password; otherwise stores the new one. Returns
+// its repetition, then one with a character the stored form drops, then a wrong current
+// password; otherwise stores the new one. Returns
 // whether it was changed; message is the text to show in either case.
 bool changePassword(const QString &operatorName, const QString &oldPwd, const QString &newPwd,
                     const QString &newPwd2, QString *message);

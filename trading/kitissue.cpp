@@ -46,6 +46,19 @@ QString note(const QString &kitName, double sets, const QString &tail)
     return kitName + QStringLiteral("：【数量：") + db::numberText(sets) + tail;
 }
 
+QString replaceQuestion()
+{
+    return QStringLiteral("单据中已有商品，套料出库将用配料替换这些商品，继续吗?");
+}
+
+bool hasOperatorLines(const QString &lineTable, const QString &number)
+{
+    return !db::getSqlValue(QStringLiteral("select g_sn from ") + lineTable +
+                                QStringLiteral(" where gl_djh=? and a_name=? LIMIT 1"),
+                            {number, curAdmin})
+                .isEmpty();
+}
+
 int replaceLines(const QString &lineTable, const QString &number, const QList<Component> &parts, const LineValues &line)
 {
     if (parts.isEmpty())
@@ -72,6 +85,10 @@ bool run(DocWindow *w, const Use &use)
     const QList<Component> parts = components(kit, sets);
     // A kit without components would only take the operator's lines away.
     if (parts.isEmpty())
+        return false;
+    // The components take the place of the lines already entered: the operator says so
+    // first, or the document stays as it is.
+    if (hasOperatorLines(use.lineTable, w->number()) && !msg::askYesNo(replaceQuestion(), w))
         return false;
     if (componentsShort(kit, sets) && !msg::askYesNo(use.shortQuestion, w))
         return false;

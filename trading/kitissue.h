@@ -1,10 +1,11 @@
 #pragma once
 // A kit goes out as its components: the operator picks a kit and a number of sets in the
-// kit-selection dialog (TF_Spxs_Clsele), is asked when a component's stock will not cover
-// the sets, and the operator's lines of the document being entered are replaced by one
-// line per component (quantity per set × sets) under the document's checked number, in
-// one transaction, with the note naming the kit and the sets. The sale's kit sale and the
-// department issue's kit issue are this one routine with their own texts and line values.
+// kit-selection dialog (TF_Spxs_Clsele), is asked before lines already entered give way
+// and when a component's stock will not cover the sets, and the operator's lines of the
+// document being entered are replaced by one line per component (quantity per set ×
+// sets) under the document's checked number, in one transaction, with the note naming
+// the kit and the sets. The sale's kit sale and the department issue's kit issue are
+// this one routine with their own texts and line values.
 
 #include "core/db.h"
 
@@ -33,6 +34,11 @@ bool componentsShort(const QString &kitSn, double sets);
 // The note: kit name + "：【数量：" + n + "】" + tail.
 QString note(const QString &kitName, double sets, const QString &tail);
 
+// Asked before the components replace lines the operator has already entered.
+QString replaceQuestion();
+// Whether the operator has lines under the number (the ones a kit would replace).
+bool hasOperatorLines(const QString &lineTable, const QString &number);
+
 // The line values of a component under a number (the document kind's own columns).
 using LineValues = std::function<db::Fields(const QString &number, const Component &c)>;
 // Deletes the operator's lines of the number and writes a line per component into the
@@ -49,7 +55,7 @@ struct Use {
     QString noteTail;        // "】 配料出库。"
     LineValues line;
 };
-// The kit button: the dialog, the question, the note and the lines. False when nothing
+// The kit button: the dialog, the questions, the note and the lines. False when nothing
 // changed (cancelled, declined, or a kit without components).
 bool run(DocWindow *w, const Use &use);
 

@@ -9,6 +9,7 @@
 #include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
 #include "masterdata/spxxgl_add.h"
+#include "masterdata/spxxgl_sele.h"
 #include "platform/currencyedit.h"
 #include "platform/datagrid.h"
 #include "platform/messages.h"
@@ -375,6 +376,89 @@ private slots:
         QCOMPARE(row("select g_name,gg_name from jxc_goods where g_sn='20000001'"), QStringLiteral("Bolt/M8"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
+    }
+
+    // While the goods panel is up F5 is its "确定(F5)": the component is picked and the
+    // goods is not saved; a kit with no component listed is refused and stays as typed.
+    void f5InTheComponentPanelPicksAndAKitNeedsComponents()
+    {
+        stockfixture::goods("A");
+        db::runSql("update jxc_goods set g_jy=0, g_tssp=0, g_name='螺母'");
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
+        w->classTree()->selectClass(2);
+        w->classPick();
+        const QString sn = w->gSn()->text();
+        w->gName()->setText(QStringLiteral("套装"));
+        w->chkTssp()->setChecked(true);
+        QTest::keyClick(w->gName(), Qt::Key_F5);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("该商品由其他配料组成，请添加配料信息！")});
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn=?", {sn}), QStringLiteral("0"));
+        QCOMPARE(w->gName()->text(), QStringLiteral("套装"));
+        QVERIFY(w->chkTssp()->isChecked());
+
+        // Esc closes the panel, not the window with what was typed.
+        w->btnGoodsSeleClick();
+        QTest::keyClick(w->goodsGrid(), Qt::Key_Escape);
+        QVERIFY(!w->goodsPanel()->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->gName()->text(), QStringLiteral("套装"));
+        w->btnGoodsSeleClick();
+        QVERIFY(w->goodsPanel()->isVisible());
+        bool picked = false;
+        testenv::inModal<TF_Spxxgl_Sele>([&picked](TF_Spxxgl_Sele *d) {
+            picked = curGoodsSn == QLatin1String("A");
+            d->tsl()->setValue(2);
+            QTest::keyClick(d, Qt::Key_F5);
+        });
+        QTest::keyClick(w->goodsGrid(), Qt::Key_F5);
+        QVERIFY(picked);
+        QVERIFY(!w->goodsPanel()->isVisible());
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn=?", {sn}), QStringLiteral("0"));
+        QCOMPARE(w->componentGrid()->rowCount(), 1);
+
+        // With the panel gone F5 saves again, the kit with its component.
+        QTest::keyClick(w->gName(), Qt::Key_F5);
+        QCOMPARE(row("select g_name,g_tssp from jxc_goods where g_sn=?", {sn}), QStringLiteral("套装/True"));
+        QCOMPARE(components(sn, curAdmin), QStringLiteral("A:2"));
+        w->reject();
+    }
+
+    // After a save the next goods starts blank: no gift flag, unit, colour or typed value
+    // carried over behind the operator's back.
+    void everyFieldResetsAfterASave()
+    {
+        db::insertRow("jxc_hjxx", {{"hj_sn", "100002"}, {"hj_name", QStringLiteral("B架")}});
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
+        w->classTree()->selectClass(2);
+        w->classPick();
+        const int firstShelf = w->comHjxx()->currentIndex();
+        const QString first = w->gSn()->text();
+        w->gName()->setText(QStringLiteral("赠品杯"));
+        w->gSptm()->setText(QStringLiteral("6901"));
+        w->comDw()->setCurrentIndex(w->comDw()->findText(QStringLiteral("台")));
+        w->comColor()->setCurrentIndex(w->comColor()->findText(QStringLiteral("红色")));
+        w->comHjxx()->setCurrentIndex(w->comHjxx()->findText(QStringLiteral("B架")));
+        for (const char *n : {"g_jj", "g_sj", "g_sj1", "g_sj5", "g_zdkc", "g_kc", "g_pjjj"})
+            w->amountEdit(QLatin1String(n))->setValue(3);
+        w->chkZp()->setChecked(true);
+        w->btnOKClick();
+        QCOMPARE(msg::shownTexts(), QStringList());
+        QCOMPARE(row("select g_iszp,dw_name,color_name,hj_name from jxc_goods where g_sn=?", {first}),
+                 QStringLiteral("True/台/红色/B架"));
+
+        QVERIFY(!w->chkZp()->isChecked());
+        QVERIFY(!w->chkTssp()->isChecked());
+        QVERIFY(w->gName()->text().isEmpty() && w->gSptm()->text().isEmpty());
+        QCOMPARE(w->comDw()->currentIndex(), -1);
+        QCOMPARE(w->comColor()->currentIndex(), -1);
+        QCOMPARE(w->comHjxx()->currentIndex(), firstShelf);
+        for (const char *n : {"g_jj", "g_sj", "g_sj1", "g_sj5", "g_zdkc", "g_kc", "g_pjjj", "tcbze"})
+            QCOMPARE(w->amountEdit(QLatin1String(n))->value(), 0.0);
+        const QString next = w->gSn()->text();
+        w->gName()->setText(QStringLiteral("水杯"));
+        w->btnOKClick();
+        QCOMPARE(row("select g_iszp,g_kc,color_name from jxc_goods where g_sn=?", {next}), QStringLiteral("False/0/"));
+        w->reject();
     }
 
     void componentsThroughThePanel()

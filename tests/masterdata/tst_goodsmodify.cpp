@@ -37,14 +37,15 @@ goodsentry::NewGoods goods(const QString &sn, const QString &name = QStringLiter
     return g;
 }
 
-// Goods A with an opening stock of 10 at 2.5, and its edit as the window would load it.
-goodsmodify::GoodsEdit loadedA()
+// Goods A with an opening stock of 10 at 2.5, and its edit as the window would load it;
+// as a kit, its component lines stay with it.
+goodsmodify::GoodsEdit loadedA(bool kit = false)
 {
     if (!goodsentry::addGoods(goods("A"), curAdmin, 2).isEmpty())
         qFatal("goods A not saved");
     goodsmodify::GoodsEdit e;
     e.goods = goods("A");
-    e.goods.tssp = true;   // a kit: its component lines stay
+    e.goods.tssp = kit;
     e.id = value("select id from jxc_goods where g_sn='A'").toLongLong();
     e.oldSn = "A";
     e.stockEditable = !goodsmodify::hasPostedLine("A");
@@ -108,7 +109,7 @@ private slots:
 
     void renameMovesEveryTableAndThePhoto()
     {
-        goodsmodify::GoodsEdit e = loadedA();
+        goodsmodify::GoodsEdit e = loadedA(true);
         rowsNamingA();
         writeFile(apppaths::pictureDir() + "A.jpg");
         e.goods.sn = " B ";
@@ -121,7 +122,7 @@ private slots:
 
     void failureHalfWayLeavesTheOldNumberEverywhere()
     {
-        goodsmodify::GoodsEdit e = loadedA();
+        goodsmodify::GoodsEdit e = loadedA(true);
         rowsNamingA();
         e.goods.sn = "B";
         e.goods.name = "新名称";
@@ -144,7 +145,7 @@ private slots:
     {
         QFETCH(QString, number);
         QFETCH(QString, refusal);
-        goodsmodify::GoodsEdit e = loadedA();
+        goodsmodify::GoodsEdit e = loadedA(true);
         QCOMPARE(goodsentry::addGoods(goods("X"), curAdmin, 2), QString());
         rowsNamingA();
         // A rename statement that ran would fail here.
@@ -217,11 +218,24 @@ private slots:
 
     void untickedKitLosesItsComponents()
     {
-        goodsmodify::GoodsEdit e = loadedA();
+        goodsmodify::GoodsEdit e = loadedA(true);
         db::insertRow("jxc_plxx", {{"g_sn", "A"}, {"pl_gsn", "C"}, {"pl_sl", 1}, {"a_name", "other"}});
         e.goods.tssp = false;
         QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
         QCOMPARE(value("select count(*) from jxc_plxx"), QString("0"));
+    }
+
+    // A kit left with no component line is refused, and nothing of the edit is stored.
+    void kitWithoutComponentsIsRefused()
+    {
+        goodsmodify::GoodsEdit e = loadedA(true);
+        e.goods.name = QStringLiteral("改名");
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QStringLiteral("该商品由其他配料组成，请添加配料信息！"));
+        QCOMPARE(row("select g_name,g_tssp from jxc_goods where g_sn='A'"), QString("螺丝/False"));
+        // Another operator's line counts: the list shows every line of the kit.
+        db::insertRow("jxc_plxx", {{"g_sn", "A"}, {"pl_gsn", "C"}, {"pl_sl", 1}, {"a_name", "other"}});
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        QCOMPARE(row("select g_name,g_tssp from jxc_goods where g_sn='A'"), QString("改名/True"));
     }
 
     // --- the window ---

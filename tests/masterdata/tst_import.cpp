@@ -14,12 +14,16 @@
 
 #include "core/db.h"
 #include "core/session.h"
+#include "masterdata/goodsentry.h"
 #include "masterdata/importwindow.h"
 #include "masterdata/importwizard.h"
+#include "masterdata/partners.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "shell/modules.h"
+#include "tests/common/goodsentrytest.h"
 #include "tests/common/partnertest.h"
+#include "tests/common/xlsxfixture.h"
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>
@@ -27,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using importwizard::Target;
@@ -304,6 +309,72 @@ private slots:
         QCOMPARE(value("select gt_name from jxc_ghsxx where ghs_name='温州电器'"), QString());
         QCOMPARE(value("select count(*) from jxc_zone where z_name in ('华东','华南')"), QStringLiteral("2"));
         QCOMPARE(value("select ghs_sn from jxc_ghsxx where ghs_name='杭州标准件'"), QStringLiteral("100003"));
+    }
+
+    // A row imported from a sheet of names alone reads, column for column (NULL told
+    // apart from empty text), like one entered through its window with nothing typed but
+    // the name: no empty 最低库存 or 赠品 cell on the imported side.
+    void importedRowsMatchEnteredOnes_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("goods") << int(Target::Goods) << QStringLiteral("商品名称");
+        QTest::newRow("customers") << int(Target::Customers) << QStringLiteral("客户名称");
+        QTest::newRow("suppliers") << int(Target::Suppliers) << QStringLiteral("供货商名称");
+    }
+    void importedRowsMatchEnteredOnes()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, caption);
+        const auto t = Target(target);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("names.xlsx"));
+        QString keyColumn;
+        if (t == Target::Goods) {
+            QVERIFY(xlsxfixture::writeRows(path, {{QStringLiteral("商品编号"), caption, QStringLiteral("单位")},
+                                                  {QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("台")}}));
+            goodsentry::NewGoods g = testenv::newGoods(QStringLiteral("E1"), QStringLiteral("螺丝"));
+            g.hjName = QStringLiteral("默认货架");   // the shelf the window preselects
+            QCOMPARE(goodsentry::addGoods(g, curAdmin, 2), QString());
+            keyColumn = QStringLiteral("g_sn");
+        } else {
+            QVERIFY(xlsxfixture::writeRows(path, {{caption}, {QStringLiteral("新伙伴")}}));
+            // What the add dialog hands over untouched: the customer's first type, the
+            // supplier's empty one.
+            partners::Entry e;
+            e.name = QStringLiteral("录入伙伴");
+            if (t == Target::Customers) {
+                e.typeSn = QStringLiteral("1000");
+                e.typeName = QStringLiteral("零售客户");
+            }
+            const partners::Kind kind = t == Target::Customers ? partners::Kind::Customer : partners::Kind::Supplier;
+            QCOMPARE(partners::addPartner(kind, e), QString());
+            keyColumn = t == Target::Customers ? QStringLiteral("kh_name") : QStringLiteral("ghs_name");
+        }
+        importwizard::Options o = goodsOptions(false);
+        importwizard::loadMapping(t, path);
+        importwizard::buildRowList(t, path, o);
+        QCOMPARE(importwizard::importRows(t, path, o).imported, 1);
+
+        auto cells = [&](const QString &k) {
+            const RowSet r = db::readRows(QStringLiteral("select * from ") + importwizard::tableOf(t) +
+                                              QStringLiteral(" where ") + keyColumn + QStringLiteral("=?"),
+                                          {k});
+            QStringList out;
+            for (int c = 0; c < r.columnCount(); ++c) {
+                const QString name = r.columnName(c);
+                // What is meant to differ: the key, the name and what follows from them.
+                static const QStringList own{"id", "g_sn", "g_name", "g_jm", "kh_sn", "kh_name", "kh_jm",
+                                             "ghs_sn", "ghs_name", "ghs_jm"};
+                if (own.contains(name))
+                    continue;
+                out << name + QLatin1Char('=') + (r.value(0, c).isNull() ? QStringLiteral("NULL") : r.text(0, c));
+            }
+            return out;
+        };
+        const bool goods = t == Target::Goods;
+        QCOMPARE(cells(goods ? QStringLiteral("G1") : QStringLiteral("新伙伴")),
+                 cells(goods ? QStringLiteral("E1") : QStringLiteral("录入伙伴")));
     }
 
     void unreadableFileKeepsTheMapping()

@@ -353,6 +353,33 @@ private slots:
         QCOMPARE(value("select z_name from jxc_zone where z_name='华北'"), QStringLiteral("华北"));
     }
 
+    // While the zone panel is up F5 picks its zone and Esc closes only the panel; the
+    // partner is saved by the next F5.
+    void f5InTheZonePanelPicksTheZone()
+    {
+        TF_Khgl_Add d;
+        d.show();
+        d.tname()->setText(QStringLiteral("新客户"));
+        d.findChild<QPushButton *>("btnZone")->click();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.pnlZone()->isVisible());
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.tname()->text(), QStringLiteral("新客户"));
+        d.findChild<QPushButton *>("btnZone")->click();
+        QVERIFY(d.pnlZone()->isVisible());
+        QVERIFY(d.zoneGrid()->rowCount() > 0);
+        d.zoneGrid()->setCurrentRow(0);
+        const QString zone = d.zoneGrid()->text(0, QStringLiteral("z_name"));
+        QTest::keyClick(&d, Qt::Key_F5);
+        QVERIFY(!d.pnlZone()->isVisible());
+        QCOMPARE(d.tZone()->text(), zone);
+        QVERIFY(d.isVisible());
+        QCOMPARE(value("select count(*) from jxc_khxx where kh_name='新客户'"), QStringLiteral("0"));
+        QTest::keyClick(&d, Qt::Key_F5);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(value("select z_name from jxc_khxx where kh_name='新客户'"), zone);
+    }
+
     // The short code through the shared dialog: upper-cased and trimmed; "退出" keeps it.
     void shortCodeDialog()
     {

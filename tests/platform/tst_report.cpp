@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/pdftext.h"
 #include "platform/report.h"
 #include "platform/reportdesigner.h"
 #include "platform/reportpreview.h"
@@ -140,10 +141,43 @@ private slots:
         QVERIFY(f.read(5) == "%PDF-");
         if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
             const QString text = run("pdftotext", {"-layout", pdf, "-"});
-            // The PDF carries text, not a picture of it (some shared CJK glyphs come back as
-            // their radical look-alikes, so check words without those).
-            QVERIFY2(text.contains("华信商贸有限公司") && text.contains("7,407.00"), qPrintable(text));
+            // The PDF carries text, not a picture of it, and reads back as printed.
+            for (const char *printed : {"华信商贸有限公司", "单据号：CJ24010210001", "7,407.00", "备注：月初补货"})
+                QVERIFY2(text.contains(QString::fromUtf8(printed)), qPrintable(text));
         }
+    }
+
+    // What a PDF reader copies or finds is what was printed: document numbers, digits
+    // inside Latin runs, and ordinary CJK characters rather than the radicals and strokes
+    // that share their glyphs.
+    void pdfTextReadsBackAsPrinted()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        RowSet rows;
+        rows.setColumns({"id", "gl_djh", "g_sn", "g_name", "gg_name", "color_name", "dw_name", "jh_sl", "jh_dj",
+                         "jh_zje", "t_ph"},
+                        {true, false, false, false, false, false, false, true, true, true, false});
+        rows.appendRow({1, "CJ24010210001", "G0001", "钢管PH2x100mm", "5m", "金色", "根", 12.0, 10.5, 126.0, "一日一页"});
+        DataSet lines("Q_GoodsPrin");
+        lines.setRows(rows);
+        Report r;
+        QCOMPARE(r.load(templatePath("cgjh.fr3")), Report::Loaded);
+        r.setDataSet("frxDBDataset1", &lines);
+        setReceiptVariables(r);
+        r.setVariable("comName", "'金日户外用品店'");
+        r.setVariable("Note", "'大小一色'");
+        const QString pdf = path("mixed.pdf");
+        QVERIFY(r.exportPdf(pdf));
+        const QString text = run("pdftotext", {pdf, "-"});
+        for (const char *printed : {"金日户外用品店", "单据号：CJ24010210001", "钢管PH2x100mm", "5m", "金色",
+                                    "一日一页", "备注：大小一色", "126.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(printed)), qPrintable(text));
+        for (const QChar c : text)
+            QVERIFY2(!(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) && !(c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF),
+                     qPrintable(QString("look-alike U+%1 in: %2").arg(c.unicode(), 4, 16, QChar('0')).arg(text)));
+        // What is not a PDF of ours passes through untouched.
+        QCOMPARE(pdftext::repairToUnicode("%PDF-1.4 no table", QFont()), QByteArray("%PDF-1.4 no table"));
     }
 
     void paginatesWithHeaderOnEveryPage()

@@ -27,6 +27,7 @@
 #include "tests/production/prodtest.h"
 #include "trading/docpending.h"
 #include "trading/docquery.h"
+#include "trading/kitissue.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -267,8 +268,10 @@ void TestBmly::kitIssue()
     stockfixture::departmentLine(w->number(), QStringLiteral("B"), 1, 2);
     db::runSql(QStringLiteral("update jxc_bmlysp set a_name='other' where g_sn='B'"));
     chooseKit(QStringLiteral("K"), 4);
+    // The scanned line gives way only once the operator agrees.
+    msg::queueAnswer(msg::Answer::Yes);
     QTest::keyClick(w, Qt::Key_F3);
-    QCOMPARE(msg::shownTexts(), QStringList());
+    QCOMPARE(msg::shownTexts(), QStringList{kitissue::replaceQuestion()});
     QVERIFY(seleMode.isEmpty() && retValue.isEmpty());
     QCOMPARE(rows(QStringLiteral("select g_sn,ly_sl,ly_dj,ly_zje,ly_zsl,g_zhxs,dw_name from jxc_bmlysp where a_name='admin' "
                                  "order by id")),

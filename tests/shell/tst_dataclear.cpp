@@ -214,6 +214,48 @@ private slots:
         QCOMPARE(g.step(), 1);
     }
 
+    // What step 2 stored stands after step 3 at every level, in the table and in what
+    // prints read, and step 2 shows it again on the way back.
+    void companySurvivesTheWizard_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::newRow("clear everything") << "rClear1";
+        QTest::newRow("keep goods") << "rClear2";
+        QTest::newRow("keep partners") << "rClear3";
+        QTest::newRow("skip") << "rClear4";
+    }
+    void companySurvivesTheWizard()
+    {
+        QFETCH(QString, level);
+        businessData();
+        TF_Guide g;
+        g.show();
+        radio(&g, "rUse")->click();
+        button(&g, "btnOK1")->click();
+        g.findChild<QLineEdit *>(QStringLiteral("tname"))->setText(QStringLiteral("张记五金店"));
+        g.findChild<QLineEdit *>(QStringLiteral("tjc"))->setText(QStringLiteral("张记"));
+        g.findChild<QLineEdit *>(QStringLiteral("ttele"))->setText(QStringLiteral("0571-8888"));
+        g.findChild<QLineEdit *>(QStringLiteral("taddress"))->setText(QStringLiteral("杭州市1号"));
+        button(&g, "btnNext2")->click();
+        radio(&g, level.toLatin1().constData())->setChecked(true);
+        msg::queueAnswer(msg::Answer::Yes);
+        button(&g, "btnNext3")->click();
+        QCOMPARE(g.step(), 4);
+        const QString typed = QStringLiteral("张记五金店:张记:0571-8888:杭州市1号");
+        QCOMPARE(rows(QStringLiteral("select c_name,c_jc,c_tele,c_address from jxc_company")), typed);
+        QCOMPARE(QStringList({SysPara.c_name, SysPara.c_jc, SysPara.c_tele, SysPara.c_address}).join(QLatin1Char(':')), typed);
+        button(&g, "btnNext4")->click();
+        button(&g, "btnPrev5")->click();
+        button(&g, "btnPrev4")->click();
+        button(&g, "btnPrev3")->click();
+        button(&g, "btnPrev2")->click();
+        QCOMPARE(g.step(), 1);
+        button(&g, "btnOK1")->click();
+        QCOMPARE(g.findChild<QLineEdit *>(QStringLiteral("tname"))->text(), QStringLiteral("张记五金店"));
+        button(&g, "btnNext2")->click();
+        QCOMPARE(rows(QStringLiteral("select c_name,c_jc,c_tele,c_address from jxc_company")), typed);
+    }
+
     // A shortcut opens the main window's instance of its window only with the right the
     // main window asks for; otherwise the main window's refusal.
     void shortcutsNeedTheirRights()

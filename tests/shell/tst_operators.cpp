@@ -238,6 +238,8 @@ private slots:
         QTest::newRow("add, name taken") << "add" << " admin " << " 1" << "1 " << "用户名称不能重复！";
         QTest::newRow("modi, passwords differ") << "modi" << "收银" << "1" << "" << "两次密码输入不一致！";
         QTest::newRow("modi, another's name") << "modi" << "admin" << "" << "" << "用户名称不能重复！";
+        QTest::newRow("add, a character the stored form drops")
+            << "add" << "小李" << "ab^c" << "ab^c" << "密码中不能使用^或`字符，请重新输入！";
     }
     void operatorSaveRefusals()
     {
@@ -511,6 +513,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("new ones differ") << "wrong" << "a" << "b" << "新密码和验证密码不一致，不能修改密码！";
         QTest::newRow("wrong current") << "wrong" << "a" << "a" << "当前密码错误，不能修改密码！";
+        QTest::newRow("a character the stored form drops") << "old" << "Zj`2026" << "Zj`2026"
+                                                           << "密码中不能使用^或`字符，请重新输入！";
         QTest::newRow("changed") << " old " << "a-b/c" << " a-b/c" << "密码修改成功！";
         QTest::newRow("changed to empty") << "old" << "" << "" << "密码修改成功！";
     }
@@ -544,23 +548,33 @@ private slots:
         QVERIFY(password::checkOperator(QStringLiteral("admin"), QString()));
     }
 
-    void passwordFieldsFilterAndEnterMovesOn()
+    // The new-password fields take every character the login field takes: a password
+    // typed twice is the password the next login needs, never a shortened one (the two
+    // characters the stored form would drop are refused, see passwordChange).
+    void passwordFieldsKeepEveryCharacterAndEnterMovesOn()
     {
+        addOperator(QStringLiteral("100002"), QStringLiteral("收银"), QStringLiteral("100001"), QStringLiteral("old"));
+        curAdmin = QStringLiteral("收银");
+        const QString typed = QStringLiteral("Zj2026!%&',=?[\\]\"@");
         TF_PwdModi d;
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QCOMPARE(QApplication::focusWidget(), d.tOldPwd());
-        QTest::keyClicks(d.tOldPwd(), QStringLiteral("a!b"));
-        QCOMPARE(d.tOldPwd()->text(), QStringLiteral("a!b"));   // the current password is not filtered
+        QTest::keyClicks(d.tOldPwd(), QStringLiteral("old"));
         QTest::keyClick(d.tOldPwd(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), d.tnewpwd());
-        QTest::keyClicks(d.tnewpwd(), QStringLiteral("x!y@z"));
-        QCOMPARE(d.tnewpwd()->text(), QStringLiteral("xyz"));
+        QTest::keyClicks(d.tnewpwd(), typed);
+        QCOMPARE(d.tnewpwd()->text(), typed);
         QTest::keyClick(d.tnewpwd(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), d.tnewpwd2());
         QVERIFY(msg::shownTexts().isEmpty());   // Enter never saves
-        QTest::keyClick(d.tnewpwd2(), Qt::Key_Escape);
-        QVERIFY(!d.isVisible());
+        QTest::keyClicks(d.tnewpwd2(), typed);
+        QCOMPARE(d.tnewpwd2()->text(), typed);
+        QTest::keyClick(d.tnewpwd2(), Qt::Key_F5);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("密码修改成功！")});
+        QVERIFY(password::checkOperator(QStringLiteral("收银"), typed));
+        QVERIFY(!password::checkOperator(QStringLiteral("收银"), QStringLiteral("Zj2026")));
+        QVERIFY(!password::checkOperator(QStringLiteral("收银"), QStringLiteral("old")));
     }
 };
 

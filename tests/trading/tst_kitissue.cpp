@@ -90,6 +90,8 @@ private slots:
     void confirmation_data();
     void confirmation();
     void kitSaleReplacesTheOperatorsLines();
+    void linesEnteredGiveWayOnlyOnYes_data();
+    void linesEnteredGiveWayOnlyOnYes();
     void shortComponentsAsk_data();
     void shortComponentsAsk();
     void amountsRoundedWithTwoPlaces();
@@ -218,13 +220,15 @@ void TestKitIssue::kitSaleReplacesTheOperatorsLines()
     w->refreshEntry();
     QCOMPARE(w->entryLineCount(), 1);
     SysPara.cs_kc = QStringLiteral("False");
-    // 3 sets of K take 6 C (10 in stock) and 3 D (1 in stock): asked, Yes.
+    // The line entered gives way (asked first); 3 sets of K take 6 C (10 in stock) and
+    // 3 D (1 in stock): asked, Yes.
+    msg::queueAnswer(msg::Answer::Yes);
     msg::queueAnswer(msg::Answer::Yes);
     kitButton([](TF_Spxs_Clsele *d) {
         QCOMPARE(seleMode, QStringLiteral("spxs"));
         choose(d, QStringLiteral("K"), 3);
     });
-    QCOMPARE(msg::shownTexts(), QStringList{kShort});
+    QCOMPARE(msg::shownTexts(), (QStringList{kitissue::replaceQuestion(), kShort}));
     QVERIFY(retValue.isEmpty() && seleMode.isEmpty());
     QCOMPARE(rows(QStringLiteral("select gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,ls_zsl,g_zhxs,dw_name,g_sptm,ls_cbj,"
                                  "ls_zcb,t_zp,t_ph,a_name from jxc_lsxssp order by id")),
@@ -235,9 +239,50 @@ void TestKitIssue::kitSaleReplacesTheOperatorsLines()
     QCOMPARE(w->tyfje()->value(), 48.75);
     // A fractional number of sets in the note as typed.
     msg::queueAnswer(msg::Answer::Yes);
+    msg::queueAnswer(msg::Answer::Yes);
     kitButton([](TF_Spxs_Clsele *d) { choose(d, QStringLiteral("K"), 2.5); });
     QCOMPARE(w->tnote()->text(), QStringLiteral("Kit K：【数量：2.5】 配料出库。"));
     QCOMPARE(rows(QStringLiteral("select g_sn,ls_sl from jxc_lsxssp order by id")), QStringLiteral("C:5/D:2.5"));
+}
+
+void TestKitIssue::linesEnteredGiveWayOnlyOnYes_data()
+{
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<int>("answer");   // -1: no question expected
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("note");
+    const QString kitNote = QStringLiteral("Kit K：【数量：1】 配料出库。");
+    QTest::newRow("nothing entered: no question") << false << -1 << QStringLiteral("C:2:7.125/D:1:2") << kitNote;
+    QTest::newRow("No keeps the document") << true << int(msg::Answer::No) << QStringLiteral("D:5:10.5")
+                                           << QStringLiteral("typed");
+    QTest::newRow("Yes replaces the lines") << true << int(msg::Answer::Yes) << QStringLiteral("C:2:7.125/D:1:2")
+                                            << kitNote;
+}
+
+// A kit replaces the lines the operator has entered: the question comes first, and No
+// leaves lines, note and totals as they were.
+void TestKitIssue::linesEnteredGiveWayOnlyOnYes()
+{
+    QFETCH(bool, entered);
+    QFETCH(int, answer);
+    QFETCH(QString, lines);
+    QFETCH(QString, note);
+    if (entered) {
+        stockfixture::saleLine(w->number(), QStringLiteral("D"), 5, 10.5, 1.25);
+        w->refreshEntry();
+    }
+    w->tnote()->setText(QStringLiteral("typed"));
+    const double due = w->tyfje()->value();
+    if (answer >= 0)
+        msg::queueAnswer(msg::Answer(answer));
+    kitButton([](TF_Spxs_Clsele *d) { choose(d, QStringLiteral("K"), 1); });
+    QCOMPARE(msg::shownTexts(), answer >= 0 ? QStringList{kitissue::replaceQuestion()} : QStringList());
+    QCOMPARE(rows(QStringLiteral("select g_sn,ls_sl,ls_dj from jxc_lsxssp order by id")), lines);
+    QCOMPARE(w->tnote()->text(), note);
+    if (answer == int(msg::Answer::No))
+        QCOMPARE(w->tyfje()->value(), due);
+    else
+        QCOMPARE(w->tyfje()->value(), 16.25);
 }
 
 void TestKitIssue::shortComponentsAsk_data()
@@ -259,9 +304,10 @@ void TestKitIssue::shortComponentsAsk()
     SysPara.cs_kc = kc;
     stockfixture::saleLine(w->number(), QStringLiteral("D"), 1, 2, 1.25);
     const QString note = w->tnote()->text();
+    msg::queueAnswer(msg::Answer::Yes);
     msg::queueAnswer(msg::Answer(answer));
     kitButton([](TF_Spxs_Clsele *d) { choose(d, QStringLiteral("K"), 2); });
-    QCOMPARE(msg::shownTexts(), QStringList{kShort});
+    QCOMPARE(msg::shownTexts(), (QStringList{kitissue::replaceQuestion(), kShort}));
     QCOMPARE(rows(QStringLiteral("select g_sn,ls_sl from jxc_lsxssp order by id")), lines);
     if (answer == int(msg::Answer::No))
         QCOMPARE(w->tnote()->text(), note);
