@@ -74,7 +74,9 @@ Sql listSql(const RegKind &k, const QDate &start, const QDate &end, bool partyOn
 QString lastBalanceText(const RegKind &k, const QString &party);
 
 // Adds a pending registration under the next number of its date (counted over the ledger
-// and the registrations) and logs it with the party's name. Returns the number.
+// and the registrations) and logs it with the party's name. Returns the number. A party
+// code or note longer than its column throws DbError with the dialog's words (the kind's
+// noParty text; "备注不能超过200个字符！") and writes nothing; so does modifyRegistration.
 QString addRegistration(const RegKind &k, const QString &party, const QString &partyName, const QDate &date,
                         double amount, const QString &note);
 // Changes a pending registration (its number and party stay); false, with nothing
