@@ -49,9 +49,9 @@ void TF_DataModule::DataModuleCreate() { db::connectDb(QStringLiteral("jxc.mdb")
 void TF_DataModule::ApplicationEvents1Exception(const QString &message)
 {
     // Causes the user can mend get their own words first: no right to read and write the
-    // books, the server out of reach, a wrong settings file. Their text names the file or
+    // books, the server out of reach, a wrong settings file, damaged books. Their text names the file or
     // server as it is, so it is shown unchanged.
-    for (const char *honest : {"没有读写权限：", "无法连接数据库服务器", "数据库设置文件有误："}) {
+    for (const char *honest : {"没有读写权限：", "无法连接数据库服务器", "数据库设置文件有误：", "数据库文件已损坏："}) {
         if (message.startsWith(QString::fromUtf8(honest))) {
             msg::showPlain(msg::captionInfo, message);
             return;

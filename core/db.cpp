@@ -219,6 +219,7 @@ QStringList sqliteTables(const QString &path)
     const QString conn = QStringLiteral("jxc_recognise");
     QStringList names;
     bool ok = false;
+    bool intact = true;
     {
         QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
         if (!QFileInfo::exists(path + QStringLiteral("-wal")))
@@ -231,12 +232,23 @@ QStringList sqliteTables(const QString &path)
             ok = q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
             while (ok && q.next())
                 names << q.value(0).toString().toLower();
+            // A damaged page in the middle of the books would otherwise only show when a
+            // posting reaches it, half-way through its work. The quick check reads every
+            // page once and changes nothing.
+            if (ok && !names.isEmpty()) {
+                QSqlQuery check(d);
+                intact = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
+                         check.value(0).toString() == QLatin1String("ok");
+            }
         }
         d.close();
     }
     QSqlDatabase::removeDatabase(conn);
     if (!ok)
         throw DbError(notOurs(path));
+    if (!intact)
+        throw DbError(QStringLiteral("数据库文件已损坏：") + native(path) +
+                      QStringLiteral("\r\n\r\n本系统没有改动它，请用备份文件恢复后再启动！"));
     return names;
 }
 
@@ -385,7 +397,10 @@ qint64 insertRow(const QString &table, const Fields &fields, const QString &conn
 
 void dropTable(const QString &table, const QString &conn)
 {
-    tryRunSql(QStringLiteral("drop table if exists ") + table, {}, conn);
+    // "if exists" already makes a missing table no error; anything else (a lock another
+    // workstation holds past the bound, a lost server) must reach the caller, or the
+    // create that follows fails on the table still standing.
+    runSqlOn(conn, QStringLiteral("drop table if exists ") + table);
 }
 
 bool tableExists(const QString &table, const QString &conn)
@@ -612,7 +627,10 @@ int otherSessions(const QString &fileName)
     return others;
 }
 
-void replaceDatabase(const QString &replacement, const QString &target)
+namespace {
+
+// replaceDatabase; with a non-empty `kept` the old database stays under that name.
+void swapDatabase(const QString &replacement, const QString &target, const QString &kept)
 {
     for (const QString &file : {replacement, target})
         for (const QString &conn : g_connectedFile.keys(file))
@@ -623,12 +641,12 @@ void replaceDatabase(const QString &replacement, const QString &target)
         if (otherSessions(target) > 0 || otherSessions(replacement) > 0)
             throw DbError(busy);
         const QString targetName = s.serverDatabaseName(target);
-        const QString oldName = targetName + QStringLiteral("_replaced");
+        const QString oldName = kept.isEmpty() ? targetName + QStringLiteral("_replaced") : s.serverDatabaseName(kept);
         const bool hadTarget = databaseExists(target);
         onServer([&](QSqlDatabase d) {
             QSqlQuery q(d);
             // A leftover of a swap that stopped before its last step.
-            if (!q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName)))
+            if (kept.isEmpty() && !q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName)))
                 fail(q.lastError(), QString());
             // Both renames or neither: a workstation that connects in between makes the
             // rename fail, and the transaction leaves both databases as they were.
@@ -648,7 +666,8 @@ void replaceDatabase(const QString &replacement, const QString &target)
             }
             if (!d.commit())
                 fail(d.lastError(), QString());
-            q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName));
+            if (kept.isEmpty())
+                q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName));
         });
         return;
     }
@@ -659,9 +678,35 @@ void replaceDatabase(const QString &replacement, const QString &target)
         QFile::remove(from + suffix);
     }
     QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray toName = QFile::encodeName(to);
+    QByteArray keptName;
+    // A second name for the old file first: the rename below still swaps the books in
+    // one step, and the old ones stay reachable.
+    if (!kept.isEmpty() && QFileInfo::exists(to)) {
+        keptName = QFile::encodeName(sqlitePath(kept));
+        if (::link(toName.constData(), keptName.constData()) != 0)
+            throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
+    }
     // rename(2) replaces the old file in one step.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (std::rename(QFile::encodeName(from).constData(), toName.constData()) != 0) {
+        if (!keptName.isEmpty())
+            ::unlink(keptName.constData());
         throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
+    }
+}
+
+} // namespace
+
+void replaceDatabase(const QString &replacement, const QString &target)
+{
+    swapDatabase(replacement, target, QString());
+}
+
+void replaceDatabaseKeeping(const QString &replacement, const QString &target, const QString &kept)
+{
+    if (databaseExists(kept))
+        throw DbError(QStringLiteral("数据库已存在：") + kept);
+    swapDatabase(replacement, target, kept);
 }
 
 void openNamedConnection(const QString &connName, const QString &fileName)

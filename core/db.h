@@ -76,7 +76,8 @@ private:
 // the table has an identity column named id, else 0.
 qint64 insertRow(const QString &table, const Fields &fields, const QString &conn = ADOConn);
 
-// Drops a table; a table that is not there is no error.
+// Drops a table; a table that is not there is no error, every other failure throws
+// (a lock held past the bound as DbError::Cause::Busy).
 void dropTable(const QString &table, const QString &conn = ADOConn);
 bool tableExists(const QString &table, const QString &conn = ADOConn);
 QStringList columnNames(const QString &table, const QString &conn = ADOConn);
@@ -117,6 +118,10 @@ void copyDatabase(const QString &fromFile, const QString &toFile);
 // another session (another workstation) is on either database it fails with nothing
 // changed.
 void replaceDatabase(const QString &replacement, const QString &target);
+// replaceDatabase, but the database that stood under `target` is kept under the file name
+// `kept` (which must not be there yet) until the caller drops it or puts it back with
+// replaceDatabase(kept, target). Nothing is kept when there was no database under target.
+void replaceDatabaseKeeping(const QString &replacement, const QString &target, const QString &kept);
 // Sessions of other programs on a server database (0 on SQLite: one program per folder).
 int otherSessions(const QString &fileName);
 // Opens a connection of its own on a database file (account-set creation, restore ...).
@@ -129,7 +134,8 @@ void closeAll();
 // Tells, before anything is written to it, whether a database is one of this program's:
 // it holds every one of these tables. Throws DbError with the message for the user when it
 // is not (an empty file, a text file, another program's database) or cannot be used at all
-// (no right to read and write it or its folder, server unreachable, settings file wrong).
+// (no right to read and write it or its folder, server unreachable, settings file wrong,
+// an SQLite file whose pages fail the quick integrity check).
 void recognise(const QString &fileName, const QStringList &tables);
 
 // Flag (yes/no) columns read back as "True"/"False". The schema registers its flags.

@@ -5,17 +5,22 @@
 // either backend. On SQLite it is VACUUM INTO from a connection of its own: a consistent
 // copy of the live database (write-ahead log included) that an open transaction of the
 // window cannot spoil. On the server it is every table of the schema read in one
-// read-only snapshot and written into such a file. So one check serves every restore (the
-// file opens as SQLite, passes the integrity check and holds jxc_xtcs), a backup needs no
-// server tools of a matching version on the workstation, and a backup of either backend
-// can be put back on the other.
+// read-only snapshot and written into such a file. So one check serves every restore, a
+// backup needs no server tools of a matching version on the workstation, and a backup of
+// either backend can be put back on the other. A backup file is the owner's alone from
+// its first byte: it holds the whole books.
 //
-// Writing and restoring never leave half a file or half a database behind: a backup is
-// written into a temporary file beside its target and renamed over it; a restore loads the
-// backup into a new database and then swaps it in for the old one (db::replaceDatabase).
-// Failures throw DbError with a message in the system's words.
+// A file from outside is never trusted: a restore first checks it whole (checkBackup) and
+// then loads its rows into new books made from the program's own schema, so nothing of
+// the file but its values (no trigger, view or column definition) ever reaches the books.
+// Only then are the new books swapped in for the old ones (db::replaceDatabaseKeeping);
+// the old ones stay until the restored books have been opened, and go back in place when
+// that fails. Writing a backup never leaves half a file behind (a temporary file beside
+// the target, renamed over it). Failures throw DbError with a message in the system's
+// words.
 
 #include <QString>
+#include <functional>
 
 namespace dbbackup {
 
@@ -23,12 +28,29 @@ namespace dbbackup {
 // curDbName) to the file path target, replacing a file of that name.
 void writeBackup(const QString &dbFile, const QString &target);
 
-// Refuses (DbError) a file that is no backup of this system.
+// Refuses (DbError) a file that is no backup this program can put back: not an SQLite
+// database, damaged, lacking a table or column of the schema or holding one of a type the
+// column cannot take, a value the server's column cannot take (text in a number column, a
+// number out of the column's range, text longer than its column, a repeated id), or
+// anything executable (a trigger, a view, a virtual table, a computed column).
 void checkBackup(const QString &path);
 
+// The caller's part of a restore.
+struct RestoreSteps {
+    // Runs once the file has passed the check and its books are loaded, just before they
+    // replace the old ones (the automatic backup of the old books); when it throws,
+    // nothing is replaced.
+    std::function<void()> beforeReplace;
+    // Runs after the swap (reconnecting the program); when it throws, the previous books
+    // are put back and the error goes on as "the restored books could not be opened".
+    // Without it, the restored books are opened once on a connection of their own.
+    std::function<void()> afterReplace;
+};
+
 // Replaces the business database dbFile by the backup file path. This program's
-// connections to dbFile are closed; the caller reconnects the ones it needs. On the server
-// it is refused while another workstation is connected to dbFile.
-void restoreBackup(const QString &path, const QString &dbFile);
+// connections to dbFile are closed; the caller reconnects the ones it needs (in
+// steps.afterReplace). On the server it is refused while another workstation is
+// connected to dbFile.
+void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps = {});
 
 } // namespace dbbackup

@@ -186,12 +186,20 @@ PriceTagRows allPriceTagSql(const QString &company, const QString &searchText, c
 
 QString photoPath(const QString &goodsSn) { return apppaths::pictureDir() + goodsSn + QStringLiteral(".jpg"); }
 
+namespace {
+// A goods number names a photo only when its file stays inside the picture folder.
+bool photoNameUsable(const QString &goodsSn)
+{
+    return !goodsSn.isEmpty() && !goodsSn.contains(QLatin1Char('/')) && !goodsSn.contains(QLatin1Char('\\')) &&
+           !goodsSn.startsWith(QLatin1Char('.'));
+}
+} // namespace
+
 QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error)
 {
     const QString target = photoPath(goodsSn);
     // A goods number that would leave the picture folder stores nothing.
-    if (goodsSn.isEmpty() || goodsSn.contains(QLatin1Char('/')) || goodsSn.contains(QLatin1Char('\\')) ||
-        goodsSn.startsWith(QLatin1Char('.'))) {
+    if (!photoNameUsable(goodsSn)) {
         *error = QStringLiteral("商品编号不能用作照片文件名：") + goodsSn;
         return QString();
     }
@@ -226,6 +234,9 @@ QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *e
 
 bool removePhoto(const QString &goodsSn)
 {
+    // Such a number never had a photo stored; a file it names lies outside the folder.
+    if (!photoNameUsable(goodsSn))
+        return true;
     const QString path = photoPath(goodsSn);
     return !QFile::exists(path) || QFile::remove(path);
 }

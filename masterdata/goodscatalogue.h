@@ -59,7 +59,8 @@ int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QS
 // picture/<goods number>.jpg (the folder made when missing). Returns the photo's path,
 // or "" with a message for the operator when the picture cannot be read or written.
 QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error);
-// Deletes the photo file; true when none is left.
+// Deletes the photo file; true when none is left. A number storePhoto refuses (one that
+// would leave the picture folder) deletes nothing.
 bool removePhoto(const QString &goodsSn);
 
 // Price tags: the selected goods, or every goods as the catalogue shows them (the search

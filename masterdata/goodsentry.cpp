@@ -3,6 +3,7 @@
 #include "core/combos.h"
 #include "core/db.h"
 #include "core/pinyin.h"
+#include "core/schema.h"
 #include "core/transaction.h"
 #include "platform/displayformat.h"
 #include "platform/rowset.h"
@@ -52,6 +53,44 @@ void dropRepeatedSideRows(const QString &operatorName, const QString &mainBarcod
     }
 }
 
+// The longest text a goods column takes: the goods row and, for the columns its opening
+// stock row repeats, the stock ledger's too.
+int textLimit(const char *column)
+{
+    const QString name = QString::fromLatin1(column);
+    int limit = 0;
+    for (const char *table : {"jxc_goods", "jxc_goodslist"})
+        if (const schema::Table *t = schema::findTable(QString::fromLatin1(table)))
+            if (const schema::Column *c = t->column(name))
+                limit = limit == 0 ? c->size : qMin(limit, c->size);
+    return limit;
+}
+
+// A text longer than its column would end in the database's own check error. The window's
+// fields stop at their length; a caller without the window is told in the window's words.
+QString tooLongText(const NewGoods &g)
+{
+    const struct {
+        const char *column;
+        const char *label;
+        QString value;
+    } fields[] = {
+        {"gc_sn", "所属类别", g.classSn},         {"g_sn", "商品编号", g.sn.trimmed()},
+        {"g_name", "商品名称", g.name.trimmed()}, {"gg_name", "规格型号", g.ggName.trimmed()},
+        {"dw_name", "单位", g.dwName},            {"g_sptm", "商品条码", g.sptm.trimmed()},
+        {"color_name", "商品颜色", g.colorName},  {"hj_name", "所在货架", g.hjName},
+        {"g_sccs", "产品产地", g.sccs.trimmed()}, {"g_bz", "备注", g.bz.trimmed()},
+        {"ghs_sn", "供货商编号", g.ghsSn},
+    };
+    for (const auto &f : fields) {
+        const int limit = textLimit(f.column);
+        // The database counts characters, not UTF-16 units.
+        if (limit > 0 && f.value.toUcs4().size() > limit)
+            return QString::fromUtf8(f.label) + QStringLiteral("不能超过%1个字符！").arg(limit);
+    }
+    return {};
+}
+
 } // namespace
 
 QString checkNewGoods(const NewGoods &g, bool unitAndColour)
@@ -67,6 +106,8 @@ QString checkNewGoods(const NewGoods &g, bool unitAndColour)
         return QStringLiteral("商品单位错误，请重新填写！");
     if (unitAndColour && g.colorName.trimmed() == newColourItem)
         return QStringLiteral("商品颜色错误，请重新填写！");
+    if (QString refusal = tooLongText(g); !refusal.isEmpty())
+        return refusal;
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
         return QStringLiteral("商品编号已经存在，请重新输入！");
     return {};

@@ -56,7 +56,8 @@ struct NewGoods {
 
 // The save checks in their order; the first refusal's text, or empty text when the goods
 // may be saved: "类别名称必须填写！", "商品编号必须填写！", "商品名称必须填写！",
-// "商品单位错误，请重新填写！", "商品颜色错误，请重新填写！", "商品编号已经存在，请重新输入！"
+// "商品单位错误，请重新填写！", "商品颜色错误，请重新填写！", a text longer than its column
+// (the field's caption + "不能超过N个字符！"), "商品编号已经存在，请重新输入！"
 // (the quick add checks no unit or colour: unitAndColour false).
 QString checkNewGoods(const NewGoods &g, bool unitAndColour = true);
 

@@ -7,6 +7,8 @@
 #include "shell/backupjobs.h"
 #include "shell/mainform.h"
 
+#include <QDir>
+#include <QFileInfo>
 
 TF_Backup::TF_Backup(QWidget *parent) : ToolDialog(parent), ui(new Ui::TF_Backup)
 {
@@ -110,6 +112,22 @@ void TF_Backup::restoreNow()
         msg::showInfo(QStringLiteral("恢复路径必须填写！"), this);
         return;
     }
+    // The books in place are replaced as a whole: the operator sees which set and which
+    // backup first, and where the books in place are kept.
+    // A file that is not there is told at once, not after a question about it.
+    if (!QFileInfo(path).isFile()) {
+        msg::showInfo(QStringLiteral("恢复失败：恢复文件不存在：") + QDir::toNativeSeparators(path), this);
+        return;
+    }
+    QString question;
+    try {
+        question = restoreQuestion(curZtName, path, restoreBackupFolder(curDbName));
+    } catch (const DbError &e) {
+        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
+        return;
+    }
+    if (!msg::askYesNo(question, this))
+        return;
     startProgress(ui->progressBar1);
     try {
         restoreCurrentDatabase(path);

@@ -1,5 +1,6 @@
 #include "shell/backupjobs.h"
 
+#include "core/apppaths.h"
 #include "core/db.h"
 #include "core/dbbackup.h"
 #include "core/session.h"
@@ -80,16 +81,86 @@ void saveBackupSettings(const BackupSettings &s)
     t.commit();
 }
 
+QDateTime backupTime(const QString &path)
+{
+    static const QRegularExpression stamp(QStringLiteral("(\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.DAT$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QFileInfo info(path);
+    const QRegularExpressionMatch m = stamp.match(info.fileName());
+    if (m.hasMatch()) {
+        // Two-digit years of backups are this century's.
+        const QDateTime at =
+            QDateTime::fromString(QStringLiteral("20") + m.captured(1), QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
+        if (at.isValid())
+            return at;
+    }
+    return info.lastModified();
+}
+
+QString restoreBackupFolder(const QString &dbFile)
+{
+    QString folder;
+    if (!db::databaseExists(dbFile)) {
+        // No books to keep: no backup is written.
+    } else if (db::currentDbFile() == dbFile) {
+        folder = db::getSqlValue(QStringLiteral("select back_path from jxc_backup"));
+    } else {
+        const QString conn = QStringLiteral("jxc_restorefolder");
+        db::openNamedConnection(conn, dbFile);
+        try {
+            folder = db::getSqlValueOn(conn, QStringLiteral("select back_path from jxc_backup"));
+        } catch (...) {
+            db::closeNamedConnection(conn);
+            throw;
+        }
+        db::closeNamedConnection(conn);
+    }
+    return folder.trimmed().isEmpty() ? apppaths::programDir() : folder.trimmed();
+}
+
+QString restoreQuestion(const QString &setName, const QString &path, const QString &folder)
+{
+    return QStringLiteral("确定要用%1的备份恢复帐套“%2”的数据吗？\r\n\r\n恢复前，当前数据将先自动备份到：%3")
+        .arg(backupTime(path).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), setName,
+             QDir::toNativeSeparators(folder));
+}
+
+void restoreWithBackup(const QString &path, const QString &dbFile, const QString &setName,
+                       const std::function<void()> &afterReplace)
+{
+    const QString folder = restoreBackupFolder(dbFile);
+    const auto backupFirst = [&] {
+        // Within the same second the automatic backup would be named like a backup just
+        // taken, and could be the very file being restored.
+        const QString target = backupFileName(folder, setName, seams::now());
+        if (QFileInfo(target) == QFileInfo(path))
+            throw DbError(QStringLiteral("自动备份文件与所选的恢复文件同名，请稍后再试！"));
+        try {
+            backupInto(folder, dbFile, setName);
+        } catch (const DbError &e) {
+            throw DbError(QStringLiteral("恢复前的自动备份没有完成，数据没有恢复：") + e.message());
+        }
+    };
+    dbbackup::RestoreSteps steps;
+    if (db::databaseExists(dbFile))
+        steps.beforeReplace = backupFirst;
+    steps.afterReplace = afterReplace;
+    dbbackup::restoreBackup(path, dbFile, steps);
+}
+
 void restoreCurrentDatabase(const QString &path)
 {
     const QString dbFile = curDbName.isEmpty() ? db::currentDbFile() : curDbName;
     try {
-        dbbackup::restoreBackup(path, dbFile);
-    } catch (...) {
-        if (db::currentDbFile().isEmpty())
+        restoreWithBackup(path, dbFile, curZtName, [&dbFile] {
             db::connectDb(dbFile);
+            loadSysPara();
+        });
+    } catch (...) {
+        if (db::currentDbFile().isEmpty()) {
+            db::connectDb(dbFile);
+            loadSysPara();
+        }
         throw;
     }
-    db::connectDb(dbFile);
-    loadSysPara();
 }

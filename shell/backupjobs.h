@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // folder + set name + local time as yy_MM_dd_hh_mm_ss + ".DAT". A trailing separator on the
 // folder makes no difference; "/" and "\" in the set name become "_", so the file stays
@@ -39,7 +40,27 @@ void saveBackupSettings(const BackupSettings &s);
 // The longest backup folder the settings keep.
 constexpr int maxBackupPathLength = 128;
 
-// Puts a backup file in place of the database in use, reconnects and reloads the
-// parameters. Throws DbError when the file was refused or the restore failed; the
-// database in use is then unchanged and connected.
+// When a backup file was taken: the time stamp of its name (set name + yy_MM_dd_hh_mm_ss +
+// ".DAT"), else the file's last change.
+QDateTime backupTime(const QString &path);
+
+// Where the automatic backup before a restore of the books dbFile goes: the set's stored
+// backup folder (jxc_backup.back_path), or the program folder when none is stored.
+QString restoreBackupFolder(const QString &dbFile);
+
+// The question before a restore: it names the account set, the backup's time and the
+// folder the books in place are backed up into first.
+QString restoreQuestion(const QString &setName, const QString &path, const QString &folder);
+
+// Puts the backup file path in place of the books dbFile of the account set setName. The
+// file is checked whole first; then the books in place are backed up into
+// restoreBackupFolder (a failure of that backup stops the restore); then swapped.
+// afterReplace (may be empty) opens the restored books for the program; when it fails,
+// the previous books are put back. Throws DbError when the file was refused or the
+// restore failed; the books are then those that were there before.
+void restoreWithBackup(const QString &path, const QString &dbFile, const QString &setName,
+                       const std::function<void()> &afterReplace = {});
+
+// restoreWithBackup for the database in use: reconnects and reloads the parameters. The
+// database in use is connected afterwards whether the restore went through or not.
 void restoreCurrentDatabase(const QString &path);

@@ -1,9 +1,12 @@
 #include "shell/ztgl_restore.h"
 #include "ui_ztgl_restore.h"
 
-#include "core/dbbackup.h"
 #include "core/dberror.h"
 #include "platform/messages.h"
+#include "shell/backupjobs.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 TF_Ztgl_Restore::TF_Ztgl_Restore(const accountsets::ZtRow &row, QWidget *parent)
     : ZtSetFileDialog(row, parent), ui(new Ui::TF_Ztgl_Restore)
@@ -26,9 +29,23 @@ void TF_Ztgl_Restore::btnOKClick()
         msg::showInfo(QStringLiteral("恢复路径必须填写！"), this);
         return;
     }
+    // A file that is not there is told at once, not after a question about it.
+    if (!QFileInfo(path).isFile()) {
+        msg::showInfo(QStringLiteral("恢复失败：恢复文件不存在：") + QDir::toNativeSeparators(path), this);
+        return;
+    }
+    QString question;
+    try {
+        question = restoreQuestion(m_row.name, path, restoreBackupFolder(m_row.dbName));
+    } catch (const DbError &e) {
+        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
+        return;
+    }
+    if (!msg::askYesNo(question, this))
+        return;
     startProgress(ui->progressBar);
     try {
-        dbbackup::restoreBackup(path, m_row.dbName);
+        restoreWithBackup(path, m_row.dbName, m_row.name);
     } catch (const DbError &e) {
         resetProgress(ui->progressBar);
         msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);

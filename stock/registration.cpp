@@ -5,6 +5,7 @@
 #include "core/numbering.h"
 #include "core/postinglocks.h"
 #include "core/rights.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "core/transaction.h"
 #include "platform/displayformat.h"
@@ -129,9 +130,32 @@ QString lastBalanceText(const RegKind &k, const QString &party)
     return db::numberText(displayformat::roundHalfAway(r.value(0, 0).toDouble(), 2));
 }
 
+namespace {
+
+int textLimit(const char *column)
+{
+    const schema::Column *c = schema::findTable(docTable)->column(QString::fromLatin1(column));
+    return c ? c->size : 0;
+}
+
+// What the dialog's fields never let through (a party from the picker, a note of limited
+// length) would otherwise end in the database's own check error; a caller without the
+// dialog is refused in its words before anything is written.
+void checkTexts(const RegKind &k, const QString *party, const QString &note)
+{
+    if (party && party->toUcs4().size() > textLimit("k_ghskh"))
+        throw DbError(u(k.noParty));
+    const int noteLimit = textLimit("k_note");
+    if (note.trimmed().toUcs4().size() > noteLimit)
+        throw DbError(QStringLiteral("备注不能超过%1个字符！").arg(noteLimit));
+}
+
+} // namespace
+
 QString addRegistration(const RegKind &k, const QString &party, const QString &partyName, const QDate &date,
                         double amount, const QString &note, qint64 *id)
 {
+    checkTexts(k, &party, note);
     Transaction tx;
     // The day's numbers are drawn one workstation at a time: the lock of the kind and day
     // is held until this registration is committed, so the next one counts it.
@@ -169,6 +193,7 @@ QString addRegistration(const RegKind &k, const QString &party, const QString &p
 bool modifyRegistration(const RegKind &k, qint64 id, const QString &partyName, const QDate &date, double amount,
                         const QString &note)
 {
+    checkTexts(k, nullptr, note);
     Transaction tx;
     QString sql = QStringLiteral("update jxc_ysyfk_dj set a_name=?,u_sn='',") + k.amountColumn() +
                   QStringLiteral("=?,k_note=?,k_rq=?");

@@ -36,6 +36,40 @@ void otherProgramsDatabase(const QString &path, const QStringList &tables)
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
 }
 
+// Books with enough rows to span many pages, then the page in the middle of the file
+// where the log table's tree starts overwritten, as a failing disk leaves it.
+void damageMiddlePage(const QString &path)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        d.setDatabaseName(path);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        QVERIFY(q.exec(QStringLiteral("begin")));
+        for (int i = 0; i < 3000; ++i) {
+            QVERIFY(q.prepare(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values "
+                                             "('2016-11-03','admin',?)")));
+            q.addBindValue(QStringLiteral("记录%1").arg(i).repeated(4));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(q.exec(QStringLiteral("commit")));
+        QVERIFY(q.exec(QStringLiteral("select rootpage from sqlite_master where name='jxc_log'")) && q.next());
+        page = q.value(0).toLongLong();
+        QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+        pageSize = q.value(0).toLongLong();
+        q = QSqlQuery();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(page > 1 && page * pageSize < f.size());
+    QVERIFY(f.seek((page - 1) * pageSize));
+    f.write(QByteArray(pageSize, '\x55'));
+}
+
 int mode(const QString &path)
 {
     struct stat st;
@@ -121,6 +155,7 @@ private slots:
         QTest::newRow("text file as books") << "text jxc.mdb" << unknown << true;
         QTest::newRow("another program's SQLite file") << "other jxc.mdb" << unknown << true;
         QTest::newRow("books without jxc_admin") << "no admin jxc.mdb" << unknown << true;
+        QTest::newRow("damaged middle page of the books") << "damaged jxc.mdb" << "数据库文件已损坏：" << false;
         QTest::newRow("0-byte catalogue") << "empty codeinfo.dll" << "数据库格式不可识别：" << false;
         QTest::newRow("read-only folder") << "folder 0500" << "没有读写权限：" << false;
         QTest::newRow("read-only books") << "jxc.mdb 0400" << "没有读写权限：" << false;
@@ -148,6 +183,8 @@ private slots:
                                              ? QStringList{QStringLiteral("photos"), QStringLiteral("albums")}
                                              : QStringList{QStringLiteral("jxc_role"), QStringLiteral("jxc_skin"),
                                                            QStringLiteral("jxc_goods")});
+        } else if (setup == QLatin1String("damaged jxc.mdb")) {
+            damageMiddlePage(books);
         } else if (setup == QLatin1String("empty codeinfo.dll"))
             testenv::writeFile(data() + QStringLiteral("codeinfo.dll"), QByteArray());
         else if (setup == QLatin1String("folder 0500"))

@@ -159,6 +159,36 @@ private slots:
         QVERIFY(!QFile::exists(goodscatalogue::photoPath("1000003")));
     }
 
+    // A number that would leave the picture folder neither stores nor deletes a file there.
+    void photoNumberOutsideThePictureFolder_data()
+    {
+        QTest::addColumn<QString>("goodsSn");
+        QTest::addColumn<QString>("outside");   // the file the number would name, made beforehand
+        QTest::newRow("parent folder") << "../x" << "x.jpg";
+        QTest::newRow("sub folder") << "sub/x" << "picture/sub/x.jpg";
+        QTest::newRow("backslash") << "..\\x" << "";
+        QTest::newRow("dot name") << ".x" << "picture/.x.jpg";
+    }
+    void photoNumberOutsideThePictureFolder()
+    {
+        QFETCH(QString, goodsSn);
+        QFETCH(QString, outside);
+        const QString path = testenv::programDir() + outside;
+        if (!outside.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            testenv::writeFile(path, "keep");
+        }
+        QString error;
+        QVERIFY(goodscatalogue::storePhoto(writePicture("new.jpg", "JPG"), goodsSn, &error).isEmpty());
+        QVERIFY(error.startsWith(QStringLiteral("商品编号不能用作照片文件名：")));
+        QVERIFY(goodscatalogue::removePhoto(goodsSn));
+        if (!outside.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("keep"));
+        }
+    }
+
     // --- short code ---
 
     void shortCodeIsTrimmedAndUpperCased()

@@ -144,6 +144,47 @@ private slots:
         QCOMPARE(components("-1", curAdmin), QStringLiteral("1000001:1"));
     }
 
+    // Without the window's length limits a text longer than its column is refused in the
+    // window's words, nothing written; one exactly as long is stored. Characters count, not
+    // UTF-16 units.
+    void overLongTextRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("number at its limit") << "sn" << 32 << "";
+        QTest::newRow("number too long") << "sn" << 33 << "商品编号不能超过32个字符！";
+        QTest::newRow("name too long") << "name" << 65 << "商品名称不能超过64个字符！";
+        QTest::newRow("name of wide characters") << "wide name" << 64 << "";
+        QTest::newRow("barcode too long") << "sptm" << 65 << "商品条码不能超过64个字符！";
+        QTest::newRow("note too long") << "bz" << 201 << "备注不能超过200个字符！";
+        QTest::newRow("unit too long") << "dw" << 65 << "单位不能超过64个字符！";
+    }
+    void overLongTextRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, length);
+        QFETCH(QString, message);
+        goodsentry::NewGoods g = goods("1000001");
+        const QString text(length, QLatin1Char('9'));
+        if (field == "sn")
+            g.sn = text;
+        else if (field == "name")
+            g.name = text;
+        else if (field == "wide name")
+            g.name = QString::fromUcs4(std::u32string(length, U'\U00020000').c_str(), length);
+        else if (field == "sptm")
+            g.sptm = text;
+        else if (field == "bz")
+            g.bz = text;
+        else if (field == "dw")
+            g.dwName = text;
+        QCOMPARE(goodsentry::addGoods(g, curAdmin, 2), message);
+        QCOMPARE(value("select count(*) from jxc_goodslist"), message.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (message.isEmpty())
+            QCOMPARE(value("select count(*) from jxc_goods where g_sn=?", {g.sn}), QStringLiteral("1"));
+    }
+
     void averageCostAndPrice_data()
     {
         QTest::addColumn<double>("jj");

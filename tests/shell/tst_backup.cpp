@@ -21,10 +21,12 @@
 #include "shell/ztgl_add.h"
 #include "shell/ztgl_backup.h"
 #include "shell/ztgl_modi.h"
+#include "shell/ztgl_restore.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -68,6 +72,74 @@ void addGoods(const QString &sn, int stock)
                {sn, QStringLiteral("商品") + sn, stock});
 }
 
+// Every row of every table of the books, as text: equal dumps mean the books were not
+// changed.
+QString booksDump()
+{
+    QStringList out;
+    for (const schema::Table &t : schema::businessTables()) {
+        const RowSet r = db::readRows(QStringLiteral("select * from ") + t.name + QStringLiteral(" order by id"));
+        out << t.name;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < r.columnCount(); ++c)
+                cells << r.text(i, c);
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// The SQLite books' own files (the database and its write-ahead log), byte for byte.
+QByteArray booksBytes()
+{
+    if (testenv::isPg())
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const char *suffix : {"", "-wal"}) {
+        QFile f(testenv::programDir() + QStringLiteral("data/jxc.mdb") + QLatin1String(suffix));
+        if (f.open(QIODevice::ReadOnly))
+            h.addData(f.readAll());
+    }
+    return h.result();
+}
+
+// Runs statements on a backup file as another program (or a hand) could.
+void editFile(const QString &path, const QStringList &statements)
+{
+    if (statements.isEmpty())
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        d.setDatabaseName(path);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+        q = QSqlQuery();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+}
+
+// The rows of a table of an SQLite file.
+QString fileValue(const QString &path, const QString &sql)
+{
+    QString out;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        d.setDatabaseName(path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            if (q.exec(sql) && q.next())
+                out = q.value(0).toString();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return out;
+}
+
 } // namespace
 
 class TestBackup : public QObject
@@ -98,6 +170,9 @@ private slots:
         seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(14, 5, 9)));
         for (const QString &f : QDir(folder()).entryList(QDir::Files))
             QFile::remove(folder() + f);
+        // The automatic backups before a restore, when no backup folder is stored.
+        for (const QString &f : datFiles(testenv::programDir()))
+            QFile::remove(testenv::programDir() + f);
     }
     void cleanup() { seams::resetTestSeams(); }
 
@@ -305,7 +380,8 @@ private slots:
         seams::setFileAnswer(file);
         w.findChild<QToolButton *>(QStringLiteral("btnRestore"))->click();
         clickOk(&w);
-        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("恢复完成！")});
+        QCOMPARE(msg::shownTexts().size(), 2);   // the question, then:
+        QCOMPARE(msg::shownTexts().last(), QStringLiteral("恢复完成！"));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_goods where g_sn like 'A%'")), QStringLiteral("2"));
         QCOMPARE(SysPara.cs_mryt, QStringLiteral("False"));
         const qint64 id = db::insertRow(QStringLiteral("jxc_goods"), {{QStringLiteral("g_sn"), QStringLiteral("A3")}});
@@ -315,58 +391,192 @@ private slots:
                          (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
                      QFileDevice::Permissions());
         QVERIFY(!QFileInfo::exists(testenv::programDir() + QStringLiteral("data/jxc.mdb.restore")));
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_keep.mdb")));
     }
 
+    // Files that are no backup this program can put back: refused after the question,
+    // before anything is written (no automatic backup either); the books stay row for row
+    // (and on SQLite byte for byte) as they were.
     void restoreRefusesWhatIsNoBackup_data()
     {
-        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("edits");   // statements run on a real backup
         QTest::addColumn<QString>("message");
-        QTest::newRow("text file") << QByteArray("这不是数据库\n") << "恢复失败：所选文件不是本系统的备份文件，不能恢复！";
-        QTest::newRow("empty file") << QByteArray() << "恢复失败：所选文件不是本系统的备份文件，不能恢复！";
-        QTest::newRow("missing file") << QByteArray("-") << "恢复失败：恢复文件不存在：";
-        QTest::newRow("other database") << QByteArray("sqlite") << "恢复失败：所选文件不是本系统的备份文件，不能恢复！";
-        QTest::newRow("damaged backup") << QByteArray("cut") << "恢复失败：";
+        const QString notOurs = QStringLiteral("恢复失败：所选文件不是本系统的备份文件，不能恢复！");
+        const auto edited = [&](const char *name, const QStringList &edits) {
+            QTest::newRow(name) << "backup" << edits << notOurs;
+        };
+        QTest::newRow("text file") << "这不是数据库\n" << QStringList() << notOurs;
+        QTest::newRow("empty file") << "" << QStringList() << notOurs;
+        QTest::newRow("missing file") << "-" << QStringList() << "恢复失败：恢复文件不存在：";
+        QTest::newRow("another program's database") << "sqlite" << QStringList() << notOurs;
+        QTest::newRow("truncated backup") << "cut" << QStringList() << "恢复失败：";
+        QStringList allButXtcs;
+        for (const schema::Table &t : schema::businessTables())
+            if (t.name != QLatin1String("jxc_xtcs"))
+                allButXtcs << QStringLiteral("drop table ") + t.name;
+        edited("only jxc_xtcs", allButXtcs);
+        edited("goods and operators dropped", {"drop table jxc_goods", "drop table jxc_admin"});
+        edited("column dropped", {"alter table jxc_goods drop column g_sccs"});
+        edited("text column of a number type", {"alter table jxc_goods drop column g_bz",
+                                                "alter table jxc_goods add column g_bz REAL"});
+        edited("trigger", {"create trigger t_wipe after insert on jxc_lsxsd begin delete from jxc_ysyfk; end"});
+        edited("view", {"create view v_goods as select * from jxc_goods"});
+        edited("computed column", {"alter table jxc_goods add column g_x TEXT GENERATED ALWAYS AS (g_name) VIRTUAL"});
+        edited("text in a number column", {"update jxc_goods set g_kc='abc' where g_sn='A1'"});
+        edited("whole number beyond the server's column", {"update jxc_goods set g_zdkc=3000000000 where g_sn='A1'"});
+        edited("amount beyond the server's column", {"update jxc_goods set g_kc=1e30 where g_sn='A1'"});
+        edited("text longer than its column", {"PRAGMA ignore_check_constraints=ON",
+                                               "update jxc_goods set g_sn='" + QString(40, 'A') + "' where g_sn='A1'"});
+        edited("NUL character in text", {"update jxc_goods set g_name='a' || char(0) || 'b' where g_sn='A1'"});
+        edited("repeated id", {"create table dw2 as select * from jxc_dw", "drop table jxc_dw",
+                               "alter table dw2 rename to jxc_dw", "insert into jxc_dw select * from jxc_dw"});
     }
     void restoreRefusesWhatIsNoBackup()
     {
-        QFETCH(QByteArray, content);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, edits);
         QFETCH(QString, message);
         addGoods(QStringLiteral("A1"), 10);
         const QString file = folder() + QStringLiteral("x.DAT");
-        if (content == "sqlite") {
-            // A SQLite database, but not one of ours.
-            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-            d.setDatabaseName(file);
-            QVERIFY(d.open());
-            QSqlQuery(d).exec(QStringLiteral("create table t (a int)"));
-            d.close();
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-        } else if (content == "cut") {
+        if (kind == "sqlite") {
+            editFile(file, {QStringLiteral("create table t (a int)")});
+        } else if (kind == "cut" || kind == "backup") {
             const QString good = backupInto(m_dir.path(), curDbName, curZtName);
-            QFile g(good);
-            QVERIFY(g.open(QIODevice::ReadOnly));
-            const QByteArray bytes = g.readAll();
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes.left(bytes.size() / 2));
-        } else if (content != "-") {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+            QVERIFY(QFile::rename(good, file));
+            if (kind == "cut") {
+                QFile g(file);
+                QVERIFY(g.open(QIODevice::ReadWrite));
+                QVERIFY(g.resize(g.size() / 2));
+            }
+            editFile(file, edits);
+        } else if (kind != "-") {
+            testenv::writeFile(file, kind.toUtf8());
         }
         QVERIFY_THROWS_EXCEPTION(DbError, dbbackup::checkBackup(file));
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=7 where g_sn='A1'"));
+        const QString books = booksDump();
+        const QByteArray bytes = booksBytes();
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(15, 0, 0)));
 
         TF_Backup w;
         w.show();
         w.findChild<QTabWidget *>(QStringLiteral("cxPage"))->setCurrentIndex(1);
         w.findChild<QLineEdit *>(QStringLiteral("tPath1"))->setText(file);
         clickOk(&w);
-        QCOMPARE(msg::shownTexts().size(), 1);
-        QVERIFY2(msg::shownTexts().constFirst().startsWith(message), qPrintable(msg::shownTexts().constFirst()));
+        const QStringList shown = msg::shownTexts();
+        QCOMPARE(shown.size(), kind == "-" ? 1 : 2);   // a missing file is refused before the question
+        QVERIFY2(shown.last().startsWith(message), qPrintable(shown.last()));
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
-        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+        QCOMPARE(booksBytes(), bytes);
+        QCOMPARE(booksDump(), books);
         QCOMPARE(w.findChild<QProgressBar *>(QStringLiteral("progressBar1"))->value(), 0);
+        QVERIFY(datFiles(testenv::programDir()).isEmpty());
+        QVERIFY(!QFileInfo::exists(testenv::programDir() + QStringLiteral("data/jxc.mdb.restore")));
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // The question names the set and the backup's time and where the books in place go
+    // first; No leaves everything; Yes backs the books in place up (the stored backup
+    // folder, else the program folder) and then restores.
+    void restoreAsksAndBacksUpFirst_data()
+    {
+        QTest::addColumn<bool>("folderStored");
+        QTest::newRow("no backup folder stored") << false;
+        QTest::newRow("backup folder stored") << true;
+    }
+    void restoreAsksAndBacksUpFirst()
+    {
+        QFETCH(bool, folderStored);
+        const QString autoFolder = folderStored ? m_dir.path() + QStringLiteral("/auto") : testenv::programDir();
+        if (folderStored) {
+            QVERIFY(QDir().mkpath(autoFolder));
+            BackupSettings s;
+            s.path = autoFolder;
+            s.days = 0;
+            saveBackupSettings(s);
+        }
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);   // 16_11_03_14_05_09
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 4), QTime(9, 0, 0)));
+        const QString books = booksDump();
+
+        TF_Backup w;
+        w.show();
+        w.findChild<QTabWidget *>(QStringLiteral("cxPage"))->setCurrentIndex(1);
+        w.findChild<QLineEdit *>(QStringLiteral("tPath1"))->setText(file);
+        const QString question = QStringLiteral("确定要用2016-11-03 14:05:09的备份恢复帐套“总店”的数据吗？\r\n\r\n"
+                                                "恢复前，当前数据将先自动备份到：") +
+                                 QDir::toNativeSeparators(autoFolder);
+        msg::queueAnswer(msg::Answer::No);
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), QStringList{question});
+        QCOMPARE(booksDump(), books);
+        QCOMPARE(w.findChild<QProgressBar *>(QStringLiteral("progressBar1"))->value(), 0);
+
+        msg::clearShown();
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts(), (QStringList{question, QStringLiteral("恢复完成！")}));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+        // The automatic backup holds the books as they were before, and restores them.
+        const QString autoFile = QDir(autoFolder).filePath(QStringLiteral("总店16_11_04_09_00_00.DAT"));
+        dbbackup::checkBackup(autoFile);
+        QCOMPARE(fileValue(autoFile, QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("5"));
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 4), QTime(9, 1, 0)));
+        restoreCurrentDatabase(autoFile);
+        QCOMPARE(booksDump(), books);
+    }
+
+    // A backup of the books in place that cannot be written stops the restore.
+    void failedAutomaticBackupStopsTheRestore()
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        BackupSettings s;
+        s.path = folder() + QStringLiteral("gone");
+        saveBackupSettings(s);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 4), QTime(9, 0, 0)));
+        const QString books = booksDump();
+        TF_Backup w;
+        w.show();
+        w.findChild<QTabWidget *>(QStringLiteral("cxPage"))->setCurrentIndex(1);
+        w.findChild<QLineEdit *>(QStringLiteral("tPath1"))->setText(file);
+        clickOk(&w);
+        QCOMPARE(msg::shownTexts().size(), 2);
+        QVERIFY2(msg::shownTexts().last().startsWith(QStringLiteral("恢复失败：恢复前的自动备份没有完成，数据没有恢复：备份目录不存在：")),
+                 qPrintable(msg::shownTexts().last()));
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        QCOMPARE(booksDump(), books);
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // When the restored books cannot be opened the books that were there go back in place.
+    void previousBooksPutBackWhenReconnectingFails()
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        const QString books = booksDump();
+        dbbackup::RestoreSteps steps;
+        bool reached = false;
+        steps.afterReplace = [&reached] {
+            reached = true;
+            throw DbError(QStringLiteral("连接中断"));
+        };
+        try {
+            dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"), steps);
+            QFAIL("the restore went through");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("恢复的数据无法打开，原来的数据已经放回：连接中断"));
+        }
+        QVERIFY(reached);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QCOMPARE(booksDump(), books);
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_keep.mdb")));
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
     }
 
     // On the server a restore waits until no other workstation is on the database.
@@ -534,11 +744,28 @@ private slots:
         QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("该帐套为当前正在使用帐套，请在软件“系统维护”窗口，\r\n\r\n"
                                                                "打开“备份恢复数据”窗口进行恢复操作！")});
 
-        // Another set is restored from the backup of 总店 (after a change there).
+        // Another set is restored from the backup of 总店 (after a change there): the
+        // question names that set, and its own books are backed up first.
         db::openNamedConnection(QStringLiteral("newset"), QStringLiteral("jxc_100002.mdb"));
         db::runSqlOn(QStringLiteral("newset"), QStringLiteral("update jxc_goods set g_kc=99 where g_sn='A1'"));
         db::closeNamedConnection(QStringLiteral("newset"));
-        dbbackup::restoreBackup(folder() + QStringLiteral("总店17_03_01_09_30_00.DAT"), QStringLiteral("jxc_100002.mdb"));
+        seams::setFixedNow(QDateTime(QDate(2017, 3, 1), QTime(9, 45, 0)));
+        z.grid()->setCurrentRow(1);
+        msg::clearShown();
+        whenModal([this](QWidget *w) {
+            auto *d = qobject_cast<TF_Ztgl_Restore *>(w);
+            QVERIFY(d);
+            d->tPath()->setText(folder() + QStringLiteral("总店17_03_01_09_30_00.DAT"));
+            clickOk(d);
+        });
+        z.btn_RestoreClick();
+        QCOMPARE(msg::shownTexts(),
+                 (QStringList{QStringLiteral("确定要用2017-03-01 09:30:00的备份恢复帐套“分店”的数据吗？\r\n\r\n"
+                                             "恢复前，当前数据将先自动备份到：") +
+                                  QDir::toNativeSeparators(testenv::programDir()),
+                              QStringLiteral("恢复完成！")}));
+        const QString setBackup = testenv::programDir() + QStringLiteral("分店17_03_01_09_45_00.DAT");
+        QCOMPARE(fileValue(setBackup, QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("99"));
         db::openNamedConnection(QStringLiteral("newset"), QStringLiteral("jxc_100002.mdb"));
         QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
                  QStringLiteral("10"));

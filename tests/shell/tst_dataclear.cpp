@@ -3,10 +3,13 @@
 
 #include "core/apppaths.h"
 #include "core/db.h"
+#include "core/dbsettings.h"
+#include "core/transaction.h"
 #include "core/password.h"
 #include "core/session.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
+#include "shell/dataclear.h"
 #include "shell/guide.h"
 #include "shell/modules.h"
 #include "shell/sjql.h"
@@ -126,6 +129,38 @@ private slots:
         QVERIFY(shown.at(1).startsWith(QStringLiteral("备份失败：")));
         QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")), QStringLiteral("12"));
         QCOMPARE(count("jxc_jhd"), QStringLiteral("1"));
+    }
+
+    // Another workstation reading a table the clearing recreates (the server) or holding
+    // the write lock (SQLite) past the bound: the busy message, and nothing cleared; once
+    // it lets go the same clearing goes through.
+    void clearingUnderAHeldLockTellsBusy()
+    {
+        businessData();
+        DbSettings s = DbSettings::current();
+        const int bound = s.lockWaitSeconds;
+        s.lockWaitSeconds = 1;
+        DbSettings::setCurrent(s);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        const QString other = QStringLiteral("workstation2");
+        db::openNamedConnection(other, QStringLiteral("jxc.mdb"));
+        {
+            Transaction held(other);
+            if (testenv::isPg())
+                db::readRows(QStringLiteral("select * from jxc_importchk"), {}, other);
+            else
+                db::runSqlOn(other, QStringLiteral("update jxc_dw set dw_name=dw_name"));
+            QVERIFY(!clearData(ClearLevel::KeepBasics));
+            QCOMPARE(msg::shownTexts(), QStringList{DbError::busyText()});
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")), QStringLiteral("12"));
+            QCOMPARE(count("jxc_jhd"), QStringLiteral("1"));
+        }
+        db::closeNamedConnection(other);
+        QVERIFY(clearData(ClearLevel::KeepBasics));
+        QCOMPARE(count("jxc_jhd"), QStringLiteral("0"));
+        s.lockWaitSeconds = bound;
+        DbSettings::setCurrent(s);
+        db::connectDb(QStringLiteral("jxc.mdb"));
     }
 
     // "删除所有数据" leaves only admin, without password, in the administrator role; No to

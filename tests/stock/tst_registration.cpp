@@ -191,6 +191,41 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_ysyfk_dj")), QStringLiteral("0"));
     }
 
+    // Without the dialog's limits a party code or note longer than its column is refused
+    // in the dialog's words, nothing written; a note exactly as long is stored.
+    void overLongTextRefused_data()
+    {
+        QTest::addColumn<QString>("partyCode");
+        QTest::addColumn<int>("noteLength");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("note at its limit") << "K01" << 200 << "";
+        QTest::newRow("note too long") << "K01" << 201 << "备注不能超过200个字符！";
+        QTest::newRow("party code too long") << "K01234567" << 0 << "请选择客户！";
+    }
+    void overLongTextRefused()
+    {
+        QFETCH(QString, partyCode);
+        QFETCH(int, noteLength);
+        QFETCH(QString, message);
+        party(ys(), QStringLiteral("K01"), QStringLiteral("K"));
+        const QString note(noteLength, QChar(0x5907));
+        QString refusal;
+        try {
+            addRegistration(ys(), partyCode, QStringLiteral("K"), today, 5, note);
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, message);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_ysyfk_dj")), message.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (message.isEmpty()) {
+            // Changing the stored one is held to the same limit.
+            const qint64 id = value(QStringLiteral("select id from jxc_ysyfk_dj")).toLongLong();
+            QVERIFY_THROWS_EXCEPTION(DbError, modifyRegistration(ys(), id, QStringLiteral("K"), today, 6,
+                                                                 note + QStringLiteral("x")));
+            QCOMPARE(value(QStringLiteral("select k_yfje from jxc_ysyfk_dj")), QStringLiteral("5"));
+        }
+    }
+
     // Numbers count over the ledger and the pending registrations of the prefix and date;
     // deleting the highest pending one gives its number again.
     void numbering()
