@@ -109,6 +109,7 @@ void copyRows(const QString &from, const QString &to, const schema::Table &t)
             values << rows.value(i);
         insert.exec(values);
     }
+    db::checkRows(rows);
 }
 
 bool hasTable(const QString &conn, const QString &table) { return db::tableExists(table, conn); }
