@@ -347,9 +347,15 @@ QString serverLostText()
 
 void reconnectIfLost(const QString &conn)
 {
+    if (!g_lost.contains(conn)) {
+        // The server driver closes a connection whose server went away; one this program
+        // did not close itself is lost the same way.
+        const auto file = g_connectedFile.constFind(conn);
+        if (file == g_connectedFile.constEnd() || !DbSettings::current().isPostgres() || connection(conn).isOpen())
+            return;
+        g_lost.insert(conn, *file);
+    }
     const auto lost = g_lost.constFind(conn);
-    if (lost == g_lost.constEnd())
-        return;
     // The server ended the transaction with the connection; a scope still open on it
     // belongs to the work that failed and is being unwound.
     if (Transaction::active(conn))

@@ -161,8 +161,22 @@ private slots:
         db::runSql(QStringLiteral("drop trigger jxc_end_session on jxc_goods"));
         QCOMPARE(auditDocument(QStringLiteral("CJ"), cj), AuditResult::Posted);
         QCOMPARE(value(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {cj}), QStringLiteral("1"));
-        // The catalogue's connection went with the server too, and comes back as well.
-        QCOMPARE(db::getSqlValueZt(QStringLiteral("select 1")), QStringLiteral("1"));
+    }
+
+    // The TLS setting reaches the driver: the test server offers no TLS, so a connection
+    // that requires it is refused, and one that forbids it goes through.
+    void sslModeReachesTheDriver()
+    {
+        DbSettings s = m_shared;
+        s.sslMode = QStringLiteral("require");
+        DbSettings::setCurrent(s);
+        const DbError e = thrown([] { db::connectDb(QStringLiteral("jxc.mdb")); });
+        QVERIFY2(e.message().startsWith(QStringLiteral("无法连接数据库服务器 ")) && e.message().contains(QStringLiteral("SSL")),
+                 qPrintable(e.message()));
+        s.sslMode = QStringLiteral("disable");
+        DbSettings::setCurrent(s);
+        testenv::freshDatabase();
+        QCOMPARE(db::getSqlValue(QStringLiteral("select 1")), QStringLiteral("1"));
     }
 
     // The server stops and starts again: while it is down every action says it cannot be

@@ -243,6 +243,7 @@ private slots:
         QTest::newRow("lockwait empty") << QByteArray("[database]\nlockwait=") << false << "lockwait=";
         QTest::newRow("prefix 64 characters") << "[database]\nbackend=pg\nprefix=" + QByteArray(64, 'p') << true
                                               << "第3行：prefix=" + QString(64, QLatin1Char('p'));
+        QTest::newRow("prefix 39 bytes") << "[database]\nbackend=pg\nprefix=" + QByteArray(39, 'p') << true << QString();
         QTest::newRow("sslmode unknown") << QByteArray("[database]\nsslmode=always") << false << "sslmode=always";
     }
 
