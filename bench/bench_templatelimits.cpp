@@ -1,5 +1,6 @@
 // Nested tables in a report template, up to the nesting limit: time to fill in and lay
-// out, and to export the PDF, against one table as the baseline.
+// out, and to export the PDF, against one table as the baseline; then templates at the
+// cell limits (a tree of tables, a wide band row) and past them (refused).
 
 #include "platform/report.h"
 #include "tests/common/testenv.h"
@@ -46,6 +47,36 @@ int main(int argc, char **argv)
         if (depth == 1)
             base = prepare + pdf;
         std::printf("%-8d %12.1f %12.1f %8.2f\n", depth, prepare, pdf, (prepare + pdf) / base);
+    }
+
+    // The cell limits: every cell holding a table of three cells, as deep as the limits on
+    // all cells and on the nested product let it go; and a band row as wide as allowed.
+    const auto timed = [&](const char *what, const QString &body) {
+        report::Report r;
+        r.setDataSet(QStringLiteral("ds"), rows);
+        QElapsedTimer t;
+        t.start();
+        if (!r.setTemplateText(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"),
+                               dir.filePath(QStringLiteral("t.fr3")))) {
+            std::printf("%-28s refused in %.1f ms: %s\n", what, double(t.nsecsElapsed()) / 1e6,
+                        qPrintable(r.lastError().text().section(QStringLiteral("："), -1)));
+            return;
+        }
+        r.prepare();
+        std::printf("%-28s %12.1f ms, ratio %.2f\n", what, double(t.nsecsElapsed()) / 1e6,
+                    double(t.nsecsElapsed()) / 1e6 / base);
+    };
+    for (int depth = 4; depth <= 8; ++depth) {
+        QString tree = QStringLiteral("x");
+        for (int d = 0; d < depth; ++d)
+            tree = QStringLiteral("<table border=\"1\"><tr><td>") + tree + QStringLiteral("</td><td>") + tree +
+                   QStringLiteral("</td><td>") + tree + QStringLiteral("</td></tr></table>");
+        timed(qPrintable(QStringLiteral("tree of 3 cells, depth %1").arg(depth)), tree);
+    }
+    for (const int cells : {report::kMaxBandCells, 2000}) {
+        const QString row = QStringLiteral("<td>[a]</td>").repeated(cells);
+        timed(qPrintable(QStringLiteral("band row of %1 cells").arg(cells)),
+              QStringLiteral("<table border=\"1\"><tr band=\"ds\">") + row + QStringLiteral("</tr></table>"));
     }
     return 0;
 }

@@ -46,6 +46,7 @@ void recalcBalance(const QString &party, const QString &kind, const QString &dat
         while (it.next())
             rows.append({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(),
                          it.value(3).toDouble(), it.value(4).toDouble(), it.value(4).isNull()});
+        db::checkRows(it);
     }
     db::Statement update(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
     for (const Row &r : rows) {

@@ -35,10 +35,47 @@ QSet<QString> g_flagColumns;
 QString g_excelPath;
 ExcelKind g_excelKind = ExcelKind::None;
 QHash<QString, QString> g_connectedFile;   // connection name -> database file name
+QHash<QString, QString> g_lost;            // connection name -> file, to connect again
 
 [[noreturn]] void fail(const QSqlError &err, const QString &sql)
 {
     Q_UNUSED(sql);
+    throw DbError::fromSql(err);
+}
+
+// Whether a statement failed because the server is gone. The server's own errors carry a
+// SQLSTATE: class 08 (connection exception) and 57P01-57P03 (shut down, crashed, starting)
+// mean it. Errors the client library makes up itself carry none ("server closed the
+// connection unexpectedly", in the operator's language); then the connection is asked
+// once more whether it still answers, so a fault of this program's own is not taken for
+// a lost server.
+bool serverGone(const QString &conn, const QSqlError &err)
+{
+    if (!DbSettings::current().isPostgres())
+        return false;
+    const QString code = err.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+        code == QLatin1String("57P03"))
+        return true;
+    if (!code.isEmpty())
+        return false;
+    QSqlDatabase d = QSqlDatabase::database(conn, false);
+    if (!d.isOpen())
+        return true;
+    QSqlQuery probe(d);
+    if (probe.exec(QStringLiteral("select 1")))
+        return false;
+    return probe.lastError().nativeErrorCode().isEmpty();
+}
+
+[[noreturn]] void failOn(const QString &conn, const QSqlError &err)
+{
+    if (serverGone(conn, err)) {
+        // Every connection goes to the same server: none of them outlived it.
+        for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd(); ++it)
+            g_lost.insert(it.key(), it.value());
+        throw DbError(serverLostText(), DbError::Cause::Lost, err.text());
+    }
     throw DbError::fromSql(err);
 }
 
@@ -53,6 +90,7 @@ QVariant bindable(const QVariant &p)
 
 QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params)
 {
+    reconnectIfLost(conn);
     QSqlDatabase d = connection(conn);
     if (!d.isOpen())
         throw DbError(QStringLiteral("数据库未连接：") + conn);
@@ -60,22 +98,24 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            fail(q.lastError(), sql);
+            failOn(conn, q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        fail(q.lastError(), sql);
+        failOn(conn, q.lastError());
     for (const QVariant &p : params)
         q.addBindValue(bindable(p));
     if (!q.exec())
-        fail(q.lastError(), sql);
+        failOn(conn, q.lastError());
     return q;
 }
 
 QString firstValueText(QSqlQuery &q)
 {
-    if (!q.next())
+    if (!q.next()) {
+        checkRows(q);
         return QString();
+    }
     const QSqlField f = q.record().field(0);
     const QVariant v = q.value(0);
     if (v.isNull())
@@ -100,6 +140,13 @@ QString serverProblem(const DbSettings &s, const QString &database, const QStrin
     return QStringLiteral("无法连接数据库服务器 %1:%2（用户 %3，数据库 %4）。\r\n请确认服务器已经启动、地址和端口正确、网络畅通。\r\n\r\n")
                .arg(s.host).arg(s.port).arg(s.user, database) +
            driverText.trimmed();
+}
+
+// The connection options of every server connection: a bounded wait for the server, and
+// TLS as the settings ask (libpq checks the value again).
+QString serverOptions(const DbSettings &s)
+{
+    return QStringLiteral("connect_timeout=10;sslmode=") + s.sslMode;
 }
 
 // Whether this program may both read and write the path. The owner's write-protection of
@@ -163,6 +210,7 @@ void openConnection(const QString &connName, const QString &fileName)
     }
     g_connectedFile.remove(connName);
     Transaction::forget(connName);
+    g_lost.remove(connName);
 
     if (s.isPostgres()) {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
@@ -171,7 +219,7 @@ void openConnection(const QString &connName, const QString &fileName)
         d.setUserName(s.user);
         d.setPassword(s.password);
         d.setDatabaseName(s.serverDatabaseName(fileName));
-        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        d.setConnectOptions(serverOptions(s));
         d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!d.open()) {
             const QString err = d.lastError().text();
@@ -232,6 +280,7 @@ QStringList sqliteTables(const QString &path)
             ok = q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
             while (ok && q.next())
                 names << q.value(0).toString().toLower();
+            ok = ok && !q.lastError().isValid();
             // A damaged page in the middle of the books would otherwise only show when a
             // posting reaches it, half-way through its work. The quick check reads every
             // page once and changes nothing.
@@ -266,7 +315,7 @@ void onServer(Fn fn)
         d.setUserName(s.user);
         d.setPassword(s.password);
         d.setDatabaseName(QStringLiteral("postgres"));
-        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        d.setConnectOptions(serverOptions(s));
         if (!d.open()) {
             const QString err = d.lastError().text();
             d = QSqlDatabase();
@@ -298,6 +347,42 @@ QString quotedIdent(const QString &name)
 } // namespace
 
 QSqlDatabase connection(const QString &name) { return QSqlDatabase::database(name, false); }
+
+QString serverLostText()
+{
+    const DbSettings &s = DbSettings::current();
+    return QStringLiteral("无法连接数据库服务器 %1:%2：与服务器的连接中断了，刚才的操作没有完成，未完成的修改已撤销。\r\n"
+                          "请确认服务器已经启动、网络畅通后再继续操作，不需要重新启动本系统。")
+        .arg(s.host)
+        .arg(s.port);
+}
+
+void reconnectIfLost(const QString &conn)
+{
+    if (!g_lost.contains(conn)) {
+        // The server driver closes a connection whose server went away; one this program
+        // did not close itself is lost the same way.
+        const auto file = g_connectedFile.constFind(conn);
+        if (file == g_connectedFile.constEnd() || !DbSettings::current().isPostgres() || connection(conn).isOpen())
+            return;
+        g_lost.insert(conn, *file);
+    }
+    const auto lost = g_lost.constFind(conn);
+    // The server ended the transaction with the connection; a scope still open on it
+    // belongs to the work that failed and is being unwound.
+    if (Transaction::active(conn))
+        throw DbError(serverLostText(), DbError::Cause::Lost);
+    const QString file = *lost;
+    try {
+        openConnection(conn, file);
+    } catch (const DbError &) {
+        // Still out of reach: the next action tries again.
+        g_lost.insert(conn, file);
+        throw;
+    }
+}
+
+void throwSqlError(const QString &conn, const QSqlError &error) { failOn(conn, error); }
 
 bool isPostgres() { return DbSettings::current().isPostgres(); }
 
@@ -355,11 +440,11 @@ void openQuery(const QString &queryName, const QString &sql, const Params &param
 }
 
 Statement::Statement(const QString &sql, const QString &conn)
-    : m_sql(sql), m_query(connection(conn))
+    : m_sql(sql), m_conn(conn), m_query((reconnectIfLost(conn), connection(conn)))
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql))
-        fail(m_query.lastError(), sql);
+        failOn(m_conn, m_query.lastError());
 }
 
 int Statement::exec(const Params &params)
@@ -367,7 +452,7 @@ int Statement::exec(const Params &params)
     for (int i = 0; i < params.size(); ++i)
         m_query.bindValue(i, bindable(params[i]));
     if (!m_query.exec())
-        fail(m_query.lastError(), m_sql);
+        failOn(m_conn, m_query.lastError());
     return m_query.numRowsAffected();
 }
 
@@ -717,6 +802,7 @@ void openNamedConnection(const QString &connName, const QString &fileName)
 void closeNamedConnection(const QString &connName)
 {
     g_connectedFile.remove(connName);
+    g_lost.remove(connName);
     Transaction::forget(connName);
     if (!QSqlDatabase::contains(connName))
         return;
@@ -773,6 +859,24 @@ bool isFlagColumn(const QString &name) { return g_flagColumns.contains(name.toLo
 
 QString numberText(double d) { return valuetext::numberText(d); }
 
+void checkRows(const QSqlQuery &query)
+{
+    const QSqlError err = query.lastError();
+    if (!err.isValid() || err.type() == QSqlError::NoError)
+        return;
+    QString conn;
+    for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd() && conn.isEmpty(); ++it)
+        if (QSqlDatabase::database(it.key(), false).driver() == query.driver())
+            conn = it.key();
+    if (!conn.isEmpty() && serverGone(conn, err))
+        failOn(conn, err);
+    const DbError e = DbError::fromSql(err);
+    if (e.cause() != DbError::Cause::Other)
+        throw e;
+    throw DbError(QStringLiteral("读取数据时出错，没有读到全部数据，本次操作没有完成！"), DbError::Cause::Other,
+                  e.driverText());
+}
+
 RowSet rowsFromQuery(QSqlQuery &query)
 {
     const QSqlRecord rec = query.record();
@@ -810,6 +914,7 @@ RowSet rowsFromQuery(QSqlQuery &query)
         }
         rs.appendRow(cells);
     }
+    checkRows(query);
     for (int i = 0; i < n; ++i)
         if (holdsWords[i])
             rs.setText(i);

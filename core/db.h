@@ -35,6 +35,20 @@ using Fields = QList<std::pair<QString, QVariant>>;
 QSqlDatabase connection(const QString &name = ADOConn);
 bool isPostgres();
 
+// A lost server. When a statement fails because the server went away (stopped,
+// restarted, the network cut), every connection to it is marked lost and the error says
+// so in the system's words (DbError::Cause::Lost, naming host and port); the server has
+// rolled the open transaction back. The next statement, or the next transaction, on a
+// lost connection first connects again to the same database, so work goes on once the
+// server answers, without a restart; while it does not, that statement fails with the
+// message that the server cannot be reached. A connection is never replaced in the
+// middle of a transaction.
+void reconnectIfLost(const QString &conn);
+// Throws the error of a failed statement on the connection, as above.
+[[noreturn]] void throwSqlError(const QString &conn, const QSqlError &error);
+// What the operator reads when the server went away.
+QString serverLostText();
+
 // Values as text, the way every caller reads them: "" for no row or NULL, "True"/"False"
 // for flag columns, numbers in plain decimal form ("5.5", "20").
 QString getSqlValue(const QString &sql, const Params &params = {});
@@ -69,6 +83,7 @@ public:
 
 private:
     QString m_sql;
+    QString m_conn;
     QSqlQuery m_query;
 };
 
@@ -144,7 +159,14 @@ bool isFlagColumn(const QString &name);
 
 // A number in plain decimal form: 5.5 -> "5.5", 20.0 -> "20", 2e6 -> "2000000".
 QString numberText(double d);
-// Reads all rows of an executed query into memory.
+// Reads all rows of an executed query into memory; a read that fails half-way throws
+// (see checkRows), so a caller never gets the first rows as if they were all.
 RowSet rowsFromQuery(QSqlQuery &query);
+// After a loop over next(): next() returns false at the end of the rows and also when
+// reading the next row failed (out of memory, a broken page, a lost server). Throws the
+// failure, so rows read up to it are never taken for all the rows. The operator reads
+// "读取数据时出错…" (or the busy or lost-server message); the driver's text stays in
+// DbError::driverText().
+void checkRows(const QSqlQuery &query);
 
 } // namespace db

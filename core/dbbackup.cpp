@@ -136,9 +136,7 @@ void copyRows(const QString &from, const QString &to, const schema::Table &t)
             values << rows.value(i);
         insert.exec(values);
     }
-    // A read that stopped half-way must not pass for the end of the table.
-    if (rows.lastError().isValid())
-        throw DbError::fromSql(rows.lastError());
+    db::checkRows(rows);
 }
 
 // --- the check of a backup file ---

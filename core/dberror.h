@@ -7,6 +7,9 @@
 //   Busy      a lock stayed held by another workstation past the wait bound
 //   Conflict  a deadlock or serialisation failure; the whole transaction may be run again
 // Both carry busyText() as their message (the driver's text stays in driverText()).
+//   Lost      the database server went away (stopped, restarted, network down): what the
+//             transaction had done is rolled back by the server, and the next action
+//             connects again (db.h). Its message names the server's address.
 
 #include <QString>
 #include <stdexcept>
@@ -16,7 +19,7 @@ class QSqlError;
 class DbError : public std::runtime_error
 {
 public:
-    enum class Cause { Other, Busy, Conflict };
+    enum class Cause { Other, Busy, Conflict, Lost };
 
     explicit DbError(const QString &message, Cause cause = Cause::Other, const QString &driverText = QString())
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause),
@@ -24,7 +27,7 @@ public:
     const QString &message() const { return m_message; }
     Cause cause() const { return m_cause; }
     // Busy or Conflict: another workstation holds what this one needs.
-    bool isLockProblem() const { return m_cause != Cause::Other; }
+    bool isLockProblem() const { return m_cause == Cause::Busy || m_cause == Cause::Conflict; }
     const QString &driverText() const { return m_driverText; }
 
     // The error of a failed statement, its cause told from the driver's error code.

@@ -12,8 +12,14 @@
 //   prefix=                   ; put before every database name on the server
 //   lockwait=15               ; seconds a posting waits for records another workstation
 //                             ; holds before it gives up with a message (1 to 600)
+//   sslmode=prefer            ; TLS towards the server, as libpq names it (disable, allow,
+//                             ; prefer, require, verify-ca, verify-full)
+//
+// A file that is there but cannot be read as such lines, or a value out of its range, is
+// refused with a message naming the line: the program then opens no books at all.
 
 #include <QString>
+#include <QStringList>
 
 enum class Backend { Sqlite, Postgres };
 
@@ -25,12 +31,15 @@ struct DbSettings {
     QString password;   // filled with the default database password when not set
     QString prefix;
     int lockWaitSeconds = 15;
+    // PostgreSQL's own default: TLS when the server offers it.
+    QString sslMode = QStringLiteral("prefer");
     // Empty when the file could be read as it stands; otherwise the message that says which
     // value is wrong. The program then opens no database at all: it never falls back to
     // other books on its own.
     QString problem;
 
     static QString defaultPassword();
+    static QStringList sslModes();
     // Reads data/database.ini of the program folder.
     static DbSettings load();
     // The settings in force; load() at first use unless a test set them.

@@ -30,6 +30,7 @@ QVector<LedgerRow> postedRows(const QString &number, qint64 afterId)
     while (it.next())
         rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(), it.value(3).toDouble(),
                      it.value(4).toDouble(), it.value(5).toLongLong()});
+    db::checkRows(it);
     return rows;
 }
 
@@ -46,6 +47,7 @@ QVector<LedgerRow> returnRows(const QString &number, qint64 afterId)
         rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(), it.value(3).toDouble(),
                      it.value(4).toDouble(), it.value(5).toLongLong(), factor == 0 ? 1.0 : factor});
     }
+    db::checkRows(it);
     return rows;
 }
 

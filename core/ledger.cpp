@@ -125,6 +125,7 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
             rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(),
                          it.value(3).toDouble(), it.value(4).toDouble(), it.value(5), it.value(6), it.value(7),
                          it.value(8), it.value(9)});
+        db::checkRows(it);
     }
 
     // The cost a row falls back on when the carried average is 0: the price of the first

@@ -18,6 +18,9 @@ QHash<QString, ConnState> g_state;
 
 Transaction::Transaction(const QString &conn, Mode mode) : m_conn(conn)
 {
+    // A connection the server dropped is opened again before new work begins on it.
+    if (mode == Normal && !active(conn))
+        db::reconnectIfLost(conn);
     ConnState &st = g_state[conn];
     m_generation = st.generation;
     if (st.depth == 0) {
@@ -25,6 +28,7 @@ Transaction::Transaction(const QString &conn, Mode mode) : m_conn(conn)
             m_noop = true;
             return;
         }
+
         exec(db::isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
         ++st.serial;
     } else {
@@ -50,7 +54,7 @@ void Transaction::exec(const QString &sql)
 {
     QSqlQuery q(db::connection(m_conn));
     if (!q.exec(sql))
-        throw DbError::fromSql(q.lastError());
+        db::throwSqlError(m_conn, q.lastError());
 }
 
 // Closes this scope's bookkeeping; false when there is nothing left to do (a no-op scope,

@@ -66,6 +66,8 @@ SheetTexts readSheet(const QString &path, bool captionsOnly)
             cells << valuetext::valueText(q.value(c), false);
         sheet.rows.append(cells);
     }
+    // A sheet read only in part is never listed or imported as if it were whole.
+    db::checkRows(q);
     return sheet;
 }
 

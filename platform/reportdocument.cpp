@@ -293,9 +293,20 @@ void cutFills(const QList<ReportFill> &fills, double top, double bottom, double 
 ReportDocument::ReportDocument() = default;
 ReportDocument::~ReportDocument() = default;
 
+namespace {
+// A page holds every picture it shows as a resource, put there when the template was
+// filled in through the picture rule. Qt would read any other name it meets as a file
+// (a device, a pipe, a file outside the program's folders); this page reads nothing.
+class ClosedDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+} // namespace
+
 std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
 {
-    auto doc = std::make_unique<QTextDocument>();
+    auto doc = std::make_unique<ClosedDocument>();
     doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
     doc->setDefaultFont(defaultFont());
     doc->setDocumentMargin(0);

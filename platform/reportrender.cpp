@@ -37,6 +37,8 @@ private:
     QDomElement labelGrid(const QDomElement &band, const DataView *v);
     void replaceBarcode(QDomElement e);
     void replaceImage(QDomElement e);
+    QString pictureKey(const QString &src);
+    void resolveResources(QDomElement e);
     QString document(const QDomElement &bodyContent) const;
     QString documentHead() const;
     bool compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const;
@@ -49,6 +51,7 @@ private:
     QString m_style;
     RenderOutput m_out;
     DataView m_placeholder;
+    QHash<QString, QString> m_pictureKeys;   // src as written -> resource name ("" refused)
 };
 
 bool isVoid(const QString &tag)
@@ -386,6 +389,63 @@ void Renderer::replaceImage(QDomElement e)
     }
 }
 
+// A picture for a background or a style, loaded through the picture rule and handed to
+// the page as a resource; empty when the rule refuses it or it is no picture.
+QString Renderer::pictureKey(const QString &src)
+{
+    const auto known = m_pictureKeys.constFind(src);
+    if (known != m_pictureKeys.constEnd())
+        return *known;
+    QString why;
+    const QString path = src.contains(QLatin1Char('[')) ? QString() : imagePath(m_in.tpl->path(), src, &why);
+    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    QString key;
+    if (!img.isNull()) {
+        key = QStringLiteral("image:%1").arg(m_out.images.size());
+        m_out.images.insert(key, img);
+    }
+    m_pictureKeys.insert(src, key);
+    return key;
+}
+
+// Every other way a page could read a file, before anything is filled in: a background
+// attribute or a style url becomes a resource name the page holds, or is dropped (the
+// designer's notes say why); <link> style sheets are dropped. A field cannot choose such a
+// file, so values filled in later never name one.
+void Renderer::resolveResources(QDomElement e)
+{
+    QDomElement c = e.firstChildElement();
+    while (!c.isNull()) {
+        const QDomElement next = c.nextSiblingElement();
+        if (c.tagName().compare(QLatin1String("link"), Qt::CaseInsensitive) == 0)
+            e.removeChild(c);
+        else
+            resolveResources(c);
+        c = next;
+    }
+    const auto toKey = [this](const QString &src) { return pictureKey(src); };
+    const QDomNamedNodeMap attrs = e.attributes();
+    for (int i = attrs.count() - 1; i >= 0; --i) {
+        QDomAttr a = attrs.item(i).toAttr();
+        const QString name = a.name().toLower();
+        if (name == QLatin1String("background")) {
+            const QString key = pictureKey(a.value().trimmed());
+            if (key.isEmpty())
+                e.removeAttributeNode(a);
+            else
+                a.setValue(key);
+        } else if (name == QLatin1String("style")) {
+            a.setValue(mapCssUrls(a.value(), toKey));
+        }
+    }
+    if (e.tagName().compare(QLatin1String("style"), Qt::CaseInsensitive) == 0) {
+        const QString css = mapCssUrls(e.text(), toKey);
+        while (e.hasChildNodes())
+            e.removeChild(e.firstChild());
+        e.appendChild(m_dom.createTextNode(css));
+    }
+}
+
 QString Renderer::documentHead() const
 {
     QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>");
@@ -528,6 +588,7 @@ RenderOutput Renderer::run()
     m_dom = m_in.tpl->dom().cloneNode(true).toDocument();
     m_placeholder.selected = {0};
     const QDomElement root = m_dom.documentElement();
+    resolveResources(root);
     const QDomNodeList styles = root.firstChildElement(QStringLiteral("head")).elementsByTagName(QStringLiteral("style"));
     for (int i = 0; i < styles.count(); ++i)
         m_style += styles.at(i).toElement().text();

@@ -142,6 +142,37 @@ struct Checker {
         return false;
     }
 
+    // Backgrounds and style pictures print only from the picture folders, and only as
+    // written in the template (a field cannot choose one); style sheets come only from
+    // the template itself.
+    void noteResource(const QDomElement &e, const QString &what, const QString &src)
+    {
+        QString why;
+        if (src.contains(QLatin1Char('[')))
+            why = QStringLiteral("背景和样式中的图片不能由字段决定");
+        else
+            imagePath(path, src, &why);
+        if (!why.isEmpty())
+            *notes << QStringLiteral("第 %1 行：%2“%3”不显示，%4").arg(e.lineNumber()).arg(what, src, why);
+    }
+    void noteResources(const QDomElement &e)
+    {
+        const QString tag = e.tagName().toLower();
+        if (tag == QLatin1String("link")) {
+            *notes << QStringLiteral("第 %1 行：外部样式表“%2”不使用，样式只能写在模板的 <style> 中")
+                          .arg(e.lineNumber())
+                          .arg(e.attribute(QStringLiteral("href")));
+            return;
+        }
+        if (e.hasAttribute(QStringLiteral("background")))
+            noteResource(e, QStringLiteral("背景图片"), e.attribute(QStringLiteral("background")));
+        for (const QString &url : cssUrls(e.attribute(QStringLiteral("style"))))
+            noteResource(e, QStringLiteral("样式中的文件"), url);
+        if (tag == QLatin1String("style"))
+            for (const QString &url : cssUrls(e.text()))
+                noteResource(e, QStringLiteral("样式中的文件"), url);
+    }
+
     bool checkText(const QDomNode &where, const QString &s)
     {
         QString why;
@@ -184,6 +215,7 @@ struct Checker {
             if (!src.contains(QLatin1Char('[')) && imagePath(path, src, &why).isEmpty())
                 *notes << QStringLiteral("第 %1 行：图片“%2”不显示，%3").arg(e.lineNumber()).arg(src, why);
         }
+        noteResources(e);
         if (e.tagName().compare(QLatin1String("barcode"), Qt::CaseInsensitive) == 0) {
             barcode::Symbology s;
             if (!barcode::symbologyFromName(e.attribute(QStringLiteral("type")), &s))
@@ -221,33 +253,77 @@ bool isTable(const QString &tag, const QXmlStreamAttributes &attrs)
             && tag.compare(QLatin1String("tr"), Qt::CaseInsensitive) != 0);
 }
 
-// The nesting limits, checked by reading the text as a stream (no recursion, no tree).
-// A text that is not well formed passes here; building the tree reports it.
+// The nesting and size limits, checked by reading the text as a stream (no recursion, no
+// tree). A text that is not well formed passes here; building the tree reports it.
 bool checkDepth(const QString &text, TemplateError *error)
 {
     QXmlStreamReader x(text);
-    std::vector<bool> open;   // per open element: whether it is a table
-    int tables = 0;
+    struct Open {
+        bool table = false;
+        bool bandRow = false;
+    };
+    // A table being read: its own cells (not those of tables inside it), and the largest
+    // product of cells among the chains of tables inside it.
+    struct Table {
+        qint64 cells = 0;
+        qint64 inner = 1;
+        int line = 0;
+        int column = 0;
+    };
+    std::vector<Open> open;
+    std::vector<Table> tables;
+    int total = 0;
+    int bandRows = 0;       // open band rows (0 or 1: bands do not nest)
+    int bandCells = 0;      // cells of the band row being read
+    auto fail = [&](int line, int column, const QString &why) {
+        error->line = line;
+        error->column = column;
+        error->message = why;
+        return false;
+    };
     while (!x.atEnd()) {
         const auto tok = x.readNext();
         if (tok == QXmlStreamReader::StartElement) {
-            const bool table = isTable(x.name().toString(), x.attributes());
-            open.push_back(table);
-            tables += table;
-            QString why;
+            const QString tag = x.name().toString();
+            const bool table = isTable(tag, x.attributes());
+            const bool bandRow = tag.compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0
+                                 && x.attributes().hasAttribute(QStringLiteral("band"));
+            open.push_back({table, bandRow});
+            bandRows += bandRow;
+            if (bandRow)
+                bandCells = 0;
+            const int line = int(x.lineNumber());
+            const int column = int(x.columnNumber());
             if (int(open.size()) > kMaxElementDepth)
-                why = QStringLiteral("元素嵌套层数超过了上限（%1层）").arg(kMaxElementDepth);
-            else if (tables > kMaxTableDepth)
-                why = QStringLiteral("表格嵌套层数超过了上限（%1层）").arg(kMaxTableDepth);
-            if (!why.isEmpty()) {
-                error->line = int(x.lineNumber());
-                error->column = int(x.columnNumber());
-                error->message = why;
-                return false;
+                return fail(line, column, QStringLiteral("元素嵌套层数超过了上限（%1层）").arg(kMaxElementDepth));
+            if (table) {
+                tables.push_back({0, 1, line, column});
+                if (int(tables.size()) > kMaxTableDepth)
+                    return fail(line, column, QStringLiteral("表格嵌套层数超过了上限（%1层）").arg(kMaxTableDepth));
+            }
+            if (tag.compare(QLatin1String("td"), Qt::CaseInsensitive) == 0
+                || tag.compare(QLatin1String("th"), Qt::CaseInsensitive) == 0) {
+                if (!tables.empty())
+                    ++tables.back().cells;
+                if (++total > kMaxTemplateCells)
+                    return fail(line, column, QStringLiteral("表格单元格总数超过了上限（%1个）").arg(kMaxTemplateCells));
+                if (bandRows > 0 && ++bandCells > kMaxBandCells)
+                    return fail(line, column, QStringLiteral("数据带一行的单元格超过了上限（%1个）").arg(kMaxBandCells));
             }
         } else if (tok == QXmlStreamReader::EndElement && !open.empty()) {
-            tables -= open.back();
+            const Open o = open.back();
             open.pop_back();
+            bandRows -= o.bandRow;
+            if (o.table && !tables.empty()) {
+                const Table t = tables.back();
+                tables.pop_back();
+                const qint64 product = qMax<qint64>(1, t.cells) * t.inner;
+                if (product > kMaxNestingProduct)
+                    return fail(t.line, t.column,
+                                QStringLiteral("嵌套表格的单元格数相乘超过了上限（%1）").arg(kMaxNestingProduct));
+                if (!tables.empty())
+                    tables.back().inner = qMax(tables.back().inner, product);
+            }
         }
     }
     return true;
@@ -368,6 +444,9 @@ bool Template::setText(const QString &text, const QString &pathForMessages, Temp
     }
     if (!checker.checkElement(body, false))
         return false;
+    for (QDomElement h = root.firstChildElement(QStringLiteral("head")).firstChildElement(); !h.isNull();
+         h = h.nextSiblingElement())
+        checker.noteResources(h);
     m_layout = QPageLayout(size, orientation, margins, QPageLayout::Millimeter, QMarginsF());
     m_dom = dom;
     *error = TemplateError();
@@ -394,8 +473,18 @@ QString imagePath(const QString &templatePath, const QString &srcIn, QString *wh
         root.setPath(root.absoluteFilePath(QStringLiteral("../picture")));
     }
     const QFileInfo file(root.absoluteFilePath(parts.join(QLatin1Char('/'))));
-    if (!file.isFile()) {
+    if (!file.exists()) {
         *why = QStringLiteral("图片文件不存在");
+        return QString();
+    }
+    // A device (/dev/zero), a pipe or a folder would be read without end or block the
+    // program; only regular files are pictures.
+    if (!file.isFile()) {
+        *why = QStringLiteral("不是普通的图片文件");
+        return QString();
+    }
+    if (file.size() > kMaxPictureBytes) {
+        *why = QStringLiteral("图片文件超过了%1MB的上限").arg(kMaxPictureBytes >> 20);
         return QString();
     }
     // A link inside the folder must not lead out of it.
@@ -405,6 +494,43 @@ QString imagePath(const QString &templatePath, const QString &srcIn, QString *wh
         return QString();
     }
     return file.canonicalFilePath();
+}
+
+namespace {
+// url( 'address' ), url("address") or url(address), as CSS writes it.
+const QRegularExpression &cssUrl()
+{
+    static const QRegularExpression re(QStringLiteral("url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^)\\s]*))\\s*\\)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+} // namespace
+
+QString mapCssUrls(const QString &css, const std::function<QString(const QString &)> &to)
+{
+    QString out;
+    qsizetype from = 0;
+    auto it = cssUrl().globalMatch(css);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += css.mid(from, m.capturedStart() - from);
+        const QString address = m.captured(1) + m.captured(2) + m.captured(3);
+        const QString mapped = to(address);
+        out += mapped.isEmpty() ? QStringLiteral("none") : QStringLiteral("url(\"") + mapped + QStringLiteral("\")");
+        from = m.capturedEnd();
+    }
+    return out + css.mid(from);
+}
+
+QStringList cssUrls(const QString &css)
+{
+    QStringList out;
+    auto it = cssUrl().globalMatch(css);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out << m.captured(1) + m.captured(2) + m.captured(3);
+    }
+    return out;
 }
 
 QString Template::blankText()

@@ -20,7 +20,17 @@
 // A template is a file users edit, so reading it has limits: elements nest at most
 // kMaxElementDepth deep and tables (label grids included) kMaxTableDepth deep, which
 // keeps every later step (checks, filling in, text layout) quick and within its stack.
-// The depth is checked while the text is read, before any tree is built.
+// The depth is checked while the text is read, before any tree is built. Layout work
+// grows with the cells and, for nested tables, with the product of the cells of each
+// table and the tables around it (every level lays its cells out more than once), so a
+// template holds at most kMaxTemplateCells table cells, a band row at most kMaxBandCells
+// (it repeats for every row printed) and no chain of nested tables more than
+// kMaxNestingProduct cells multiplied together.
+//
+// Whatever a template makes the page load from a file (<img src>, background="...",
+// url(...) in a style, fonts included) goes through imagePath: a picture in the template's
+// folder or the picture folder, a regular file of bounded size. Anything else is left
+// out, and the designer lists it among the notes. <link> style sheets are never read.
 //
 // Inside [ ]: a variable or a field of the band's row (name), a field of another data set
 // (dataset.field), SUM(field), SUM(dataset.field), COUNT(dataset), and Line, Date, Time,
@@ -99,12 +109,23 @@ private:
 
 constexpr int kMaxElementDepth = 64;
 constexpr int kMaxTableDepth = 8;
+constexpr int kMaxTemplateCells = 2000;
+constexpr int kMaxBandCells = 100;
+constexpr qint64 kMaxNestingProduct = 1000;
+constexpr qint64 kMaxPictureBytes = 20LL * 1024 * 1024;
 
 // The file an <img src> shows: a relative path inside the template's folder, or one that
 // begins "picture/" inside the picture folder beside the template's folder (for a template
 // in report/, the program's picture/). Absolute paths, "..", drive letters and URLs, and
-// links that lead out of those folders, give an empty path and *why.
+// links that lead out of those folders, give an empty path and *why; so do devices, pipes
+// and folders (only regular files are read) and files over kMaxPictureBytes.
 QString imagePath(const QString &templatePath, const QString &src, QString *why);
+
+// The style text with each url(...) replaced by url("<to(address)>"), or by none when
+// to() gives an empty text.
+QString mapCssUrls(const QString &css, const std::function<QString(const QString &)> &to);
+// The addresses named by url(...) in a style text, in order.
+QStringList cssUrls(const QString &css);
 
 // Length in a template attribute ("36mm", "12pt", "40", "40px") in layout pixels (96 dpi).
 double lengthToPixels(const QString &value, bool *ok = nullptr);

@@ -100,6 +100,11 @@ void RawSheet::set(int row, int col, const QVariant &value)
         limitExceeded(QStringLiteral("工作表超过了%1行的上限").arg(limits::rows), m_path);
     if (qint64(m_cells.size()) >= limits::cells)
         limitExceeded(tooManyCells(), m_path);
+    if (value.typeId() == QMetaType::QString) {
+        m_textBytes += qint64(value.toString().size()) * qint64(sizeof(QChar));
+        if (m_textBytes > limits::textBytes)
+            limitExceeded(QStringLiteral("工作表中的文字合计超过了%1MB的上限").arg(limits::textBytes >> 20), m_path);
+    }
     m_cells.push_back({row, col, value});
 }
 

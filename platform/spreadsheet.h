@@ -40,6 +40,9 @@ constexpr int columns = 256;                        // more than any import temp
 constexpr int rows = 1000000;
 constexpr qint64 dataBytes = 200LL * 1024 * 1024;   // an .xls file; an .xlsx's parts unpacked
 constexpr qint64 cells = 10000000;                  // rows x columns of the table
+// The text of all cells together, as the table will hold it: one shared string named by
+// many cells counts once per cell, since each cell becomes its own copy in the table.
+constexpr qint64 textBytes = dataBytes;
 } // namespace limits
 
 class SheetError : public std::runtime_error
@@ -89,7 +92,8 @@ public:
 
     QString name;
     // Keeps a cell's value (an empty text or NULL is no value and is dropped). A place
-    // beyond the row or column limit, or more cells than a table may hold, throws.
+    // beyond the row or column limit, more cells than a table may hold, or more text
+    // than the text limit, throws.
     void set(int row, int col, const QVariant &value);
     // Sorts the cells by row and column, keeping the last value read for a place, and
     // checks that the table they make (rows x widest row) stays within the limit.
@@ -102,6 +106,7 @@ private:
     QString m_path;
     std::vector<Cell> m_cells;
     int m_width = 0;
+    qint64 m_textBytes = 0;
 };
 // Throws the SheetError of a limit passed: what, then "，不能导入：" and the file.
 [[noreturn]] void limitExceeded(const QString &what, const QString &path);

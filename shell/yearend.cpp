@@ -94,6 +94,7 @@ QVector<LedgerRow> readLedger(const QString &sql, bool goods)
         r.kczje = goods ? it.value(6).toDouble() : 0;
         rows.append(r);
     }
+    db::checkRows(it);
     return rows;
 }
 
@@ -237,6 +238,7 @@ Result closeYear(const QString &year)
                                       {year});
         while (it.next())
             walk.candidates.insert(it.value(0).toString());
+        db::checkRows(it);
     }
     {
         QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from jxc_ysyfk_dj where k_check=1 and "
@@ -244,6 +246,7 @@ Result closeYear(const QString &year)
                                       {year});
         while (it.next())
             walk.candidates.insert(it.value(0).toString());
+        db::checkRows(it);
     }
     const QVector<LedgerRow> goodsRows =
         readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje "

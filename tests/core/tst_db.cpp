@@ -11,6 +11,7 @@
 #include "platform/seams.h"
 #include "tests/common/testenv.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestDb : public QObject
@@ -191,6 +192,41 @@ private slots:
     void failedStatementThrows()
     {
         QVERIFY_THROWS_EXCEPTION(DbError, db::runSql(QStringLiteral("select * from no_such_table")));
+    }
+
+    // A read that fails after some rows (out of memory, a broken page) is never taken for
+    // all the rows: the reader throws, in the system's words where the rows had begun.
+    void readFailingHalfWayThrows()
+    {
+        for (int i = 1; i <= 100; ++i)
+            db::runSql(QStringLiteral("insert into t_val (t_count) values (?)"), {i});
+        // Row 47 overflows as it is computed.
+        const QString sql = QStringLiteral("select t_count, case when t_count = 47 then abs(t_count - 47 - 9223372036854775807 - 1) "
+                                           "end from t_val");
+        const auto message = [](auto read) {
+            try {
+                read();
+            } catch (const DbError &e) {
+                return e.message();
+            }
+            return QStringLiteral("no error");
+        };
+        const QString rows = message([&] { db::readRows(sql); });
+        int seen = 0;
+        const QString loop = message([&] {
+            QSqlQuery q = db::openSelect(sql);
+            while (q.next())
+                ++seen;
+            db::checkRows(q);
+        });
+        QVERIFY2(rows != QStringLiteral("no error") && loop != QStringLiteral("no error"), qPrintable(rows + loop));
+        // SQLite hands the rows over as it computes them (in the order stored, no sorting
+        // first); the server computes them all first.
+        if (!testenv::isPg()) {
+            QCOMPARE(seen, 46);
+            QCOMPARE(rows, QStringLiteral("读取数据时出错，没有读到全部数据，本次操作没有完成！"));
+            QCOMPARE(loop, rows);
+        }
     }
 
     void rollbackLeavesNoRow()

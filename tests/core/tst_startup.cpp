@@ -162,6 +162,9 @@ private slots:
         QTest::newRow("read-only catalogue") << "codeinfo.dll 0440" << "没有读写权限：" << false;
         QTest::newRow("unknown backend") << "backend=postgressql" << "数据库设置文件有误：" << false;
         QTest::newRow("port not a number") << "port=abc" << "数据库设置文件有误：" << false;
+        QTest::newRow("UTF-16 settings") << "utf16 ini" << "数据库设置文件有误：" << false;
+        QTest::newRow("settings a folder") << "folder ini" << "数据库设置文件有误：" << false;
+        QTest::newRow("lockwait not a number") << "lockwait=abc" << "数据库设置文件有误：" << false;
         QTest::newRow("server refuses") << "closed port" << "无法连接数据库服务器 127.0.0.1:" << false;
     }
 
@@ -193,12 +196,20 @@ private slots:
             QFile::setPermissions(books, QFileDevice::ReadOwner);
         else if (setup == QLatin1String("codeinfo.dll 0440"))
             QFile::setPermissions(data() + QStringLiteral("codeinfo.dll"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        else if (setup.startsWith(QLatin1String("backend=")) || setup.startsWith(QLatin1String("port=")))
+        else if (setup.startsWith(QLatin1String("backend=")) || setup.startsWith(QLatin1String("port=")) ||
+                 setup.startsWith(QLatin1String("lockwait=")))
             testenv::writeFile(ini, "[database]\n" + setup.toUtf8() + "\n");
+        else if (setup == QLatin1String("utf16 ini")) {
+            const QString text = QStringLiteral("[database]\r\nbackend=postgresql\r\n");
+            testenv::writeFile(ini, QByteArray("\xFF\xFE", 2) +
+                                        QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+        } else if (setup == QLatin1String("folder ini"))
+            QDir().mkpath(ini);
         else if (setup == QLatin1String("closed port"))
             testenv::writeFile(ini, QStringLiteral("[database]\nbackend=postgresql\nhost=127.0.0.1\nport=%1\n")
                                .arg(closedPort()).toUtf8());
         if (setup.startsWith(QLatin1String("backend=")) || setup.startsWith(QLatin1String("port=")) ||
+            setup.endsWith(QLatin1String(" ini")) || setup.startsWith(QLatin1String("lockwait=")) ||
             setup == QLatin1String("closed port")) {
             // Without usable settings no books are made or opened at all: not even local ones.
             QFile::remove(books);
@@ -243,33 +254,62 @@ private slots:
 
     void settingsFile_data()
     {
-        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArray>("ini");    // the whole file; "<folder>" makes a folder of that name
         QTest::addColumn<bool>("postgres");
-        QTest::addColumn<bool>("wrong");
-        QTest::newRow("none") << QByteArray() << false << false;
-        QTest::newRow("sqlite") << QByteArray("backend=sqlite") << false << false;
-        QTest::newRow("PostgreSQL in capitals") << QByteArray("backend=PostgreSQL\nport=5433") << true << false;
-        QTest::newRow("pg") << QByteArray("backend=pg") << true << false;
-        QTest::newRow("typo") << QByteArray("backend=postgressql") << false << true;
-        QTest::newRow("port 0") << QByteArray("backend=pg\nport=0") << true << true;
-        QTest::newRow("port 70000") << QByteArray("port=70000") << false << true;
+        QTest::addColumn<QString>("wrongLine"); // empty when the file is accepted; else what the message names
+        const QString utf16Text = QStringLiteral("[database]\r\nbackend=postgresql\r\n");
+        const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
+                                 QByteArray(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+        QTest::newRow("none") << QByteArray() << false << QString();
+        QTest::newRow("sqlite") << QByteArray("[database]\nbackend=sqlite") << false << QString();
+        QTest::newRow("PostgreSQL in capitals") << QByteArray("[database]\nbackend=PostgreSQL\nport=5433") << true << QString();
+        QTest::newRow("pg, comments, BOM, CRLF, sslmode")
+            << QByteArray("\xEF\xBB\xBF; books on the server\r\n[database]\r\nbackend=pg\r\nsslmode=verify-full\r\nlockwait=600\r\n")
+            << true << QString();
+        QTest::newRow("typo") << QByteArray("[database]\nbackend=postgressql") << false << "第2行：backend=postgressql";
+        QTest::newRow("port 0") << QByteArray("[database]\nbackend=pg\nport=0") << true << "第3行：port=0";
+        QTest::newRow("port 70000") << QByteArray("[database]\nport=70000") << false << "port=70000";
+        QTest::newRow("UTF-16 saying postgresql") << utf16 << false << "第1行";
+        QTest::newRow("binary") << QByteArray("backend=postgresql\n\x7f" "ELF\x02\x01\x01\0\0\0", 29) << false << "第2行";
+        QTest::newRow("a folder") << QByteArray("<folder>") << false << "不是一个文件";
+        QTest::newRow("line without =") << QByteArray("[database]\nbackend=postgresql\nhost 10.0.0.1\n") << false
+                                         << "第3行：host 10.0.0.1";
+        QTest::newRow("lockwait abc") << QByteArray("[database]\nlockwait=abc") << false << "第2行：lockwait=abc";
+        QTest::newRow("lockwait 0") << QByteArray("[database]\nlockwait=0") << false << "lockwait=0";
+        QTest::newRow("lockwait overflow") << QByteArray("[database]\nlockwait=99999999999") << false << "lockwait=99999999999";
+        QTest::newRow("lockwait empty") << QByteArray("[database]\nlockwait=") << false << "lockwait=";
+        QTest::newRow("prefix 64 characters") << "[database]\nbackend=pg\nprefix=" + QByteArray(64, 'p') << true
+                                              << "第3行：prefix=" + QString(64, QLatin1Char('p'));
+        QTest::newRow("prefix 39 bytes") << "[database]\nbackend=pg\nprefix=" + QByteArray(39, 'p') << true << QString();
+        QTest::newRow("sslmode unknown") << QByteArray("[database]\nsslmode=always") << false << "sslmode=always";
     }
 
     void settingsFile()
     {
         QFETCH(QByteArray, ini);
         QFETCH(bool, postgres);
-        QFETCH(bool, wrong);
+        QFETCH(QString, wrongLine);
         m_case = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/jxc_start_XXXXXX"));
         apppaths::setProgramDir(m_case->path());
         QDir().mkpath(data());
-        if (!ini.isEmpty())
-            testenv::writeFile(data() + QStringLiteral("database.ini"), "[database]\n" + ini + "\n");
+        const QString path = data() + QStringLiteral("database.ini");
+        if (ini == "<folder>")
+            QDir().mkpath(path);
+        else if (!ini.isEmpty())
+            testenv::writeFile(path, ini);
         const DbSettings s = DbSettings::load();
         QCOMPARE(s.isPostgres(), postgres);
-        QCOMPARE(!s.problem.isEmpty(), wrong);
-        if (wrong)
-            QVERIFY(s.problem.startsWith(QStringLiteral("数据库设置文件有误：") + data() + QStringLiteral("database.ini")));
+        QCOMPARE(!s.problem.isEmpty(), !wrongLine.isEmpty());
+        if (!wrongLine.isEmpty()) {
+            QVERIFY(s.problem.startsWith(QStringLiteral("数据库设置文件有误：") + path));
+            QVERIFY2(s.problem.contains(wrongLine), qPrintable(s.problem));
+        }
+        if (QTest::currentDataTag() == QByteArray("pg, comments, BOM, CRLF, sslmode")) {
+            QCOMPARE(s.sslMode, QStringLiteral("verify-full"));
+            QCOMPARE(s.lockWaitSeconds, 600);
+        }
+        if (ini.isEmpty())
+            QCOMPARE(s.sslMode, QStringLiteral("prefer"));
     }
 };
 

@@ -110,6 +110,13 @@ private slots:
         for (int r = 1; r <= 40000; ++r)
             lastColumn += row(r, cell(r, 255, "<v>1</v>"));
         QTest::newRow("rows x columns") << xlsxfixture::workbook(header + lastColumn) << "10000000个单元格";
+        // A small file whose one long shared string is named by many cells: each cell would
+        // become its own copy in the import table.
+        QByteArray sameString;
+        for (int r = 1; r <= 100; ++r)
+            sameString += row(r, cell(r, 0, "<v>0</v>", "s"));
+        QTest::newRow("one long shared string in 100 cells")
+            << xlsxfixture::workbook(header + sameString, {}, 0, {QString(3 << 20, QLatin1Char('x'))}) << "文字合计超过了200MB";
     }
     void limitsNamedInTheirMessages()
     {

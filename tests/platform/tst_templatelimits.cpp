@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using report::Report;
 
@@ -64,6 +65,15 @@ private slots:
             << nested("<table><tr><td>", "<div band=\"ds\" columns=\"2\">[a]</div>", "</td></tr></table>", 8)
             << "表格嵌套层数超过了上限（8层）";
         QTest::newRow("63 divs under body") << nested("<div>", "x", "</div>", 63) << "元素嵌套层数超过了上限（64层）";
+        QTest::newRow("2,001 cells") << "<table><tr>" + QString("<td>x</td>").repeated(2001) + "</tr></table>"
+                                     << "表格单元格总数超过了上限（2000个）";
+        QTest::newRow("band row of 101 cells")
+            << "<table><tr band=\"ds\">" + QString("<td>[a]</td>").repeated(101) + "</tr></table>"
+            << "数据带一行的单元格超过了上限（100个）";
+        // Seven tables inside each other, three cells each: 3^7 cells laid out for the innermost.
+        QTest::newRow("nested cells multiply")
+            << nested("<table><tr><td>a</td><td>b</td><td>", "x", "</td></tr></table>", 7)
+            << "嵌套表格的单元格数相乘超过了上限（1000）";
     }
     void tooDeep()
     {
@@ -137,6 +147,52 @@ private slots:
         QCOMPARE(r.templ().notes().isEmpty(), shown);
         if (!shown)
             QVERIFY2(r.templ().notes().first().contains(why), qPrintable(r.templ().notes().join('\n')));
+    }
+
+    // Backgrounds, style urls and style sheets go through the picture rule too: a device,
+    // a pipe, a picture outside the folders or any other file is never read, the page
+    // prints without it and the designer's notes name it.
+    void resourcesLeftOut_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("named");   // empty: the picture shows, no note
+        const QString cell = "<table><tr><td %1>" + QString("&#160;<br/>").repeated(8) + "</td></tr></table>";
+        QTest::newRow("background beside the template") << cell.arg("background=\"logo.png\"") << QString();
+        QTest::newRow("style url in the picture folder")
+            << cell.arg("style=\"background-image: url('picture/100001.png')\"") << QString();
+        QTest::newRow("background /dev/zero") << cell.arg("background=\"/dev/zero\"") << "/dev/zero";
+        QTest::newRow("background a pipe") << cell.arg("background=\"pipe.png\"") << "pipe.png";
+        QTest::newRow("background outside picture") << cell.arg("background=\"__TMP__/secret.png\"") << "secret.png";
+        QTest::newRow("background through a link") << cell.arg("background=\"link.png\"") << "link.png";
+        QTest::newRow("background from a field") << cell.arg("background=\"[pic]\"") << "[pic]";
+        QTest::newRow("style url /etc/passwd") << cell.arg("style=\"background-image: url(/etc/passwd)\"") << "/etc/passwd";
+        QTest::newRow("style sheet url outside")
+            << "<style>td { background-image: url(\"__TMP__/secret.png\") }</style>" + cell.arg("") << "secret.png";
+        QTest::newRow("font file") << "<style>@font-face { src: url(/etc/passwd) }</style>" + cell.arg("") << "/etc/passwd";
+        QTest::newRow("linked style sheet") << "<link rel=\"stylesheet\" href=\"/etc/passwd\"/>" + cell.arg("") << "/etc/passwd";
+    }
+    void resourcesLeftOut()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, named);
+        body.replace("__TMP__", m_tmp.path());
+        const QString fifo = path("report/pipe.png");
+        if (!QFileInfo::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Report r;
+        r.setVariable("pic", "'/dev/zero'");
+        QVERIFY(r.setTemplateText(page(body), path("report/bg.fr3")));
+        QVERIFY(r.prepare());
+        const QImage img = r.document().pageImage(1, 254);
+        bool red = false;
+        for (int x = 0; x < img.width() && !red; x += 3)
+            for (int y = 0; y < img.height() / 3 && !red; y += 3)
+                red = img.pixelColor(x, y) == QColor(Qt::red);
+        QCOMPARE(red, named.isEmpty());
+        const QString notes = r.templ().notes().join('\n');
+        QCOMPARE(notes.isEmpty(), named.isEmpty());
+        if (!named.isEmpty())
+            QVERIFY2(notes.contains(named), qPrintable(notes));
     }
 
     // A picture chosen by a field is checked as it prints.
