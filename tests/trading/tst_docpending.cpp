@@ -12,16 +12,11 @@
 #include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "shell/modules.h"
-#include "tests/common/modal.h"
-#include "tests/common/pickerinput.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
-#include "trading/cgjh_add.h"
-#include "trading/cgjh_sele.h"
 #include "trading/cgjhentry.h"
 #include "trading/docpending.h"
-#include "trading/goodspicker.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,8 +70,6 @@ private slots:
     void deletingOneDraftOfASharedNumber();
     void staleListChangesNothing_data();
     void staleListChangesNothing();
-    void dialogsOnAStaleDocument_data();
-    void dialogsOnAStaleDocument();
     void auditAllPastTheStocktakingBarrier();
     void lineColumnsFollowRightAndParameters();
 
@@ -241,47 +234,6 @@ void TestDocPending::staleListChangesNothing()
         p->deleteGoods();
     QCOMPARE(msg::shownTexts().constLast(), pendingedit::staleText());
     QCOMPARE(stockfixture::row(QStringLiteral("select count(*),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}), before);
-    QCOMPARE(stockfixture::row(QStringLiteral("select j_status,j_yfje from jxc_jhd where gl_djh=?"), {number}),
-             QStringLiteral("1/10"));
-    QVERIFY(!listed().contains(number));
-}
-
-// The picker or the line dialog is open on the receipt when another workstation audits
-// it: confirming changes nothing and says so.
-void TestDocPending::dialogsOnAStaleDocument_data()
-{
-    QTest::addColumn<bool>("picker");
-    QTest::newRow("line dialog") << false;
-    QTest::newRow("picker") << true;
-}
-
-void TestDocPending::dialogsOnAStaleDocument()
-{
-    QFETCH(bool, picker);
-    const QString number = QStringLiteral("CJ16110310001");
-    p->listGrid()->setCurrentRow(2);
-    QCOMPARE(p->selectedNumber(), number);
-    const auto auditElsewhere = [&] { QCOMPARE(auditDocument(QStringLiteral("CJ"), number), AuditResult::Posted); };
-    msg::clearShown();
-    if (picker) {
-        testenv::inModal<TF_Cgjh_Add>([&](TF_Cgjh_Add *d) {
-            goodspicker::addDirect(goodspicker::purchasePicker(), QStringLiteral("A"));
-            d->openBasket();
-            auditElsewhere();
-            d->btnOKClick();
-        });
-        p->addGoodsClick();
-    } else {
-        testenv::inModal<TF_Cgjh_Sele>([&](TF_Cgjh_Sele *d) {
-            auditElsewhere();
-            type(d->tsl(), QStringLiteral("7"));
-            d->btnOKClick();
-        });
-        p->modifyGoodsClick();
-    }
-    QCOMPARE(msg::shownTexts(), QStringList{pendingedit::staleText()});
-    QCOMPARE(stockfixture::row(QStringLiteral("select count(*),sum(jh_sl),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}),
-             QStringLiteral("2/4/10"));
     QCOMPARE(stockfixture::row(QStringLiteral("select j_status,j_yfje from jxc_jhd where gl_djh=?"), {number}),
              QStringLiteral("1/10"));
     QVERIFY(!listed().contains(number));

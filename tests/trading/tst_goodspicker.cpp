@@ -157,10 +157,16 @@ void TestGoodsPicker::copyUnderTheCheckedNumber()
     QCOMPARE(row(QStringLiteral("select count(*),sum(jh_zje),min(a_name) from jxc_jhsp where gl_djh='CJ16110310002'")),
              QStringLiteral("2/5.5/admin"));
     QCOMPARE(goodspicker::basketCount(), 0);
-    // A pending document keeps its number.
+    // Only into a pending document: lines without a header (or a header audited or gone
+    // meanwhile) take nothing and the basket stays.
     goodspicker::addDirect(pk(), QStringLiteral("C"));
-    goodspicker::copyBasketTo(pk(), kNumber);
+    QVERIFY(!goodspicker::copyBasketTo(pk(), kNumber, -1));
+    QCOMPARE(goodspicker::basketCount(), 1);
+    // A pending document keeps its number.
+    stockfixture::purchase(kNumber, QStringLiteral("100001"), QStringLiteral("2016-11-03"), 1, 1);
+    QVERIFY(goodspicker::copyBasketTo(pk(), kNumber, value(QStringLiteral("select id from jxc_jhd")).toLongLong()));
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {kNumber}), QStringLiteral("2"));
+    QCOMPARE(goodspicker::basketCount(), 0);
 }
 
 void TestGoodsPicker::lineValues()
