@@ -357,6 +357,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_keyLabel->setVisible(stocktaking || dept);
     m_key->setVisible(stocktaking || dept);
     auto *partyLabel = new QLabel(m_q->partyKeyFindsNumber ? QStringLiteral("供货商/单据号：") : partyCaption + QStringLiteral("："), this);
+    partyLabel->setObjectName(QStringLiteral("lPartyKey"));
     partyLabel->setVisible(!stocktaking && !dept);
     bar->addWidget(partyLabel);
     m_party = new SearchEdit(this);
