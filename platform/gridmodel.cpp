@@ -169,7 +169,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (!isFlagColumn(index.column()))
             return {};
-        return displayText(index.row(), index.column()) == QLatin1String("True") ? Qt::Checked : Qt::Unchecked;
+        return int(displayText(index.row(), index.column()) == QLatin1String("True") ? Qt::Checked : Qt::Unchecked);
     case Qt::TextAlignmentRole: {
         const int c = m_fieldIndex.value(index.column(), -1);
         const bool numeric = c >= 0 && rows().isNumeric(c);

@@ -248,10 +248,12 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     if (dept)
         m_list->addColumn(dc.amount, dc.amountCaption, 90).summary().setKind(GridSummary::Kind::Sum);
     if (!d.due.isEmpty()) {
-        m_list->addColumn(d.due, supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90)
+        // The customer return pays out, like the supplier kinds.
+        const bool paysOut = supplier || kind.prefix == QLatin1String("XT");
+        m_list->addColumn(d.due, paysOut ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90)
             .summary()
             .setKind(GridSummary::Kind::Sum);
-        m_list->addColumn(d.paid, supplier ? QStringLiteral("实付金额") : QStringLiteral("实收金额"), 90)
+        m_list->addColumn(d.paid, paysOut ? QStringLiteral("实付金额") : QStringLiteral("实收金额"), 90)
             .summary()
             .setKind(GridSummary::Kind::Sum);
         m_list->addColumn(QStringLiteral("wfje"), QStringLiteral("未付金额"), 90).summary().setKind(GridSummary::Kind::Sum);

@@ -519,6 +519,9 @@ void TestXsth::saveWithAuditPostsAndCancelRestores()
     QCOMPARE(q->djbGrid()->column(QStringLiteral("yfje"))->caption() + QLatin1Char('/') +
                  q->djbGrid()->column(QStringLiteral("sfje"))->caption(),
              QStringLiteral("应付金额/实付金额"));
+    QCOMPARE(w->pending()->listGrid()->column(QStringLiteral("th_yfje"))->caption() + QLatin1Char('/') +
+                 w->pending()->listGrid()->column(QStringLiteral("th_sfje"))->caption(),
+             QStringLiteral("应付金额/实付金额"));
     QTest::keyClicks(q->tPartyName(), QStringLiteral("XT%16'"));
     QCOMPARE(q->tPartyName()->text(), QStringLiteral("XT16"));
     q->tPartyName()->clear();
