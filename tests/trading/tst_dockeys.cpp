@@ -5,6 +5,7 @@
 
 #include "core/listquery.h"
 #include "core/session.h"
+#include "platform/datagrid.h"
 #include "platform/messages.h"
 #include "production/production.h"
 #include "shell/modules.h"
@@ -131,6 +132,10 @@ void TestDocKeys::listChoosersTakeF5AndEsc()
 
     chooserButton->click();
     QVERIFY(panel->isVisible());
+    DataGrid *g = panel->grid();
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->text(r, QStringLiteral("ghs_name")) == partyName || g->text(r, QStringLiteral("kh_name")) == partyName)
+            g->setCurrentRow(r);
     QTest::keyClick(w, Qt::Key_F5);
     QVERIFY(!panel->isVisible());
     QCOMPARE(party->text(), partyName);
