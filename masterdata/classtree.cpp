@@ -2,8 +2,10 @@
 
 #include "platform/messages.h"
 
+#include <QContextMenuEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -185,6 +187,35 @@ void ClassTree::mouseReleaseEvent(QMouseEvent *e)
     QTreeWidget::mouseReleaseEvent(e);
     if (m_editable && e->button() == Qt::RightButton)
         editMenu()->popup(e->globalPosition().toPoint());
+}
+
+void ClassTree::keyPressEvent(QKeyEvent *e)
+{
+    const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
+    if (m_editable && menuKey) {
+        popupAtCurrent();
+        return;
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
+void ClassTree::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The mouse's menu opens on the button's release; the keyboard's comes here.
+    if (m_editable && e->reason() == QContextMenuEvent::Keyboard) {
+        popupAtCurrent();
+        return;
+    }
+    QTreeWidget::contextMenuEvent(e);
+}
+
+void ClassTree::popupAtCurrent()
+{
+    QTreeWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    const QRect r = visualItemRect(item);
+    editMenu()->popup(viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0)));
 }
 
 void ClassTree::createClass()

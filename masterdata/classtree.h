@@ -63,11 +63,15 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // The menu also opens from the keyboard (the Menu key, Shift+F10) under the current node.
+    void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     QTreeWidgetItem *makeItem(const goodsclasses::ClassRow &c);
     void updateIcons();
     void nameEdited(QTreeWidgetItem *item, int column);
+    void popupAtCurrent();
 
     bool m_editable = false;
     bool m_loading = false;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -90,7 +91,15 @@ void DataGrid::applyColumns()
         bandTexts << m_model->gridColumn(i).band();
     m_bands->setTexts(bandTexts, palette().color(QPalette::WindowText));
     m_bands->setVisible(bands);
+    // New column settings re-read the rows; the row the operator stands on stays current
+    // (a list loaded and then formatted would otherwise start with nothing to act on).
+    const QModelIndex current = m_view->currentIndex();
     m_model->refresh();
+    if (current.isValid() && current.row() < m_model->rowCount()) {
+        const QSignalBlocker block(m_view->selectionModel());
+        m_view->selectionModel()->setCurrentIndex(m_model->index(current.row(), current.column()),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 }
 
 QList<int> DataGrid::visibleColumns() const

@@ -146,6 +146,12 @@ QString GridModel::displayText(int shownRow, int col) const
     return rs.text(r, c);
 }
 
+bool GridModel::isFlagColumn(int col) const
+{
+    const int c = m_fieldIndex.value(col, -1);
+    return c >= 0 && rows().isFlag(c);
+}
+
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : shownCount(); }
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : gridColumnCount(); }
 
@@ -155,7 +161,15 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        // A flag column shows a check box, not the words "True"/"False" (its text stays for
+        // export, filters and sorting).
+        if (isFlagColumn(index.column()))
+            return {};
         return displayText(index.row(), index.column());
+    case Qt::CheckStateRole:
+        if (!isFlagColumn(index.column()))
+            return {};
+        return int(displayText(index.row(), index.column()) == QLatin1String("True") ? Qt::Checked : Qt::Unchecked);
     case Qt::TextAlignmentRole: {
         const int c = m_fieldIndex.value(index.column(), -1);
         const bool numeric = c >= 0 && rows().isNumeric(c);

@@ -40,6 +40,8 @@ public:
     // A cell's value as stored, and as displayed (with the column's format).
     QVariant value(int shownRow, int col) const;
     QString displayText(int shownRow, int col) const;
+    // The column holds a flag (0/1 read back as "True"/"False"): shown as a check box.
+    bool isFlagColumn(int col) const;
     double sum(int col) const { return m_sums.value(col); }
 
     int rowCount(const QModelIndex &parent = {}) const override;

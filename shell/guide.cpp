@@ -67,6 +67,9 @@ TF_Guide::TF_Guide(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Guide)
     connect(ui->rUse, &QRadioButton::clicked, this, &TF_Guide::rUseClick);
     for (QPushButton *b : {ui->btnExit1, ui->btnExit2, ui->btnExit3, ui->btnExit4, ui->btnExit5})
         connect(b, &QPushButton::clicked, this, &TF_Guide::btnExit1Click);
+    // Enter clicks the focused button, elsewhere the step's forward button (showStep).
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(true);
 }
 
 TF_Guide::~TF_Guide() { delete ui; }
@@ -93,6 +96,9 @@ void TF_Guide::FormActivate()
 void TF_Guide::showStep(int n)
 {
     ui->pages->setCurrentIndex(n - 1);
+    const QList<QPushButton *> forward{ui->btnOK1, ui->btnNext2, ui->btnNext3, ui->btnNext4, ui->btnNext5};
+    for (int i = 0; i < forward.size(); ++i)
+        forward[i]->setDefault(i == n - 1);
     const QList<QLabel *> steps{ui->lStep1, ui->lStep2, ui->lStep3, ui->lStep4, ui->lStep5};
     for (int i = 0; i < steps.size(); ++i)
         steps[i]->setStyleSheet(i == n - 1 ? QStringLiteral("font-weight:bold; color:#0050a0;")

@@ -72,6 +72,25 @@ TF_MainForm::TF_MainForm(QWidget *parent)
     connect(ui->btn_Rjbz, &QToolButton::clicked, this, &TF_MainForm::showHelpCentre);
     connect(ui->btn_Tcxt, &QToolButton::clicked, this, &QWidget::close);
 
+    // Every button is reached by Tab and opens with Enter or Space; the skin frames the
+    // focused one.
+    for (QToolButton *b : findChildren<QToolButton *>()) {
+        b->setFocusPolicy(Qt::TabFocus);
+        b->installEventFilter(this);
+    }
+}
+
+bool TF_MainForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        auto *b = qobject_cast<QToolButton *>(watched);
+        if (b && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            b->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 TF_MainForm::~TF_MainForm()

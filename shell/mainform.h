@@ -52,6 +52,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Enter on a focused button clicks it, as Space does.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildPanels();

@@ -17,7 +17,12 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Reached by Tab, it opens with Enter or Space like a click and shows its focus.
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    void activate();
+
     QString m_url;
 };

@@ -77,6 +77,7 @@ TF_Kcpd::TF_Kcpd(QWidget *parent) : DocWindow(QStringLiteral("PD"), QStringLiter
         trading::docprint::previewDocument(number, {kind().prefix}, this);
     };
     connect(m_query->btnUnChkAll(), &QPushButton::clicked, this, &TF_Kcpd::btnUnChkAllClick);
+    setListPages(m_pending, m_query);
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
             m_pending->enter(auditAllowed());
@@ -177,13 +178,9 @@ void TF_Kcpd::btnUnChkAllClick()
 
 bool TF_Kcpd::windowKey(int key)
 {
-    // F5, Esc and F2 belong to the entry page.
-    if (cxPage()->currentIndex() != 0 && (key == Qt::Key_F5 || key == Qt::Key_Escape || key == Qt::Key_F2)) {
-        if (key == Qt::Key_F2 && cxPage()->currentIndex() == 1)
-            m_pending->search();
-        return true;
-    }
-    return false;
+    // Saving belongs to the entry page; Esc closes the window from every page, and F2 is
+    // the list pages' search (the frame's).
+    return cxPage()->currentIndex() != 0 && key == Qt::Key_F5;
 }
 
 void TF_Kcpd::closeQueries()

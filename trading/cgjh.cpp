@@ -209,8 +209,6 @@ void TF_Cgjh::tSptmKeyDown()
 
 bool TF_Cgjh::windowKey(int key)
 {
-    if (m_query->windowKey(key))
-        return true;
     if (m_ghsPanel->isVisible())
         return m_ghsPanel->windowKey(key);
     if (key == Qt::Key_F9) {

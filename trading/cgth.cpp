@@ -147,16 +147,10 @@ void TF_Cgth::btnSeleGhsClick() { m_ghsPanel->showForEntry(); }
 
 bool TF_Cgth::windowKey(int key)
 {
-    if (m_query->windowKey(key))
-        return true;
     if (m_ghsPanel->isVisible())
         return m_ghsPanel->windowKey(key);
     if (key == Qt::Key_F9 && cxPage()->currentIndex() == 0) {
         m_ghsPanel->btnModiClick();
-        return true;
-    }
-    if (key == Qt::Key_F2 && cxPage()->currentIndex() == 1) {
-        m_pending->search();
         return true;
     }
     return false;

@@ -186,6 +186,24 @@ LineDeleted deleteLine(const DocWindowKind &k, qint64 headerId, qint64 lineId, c
     return !done ? LineDeleted::Refused : last ? LineDeleted::Document : LineDeleted::Line;
 }
 
+QList<ListMenuEntry> listMenu(const DocWindowKind &k)
+{
+    const QString p = k.prefix;
+    if (p == QLatin1String("PD"))
+        return {{QStringLiteral("查看单据(&X)"), ListAction::View},
+                {QStringLiteral("删除单据(&Y)"), ListAction::Delete},
+                {QStringLiteral("审核单据(&Z)"), ListAction::Audit}};
+    if (p == QLatin1String("CT") || p == QLatin1String("XT") || p == QLatin1String("SC") || p == QLatin1String("ST"))
+        return {{QStringLiteral("查看单据(&Y)"), ListAction::View}, {QStringLiteral("审核单据(&Z)"), ListAction::Audit}};
+    if (p == QLatin1String("LY") || p == QLatin1String("LT"))
+        return {{QStringLiteral("查看单据(&Y)"), ListAction::View}, {QStringLiteral("单据审核(&Z)"), ListAction::Audit}};
+    return {{QStringLiteral("单据审核(&W)"), ListAction::Audit},
+            {QStringLiteral("查看单据(&X)"), ListAction::View},
+            {QStringLiteral("删除单据(&Y)"), ListAction::Delete},
+            {QStringLiteral("导出Excel表(&E)"), ListAction::Export},
+            {QStringLiteral("打印(&Z)"), ListAction::Print}};
+}
+
 QString listDataSet(const DocWindowKind &k)
 {
     if (k.prefix == QLatin1String("CJ"))
@@ -241,10 +259,12 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     if (dept)
         m_list->addColumn(dc.amount, dc.amountCaption, 90).summary().setKind(GridSummary::Kind::Sum);
     if (!d.due.isEmpty()) {
-        m_list->addColumn(d.due, supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90)
+        // The customer return pays out, like the supplier kinds.
+        const bool paysOut = supplier || kind.prefix == QLatin1String("XT");
+        m_list->addColumn(d.due, paysOut ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90)
             .summary()
             .setKind(GridSummary::Kind::Sum);
-        m_list->addColumn(d.paid, supplier ? QStringLiteral("实付金额") : QStringLiteral("实收金额"), 90)
+        m_list->addColumn(d.paid, paysOut ? QStringLiteral("实付金额") : QStringLiteral("实收金额"), 90)
             .summary()
             .setKind(GridSummary::Kind::Sum);
         m_list->addColumn(QStringLiteral("wfje"), QStringLiteral("未付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
@@ -330,10 +350,17 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
         buttons->addWidget(notice);
     }
     v->addLayout(buttons);
-    if (kind.prefix == QLatin1String("XS")) {
-        auto *note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。"
-                                               "“已审核”的单据会影响帐务，且不允许修改。"),
-                                this);
+    QString noteText;
+    if (kind.prefix == QLatin1String("XS"))
+        noteText = QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。"
+                                  "“已审核”的单据会影响帐务，且不允许修改。");
+    else if (kind.prefix == QLatin1String("CJ") || kind.prefix == QLatin1String("CT"))
+        noteText = QStringLiteral("说明：“待审核”的采购单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
+                                  "“已审核”状态的单据不允许再修改，“待审核”的允许修改。");
+    if (!noteText.isEmpty()) {
+        auto *note = new QLabel(noteText, this);
+        note->setObjectName(QStringLiteral("lNote"));
+        note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("color: #0000ff"));
         v->addWidget(note);
     }
@@ -370,18 +397,19 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     connect(m_gift, &QPushButton::clicked, this, &DocPending::addGiftClick);
     connect(m_lineGrid, &DataGrid::rowDoubleClicked, this, &DocPending::modifyGoodsClick);
 
-    auto *menu = new QMenu(this);
-    if (stocktaking) {
-        menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocPending::viewDocument);
-        menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocPending::deleteDocument);
-        m_auditOneAction = menu->addAction(QStringLiteral("审核单据(&Z)"), this, &DocPending::auditSelected);
-    } else {
-    m_auditOneAction = menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocPending::auditSelected);
-    menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocPending::viewDocument);
-    menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocPending::deleteDocument);
-    menu->addAction(QStringLiteral("导出Excel表(&E)"), this, &DocPending::exportList);
-    menu->addAction(QStringLiteral("打印(&Z)"), this, &DocPending::printList);
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("listMenu"));
+    using trading::pending::ListAction;
+    for (const trading::pending::ListMenuEntry &e : trading::pending::listMenu(kind)) {
+        switch (e.action) {
+        case ListAction::Audit: m_auditOneAction = m_listMenu->addAction(e.text, this, &DocPending::auditSelected); break;
+        case ListAction::View: m_listMenu->addAction(e.text, this, &DocPending::viewDocument); break;
+        case ListAction::Delete: m_listMenu->addAction(e.text, this, &DocPending::deleteDocument); break;
+        case ListAction::Export: m_listMenu->addAction(e.text, this, &DocPending::exportList); break;
+        case ListAction::Print: m_listMenu->addAction(e.text, this, &DocPending::printList); break;
+        }
     }
+    QMenu *menu = m_listMenu;
     m_list->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &pos) {
         if (m_listQ->rows().rowCount() > 0)

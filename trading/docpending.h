@@ -18,6 +18,7 @@ class ListQuery;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class PartyListPanel;
 class QPushButton;
 class QToolButton;
@@ -71,6 +72,13 @@ LineDeleted deleteLine(const DocWindowKind &k, qint64 headerId, qint64 lineId, c
 // The data set name the pending-list template reads the list under: "cgjhaaa" for the
 // purchase receipts, the template's own name (cgthdsh, spxsdsh …) for the others.
 QString listDataSet(const DocWindowKind &k);
+// The pending list's right-click menu of a kind: its entries with their &-keys, in order.
+enum class ListAction { Audit, View, Delete, Export, Print };
+struct ListMenuEntry {
+    QString text;
+    ListAction action;
+};
+QList<ListMenuEntry> listMenu(const DocWindowKind &k);
 
 } // namespace trading::pending
 
@@ -113,6 +121,7 @@ public:
     QPushButton *btnExit() const { return m_exit; }
     ListQuery *listQuery() const { return m_listQ; }
     ListQuery *linesQuery() const { return m_linesQ; }
+    QMenu *listMenu() const { return m_listMenu; }
 
     QString selectedNumber() const;
     qint64 selectedHeaderId() const;
@@ -157,5 +166,6 @@ private:
     QToolButton *m_partySele;
     PartyListPanel *m_partyPanel;
     QPushButton *m_chaKan, *m_prin, *m_export, *m_exit;
-    QAction *m_auditOneAction;   // 单据审核(&W), with the audit right like 审核数据
+    QMenu *m_listMenu;
+    QAction *m_auditOneAction = nullptr;   // 单据审核(&W), with the audit right like 审核数据
 };

@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/period.h"
 #include "platform/report.h"
+#include "platform/searchedit.h"
 #include "trading/bmlyquery.h"
 #include "trading/deptquery.h"
 #include "trading/docpending.h"
@@ -75,6 +76,17 @@ QueryKind issueRow()
     return q;
 }
 
+// The purchase return: its key edit finds a return by supplier or by number.
+QueryKind purchaseReturnRow()
+{
+    QueryKind q{QStringLiteral("CT"), QStringLiteral("th_zsl"), QStringLiteral("th_zje"), QStringLiteral("ct"),
+                {QStringLiteral("ct")}, QStringLiteral("采购退货"), QStringLiteral("供货商采购退货单据表"),
+                QStringLiteral("cgthdjb"), QStringLiteral("cgthhzb"), QStringLiteral("cgthmxb")};
+    q.partyKeyFindsNumber = true;
+    q.documentLines = [](const QString &number) { return returnLinesSql(QStringLiteral("jxc_thsp"), number); };
+    return q;
+}
+
 // clang-format off
 const QList<QueryKind> &queryKinds()
 {
@@ -88,10 +100,7 @@ const QList<QueryKind> &queryKinds()
         issueRow(),
         {QStringLiteral("PD"), QString(), QString(), QStringLiteral("pd"), {QStringLiteral("pd")},
          QStringLiteral("库存盘点"), QString(), QStringLiteral("kcpddjb"), QString(), QStringLiteral("kcpdmxb")},
-        {QStringLiteral("CT"), QStringLiteral("th_zsl"), QStringLiteral("th_zje"), QStringLiteral("ct"),
-         {QStringLiteral("ct")}, QStringLiteral("采购退货"),
-         QStringLiteral("供货商采购退货单据表"),
-         QStringLiteral("cgthdjb"), QStringLiteral("cgthhzb"), QStringLiteral("cgthmxb")},
+        purchaseReturnRow(),
         {QStringLiteral("XS"), QStringLiteral("ls_sl"), QStringLiteral("ls_zje"), QStringLiteral("xs"),
          {QStringLiteral("xs")}, QStringLiteral("商品销售付款"), QStringLiteral("销售单据"),
          QStringLiteral("spxsdjb"), QStringLiteral("spxshzb"), QStringLiteral("spxsmxb"),
@@ -103,8 +112,12 @@ const QList<QueryKind> &queryKinds()
 }
 // clang-format on
 
-// The party condition on the party table's alias, its values appended to params.
-QString partyCondition(const DocWindowKind &k, const QString &alias, const PartyFilter &party, QVariantList &params)
+const QueryKind &rowOf(const DocWindowKind &k);
+
+// The party condition on the party table's alias, its values appended to params; number
+// is the statement's document number column, which a kind's typed key may also match.
+QString partyCondition(const DocWindowKind &k, const QString &alias, const PartyFilter &party, QVariantList &params,
+                       const QString &number)
 {
     if (pending::partyKey(party.text).isEmpty())
         return QString();
@@ -115,7 +128,13 @@ QString partyCondition(const DocWindowKind &k, const QString &alias, const Party
     }
     const QString like = dialect::containsPattern(pending::partyKey(party.text));
     params << like << like << like;
-    return QStringLiteral(" and (%1.%2 like ? escape '\\' or %1.%3 like ? escape '\\' or %1.%4 like ? escape '\\')").arg(alias, p.code, p.name, p.shortCode);
+    QString byNumber;
+    if (rowOf(k).partyKeyFindsNumber) {
+        params << like;
+        byNumber = QStringLiteral(" or %1 like ? escape '\\'").arg(number);
+    }
+    return QStringLiteral(" and (%1.%2 like ? escape '\\' or %1.%3 like ? escape '\\' or %1.%4 like ? escape '\\'%5)")
+        .arg(alias, p.code, p.name, p.shortCode, byNumber);
 }
 
 QString flagCondition(const StockDocKind &d, const QString &alias)
@@ -165,7 +184,7 @@ Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
                  .arg(p.shortCode, d.checker, d.chkrq, sign(k));
     s.text += QStringLiteral(" from %1 a,%2 b where a.%3=b.%4 and a.%5=1%6 and a.%7>=? and a.%7<=?")
                   .arg(d.header, p.table, d.party, p.code, d.status, flagCondition(d, QStringLiteral("a")), d.date);
-    s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
+    s.text += partyCondition(k, QStringLiteral("b"), party, s.params, QStringLiteral("a.gl_djh"));
     s.text += QStringLiteral(" order by a.%1 desc,a.gl_djh desc").arg(d.date);
     return s;
 }
@@ -185,7 +204,7 @@ Sql hzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
                  .arg(q.lineQty, q.lineAmount, d.lines, d.header, p.table, d.status, flagCondition(d, QStringLiteral("d")),
                       d.party, p.code)
                  .arg(d.date);
-    s.text += partyCondition(k, QStringLiteral("e"), party, s.params);
+    s.text += partyCondition(k, QStringLiteral("e"), party, s.params, QStringLiteral("d.gl_djh"));
     s.text += QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn");
     return s;
 }
@@ -206,10 +225,18 @@ Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     // The ledger holds the party's code in ghs_sn whatever the party.
     s.text = QStringLiteral("select a.*%1%2 from jxc_goodslist a,%3 b where a.gl_flag=? and a.ghs_sn=b.%4 and a.gl_djh<>''")
                  .arg(shownQtyAmount(k), profit, p.table, p.code);
-    s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
+    s.text += partyCondition(k, QStringLiteral("b"), party, s.params, QStringLiteral("a.gl_djh"));
     s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
     s.params << period::startValue(from) << period::endValue(to);
     return s;
+}
+
+Sql returnLinesSql(const QString &lineTable, const QString &number)
+{
+    return {QStringLiteral("select a.*,a.th_dj as gl_dj,a.th_sl as sl,a.th_zje as zje,b.g_name,b.gg_name,b.color_name,"
+                           "b.g_sccs,b.g_kc,b.g_bz from %1 a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id")
+                .arg(lineTable),
+            {number}};
 }
 
 Sql documentLinesSql(const QString &number, bool negated)
@@ -233,7 +260,7 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
     s.text = QStringLiteral("select a.*%1 from jxc_goodslist a,%2 b where a.ghs_sn=b.%3 and (%4) and a.g_sn=?")
                  .arg(shownQtyAmount(k), p.table, p.code, flags.join(QStringLiteral(" or ")));
     s.params << goodsSn;
-    s.text += partyCondition(k, QStringLiteral("b"), party, s.params);
+    s.text += partyCondition(k, QStringLiteral("b"), party, s.params, QStringLiteral("a.gl_djh"));
     s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
     s.params << period::startValue(from) << period::endValue(to);
     return s;
@@ -325,17 +352,18 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     }
     m_keyLabel = new QLabel(QStringLiteral("单据编号信息："), this);
     m_keyLabel->setObjectName(QStringLiteral("lDisp"));
-    m_key = new QLineEdit(this);
+    m_key = new SearchEdit(this);
     m_key->setObjectName(QStringLiteral("tkey3"));
     m_key->setMinimumWidth(120);
     bar->addWidget(m_keyLabel);
     bar->addWidget(m_key);
     m_keyLabel->setVisible(stocktaking || dept);
     m_key->setVisible(stocktaking || dept);
-    auto *partyLabel = new QLabel(partyCaption + QStringLiteral("："), this);
+    auto *partyLabel = new QLabel(m_q->partyKeyFindsNumber ? QStringLiteral("供货商/单据号：") : partyCaption + QStringLiteral("："), this);
+    partyLabel->setObjectName(QStringLiteral("lPartyKey"));
     partyLabel->setVisible(!stocktaking && !dept);
     bar->addWidget(partyLabel);
-    m_party = new QLineEdit(this);
+    m_party = new SearchEdit(this);
     m_party->setObjectName(supplier ? QStringLiteral("tGhsname3") : QStringLiteral("tKhName3"));
     bar->addWidget(m_party);
     m_partySele = new QToolButton(this);
@@ -376,8 +404,10 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     m_djb->addColumn(QStringLiteral("djh"), QStringLiteral("单据号"), 130);
     if (!m_q->kindCaption.isEmpty())
         m_djb->addColumn(m_q->kindColumn, m_q->kindCaption, 100);
-    sumColumn(m_djb, QStringLiteral("yfje"), supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), 90);
-    sumColumn(m_djb, QStringLiteral("sfje"), supplier ? QStringLiteral("实付金额") : QStringLiteral("实收金额"), 90);
+    const QString due = !m_q->dueCaption.isEmpty() ? m_q->dueCaption : supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额");
+    const QString paid = !m_q->paidCaption.isEmpty() ? m_q->paidCaption : supplier ? QStringLiteral("实付金额") : QStringLiteral("实收金额");
+    sumColumn(m_djb, QStringLiteral("yfje"), due, 90);
+    sumColumn(m_djb, QStringLiteral("sfje"), paid, 90);
     if (supplier) {
         sumColumn(m_djb, QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90);
         sumColumn(m_djb, QStringLiteral("yhje"), QStringLiteral("优惠金额"), 90);

@@ -71,6 +71,12 @@ struct QueryKind {
     // Entering the page searches the view shown (the activation chose 单据表) rather than
     // switching to 单据表.
     bool enterKeepsView = false;
+    // The party edit also finds a document by its number (the purchase return's
+    // "供货商/单据号").
+    bool partyKeyFindsNumber = false;
+    // The 单据表's captions of the amounts due and paid; empty: the party's ("应付金额" and
+    // "实付金额" for suppliers, "应收金额" and "实收金额" for customers).
+    QString dueCaption, paidCaption;
 };
 
 // The query row of a prefix; nullptr for a kind without a query page here yet.
@@ -100,6 +106,9 @@ Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
 // The ledger rows of one document (单据表's detail); each with its quantity and amount
 // as sl and zje, negated for the returns (their ledger rows are negative).
 Sql documentLinesSql(const QString &number, bool negated = false);
+// A return's own lines (their unit, price, quantity and amount as entered) under the
+// ledger detail's column names: the line table and its column prefix ("th_").
+Sql returnLinesSql(const QString &lineTable, const QString &number);
 // The ledger rows of one goods item in the period (汇总表's detail).
 Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &from, const QDate &to,
                   const PartyFilter &party);

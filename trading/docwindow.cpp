@@ -448,6 +448,10 @@ void DocWindow::closeQueries() { m_lines->close(); }
 void DocWindow::keyPressEvent(QKeyEvent *e)
 {
     const int key = e->key();
+    // A party chooser open over the pending or query page takes F5 and Esc before the
+    // window: they must neither save the entry page nor close the window.
+    if ((m_pendingPage && m_pendingPage->windowKey(key)) || (m_queryPage && m_queryPage->windowKey(key)))
+        return;
     if (windowKey(key))
         return;
     switch (key) {
@@ -455,8 +459,13 @@ void DocWindow::keyPressEvent(QKeyEvent *e)
         btnOKClick();
         return;
     case Qt::Key_F2:
+        // F2 is each page's own "查询(F2)" outside the entry page.
         if (ui->cxPage->currentIndex() == 0)
             btnAddOldClick();
+        else if (ui->cxPage->currentIndex() == 1 && m_pendingPage)
+            m_pendingPage->search();
+        else if (ui->cxPage->currentIndex() == 2 && m_queryPage)
+            m_queryPage->search();
         return;
     case Qt::Key_Escape:
         reject();
@@ -466,13 +475,21 @@ void DocWindow::keyPressEvent(QKeyEvent *e)
     }
 }
 
+void DocWindow::setListPages(DocPending *pending, DocQuery *query)
+{
+    m_pendingPage = pending;
+    m_queryPage = query;
+}
+
 void DocWindow::setUpListPages(DocPending *&pending, DocQuery *&query)
 {
     pending = new DocPending(m_kind, ui->cxTab2);
+    setListPages(pending, nullptr);
     ui->cxTab2->layout()->addWidget(pending);
     pending->auditOne = [this](const QString &, qint64 headerId) { auditWithDialog(m_kind, headerId, this); };
     query = new DocQuery(m_kind, ui->cxTab3);
     ui->cxTab3->layout()->addWidget(query);
+    setListPages(pending, query);
     query->exitWindow = [this] { btnCancelClick(); };
     query->previewDocument = [this](const QString &number) { docprint::previewDocument(number, {m_kind.prefix}, this); };
     connect(ui->cxPage, &QTabWidget::currentChanged, this, [this, pending, query](int page) {

@@ -188,6 +188,9 @@ protected:
     // page audits one document through the kind's audit dialog, both preview the window's
     // own documents, 退出 closes the window, and entering a tab fills it.
     void setUpListPages(DocPending *&pending, DocQuery *&query);
+    // The list pages whose party choosers and searches the frame's keys reach (set by
+    // setUpListPages; a window that lays its own pages names them here).
+    void setListPages(DocPending *pending, DocQuery *query);
 
     // A report this window prints: the closing of the report engine's work activates the
     // window again, as the engine's progress window did (skipActivate absorbs it).
@@ -212,5 +215,7 @@ private:
     bool m_dateSet = false;
     QDate m_queryFrom, m_queryTo;
     QMenu *m_entryMenu;
+    DocPending *m_pendingPage = nullptr;
+    DocQuery *m_queryPage = nullptr;
     QAction *m_actAdd, *m_actModi, *m_actDel, *m_actPanel = nullptr;
 };

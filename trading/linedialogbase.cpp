@@ -183,10 +183,12 @@ void LineDialog::FormActivate()
         rowFilled(*rm, m_rowId);
     } else {
         // A new line: the base unit, the opening price, the quantity as last used (a new
-        // count starts at the stock).
+        // count starts at the stock, a new sale line at 1).
         ui->comDw->setCurrentIndex(0);
         if (m_kind.counts())
             ui->tsl->setValue(g.rowCount() > 0 ? g.number(0, QStringLiteral("g_kc")) : 0.0);
+        else if (m_kind.newLineQtyOne)
+            ui->tsl->setValue(1);
     }
 
     setAmountFromPrice();

@@ -69,6 +69,9 @@ struct Kind {
     // negative count is refused with negativeQtyText. Empty: a line dialog.
     QString negativeQtyText;
     QString qtyCaption;
+    // A new line proposes the quantity 1 instead of the previous use's (the sale, where
+    // a quantity carried over from other goods is easily confirmed by mistake).
+    bool newLineQtyOne = false;
 
     bool counts() const { return !negativeQtyText.isEmpty(); }
 };

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace partylist {
@@ -242,6 +243,13 @@ void PartyListPanel::clearChoice()
 
 bool PartyListPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    // Down from the field goes on into the open list.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && isVisible()) {
+        if (m_grid->rowCount() > 0 && m_grid->currentRow() < 0)
+            m_grid->setCurrentRow(0);
+        m_grid->view()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease) {
         auto *field = qobject_cast<QLineEdit *>(watched);
         const auto *k = static_cast<QKeyEvent *>(event);
@@ -249,7 +257,7 @@ bool PartyListPanel::eventFilter(QObject *watched, QEvent *event)
         // The keys that act on the window or the list itself do not (re)open it: Esc has
         // just hidden it, F5 has just chosen.
         const bool command = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter
-                             || key == Qt::Key_Tab || key == Qt::Key_Backtab
+                             || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Down
                              || (key >= Qt::Key_F1 && key <= Qt::Key_F35) || key == Qt::Key_Shift
                              || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
         if (field && !command && !k->isAutoRepeat() && field->isEnabled() && !field->isReadOnly())

@@ -9,6 +9,8 @@
 #include "shell/modules.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QTableView>
 
 namespace {
 bool customers(PartyPanel::Kind k) { return k == PartyPanel::Kind::Customers; }
@@ -49,6 +51,7 @@ PartyPanel::PartyPanel(Kind kind, QWidget *parent) : QFrame(parent), ui(new Ui::
     m_searchFields << column("address");
 
     connect(ui->tkey, &QLineEdit::textEdited, this, [this](const QString &t) { filter(t.trimmed()); });
+    ui->tkey->installEventFilter(this);
     connect(ui->btnOK, &QPushButton::clicked, this, &PartyPanel::btnOKClick);
     connect(ui->btnAdd, &QPushButton::clicked, this, &PartyPanel::btnAddClick);
     connect(ui->btnModi, &QPushButton::clicked, this, &PartyPanel::btnModiClick);
@@ -58,6 +61,18 @@ PartyPanel::PartyPanel(Kind kind, QWidget *parent) : QFrame(parent), ui(new Ui::
 }
 
 PartyPanel::~PartyPanel() { delete ui; }
+
+bool PartyPanel::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == ui->tkey && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Down) {
+        DataGrid *g = grid();
+        if (g->rowCount() > 0 && g->currentRow() < 0)
+            g->setCurrentRow(0);
+        g->view()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QFrame::eventFilter(watched, e);
+}
 
 QString PartyPanel::column(const char *suffix) const
 {

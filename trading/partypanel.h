@@ -67,6 +67,10 @@ public slots:
 signals:
     void chosen(const QString &sn, const QString &name);
 
+protected:
+    // Down from the search edit goes on into the list.
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
     QString column(const char *suffix) const;
 

@@ -121,6 +121,7 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     connect(ui->chkGhs, &QCheckBox::clicked, this, &GoodsPickerWindow::cxPageChange);
     connect(ui->tkey, &QLineEdit::textChanged, this, &GoodsPickerWindow::tkeyChange);
     connect(ui->tkey, &QLineEdit::returnPressed, this, &GoodsPickerWindow::hcjSx);
+    ui->tkey->installEventFilter(this);
     connect(ui->btnSele, &QPushButton::clicked, this, &GoodsPickerWindow::btnSeleClick);
     connect(ui->btnAdd, &QPushButton::clicked, this, &GoodsPickerWindow::btnAddClick);
     connect(ui->btnOK, &QPushButton::clicked, this, &GoodsPickerWindow::btnOKClick);
@@ -616,6 +617,14 @@ bool GoodsPickerWindow::eventFilter(QObject *watched, QEvent *e)
     // Enter that closed a question or the line dialog must not add again.
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
+        // Down from the search box goes on into the list it searches.
+        if (key == Qt::Key_Down && watched == ui->tkey) {
+            DataGrid *g = activeGrid();
+            if (g->rowCount() > 0 && g->currentRow() < 0)
+                g->setCurrentRow(0);
+            g->view()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter)
             && (watched == ui->gridGoods1->view() || watched == ui->gridGoods2->view())) {
             if (!m_kind.counts)

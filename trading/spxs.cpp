@@ -141,6 +141,7 @@ void TF_Spxs::setupQueryPage()
     m_query->previewDocument = [this](const QString &number) {
         trading::docprint::previewDocument(number, {kind().prefix}, this);
     };
+    setListPages(m_pending, m_query);
 }
 
 TF_Spxs::~TF_Spxs()
@@ -299,8 +300,19 @@ void TF_Spxs::tSptmKeyDown()
 
 bool TF_Spxs::windowKey(int key)
 {
-    if (m_pending->windowKey(key) || m_query->windowKey(key))
+    // The kit sale and the payment keep their keys while a chooser is open; only with the
+    // customer panel and a list page's chooser both open does F3 rest.
+    if (key == Qt::Key_F3) {
+        const bool listChooser = (m_pending->partyPanel() && m_pending->partyPanel()->isVisible())
+                                 || m_query->partyPanel()->isVisible();
+        if (!(m_khPanel->isVisible() && listChooser))
+            btnAddNewClick();
         return true;
+    }
+    if (key == Qt::Key_F6 && m_wxzf->isVisible()) {
+        btnWxzfClick();
+        return true;
+    }
     if (m_khPanel->isVisible()) {
         switch (key) {
         case Qt::Key_F5:
@@ -322,14 +334,6 @@ bool TF_Spxs::windowKey(int key)
         default:
             return false;
         }
-    }
-    if (key == Qt::Key_F3) {
-        btnAddNewClick();
-        return true;
-    }
-    if (key == Qt::Key_F6 && m_wxzf->isVisible()) {
-        btnWxzfClick();
-        return true;
     }
     return false;
 }

@@ -45,6 +45,9 @@ const linedialog::Kind &saleKind()
           QStringLiteral("ls_sl"), QStringLiteral("ls_zje")},
          {QStringLiteral("spxs_modish"), QStringLiteral("Q_Shsp"), QStringLiteral("jxc_lsxssp"),
           QStringLiteral("ls_dj"), QStringLiteral("ls_sl"), QStringLiteral("ls_zje")}},
+        {},
+        {},
+        true,
     };
     return k;
 }

@@ -165,8 +165,6 @@ bool TF_Xsth::windowKey(int key)
         btnAddOldClick();
         return true;
     }
-    if (m_pending->windowKey(key) || m_query->windowKey(key))
-        return true;
     if (m_khPanel->isVisible())
         return m_khPanel->windowKey(key);
     return false;

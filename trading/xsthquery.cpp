@@ -101,6 +101,12 @@ trading::query::QueryKind queryRow()
     q.hzb = &hzbSql;
     q.mxb = &mxbSql;
     q.goodsLines = &goodsLinesSql;
+    q.documentLines = [](const QString &number) {
+        return trading::query::returnLinesSql(QStringLiteral("jxc_xsthsp"), number);
+    };
+    // A return pays back: its amounts are captioned as paid out, not received.
+    q.dueCaption = QStringLiteral("应付金额");
+    q.paidCaption = QStringLiteral("实付金额");
     q.djbPrintFiltered = false;
     q.enterKeepsView = true;
     return q;

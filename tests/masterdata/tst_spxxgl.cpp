@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(states(), QStringLiteral("111"));
     }
 
+    void menuOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void menuOpensFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TF_Spxxgl *w = shownCatalogue();
+        ClassTree *tree = w->classTree();
+        tree->selectClass(goodsclasses::defaultCid);
+        QMenu *menu = tree->editMenu();
+        QVERIFY(!menu->isVisible());
+        QTest::keyClick(tree, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(menu->isVisible());
+        // Opened on the current node: rename is there for it, as with the mouse.
+        QVERIFY(menu->actions().at(1)->isEnabled());
+        menu->hide();
+    }
+
     void classWithGoodsBelowIsNotDeleted()
     {
         const int a = goodsclasses::createClass(goodsclasses::rootCid);

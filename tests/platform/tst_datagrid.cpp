@@ -5,6 +5,7 @@
 #include "core/dialect.h"
 #include "core/listquery.h"
 #include "platform/datagrid.h"
+#include "platform/dataset.h"
 #include "platform/gridexport.h"
 #include "platform/seams.h"
 #include "platform/spreadsheet.h"
@@ -327,6 +328,39 @@ private slots:
         QVERIFY(!RowFilter::like(text, QStringLiteral("a%a%a%a%a%a%a%b")));
         QVERIFY(!RowFilter::like(text + text, QStringLiteral("%a%a%a%a%a%a%a%a%a%a%a%a%b%")));
         QVERIFY(RowFilter::like(text + QLatin1Char('b'), QStringLiteral("a%a%a%a%a%a%a%b")));
+    }
+
+    // A flag column (0/1 read back as "True"/"False") shows a check box the operator
+    // cannot tick, and no English word; its text stays for export and filters. Applying
+    // the columns keeps the row that was current.
+    void flagColumnsAndTheCurrentRow()
+    {
+        RowSet rs;
+        rs.setColumns({QStringLiteral("g_name"), QStringLiteral("g_iszp")}, {false, true}, {false, true});
+        rs.appendRow({QStringLiteral("赠品甲"), 1});
+        rs.appendRow({QStringLiteral("商品乙"), 0});
+        DataSet ds(QStringLiteral("flags"));
+        ds.setRows(rs);
+        DataGrid grid;
+        grid.setDataSet(&ds);
+        grid.addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 120);
+        grid.addColumn(QStringLiteral("g_iszp"), QStringLiteral("赠品"), 60);
+        grid.applyColumns();
+        const QAbstractItemModel *m = grid.view()->model();
+        const QModelIndex on = m->index(0, 1), off = m->index(1, 1), name = m->index(0, 0);
+        QCOMPARE(m->data(on, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(m->data(off, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(m->data(on, Qt::DisplayRole).toString(), QString());
+        QVERIFY(!(m->flags(on) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
+        QVERIFY(!m->data(name, Qt::CheckStateRole).isValid());
+        QCOMPARE(m->data(name, Qt::DisplayRole).toString(), QStringLiteral("赠品甲"));
+        QCOMPARE(grid.text(0, QStringLiteral("g_iszp")), QStringLiteral("True"));
+
+        grid.setCurrentRow(1);
+        grid.column(QStringLiteral("g_iszp"))->setVisible(false);
+        grid.applyColumns();
+        QCOMPARE(grid.currentRow(), 1);
+        QCOMPARE(grid.selectedRows(), QList<int>{1});
     }
 };
 

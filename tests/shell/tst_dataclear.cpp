@@ -291,6 +291,24 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select c_name,c_jc,c_tele,c_address from jxc_company")), typed);
     }
 
+    // Enter moves the wizard on from a choice or a field; a focused button takes Enter itself.
+    void enterMovesTheWizardOn()
+    {
+        TF_Guide g;
+        g.show();
+        radio(&g, "rUse")->click();
+        press(&g, Qt::Key_Return);
+        QCOMPARE(g.step(), 2);
+        auto *name = g.findChild<QLineEdit *>(QStringLiteral("tname"));
+        name->setText(QStringLiteral("某某商贸"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(g.step(), 3);
+        QTest::keyClick(button(&g, "btnPrev3"), Qt::Key_Return);
+        QCOMPARE(g.step(), 2);
+        press(&g, Qt::Key_Enter);
+        QCOMPARE(g.step(), 3);
+    }
+
     // A shortcut opens the main window's instance of its window only with the right the
     // main window asks for; otherwise the main window's refusal.
     void shortcutsNeedTheirRights()

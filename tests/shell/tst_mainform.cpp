@@ -284,6 +284,32 @@ private slots:
         QCOMPARE(closer.closed().size(), 2);
     }
 
+    // The keyboard reaches a module tile by Tab from the menu bar, and Enter or Space opens it.
+    void tabAndEnterOpenATile()
+    {
+        int made = 0;
+        modules::registerWindow(QStringLiteral("TF_Cgth"), [&made](QWidget *owner) {
+            ++made;
+            return new QDialog(owner);
+        });
+        curRole = QStringLiteral("100001");
+        mf->show();
+        mf->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mf.data()));
+        auto *menu = mf->findChild<QToolButton *>(QStringLiteral("menu1_btn"));
+        auto *tile = mf->findChild<QToolButton *>(QStringLiteral("btn_Menu1_Btn2"));
+        menu->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 40 && QApplication::focusWidget() != tile; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tile);
+        testenv::ModalCloser closer;
+        QTest::keyClick(tile, Qt::Key_Return);
+        QTest::keyClick(tile, Qt::Key_Space);
+        QCOMPARE(made, 1);
+        QCOMPARE(closer.closed().size(), 2);
+        mf->hide();
+    }
+
     void moduleNotBuiltYetSaysSo()
     {
         curRole = QStringLiteral("100001");

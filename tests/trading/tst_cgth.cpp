@@ -410,6 +410,21 @@ void TestCgth::queryListsShowReturnsPositive()
     const RowSet &m = q->mxbQuery()->rows();
     QCOMPARE(m.rowCount(), 1);
     QCOMPARE(m.text(0, QStringLiteral("sl")) + QLatin1Char('/') + m.text(0, QStringLiteral("zje")), QStringLiteral("4/24"));
+    // "供货商/单据号": the key finds the return by its number in every view, and a number
+    // that is not there lists nothing.
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lPartyKey"))->text(), QStringLiteral("供货商/单据号："));
+    const QList<std::pair<DocQuery::View, ListQuery *>> views{
+        {DocQuery::View::Djb, q->djbQuery()}, {DocQuery::View::Hzb, q->hzbQuery()}, {DocQuery::View::Mxb, q->mxbQuery()}};
+    for (const auto &[view, list] : views) {
+        q->setView(view);
+        for (const auto &[key, count] : {std::pair{kNumber, 1}, std::pair{QStringLiteral("CT16110310009"), 0}}) {
+            q->tPartyName()->setText(key);
+            q->search();
+            QCOMPARE(list->rows().rowCount(), count);
+        }
+    }
+    q->tPartyName()->clear();
+    q->search();
     // Cancel-audit only in 单据表.
     q->btnUnChk()->click();
     QCOMPARE(msg::shownTexts().constLast(), QStringLiteral("取消审核只能在单据表进行！"));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QTableView>
 #include <QtTest>
 
 class TestPartyList : public QObject
@@ -158,6 +159,11 @@ void TestPartyList::escapeHidesWithoutReopening()
     QVERIFY(p->isVisible());
     QCOMPARE(p->grid()->rowCount(), 3);   // the default supplier, 701 and 702
     QCOMPARE(curGhsSn, QString());
+    // Down goes on from the field into the list, on its first row.
+    QTest::keyClick(name1, Qt::Key_Down);
+    QVERIFY(p->isVisible());
+    QCOMPARE(host->focusWidget(), static_cast<QWidget *>(p->grid()->view()));
+    QCOMPARE(p->grid()->currentRow(), 0);
 }
 
 void TestPartyList::chooserWordsMeanEveryParty()

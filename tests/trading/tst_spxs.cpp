@@ -116,6 +116,7 @@ private slots:
     void salePriceHidden();
     void dialogsThroughTheRegistry();
     void paymentByCode();
+    void kitAndPaymentKeysWithTheCustomerPanelShown();
 
 private:
     void open()
@@ -574,6 +575,26 @@ void TestSpxs::paymentByCode()
     QCOMPARE(w->tssje()->value(), 12.5);
     QVERIFY(payDjh.isEmpty() && payValue.isEmpty() && dateChanged.isEmpty());
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxsd")), QStringLiteral("0"));
+}
+
+void TestSpxs::kitAndPaymentKeysWithTheCustomerPanelShown()
+{
+    modules::registerWindow(QStringLiteral("TF_Spxs_Clsele"),
+                            [](QWidget *o) { return new Recorder(QStringLiteral("kit"), o); });
+    SysPara.cs_wxzf = QStringLiteral("True");
+    SysPara.cs_mchid = QStringLiteral("m1");
+    SysPara.cs_key = QStringLiteral("k1");
+    seen.clear();
+    open();
+    w->btnSeleGhsClick();
+    QVERIFY(w->khPanel()->isVisible());
+    QTest::keyClick(w, Qt::Key_F3);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(seen.constFirst().startsWith(QStringLiteral("kit:")));
+    w->btnSeleGhsClick();
+    QVERIFY(w->khPanel()->isVisible());
+    QTest::keyClick(w, Qt::Key_F6);
+    QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("单据中没有业务发生，不能收款！")});
 }
 
 QTEST_MAIN(TestSpxs)

@@ -93,6 +93,7 @@ private slots:
 
     void proposedPriceQuoteAndUnit();
     void rateBetweenPriceAndAmount();
+    void newLineProposesOne();
     void refusalsAndNegativeQuantity();
     void amountWithoutPrice();
     void stockAgainstQuantityTimesFactor_data();
@@ -189,6 +190,19 @@ void TestSpxsSele::rateBetweenPriceAndAmount()
     // A price of more places than the edit shows (a quote, a level price).
     d->tgsj()->setValue(3.333);
     type(d->tsl(), QStringLiteral("3"));
+    QCOMPARE(d->tzje()->value(), 10.0);
+}
+
+void TestSpxsSele::newLineProposesOne()
+{
+    curKhSn = QStringLiteral("100001");
+    TF_Spxs_Sele *d = open(QStringLiteral("spxs_add"), QStringLiteral("A"));
+    type(d->tsl(), QStringLiteral("5"));
+    QTest::keyClick(d, Qt::Key_F5);
+    QVERIFY(!d->isVisible());
+    // The next goods starts at 1, not at the 5 just confirmed for other goods.
+    d = open(QStringLiteral("spxs_add"), QStringLiteral("A"));
+    QCOMPARE(d->tsl()->value(), 1.0);
     QCOMPARE(d->tzje()->value(), 10.0);
 }
 

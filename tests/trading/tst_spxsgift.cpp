@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using stockfixture::row;
@@ -124,6 +125,7 @@ private slots:
     void listsHoldGiftGoods_data();
     void listsHoldGiftGoods();
     void giftLineIntoTheSale();
+    void opensOnARowTheKeyboardReaches();
     void repeatRefusedButQuickAddTwice();
     void quickAddStockRules_data();
     void quickAddStockRules();
@@ -167,6 +169,24 @@ void TestSpxsGift::listsHoldGiftGoods()
     QCOMPARE(listed(p->gridGoods1()), QStringList{"G1"});
     p->tkey()->setText(QString());
     QCOMPARE(listed(p->gridGoods1()), goods);
+}
+
+void TestSpxsGift::opensOnARowTheKeyboardReaches()
+{
+    openPicker();
+    DataGrid *g = p->gridGoods1();
+    QVERIFY(g->rowCount() > 0);
+    // "加入所选商品" acts on the first goods without a click in the list first.
+    QCOMPARE(g->currentRow(), 0);
+    const QString first = g->text(0, QStringLiteral("g_sn"));
+    confirmGift(1);
+    p->btnSeleClick();
+    QCOMPARE(rows(QStringLiteral("select g_sn from jxc_tempspxf")), first);
+    // Down from the search box goes on into the list.
+    p->tkey()->setFocus();
+    QTest::keyClick(p->tkey(), Qt::Key_Down);
+    QCOMPARE(p->focusWidget(), static_cast<QWidget *>(g->view()));
+    QVERIFY(g->currentRow() >= 0);
 }
 
 void TestSpxsGift::giftLineIntoTheSale()

@@ -25,6 +25,7 @@
 #include "trading/docpending.h"
 #include "trading/docprint.h"
 #include "trading/docquery.h"
+#include "trading/partylist.h"
 #include "trading/partypanel.h"
 #include "trading/xsth.h"
 #include "trading/xsthentry.h"
@@ -509,8 +510,22 @@ void TestXsth::saveWithAuditPostsAndCancelRestores()
     w->cxPage()->setCurrentIndex(2);
     DocQuery *q = w->query();
     QCOMPARE(q->currentNumber(), kNumber);
+    // Under the 单据表, the return's own lines: two cases at 30.00, not the ledger's 24 pieces.
     const RowSet &dl = q->djbLinesQuery()->rows();
-    QCOMPARE(dl.text(0, QStringLiteral("sl")) + QLatin1Char('/') + dl.text(0, QStringLiteral("zje")), QStringLiteral("24/60"));
+    QCOMPARE(dl.text(0, QStringLiteral("sl")) + QLatin1Char('/') + dl.text(0, QStringLiteral("gl_dj")) + QLatin1Char('/') +
+                 dl.text(0, QStringLiteral("zje")),
+             QStringLiteral("2/30/60"));
+    // A return pays out: its amounts read 应付/实付, and its key box refuses what a search edit refuses.
+    QCOMPARE(q->djbGrid()->column(QStringLiteral("yfje"))->caption() + QLatin1Char('/') +
+                 q->djbGrid()->column(QStringLiteral("sfje"))->caption(),
+             QStringLiteral("应付金额/实付金额"));
+    QCOMPARE(w->pending()->listGrid()->column(QStringLiteral("th_yfje"))->caption() + QLatin1Char('/') +
+                 w->pending()->listGrid()->column(QStringLiteral("th_sfje"))->caption(),
+             QStringLiteral("应付金额/实付金额"));
+    QTest::keyClicks(q->tPartyName(), QStringLiteral("XT%16'"));
+    QCOMPARE(q->tPartyName()->text(), QStringLiteral("XT16"));
+    q->tPartyName()->clear();
+    q->partyPanel()->hide();
     q->setView(DocQuery::View::Hzb);
     const RowSet &h = q->hzbQuery()->rows();
     // Totalled in entry units.
