@@ -140,7 +140,7 @@ private slots:
         setPrintVars(r, number, kind);
         QCOMPARE(r.variable(QStringLiteral("comName")), QStringLiteral("kept"));
         const bool known = kind != QLatin1String("ysk");
-        QCOMPARE(r.variables().size(), known ? (kind == QLatin1String("kcpd") ? 3 : 4) : 1);
+        QCOMPARE(r.variables().size(), known ? (kind == QLatin1String("kcpd") ? 3 : 5) : 1);
         if (!known)
             return;
         QCOMPARE(r.variable(QStringLiteral("jhDate")), QStringLiteral("2016-11-03"));

@@ -389,6 +389,71 @@ private slots:
         QVERIFY(!r.document().text().contains("[missing]"));
     }
 
+    // The preview's caption, the printout's name and the proposed PDF file carry the
+    // report's own title line (variables filled in), not the template's file name.
+    void titleNamesPreviewAndPdf_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("bTitle");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("fixed title") << "kcbjb.fr3" << "" << "库存报警表";
+        QTest::newRow("title from a variable") << "spxsdjb.fr3" << "销售单据表(2024-01-01至2024-01-31)"
+                                               << "销售单据表(2024-01-01至2024-01-31)";
+        QTest::newRow("no title line") << "txm.fr3" << "" << "txm";
+    }
+    void titleNamesPreviewAndPdf()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, bTitle);
+        QFETCH(QString, title);
+        Report r;
+        QCOMPARE(r.load(templatePath(file)), Report::Loaded);
+        if (!bTitle.isEmpty())
+            r.setVariable("bTitle", "'" + bTitle + "'");
+        QVERIFY(r.showPreview());
+        QCOMPARE(report::recorded().last().title, title);
+        QCOMPARE(r.title(), title);
+
+        report::ReportPreview preview(r.document(), r.title());
+        QCOMPARE(preview.windowTitle(), "打印预览 - " + title);
+        seams::recorded().savePathsProposed.clear();
+        seams::setFileAnswer(path("titled"));
+        preview.exportPdf();
+        QCOMPARE(seams::recorded().savePathsProposed.size(), 1);
+        QCOMPARE(QFileInfo(seams::recorded().savePathsProposed[0]).fileName(), title + ".pdf");
+    }
+
+    void titleAsFileName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << "库存报警表" << "库存报警表";
+        QTest::newRow("slashes and colon") << "收货对帐单 2024/01/02 09:30" << "收货对帐单 2024_01_02 09_30";
+        QTest::newRow("reserved characters") << "a\\b*c?d\"e<f>g|h" << "a_b_c_d_e_f_g_h";
+    }
+    void titleAsFileName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, fileName);
+        QCOMPARE(report::fileNameOfTitle(title), fileName);
+    }
+
+    void titleOfHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("paragraph") << "<p class=\"title\" align=\"center\">库存报警表</p>" << "库存报警表";
+        QTest::newRow("nested markup") << "<div class='title'><b>商品</b>&amp;<i>价格</i>\n 表</div>" << "商品&价格 表";
+        QTest::newRow("first of two") << "<p class=\"title\">甲</p><p class=\"title\">乙</p>" << "甲";
+        QTest::newRow("none") << "<p class=\"company\">公司</p>" << "";
+    }
+    void titleOfHtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, title);
+        QCOMPARE(report::titleOfHtml(html), title);
+    }
+
     void previewPrintAndExport()
     {
         DataSet lines("Q_GoodsPrin");
