@@ -6,9 +6,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +53,53 @@ DataGrid::DataGrid(QWidget *parent)
             [this](const QModelIndex &i) { emit rowDoubleClicked(sourceRow(i.row())); });
     connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &DataGrid::showHeaderFilterMenu);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFitColumns);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFitColumns);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFitColumns);
+}
+
+void DataGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    scheduleFitColumns();
+}
+
+void DataGrid::scheduleFitColumns()
+{
+    // Rows arrive in bursts (a reopen, a filter): measure once when they have settled.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        fitColumns();
+    });
+}
+
+void DataGrid::fitColumns()
+{
+    if (!isVisible())
+        return;
+    QHeaderView *h = m_view->horizontalHeader();
+    const QList<int> shown = visibleColumns();
+    int free = m_view->viewport()->width();
+    for (int c : shown)
+        free -= h->sectionSize(c);
+    const QFontMetrics fm(m_footer->font());
+    // In the order shown: the leftmost cut column gets the room first.
+    for (int c : shown) {
+        if (free <= 0)
+            break;
+        int need = std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), h->sectionSizeHint(c));
+        if (m_footer->isVisible())
+            need = std::max(need, fm.horizontalAdvance(footerText(c)) + 8);
+        const int now = h->sectionSize(c);
+        if (need > now) {
+            const int grow = std::min(need - now, free);
+            m_view->setColumnWidth(c, now + grow);
+            free -= grow;
+        }
+    }
 }
 
 void DataGrid::setDataSet(DataSet *ds) { m_model->setDataSet(ds); }
@@ -152,6 +201,7 @@ void DataGrid::updateFooter()
     for (int i = 0; i < columnCount(); ++i)
         texts << footerText(i);
     m_footer->setTexts(texts, Qt::red);
+    scheduleFitColumns();
 }
 
 void DataGrid::setFilter(const RowFilter &f)

@@ -266,6 +266,50 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 
+    // The goods entry and modification windows with their component group shown: still
+    // within the screen, the component grid and the save button in reach.
+    void goodsEntryWithComponentsFits_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("screenName");
+        for (const ScreenSize &s : kScreens)
+            for (const char *cls : {"TF_Spxxgl_Add", "TF_Spxxgl_Modi"})
+                QTest::addRow("%s %s", cls, s.name) << QString::fromLatin1(cls) << QString::fromLatin1(s.name);
+    }
+    void goodsEntryWithComponentsFits()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, screenName);
+        QScreen *screen = screenNamed(screenName);
+        QWidget host;
+        host.setGeometry(screen->availableGeometry());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        testenv::ModalCloser closer;
+        QDialog *w = modules::window(className, &host);
+        QVERIFY(w);
+        w->show();
+        QApplication::processEvents();
+        auto *tssp = w->findChild<QCheckBox *>(QStringLiteral("chkTssp"));
+        QVERIFY(tssp);
+        if (!tssp->isChecked())
+            tssp->click();
+        QApplication::processEvents();
+        QWidget *grid = w->findChild<QWidget *>(QStringLiteral("cxGrid1View"));
+        QVERIFY(grid && grid->isVisible());
+        const QString where = misfit(w, screen);
+        QVERIFY2(where.isEmpty(), qPrintable(where));
+        for (const char *name : {"cxGrid1View", "btnSave", "btnExit", "btnDele"}) {
+            QWidget *c = w->findChild<QWidget *>(QString::fromLatin1(name));
+            const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+            QVERIFY2(w->rect().contains(r), name);
+        }
+        // Room for a few component lines below the grid's header.
+        QVERIFY2(grid->height() >= 5 * grid->fontMetrics().height(), qPrintable(QString::number(grid->height())));
+        QVERIFY2(cutTexts(w).isEmpty(), qPrintable(cutTexts(w).join(QLatin1Char('\n'))));
+        w->hide();
+    }
+
     void mainWindowFits_data()
     {
         QTest::addColumn<QString>("screenName");
