@@ -58,6 +58,18 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFitColumns);
 }
 
+QSize DataGrid::minimumSizeHint() const
+{
+    QSize s = QWidget::minimumSizeHint();
+    int h = m_view->horizontalHeader()->sizeHint().height() + 2 * m_view->verticalHeader()->defaultSectionSize() +
+            2 * m_view->frameWidth() + m_view->horizontalScrollBar()->sizeHint().height();
+    if (m_bands->isVisibleTo(this))
+        h += m_bands->sizeHint().height();
+    if (m_footer->isVisibleTo(this))
+        h += m_footer->sizeHint().height();
+    return s.expandedTo(QSize(s.width(), h));
+}
+
 void DataGrid::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);

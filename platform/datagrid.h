@@ -80,6 +80,10 @@ signals:
     void currentRowChanged(int sourceRow);
     void rowDoubleClicked(int sourceRow);
 
+    // Never squeezed below its header, two rows and its footer: a grid pressed flatter by
+    // its window's layout would cut its footer's count and sums.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
 

@@ -266,6 +266,8 @@ QWidget *masterDetail(QWidget *parent, DataGrid *&master, DataGrid *&detail, con
     lv->addWidget(detail);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // Dragged to its end, a pane would lose its footer's count and sums from sight.
+    split->setChildrenCollapsible(false);
     return split;
 }
 

@@ -5,6 +5,7 @@
 // The run has two offscreen screens side by side (set up in main below, before the
 // application starts); each window is opened over a host window on one of them.
 
+#include "core/apppaths.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "masterdata/masterdata.h"
@@ -14,6 +15,7 @@
 #include "shell/mainform.h"
 #include "shell/modules.h"
 #include "shell/registration.h"
+#include "shell/skin.h"
 #include "stock/stock.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -194,19 +197,19 @@ class TestWindowFit : public QObject
         if (!where.isEmpty())
             faults << where;
         faults << cutTexts(window);
-        // Every page of a page control is shown in its turn.
-        for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
-            if (!tabs->isVisible())
+        // Every page of a page control or a wizard is shown in its turn.
+        for (QStackedWidget *pages : window->findChildren<QStackedWidget *>()) {
+            if (!pages->isVisible())
                 continue;
-            const int was = tabs->currentIndex();
-            for (int i = 0; i < tabs->count(); ++i) {
-                if (i == was || !tabs->isTabVisible(i))
+            const int was = pages->currentIndex();
+            for (int i = 0; i < pages->count(); ++i) {
+                if (i == was)
                     continue;
-                tabs->setCurrentIndex(i);
+                pages->setCurrentIndex(i);
                 QApplication::processEvents();
-                faults << cutTexts(tabs->widget(i));
+                faults << cutTexts(pages->widget(i));
             }
-            tabs->setCurrentIndex(was);
+            pages->setCurrentIndex(was);
         }
         faults.removeDuplicates();
         return faults;
@@ -217,6 +220,12 @@ private slots:
     {
         JXC_INIT_DB_TEST();
         initPara();
+        // Windows are seen with the skin every operator starts with.
+        const QDir skinFiles(testenv::runtimeSourceDir() + QStringLiteral("/skinfiles"));
+        QDir().mkpath(apppaths::skinDir());
+        for (const QString &f : skinFiles.entryList(QDir::Files))
+            QFile::copy(skinFiles.filePath(f), apppaths::skinDir() + f);
+        QVERIFY(skins::apply(skins::defaultName()));
         QVERIFY(screenNamed(QString::fromLatin1(kScreens[0].name)));
         QVERIFY(screenNamed(QString::fromLatin1(kScreens[1].name)));
     }
