@@ -5,6 +5,7 @@
 #include "platform/reportdocument.h"
 #include "platform/reportpageview.h"
 #include "platform/reportprogress.h"
+#include "platform/screenfit.h"
 #include "platform/seams.h"
 
 #include <QAction>
@@ -58,6 +59,7 @@ ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QW
     m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("第 9999 / 9999 页")) + 16);
     bar->setMinimumWidth(bar->sizeHint().width());
     resize(std::max(900, bar->sizeHint().width()), 700);
+    screenfit::fitToScreen(this);
     m_view->fitToWidth();
 }
 

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using report::Report;
@@ -421,6 +423,36 @@ private slots:
         preview.exportPdf();
         QCOMPARE(seams::recorded().savePathsProposed.size(), 1);
         QCOMPARE(QFileInfo(seams::recorded().savePathsProposed[0]).fileName(), title + ".pdf");
+    }
+
+    // Every button of the preview's bar is in sight from the first showing: none folded
+    // into the overflow arrow, no caption cut.
+    void previewBarShowsEveryButton()
+    {
+        Report r;
+        QCOMPARE(r.load(templatePath("kcbjb.fr3")), Report::Loaded);
+        QVERIFY(r.prepare());
+        report::ReportPreview preview(r.document(), r.title());
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *bar = preview.findChild<QToolBar *>();
+        QVERIFY(bar);
+        auto *more = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        QVERIFY(!more || !more->isVisible());
+        int buttons = 0;
+        for (QAction *a : bar->actions()) {
+            auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            if (!b)
+                continue;
+            ++buttons;
+            QVERIFY2(b->isVisible(), qPrintable(a->text()));
+            const int text = b->fontMetrics().horizontalAdvance(QString(a->text()).remove('&'));
+            QVERIFY2(b->width() >= text, qPrintable(a->text()));
+        }
+        QCOMPARE(bar->widgetForAction(bar->actions().last())->isVisible(), true);
+        QVERIFY(buttons >= 12);
+        auto *page = preview.findChildren<QLabel *>().value(0);
+        QVERIFY(page && page->width() >= page->fontMetrics().horizontalAdvance(page->text()));
     }
 
     void titleAsFileName_data()
