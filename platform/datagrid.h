@@ -73,16 +73,16 @@ public:
     void setCurrentRow(int shownRow);
     QList<int> selectedRows() const;
 
+    // Never squeezed below its header, two rows and its footer: a grid pressed flatter by
+    // its window's layout would cut its footer's count and sums.
+    QSize minimumSizeHint() const override;
+
     QTableView *view() const { return m_view; }
     GridModel *model() const { return m_model; }
 
 signals:
     void currentRowChanged(int sourceRow);
     void rowDoubleClicked(int sourceRow);
-
-    // Never squeezed below its header, two rows and its footer: a grid pressed flatter by
-    // its window's layout would cut its footer's count and sums.
-    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

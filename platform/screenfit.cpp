@@ -1,7 +1,10 @@
 #include "platform/screenfit.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace screenfit {
@@ -33,7 +36,37 @@ QRect usableArea(const QWidget *window)
     return QRect(area.topLeft(), QSize(area.width() - fw, area.height() - fh));
 }
 
+namespace {
+// A window's layout settles only when it is shown (texts filled in by its activation,
+// panels shown or hidden): it is fitted again then.
+class FitOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            fitSize(w);
+            // What the activation hides once shown may let it shrink further.
+            QTimer::singleShot(0, w, [w] { fitSize(w); });
+        }
+        return false;
+    }
+    static void fitSize(QWidget *window);
+};
+} // namespace
+
 void fitToScreen(QWidget *window)
+{
+    if (!window->property("screenfit").toBool()) {
+        window->setProperty("screenfit", true);
+        window->installEventFilter(new FitOnShow(window));
+    }
+    FitOnShow::fitSize(window);
+}
+
+void FitOnShow::fitSize(QWidget *window)
 {
     const QRect area = usableArea(window);
     if (area.isEmpty())

@@ -6,12 +6,15 @@
 // application starts); each window is opened over a host window on one of them.
 
 #include "core/apppaths.h"
+#include "core/createtables.h"
+#include "core/db.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "masterdata/masterdata.h"
 #include "platform/messages.h"
 #include "platform/screenfit.h"
 #include "production/production.h"
+#include "shell/loading.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"
 #include "shell/registration.h"
@@ -27,6 +30,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -124,10 +128,11 @@ QStringList cutTexts(QWidget *window)
     QStringList cut;
     const auto note = [&cut](const QWidget *w, const QString &text, Room r) {
         if (r.need > r.room)
-            cut << QStringLiteral("%1 %2 \"%3\" %4>%5")
+            cut << QStringLiteral("%1 %2 \"%3\" needs %4, has %5 of %6")
                        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text)
                        .arg(r.need)
-                       .arg(r.room);
+                       .arg(r.room)
+                       .arg(w->width());
     };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible() || w->width() <= 0)
@@ -159,14 +164,27 @@ QString misfit(QWidget *window, QScreen *screen)
     const QRect frame = window->frameGeometry();
     const int fw = std::max(screenfit::kFrameWidth, frame.width() - window->width());
     const int fh = std::max(screenfit::kFrameHeight, frame.height() - window->height());
-    if (window->width() + fw > area.width() || window->height() + fh > area.height())
-        return QStringLiteral("%1x%2 (min %3x%4) with its frame exceeds %5x%6")
+    if (window->width() + fw > area.width() || window->height() + fh > area.height()) {
+        // Name the rows that hold it wide: the layouts whose minimum alone exceeds the room.
+        QStringList wide;
+        for (QLayout *l : window->findChildren<QLayout *>()) {
+            if (l->minimumSize().width() + fw <= area.width() || !l->parentWidget())
+                continue;
+            QStringList items;
+            for (int i = 0; i < l->count(); ++i)
+                if (QWidget *iw = l->itemAt(i)->widget(); iw && !iw->isHidden())
+                    items << QStringLiteral("%1:%2").arg(iw->objectName()).arg(iw->minimumSizeHint().width());
+            wide << QStringLiteral("%1 %2 [%3]").arg(l->objectName()).arg(l->minimumSize().width()).arg(items.join(QLatin1Char(' ')));
+        }
+        return QStringLiteral("%1x%2 (min %3x%4) with its frame exceeds %5x%6; %7")
             .arg(window->width())
             .arg(window->height())
             .arg(window->minimumSizeHint().width())
             .arg(window->minimumSizeHint().height())
             .arg(area.width())
-            .arg(area.height());
+            .arg(area.height())
+            .arg(wide.join(QStringLiteral("; ")));
+    }
     if (!area.contains(window->geometry()))
         return QStringLiteral("placed at %1,%2 outside the screen").arg(window->x()).arg(window->y());
     return {};
@@ -226,6 +244,12 @@ private slots:
         for (const QString &f : skinFiles.entryList(QDir::Files))
             QFile::copy(skinFiles.filePath(f), apppaths::skinDir() + f);
         QVERIFY(skins::apply(skins::defaultName()));
+        // The account-set catalogue, for the windows that list the sets.
+        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
+            db::dropDatabase(QStringLiteral("codeinfo.dll"));
+        db::createDatabase(QStringLiteral("codeinfo.dll"));
+        db::connectZtDb();
+        schema::createXtzt();
         QVERIFY(screenNamed(QString::fromLatin1(kScreens[0].name)));
         QVERIFY(screenNamed(QString::fromLatin1(kScreens[1].name)));
     }
@@ -267,7 +291,7 @@ private slots:
         QDialog *w = modules::window(className, &host);
         QVERIFY(w);
         w->show();
-        QApplication::processEvents();
+        QTest::qWait(10);   // the queued work of its first showing
         if (!w->isVisible())
             QSKIP("the window closed itself at start on these books");
         const QStringList faults = check(w, screen);
