@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QVariant>
 #include <QScreen>
 #include <QTimer>
@@ -68,6 +69,9 @@ void fitToScreen(QWidget *window)
 
 void FitOnShow::fitSize(QWidget *window)
 {
+    // A minimum the layout set for an earlier state (a panel since hidden) is renewed first.
+    if (QLayout *l = window->layout())
+        l->activate();
     const QRect area = usableArea(window);
     if (area.isEmpty())
         return;

@@ -176,6 +176,7 @@ QString misfit(QWidget *window, QScreen *screen)
                     items << QStringLiteral("%1:%2").arg(iw->objectName()).arg(iw->minimumSizeHint().width());
             wide << QStringLiteral("%1 %2 [%3]").arg(l->objectName()).arg(l->minimumSize().width()).arg(items.join(QLatin1Char(' ')));
         }
+        wide << QStringLiteral("minimumSize %1").arg(window->minimumWidth());
         return QStringLiteral("%1x%2 (min %3x%4) with its frame exceeds %5x%6; %7")
             .arg(window->width())
             .arg(window->height())

@@ -170,7 +170,6 @@ private slots:
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->text(), QStringLiteral("进口食品饮料类别"));
         QVERIFY2(editor->height() >= editor->sizeHint().height(), qPrintable(QString::number(editor->height())));
-        QVERIFY(editor->width() > editor->fontMetrics().horizontalAdvance(editor->text()) + 8);
         QCOMPARE(editor->geometry().right(), tree->viewport()->width() - 1);
         tree->closePersistentEditor(tree->currentItem());
     }

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
