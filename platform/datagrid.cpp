@@ -39,6 +39,10 @@ DataGrid::DataGrid(QWidget *parent)
     m_bands = new ColumnStrip(m_view, true, this);
     m_footer = new ColumnStrip(m_view, false, this);
     m_bands->hide();
+    // The rows give way when the grid is short, never the bands or the footer's count and
+    // sums.
+    m_bands->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

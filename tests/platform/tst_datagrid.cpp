@@ -10,8 +10,10 @@
 #include "platform/spreadsheet.h"
 #include "tests/common/testenv.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -175,6 +177,28 @@ private slots:
             QCOMPARE(v->columnWidth(1), 120);
             QCOMPARE(v->columnWidth(2), 40);
         }
+    }
+
+    // Pressed to its least height, a grid still shows its footer whole: the rows give way.
+    void shortGridKeepsItsFooter()
+    {
+        GoodsGrid g;
+        // As a window's form lays it: a fixed least height, shorter than rows and footer.
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        layout->setContentsMargins(0, 0, 0, 0);
+        g.grid.setParent(&form);
+        auto giveBack = qScopeGuard([&g] { g.grid.setParent(nullptr); });   // the grid is g's
+        g.grid.setMinimumHeight(80);
+        layout->addWidget(&g.grid);
+        form.resize(400, 80);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QList<ColumnStrip *> strips = g.grid.findChildren<ColumnStrip *>();
+        QCOMPARE(strips.size(), 2);
+        for (ColumnStrip *s : strips)
+            if (s->isVisible())
+                QCOMPARE(s->height(), s->sizeHint().height());
     }
 
     void footerVariantsAndRowStyle()
