@@ -21,7 +21,8 @@ constexpr int kFrameHeight = 40;
 // primary one) less the room its frame takes: the largest size the window may have.
 QRect usableArea(const QWidget *window);
 // Shrinks the window to the usable area when it is larger, never below what its layout
-// needs; a window that fits keeps its size.
+// needs; a window that fits keeps its size. Done again each time the window is shown,
+// when its activation has settled what it shows.
 void fitToScreen(QWidget *window);
 
 } // namespace screenfit
