@@ -160,6 +160,7 @@ PrintVars printVariables(const QString &number, const QString &kind)
         b.set("yf", capital(h["j_yfje"]));
         b.set("sf", capital(h["j_sfje"]));
         b.supplier(h["ghs_sn"]);
+        b.set("shr", h["j_checker"]);
     } else if (kind == QLatin1String("cgth")) {
         b.company();
         const Row h(QStringLiteral("select * from jxc_thd where gl_djh=?"), number);
@@ -168,6 +169,7 @@ PrintVars printVariables(const QString &number, const QString &kind)
         b.set("yf", capital(h["th_yfje"]));   // stored negative, printed as stored
         b.set("sf", capital(h["th_sfje"]));
         b.supplier(h["ghs_sn"]);
+        b.set("shr", h["th_checker"]);
     } else if (kind == QLatin1String("spxs")) {
         b.company();
         const Row h(QStringLiteral("select * from jxc_lsxsd where gl_djh=?"), number);
@@ -180,6 +182,7 @@ PrintVars printVariables(const QString &number, const QString &kind)
         b.set("xxsf", h["ls_sfje"]);
         saleBalances(b, h);
         b.customer(h["kh_sn"], true);
+        b.set("shr", h["ls_checker"]);
     } else if (kind == QLatin1String("xsth")) {
         b.company();
         const Row h(QStringLiteral("select * from jxc_xsthd where gl_djh=?"), number);
@@ -188,6 +191,7 @@ PrintVars printVariables(const QString &number, const QString &kind)
         b.set("yf", capital(negated(h["th_yfje"])));   // stored negative, shown positive
         b.set("sf", capital(negated(h["th_sfje"])));
         b.customer(h["kh_sn"], false);
+        b.set("shr", h["th_checker"]);
     } else if (kind == QLatin1String("scrk") || kind == QLatin1String("bmly")) {
         const bool production = kind == QLatin1String("scrk");
         // A department deleted since still prints the document's own data.
@@ -198,6 +202,7 @@ PrintVars printVariables(const QString &number, const QString &kind)
         b.set("jhDate", h[production ? "sc_rq" : "ly_rq"]);
         b.set("deName", h["de_name"]);
         b.set("Note", h[production ? "sc_note" : "ly_note"]);
+        b.set("shr", h[production ? "sc_checker" : "ly_checker"]);
     } else if (kind == QLatin1String("kcpd")) {
         const Row h(QStringLiteral("select * from jxc_kcpd where gl_djh=?"), number);
         b.set("jhDate", h["pd_rq"]);

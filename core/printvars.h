@@ -24,7 +24,9 @@ PrintLines getPrintLineSql(const QString &number, const QString &kind);
 // The variables of a report kind (cgjh cgth spxs xsth scrk bmly kcpd), each value as a
 // text constant of the report engine ('…', a quote inside doubled). clearFirst: the kind
 // clears the report's variables and sets the company variables first; scrk, bmly and
-// kcpd add to what the report holds. Any other kind: nothing at all.
+// kcpd add to what the report holds. Any other kind: nothing at all. Beside the
+// variables each kind is known by, a document kind hands its auditor as shr (empty while
+// pending) for the slip's 审核 line; 制单 prints the lines' own operator.
 struct PrintVars {
     bool clearFirst = false;
     QList<QPair<QString, QString>> values;

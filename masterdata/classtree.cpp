@@ -32,6 +32,22 @@ protected:
         option->palette.setColor(QPalette::HighlightedText, color);
         option->palette.setColor(QPalette::Highlight, QColor(0xe8, 0xe8, 0xe8));
     }
+
+    // A row is only as tall as its text and icon; the in-place rename editor draws a frame
+    // around its text and would cut the glyphs. It gets the height it needs, centred on
+    // the row, and reaches to the tree's right edge so a longer name stays in sight.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        QRect r = editor->geometry();
+        const int h = std::max(r.height(), editor->sizeHint().height());
+        r.setTop(r.center().y() - h / 2);
+        r.setHeight(h);
+        if (const QWidget *area = editor->parentWidget())
+            r.setRight(std::max(r.right(), area->width() - 1));
+        editor->setGeometry(r);
+    }
 };
 
 } // namespace

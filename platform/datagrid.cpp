@@ -6,10 +6,12 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +40,10 @@ DataGrid::DataGrid(QWidget *parent)
     m_bands = new ColumnStrip(m_view, true, this);
     m_footer = new ColumnStrip(m_view, false, this);
     m_bands->hide();
+    // The rows give way when the grid is short, never the bands or the footer's count and
+    // sums.
+    m_bands->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -52,6 +58,65 @@ DataGrid::DataGrid(QWidget *parent)
             [this](const QModelIndex &i) { emit rowDoubleClicked(sourceRow(i.row())); });
     connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &DataGrid::showHeaderFilterMenu);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFitColumns);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFitColumns);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFitColumns);
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    QSize s = QWidget::minimumSizeHint();
+    int h = m_view->horizontalHeader()->sizeHint().height() + 2 * m_view->verticalHeader()->defaultSectionSize() +
+            2 * m_view->frameWidth() + m_view->horizontalScrollBar()->sizeHint().height();
+    if (m_bands->isVisibleTo(this))
+        h += m_bands->sizeHint().height();
+    if (m_footer->isVisibleTo(this))
+        h += m_footer->sizeHint().height();
+    return s.expandedTo(QSize(s.width(), h));
+}
+
+void DataGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    scheduleFitColumns();
+}
+
+void DataGrid::scheduleFitColumns()
+{
+    // Rows arrive in bursts (a reopen, a filter): measure once when they have settled.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        fitColumns();
+    });
+}
+
+void DataGrid::fitColumns()
+{
+    if (!isVisible())
+        return;
+    QHeaderView *h = m_view->horizontalHeader();
+    const QList<int> shown = visibleColumns();
+    int free = m_view->viewport()->width();
+    for (int c : shown)
+        free -= h->sectionSize(c);
+    const QFontMetrics fm(m_footer->font());
+    // In the order shown: the leftmost cut column gets the room first.
+    for (int c : shown) {
+        if (free <= 0)
+            break;
+        int need = std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), h->sectionSizeHint(c));
+        if (m_footer->isVisible())
+            need = std::max(need, fm.horizontalAdvance(footerText(c)) + 8);
+        const int now = h->sectionSize(c);
+        if (need > now) {
+            const int grow = std::min(need - now, free);
+            m_view->setColumnWidth(c, now + grow);
+            free -= grow;
+        }
+    }
 }
 
 void DataGrid::setDataSet(DataSet *ds) { m_model->setDataSet(ds); }
@@ -161,6 +226,7 @@ void DataGrid::updateFooter()
     for (int i = 0; i < columnCount(); ++i)
         texts << footerText(i);
     m_footer->setTexts(texts, Qt::red);
+    scheduleFitColumns();
 }
 
 void DataGrid::setFilter(const RowFilter &f)

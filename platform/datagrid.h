@@ -73,6 +73,10 @@ public:
     void setCurrentRow(int shownRow);
     QList<int> selectedRows() const;
 
+    // Never squeezed below its header, two rows and its footer: a grid pressed flatter by
+    // its window's layout would cut its footer's count and sums.
+    QSize minimumSizeHint() const override;
+
     QTableView *view() const { return m_view; }
     GridModel *model() const { return m_model; }
 
@@ -80,9 +84,16 @@ signals:
     void currentRowChanged(int sourceRow);
     void rowDoubleClicked(int sourceRow);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     void refilter();
     void updateFooter();
+    // Widens the columns whose header, cells or footer would be cut, as far as the free
+    // room right of the last column allows; never narrows one.
+    void fitColumns();
+    void scheduleFitColumns();
     void showHeaderFilterMenu(const QPoint &pos);
 
     GridModel *m_model;
@@ -94,6 +105,7 @@ private:
     bool m_headerFiltersOn = true;
     CountPlace m_countPlace = CountPlace::FirstColumn;
     QString m_countCaption;
+    bool m_fitPending = false;
 };
 
 // A row of texts lined up with the grid's columns: the bands above the headers and the

@@ -7,6 +7,8 @@
 #include "platform/seams.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -26,6 +28,25 @@ QString unquote(const QString &value)
         return inner.replace(QLatin1String("''"), QLatin1String("'"));
     }
     return value;
+}
+
+QString titleOfHtml(const QString &html)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(<(\w+)\b[^>]*\bclass\s*=\s*["']?title["']?[^>]*>(.*?)</\1\s*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(html);
+    if (!m.hasMatch())
+        return QString();
+    return QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText().simplified();
+}
+
+QString fileNameOfTitle(const QString &title)
+{
+    static const QRegularExpression bad(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])"));
+    QString name = title;
+    name.replace(bad, QStringLiteral("_"));
+    return name.trimmed();
 }
 
 Report::Report(QObject *parent) : QObject(parent) {}
@@ -138,10 +159,15 @@ bool Report::prepare(QWidget *parent, bool withProgress)
         }
         in.dataSets.append(v);
     }
+    RenderOutput out = render(in);
+    // The title line may sit in the page header or in the body.
+    m_title = titleOfHtml(out.header);
+    if (m_title.isEmpty())
+        m_title = titleOfHtml(out.body);
     if (!withProgress || seams::isTestMode())
-        return m_doc.build(render(in), m_tpl.pageLayout());
+        return m_doc.build(std::move(out), m_tpl.pageLayout());
     ReportProgress progress(QStringLiteral("正在准备报表"), parent);
-    return m_doc.build(render(in), m_tpl.pageLayout(), [&](int pages, int) { return progress.step(pages, 0); });
+    return m_doc.build(std::move(out), m_tpl.pageLayout(), [&](int pages, int) { return progress.step(pages, 0); });
 }
 
 Report::Output Report::prepareForOutput(int kind, QWidget *parent)
@@ -151,15 +177,22 @@ Report::Output Report::prepareForOutput(int kind, QWidget *parent)
     emit engineWindowClosed();
     if (!seams::isTestMode())
         return Output::Go;
-    recorded().append(Recorded{Recorded::Kind(kind), fileName(), m_doc.pageCount(), m_doc.text()});
+    Recorded r{Recorded::Kind(kind), fileName(), m_doc.pageCount(), m_doc.text()};
+    r.title = title();
+    recorded().append(r);
     return Output::Recorded;
+}
+
+QString Report::title() const
+{
+    return m_title.isEmpty() ? QFileInfo(fileName()).completeBaseName() : m_title;
 }
 
 bool Report::showPreview(QWidget *parent)
 {
     if (const Output o = prepareForOutput(Recorded::Preview, parent); o != Output::Go)
         return o == Output::Recorded;
-    ReportPreview preview(m_doc, QFileInfo(fileName()).completeBaseName(), parent);
+    ReportPreview preview(m_doc, title(), parent);
     preview.exec();
     return true;
 }
@@ -199,7 +232,7 @@ bool Report::printTo(QPrinter &printer)
     if (m_doc.isEmpty() && !prepare())
         return false;
     const int from = printer.fromPage(), to = printer.toPage();
-    printer.setDocName(QFileInfo(fileName()).completeBaseName());
+    printer.setDocName(title());
     const QPageLayout &layout = m_doc.pageLayout();
     if (!printer.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF()))) {
         // A printer that keeps minimum margins still takes the paper; paint() measures
@@ -221,11 +254,10 @@ bool Report::exportPdf(const QString &path)
 {
     if (!prepare(nullptr, true))
         return false;
-    const QString title = QFileInfo(fileName()).completeBaseName();
     if (seams::isTestMode())
-        return m_doc.exportPdf(path, title);
+        return m_doc.exportPdf(path, title());
     ReportProgress progress(QStringLiteral("正在导出PDF"));
-    return m_doc.exportPdf(path, title, [&](int page, int pages) { return progress.step(page, pages); });
+    return m_doc.exportPdf(path, title(), [&](int page, int pages) { return progress.step(page, pages); });
 }
 
 void Report::design(QWidget *parent)

@@ -73,6 +73,10 @@ public:
     // Fills in the template and lays out the pages. False when no template is loaded.
     bool prepare();
     const ReportDocument &document() const { return m_doc; }
+    // What the prepared report calls itself (its title line, variables filled in, "库存报警表"),
+    // else the template's file name without its extension: the preview's caption and the
+    // name proposed for its PDF.
+    QString title() const;
 
     // The preview window (zoom, pages, print, PDF), modal. False when nothing to show.
     bool showPreview(QWidget *parent = nullptr);
@@ -117,10 +121,16 @@ private:
     QList<Bound> m_bound;
     bool m_designMode = false;
     ReportDocument m_doc;
+    QString m_title;   // the title line of the last preparation
 };
 
 // Strips the single quotes of a text constant ("'abc'" -> "abc", "'it''s'" -> "it's").
 QString unquote(const QString &value);
+// The text of the first element of class "title" in an HTML text (tags dropped, spaces
+// simplified); empty when there is none.
+QString titleOfHtml(const QString &html);
+// A title as a file name: the characters no file name may hold become "_".
+QString fileNameOfTitle(const QString &title);
 
 // --- tests ---
 // In the seams' test mode no window opens and no printer is used: previews, printouts
@@ -131,6 +141,7 @@ struct Recorded {
     QString file;
     int pages = 0;
     QString text;   // the laid-out body text (empty for Design)
+    QString title;  // the report's title (Report::title)
     bool dialog = false;   // a printout that asked for the printer first (print, not printDirect)
 };
 QList<Recorded> &recorded();

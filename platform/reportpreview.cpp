@@ -1,9 +1,11 @@
 #include "platform/reportpreview.h"
 
 #include "platform/messages.h"
+#include "platform/report.h"
 #include "platform/reportdocument.h"
 #include "platform/reportpageview.h"
 #include "platform/reportprogress.h"
+#include "platform/screenfit.h"
 #include "platform/seams.h"
 
 #include <QAction>
@@ -52,7 +54,12 @@ ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QW
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
-    resize(900, 700);
+    // Every button of the bar stays in sight: a narrower window would fold the last ones
+    // into the bar's overflow arrow. The page label is measured at its widest.
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("第 9999 / 9999 页")) + 16);
+    bar->setMinimumWidth(bar->sizeHint().width());
+    resize(std::max(900, bar->sizeHint().width()), 700);
+    screenfit::fitToScreen(this);
     m_view->fitToWidth();
 }
 
@@ -84,7 +91,7 @@ void ReportPreview::printReport()
 
 void ReportPreview::exportPdf()
 {
-    QString path = seams::getSaveFileName(this, QStringLiteral("导出PDF"), QDir::home().filePath(m_title + QStringLiteral(".pdf")),
+    QString path = seams::getSaveFileName(this, QStringLiteral("导出PDF"), QDir::home().filePath(fileNameOfTitle(m_title) + QStringLiteral(".pdf")),
                                           QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;

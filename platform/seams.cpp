@@ -23,6 +23,7 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 {
     if (g_fileAnswerSet) {
         g_recorded.dialogsShown << caption;
+        g_recorded.savePathsProposed << dir;
         return g_fileAnswer;
     }
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);

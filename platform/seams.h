@@ -34,6 +34,7 @@ QDate today();
 struct Recorded {
     QStringList shellOpened;     // every path or address given to openWithShell
     QStringList dialogsShown;    // captions of file dialogs asked
+    QStringList savePathsProposed;   // the path a save dialog offered, one per dialog
     QList<int> exitCodes;        // exitProgram calls
 };
 void setFileAnswer(const QString &path);   // next (and every later) file dialog answers this

@@ -1,5 +1,7 @@
 #include "shell/modules.h"
 
+#include "platform/screenfit.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -23,6 +25,13 @@ void registerWindow(const QString &className, Maker maker) { makers().insert(cla
 
 bool isAvailable(const QString &className) { return makers().contains(className); }
 
+QStringList registeredClasses()
+{
+    QStringList names = makers().keys();
+    names.sort();
+    return names;
+}
+
 QDialog *window(const QString &className, QWidget *owner)
 {
     QPointer<QDialog> &w = windows()[className];
@@ -32,6 +41,9 @@ QDialog *window(const QString &className, QWidget *owner)
             return nullptr;
         w = it.value()(owner);
     }
+    // Made for a roomy desktop; the screen it opens on may be smaller.
+    if (w)
+        screenfit::fitToScreen(w);
     return w;
 }
 

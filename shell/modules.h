@@ -6,6 +6,7 @@
 // run, so a second click shows the same window with the state it kept.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -17,6 +18,8 @@ using Maker = std::function<QDialog *(QWidget *owner)>;
 
 void registerWindow(const QString &className, Maker maker);
 bool isAvailable(const QString &className);
+// Every class name a maker is registered under, sorted.
+QStringList registeredClasses();
 // The kept window, made on first use; nullptr when no maker is registered.
 QDialog *window(const QString &className, QWidget *owner);
 // Shows the kept window modally when its maker is registered; false when none is.

@@ -124,6 +124,24 @@ StatsWindow::StatsWindow(const QString &className, QWidget *parent)
     auto *periodButton = new PeriodButton(ui->tdate1, ui->tdate2, this);
     ui->searchLayout->insertWidget(ui->searchLayout->indexOf(ui->tdate2) + 1, periodButton);
     connect(periodButton, &PeriodButton::periodChosen, this, &StatsWindow::btnSearch2Click);
+    if (m_config.classPanel) {
+        // With the class box the search row grows past a 1024-pixel screen: the key search
+        // moves to a second row below the dates, class and party.
+        auto *first = new QHBoxLayout;
+        auto *second = new QHBoxLayout;
+        for (QWidget *w : {static_cast<QWidget *>(ui->lKey), static_cast<QWidget *>(ui->tKey),
+                           static_cast<QWidget *>(ui->btnSearch2)}) {
+            ui->searchLayout->removeWidget(w);
+            second->addWidget(w);
+        }
+        second->addStretch();
+        while (ui->searchLayout->count() > 0)
+            first->addItem(ui->searchLayout->takeAt(0));
+        auto *rows = new QVBoxLayout;
+        rows->addLayout(first);
+        rows->addLayout(second);
+        ui->searchLayout->addLayout(rows);
+    }
 
     PartyListConfig party = m_config.customerSide ? partylist::customerQueryBar() : partylist::supplierQueryBar();
     party.sql = ledgerstats::partyListSql(m_config.customerSide, m_config.withDepartments);

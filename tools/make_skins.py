@@ -74,11 +74,11 @@ TEMPLATE = """/* Skin "{name}": a Qt style sheet. Colours: window {win}, text {t
 QWidget {{ background-color: {win}; color: {text}; }}
 QLabel, QCheckBox, QRadioButton {{ background: transparent; color: {text}; }}
 QCheckBox::indicator, QRadioButton::indicator {{ width: 12px; height: 12px; border: 1px solid {text};
-    background-color: {base}; }}
+    margin: 1px; background-color: {base}; }}
 QRadioButton::indicator {{ border-radius: 7px; }}
 QCheckBox::indicator:checked, QRadioButton::indicator:checked {{ background-color: {mark}; }}
 QCheckBox::indicator:checked {{ image: url({tickfile}); }}
-QCheckBox::indicator:focus, QRadioButton::indicator:focus {{ border: 2px solid {focus}; }}
+QCheckBox::indicator:focus, QRadioButton::indicator:focus {{ border: 2px solid {focus}; margin: 0px; }}
 QCheckBox, QRadioButton {{ border: 1px solid transparent; border-radius: 2px; padding: 1px 2px; }}
 QCheckBox:focus, QRadioButton:focus {{ border-color: {focus}; }}
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {{ border-color: {border}; }}
@@ -101,12 +101,12 @@ QPushButton, QToolButton {{ background-color: {btn}; color: {btntext}; border: 1
     border-radius: 3px; padding: 4px 12px; }}
 QPushButton:hover, QToolButton:hover {{ border-color: {hl}; }}
 QPushButton:pressed, QToolButton:pressed, QToolButton:checked {{ background-color: {hl}; color: {hltext}; }}
-QPushButton:focus {{ border: 2px solid {hl}; }}
+QPushButton:focus {{ border: 2px solid {hl}; padding: 3px 11px; }}
 QFrame#topBar QToolButton {{ background-color: {head}; color: {headtext}; border: 1px solid {headtext}; }}
 QFrame#topBar QToolButton:hover {{ background-color: {hl}; color: {hltext}; }}
 QToolButton[tile="true"] {{ background-color: {tile}; color: {tiletext}; border: 1px solid {border};
     border-radius: 6px; font-size: 15px; padding: 8px; }}
-QToolButton[tile="true"]:hover {{ border: 2px solid {hl}; }}
+QToolButton[tile="true"]:hover {{ border: 2px solid {hl}; padding: 7px; }}
 QToolButton[menu="true"] {{ font-size: 15px; padding: 10px 6px; }}
 QHeaderView::section {{ background-color: {btn}; color: {btntext}; border: 1px solid {border}; padding: 3px; }}
 QTabWidget::pane {{ border: 1px solid {border}; }}
@@ -119,8 +119,13 @@ QStatusBar QLabel {{ color: {btntext}; padding: 0 8px; }}
 QMenu, QToolTip {{ background-color: {base}; color: {basetext}; border: 1px solid {border}; }}
 QMenu::item:selected {{ background-color: {hl}; color: {hltext}; }}
 /* Keyboard focus: a frame in the focus colour, which stands out from buttons, tiles,
-   fields and the window alike; on the top bar and on a checked button the colours turn. */
+   fields and the window alike; on the top bar and on a checked button the colours turn.
+   The thicker frame takes its pixel from the padding, so a focused button, tile, tab or
+   check box keeps its size and its caption is never cut. */
 QPushButton:focus, QToolButton:focus, QToolButton[tile="true"]:focus {{ border: 2px solid {focus}; }}
+QPushButton:focus, QToolButton:focus {{ padding: 3px 11px; }}
+QToolButton[tile="true"]:focus {{ padding: 7px; }}
+QToolButton[menu="true"]:focus {{ padding: 9px 5px; }}
 QToolButton:checked:focus {{ border: 2px solid {checkedfocus}; }}
 QFrame#topBar QToolButton:focus {{ background-color: {headtext}; color: {head}; border: 2px solid {head}; }}
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QTextBrowser:focus, QComboBox:focus,
@@ -129,7 +134,7 @@ QListView:focus {{ border: 2px solid {focus}; }}
 QTableView::item:focus, QTreeView::item:focus, QListView::item:focus {{ border: 2px solid {focus}; }}
 QTableView::item:selected:focus, QTreeView::item:selected:focus, QListView::item:selected:focus {{
     border: 2px solid {hltext}; }}
-QTabBar::tab:focus {{ border: 2px solid {focus}; }}
+QTabBar::tab:focus {{ border: 2px solid {focus}; padding: 4px 13px; }}
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
 QDateEdit:disabled {{ background-color: {win}; color: {dimtext}; }}
 QPushButton:disabled, QToolButton:disabled {{ color: {dimbtntext}; }}

@@ -296,6 +296,8 @@ QWidget *masterDetail(QWidget *parent, DataGrid *&master, DataGrid *&detail, con
     lv->addWidget(detail);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // Dragged to its end, a pane would lose its footer's count and sums from sight.
+    split->setChildrenCollapsible(false);
     return split;
 }
 
@@ -375,7 +377,17 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     auto *find = new QPushButton(QStringLiteral("查询(F2)"), this);
     find->setObjectName(QStringLiteral("btnSearch3"));
     bar->addWidget(find);
-    bar->addSpacing(12);
+    // With the department and key boxes the row grows past a 1024-pixel screen: the view
+    // choice then stands on a row of its own below.
+    QHBoxLayout *views = bar;
+    if (dept) {
+        bar->addStretch();
+        v->addLayout(bar);
+        views = new QHBoxLayout;
+        bar = views;
+    } else {
+        bar->addSpacing(12);
+    }
     m_rDjb = new QRadioButton(QStringLiteral("单据表"), this);
     m_rHzb = new QRadioButton(QStringLiteral("汇总表"), this);
     m_rMxb = new QRadioButton(QStringLiteral("明细表"), this);
@@ -383,7 +395,7 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
     auto *group = new QButtonGroup(this);
     for (QRadioButton *r : {m_rDjb, m_rHzb, m_rMxb}) {
         group->addButton(r);
-        bar->addWidget(r);
+        views->addWidget(r);
     }
     m_rHzb->setVisible(!stocktaking);
     bar->addStretch();

@@ -140,7 +140,7 @@ private slots:
         setPrintVars(r, number, kind);
         QCOMPARE(r.variable(QStringLiteral("comName")), QStringLiteral("kept"));
         const bool known = kind != QLatin1String("ysk");
-        QCOMPARE(r.variables().size(), known ? (kind == QLatin1String("kcpd") ? 3 : 4) : 1);
+        QCOMPARE(r.variables().size(), known ? (kind == QLatin1String("kcpd") ? 3 : 5) : 1);
         if (!known)
             return;
         QCOMPARE(r.variable(QStringLiteral("jhDate")), QStringLiteral("2016-11-03"));
@@ -194,6 +194,56 @@ private slots:
         QCOMPARE(rs.text(0, QStringLiteral("g_name")), QStringLiteral("螺丝"));
         if (kind.startsWith(QLatin1Char('L')))
             QCOMPARE(rs.text(0, QStringLiteral("gc_name")), QStringLiteral("默认类别"));
+    }
+
+    // A printed slip signs with the operator who made it and, once audited, its auditor;
+    // a pending document leaves 审核 blank.
+    void slipShowsMakerAndAuditor_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("kind");       // print variables
+        QTest::addColumn<QString>("lineKind");   // line select
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("checker");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("auditor");
+        QTest::newRow("sale audited") << "spxs.fr3" << "spxs" << "XS" << "jxc_lsxsd" << "ls_checker" << "jxc_lsxssp" << "张审";
+        QTest::newRow("sale pending") << "spxs.fr3" << "spxs" << "XS" << "jxc_lsxsd" << "ls_checker" << "jxc_lsxssp" << "";
+        QTest::newRow("sale, small slip") << "spxs4.fr3" << "spxs" << "XS" << "jxc_lsxsd" << "ls_checker" << "jxc_lsxssp" << "张审";
+        QTest::newRow("customer return") << "xsth.fr3" << "xsth" << "XT" << "jxc_xsthd" << "th_checker" << "jxc_xsthsp" << "张审";
+        QTest::newRow("purchase receipt") << "cgjh.fr3" << "cgjh" << "CJ" << "jxc_jhd" << "j_checker" << "jxc_jhsp" << "张审";
+        QTest::newRow("purchase return") << "cgth2.fr3" << "cgth" << "CT" << "jxc_thd" << "th_checker" << "jxc_thsp" << "张审";
+        QTest::newRow("production receipt") << "scrkd.fr3" << "scrk" << "SC" << "jxc_scrkd" << "sc_checker" << "jxc_scrksp" << "张审";
+        QTest::newRow("department issue") << "bmlyd.fr3" << "bmly" << "LY" << "jxc_bmlyd" << "ly_checker" << "jxc_bmlysp" << "张审";
+    }
+    void slipShowsMakerAndAuditor()
+    {
+        QFETCH(QString, templ);
+        QFETCH(QString, kind);
+        QFETCH(QString, lineKind);
+        QFETCH(QString, header);
+        QFETCH(QString, checker);
+        QFETCH(QString, lines);
+        QFETCH(QString, auditor);
+        const QString number = lineKind + QStringLiteral("16110310001");
+        run("insert into jxc_goods (g_sn,g_name,gc_sn) values ('A','螺丝','1000')");
+        db::runSql(QStringLiteral("insert into ") + header + QStringLiteral(" (gl_djh,a_name,") + checker +
+                       QStringLiteral(") values (?,'李制',?)"),
+                   {number, auditor});
+        db::runSql(QStringLiteral("insert into ") + lines + QStringLiteral(" (gl_djh,g_sn,a_name) values (?,'A','李制')"),
+                   {number});
+        report::Report r;
+        QCOMPARE(r.load(testenv::runtimeSourceDir() + QStringLiteral("/report/") + templ), report::Report::Loaded);
+        const PrintLines pl = getPrintLineSql(number, lineKind);
+        r.setDataSet(QStringLiteral("frxDBDataset1"), db::readRows(pl.sql, pl.params));
+        setPrintVars(r, number, kind);
+        QVERIFY(r.prepare());
+        const QString text = r.document().pageText(1);
+        QVERIFY2(text.contains(QStringLiteral("制单：李制")), qPrintable(text));
+        if (auditor.isEmpty())
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("审核：\\s"))), qPrintable(text));
+        else
+            QVERIFY2(text.contains(QStringLiteral("审核：") + auditor), qPrintable(text));
     }
 
     void stocktakingLinesNewestFirstWithDifference()

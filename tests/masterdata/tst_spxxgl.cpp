@@ -156,6 +156,25 @@ private slots:
         QCOMPARE(tree->currentClass().cid, goodsclasses::rootCid);
     }
 
+    // The in-place rename editor shows the whole name: as tall as its text needs and as
+    // wide as the tree allows.
+    void renameEditorShowsTheWholeName()
+    {
+        TF_Spxxgl *w = shownCatalogue();
+        ClassTree *tree = w->classTree();
+        tree->selectClass(goodsclasses::defaultCid);
+        tree->createClass();
+        tree->currentItem()->setText(0, QStringLiteral("进口食品饮料类别"));
+        tree->renameClass();
+        QApplication::processEvents();
+        auto *editor = tree->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("进口食品饮料类别"));
+        QVERIFY2(editor->height() >= editor->sizeHint().height(), qPrintable(QString::number(editor->height())));
+        QCOMPARE(editor->geometry().right(), tree->viewport()->width() - 1);
+        tree->closePersistentEditor(tree->currentItem());
+    }
+
     void menuStatesFollowTheNode()
     {
         TF_Spxxgl *w = shownCatalogue();

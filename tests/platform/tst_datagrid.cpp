@@ -11,8 +11,10 @@
 #include "platform/spreadsheet.h"
 #include "tests/common/testenv.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -133,6 +135,71 @@ private slots:
         q.reopen();
         QCOMPARE(grid.footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：4"));
         QCOMPARE(grid.footerText(QStringLiteral("gl_zje")), QStringLiteral("1495.25"));
+    }
+
+    // A cell, caption or footer that does not fit its column takes the free room right of
+    // the last column; with no room left the widths stay as the window set them.
+    void cutColumnsTakeFreeRoom_data()
+    {
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<bool>("widened");
+        QTest::newRow("free room") << 900 << true;
+        QTest::newRow("no free room") << 200 << false;
+    }
+    void cutColumnsTakeFreeRoom()
+    {
+        QFETCH(int, gridWidth);
+        QFETCH(bool, widened);
+        makeGoodsList();
+        db::runSql(QStringLiteral("insert into t_grid (g_sn,g_name,gl_sl,gl_zje,gl_flag) values (?,?,?,?,?)"),
+                   {QStringLiteral("PH2x100十字螺丝刀加长款"), QStringLiteral("螺丝刀"), 123456789.5, 1, "cj"});
+        ListQuery q{QStringLiteral("Q_Test"), db::ADOConn};
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 60);
+        grid.addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 120);
+        GridColumn &sl = grid.addColumn(QStringLiteral("gl_sl"), QStringLiteral("数量"), 40);
+        sl.summary().setKind(GridSummary::Kind::Sum);
+        grid.setDataSet(&q);
+        grid.resize(gridWidth, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        db::openQuery(&q, QStringLiteral("select * from t_grid order by id"));
+        QTest::qWait(20);
+        QTableView *v = grid.view();
+        const int snNeed = v->fontMetrics().horizontalAdvance(QStringLiteral("PH2x100十字螺丝刀加长款"));
+        const int footNeed = v->fontMetrics().horizontalAdvance(grid.footerText(QStringLiteral("gl_sl")));
+        if (widened) {
+            QVERIFY2(v->columnWidth(0) > snNeed, qPrintable(QString::number(v->columnWidth(0))));
+            QVERIFY(v->columnWidth(2) > footNeed);
+            QCOMPARE(v->columnWidth(1), 120);   // it fitted: left as it was
+            QVERIFY(v->columnWidth(0) + v->columnWidth(1) + v->columnWidth(2) <= v->viewport()->width());
+        } else {
+            QCOMPARE(v->columnWidth(0), 60);
+            QCOMPARE(v->columnWidth(1), 120);
+            QCOMPARE(v->columnWidth(2), 40);
+        }
+    }
+
+    // Pressed to its least height, a grid still shows its footer whole: the rows give way.
+    void shortGridKeepsItsFooter()
+    {
+        GoodsGrid g;
+        // As a window's form lays it: a fixed least height, shorter than rows and footer.
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        layout->setContentsMargins(0, 0, 0, 0);
+        g.grid.setParent(&form);
+        auto giveBack = qScopeGuard([&g] { g.grid.setParent(nullptr); });   // the grid is g's
+        g.grid.setMinimumHeight(80);
+        layout->addWidget(&g.grid);
+        form.resize(400, 80);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QList<ColumnStrip *> strips = g.grid.findChildren<ColumnStrip *>();
+        QCOMPARE(strips.size(), 2);
+        for (ColumnStrip *s : strips)
+            if (s->isVisible())
+                QCOMPARE(s->height(), s->sizeHint().height());
     }
 
     void footerVariantsAndRowStyle()

@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using report::Report;
@@ -421,6 +424,101 @@ private slots:
         QVERIFY(r.prepare());
         verifyInOrder(r.document().text(), {"改过的标题", "商品1号", "商品2号"});
         QVERIFY(!r.document().text().contains("[missing]"));
+    }
+
+    // The preview's caption, the printout's name and the proposed PDF file carry the
+    // report's own title line (variables filled in), not the template's file name.
+    void titleNamesPreviewAndPdf_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("bTitle");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("fixed title") << "kcbjb.fr3" << "" << "库存报警表";
+        QTest::newRow("title from a variable") << "spxsdjb.fr3" << "销售单据表(2024-01-01至2024-01-31)"
+                                               << "销售单据表(2024-01-01至2024-01-31)";
+        QTest::newRow("no title line") << "txm.fr3" << "" << "txm";
+    }
+    void titleNamesPreviewAndPdf()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, bTitle);
+        QFETCH(QString, title);
+        Report r;
+        QCOMPARE(r.load(templatePath(file)), Report::Loaded);
+        if (!bTitle.isEmpty())
+            r.setVariable("bTitle", "'" + bTitle + "'");
+        QVERIFY(r.showPreview());
+        QCOMPARE(report::recorded().last().title, title);
+        QCOMPARE(r.title(), title);
+
+        report::ReportPreview preview(r.document(), r.title());
+        QCOMPARE(preview.windowTitle(), "打印预览 - " + title);
+        seams::recorded().savePathsProposed.clear();
+        seams::setFileAnswer(path("titled"));
+        preview.exportPdf();
+        QCOMPARE(seams::recorded().savePathsProposed.size(), 1);
+        QCOMPARE(QFileInfo(seams::recorded().savePathsProposed[0]).fileName(), title + ".pdf");
+    }
+
+    // Every button of the preview's bar is in sight from the first showing: none folded
+    // into the overflow arrow, no caption cut.
+    void previewBarShowsEveryButton()
+    {
+        Report r;
+        QCOMPARE(r.load(templatePath("kcbjb.fr3")), Report::Loaded);
+        QVERIFY(r.prepare());
+        report::ReportPreview preview(r.document(), r.title());
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *bar = preview.findChild<QToolBar *>();
+        QVERIFY(bar);
+        auto *more = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        QVERIFY(!more || !more->isVisible());
+        int buttons = 0;
+        for (QAction *a : bar->actions()) {
+            auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            if (!b)
+                continue;
+            ++buttons;
+            QVERIFY2(b->isVisible(), qPrintable(a->text()));
+            const int text = b->fontMetrics().horizontalAdvance(QString(a->text()).remove('&'));
+            QVERIFY2(b->width() >= text, qPrintable(a->text()));
+        }
+        QCOMPARE(bar->widgetForAction(bar->actions().last())->isVisible(), true);
+        QVERIFY(buttons >= 12);
+        auto *page = preview.findChildren<QLabel *>().value(0);
+        QVERIFY(page && page->width() >= page->fontMetrics().horizontalAdvance(page->text()));
+    }
+
+    void titleAsFileName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << "库存报警表" << "库存报警表";
+        QTest::newRow("slashes and colon") << "收货对帐单 2024/01/02 09:30" << "收货对帐单 2024_01_02 09_30";
+        QTest::newRow("reserved characters") << "a\\b*c?d\"e<f>g|h" << "a_b_c_d_e_f_g_h";
+    }
+    void titleAsFileName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, fileName);
+        QCOMPARE(report::fileNameOfTitle(title), fileName);
+    }
+
+    void titleOfHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("paragraph") << "<p class=\"title\" align=\"center\">库存报警表</p>" << "库存报警表";
+        QTest::newRow("nested markup") << "<div class='title'><b>商品</b>&amp;<i>价格</i>\n 表</div>" << "商品&价格 表";
+        QTest::newRow("first of two") << "<p class=\"title\">甲</p><p class=\"title\">乙</p>" << "甲";
+        QTest::newRow("none") << "<p class=\"company\">公司</p>" << "";
+    }
+    void titleOfHtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, title);
+        QCOMPARE(report::titleOfHtml(html), title);
     }
 
     void previewPrintAndExport()
