@@ -48,6 +48,8 @@ Opening openingOf(const QString &goodsSn)
     if (hasPostedLine(goodsSn))
         return {};
     const RowSet g = db::readRows(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), {goodsSn});
+    if (g.rowCount() == 0) // the window opened on no goods, or one deleted meanwhile
+        return {};
     const double qty = g.number(0, QStringLiteral("g_kc"));
     return {qty, qty * g.number(0, QStringLiteral("g_pjjj"))};
 }

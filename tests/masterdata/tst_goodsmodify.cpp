@@ -43,12 +43,16 @@ goodsmodify::GoodsEdit loadedA(bool kit = false)
 {
     if (!goodsentry::addGoods(goods("A"), curAdmin, 2).isEmpty())
         qFatal("goods A not saved");
+    // A kit is stored as one (its components come with each test).
+    if (kit)
+        db::runSql("update jxc_goods set g_tssp=1 where g_sn='A'");
     goodsmodify::GoodsEdit e;
     e.goods = goods("A");
     e.goods.tssp = kit;
     e.id = value("select id from jxc_goods where g_sn='A'").toLongLong();
     e.oldSn = "A";
     e.stockEditable = !goodsmodify::hasPostedLine("A");
+    // What the window loaded is what is stored.
     e.loaded = e.goods;
     return e;
 }
@@ -231,7 +235,7 @@ private slots:
         goodsmodify::GoodsEdit e = loadedA(true);
         e.goods.name = QStringLiteral("改名");
         QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QStringLiteral("该商品由其他配料组成，请添加配料信息！"));
-        QCOMPARE(row("select g_name,g_tssp from jxc_goods where g_sn='A'"), QString("螺丝/False"));
+        QCOMPARE(row("select g_name,g_tssp from jxc_goods where g_sn='A'"), QString("螺丝/True"));
         // Another operator's line counts: the list shows every line of the kit.
         db::insertRow("jxc_plxx", {{"g_sn", "A"}, {"pl_gsn", "C"}, {"pl_sl", 1}, {"a_name", "other"}});
         QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
