@@ -17,6 +17,7 @@
 #include "platform/seams.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/common/workstation.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -48,40 +49,17 @@ bool runOp(const Op &op)
     return ok;
 }
 
-struct Outcome {
-    bool done = false;
-    QStringList messages;
-};
+using workstation::decode;
+using workstation::encode;
+using workstation::Outcome;
 
-QString encode(const Outcome &o)
-{
-    return QString::number(o.done ? 1 : 0) + QLatin1Char(' ') +
-           QString::fromLatin1(o.messages.join(QChar(0x1f)).toUtf8().toBase64());
-}
-
-Outcome decode(const QString &line)
-{
-    Outcome o;
-    o.done = line.section(QLatin1Char(' '), 0, 0) == QLatin1String("1");
-    const QString m = QString::fromUtf8(QByteArray::fromBase64(line.section(QLatin1Char(' '), 1).toLatin1()));
-    if (!m.isEmpty())
-        o.messages = m.split(QChar(0x1f));
-    return o;
-}
-
-void say(const QString &line) { std::cout << line.toStdString() << std::endl; }
+using workstation::say;
 
 // The second workstation.
 int childMain()
 {
-    QString why;
-    if (!testenv::initDb(&why))
+    if (!workstation::connectToParentBooks(kFile))
         return 1;
-    apppaths::setProgramDir(qEnvironmentVariable("JXC_RACE_DIR"));
-    DbSettings s = DbSettings::current();
-    s.prefix = qEnvironmentVariable("JXC_RACE_PREFIX");
-    DbSettings::setCurrent(s);
-    db::connectDb(kFile);
     loadSysPara();
     curAdmin = QStringLiteral("admin");
     curRole = QStringLiteral("100001");
@@ -192,16 +170,10 @@ class TestConcurrency : public QObject
 {
     Q_OBJECT
 
-    QProcess *m_child = nullptr;
+    workstation::Child m_child;
 
-    QString childLine()
-    {
-        while (!m_child->canReadLine())
-            if (!m_child->waitForReadyRead(-1))
-                return QString();
-        return QString::fromUtf8(m_child->readLine()).trimmed();
-    }
-    void tell(const QString &line) { m_child->write((line + QLatin1Char('\n')).toUtf8()); m_child->waitForBytesWritten(-1); }
+    QString childLine() { return m_child.line(); }
+    void tell(const QString &line) { m_child.tell(line); }
 
     static void reconnectWithBound(int seconds)
     {
@@ -331,23 +303,11 @@ private slots:
     {
         JXC_INIT_DB_TEST();
         freshSession();
-        m_child = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("JXC_RACE_CHILD"), QStringLiteral("1"));
-        env.insert(QStringLiteral("JXC_RACE_DIR"), testenv::programDir());
-        env.insert(QStringLiteral("JXC_RACE_PREFIX"), DbSettings::current().prefix);
-        m_child->setProcessEnvironment(env);
-        m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_child->start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(m_child->waitForStarted());
-        QCOMPARE(childLine(), QStringLiteral("ready"));
+        QVERIFY(m_child.start());
     }
     void cleanupTestCase()
     {
-        if (m_child) {
-            tell(QStringLiteral("quit"));
-            m_child->waitForFinished(-1);
-        }
+        m_child.quit();
         testenv::dropAll();
     }
     void init()
@@ -467,7 +427,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("JXC_RACE_CHILD"))
+    if (workstation::isChild())
         return childMain();
     TestConcurrency t;
     QTEST_SET_MAIN_SOURCE_PATH

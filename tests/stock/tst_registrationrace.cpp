@@ -13,6 +13,7 @@
 #include "stock/registration.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/common/workstation.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -29,20 +30,14 @@ namespace {
 const QString kFile = QStringLiteral("jxc.mdb");
 const QDate kDay(2016, 11, 14);
 
-void say(const QString &line) { std::cout << line.toStdString() << std::endl; }
+using workstation::say;
 
 // "hold <party> <amount> <ms>": saves a receivable inside a transaction that stays open
 // for that long.
 int childMain()
 {
-    QString why;
-    if (!testenv::initDb(&why))
+    if (!workstation::connectToParentBooks(kFile))
         return 1;
-    apppaths::setProgramDir(qEnvironmentVariable("JXC_RACE_DIR"));
-    DbSettings s = DbSettings::current();
-    s.prefix = qEnvironmentVariable("JXC_RACE_PREFIX");
-    DbSettings::setCurrent(s);
-    db::connectDb(kFile);
     loadSysPara();
     curAdmin = QStringLiteral("other");
     say(QStringLiteral("ready"));
@@ -66,38 +61,20 @@ int childMain()
 class TestRegistrationRace : public QObject
 {
     Q_OBJECT
-    QProcess *m_child = nullptr;
+    workstation::Child m_child;
 
-    QString childLine()
-    {
-        while (!m_child->canReadLine())
-            if (!m_child->waitForReadyRead(-1))
-                return QString();
-        return QString::fromUtf8(m_child->readLine()).trimmed();
-    }
+    QString childLine() { return m_child.line(); }
 
 private slots:
     void initTestCase()
     {
         JXC_INIT_DB_TEST();
         stockfixture::freshSession();
-        m_child = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("JXC_RACE_CHILD"), QStringLiteral("1"));
-        env.insert(QStringLiteral("JXC_RACE_DIR"), testenv::programDir());
-        env.insert(QStringLiteral("JXC_RACE_PREFIX"), DbSettings::current().prefix);
-        m_child->setProcessEnvironment(env);
-        m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_child->start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(m_child->waitForStarted());
-        QCOMPARE(childLine(), QStringLiteral("ready"));
+        QVERIFY(m_child.start());
     }
     void cleanupTestCase()
     {
-        if (m_child) {
-            m_child->write("quit\n");
-            m_child->waitForFinished(-1);
-        }
+        m_child.quit();
         testenv::dropAll();
     }
 
@@ -108,7 +85,7 @@ private slots:
     {
         db::insertRow(QStringLiteral("jxc_khxx"), {{"kh_sn", QStringLiteral("K01")}, {"kh_name", QStringLiteral("K")},
                                                    {"kh_lwje", 0}, {"kh_forbid", 0}});
-        m_child->write("hold K01 30 300\n");
+        m_child.tell(QStringLiteral("hold K01 30 300"));
         QCOMPARE(childLine(), QStringLiteral("saved YS16111410001"));
         qint64 mine = -1;
         QCOMPARE(addRegistration(ys(), QStringLiteral("K01"), QStringLiteral("K"), kDay, 100, QString(), &mine),
@@ -127,7 +104,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("JXC_RACE_CHILD"))
+    if (workstation::isChild())
         return childMain();
     TestRegistrationRace t;
     QTEST_SET_MAIN_SOURCE_PATH

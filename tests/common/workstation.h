@@ -1,0 +1,48 @@
+#pragma once
+// A second workstation for the tests that race two of them on one set of books: the test
+// program starts itself again as a child process on the same database (SQLite file or
+// server database). The child reads one command per line on stdin and answers on stdout;
+// the parent hands it commands and reads its answers.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace workstation {
+
+// What one side's action came to: whether it went through, and every message it showed.
+struct Outcome {
+    bool done = false;
+    QStringList messages;
+};
+// One line of the child's answer, and back.
+QString encode(const Outcome &o);
+Outcome decode(const QString &line);
+
+// --- the child ---
+// True in the child process (started by Child::start).
+bool isChild();
+// Connects the child to the parent's books (the same program folder and name prefix);
+// false when the test database cannot be reached.
+bool connectToParentBooks(const QString &file);
+// Writes one answer line to the parent.
+void say(const QString &line);
+
+// --- the parent ---
+class Child
+{
+public:
+    ~Child();
+    // Starts this program again as the child and waits for its "ready".
+    bool start();
+    // The child's next answer line (empty when it ended).
+    QString line();
+    void tell(const QString &line);
+    // Tells it "quit" and waits for it to end.
+    void quit();
+
+private:
+    QProcess *m_process = nullptr;
+};
+
+} // namespace workstation
