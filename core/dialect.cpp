@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/textutil.h"
+#include "platform/rowfilter.h"
 
 namespace dialect {
 
@@ -58,17 +59,8 @@ QString likeCi(const QString &expr)
 }
 
 namespace {
-QString escapedKey(const QString &key)
-{
-    QString out;
-    out.reserve(key.size());
-    for (const QChar c : key) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
+// The grid filter's LIKE takes the same backslash escape as the SQL's ESCAPE clause.
+QString escapedKey(const QString &key) { return RowFilter::literal(key); }
 } // namespace
 
 QString containsPattern(const QString &key) { return QLatin1Char('%') + escapedKey(key) + QLatin1Char('%'); }
