@@ -207,37 +207,24 @@ std::pair<qint64, qint64> setUp(const Round &r)
     return {header, first};
 }
 
-QString rowsText(const QString &sql, const db::Params &p)
-{
-    const RowSet rs = db::readRows(sql, p);
-    QStringList lines;
-    for (int i = 0; i < rs.rowCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < rs.columnCount(); ++c)
-            cells << rs.text(i, c);
-        lines << cells.join(QLatin1Char('/'));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 // The round's books: header, lines, goods, stock ledger and party ledger.
 QString books(const Round &r)
 {
     const trading::DocWindowKind &k = trading::docWindowKind(r.kind);
     const StockDocKind &d = *k.doc;
     const QString due = d.due.isEmpty() ? QStringLiteral("sc_yfje") : d.due;
-    QString t = rowsText(QStringLiteral("select gl_djh,%1,%2 from %3 where gl_djh=?").arg(d.status, due, d.header), {r.number});
+    QString t = rows(QStringLiteral("select gl_djh,%1,%2 from %3 where gl_djh=?").arg(d.status, due, d.header), {r.number});
     t += QStringLiteral("\n--\n");
-    t += rowsText(QStringLiteral("select g_sn,%1 from %2 where gl_djh=? order by g_sn").arg(d.lineAmount, d.lines), {r.number});
+    t += rows(QStringLiteral("select g_sn,%1 from %2 where gl_djh=? order by g_sn").arg(d.lineAmount, d.lines), {r.number});
     t += QStringLiteral("\n--\n");
-    t += rowsText(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn in (?,?,?) order by g_sn"),
+    t += rows(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn in (?,?,?) order by g_sn"),
                   {r.goodsA, r.goodsB, r.goodsC});
     t += QStringLiteral("\n--\n");
-    t += rowsText(QStringLiteral("select g_sn,gl_djh,gl_sl,gl_zje,gl_kc from jxc_goodslist where g_sn in (?,?,?) "
+    t += rows(QStringLiteral("select g_sn,gl_djh,gl_sl,gl_zje,gl_kc from jxc_goodslist where g_sn in (?,?,?) "
                                  "order by g_sn,gl_kdrq,id"),
                   {r.goodsA, r.goodsB, r.goodsC});
     t += QStringLiteral("\n--\n");
-    t += rowsText(QStringLiteral("select gl_djh,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_ghskh=? order by id"), {r.party});
+    t += rows(QStringLiteral("select gl_djh,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_ghskh=? order by id"), {r.party});
     return r.normal(t);
 }
 
