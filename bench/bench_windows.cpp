@@ -1,0 +1,280 @@
+// Opening every registered module window on shop-scale books: 20,000 goods, 2,000 parties,
+// a 1,000,000-row stock ledger and 50,000 documents of the nine kinds (most audited, a few
+// pending). For each window, the time from asking for it to its first paint, beside the
+// baseline of the same run: an empty dialog of the same size opened and painted the same
+// way. Slowest first.
+//
+//   bench_windows [goods=20000] [parties=2000] [ledger rows=1000000] [documents=50000] [repeat=1]
+//   (offscreen unless QT_QPA_PLATFORM says otherwise; JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server;
+//    JXC_BENCH_WINDOWS=TF_Kccx,TF_Spxxgl opens only those)
+//
+// A window whose start-up opens a message or another window has it closed at once; the
+// time still counts it.
+
+#include "bench/benchargs.h"
+#include "core/apppaths.h"
+#include "core/createtables.h"
+#include "core/db.h"
+#include "core/doctables.h"
+#include "core/session.h"
+#include "core/syspara.h"
+#include "core/transaction.h"
+#include "masterdata/masterdata.h"
+#include "platform/messages.h"
+#include "production/production.h"
+#include "shell/loading.h"
+#include "shell/mainform.h"
+#include "shell/modules.h"
+#include "shell/registration.h"
+#include "shell/skin.h"
+#include "stock/stock.h"
+#include "tests/common/bigledger.h"
+#include "tests/common/modal.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+#include "trading/trading.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void registerAll()
+{
+    modules::reset();
+    registerShellWindows();
+    masterdata::registerWindows();
+    trading::registerWindows();
+    production::registerWindows();
+    stock::registerWindows();
+}
+
+// Notes the first paint of a window.
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Shows the window and runs the event loop until it has painted (at most 20 s).
+void showUntilPainted(QWidget *w)
+{
+    PaintWatch watch;
+    w->installEventFilter(&watch);
+    w->show();
+    QElapsedTimer guard;
+    guard.start();
+    while (!watch.painted && w->isVisible() && guard.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    w->removeEventFilter(&watch);
+}
+
+QString day(int i) { return bigledger::firstDay().addDays(i % bigledger::days).toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Parties (half suppliers, half customers, the seeded ones among them), a few departments,
+// and documents of every kind with three lines each; nine in ten audited.
+void fillDocuments(int goods, int parties, int documents)
+{
+    Transaction tx;
+    for (int p = 0; p < parties / 2; ++p) {
+        stockfixture::supplier(QStringLiteral("S%1").arg(p));
+        stockfixture::customer(QStringLiteral("K%1").arg(p));
+    }
+    for (int d = 0; d < 10; ++d)
+        stockfixture::department(QStringLiteral("D%1").arg(d));
+    // Shares of the kinds, out of 100: sales lead, then purchases, production, issues.
+    struct Share { const char *prefix; int share; };
+    static const Share shares[] = {{"XS", 50}, {"CJ", 24}, {"XT", 4}, {"CT", 2}, {"SC", 8},
+                                   {"ST", 1},  {"LY", 8},  {"LT", 1}, {"PD", 2}};
+    int n = 0;
+    for (const Share &s : shares) {
+        const QString prefix = QString::fromLatin1(s.prefix);
+        const int count = documents * s.share / 100;
+        for (int i = 0; i < count; ++i, ++n) {
+            const QString number = prefix + QStringLiteral("%1%2").arg(day(n).remove(QLatin1Char('-')).mid(2)).arg(i, 6, 10, QLatin1Char('0'));
+            const QString date = day(n);
+            const QString supplier = QStringLiteral("S%1").arg(n % (parties / 2));
+            const QString customer = QStringLiteral("K%1").arg(n % (parties / 2));
+            const QString dept = QStringLiteral("D%1").arg(n % 10);
+            const auto goodsSn = [&](int line) { return QStringLiteral("G%1").arg((n * 3 + line) % goods); };
+            for (int line = 0; line < 3; ++line) {
+                if (prefix == QLatin1String("CJ"))
+                    stockfixture::purchaseLine(number, goodsSn(line), 10, 6);
+                else if (prefix == QLatin1String("CT"))
+                    stockfixture::purchaseReturnLine(number, goodsSn(line), 2, 6);
+                else if (prefix == QLatin1String("XS"))
+                    stockfixture::saleLine(number, goodsSn(line), 3, 9, 6);
+                else if (prefix == QLatin1String("XT"))
+                    stockfixture::customerReturnLine(number, goodsSn(line), 1, 9, 6);
+            }
+            if (prefix == QLatin1String("CJ"))
+                stockfixture::purchase(number, supplier, date, 180, 180);
+            else if (prefix == QLatin1String("CT"))
+                stockfixture::purchaseReturn(number, supplier, date, 36, 36);
+            else if (prefix == QLatin1String("XS"))
+                stockfixture::sale(number, customer, date, 81, 81);
+            else if (prefix == QLatin1String("XT"))
+                stockfixture::customerReturn(number, customer, date, 27, 27);
+            else if (prefix == QLatin1String("SC") || prefix == QLatin1String("ST")) {
+                stockfixture::productionDoc(number, dept, date);
+                for (int line = 0; line < 3; ++line)
+                    stockfixture::productionLine(number, goodsSn(line), 5, 6);
+            } else if (prefix == QLatin1String("LY") || prefix == QLatin1String("LT")) {
+                stockfixture::departmentDoc(number, dept, date);
+                for (int line = 0; line < 3; ++line)
+                    stockfixture::departmentLine(number, goodsSn(line), 2, 6);
+            } else {
+                stockfixture::stocktaking(number, date);
+                for (int line = 0; line < 3; ++line)
+                    stockfixture::stocktakingLine(number, goodsSn(line), 9, 10);
+            }
+        }
+        // Nine in ten audited; the last tenth of each kind stays pending.
+        const DocTables t = docTablesOf(prefix);
+        db::runSql(QStringLiteral("update %1 set %2=1 where gl_djh in (select gl_djh from %1 where gl_djh like ? "
+                                  "order by gl_djh LIMIT %3)").arg(t.header, t.status).arg(count * 9 / 10),
+                   {prefix + QLatin1Char('%')});
+    }
+    tx.commit();
+}
+
+struct Timing {
+    QString className;
+    double window = 0, baseline = 0;
+    bool closedItself = false;
+};
+
+} // namespace
+
+// The offscreen platform says on every window that it cannot pass size hints on.
+QtMessageHandler g_previousHandler = nullptr;
+void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (!text.contains(QLatin1String("propagateSizeHints")))
+        g_previousHandler(type, context, text);
+}
+
+int main(int argc, char **argv)
+{
+    g_previousHandler = qInstallMessageHandler(quietOffscreen);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int goods = 20000, parties = 2000, rows = 1000000, documents = 50000, repeat = 1;
+    if (!benchargs::readSizes(argc, argv,
+                              "bench_windows [goods=20000] [parties=2000] [ledger rows=1000000] [documents=50000] [repeat=1]",
+                              {&goods, &parties, &rows, &documents, &repeat}))
+        return 2;
+    if (goods < 2 || parties < 2) {
+        std::fprintf(stderr, "at least 2 goods and 2 parties\n");
+        return 2;
+    }
+    testenv::init();
+    QString why;
+    if (!testenv::initDb(&why)) {
+        std::printf("skipped: %s\n", qPrintable(why));
+        return 0;
+    }
+    testenv::freshBusinessDatabase();
+    curAdmin = QStringLiteral("admin");
+    curRole = QStringLiteral("100001");
+    loadSysPara();
+
+    QElapsedTimer t;
+    t.start();
+    bigledger::fill(goods, rows, std::min(rows, 100000));
+    bigledger::partyRows(std::min(parties / 2, 200), 50);
+    fillDocuments(goods, parties, documents);
+    if (testenv::isPg())
+        db::runSql(QStringLiteral("ANALYZE"));
+    std::printf("books built in %.1f s: %d goods, %d parties, %d ledger rows, %d documents (backend %s)\n",
+                ms(t) / 1000, goods, parties, rows, documents, qPrintable(testenv::backendName()));
+
+    // The skin every operator starts with, and the account-set catalogue.
+    if (!qEnvironmentVariableIsEmpty("JXC_RUNTIME_DIR") || QDir(testenv::runtimeSourceDir()).exists()) {
+        const QDir skinFiles(testenv::runtimeSourceDir() + QStringLiteral("/skinfiles"));
+        QDir().mkpath(apppaths::skinDir());
+        for (const QString &f : skinFiles.entryList(QDir::Files))
+            QFile::copy(skinFiles.filePath(f), apppaths::skinDir() + f);
+        skins::apply(skins::defaultName());
+    }
+    if (db::databaseExists(QStringLiteral("codeinfo.dll")))
+        db::dropDatabase(QStringLiteral("codeinfo.dll"));
+    db::createDatabase(QStringLiteral("codeinfo.dll"));
+    db::connectZtDb();
+    schema::createXtzt();
+
+    QWidget host;
+    host.resize(1280, 800);
+    host.show();
+    QApplication::processEvents();
+
+    registerAll();
+    QStringList classes = modules::registeredClasses();
+    if (const QString only = qEnvironmentVariable("JXC_BENCH_WINDOWS"); !only.isEmpty())
+        classes = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QVector<Timing> timings;
+    testenv::ModalCloser closer;
+    for (int round = 0; round < repeat; ++round) {
+        for (const QString &cls : classes) {
+            registerAll();   // a window is made on first use: forget the one made before
+            msg::clearShown();
+            Timing tm;
+            tm.className = cls;
+            QElapsedTimer w;
+            w.start();
+            QPointer<QDialog> window = modules::window(cls, &host);
+            if (!window)
+                continue;
+            showUntilPainted(window);
+            tm.window = ms(w);
+            tm.closedItself = !window || !window->isVisible();
+            const QSize size = window ? window->size() : QSize(400, 300);
+            if (window)
+                window->hide();
+
+            w.restart();
+            {
+                QDialog empty(&host);
+                empty.resize(size);
+                showUntilPainted(&empty);
+                tm.baseline = ms(w);
+            }
+            if (round == 0)
+                timings << tm;
+            else
+                for (Timing &old : timings)
+                    if (old.className == cls) {
+                        old.window = std::min(old.window, tm.window);
+                        old.baseline = std::min(old.baseline, tm.baseline);
+                    }
+        }
+    }
+    modules::reset();
+
+    std::sort(timings.begin(), timings.end(), [](const Timing &a, const Timing &b) { return a.window > b.window; });
+    std::printf("%-24s %10s %12s %8s\n", "window", "open ms", "baseline ms", "ratio");
+    int over = 0;
+    for (const Timing &tm : timings) {
+        std::printf("%-24s %10.1f %12.1f %8.1f%s\n", qPrintable(tm.className), tm.window, tm.baseline,
+                    tm.window / std::max(0.01, tm.baseline), tm.closedItself ? "  (closed itself at start)" : "");
+        over += tm.window > 300;
+    }
+    std::printf("%lld windows, %d over 300 ms\n", qlonglong(timings.size()), over);
+    testenv::dropAll();
+    return 0;
+}
