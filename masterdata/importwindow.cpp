@@ -385,6 +385,13 @@ void ImportWindow::btnImportClick()
     } catch (const DbError &e) {
         ui->btnImport->setEnabled(true);
         msg::showInfo(e.message(), this);
+        // A failed run stored nothing: the list shows again what stands (none at all when
+        // even that cannot be read, rather than results that were never stored).
+        try {
+            fillRowGrid();
+        } catch (const DbError &) {
+            ui->gridRows->setRowCount(0);
+        }
         return;
     }
     ui->btnImport->setEnabled(true);
