@@ -33,6 +33,15 @@ using importwizard::Target;
 
 double secs(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
+xlswriter::Table table(const QStringList &header, int rows, std::function<QVariant(int, int)> cell)
+{
+    xlswriter::Table t;
+    t.header = header;
+    t.rowCount = rows;
+    t.cell = std::move(cell);
+    return t;
+}
+
 double timed(const std::function<void()> &fn)
 {
     QElapsedTimer t;
@@ -47,18 +56,18 @@ bool writeGoodsSheet(const QString &path, int goods)
                                 QStringLiteral("预设进价"), QStringLiteral("预设售价"), QStringLiteral("成本总额"),
                                 QStringLiteral("期初库存"), QStringLiteral("商品条码")};
     const QStringList units = {QStringLiteral("个"), QStringLiteral("盒"), QStringLiteral("箱"), QStringLiteral("台")};
-    return xlswriter::write(path, {header, goods, [units](int r, int c) -> QVariant {
-                                       switch (c) {
-                                       case 0: return QStringLiteral("B%1").arg(r + 1, 6, 10, QLatin1Char('0'));
-                                       case 1: return QStringLiteral("测试商品%1").arg(r + 1);
-                                       case 2: return units.at(r % units.size());
-                                       case 3: return r % 7 + 1;
-                                       case 4: return r % 7 + 2.5;
-                                       case 5: return (r % 7 + 1) * 10;
-                                       case 6: return r % 5 == 0 ? 0 : 10;
-                                       default: return QStringLiteral("69%1").arg(r, 11, 10, QLatin1Char('0'));
-                                       }
-                                   }});
+    return xlswriter::write(path, table(header, goods, [units](int r, int c) -> QVariant {
+        switch (c) {
+        case 0: return QStringLiteral("B%1").arg(r + 1, 6, 10, QLatin1Char('0'));
+        case 1: return QStringLiteral("测试商品%1").arg(r + 1);
+        case 2: return units.at(r % units.size());
+        case 3: return r % 7 + 1;
+        case 4: return r % 7 + 2.5;
+        case 5: return (r % 7 + 1) * 10;
+        case 6: return r % 5 == 0 ? 0 : 10;
+        default: return QStringLiteral("69%1").arg(r, 11, 10, QLatin1Char('0'));
+        }
+    }));
 }
 
 // Suppliers or customers with every column the wizard maps; a handful of types and zones,
@@ -73,29 +82,30 @@ bool writePartnerSheet(const QString &path, Target t, int partners)
     const QStringList types = customers ? QStringList{QStringLiteral("一级"), QStringLiteral("三级"), QStringLiteral("批发")}
                                         : QStringList{QStringLiteral("五金类"), QStringLiteral("电器类"), QString()};
     const QStringList zones = {QStringLiteral("华东"), QStringLiteral("华南"), QStringLiteral("华北"), QString()};
-    return xlswriter::write(path, {header, partners, [=](int r, int c) -> QVariant {
-                                       switch (c) {
-                                       case 0: return who + QString::number(r + 1);
-                                       case 1: return QStringLiteral("联系人%1").arg(r % 97);
-                                       case 2: return QStringLiteral("138%1").arg(r, 8, 10, QLatin1Char('0'));
-                                       case 3: return types.at(r % types.size());
-                                       case 4: return zones.at(r % zones.size());
-                                       case 5: return QStringLiteral("某市某路%1号").arg(r + 1);
-                                       default: return QVariant();
-                                       }
-                                   }});
+    return xlswriter::write(path, table(header, partners, [=](int r, int c) -> QVariant {
+        switch (c) {
+        case 0: return who + QString::number(r + 1);
+        case 1: return QStringLiteral("联系人%1").arg(r % 97);
+        case 2: return QStringLiteral("138%1").arg(r, 8, 10, QLatin1Char('0'));
+        case 3: return types.at(r % types.size());
+        case 4: return zones.at(r % zones.size());
+        case 5: return QStringLiteral("某市某路%1号").arg(r + 1);
+        default: return QVariant();
+        }
+    }));
 }
 
 // Kit component lines naming goods the goods import created (one in fifty names none).
 bool writeComponentSheet(const QString &path, int lines, int goods)
 {
-    return xlswriter::write(path, {{QStringLiteral("配料编号"), QStringLiteral("数量")}, lines, [goods](int r, int c) -> QVariant {
-                                       if (c == 1)
-                                           return r % 3 + 1;
-                                       if (r % 50 == 49)
-                                           return QStringLiteral("NONE%1").arg(r);
-                                       return QStringLiteral("B%1").arg(r % goods + 1, 6, 10, QLatin1Char('0'));
-                                   }});
+    const QStringList header = {QStringLiteral("配料编号"), QStringLiteral("数量")};
+    return xlswriter::write(path, table(header, lines, [goods](int r, int c) -> QVariant {
+        if (c == 1)
+            return r % 3 + 1;
+        if (r % 50 == 49)
+            return QStringLiteral("NONE%1").arg(r);
+        return QStringLiteral("B%1").arg(r % goods + 1, 6, 10, QLatin1Char('0'));
+    }));
 }
 
 double readSheet(const QString &path)
