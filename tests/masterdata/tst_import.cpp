@@ -503,6 +503,32 @@ private slots:
         QCOMPARE(value("select count(*) from jxc_dw"), QStringLiteral("2"));
     }
 
+    // The window after a run that failed at its commit: the operator reads why, and the
+    // list shows what stands (no row imported), not the results the run had written.
+    void failedRunWindowShowsWhatStands()
+    {
+        QVERIFY(failAtCommit());
+        auto *w = qobject_cast<ImportWindow *>(modules::window(QStringLiteral("TF_Spxxgl_Import"), nullptr));
+        QVERIFY(w);
+        w->show();
+        w->btnStartClick();
+        w->btnNextClassClick();
+        seams::setFileAnswer(fixture(QStringLiteral("goods.xlsx")));
+        w->btnOpenClick();
+        seams::setFileAnswer(QString());
+        w->setcxGrid4Value();
+        msg::clearShown();
+        w->btnImportClick();
+        QCOMPARE(msg::shownTexts().size(), 1);
+        QVERIFY(msg::shownTexts().first().startsWith(importwizard::runFailedText()));
+        QCOMPARE(w->rowGrid()->rowCount(), 4);
+        QCOMPARE(w->rowGrid()->item(0, 3)->text(), QString());
+        QCOMPARE(w->rowGrid()->item(0, 1)->data(Qt::UserRole).toInt(), int(importwizard::Waiting));
+        QVERIFY(w->btnImport()->isEnabled());
+        endFailAtCommit();
+        w->close();
+    }
+
     // The goods wizard as the operator walks it.
     void goodsWizardWindow()
     {
