@@ -10,17 +10,6 @@
 
 namespace {
 
-QString nextSerial(const QString &value)
-{
-    if (value.isEmpty())
-        return QStringLiteral("100001");
-    bool ok = false;
-    const qlonglong n = value.toLongLong(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("编号不是整数：") + value);
-    return QString::number(n + 1);
-}
-
 QString nextNumber(const QString &stem, const QString &highest)
 {
     if (highest.size() < 13)
@@ -67,14 +56,25 @@ DocTables tablesOf(const QString &kind)
 
 } // namespace
 
+QString serialAfter(const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("100001");
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("编号不是整数：") + value);
+    return QString::number(n + 1);
+}
+
 QString getNextSn(const QString &table, const QString &column)
 {
-    return nextSerial(db::getSqlValue(QStringLiteral("select max(") + column + QStringLiteral(") as sn from ") + table));
+    return serialAfter(db::getSqlValue(QStringLiteral("select max(") + column + QStringLiteral(") as sn from ") + table));
 }
 
 QString getNextSnZt(const QString &table, const QString &column)
 {
-    return nextSerial(db::getSqlValueZt(QStringLiteral("select max(") + column + QStringLiteral(") as sn from ") + table));
+    return serialAfter(db::getSqlValueZt(QStringLiteral("select max(") + column + QStringLiteral(") as sn from ") + table));
 }
 
 QString getDjh(const QString &table, const QString &column, const QString &prefix)

@@ -8,6 +8,9 @@
 // Next serial of a code column: "100001" for an empty table, else the highest plus one.
 QString getNextSn(const QString &table, const QString &column);
 QString getNextSnZt(const QString &table, const QString &column);
+// The serial after the highest stored one ("" for none): what getNextSn returns, for a
+// caller that keeps the highest code itself while it adds many records.
+QString serialAfter(const QString &highest);
 
 // Next document number for today / for a date "yyyy-MM-dd". Counts on the given table's
 // number column; YS, SK, YF and FK also look at jxc_ysyfk_dj.

@@ -238,56 +238,65 @@ void moveComponentLines(const NewGoods &g, const QString &operatorName)
         db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
 }
 
+namespace {
+const char *const openingColumns[] = {
+    "gl_flag", "gl_djh", "gl_kdrq", "g_sn", "g_name", "g_jm", "dw_name", "gl_dj", "gl_sl", "gl_zje", "gl_lr",
+    "u_name", "a_name", "ck_sn", "ck_name", "ghs_sn", "ghs_name", "gg_name", "color_name", "gl_sysl", "gl_fdmc",
+    "gl_dqkc", "g_xlh", "gl_note", "gl_kc", "gl_pjjj", "gl_kczje", "gl_checker", "gl_chkrq", "gl_sqsl", "gl_sqje",
+    "t_ph"};
+} // namespace
+
+struct OpeningStockWriter::Impl {
+    QString operatorName;
+    QString date;
+    db::Statement insert;
+};
+
+QString openingStockColumns()
+{
+    return QStringLiteral("g_sn,g_name,g_jm,dw_name,g_jj,g_kc,g_pjjj,ghs_sn,gg_name,color_name");
+}
+
+OpeningStockWriter::OpeningStockWriter(const QString &operatorName, const QString &date)
+{
+    QStringList cols, marks;
+    for (const char *c : openingColumns) {
+        cols << QString::fromLatin1(c);
+        marks << QStringLiteral("?");
+    }
+    m.reset(new Impl{operatorName, date.isNull() ? QString(QLatin1String("")) : date,
+                 db::Statement(QStringLiteral("insert into jxc_goodslist (") + cols.join(QLatin1Char(',')) +
+                               QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'))});
+}
+
+OpeningStockWriter::~OpeningStockWriter() = default;
+
+void OpeningStockWriter::write(const RowSet &d, int row, const QString &ghsName)
+{
+    auto text = [&](const char *c) { return d.text(row, QLatin1String(c)); };
+    const double jj = d.number(row, QStringLiteral("g_jj"));
+    const double kc = d.number(row, QStringLiteral("g_kc"));
+    const double pjjj = d.number(row, QStringLiteral("g_pjjj"));
+    const QString empty = QLatin1String("");
+    m->insert.exec({QStringLiteral("qc"), empty, m->date, text("g_sn"), text("g_name"), text("g_jm"), text("dw_name"),
+                    jj, kc, jj * kc, 0, empty, m->operatorName, empty, empty, text("ghs_sn"), ghsName, text("gg_name"),
+                    text("color_name"), kc, empty, 0, empty, QStringLiteral("期初数"), kc, pjjj, pjjj * kc, empty,
+                    empty, 0, 0, empty});
+}
+
 void writeOpeningStock(const QString &goodsSn, const QString &operatorName, const QString &date)
 {
-    const RowSet d = db::readRows(QStringLiteral("select g_sn,g_name,g_jm,dw_name,g_jj,g_kc,g_pjjj,ghs_sn,gg_name,"
-                                                 "color_name from jxc_goods where g_sn=?"),
+    const RowSet d = db::readRows(QStringLiteral("select ") + openingStockColumns() +
+                                      QStringLiteral(" from jxc_goods where g_sn=?"),
                                   {goodsSn});
     if (d.rowCount() == 0)
         return;
-    auto text = [&](const char *c) { return d.text(0, QLatin1String(c)); };
-    const double jj = d.number(0, QStringLiteral("g_jj"));
-    const double kc = d.number(0, QStringLiteral("g_kc"));
-    const double pjjj = d.number(0, QStringLiteral("g_pjjj"));
-    const QString ghsSn = text("ghs_sn");
+    const QString ghsSn = d.text(0, QStringLiteral("ghs_sn"));
     // A goods without a supplier still gets its opening stock, with an empty supplier name.
     const QString ghsName =
         ghsSn.isEmpty() ? QString()
                         : db::getSqlValue(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), {ghsSn});
-    const QString empty = QLatin1String("");
-    db::insertRow(QStringLiteral("jxc_goodslist"),
-                  {{QStringLiteral("gl_flag"), QStringLiteral("qc")},
-                   {QStringLiteral("gl_djh"), empty},
-                   {QStringLiteral("gl_kdrq"), date.isNull() ? empty : date},
-                   {QStringLiteral("g_sn"), text("g_sn")},
-                   {QStringLiteral("g_name"), text("g_name")},
-                   {QStringLiteral("g_jm"), text("g_jm")},
-                   {QStringLiteral("dw_name"), text("dw_name")},
-                   {QStringLiteral("gl_dj"), jj},
-                   {QStringLiteral("gl_sl"), kc},
-                   {QStringLiteral("gl_zje"), jj * kc},
-                   {QStringLiteral("gl_lr"), 0},
-                   {QStringLiteral("u_name"), empty},
-                   {QStringLiteral("a_name"), operatorName},
-                   {QStringLiteral("ck_sn"), empty},
-                   {QStringLiteral("ck_name"), empty},
-                   {QStringLiteral("ghs_sn"), ghsSn},
-                   {QStringLiteral("ghs_name"), ghsName},
-                   {QStringLiteral("gg_name"), text("gg_name")},
-                   {QStringLiteral("color_name"), text("color_name")},
-                   {QStringLiteral("gl_sysl"), kc},
-                   {QStringLiteral("gl_fdmc"), empty},
-                   {QStringLiteral("gl_dqkc"), 0},
-                   {QStringLiteral("g_xlh"), empty},
-                   {QStringLiteral("gl_note"), QStringLiteral("期初数")},
-                   {QStringLiteral("gl_kc"), kc},
-                   {QStringLiteral("gl_pjjj"), pjjj},
-                   {QStringLiteral("gl_kczje"), pjjj * kc},
-                   {QStringLiteral("gl_checker"), empty},
-                   {QStringLiteral("gl_chkrq"), empty},
-                   {QStringLiteral("gl_sqsl"), 0},
-                   {QStringLiteral("gl_sqje"), 0},
-                   {QStringLiteral("t_ph"), empty}});
+    OpeningStockWriter(operatorName, date).write(d, 0, ghsName);
 }
 
 void clearEditingCopies(const QString &operatorName)

@@ -19,6 +19,9 @@
 // Every database error throws DbError (core/dberror.h); the save then leaves nothing.
 
 #include <QString>
+#include <memory>
+
+class RowSet;
 
 namespace goodsentry {
 
@@ -110,6 +113,25 @@ QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amount
 // for the goods entry and import, empty text for the quick add.
 void writeOpeningStock(const QString &goodsSn, const QString &operatorName,
                        const QString &date = openingStockDate);
+
+// The same row for many goods in one run (the import): its statement is prepared once.
+// write() takes the goods row as stored, with the columns openingStockColumns() names (an
+// insert's "returning" hands them over without reading the row again), and the name of
+// its supplier ("" when the goods has none).
+QString openingStockColumns();
+class OpeningStockWriter
+{
+public:
+    OpeningStockWriter(const QString &operatorName, const QString &date = openingStockDate);
+    ~OpeningStockWriter();
+    OpeningStockWriter(const OpeningStockWriter &) = delete;
+    OpeningStockWriter &operator=(const OpeningStockWriter &) = delete;
+    void write(const RowSet &goods, int row, const QString &ghsName);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
 
 // Empties the operator's editing copies: component lines under "-1", auxiliary units and
 // extra barcodes (all of the operator's rows).

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
@@ -376,15 +377,31 @@ void ImportWindow::btnImportClick()
 {
     importwizard::Summary s;
     ui->btnImport->setEnabled(false);
+    // Every row's result goes into the list as it is handled; the list is scrolled and
+    // repainted a few times a second, since a repaint per row would cost more than the
+    // row itself on a catalogue of thousands.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
     try {
-        s = importwizard::importRows(m_target, m_path, options(), [this](int index, const importwizard::ListRow &row) {
-            showRowResult(index, row);
-            ui->gridRows->scrollToItem(ui->gridRows->item(index, RowData));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        s = importwizard::importRows(m_target, m_path, options(),
+                                     [this, &sincePaint](int index, const importwizard::ListRow &row) {
+                                         showRowResult(index, row);
+                                         if (sincePaint.elapsed() < 50)
+                                             return;
+                                         ui->gridRows->scrollToItem(ui->gridRows->item(index, RowData));
+                                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                         sincePaint.restart();
+                                     });
     } catch (const DbError &e) {
         ui->btnImport->setEnabled(true);
         msg::showInfo(e.message(), this);
+        // A failed run stored nothing: the list shows again what stands (none at all when
+        // even that cannot be read, rather than results that were never stored).
+        try {
+            fillRowGrid();
+        } catch (const DbError &) {
+            ui->gridRows->setRowCount(0);
+        }
         return;
     }
     ui->btnImport->setEnabled(true);

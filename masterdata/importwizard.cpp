@@ -15,9 +15,11 @@
 #include "platform/valuetext.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <memory>
 
 namespace importwizard {
 
@@ -168,23 +170,30 @@ void checkLength(const QString &text, const QString &field, int length)
         failRow(captionOf(field) + QStringLiteral("超过") + QString::number(length) + QStringLiteral("个字符!"));
 }
 
-void ensureEntry(const char *table, const char *snColumn, const char *nameColumn, const QString &name)
+// The non-empty values of one column, read once for a run. An existence test of the
+// database ("select x from t where x=?" giving a non-empty text) is then a look-up here:
+// texts compare exactly, as the columns' equality does.
+QSet<QString> valuesOf(const QString &sql)
 {
-    if (name.isEmpty())
-        return;
-    const QString t = QString::fromLatin1(table), sn = QString::fromLatin1(snColumn),
-                  col = QString::fromLatin1(nameColumn);
-    if (!getSqlValue(QStringLiteral("select ") + col + QStringLiteral(" from ") + t + QStringLiteral(" where ") + col +
-                         QStringLiteral("=?"),
-                     {name})
-             .isEmpty())
-        return;
-    runSql(QStringLiteral("insert into ") + t + QStringLiteral(" (") + sn + QLatin1Char(',') + col +
-               QStringLiteral(") values (?,?)"),
-           {getNextSn(t, sn), name});
+    QSet<QString> out;
+    QSqlQuery q = db::openSelect(sql);
+    while (q.next()) {
+        const QString v = q.value(0).toString();
+        if (!v.isEmpty())
+            out.insert(v);
+    }
+    db::checkRows(q);
+    return out;
 }
 
-// What one run keeps between its rows.
+// What one run reads once and keeps between its rows, and the statements it prepares
+// once. Everything is read inside the run's transaction: on SQLite that transaction
+// already holds the write lock, so nobody adds a record between the reading and the
+// rows' inserts.
+//
+// A row adds to what later rows look up (its number and name, new units, types, zones,
+// the highest partner code). Those additions wait in `pending` until the row stands; a
+// row rolled back to its savepoint leaves the look-ups as they were, as the database is.
 struct Run {
     Target target;
     Options options;
@@ -192,7 +201,125 @@ struct Run {
     QString defaultGhsSn;    // goods
     QString defaultShelf;    // goods: the first shelf, as the goods entry window offers it
     QString retailTypeName;  // customers: the name of type 1000
+
+    QSet<QString> numbers;        // goods numbers
+    QSet<QString> names;          // goods names ("商品名称不允许重复"), partner names
+    QSet<QString> units, sizes, colours, supplierTypes, zones;
+    QHash<QString, QString> customerTypes;   // kt_name -> kt_sn of its first row
+    QHash<QString, QString> supplierNames;   // ghs_sn -> ghs_name, for the opening rows
+    QString highestSn;                       // partners: the highest code stored
+
+    std::unique_ptr<db::Statement> insert;
+    std::unique_ptr<goodsentry::OpeningStockWriter> opening;
+    std::unique_ptr<db::Statement> result;
+
+    QList<std::pair<QSet<QString> *, QString>> pending;
+    QString pendingHighestSn;
+
+    Run(Target t, const Options &o);
+    void learn(QSet<QString> &set, const QString &value) { pending.append({&set, value}); }
+    // The row stands: what it added is known from now on.
+    void rowStands()
+    {
+        for (const auto &[set, value] : std::as_const(pending))
+            if (!value.isEmpty())
+                set->insert(value);
+        if (!pendingHighestSn.isEmpty() && (highestSn.isEmpty() || pendingHighestSn > highestSn))
+            highestSn = pendingHighestSn;
+        rowGone();
+    }
+    void rowGone()
+    {
+        pending.clear();
+        pendingHighestSn.clear();
+    }
+    QString supplierName(const QString &ghsSn)
+    {
+        if (ghsSn.isEmpty())
+            return QString();
+        auto it = supplierNames.constFind(ghsSn);
+        if (it == supplierNames.cend())
+            it = supplierNames.insert(ghsSn, getSqlValue(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"),
+                                                         {ghsSn}));
+        return *it;
+    }
 };
+
+QString goodsInsertSql()
+{
+    return QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_tjsp,g_sccs,"
+                          "g_bz,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,g_sptm,g_pjjj,ghs_sn,"
+                          "gc_cid,gc_sn,dw_name,gg_name,color_name,g_clxs,g_tym,g_tcje,"
+                          "g_dzll,g_tjqx,g_dxdz,g_tj,g_hyj,g_yjlx,hj_name,g_tssp,g_jgpl,"
+                          "g_plpl,g_iszp,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                          "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) returning ") +
+           goodsentry::openingStockColumns();
+}
+
+QString partnerInsertSql(Target t)
+{
+    const bool customer = t == Target::Customers;
+    const QString p = customer ? QStringLiteral("kh") : QStringLiteral("ghs");
+    auto field = [&](const char *suffix) { return p + QLatin1Char('_') + QString::fromLatin1(suffix); };
+    return QStringLiteral("insert into ") + tableOf(t) + QStringLiteral(" (") + field("sn") + QLatin1Char(',') +
+           field("name") + QLatin1Char(',') + field("jm") + QLatin1Char(',') + field("lxr") + QLatin1Char(',') +
+           field("tele") + QLatin1Char(',') + field("address") + QLatin1Char(',') + field("note") +
+           (customer ? QStringLiteral(",kt_name") : QStringLiteral(",gt_name")) + QStringLiteral(",z_name,") +
+           field("default") + QLatin1Char(',') + field("forbid") + QLatin1Char(',') + field("lwje") + QLatin1Char(',') +
+           field("pl") +
+           (customer ? QStringLiteral(",kt_sn) values (?,?,?,?,?,?,?,?,?,0,0,0,0,?)")
+                     : QStringLiteral(") values (?,?,?,?,?,?,?,?,?,0,0,0,0)"));
+}
+
+Run::Run(Target t, const Options &o) : target(t), options(o)
+{
+    if (t == Target::Goods) {
+        defaultGhsSn = getDefaultGhsSn();
+        defaultShelf = getSqlValue(QStringLiteral("select hj_name from jxc_hjxx order by id LIMIT 1"));
+        if (o.autoNumber)
+            nextSn = getNextGoodsSn(QString::number(o.classCid));
+        numbers = valuesOf(QStringLiteral("select g_sn from jxc_goods"));
+        if (o.uniqueName)
+            names = valuesOf(QStringLiteral("select g_name from jxc_goods"));
+        units = valuesOf(QStringLiteral("select dw_name from jxc_dw"));
+        sizes = valuesOf(QStringLiteral("select gg_name from jxc_ggxh"));
+        colours = valuesOf(QStringLiteral("select color_name from jxc_color"));
+        insert = std::make_unique<db::Statement>(goodsInsertSql());
+        opening = std::make_unique<goodsentry::OpeningStockWriter>(curAdmin);
+    } else {
+        const bool customer = t == Target::Customers;
+        const QString p = customer ? QStringLiteral("kh") : QStringLiteral("ghs");
+        names = valuesOf(QStringLiteral("select %1_name from %2").arg(p, tableOf(t)));
+        highestSn = getSqlValue(QStringLiteral("select max(%1_sn) as sn from %2").arg(p, tableOf(t)));
+        zones = valuesOf(QStringLiteral("select z_name from jxc_zone"));
+        if (customer) {
+            retailTypeName = getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn='1000'"));
+            // A name given twice stands for the type its first row names.
+            QSqlQuery q = db::openSelect(QStringLiteral("select kt_name,kt_sn from jxc_khtype order by id"));
+            while (q.next())
+                if (!q.value(0).isNull() && !customerTypes.contains(q.value(0).toString()))
+                    customerTypes.insert(q.value(0).toString(), q.value(1).toString());
+            db::checkRows(q);
+        } else {
+            supplierTypes = valuesOf(QStringLiteral("select gt_name from jxc_ghstype"));
+        }
+        insert = std::make_unique<db::Statement>(partnerInsertSql(t));
+    }
+    result = std::make_unique<db::Statement>(QStringLiteral("update jxc_importdata set id_image=?,id_status=? where id=?"));
+}
+
+// A unit, size or colour the row names and the dictionary lacks is added.
+void ensureEntry(Run &run, QSet<QString> &known, const char *table, const char *snColumn, const char *nameColumn,
+                 const QString &name)
+{
+    if (name.isEmpty() || known.contains(name))
+        return;
+    const QString t = QString::fromLatin1(table), sn = QString::fromLatin1(snColumn);
+    runSql(QStringLiteral("insert into ") + t + QStringLiteral(" (") + sn + QLatin1Char(',') +
+               QString::fromLatin1(nameColumn) + QStringLiteral(") values (?,?)"),
+           {getNextSn(t, sn), name});
+    run.learn(known, name);
+}
 
 QString amountText(double v) { return db::numberText(v); }
 
@@ -201,21 +328,19 @@ void importGoods(Run &run, const Mapping &m, int row)
     const Options &o = run.options;
     QString sn;
     if (o.autoNumber) {
-        // Another operator may have taken numbers of this class since the run began.
+        // Numbers of the class taken since the list was built are passed over.
         sn = run.nextSn;
-        while (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
+        while (run.numbers.contains(sn))
             sn = plusOne(sn);
     } else {
         sn = noQuotes(m.trimmed(row, QStringLiteral("g_sn")));
-        if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
+        if (run.numbers.contains(sn))
             failRow(QStringLiteral("商品编号已经存在!"));
         checkLength(sn, QStringLiteral("g_sn"), 32);
     }
     const QString trimmedName = m.trimmed(row, QStringLiteral("g_name"));
-    if (o.uniqueName &&
-        !getSqlValue(QStringLiteral("select g_name from jxc_goods where g_name=?"), {noQuotes(trimmedName)}).isEmpty())
+    if (o.uniqueName && run.names.contains(noQuotes(trimmedName)))
         failRow(QStringLiteral("商品名称已经存在!"));
-
     // Amounts as texts: only the text "0" counts as zero, an empty cell is "0".
     auto orZero = [](const QString &s) { return s.isEmpty() ? QStringLiteral("0") : s; };
     const QString pjjj = QStringLiteral("g_pjjj"), hyj = QStringLiteral("g_hyj"), kc = QStringLiteral("g_kc"),
@@ -274,20 +399,23 @@ void importGoods(Run &run, const Mapping &m, int row)
                    bz = asRead("g_bz", 200, false, true), sptm = asRead("g_sptm", 64, false, true);
     const double p = P.toDouble();
 
-    runSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_tjsp,g_sccs,"
-                          "g_bz,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,g_sptm,g_pjjj,ghs_sn,"
-                          "gc_cid,gc_sn,dw_name,gg_name,color_name,g_clxs,g_tym,g_tcje,"
-                          "g_dzll,g_tjqx,g_dxdz,g_tj,g_hyj,g_yjlx,hj_name,g_tssp,g_jgpl,"
-                          "g_plpl,g_iszp,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                          "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-           {sn, noQuotes(trimmedName.left(64)), pinyin::getPyjm(trimmedName).left(32), p, price("g_sj"), zdkc, 0,
-            sccs, bz, q, p, p, 0, 0, 0, sptm, p, run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0,
-            QVariant(), QVariant(), 1, 0, 0, 0, T.toDouble(), QVariant(), run.defaultShelf, 0, 0, 0, 0,
-            price("g_sj1"), price("g_sj2"), price("g_sj3"), price("g_sj4"), price("g_sj5")});
-    ensureEntry("jxc_dw", "dw_sn", "dw_name", dw.toString());
-    ensureEntry("jxc_ggxh", "gg_sn", "gg_name", gg.toString());
-    ensureEntry("jxc_color", "color_sn", "color_name", color.toString());
-    goodsentry::writeOpeningStock(sn, curAdmin);
+    const QString storedName = noQuotes(trimmedName.left(64));
+    run.insert->exec({sn, storedName, pinyin::getPyjm(trimmedName).left(32), p, price("g_sj"), zdkc, 0, sccs, bz, q, p, p,
+                      0, 0, 0, sptm, p, run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0, QVariant(), QVariant(),
+                      1, 0, 0, 0, T.toDouble(), QVariant(), run.defaultShelf, 0, 0, 0, 0, price("g_sj1"),
+                      price("g_sj2"), price("g_sj3"), price("g_sj4"), price("g_sj5")});
+    // The opening row is written from the goods row as stored (the server rounds amounts
+    // to its columns), which the insert hands back.
+    const RowSet stored = db::rowsFromQuery(run.insert->query());
+    run.insert->query().finish();
+    ensureEntry(run, run.units, "jxc_dw", "dw_sn", "dw_name", dw.toString());
+    ensureEntry(run, run.sizes, "jxc_ggxh", "gg_sn", "gg_name", gg.toString());
+    ensureEntry(run, run.colours, "jxc_color", "color_sn", "color_name", color.toString());
+    if (stored.rowCount() > 0)
+        run.opening->write(stored, 0, run.supplierName(stored.text(0, QStringLiteral("ghs_sn"))));
+    run.learn(run.numbers, sn);
+    if (o.uniqueName)
+        run.learn(run.names, storedName);
     if (o.autoNumber)
         run.nextSn = plusOne(sn);
 }
@@ -296,15 +424,11 @@ void importPartner(Run &run, const Mapping &m, int row)
 {
     const bool customer = run.target == Target::Customers;
     const QString p = customer ? QStringLiteral("kh") : QStringLiteral("ghs");
-    const QString table = tableOf(run.target);
     auto field = [&](const char *suffix) { return p + QLatin1Char('_') + QString::fromLatin1(suffix); };
     const QString name = m.trimmed(row, field("name"));
     if (name.isEmpty())
         failRow(customer ? QStringLiteral("客户名称不能为空!") : QStringLiteral("供货商名称不能为空!"));
-    if (!getSqlValue(QStringLiteral("select ") + field("name") + QStringLiteral(" from ") + table +
-                         QStringLiteral(" where ") + field("name") + QStringLiteral("=?"),
-                     {name})
-             .isEmpty())
+    if (run.names.contains(name))
         failRow(customer ? QStringLiteral("客户已经存在!") : QStringLiteral("供货商已经存在!"));
 
     // An unmapped column is empty text, as the partner windows store an empty field.
@@ -317,22 +441,14 @@ void importPartner(Run &run, const Mapping &m, int row)
     QVariant typeName = cut(customer ? QStringLiteral("kt_name") : QStringLiteral("gt_name"), 16);
     QString typeSn;
     if (customer) {
-        typeSn = getSqlValue(QStringLiteral("select kt_sn from jxc_khtype where kt_name=?"), {typeName.toString()});
+        typeSn = run.customerTypes.value(typeName.toString());
         if (!m.mapped(QStringLiteral("kt_name")) || typeSn.isEmpty()) {
             typeSn = QStringLiteral("1000");
             typeName = run.retailTypeName;
         }
     }
 
-    const QString sn = getNextSn(table, field("sn"));
-    QString sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") + field("sn") + QLatin1Char(',') +
-                  field("name") + QLatin1Char(',') + field("jm") + QLatin1Char(',') + field("lxr") + QLatin1Char(',') +
-                  field("tele") + QLatin1Char(',') + field("address") + QLatin1Char(',') + field("note") +
-                  (customer ? QStringLiteral(",kt_name") : QStringLiteral(",gt_name")) + QStringLiteral(",z_name,") +
-                  field("default") + QLatin1Char(',') + field("forbid") + QLatin1Char(',') + field("lwje") +
-                  QLatin1Char(',') + field("pl") +
-                  (customer ? QStringLiteral(",kt_sn) values (?,?,?,?,?,?,?,?,?,0,0,0,0,?)")
-                            : QStringLiteral(") values (?,?,?,?,?,?,?,?,?,0,0,0,0)"));
+    const QString sn = serialAfter(run.highestSn);
     db::Params values{sn,
                       name.left(64),
                       pinyin::getPyjm(name).left(128),
@@ -344,20 +460,59 @@ void importPartner(Run &run, const Mapping &m, int row)
                       zone};
     if (customer)
         values << typeSn;
-    runSql(sql, values);
+    run.insert->exec(values);
+    run.learn(run.names, name.left(64));
+    run.pendingHighestSn = sn;
     const QString type = typeName.toString();
-    if (!customer && !type.isEmpty() &&
-        getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where gt_name=?"), {type}).isEmpty())
+    if (!customer && !type.isEmpty() && !run.supplierTypes.contains(type)) {
         runSql(QStringLiteral("insert into jxc_ghstype (gt_sn,gt_name,gt_default) values (?,?,0)"),
                {getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn")), type});
-    ensureZone(zone.toString());
+        run.learn(run.supplierTypes, type);
+    }
+    const QString z = zone.toString();
+    if (!z.isEmpty() && !run.zones.contains(z)) {
+        ensureZone(z);
+        run.learn(run.zones, z);
+    }
 }
 
-void setResult(ListRow &row, Picture picture, const QString &status)
+void setResult(Run &run, ListRow &row, Picture picture, const QString &status)
 {
     row.image = picture;
     row.status = status.left(64);
-    runSql(QStringLiteral("update jxc_importdata set id_image=?,id_status=? where id=?"), {row.image, row.status, row.id});
+    run.result->exec({row.image, row.status, row.id});
+}
+
+// One ticked row under a savepoint of the run: it stands whole (record, dictionary
+// entries, opening-stock row, "导入成功") or leaves nothing but its failure.
+void importRow(Run &run, const Mapping &m, int r, ListRow &item)
+{
+    Transaction savepoint;
+    QString failure;
+    try {
+        if (run.target == Target::Goods)
+            importGoods(run, m, r);
+        else
+            importPartner(run, m, r);
+        setResult(run, item, Imported, QStringLiteral("导入成功"));
+    } catch (const RowFailure &f) {
+        failure = f.status;
+    } catch (const DbError &e) {
+        // The server is gone and has rolled the whole run back: no row can go on.
+        if (e.cause() == DbError::Cause::Lost)
+            throw;
+        failure = QStringLiteral("导入失败,") + e.message();
+    }
+    if (failure.isNull()) {
+        savepoint.commit();
+        run.rowStands();
+        return;
+    }
+    // On PostgreSQL the failed statement spoilt the transaction until this rollback; when
+    // the rollback itself fails the run cannot go on, and that error ends it.
+    savepoint.rollback();
+    run.rowGone();
+    setResult(run, item, Failed, failure);
 }
 
 } // namespace
@@ -493,48 +648,38 @@ Summary importRows(Target t, const QString &path, const Options &o,
         throw DbError(noDataText());
     const SheetTexts sheet = readSheet(path, false);
     const Mapping m(sheet);
-    Run run{t, o, {}, {}, {}, {}};
-    if (t == Target::Goods) {
-        run.defaultGhsSn = getDefaultGhsSn();
-        run.defaultShelf = getSqlValue(QStringLiteral("select hj_name from jxc_hjxx order by id LIMIT 1"));
-        if (o.autoNumber)
-            run.nextSn = getNextGoodsSn(QString::number(o.classCid));
-    } else if (t == Target::Customers) {
-        run.retailTypeName = getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn='1000'"));
-    }
 
     Summary s;
-    int next = 0;
-    for (int r = 0; r < sheet.rowCount() && next < list.size(); ++r) {
-        if (!takesPart(t, m, r, o))
-            continue;
-        ListRow item = list.at(next++);
-        // Imported by an earlier press of "导入": nothing more to do for it.
-        if (item.image == Imported)
-            continue;
-        ++s.total;
-        if (!item.sele) {
-            ++s.cancelled;
-            continue;
+    try {
+        Transaction tx;
+        Run run(t, o);
+        int next = 0;
+        for (int r = 0; r < sheet.rowCount() && next < list.size(); ++r) {
+            if (!takesPart(t, m, r, o))
+                continue;
+            ListRow item = list.at(next++);
+            // Imported by an earlier press of "导入": nothing more to do for it.
+            if (item.image == Imported)
+                continue;
+            ++s.total;
+            if (!item.sele) {
+                ++s.cancelled;
+                continue;
+            }
+            importRow(run, m, r, item);
+            if (item.image == Imported)
+                ++s.imported;
+            if (rowDone)
+                rowDone(next - 1, item);
         }
-        try {
-            Transaction tx;
-            if (t == Target::Goods)
-                importGoods(run, m, r);
-            else
-                importPartner(run, m, r);
-            setResult(item, Imported, QStringLiteral("导入成功"));
-            tx.commit();
-            ++s.imported;
-        } catch (const RowFailure &f) {
-            setResult(item, Failed, f.status);
-        } catch (const DbError &e) {
-            setResult(item, Failed, QStringLiteral("导入失败,") + e.message());
-        }
-        if (rowDone)
-            rowDone(next - 1, item);
+        tx.commit();
+    } catch (const DbError &e) {
+        // Nothing of the run is stored, the rows' results included.
+        throw DbError(runFailedText() + QStringLiteral("\r\n\r\n") + e.message(), e.cause(), e.driverText());
     }
     return s;
 }
+
+QString runFailedText() { return QStringLiteral("导入失败,本次导入的数据都没有保存!"); }
 
 } // namespace importwizard

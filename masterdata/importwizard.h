@@ -14,9 +14,12 @@
 // automatically, a number; a partner row with a name). Several sheet columns mapped to one
 // target: the first of them in sheet order feeds it, for the list and the import alike.
 //
-// Each row is imported in a transaction of its own with its result, so a row either
-// stands whole (record, dictionary entries, opening-stock row, "导入成功") or left
-// nothing; a row already imported is passed over by a later "导入".
+// A run of "导入" is one transaction, each row under a savepoint of it with its result,
+// so a row either stands whole (record, dictionary entries, opening-stock row, "导入成功")
+// or leaves nothing but its failure; a row already imported is passed over by a later
+// "导入". One transaction because a row then costs its statements alone, not a commit
+// (a catalogue of ten thousand goods is one run). What the rows look up (numbers, names,
+// units, types, zones) is read once per run and learns what the run's rows added.
 
 #include <QList>
 #include <QString>
@@ -87,9 +90,12 @@ struct Summary {
 
 // "导入". An empty list throws DbError "模板中没有数据，不能进行导入操作！"; an unreadable
 // file throws as loadMapping does. rowDone is told each handled row's place in the list
-// and its new picture and status once they are stored.
+// and its new picture and status once they are written (they stand when the run commits).
+// When the run itself fails (its commit, a lost server) nothing of it is stored, the
+// rows' results included, and DbError says runFailedText() and then why.
 Summary importRows(Target t, const QString &path, const Options &o,
                    const std::function<void(int listIndex, const ListRow &row)> &rowDone = {});
+QString runFailedText();
 
 // The message of an empty list at "导入".
 QString noDataText();

@@ -7,24 +7,23 @@
 #include "platform/numberinput.h"
 #include "platform/rowset.h"
 
+#include <QSet>
+#include <QSqlQuery>
+#include <optional>
+
 namespace plimport {
 
-Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, const QString &operatorName)
+namespace {
+
+// The status from what the checks found; a failing check overwrites what an earlier one
+// set, so the last that failed is shown.
+Status statusOf(bool listed, bool goodsExists, const QString &qty)
 {
     Status s{0, QStringLiteral("可顺利导入")};
     auto fail = [&s](const char *note) { s = {2, QString::fromUtf8(note)}; };
-    // Under the placeholder only the operator's own unsaved lines belong to this kit;
-    // another operator's are a different goods being entered.
-    const bool placeholder = kit == goodsentry::placeholderSn;
-    db::Params p{kit, goodsSn};
-    if (placeholder)
-        p << operatorName;
-    if (!db::getSqlValue(QStringLiteral("select pl_gsn from jxc_plxx where g_sn=? and pl_gsn=?") +
-                             (placeholder ? QStringLiteral(" and a_name=?") : QString()),
-                         p)
-             .isEmpty())
+    if (listed)
         fail("该配料已存在");
-    if (db::readRows(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {goodsSn}).rowCount() == 0)
+    if (!goodsExists)
         fail("商品不存在");
     if (qty.isEmpty()) {
         fail("数量不能为空");
@@ -42,6 +41,64 @@ Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, 
     return s;
 }
 
+// Under the placeholder only the operator's own unsaved lines belong to this kit;
+// another operator's are a different goods being entered.
+QString listedSql(const QString &kit, db::Params &p, const QString &operatorName)
+{
+    p << kit;
+    if (kit != goodsentry::placeholderSn)
+        return QStringLiteral("select pl_gsn from jxc_plxx where g_sn=?");
+    p << operatorName;
+    return QStringLiteral("select pl_gsn from jxc_plxx where g_sn=? and a_name=?");
+}
+
+// The components the kit lists already, read once for a whole sheet. A stored empty
+// number counts as none, as the row-by-row test reads it.
+QSet<QString> listedComponents(const QString &kit, const QString &operatorName)
+{
+    db::Params p;
+    const QString sql = listedSql(kit, p, operatorName);
+    QSet<QString> out;
+    QSqlQuery q = db::openSelect(sql, p);
+    while (q.next())
+        if (!q.value(0).toString().isEmpty())
+            out.insert(q.value(0).toString());
+    db::checkRows(q);
+    return out;
+}
+
+// Which of the sheet's numbers a goods has, asked a batch at a time rather than row by
+// row: the cost follows the sheet, not the catalogue.
+QSet<QString> existingGoods(const QSet<QString> &numbers)
+{
+    const QStringList all(numbers.cbegin(), numbers.cend());
+    constexpr int batch = 500;
+    QSet<QString> out;
+    for (qsizetype i = 0; i < all.size(); i += batch) {
+        const QStringList part = all.mid(i, batch);
+        const QStringList marks(part.size(), QStringLiteral("?"));
+        QSqlQuery q = db::openSelect(QStringLiteral("select g_sn from jxc_goods where g_sn in (") +
+                                         marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                     db::Params(part.cbegin(), part.cend()));
+        while (q.next())
+            out.insert(q.value(0).toString());
+        db::checkRows(q);
+    }
+    return out;
+}
+
+} // namespace
+
+Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, const QString &operatorName)
+{
+    db::Params p;
+    const QString sql = listedSql(kit, p, operatorName) + QStringLiteral(" and pl_gsn=?");
+    p << goodsSn;
+    const bool listed = !db::getSqlValue(sql, p).isEmpty();
+    const bool exists = db::readRows(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {goodsSn}).rowCount() > 0;
+    return statusOf(listed, exists, qty);
+}
+
 Counts readSheet(const QString &path, const QString &kit, const QString &operatorName)
 {
     db::connectExcel(path);
@@ -55,15 +112,23 @@ Counts readSheet(const QString &path, const QString &kit, const QString &operato
     }
     db::closeExcel();
 
+    QStringList numbers, quantities;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        numbers << (rows.columnCount() > 0 ? rows.text(r, 0).trimmed() : QString());
+        quantities << (rows.columnCount() > 1 ? rows.text(r, 1).trimmed() : QString());
+    }
+
     Counts c;
     Transaction t;
+    const QSet<QString> listed = listedComponents(kit, operatorName);
+    const QSet<QString> goods = existingGoods(QSet<QString>(numbers.cbegin(), numbers.cend()));
     db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
     db::Statement insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_sl,ts_dzl,ts_note,a_name) values (?,?,?,?,?)"));
     c.rows = rows.rowCount();
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const QString sn = rows.columnCount() > 0 ? rows.text(r, 0).trimmed() : QString();
-        const QString qty = rows.columnCount() > 1 ? rows.text(r, 1).trimmed() : QString();
-        const Status s = checkRow(kit, sn, qty, operatorName);
+        const QString &sn = numbers.at(r), &qty = quantities.at(r);
+        // A number twice in the sheet is read twice: the basket is not the kit's list.
+        const Status s = statusOf(listed.contains(sn), goods.contains(sn), qty);
         if (s.code != 0)
             ++c.failed;
         const std::optional<double> n = numberinput::number(qty);

@@ -28,8 +28,9 @@ struct Status {
 Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, const QString &operatorName);
 
 // Reads the file's first sheet into the operator's basket (emptied first), in one
-// transaction. A file that is no spreadsheet throws DbError with the message for the
-// operator and leaves the basket as it was.
+// transaction; what the checks look up (the kit's components, which numbers a goods has)
+// is read once for the sheet, not once a row. A file that is no spreadsheet throws
+// DbError with the message for the operator and leaves the basket as it was.
 Counts readSheet(const QString &path, const QString &kit, const QString &operatorName);
 
 // The basket as the step-2 grid shows it (one "?": the operator).

@@ -30,6 +30,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -218,6 +220,88 @@ private slots:
         QCOMPARE(value("select id_image from jxc_importdata where id_exceldata='[G1002]垫片'"), QStringLiteral("3"));
         QVERIFY(value("select id_status from jxc_importdata where id_exceldata='[G1002]垫片'").startsWith("导入失败,"));
         QCOMPARE(value("select count(*) from jxc_goods where g_sn in ('G1001','G1003')"), QStringLiteral("2"));
+    }
+
+    // One run shares its look-ups between rows: a row rolled back leaves nothing a later row
+    // could take for stored (its number, its new unit), and what a row stored counts for
+    // the rows after it (a number or, with "商品名称不允许重复", a name given twice).
+    void laterRowsSeeWhatEarlierRowsLeft()
+    {
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_goodslist"), QStringLiteral("INSERT"),
+                                       QStringLiteral("NEW.g_name = '甲'")));
+        const QString path = testenv::programDir() + QStringLiteral("repeats.xls");
+        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"},
+                                {"A1", "甲", "件"},
+                                {"A2", "乙", "件"},
+                                {"A1", "丙", "件"},
+                                {"A2", "丁", "箱"},
+                                {"A3", "乙", ""}}));
+        const importwizard::Options o = goodsOptions(false, true);
+        importwizard::loadMapping(Target::Goods, path);
+        importwizard::buildRowList(Target::Goods, path, o);
+        const importwizard::Summary s = importwizard::importRows(Target::Goods, path, o);
+        const QStringList rows = listed();
+        QVERIFY2(rows.first().startsWith(QStringLiteral("[A1]甲|导入失败,")), qPrintable(rows.first()));
+        QCOMPARE(rows.mid(1), QStringList({"[A2]乙|导入成功", "[A1]丙|导入成功", "[A2]丁|导入失败,商品编号已经存在!",
+                                           "[A3]乙|导入失败,商品名称已经存在!"}));
+        QCOMPARE(s.text(), QStringLiteral("导入完毕\r\n\r\n共5条记录\r\n\r\n成功导入2条\r\n\r\n失败3条\r\n\r\n取消导入0条"));
+        QCOMPARE(value("select g_name from jxc_goods where g_sn='A1'"), QStringLiteral("丙"));
+        QCOMPARE(value("select count(*) from jxc_goods where g_sn in ('A1','A2','A3')"), QStringLiteral("2"));
+        QCOMPARE(value("select count(*) from jxc_goodslist"), QStringLiteral("2"));
+        QCOMPARE(value("select count(*) || '/' || max(dw_sn) from jxc_dw where dw_name='件'"), QStringLiteral("1/100003"));
+        QCOMPARE(value("select count(*) from jxc_dw where dw_name='箱'"), QStringLiteral("0"));
+    }
+
+    // The same for partners: the failed row's code, name, new type and zone are not taken;
+    // the next row gets the code right after the last one stored.
+    void laterPartnerRowsSeeWhatEarlierRowsLeft()
+    {
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_zone"), QStringLiteral("INSERT"),
+                                       QStringLiteral("NEW.z_name = '坏区'")));
+        const QString path = testenv::programDir() + QStringLiteral("partners.xls");
+        QVERIFY(xlsTable(path, {{"供货商名称", "供货商类型", "所属地区"},
+                                {"甲", "新类", "坏区"},
+                                {"乙", "新类", "新区"},
+                                {"甲", "", "新区"},
+                                {"乙", "", ""}}));
+        importwizard::loadMapping(Target::Suppliers, path);
+        importwizard::buildRowList(Target::Suppliers, path, {});
+        const importwizard::Summary s = importwizard::importRows(Target::Suppliers, path, {});
+        const QStringList rows = listed();
+        QVERIFY2(rows.first().startsWith(QStringLiteral("甲|导入失败,")), qPrintable(rows.first()));
+        QCOMPARE(rows.mid(1), QStringList({"乙|导入成功", "甲|导入成功", "乙|导入失败,供货商已经存在!"}));
+        QCOMPARE(s.imported, 2);
+        QCOMPARE(value("select ghs_sn || '/' || gt_name || '/' || z_name from jxc_ghsxx where ghs_name='乙'"),
+                 QStringLiteral("100002/新类/新区"));
+        QCOMPARE(value("select ghs_sn from jxc_ghsxx where ghs_name='甲'"), QStringLiteral("100003"));
+        QCOMPARE(value("select count(*) from jxc_ghstype where gt_name='新类'"), QStringLiteral("1"));
+        QCOMPARE(value("select count(*) from jxc_zone where z_name in ('新区','坏区')"), QStringLiteral("1"));
+    }
+
+    // A run that fails at its commit stores nothing, not even the rows' results, and says so.
+    void failedCommitStoresNothing()
+    {
+        QVERIFY(failAtCommit());
+        const QString file = fixture(QStringLiteral("goods.xlsx"));
+        importwizard::loadMapping(Target::Goods, file);
+        importwizard::buildRowList(Target::Goods, file, goodsOptions(false));
+        int told = 0;
+        try {
+            importwizard::importRows(Target::Goods, file, goodsOptions(false),
+                                     [&told](int, const importwizard::ListRow &) { ++told; });
+            QFAIL("the run committed");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().startsWith(importwizard::runFailedText() + QStringLiteral("\r\n\r\n")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(told, 4);
+        QCOMPARE(value("select count(*) from jxc_goods where gc_cid=2 and g_sn<>'00000000'"), QStringLiteral("0"));
+        QCOMPARE(value("select count(*) from jxc_goodslist"), QStringLiteral("0"));
+        QCOMPARE(listed(), QStringList({"[G1001]螺丝|", "[G1002]垫片|", "[G1003]螺母|", "[G1005]弹簧|"}));
+        QCOMPARE(value("select count(*) from jxc_importdata where id_image=1"), QStringLiteral("4"));
+        // The next run goes on as if the first had not been.
+        endFailAtCommit();
+        QCOMPARE(importwizard::importRows(Target::Goods, file, goodsOptions(false)).imported, 3);
     }
 
     // Amount texts that would be divided by zero, or a fractional stock floor, fail their row.
@@ -419,6 +503,32 @@ private slots:
         QCOMPARE(value("select count(*) from jxc_dw"), QStringLiteral("2"));
     }
 
+    // The window after a run that failed at its commit: the operator reads why, and the
+    // list shows what stands (no row imported), not the results the run had written.
+    void failedRunWindowShowsWhatStands()
+    {
+        QVERIFY(failAtCommit());
+        auto *w = qobject_cast<ImportWindow *>(modules::window(QStringLiteral("TF_Spxxgl_Import"), nullptr));
+        QVERIFY(w);
+        w->show();
+        w->btnStartClick();
+        w->btnNextClassClick();
+        seams::setFileAnswer(fixture(QStringLiteral("goods.xlsx")));
+        w->btnOpenClick();
+        seams::setFileAnswer(QString());
+        w->setcxGrid4Value();
+        msg::clearShown();
+        w->btnImportClick();
+        QCOMPARE(msg::shownTexts().size(), 1);
+        QVERIFY(msg::shownTexts().first().startsWith(importwizard::runFailedText()));
+        QCOMPARE(w->rowGrid()->rowCount(), 4);
+        QCOMPARE(w->rowGrid()->item(0, 3)->text(), QString());
+        QCOMPARE(w->rowGrid()->item(0, 1)->data(Qt::UserRole).toInt(), int(importwizard::Waiting));
+        QVERIFY(w->btnImport()->isEnabled());
+        endFailAtCommit();
+        w->close();
+    }
+
     // The goods wizard as the operator walks it.
     void goodsWizardWindow()
     {
@@ -512,6 +622,10 @@ private slots:
 private:
     // A one-sheet .xls with these texts (through the program's own writer).
     static bool xlsTable(const QString &path, const QList<QStringList> &rows);
+    // Until endFailAtCommit(), a transaction that wrote an opening-stock row fails at its
+    // commit (a deferred check that every such row breaks).
+    static bool failAtCommit();
+    static void endFailAtCommit();
 };
 
 #include "platform/xlswriter.h"
@@ -526,6 +640,40 @@ bool TestImport::xlsTable(const QString &path, const QList<QStringList> &rows)
         return text.isEmpty() ? QVariant() : QVariant(text);
     };
     return xlswriter::write(path, t);
+}
+
+bool TestImport::failAtCommit()
+{
+    QStringList sql;
+    if (testenv::isPg())
+        sql << QStringLiteral("CREATE OR REPLACE FUNCTION jxc_fail_commit() RETURNS trigger AS $f$ BEGIN "
+                              "RAISE EXCEPTION 'injected at commit'; END $f$ LANGUAGE plpgsql")
+            << QStringLiteral("CREATE CONSTRAINT TRIGGER jxc_commit_guard AFTER INSERT ON jxc_goodslist "
+                              "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION jxc_fail_commit()");
+    else
+        sql << QStringLiteral("PRAGMA foreign_keys=ON")
+            << QStringLiteral("CREATE TABLE jxc_commit_guard (ref INTEGER REFERENCES jxc_goods(id) "
+                              "DEFERRABLE INITIALLY DEFERRED)")
+            << QStringLiteral("CREATE TRIGGER jxc_commit_guard AFTER INSERT ON jxc_goodslist "
+                              "BEGIN INSERT INTO jxc_commit_guard VALUES (-1); END");
+    QSqlQuery q(db::connection());
+    for (const QString &s : sql)
+        if (!q.exec(s)) {
+            qWarning("failAtCommit: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+    return true;
+}
+
+void TestImport::endFailAtCommit()
+{
+    QSqlQuery q(db::connection());
+    if (testenv::isPg()) {
+        q.exec(QStringLiteral("DROP TRIGGER jxc_commit_guard ON jxc_goodslist"));
+    } else {
+        q.exec(QStringLiteral("DROP TRIGGER jxc_commit_guard"));
+        q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    }
 }
 
 QTEST_MAIN(TestImport)

@@ -107,6 +107,27 @@ private slots:
         QCOMPARE(basket(), sn + ":2:" + note + ",P2:0:可顺利导入");
     }
 
+    // The numbers are looked up a batch at a time: a long sheet still finds every goods
+    // wherever it stands, and a number given twice is read, and imported, twice.
+    void longSheetFindsEveryGoods()
+    {
+        QList<QPair<QString, QString>> rows;
+        for (int i = 0; i < 1200; ++i)
+            rows.append(qMakePair(QStringLiteral("NOPE%1").arg(i), QString("1")));
+        rows.insert(0, qMakePair(QString("P1"), QString("1")));
+        rows.insert(600, qMakePair(QString("P2"), QString("2")));
+        rows.append(qMakePair(QString("P3"), QString("3")));
+        rows.append(qMakePair(QString("P1"), QString("4")));
+        QTemporaryDir dir;
+        const plimport::Counts c = plimport::readSheet(sheet(dir, rows), "KIT", curAdmin);
+        QCOMPARE(c.rows, 1204);
+        QCOMPARE(c.failed, 1200);
+        QCOMPARE(plimport::importRows(c, "KIT", curAdmin),
+                 QString("导入完毕\r\n\r\n共1204条记录\r\n\r\n成功导入4条\r\n\r\n失败1200条"));
+        QCOMPARE(stockfixture::rows("select pl_gsn,pl_sl from jxc_plxx where g_sn='KIT' order by id"),
+                 QString("P1:1/P2:2/P3:3/P1:4"));
+    }
+
     // Two operators entering new kits both list under "-1": each sees only its own lines.
     void operatorsEnteringKitsDoNotSeeEachOther()
     {
