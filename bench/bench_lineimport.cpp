@@ -137,13 +137,18 @@ void purchaseThroughWindow(const QString &path, int rows, double base)
     line("purchase load (window, F2)", load, base, "read+inserts");
     if (w.counts().rows != rows)
         std::printf("  [FAILED] the window read %d of %d rows\n", w.counts().rows, rows);
+    // The step's own baseline: the basket's rows read through the database helpers.
+    t.restart();
+    const int basketRows = db::readRows(lineimport::basketSql(), {curAdmin}).rowCount();
+    const double readBasket = secs(t);
+    std::printf("  baseline: read the %d basket rows %.2f s\n", basketRows, readBasket);
     t.restart();
     w.nextButton()->click();
     w.grid()->grab();
     QApplication::processEvents();
     const double grid = secs(t);
-    std::printf("  %-34s %8.2f s   (%d rows shown)\n", "step 2: basket into the grid, painted", grid,
-                w.grid()->rowCount());
+    std::printf("  %-34s %8.2f s   ratio to reading them %.2f (%d rows shown)\n",
+                "step 2: basket into the grid, painted", grid, grid / readBasket, w.grid()->rowCount());
     std::fflush(stdout);
     w.reject();
 }

@@ -321,8 +321,11 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
 
 QString basketSql()
 {
-    return QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_tempspxf a left outer join "
-                          "jxc_goods b on a.g_sn=b.g_sn where a.a_name=? order by a.id");
+    // Only what the step-2 grid shows (the sale's rate and amount hidden among them): a
+    // long sheet's basket is read whole, and every column read costs every row.
+    return QStringLiteral("select a.id,a.ts_dzl,a.ghs_sn,a.g_sn,b.g_name,a.dw_name,b.gg_name,a.ts_dj,a.ts_sl,"
+                          "a.ts_note,a.ts_zje from jxc_tempspxf a left outer join jxc_goods b on a.g_sn=b.g_sn "
+                          "where a.a_name=? order by a.id");
 }
 
 void copyRows(const Kind &k, const QString &number, const QString &operatorName)
