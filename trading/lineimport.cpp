@@ -220,7 +220,8 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
         {
             QSqlQuery q = db::openSelect(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=?"), {number});
             while (q.next())
-                taken.insert(q.value(0).toString());
+                if (!q.value(0).isNull())
+                    taken.insert(q.value(0).toString());
             db::checkRows(q);
         }
         BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,dw_name"));
