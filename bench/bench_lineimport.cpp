@@ -1,7 +1,7 @@
 // The document line imports against shop-scale goods (SQLite unless JXC_TEST_BACKEND=pg):
 // a purchase sheet and a sale sheet of N rows read into the basket and copied into the
-// document, the purchase load and its step-2 grid through the import window itself, and a
-// stocktaking count of G goods. Baselines from the same run: reading the sheet alone (the
+// document, the purchase import through the receipt and its import window (load, step-2
+// grid, copy and the receipt's reopened lines), and a stocktaking count of G goods. Baselines from the same run: reading the sheet alone (the
 // spreadsheet connection and its select, as every import starts), and the same number of
 // basket rows written by bare inserts in one transaction.
 //
@@ -9,15 +9,20 @@
 
 #include "bench/benchargs.h"
 #include "core/db.h"
+#include "core/listquery.h"
 #include "core/session.h"
 #include "core/syspara.h"
 #include "core/transaction.h"
 #include "platform/datagrid.h"
 #include "platform/seams.h"
+#include "shell/modules.h"
+#include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlsxfixture.h"
 #include "trading/lineimport.h"
+#include "trading/cgjh.h"
 #include "trading/lineimportwindow.h"
+#include "trading/trading.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,35 +127,44 @@ void line(const char *what, double s, double base, const char *baseName)
     std::fflush(stdout);
 }
 
-// The purchase load through the window (F2), then step 2 shown and painted.
-void purchaseThroughWindow(const QString &path, int rows, double base)
+// The purchase import as the operator runs it: the receipt opens its import window, F2
+// reads the sheet, "下一步" shows and paints step 2, F5 copies the good rows and the
+// receipt reopens its lines and totals.
+void purchaseIntoReceipt(const QString &path, int rows, double base)
 {
-    TF_Cgjh_Import w;
-    w.resize(900, 600);
-    w.show();
+    TF_Cgjh receipt;
+    receipt.resize(1000, 700);
+    receipt.show();
+    auto *w = qobject_cast<LineImportWindow *>(modules::window(QStringLiteral("TF_Cgjh_Import"), &receipt));
+    w->show();
     QApplication::processEvents();
     seams::setFileAnswer(path);
     QElapsedTimer t;
     t.start();
-    w.btnOpenClick();
-    const double load = secs(t);
-    line("purchase load (window, F2)", load, base, "read+inserts");
-    if (w.counts().rows != rows)
-        std::printf("  [FAILED] the window read %d of %d rows\n", w.counts().rows, rows);
+    w->btnOpenClick();
+    line("purchase load (window, F2)", secs(t), base, "read+inserts");
+    if (w->counts().rows != rows)
+        std::printf("  [FAILED] the window read %d of %d rows\n", w->counts().rows, rows);
     // The step's own baseline: the basket's rows read through the database helpers.
     t.restart();
     const int basketRows = db::readRows(lineimport::basketSql(), {curAdmin}).rowCount();
     const double readBasket = secs(t);
     std::printf("  baseline: read the %d basket rows %.2f s\n", basketRows, readBasket);
     t.restart();
-    w.nextButton()->click();
-    w.grid()->grab();
+    w->nextButton()->click();
+    w->grid()->grab();
     QApplication::processEvents();
     const double grid = secs(t);
     std::printf("  %-34s %8.2f s   ratio to reading them %.2f (%d rows shown)\n",
-                "step 2: basket into the grid, painted", grid, grid / readBasket, w.grid()->rowCount());
+                "step 2: basket into the grid, painted", grid, grid / readBasket, w->grid()->rowCount());
+    t.restart();
+    w->btnImportClick();
+    receipt.grab();
+    QApplication::processEvents();
+    const double import = secs(t);
+    std::printf("  %-34s %8.2f s   ratio to read+inserts %.2f (%d lines in the receipt)\n",
+                "F5: copy, receipt reopened, painted", import, import / base, receipt.linesQuery()->rows().rowCount());
     std::fflush(stdout);
-    w.reject();
 }
 
 } // namespace
@@ -168,10 +182,11 @@ int main(int argc, char **argv)
         std::printf("skipped: %s\n", qPrintable(why));
         return 0;
     }
-    testenv::freshBusinessDatabase(QStringLiteral("bench_lineimport.mdb"));
-    loadSysPara();
+    stockfixture::freshSession();
+    modules::reset();
+    trading::registerWindows();
+    menuOpen = QStringLiteral("0");
     SysPara.cs_zjews = QStringLiteral("True");
-    curAdmin = QStringLiteral("admin");
     makeGoods(goods);
 
     QTemporaryDir dir;
@@ -196,17 +211,17 @@ int main(int argc, char **argv)
     lineimport::Counts c = lineimport::readSheet(lineimport::purchase(), purchasePath, curAdmin);
     line("purchase load", secs(t), baseLines, "read+inserts");
     std::printf("  (%d rows, %d failed)\n", c.rows, c.failed);
-    line("purchase copy into the receipt", copyRows(lineimport::purchase(), QStringLiteral("CJ16110310001")),
+    line("purchase copy into the receipt", copyRows(lineimport::purchase(), QStringLiteral("CJ16110399999")),
          baseLines, "read+inserts");
 
     t.restart();
     c = lineimport::readSheet(lineimport::sale(), salePath, curAdmin);
     line("sale load", secs(t), baseLines, "read+inserts");
     std::printf("  (%d rows, %d failed)\n", c.rows, c.failed);
-    line("sale copy into the sale", copyRows(lineimport::sale(), QStringLiteral("XS16110310001")), baseLines,
+    line("sale copy into the sale", copyRows(lineimport::sale(), QStringLiteral("XS16110399999")), baseLines,
          "read+inserts");
 
-    purchaseThroughWindow(purchasePath, rows, baseLines);
+    purchaseIntoReceipt(purchasePath, rows, baseLines);
 
     const double readCounts = readSheet(countPath, &read);
     const double bareCounts = bareInserts(goods);
