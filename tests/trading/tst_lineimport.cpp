@@ -1,7 +1,8 @@
 // The purchase and sale line imports: reading a sheet into the operator's basket with a
 // status per row (one fixture saved by LibreOffice Calc as .xls and .xlsx from the .fods
 // beside it), copying the good rows into the document under the entry number's check,
-// the window's steps and refusals, and the two templates.
+// the window's steps and refusals, the two templates, sheets longer than the blocks the
+// load looks goods up and writes the basket in, and a load that fails late in a file.
 
 #include "core/db.h"
 #include "core/dberror.h"
