@@ -8,6 +8,12 @@
 #include "platform/rowset.h"
 #include "trading/linedialog.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
+
 namespace lineimport {
 
 const Kind &purchase()
@@ -106,20 +112,99 @@ void checkAmount(double amount, int record, const char *what, const QString &tex
         stopLoad(record, what, text, "超出允许的范围，文件未能导入！");
 }
 
-Goods findGoods(const QString &sn)
+// The goods a sheet names, by number, as stored (the lowest id first when a number stands
+// twice). They are read in blocks of bound numbers, not one query a row: a long sheet
+// names each goods many times, and a short one must not pay for a shop's whole table.
+QHash<QString, Goods> goodsNamed(const RowSet &rows, int snColumn)
 {
-    Goods g;
-    const RowSet r = db::readRows(
-        QStringLiteral("select g_name,dw_name,gg_name,g_sptm,g_pjjj from jxc_goods where g_sn=?"), {sn});
-    if (r.rowCount() == 0)
-        return g;
-    g.found = true;
-    g.name = r.text(0, QStringLiteral("g_name"));
-    g.unit = r.text(0, QStringLiteral("dw_name"));
-    g.barcode = r.text(0, QStringLiteral("g_sptm"));
-    g.cost = r.value(0, QStringLiteral("g_pjjj")).toDouble();
-    return g;
+    QStringList numbers;
+    {
+        QSet<QString> seen;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QString sn = cell(rows, r, snColumn);
+            if (!seen.contains(sn)) {
+                seen.insert(sn);
+                numbers << sn;
+            }
+        }
+    }
+    QHash<QString, Goods> goods;
+    if (numbers.isEmpty())
+        return goods;
+    constexpr int block = 500;
+    const int size = int(std::min<qsizetype>(block, numbers.size()));
+    QStringList marks;
+    for (int i = 0; i < size; ++i)
+        marks << QStringLiteral("?");
+    db::Statement select(QStringLiteral("select g_sn,g_name,dw_name,g_sptm,g_pjjj,g_sj,g_kc from jxc_goods where g_sn "
+                                        "in (") +
+                         marks.join(QLatin1Char(',')) + QStringLiteral(") order by id"));
+    for (qsizetype from = 0; from < numbers.size(); from += size) {
+        db::Params params;
+        params.reserve(size);
+        // The last block repeats its last number to fill the statement's places.
+        for (qsizetype i = from; i < from + size; ++i)
+            params << numbers.at(std::min(i, numbers.size() - 1));
+        select.exec(params);
+        const RowSet found = db::rowsFromQuery(select.query());
+        for (int r = 0; r < found.rowCount(); ++r) {
+            const QString sn = found.text(r, 0);
+            if (goods.contains(sn))
+                continue;
+            Goods &g = goods[sn];
+            g.found = true;
+            g.name = found.text(r, 1);
+            g.unit = found.text(r, 2);
+            g.barcode = found.text(r, 3);
+            g.cost = found.value(r, 4).toDouble();
+            g.salePrice = found.value(r, 5).toDouble();
+            g.stock = found.value(r, 6).toDouble();
+        }
+    }
+    return goods;
 }
+
+// Basket rows written a block to a statement: on the server each statement is a round
+// trip, which a long sheet would otherwise pay once a row. Rows keep their order (and so
+// their ids), which the copy follows.
+class BasketWriter
+{
+public:
+    explicit BasketWriter(const QString &columns) : m_columns(columns), m_width(int(columns.count(QLatin1Char(','))) + 1)
+    {
+    }
+    void add(const db::Params &row)
+    {
+        m_pending << row;
+        if (m_pending.size() == qsizetype(kBlock) * m_width) {
+            if (!m_full)
+                m_full.emplace(insertOf(kBlock));
+            m_full->exec(m_pending);
+            m_pending.clear();
+        }
+    }
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        db::Statement(insertOf(int(m_pending.size() / m_width))).exec(m_pending);
+        m_pending.clear();
+    }
+
+private:
+    static constexpr int kBlock = 64;
+    QString insertOf(int rows) const
+    {
+        const QString one = QLatin1Char('(') + QStringList(m_width, QStringLiteral("?")).join(QLatin1Char(',')) +
+                            QLatin1Char(')');
+        return QStringLiteral("insert into jxc_tempspxf (") + m_columns + QStringLiteral(") values ") +
+               QStringList(rows, one).join(QLatin1Char(','));
+    }
+    QString m_columns;
+    int m_width;
+    db::Params m_pending;
+    std::optional<db::Statement> m_full;
+};
 
 // The count rows into the basket (emptied first): sn, ts_dj the sale price, ts_sl the
 // count (NULL when empty), ts_zje the book quantity, ts_note and the status in ghs_sn.
@@ -129,39 +214,41 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
     try {
         Transaction t;
         db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
-        db::Statement insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,"
-                                            "a_name,dw_name) values (?,?,?,?,?,?,?,?,?)"));
+        const QHash<QString, Goods> goods = goodsNamed(rows, 1);
+        // A goods already on the stocktaking, or importable earlier in the sheet.
+        QSet<QString> taken;
+        {
+            QSqlQuery q = db::openSelect(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=?"), {number});
+            while (q.next())
+                if (!q.value(0).isNull())
+                    taken.insert(q.value(0).toString());
+            db::checkRows(q);
+        }
+        BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,dw_name"));
         c.rows = rows.rowCount();
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QString qty = cell(rows, r, 0);
             const QString sn = cell(rows, r, 1);
             checkNumber(qty, r + 1, "数量");
-            const RowSet g = db::readRows(QStringLiteral("select g_sn,g_name,dw_name,gg_name,g_sj,g_kc,g_pjjj from jxc_goods "
-                                                         "where g_sn=?"),
-                                          {sn});
-            const bool found = g.rowCount() > 0;
-            const bool repeated =
-                found && (!db::getSqlValue(QStringLiteral("select g_sn from jxc_tempspxf where g_sn=? and a_name=? "
-                                                          "and ghs_sn='0'"),
-                                           {sn, operatorName})
-                               .isEmpty() ||
-                          !db::getSqlValue(QStringLiteral("select g_sn from jxc_kcpdsp where g_sn=? and gl_djh=?"),
-                                           {sn, number})
-                               .isEmpty());
+            const auto g = goods.constFind(sn);
+            const bool found = g != goods.constEnd();
+            const bool repeated = found && taken.contains(sn);
             if (found) {
                 // The difference posts at the sale price and the cost price.
                 const double q = qty.toDouble();
-                checkAmount(q * g.number(0, QStringLiteral("g_sj")), r + 1, "数量", qty);
-                checkAmount(q * g.number(0, QStringLiteral("g_pjjj")), r + 1, "数量", qty);
+                checkAmount(q * g->salePrice, r + 1, "数量", qty);
+                checkAmount(q * g->cost, r + 1, "数量", qty);
             }
             const Status s = checkCountRow(qty, found, repeated);
             if (s.code != 0)
                 ++c.failed;
-            insert.exec({sn.left(32), found ? g.number(0, QStringLiteral("g_sj")) : 0.0,
-                         qty.isEmpty() ? QVariant() : QVariant(qty.toDouble()),
-                         found ? g.number(0, QStringLiteral("g_kc")) : 0.0, 1, s.note, QString::number(s.code),
-                         operatorName, found ? g.text(0, QStringLiteral("dw_name")) : QString()});
+            else
+                taken.insert(sn.left(32));
+            insert.add({sn.left(32), found ? g->salePrice : 0.0, qty.isEmpty() ? QVariant() : QVariant(qty.toDouble()),
+                        found ? g->stock : 0.0, 1, s.note, QString::number(s.code), operatorName,
+                        found ? g->unit : QString()});
         }
+        insert.flush();
         t.commit();
     } catch (const stepimport::LoadStopped &) {
         db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
@@ -191,20 +278,22 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
     try {
         Transaction t;
         db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
-        db::Statement insert(QStringLiteral(
-            "insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,ts_zsl,g_zhxs,dw_name,"
-            "g_sptm,ts_cbj,ts_zcb) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const QHash<QString, Goods> goods = goodsNamed(rows, 0);
+        const Goods missing;
+        // The numbers of the rows written so far, as the basket holds them; a row of a
+        // number read before is refused even when that row failed.
+        QSet<QString> inBasket;
+        BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,ts_zsl,g_zhxs,"
+                                           "dw_name,g_sptm,ts_cbj,ts_zcb"));
         c.rows = rows.rowCount();
         for (int r = 0; r < rows.rowCount(); ++r) {
             Row row{cell(rows, r, 0), cell(rows, r, 1), cell(rows, r, k.priceColumn), cell(rows, r, k.rateColumn),
                     cell(rows, r, k.qtyColumn)};
             checkNumber(row.price, r + 1, "单价");
             checkNumber(row.qty, r + 1, "数量");
-            const Goods g = findGoods(row.sn);
-            const bool inBasket = !db::getSqlValue(QStringLiteral("select g_sn from jxc_tempspxf where g_sn=? and a_name=?"),
-                                                   {row.sn, operatorName})
-                                       .isEmpty();
-            const Status s = checkRow(k, row, g, inBasket);
+            const auto found = goods.constFind(row.sn);
+            const Goods &g = found != goods.constEnd() ? *found : missing;
+            const Status s = checkRow(k, row, g, inBasket.contains(row.sn));
             if (s.code != 0)
                 ++c.failed;
             const double price = row.price.isEmpty() ? 0.0 : row.price.toDouble();
@@ -215,11 +304,13 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
             const double amount = linedialog::amountOf(qty, k.sale ? price * rate : price);
             // The purchase keeps the status in ts_dzl; the sale keeps its rate there and
             // the status in ghs_sn.
-            insert.exec({row.sn.left(32), price, qty, amount, k.sale ? QVariant(rate) : QVariant(s.code), s.note,
-                         k.sale ? QVariant(QString::number(s.code)) : QVariant(), operatorName, qty, 1, g.unit,
-                         g.barcode, k.sale ? QVariant(g.cost) : QVariant(),
-                         k.sale ? QVariant(linedialog::amountOf(qty, g.cost)) : QVariant()});
+            insert.add({row.sn.left(32), price, qty, amount, k.sale ? QVariant(rate) : QVariant(s.code), s.note,
+                        k.sale ? QVariant(QString::number(s.code)) : QVariant(), operatorName, qty, 1, g.unit,
+                        g.barcode, k.sale ? QVariant(g.cost) : QVariant(),
+                        k.sale ? QVariant(linedialog::amountOf(qty, g.cost)) : QVariant()});
+            inBasket.insert(row.sn.left(32));
         }
+        insert.flush();
         t.commit();
     } catch (const stepimport::LoadStopped &) {
         // Nothing of this file may be imported, nor the rows of an earlier one.
@@ -231,8 +322,11 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
 
 QString basketSql()
 {
-    return QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_tempspxf a left outer join "
-                          "jxc_goods b on a.g_sn=b.g_sn where a.a_name=? order by a.id");
+    // Only what the step-2 grid shows (the sale's rate and amount hidden among them): a
+    // long sheet's basket is read whole, and every column read costs every row.
+    return QStringLiteral("select a.id,a.ts_dzl,a.ghs_sn,a.g_sn,b.g_name,a.dw_name,b.gg_name,a.ts_dj,a.ts_sl,"
+                          "a.ts_note,a.ts_zje from jxc_tempspxf a left outer join jxc_goods b on a.g_sn=b.g_sn "
+                          "where a.a_name=? order by a.id");
 }
 
 void copyRows(const Kind &k, const QString &number, const QString &operatorName)

@@ -47,6 +47,7 @@ struct Goods {
     bool found = false;
     QString name, unit, barcode;
     double cost = 0;
+    double salePrice = 0, stock = 0;   // what a count's line records
 };
 struct Status {
     int code = 0;

@@ -1,13 +1,15 @@
 // The purchase and sale line imports: reading a sheet into the operator's basket with a
 // status per row (one fixture saved by LibreOffice Calc as .xls and .xlsx from the .fods
 // beside it), copying the good rows into the document under the entry number's check,
-// the window's steps and refusals, and the two templates.
+// the window's steps and refusals, the two templates, sheets longer than the blocks the
+// load looks goods up and writes the basket in, and a load that fails late in a file.
 
 #include "core/db.h"
 #include "core/dberror.h"
 #include "core/listquery.h"
 #include "platform/datagrid.h"
 #include "core/session.h"
+#include "core/transaction.h"
 #include "core/syspara.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
@@ -62,6 +64,42 @@ QString table(const QString &sql, const db::Params &p = {})
 
 const QStringList purchaseHeading{"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "数量"};
 
+// Goods L000, L001 ... named 商品L000 ..., stock 2, cost 8, sale price 10.
+QString manySn(int i) { return QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')); }
+void manyGoods(int n)
+{
+    Transaction t;
+    db::Statement g("insert into jxc_goods (g_sn,g_name,dw_name,g_kc,g_pjjj,g_sj) values (?,?,'个',2,8,10)");
+    for (int i = 0; i < n; ++i)
+        g.exec({manySn(i), "商品" + manySn(i)});
+    t.commit();
+}
+
+// A sheet of the kind's layout, one row a goods number, each with price 3 and quantity
+// (or count) qty.
+QList<QStringList> kindRows(int kind, const QStringList &numbers, const QString &badQtyAt = QString())
+{
+    QList<QStringList> rows;
+    rows << (kind == 2 ? QStringList{"盘点数量", "商品编号"}
+                       : kind == 1 ? QStringList{"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "折扣率", "数量"}
+                                   : QStringList{"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "数量"});
+    for (const QString &sn : numbers) {
+        const QString qty = sn == badQtyAt ? QStringLiteral("两个") : QStringLiteral("1");
+        if (kind == 2)
+            rows << QStringList{qty, sn};
+        else if (kind == 1)
+            rows << QStringList{sn, "商品" + sn, "", "", "", "3", "", qty};
+        else
+            rows << QStringList{sn, "商品" + sn, "", "", "", "3", qty};
+    }
+    return rows;
+}
+
+const lineimport::Kind &kindOf(int kind)
+{
+    return kind == 0 ? lineimport::purchase() : kind == 1 ? lineimport::sale() : lineimport::stocktaking();
+}
+
 QString basket(const QString &status = "ts_dzl")
 {
     const RowSet r = db::readRows("select g_sn," + status + ",ts_note from jxc_tempspxf where a_name=? order by id",
@@ -108,6 +146,10 @@ private slots:
     void cellsThatAreNoFigures();
     void saleWindowImports();
     void templates();
+    void longSheets_data();
+    void longSheets();
+    void failureMidFile_data();
+    void failureMidFile();
 
 private:
     TF_Cgjh *openReceipt()
@@ -386,6 +428,115 @@ void TestLineImport::templates()
         for (int c = 0; c < colours.size(); ++c)
             QCOMPARE(colours[c] == 0x000A, e.red.contains(c));
     }
+}
+
+// A sheet longer than the blocks goods are looked up and basket rows written in: every
+// row keeps its status, a number seen before is refused however far back it stood, and
+// the lines follow the sheet's order.
+void TestLineImport::longSheets_data()
+{
+    QTest::addColumn<int>("kind");   // 0 purchase, 1 sale, 2 stocktaking counts
+    QTest::newRow("purchase") << 0;
+    QTest::newRow("sale") << 1;
+    QTest::newRow("counts") << 2;
+}
+
+void TestLineImport::longSheets()
+{
+    QFETCH(int, kind);
+    manyGoods(600);
+    const QString number = kind == 2 ? "PD16112000001" : kind == 1 ? "XS16110310001" : "CJ16110310001";
+    // On the stocktaking already: its first row in the sheet is a repeat.
+    db::insertRow("jxc_kcpdsp", {{"gl_djh", number}, {"g_sn", "L005"}, {"pd_sl", 1}, {"kc_sl", 2}, {"a_name", "admin"}});
+    db::insertRow("jxc_tempspxf", {{"g_sn", "L001"}, {"ghs_sn", "0"}, {"a_name", "other"}});
+    // 700 numbers (the last 100 unknown), each first met in the first 700 rows, then again.
+    QStringList numbers;
+    for (int r = 0; r < 1201; ++r)
+        numbers << manySn(r * 11 % 700);
+    // A number longer than the column: the basket keeps it cut, so a later row of it is
+    // not taken for the row before.
+    if (kind != 2)
+        numbers << QString(40, 'Z') << QString(40, 'Z');
+    QStringList expected, imported;
+    QSet<QString> seen;
+    int failed = 0;
+    for (const QString &sn : std::as_const(numbers)) {
+        const bool known = sn.startsWith('L') && sn.mid(1).toInt() < 600;
+        QString status = "0", note = "可顺利导入";
+        if (kind == 2) {
+            if (!known)
+                status = "2", note = "商品编号不正确";
+            else if (seen.contains(sn) || sn == "L005")
+                status = "2", note = "该商品已存在";
+            if (status == "0")
+                seen.insert(sn);
+        } else {
+            if (!known)
+                status = "2", note = "商品不存在";
+            if (seen.contains(sn))
+                status = "2", note = "该商品已存在";
+            seen.insert(sn.left(32));
+        }
+        expected << sn.left(32) + ":" + status + ":" + note;
+        if (status == "0")
+            imported << sn;
+        else
+            ++failed;
+    }
+    QTemporaryDir dir;
+    const lineimport::Counts c = lineimport::readSheet(kindOf(kind), sheet(dir, kindRows(kind, numbers)), curAdmin, number);
+    QCOMPARE(c.rows, int(numbers.size()));
+    QCOMPARE(c.failed, failed);
+    QCOMPARE(basket(kind == 0 ? "ts_dzl" : "ghs_sn"), expected.join(','));
+    lineimport::copyRows(kindOf(kind), number, curAdmin);
+    const QString lines = kind == 2 ? "jxc_kcpdsp" : kind == 1 ? "jxc_lsxssp" : "jxc_jhsp";
+    if (kind == 2)
+        imported.prepend("L005");
+    QCOMPARE(table("select g_sn from " + lines + " where gl_djh=? order by id", {number}), imported.join('\n'));
+    QCOMPARE(value("select count(*) from jxc_tempspxf where a_name='other'"), QString("1"));
+}
+
+// A load that stops late in a long sheet: a cell that is no number empties the
+// operator's basket (nothing of that file nor of the one before can be imported); a
+// database failure leaves the basket as it was. Another operator's rows stay either way.
+void TestLineImport::failureMidFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<QString>("left");
+    for (int kind : {0, 1, 2}) {
+        const char *k = kind == 0 ? "purchase" : kind == 1 ? "sale" : "counts";
+        QTest::addRow("%s, no number", k) << kind << false << "";
+        QTest::addRow("%s, database", k) << kind << true << "OLD";
+    }
+}
+
+void TestLineImport::failureMidFile()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, database);
+    QFETCH(QString, left);
+    manyGoods(200);
+    db::insertRow("jxc_tempspxf", {{"g_sn", "OLD"}, {"ghs_sn", "0"}, {"a_name", curAdmin}});
+    db::insertRow("jxc_tempspxf", {{"g_sn", "L001"}, {"ghs_sn", "0"}, {"a_name", "other"}});
+    QStringList numbers;
+    for (int i = 0; i < 200; ++i)
+        numbers << manySn(i);
+    if (database)
+        QVERIFY(testenv::injectFailure("jxc_tempspxf", "INSERT", "NEW.g_sn = 'L180'"));
+    QTemporaryDir dir;
+    const QString path = sheet(dir, kindRows(kind, numbers, database ? QString() : "L180"));
+    try {
+        lineimport::readSheet(kindOf(kind), path, curAdmin, "PD16112000001");
+        QFAIL("the load went through");
+    } catch (const stepimport::LoadStopped &e) {
+        QVERIFY(!database);
+        QCOMPARE(e.message(), QString("第181条记录的数量“两个”不是有效的数字，文件未能导入！"));
+    } catch (const DbError &) {
+        QVERIFY(database);
+    }
+    QCOMPARE(table("select g_sn from jxc_tempspxf where a_name=? order by id", {curAdmin}), left);
+    QCOMPARE(value("select count(*) from jxc_tempspxf where a_name='other'"), QString("1"));
 }
 
 QTEST_MAIN(TestLineImport)
