@@ -65,30 +65,31 @@ struct Row {
     bool holds(Value i, double now) const { return !(nullValue & (1u << i)) && value[i] == now; }
 };
 
-// The changed rows' running values go to the database many rows to a statement: one
-// statement a row made the writing cost more than the walk (and a round trip each on the
-// server). The values come in as a table joined on the id; the casts tell the server their
-// types, and pad rows without an id match nothing.
-constexpr size_t kRowsPerStatement = 150;   // 6 values a row, under SQLite's older 999-value limit
+// The changed rows' running values go to the database by id, each row's values followed
+// by its id. On the server every statement is a round trip, so one statement carries many
+// rows, as a table of values joined on the id (the casts tell the server their types; pad
+// rows without an id match nothing). SQLite has no round trip, and a plain update by id is
+// its cheapest: a joined table costs it a temporary table for every statement.
+size_t rowsPerStatement() { return dialect::isPg() ? 150 : 1; }
 
-QString updateSql(size_t rowsPerStatement)
+QString updateSql(size_t rows)
 {
-    const QString amount = QStringLiteral("cast(? as ") + dialect::amountType() + QLatin1Char(')');
-    QString names = QStringLiteral("id"), set;
+    QString set;
+    for (const char *c : kValueColumns)
+        set += (set.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(c) +
+               (rows == 1 ? QStringLiteral("=?") : QStringLiteral("=v.") + QLatin1String(c));
+    if (rows == 1)
+        return QStringLiteral("update jxc_goodslist set ") + set + QStringLiteral(" where id=?");
+
+    QString names, row;
     for (const char *c : kValueColumns) {
-        names += QLatin1Char(',') + QLatin1String(c);
-        set += (set.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(c) + QStringLiteral("=v.") +
-               QLatin1String(c);
+        names += QLatin1String(c) + QLatin1Char(',');
+        row += QStringLiteral("cast(? as ") + dialect::amountType() + QStringLiteral("),");
     }
-    QString sql = QStringLiteral("with v(") + names + QStringLiteral(") as (values ");
-    for (size_t i = 0; i < rowsPerStatement; ++i) {
-        if (i > 0)
-            sql += QLatin1Char(',');
-        sql += QStringLiteral("(cast(? as ") + dialect::intType() + QLatin1Char(')');
-        for (int k = 0; k < ValueCount; ++k)
-            sql += QLatin1Char(',') + amount;
-        sql += QLatin1Char(')');
-    }
+    row = QLatin1Char('(') + row + QStringLiteral("cast(? as ") + dialect::intType() + QStringLiteral("))");
+    QString sql = QStringLiteral("with v(") + names + QStringLiteral("id) as (values ") + row;
+    for (size_t i = 1; i < rows; ++i)
+        sql += QLatin1Char(',') + row;
     return sql + QStringLiteral(") update jxc_goodslist set ") + set + QStringLiteral(" from v where jxc_goodslist.id=v.id");
 }
 
@@ -96,10 +97,11 @@ void writeChanged(const std::vector<Row> &rows, size_t changed)
 {
     if (changed == 0)
         return;
-    // As many statements as the limit needs, filled evenly, so the last one pads few rows.
-    const size_t statements = (changed + kRowsPerStatement - 1) / kRowsPerStatement;
+    // As many statements as the size needs, filled evenly, so the last one pads few rows.
+    const size_t most = rowsPerStatement();
+    const size_t statements = (changed + most - 1) / most;
     const size_t perStatement = (changed + statements - 1) / statements;
-    constexpr int width = 1 + ValueCount;
+    constexpr int width = ValueCount + 1;
     db::Statement update(updateSql(perStatement));
     db::Params params(qsizetype(perStatement * width));
     size_t n = 0;
@@ -107,9 +109,9 @@ void writeChanged(const std::vector<Row> &rows, size_t changed)
         if (!r.changed)
             continue;
         QVariant *p = params.data() + n * width;
-        p[0] = r.id;
         for (int k = 0; k < ValueCount; ++k)
-            p[1 + k] = r.value[k];
+            p[k] = r.value[k];
+        p[ValueCount] = r.id;
         if (++n == perStatement) {
             update.exec(params);
             n = 0;
