@@ -177,25 +177,27 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
     }
 
     // The rows to re-run, read into memory first: only what the walk uses, as numbers.
+    QString rowsOfTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=?");
+    db::Params params{G, D};
+    if (removeStart) {
+        rowsOfTheWalk += QStringLiteral(" and id<>?");
+        params << start;
+    }
     QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj");
     for (const char *c : kValueColumns)
         sql += QLatin1Char(',') + QLatin1String(c);
-    sql += QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=?");
-    db::Params params{G, D};
-    if (removeStart) {
-        sql += QStringLiteral(" and id<>?");
-        params << start;
-    }
-    sql += QStringLiteral(" order by gl_kdrq,id");
+    sql += rowsOfTheWalk + QStringLiteral(" order by gl_kdrq,id");
     std::vector<Row> rows;
     {
-        // Sized first: growing a vector of a long ledger row by row cost more than reading it.
-        const QString from = sql.mid(sql.indexOf(QLatin1String(" from ")));
-        rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") +
-                                                from.left(from.indexOf(QLatin1String(" order by "))),
-                                            params)
-                                .toLongLong()));
-        QSqlQuery it = db::openSelect(sql, params);
+        // Sized first: growing the array of a long ledger row by row cost more than reading it.
+        rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsOfTheWalk, params).toLongLong()));
+        // Forward only (a Statement is), and numbers as doubles straight from the driver: the
+        // server's exact decimals would otherwise come as texts to be parsed, each the same
+        // double in the end.
+        db::Statement select(sql);
+        QSqlQuery &it = select.query();
+        it.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        select.exec(params);
         while (it.next()) {
             Row r;
             r.id = it.value(0).toLongLong();
