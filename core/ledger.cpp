@@ -1,7 +1,7 @@
 #include "core/ledger.h"
 
+#include "core/amountsbyid.h"
 #include "core/db.h"
-#include "core/dialect.h"
 #include "core/postinglocks.h"
 #include "core/session.h"
 #include "core/transaction.h"
@@ -52,7 +52,13 @@ bool isPricedIncoming(Kind k, double price) { return price > 0 && (k == Qc || k 
 // The running values of a row: as stored before the re-run, then as the walk decides them.
 // A NULL one (never written) differs from every result, so its row is written.
 enum Value : unsigned char { Sqsl, Sqje, Pjjj, Kc, Kczje, ValueCount };
-constexpr const char *kValueColumns[ValueCount] = {"gl_sqsl", "gl_sqje", "gl_pjjj", "gl_kc", "gl_kczje"};
+// Their columns, in that order.
+const QStringList &valueColumns()
+{
+    static const QStringList columns{QStringLiteral("gl_sqsl"), QStringLiteral("gl_sqje"), QStringLiteral("gl_pjjj"),
+                                     QStringLiteral("gl_kc"), QStringLiteral("gl_kczje")};
+    return columns;
+}
 
 struct Row {
     qint64 id;
@@ -64,65 +70,6 @@ struct Row {
 
     bool holds(Value i, double now) const { return !(nullValue & (1u << i)) && value[i] == now; }
 };
-
-// The changed rows' running values go to the database by id, each row's values followed
-// by its id. On the server every statement is a round trip, so one statement carries many
-// rows, as a table of values joined on the id (the casts tell the server their types; pad
-// rows without an id match nothing). SQLite has no round trip, and a plain update by id is
-// its cheapest: a joined table costs it a temporary table for every statement.
-size_t rowsPerStatement() { return dialect::isPg() ? 150 : 1; }
-
-QString updateSql(size_t rows)
-{
-    QString set;
-    for (const char *c : kValueColumns)
-        set += (set.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(c) +
-               (rows == 1 ? QStringLiteral("=?") : QStringLiteral("=v.") + QLatin1String(c));
-    if (rows == 1)
-        return QStringLiteral("update jxc_goodslist set ") + set + QStringLiteral(" where id=?");
-
-    QString names, row;
-    for (const char *c : kValueColumns) {
-        names += QLatin1String(c) + QLatin1Char(',');
-        row += QStringLiteral("cast(? as ") + dialect::amountType() + QStringLiteral("),");
-    }
-    row = QLatin1Char('(') + row + QStringLiteral("cast(? as ") + dialect::intType() + QStringLiteral("))");
-    QString sql = QStringLiteral("with v(") + names + QStringLiteral("id) as (values ") + row;
-    for (size_t i = 1; i < rows; ++i)
-        sql += QLatin1Char(',') + row;
-    return sql + QStringLiteral(") update jxc_goodslist set ") + set + QStringLiteral(" from v where jxc_goodslist.id=v.id");
-}
-
-void writeChanged(const std::vector<Row> &rows, size_t changed)
-{
-    if (changed == 0)
-        return;
-    // As many statements as the size needs, filled evenly, so the last one pads few rows.
-    const size_t most = rowsPerStatement();
-    const size_t statements = (changed + most - 1) / most;
-    const size_t perStatement = (changed + statements - 1) / statements;
-    constexpr int width = ValueCount + 1;
-    db::Statement update(updateSql(perStatement));
-    db::Params params(qsizetype(perStatement * width));
-    size_t n = 0;
-    for (const Row &r : rows) {
-        if (!r.changed)
-            continue;
-        QVariant *p = params.data() + n * width;
-        for (int k = 0; k < ValueCount; ++k)
-            p[k] = r.value[k];
-        p[ValueCount] = r.id;
-        if (++n == perStatement) {
-            update.exec(params);
-            n = 0;
-        }
-    }
-    if (n > 0) {
-        for (qsizetype i = qsizetype(n * width); i < params.size(); ++i)
-            params[i] = QVariant();
-        update.exec(params);
-    }
-}
 
 // The first date the re-run must walk to recompute every row that a change from date D on
 // can reach. Rows valued while the carried average was 0 took their cost from the first
@@ -183,10 +130,8 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         rowsOfTheWalk += QStringLiteral(" and id<>?");
         params << start;
     }
-    QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj");
-    for (const char *c : kValueColumns)
-        sql += QLatin1Char(',') + QLatin1String(c);
-    sql += rowsOfTheWalk + QStringLiteral(" order by gl_kdrq,id");
+    const QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj,") +
+                        valueColumns().join(QLatin1Char(',')) + rowsOfTheWalk + QStringLiteral(" order by gl_kdrq,id");
     std::vector<Row> rows;
     {
         // Sized first: growing the array of a long ledger row by row cost more than reading it.
@@ -270,7 +215,6 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         v = roundHalfAway(v, ad);
         q = roundHalfAway(q, qd);
 
-        // Each changed row is written once; an unchanged one not at all.
         if (!(r.holds(Sqsl, sqsl) && r.holds(Sqje, sqje) && r.holds(Pjjj, a) && r.holds(Kc, q) && r.holds(Kczje, v))) {
             r.value[Sqsl] = sqsl;
             r.value[Sqje] = sqje;
@@ -281,7 +225,12 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
             ++changed;
         }
     }
-    writeChanged(rows, changed);
+    // Each changed row is written once; an unchanged one not at all.
+    AmountsById update(QStringLiteral("jxc_goodslist"), valueColumns(), qsizetype(changed));
+    for (const Row &r : rows)
+        if (r.changed)
+            update.write(r.id, r.value);
+    update.finish();
 
     if (removeStart)
         db::runSql(QStringLiteral("delete from jxc_goodslist where id=?"), {start});

@@ -1,0 +1,72 @@
+#include "core/amountsbyid.h"
+
+#include "core/dialect.h"
+
+namespace {
+
+// The most rows a statement carries on the server: more makes each statement's plan dearer
+// than the round trips it saves.
+constexpr qsizetype kServerRows = 150;
+
+} // namespace
+
+AmountsById::AmountsById(const QString &table, const QStringList &columns, qsizetype rows)
+    : m_width(columns.size() + 1), m_perStatement(0)
+{
+    if (rows <= 0)
+        return;
+    const qsizetype most = dialect::isPg() ? kServerRows : 1;
+    const qsizetype statements = (rows + most - 1) / most;
+    m_perStatement = (rows + statements - 1) / statements;   // so the last one pads few rows
+    m_update.emplace(sql(table, columns, m_perStatement));
+    m_params.resize(m_perStatement * m_width);
+}
+
+QString AmountsById::sql(const QString &table, const QStringList &columns, qsizetype rowsPerStatement)
+{
+    QStringList set;
+    if (rowsPerStatement == 1) {
+        for (const QString &c : columns)
+            set << c + QStringLiteral("=?");
+        return QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QLatin1Char(',')) +
+               QStringLiteral(" where id=?");
+    }
+    // The values as a table v(columns..., id); the casts tell the server their types, and
+    // pad rows (all NULL) match no row.
+    QStringList cells;
+    for (const QString &c : columns) {
+        set << c + QStringLiteral("=v.") + c;
+        cells << QStringLiteral("cast(? as ") + dialect::amountType() + QLatin1Char(')');
+    }
+    cells << QStringLiteral("cast(? as ") + dialect::intType() + QLatin1Char(')');
+    const QString row = QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList rows;
+    for (qsizetype i = 0; i < rowsPerStatement; ++i)
+        rows << row;
+    return QStringLiteral("with v(") + columns.join(QLatin1Char(',')) + QStringLiteral(",id) as (values ") +
+           rows.join(QLatin1Char(',')) + QStringLiteral(") update ") + table + QStringLiteral(" set ") +
+           set.join(QLatin1Char(',')) + QStringLiteral(" from v where ") + table + QStringLiteral(".id=v.id");
+}
+
+void AmountsById::write(qint64 id, const double *values)
+{
+    Q_ASSERT(m_update);
+    QVariant *p = m_params.data() + m_waiting * m_width;
+    for (qsizetype k = 0; k + 1 < m_width; ++k)
+        p[k] = values[k];
+    p[m_width - 1] = id;
+    if (++m_waiting == m_perStatement) {
+        m_update->exec(m_params);
+        m_waiting = 0;
+    }
+}
+
+void AmountsById::finish()
+{
+    if (m_waiting == 0)
+        return;
+    for (qsizetype i = m_waiting * m_width; i < m_params.size(); ++i)
+        m_params[i] = QVariant();
+    m_update->exec(m_params);
+    m_waiting = 0;
+}
