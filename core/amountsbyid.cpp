@@ -18,31 +18,33 @@ AmountsById::AmountsById(const QString &table, const QStringList &columns, qsize
     const qsizetype most = dialect::isPg() ? kServerRows : 1;
     const qsizetype statements = (rows + most - 1) / most;
     m_perStatement = (rows + statements - 1) / statements;   // so the last one pads few rows
+    for (qsizetype i = 0; i < m_perStatement * m_width; ++i)
+        m_names << QStringLiteral(":p%1").arg(i);
     m_update.emplace(sql(table, columns, m_perStatement));
-    m_params.resize(m_perStatement * m_width);
 }
 
 QString AmountsById::sql(const QString &table, const QStringList &columns, qsizetype rowsPerStatement)
 {
     QStringList set;
     if (rowsPerStatement == 1) {
-        for (const QString &c : columns)
-            set << c + QStringLiteral("=?");
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            set << columns[k] + QStringLiteral("=:p%1").arg(k);
         return QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QLatin1Char(',')) +
-               QStringLiteral(" where id=?");
+               QStringLiteral(" where id=:p%1").arg(columns.size());
     }
     // The values as a table v(columns..., id); the casts tell the server their types, and
     // pad rows (all NULL) match no row.
-    QStringList cells;
-    for (const QString &c : columns) {
+    for (const QString &c : columns)
         set << c + QStringLiteral("=v.") + c;
-        cells << QStringLiteral("cast(? as ") + dialect::amountType() + QLatin1Char(')');
-    }
-    cells << QStringLiteral("cast(? as ") + dialect::intType() + QLatin1Char(')');
-    const QString row = QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')');
     QStringList rows;
-    for (qsizetype i = 0; i < rowsPerStatement; ++i)
-        rows << row;
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < rowsPerStatement; ++i) {
+        QStringList cells;
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            cells << QStringLiteral("cast(:p%1 as ").arg(n++) + dialect::amountType() + QLatin1Char(')');
+        cells << QStringLiteral("cast(:p%1 as ").arg(n++) + dialect::intType() + QLatin1Char(')');
+        rows << QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     return QStringLiteral("with v(") + columns.join(QLatin1Char(',')) + QStringLiteral(",id) as (values ") +
            rows.join(QLatin1Char(',')) + QStringLiteral(") update ") + table + QStringLiteral(" set ") +
            set.join(QLatin1Char(',')) + QStringLiteral(" from v where ") + table + QStringLiteral(".id=v.id");
@@ -51,12 +53,13 @@ QString AmountsById::sql(const QString &table, const QStringList &columns, qsize
 void AmountsById::write(qint64 id, const double *values)
 {
     Q_ASSERT(m_update);
-    QVariant *p = m_params.data() + m_waiting * m_width;
+    QSqlQuery &q = m_update->query();
+    const QString *name = m_names.constData() + m_waiting * m_width;
     for (qsizetype k = 0; k + 1 < m_width; ++k)
-        p[k] = values[k];
-    p[m_width - 1] = id;
+        q.bindValue(name[k], values[k]);
+    q.bindValue(name[m_width - 1], id);
     if (++m_waiting == m_perStatement) {
-        m_update->exec(m_params);
+        m_update->exec({});
         m_waiting = 0;
     }
 }
@@ -65,8 +68,8 @@ void AmountsById::finish()
 {
     if (m_waiting == 0)
         return;
-    for (qsizetype i = m_waiting * m_width; i < m_params.size(); ++i)
-        m_params[i] = QVariant();
-    m_update->exec(m_params);
+    for (qsizetype i = m_waiting * m_width; i < m_names.size(); ++i)
+        m_update->query().bindValue(m_names[i], QVariant());
+    m_update->exec({});
     m_waiting = 0;
 }

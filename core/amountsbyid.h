@@ -30,6 +30,6 @@ private:
     qsizetype m_width;          // values a row: the columns, then the id
     qsizetype m_perStatement;   // 0 when there is nothing to write
     qsizetype m_waiting = 0;
-    db::Params m_params;
+    QStringList m_names;        // the placeholders, row after row
     std::optional<db::Statement> m_update;
 };
