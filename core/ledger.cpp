@@ -22,13 +22,13 @@ using displayformat::roundHalfAway;
 
 // Row kinds as the walk tells them apart. The kind is decided once, in the select, so the
 // walk compares small numbers instead of texts for every row of a long ledger.
-enum Kind : unsigned char { Other, Qc, Cj, Ct, Sc, St, Pd, Xs, Xt, Ly, Lt };
+enum Kind : unsigned char { Other, Qc, Cj, Ct, Sc, St, Pd, Xs, Xt, Ly, Lt, Dh };
 
 constexpr struct {
     const char *flag;
     Kind kind;
 } kKinds[] = {{"qc", Qc}, {"cj", Cj}, {"ct", Ct}, {"sc", Sc}, {"st", St}, {"pd", Pd},
-              {"xs", Xs}, {"xt", Xt}, {"ly", Ly}, {"lt", Lt}};
+              {"xs", Xs}, {"xt", Xt}, {"ly", Ly}, {"lt", Lt}, {"dh", Dh}};
 
 // "case gl_flag when 'qc' then 1 ... else 0 end": any other flag, NULL included, is Other.
 QString kindExpression()
@@ -41,7 +41,7 @@ QString kindExpression()
 
 bool isCostBearing(Kind k) { return k == Cj || k == Ct || k == Sc || k == St; }
 bool addsToStock(Kind k) { return isCostBearing(k) || k == Pd; }
-bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt; }
+bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt || k == Dh; }
 
 // Rows whose own price is a known unit cost of goods coming in: opening stock, purchase
 // and production receipts. The same condition in SQL for the rows before a re-run.

@@ -85,6 +85,31 @@ private slots:
         QCOMPARE(value(QStringLiteral("select gl_sqje from jxc_goodslist where id=?"), {sale}), QStringLiteral("110"));
     }
 
+    // What each kind does after an opening 10 at 5: receipts, returns to the supplier,
+    // production and rework recompute the average; the others are valued at it.
+    void eachKind_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("expected");
+        for (const char *f : {"cj", "ct", "sc", "st"})
+            QTest::newRow(f) << f << "12/5.5/66";
+        QTest::newRow("pd") << "pd" << "12/5/60";
+        for (const char *f : {"xs", "xt", "ly", "lt", "dh"})
+            QTest::newRow(f) << f << "8/5/40";
+        QTest::newRow("qc: its own stock, none stored") << "qc" << "0/5/0";
+        QTest::newRow("another kind leaves the stock") << "zz" << "10/5/50";
+    }
+    void eachKind()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, expected);
+        addGoods("A");
+        opening("A", "2010-01-01", 10, 5);
+        const qint64 id = post("A", "2016-11-03", flag, 2, 16);
+        rerun(id);
+        QCOMPARE(row(id), expected);
+    }
+
     void negativeStockAndRecovery()
     {
         addGoods("A");
