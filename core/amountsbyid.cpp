@@ -50,6 +50,8 @@ QString AmountsById::sql(const QString &table, const QStringList &columns, qsize
            set.join(QLatin1Char(',')) + QStringLiteral(" from v where ") + table + QStringLiteral(".id=v.id");
 }
 
+// Bound by placeholder name: binding by position makes Qt build that position's name anew
+// for every value, a cost that showed in a long re-run.
 void AmountsById::write(qint64 id, const double *values)
 {
     Q_ASSERT(m_update);
