@@ -1,11 +1,12 @@
 #include "core/balance.h"
 
+#include "core/amountsbyid.h"
 #include "core/db.h"
 #include "core/postinglocks.h"
 #include "core/transaction.h"
 #include "platform/displayformat.h"
 
-#include <QVector>
+#include <vector>
 
 QString getBalanceBefore(const QString &party, const QString &kind, const QString &rowId,
                          const QString &date)
@@ -37,23 +38,43 @@ void recalcBalance(const QString &party, const QString &kind, const QString &dat
     double previous = db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
                                                      "and k_rq<? order by k_rq desc,id desc LIMIT 1"),
                                       {kind, party, date}).toDouble();
-    struct Row { qint64 id; double qc, yf, sf, lj; bool ljNull; };
-    QVector<Row> rows;
+    struct Row {
+        qint64 id;
+        double qc, yf, sf, lj;
+        bool ljNull, changed;
+    };
+    const QString rowsFromDate = QStringLiteral(" from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=?");
+    const db::Params params{kind, party, date};
+    std::vector<Row> rows;
     {
-        QSqlQuery it = db::openSelect(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where "
-                                                     "k_type=? and k_ghskh=? and k_rq>=? order by k_rq,id"),
-                                      {kind, party, date});
-        while (it.next())
-            rows.append({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(),
-                         it.value(3).toDouble(), it.value(4).toDouble(), it.value(4).isNull()});
+        // Sized first, and the server's decimals read as doubles, as in the stock-ledger re-run.
+        rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsFromDate, params).toLongLong()));
+        db::Statement select(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje") + rowsFromDate +
+                             QStringLiteral(" order by k_rq,id"));
+        QSqlQuery &it = select.query();
+        it.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        select.exec(params);
+        while (it.next()) {
+            const QVariant lj = it.value(4);
+            rows.push_back({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(),
+                            it.value(3).toDouble(), lj.toDouble(), lj.isNull(), false});
+        }
         db::checkRows(it);
     }
-    db::Statement update(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
-    for (const Row &r : rows) {
+    qsizetype changed = 0;
+    for (Row &r : rows) {
         previous = r.qc + previous + r.yf - r.sf;
-        if (r.ljNull || r.lj != previous)
-            update.exec({previous, r.id});
+        if (r.ljNull || r.lj != previous) {
+            r.lj = previous;
+            r.changed = true;
+            ++changed;
+        }
     }
+    AmountsById update(QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_ljje")}, changed);
+    for (const Row &r : rows)
+        if (r.changed)
+            update.write(r.id, &r.lj);
+    update.finish();
     if (kind == QLatin1String("kh"))
         db::runSql(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {previous, party});
     else if (kind == QLatin1String("ghs"))

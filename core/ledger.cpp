@@ -1,12 +1,13 @@
 #include "core/ledger.h"
 
+#include "core/amountsbyid.h"
 #include "core/db.h"
 #include "core/postinglocks.h"
 #include "core/session.h"
 #include "core/transaction.h"
 #include "platform/displayformat.h"
 
-#include <QVector>
+#include <vector>
 
 // Every row of a goods item is decided by the rows before it in ledger order (date, then
 // id) and by nothing a previous re-run wrote: its before-values are the after-values of
@@ -19,43 +20,56 @@ namespace {
 
 using displayformat::roundHalfAway;
 
-bool isCostBearing(const QString &f)
+// Row kinds as the walk tells them apart. The kind is decided once, in the select, so the
+// walk compares small numbers instead of texts for every row of a long ledger.
+enum Kind : unsigned char { Other, Qc, Cj, Ct, Sc, St, Pd, Xs, Xt, Ly, Lt, Dh };
+
+constexpr struct {
+    const char *flag;
+    Kind kind;
+} kKinds[] = {{"qc", Qc}, {"cj", Cj}, {"ct", Ct}, {"sc", Sc}, {"st", St}, {"pd", Pd},
+              {"xs", Xs}, {"xt", Xt}, {"ly", Ly}, {"lt", Lt}, {"dh", Dh}};
+
+// "case gl_flag when 'qc' then 1 ... else 0 end": any other flag, NULL included, is Other.
+QString kindExpression()
 {
-    return f == QLatin1String("cj") || f == QLatin1String("ct") || f == QLatin1String("sc") ||
-           f == QLatin1String("st");
+    QString e = QStringLiteral("case gl_flag");
+    for (const auto &k : kKinds)
+        e += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k.flag)).arg(int(k.kind));
+    return e + QStringLiteral(" else 0 end");
 }
 
-bool addsToStock(const QString &f)
-{
-    return isCostBearing(f) || f == QLatin1String("pd");
-}
-
-bool takesFromStock(const QString &f)
-{
-    return f == QLatin1String("xs") || f == QLatin1String("xt") || f == QLatin1String("ly") ||
-           f == QLatin1String("lt") || f == QLatin1String("dh");
-}
+bool isCostBearing(Kind k) { return k == Cj || k == Ct || k == Sc || k == St; }
+bool addsToStock(Kind k) { return isCostBearing(k) || k == Pd; }
+bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt || k == Dh; }
 
 // Rows whose own price is a known unit cost of goods coming in: opening stock, purchase
 // and production receipts. The same condition in SQL for the rows before a re-run.
 const char *const kPricedIncoming = "gl_flag in ('qc','cj','sc') and gl_dj>0";
 
-bool isPricedIncoming(const QString &f, double price)
+bool isPricedIncoming(Kind k, double price) { return price > 0 && (k == Qc || k == Cj || k == Sc); }
+
+// The running values of a row: as stored before the re-run, then as the walk decides them.
+// A NULL one (never written) differs from every result, so its row is written.
+enum Value : unsigned char { Sqsl, Sqje, Pjjj, Kc, Kczje, ValueCount };
+// Their columns, in that order.
+const QStringList &valueColumns()
 {
-    return price > 0 && (f == QLatin1String("qc") || f == QLatin1String("cj") || f == QLatin1String("sc"));
+    static const QStringList columns{QStringLiteral("gl_sqsl"), QStringLiteral("gl_sqje"), QStringLiteral("gl_pjjj"),
+                                     QStringLiteral("gl_kc"), QStringLiteral("gl_kczje")};
+    return columns;
 }
 
 struct Row {
     qint64 id;
-    QString flag;
     double sl, zje, dj;
-    QVariant kc, pjjj, kczje, sqsl, sqje;   // as stored before the re-run (NULL when never written)
-};
+    double value[ValueCount];
+    unsigned char nullValue;   // bit i: value[i] was NULL
+    Kind kind;
+    bool changed;
 
-bool unchanged(double now, const QVariant &stored)
-{
-    return !stored.isNull() && stored.toDouble() == now;
-}
+    bool holds(Value i, double now) const { return !(nullValue & (1u << i)) && value[i] == now; }
+};
 
 // The first date the re-run must walk to recompute every row that a change from date D on
 // can reach. Rows valued while the carried average was 0 took their cost from the first
@@ -109,45 +123,64 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         a = before.number(0, QStringLiteral("gl_pjjj"));
     }
 
-    // The rows to re-run, read into memory first.
-    QString sql = QStringLiteral("select id,gl_flag,gl_sl,gl_zje,gl_dj,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje "
-                                 "from jxc_goodslist where g_sn=? and gl_kdrq>=?");
+    // The rows to re-run, read into memory first: only what the walk uses, as numbers.
+    QString rowsOfTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=?");
     db::Params params{G, D};
     if (removeStart) {
-        sql += QStringLiteral(" and id<>?");
+        rowsOfTheWalk += QStringLiteral(" and id<>?");
         params << start;
     }
-    sql += QStringLiteral(" order by gl_kdrq,id");
-    QVector<Row> rows;
+    const QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj,") +
+                        valueColumns().join(QLatin1Char(',')) + rowsOfTheWalk + QStringLiteral(" order by gl_kdrq,id");
+    std::vector<Row> rows;
     {
-        QSqlQuery it = db::openSelect(sql, params);
-        while (it.next())
-            rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(),
-                         it.value(3).toDouble(), it.value(4).toDouble(), it.value(5), it.value(6), it.value(7),
-                         it.value(8), it.value(9)});
+        // Sized first: growing the array of a long ledger row by row cost more than reading it.
+        rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsOfTheWalk, params).toLongLong()));
+        // Forward only (a Statement is), and numbers as doubles straight from the driver: the
+        // server's exact decimals would otherwise come as texts to be parsed, each the same
+        // double in the end.
+        db::Statement select(sql);
+        QSqlQuery &it = select.query();
+        it.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        select.exec(params);
+        while (it.next()) {
+            Row r;
+            r.id = it.value(0).toLongLong();
+            r.kind = Kind(it.value(1).toInt());
+            r.sl = it.value(2).toDouble();
+            r.zje = it.value(3).toDouble();
+            r.dj = it.value(4).toDouble();
+            r.nullValue = 0;
+            for (int i = 0; i < ValueCount; ++i) {
+                const QVariant stored = it.value(5 + i);
+                if (stored.isNull())
+                    r.nullValue |= 1u << i;
+                r.value[i] = stored.toDouble();
+            }
+            r.changed = false;
+            rows.push_back(r);
+        }
         db::checkRows(it);
     }
 
     // The cost a row falls back on when the carried average is 0: the price of the first
-    // priced receipt from that row on, else the goods' purchase price (read when needed).
-    QVector<double> laterCost(rows.size());
-    double next = 0;
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        if (isPricedIncoming(rows[i].flag, rows[i].dj))
-            next = rows[i].dj;
-        laterCost[i] = next;
-    }
+    // priced receipt from that row on (found by looking ahead, at most once per row), else
+    // the goods' purchase price (read when needed).
+    size_t pricedAt = 0;   // no priced receipt before this index is ahead of the walk
     bool purchasePriceRead = false;
     double purchasePrice = 0;
 
     const int ad = amountDecimals, qd = qtyDecimals;
-    db::Statement update(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
-                                        "where id=?"));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Row &r = rows[i];
+    size_t changed = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row &r = rows[i];
         const double sqsl = q, sqje = v;
         if (a == 0) {
-            a = laterCost[i];
+            if (pricedAt < i)
+                pricedAt = i;
+            while (pricedAt < rows.size() && !isPricedIncoming(rows[pricedAt].kind, rows[pricedAt].dj))
+                ++pricedAt;
+            a = pricedAt < rows.size() ? rows[pricedAt].dj : 0;
             if (a == 0) {
                 if (!purchasePriceRead) {
                     purchasePrice = db::getSqlValue(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {G}).toDouble();
@@ -156,10 +189,10 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
                 a = purchasePrice;
             }
         }
-        const bool cost = isCostBearing(r.flag);
-        if (addsToStock(r.flag))
+        const bool cost = isCostBearing(r.kind);
+        if (addsToStock(r.kind))
             q += r.sl;
-        else if (takesFromStock(r.flag))
+        else if (takesFromStock(r.kind))
             q -= r.sl;
         if (cost && q > 0) {
             q = roundHalfAway(q, qd);
@@ -168,8 +201,8 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         }
         if (cost && q < 0)
             a = r.dj;
-        if (r.flag == QLatin1String("qc"))
-            q = r.kc.toDouble();
+        if (r.kind == Qc)
+            q = r.value[Kc];
         if (a < 0)
             a = r.dj;
         if (cost && q > 0)
@@ -182,12 +215,22 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         v = roundHalfAway(v, ad);
         q = roundHalfAway(q, qd);
 
-        // Each changed row is written once; an unchanged one not at all.
-        const bool same = unchanged(sqsl, r.sqsl) && unchanged(sqje, r.sqje) && unchanged(a, r.pjjj) &&
-                          unchanged(q, r.kc) && unchanged(v, r.kczje);
-        if (!same)
-            update.exec({sqsl, sqje, a, q, v, r.id});
+        if (!(r.holds(Sqsl, sqsl) && r.holds(Sqje, sqje) && r.holds(Pjjj, a) && r.holds(Kc, q) && r.holds(Kczje, v))) {
+            r.value[Sqsl] = sqsl;
+            r.value[Sqje] = sqje;
+            r.value[Pjjj] = a;
+            r.value[Kc] = q;
+            r.value[Kczje] = v;
+            r.changed = true;
+            ++changed;
+        }
     }
+    // Each changed row is written once; an unchanged one not at all.
+    AmountsById update(QStringLiteral("jxc_goodslist"), valueColumns(), qsizetype(changed));
+    for (const Row &r : rows)
+        if (r.changed)
+            update.write(r.id, r.value);
+    update.finish();
 
     if (removeStart)
         db::runSql(QStringLiteral("delete from jxc_goodslist where id=?"), {start});

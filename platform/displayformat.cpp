@@ -1,9 +1,9 @@
 #include "platform/displayformat.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace displayformat {
 
@@ -96,43 +96,67 @@ double roundHalfAway(double value, int places)
     // as 1.00499999…, and a shop expects 1.01. That decimal is the value to 15
     // significant digits, which is also what each backend's SQL rounds (SQLite's
     // round(), PostgreSQL's cast of a double to NUMERIC), so C++ and SQL agree even on
-    // a computed 1.005 * 3.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    // a computed 1.005 * 3. The digits are worked on in place (the ledger re-run rounds
+    // three figures a row).
+    constexpr int kDigits = 15;
+    // A whole number of up to 15 digits reads as itself: nothing to round (counts and
+    // stock quantities mostly are).
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return value == 0 && places < kDigits - 1 ? 0.0 : value;   // -0 as 0, as below
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, kDigits - 1);
     if (res.ec != std::errc())
         return value;
-    const std::string sci(buf, res.ptr);
-    const auto e = sci.find('e');
-    std::string mantissa = sci.substr(0, e);
-    mantissa.erase(mantissa.find('.'), 1);   // 15 digits
-    const int exponent = std::stoi(sci.substr(e + 1));
-    if (exponent + 1 >= static_cast<int>(mantissa.size()))
+    // "d.dddddddddddddde±xx": the 15 digits, then the exponent.
+    const char *e = std::find(sci, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent);
+    const int whole = exponent + 1;   // digits before the point
+    if (whole >= kDigits)
         return value;   // no decimals at this precision
-    std::string digits = exponent + 1 <= 0
-                             ? "0." + std::string(static_cast<size_t>(-(exponent + 1)), '0') + mantissa
-                             : mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
-                                   mantissa.substr(static_cast<size_t>(exponent + 1));
-    const auto point = digits.find('.');
-    if (point == std::string::npos || digits.size() - point - 1 <= static_cast<size_t>(places))
+    const int decimals = kDigits - whole;   // digits after the point, leading zeros included
+    if (decimals <= places)
         return value;
-    const bool up = digits[point + 1 + static_cast<size_t>(places)] >= '5';
-    digits.resize(places == 0 ? point : point + 1 + static_cast<size_t>(places));
+    char mantissa[kDigits];
+    mantissa[0] = sci[0];
+    std::copy(sci + 2, sci + 1 + kDigits, mantissa + 1);
+    // The k-th decimal: after the whole digits of the mantissa; for a value under 0.1,
+    // leading zeros come first.
+    auto decimal = [&](int k) { return whole > 0 ? mantissa[whole + k] : k < -whole ? '0' : mantissa[k + whole]; };
+    // The kept digits as text, "0" before the point of a value under 1.
+    char out[400];
+    int n = 0;
+    if (whole > 0) {
+        std::copy(mantissa, mantissa + whole, out);
+        n = whole;
+    } else {
+        out[n++] = '0';
+    }
+    const bool up = decimal(places) >= '5';
+    if (places > 0) {
+        out[n++] = '.';
+        for (int k = 0; k < places; ++k)
+            out[n++] = decimal(k);
+    }
     if (up) {
-        int i = static_cast<int>(digits.size()) - 1;
+        int i = n - 1;
         for (; i >= 0; --i) {
-            if (digits[static_cast<size_t>(i)] == '.')
+            if (out[i] == '.')
                 continue;
-            if (digits[static_cast<size_t>(i)] != '9') {
-                ++digits[static_cast<size_t>(i)];
+            if (out[i] != '9') {
+                ++out[i];
                 break;
             }
-            digits[static_cast<size_t>(i)] = '0';
+            out[i] = '0';
         }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
+        if (i < 0) {
+            std::copy_backward(out, out + n, out + n + 1);
+            out[0] = '1';
+            ++n;
+        }
     }
     double r = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), r);
+    std::from_chars(out, out + n, r);
     if (r == 0)
         return 0.0;   // no "-0.00" from a small negative
     return value < 0 ? -r : r;

@@ -85,6 +85,31 @@ private slots:
         QCOMPARE(value(QStringLiteral("select gl_sqje from jxc_goodslist where id=?"), {sale}), QStringLiteral("110"));
     }
 
+    // What each kind does after an opening 10 at 5: receipts, returns to the supplier,
+    // production and rework recompute the average; the others are valued at it.
+    void eachKind_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("expected");
+        for (const char *f : {"cj", "ct", "sc", "st"})
+            QTest::newRow(f) << f << "12/5.5/66";
+        QTest::newRow("pd") << "pd" << "12/5/60";
+        for (const char *f : {"xs", "xt", "ly", "lt", "dh"})
+            QTest::newRow(f) << f << "8/5/40";
+        QTest::newRow("qc: its own stock, none stored") << "qc" << "0/5/0";
+        QTest::newRow("another kind leaves the stock") << "zz" << "10/5/50";
+    }
+    void eachKind()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, expected);
+        addGoods("A");
+        opening("A", "2010-01-01", 10, 5);
+        const qint64 id = post("A", "2016-11-03", flag, 2, 16);
+        rerun(id);
+        QCOMPARE(row(id), expected);
+    }
+
     void negativeStockAndRecovery()
     {
         addGoods("A");
@@ -279,6 +304,30 @@ private slots:
                                   QStringLiteral("2016-11-03")), QStringLiteral("60.005"));
         QCOMPARE(getBalanceBefore(QStringLiteral("100001"), QStringLiteral("ghs"), QStringLiteral("0"),
                                   QStringLiteral("2016-11-02")), QStringLiteral("0"));
+    }
+
+    // More rows than one write statement carries: each row's running balance, after a first
+    // recompute and after one from a middle date over every third row garbled.
+    void longBalance()
+    {
+        db::Statement add(QStringLiteral("insert into jxc_ysyfk (k_type,k_ghskh,k_rq,k_yfje,k_sfje,k_qcje) "
+                                         "values ('kh','100001',?,3,1,0)"));
+        for (int i = 0; i < 400; ++i)
+            add.exec({QStringLiteral("2016-11-%1").arg(1 + i / 20, 2, 10, QLatin1Char('0'))});
+        auto faults = [] {
+            const RowSet rows = db::readRows(QStringLiteral("select k_ljje from jxc_ysyfk order by k_rq,id"));
+            QStringList out;
+            for (int i = 0; i < rows.rowCount(); ++i)
+                if (rows.text(i, 0) != QString::number(2 * (i + 1)))
+                    out << QStringLiteral("row %1: %2").arg(i).arg(rows.text(i, 0));
+            return out.join(QStringLiteral(", "));
+        };
+        recalcBalance(QStringLiteral("100001"), QStringLiteral("kh"), QStringLiteral("2016-11-01"));
+        QCOMPARE(faults(), QString());
+        db::runSql(QStringLiteral("update jxc_ysyfk set k_ljje=NULL where id%3=0 and k_rq>='2016-11-06'"));
+        recalcBalance(QStringLiteral("100001"), QStringLiteral("kh"), QStringLiteral("2016-11-06"));
+        QCOMPARE(faults(), QString());
+        QCOMPARE(value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='100001'")), QStringLiteral("800"));
     }
 
     void stocktakingBarrier_data()

@@ -225,6 +225,37 @@ private slots:
         }
     }
 
+    // A long ledger of one goods, posted row by row as the audits post it, then its running
+    // values garbled, all of them or every third row: a re-run from the first row puts back
+    // the rows as posted and writes each garbled row once. More rows change than one write
+    // statement carries, in runs with gaps.
+    void longLedgerRerun()
+    {
+        stockfixture::freshSession();
+        countLedgerWrites();
+        stockfixture::goods(QStringLiteral("L1"));
+        for (int i = 0; i < 400; ++i) {
+            const QString date = QStringLiteral("2016-11-%1").arg(1 + i / 20, 2, 10, QLatin1Char('0'));
+            const bool receipt = i % 3 != 1;
+            const double qty = receipt ? 4 + i % 7 : 3 + i % 5, price = 5 + (i % 11) / 4.0;
+            rerun(stockfixture::ledgerRow(receipt ? QStringLiteral("cj") : QStringLiteral("xs"), QStringLiteral("D%1").arg(i),
+                                          date, QStringLiteral("L1"), qty, receipt ? qty * price : qty * 9, price));
+        }
+        const QStringList posted = snapshot();
+        QCOMPARE(chainFault(posted), QString());
+        const QVariant first = db::getSqlValue(QStringLiteral("select id from jxc_goodslist order by gl_kdrq,id LIMIT 1"));
+
+        for (const int every : {1, 3}) {
+            const int garbled = db::runSql(QStringLiteral("update jxc_goodslist set gl_sqsl=1,gl_sqje=NULL,gl_pjjj=2,"
+                                                          "gl_kc=3,gl_kczje=4 where id%") + QString::number(every) +
+                                           QStringLiteral("=0"));
+            db::runSql(QStringLiteral("update t_ledgerwrites set n=0"));
+            rerun(first);
+            QCOMPARE(firstDifference(posted, snapshot()), QString());
+            QCOMPARE(writes(), garbled);
+        }
+    }
+
 private:
     // A trigger counts the updates of ledger rows.
     static void countLedgerWrites()
