@@ -72,6 +72,7 @@ ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
     connect(parts->comDept, &QComboBox::activated, this, &ProdDocWindow::comDeptChange);
 
     setUpListPages(m_pending, m_query);
+    connect(m_query, &DocQuery::built, this, &ProdDocWindow::fillQueryDepartments);
     // One document is audited after the plain question; there is no audit dialog.
     m_pending->auditOne = nullptr;
     m_pending->lineTotals = [this](const QString &number) { pendingLinesChanged(number); };
@@ -178,11 +179,18 @@ void ProdDocWindow::activateWindowParts()
             formats::setMoneySummaryFormat(c->summary(), amountDecimals);
         }
     cxGrid()->applyColumns();
+    // The query page's departments: now if the page stands, else when it is built.
+    if (m_query->isBuilt())
+        fillQueryDepartments();
+    m_query->setPeriod(queryFrom(), queryTo());
+    parts->tsfje->setValue(production::totalText(kind(), number()).toDouble());
+}
+
+void ProdDocWindow::fillQueryDepartments()
+{
     fillCodeComboBox(m_query->deptCombo(), QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("所有部门"),
                      QStringLiteral("id"), QStringLiteral("de_sn"));
     m_query->deptCombo()->setCurrentIndex(0);
-    m_query->setPeriod(queryFrom(), queryTo());
-    parts->tsfje->setValue(production::totalText(kind(), number()).toDouble());
 }
 
 void ProdDocWindow::updateTotals() { parts->tsfje->setValue(production::totalText(kind(), number()).toDouble()); }

@@ -73,6 +73,9 @@ protected:
     void closeQueries() override;
 
 private:
+    // The query page's department choice, filled afresh ("所有部门" first, chosen).
+    void fillQueryDepartments();
+
     Ui::ProdDocWindow *parts;
     DocPending *m_pending;
     DocQuery *m_query;

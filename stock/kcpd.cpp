@@ -76,7 +76,9 @@ TF_Kcpd::TF_Kcpd(QWidget *parent) : DocWindow(QStringLiteral("PD"), QStringLiter
     m_query->previewDocument = [this](const QString &number) {
         trading::docprint::previewDocument(number, {kind().prefix}, this);
     };
-    connect(m_query->btnUnChkAll(), &QPushButton::clicked, this, &TF_Kcpd::btnUnChkAllClick);
+    connect(m_query, &DocQuery::built, this, [this] {
+        connect(m_query->btnUnChkAll(), &QPushButton::clicked, this, &TF_Kcpd::btnUnChkAllClick);
+    });
     setListPages(m_pending, m_query);
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)

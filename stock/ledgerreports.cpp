@@ -185,7 +185,14 @@ RowSet summary(const Filter &f, const QString &operatorName)
             rows += QStringLiteral(" and x.gl_kdrq>=?");
             p << start;
         }
-        const QString goods = keyCondition(QStringLiteral("n"), f.key, &p);
+        QString goods = keyCondition(QStringLiteral("n"), f.key, &p);
+        if (f.periodOnly) {
+            // Only goods moved in the period have a row there: found through the date
+            // index, rather than one seek for each goods of the catalogue.
+            goods += QStringLiteral(" and n.g_sn in (select p.g_sn from jxc_goodslist p where p.gl_kdrq>=? "
+                                    "and p.gl_kdrq<=?)");
+            p << start << end;
+        }
         db::runSql(insert + QStringLiteral("select l.g_sn,0,0,0,0,0,0,l.gl_kc,l.gl_kczje,%1 from ").arg(op) +
                        lastRowIds(rows, goods) + QStringLiteral(",jxc_goodslist l where l.id=t.lid"),
                    p);

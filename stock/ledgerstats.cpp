@@ -364,7 +364,10 @@ Sql marginDetailSql(const QDate &start, const QDate &end, const QString &key, co
         s.text += QStringLiteral(" and a.ghs_sn=?");
         s.params << customerSn;
     }
-    s.text += QStringLiteral(" order by a.id desc");
+    // "+a.id": ordered by the id alone, SQLite would walk the whole ledger backwards to
+    // spare the sort instead of seeking the period's rows by date; the plus keeps the
+    // order and leaves the date index to the period.
+    s.text += QStringLiteral(" order by +a.id desc");
     return s;
 }
 

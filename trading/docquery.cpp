@@ -320,12 +320,30 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
       m_mxbQ(new ListQuery(QStringLiteral("Q_GoodsList"), QStringLiteral("ADOConn"), this))
 {
     Q_ASSERT(m_q);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    // Made with the page, so a window can take F2 for itself before the page is built.
+    auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, this, &DocQuery::search);
+    f2->setContext(Qt::WidgetWithChildrenShortcut);
+}
+
+void DocQuery::showEvent(QShowEvent *e)
+{
+    build();
+    QWidget::showEvent(e);
+}
+
+void DocQuery::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const DocWindowKind &kind = m_kind;
     const bool supplier = kind.party == Party::Supplier;
     const QString partyCaption = supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称");
     const QString partyField = partyTable(kind).name;
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    auto *v = static_cast<QVBoxLayout *>(layout());
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("查询时间："), this));
     m_date1 = new QDateEdit(this);
@@ -561,9 +579,6 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
         if (exitWindow)
             exitWindow();
     });
-    auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, this, &DocQuery::search);
-    f2->setContext(Qt::WidgetWithChildrenShortcut);
-
     // Right-click on the lists whose rows name a document.
     auto *menu = new QMenu(this);
     menu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocQuery::preview);
@@ -575,6 +590,24 @@ DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
             unChkAction->setEnabled(m_unChk->isEnabled());
             menu->exec(g->view()->viewport()->mapToGlobal(pos));
         });
+    }
+
+    // Built while the page is on screen: what it shows appears with it at once, as it
+    // would had it been built with the page.
+    if (isVisible())
+        for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                w->show();
+    emit built();
+    // What the window asked of the page before it existed.
+    if (m_laterPeriod) {
+        setPeriod(m_laterPeriod->first, m_laterPeriod->second);
+        m_laterPeriod.reset();
+    }
+    if (m_laterView) {
+        const View v = *m_laterView;
+        m_laterView.reset();
+        setView(v);
     }
 }
 
@@ -647,12 +680,17 @@ void DocQuery::applyColumnRules()
 
 void DocQuery::setPeriod(const QDate &from, const QDate &to)
 {
+    if (!m_built) {
+        m_laterPeriod = std::make_pair(from, to);
+        return;
+    }
     m_date1->setDate(from);
     m_date2->setDate(to);
 }
 
 void DocQuery::enter(bool auditAllowed)
 {
+    build();
     m_unChk->setEnabled(auditAllowed);
     applyColumnRules();
     m_party->clear();
@@ -663,14 +701,16 @@ void DocQuery::enter(bool auditAllowed)
 
 void DocQuery::setParty(const QString &code, const QString &name)
 {
+    build();
     m_party->setText(name);
     m_partyCode = code;
 }
 
-bool DocQuery::windowKey(int key) { return m_partyPanel->windowKey(key); }
+bool DocQuery::windowKey(int key) { return m_built && m_partyPanel->windowKey(key); }
 
 DocQuery::View DocQuery::view() const
 {
+    made();
     if (m_rHzb->isChecked())
         return View::Hzb;
     if (m_rMxb->isChecked())
@@ -680,6 +720,10 @@ DocQuery::View DocQuery::view() const
 
 void DocQuery::setView(View v)
 {
+    if (!m_built) {
+        m_laterView = v;
+        return;
+    }
     QRadioButton *r = v == View::Hzb ? m_rHzb : v == View::Mxb ? m_rMxb : m_rDjb;
     r->setChecked(true);
     if (m_unChkAll)
@@ -691,6 +735,7 @@ void DocQuery::setView(View v)
 
 DataGrid *DocQuery::currentGrid() const
 {
+    made();
     switch (view()) {
     case View::Hzb: return m_hzb;
     case View::Mxb: return m_mxb;
@@ -709,6 +754,7 @@ trading::query::PartyFilter DocQuery::partyFilter() const
 
 void DocQuery::search()
 {
+    build();
     m_label6->clear();
     m_partyPanel->hide();
     m_djb->clearFilter();
@@ -742,6 +788,7 @@ void DocQuery::search()
 
 void DocQuery::setDjDetailList()
 {
+    build();
     m_label6->clear();
     const int r = m_djb->currentRow();
     if (r < 0) {
@@ -765,6 +812,7 @@ void DocQuery::setDjDetailList()
 
 void DocQuery::setGoodsList()
 {
+    build();
     const int r = m_hzb->currentRow();
     if (r < 0) {
         m_gname->clear();
@@ -791,6 +839,7 @@ void DocQuery::setGoodsList()
 
 QString DocQuery::currentNumber() const
 {
+    made();
     const auto numberOf = [](DataGrid *g, ListQuery *q, const char *field) {
         const int r = g->currentRow();
         return r < 0 ? QString() : q->rows().text(r, QString::fromLatin1(field));
@@ -808,6 +857,7 @@ QString DocQuery::currentNumber() const
 
 void DocQuery::preview()
 {
+    build();
     const QString number = currentNumber();
     // Only the window's own documents preview (the goods detail also lists other kinds).
     if (number.startsWith(m_kind.prefix) && previewDocument)
@@ -816,6 +866,7 @@ void DocQuery::preview()
 
 void DocQuery::print()
 {
+    build();
     if (!m_priceShown)
         return;
     QString file;
@@ -860,10 +911,15 @@ void DocQuery::print()
     r.showPreview(this);
 }
 
-void DocQuery::exportList() { gridexport::exportGrid(currentGrid(), this); }
+void DocQuery::exportList()
+{
+    build();
+    gridexport::exportGrid(currentGrid(), this);
+}
 
 void DocQuery::unCheck()
 {
+    build();
     if (view() != View::Djb) {
         msg::showInfo(QStringLiteral("取消审核只能在单据表进行！"), this);
         return;

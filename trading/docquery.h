@@ -17,6 +17,8 @@
 #include <QVariantList>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class DataGrid;
 class DocQuery;
@@ -115,6 +117,9 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
 
 } // namespace trading::query
 
+// The page's controls and grids are built the first time it is shown or reached (a
+// window opens on its entry page, and the grids cost more than the rest of the window);
+// the period and view a window sets before that are kept and applied then.
 class DocQuery : public QWidget
 {
     Q_OBJECT
@@ -122,6 +127,10 @@ public:
     enum class View { Djb, Hzb, Mxb };
 
     explicit DocQuery(const trading::DocWindowKind &kind, QWidget *parent = nullptr);
+
+    // Whether the controls stand yet; built() is emitted once they do, before the kept
+    // period and view are applied.
+    bool isBuilt() const { return m_built; }
 
     // Previews the stored document of a number (the window's document print); unset:
     // 查看单据 does nothing.
@@ -146,35 +155,36 @@ public:
     // 明细表), "" when it has none.
     QString currentNumber() const;
 
-    QDateEdit *tdate1() const { return m_date1; }
-    QDateEdit *tdate2() const { return m_date2; }
-    PeriodButton *btnMenu() const { return m_periodButton; }
-    QLineEdit *tPartyName() const { return m_party; }
-    QToolButton *btnPartySele() const { return m_partySele; }
-    PartyListPanel *partyPanel() const { return m_partyPanel; }
-    QRadioButton *rDjb() const { return m_rDjb; }
-    QRadioButton *rHzb() const { return m_rHzb; }
-    QRadioButton *rMxb() const { return m_rMxb; }
-    QPushButton *btnPrin() const { return m_prin; }
-    QPushButton *btnUnChk() const { return m_unChk; }
+    // The controls (reaching one builds the page).
+    QDateEdit *tdate1() const { return made()->m_date1; }
+    QDateEdit *tdate2() const { return made()->m_date2; }
+    PeriodButton *btnMenu() const { return made()->m_periodButton; }
+    QLineEdit *tPartyName() const { return made()->m_party; }
+    QToolButton *btnPartySele() const { return made()->m_partySele; }
+    PartyListPanel *partyPanel() const { return made()->m_partyPanel; }
+    QRadioButton *rDjb() const { return made()->m_rDjb; }
+    QRadioButton *rHzb() const { return made()->m_rHzb; }
+    QRadioButton *rMxb() const { return made()->m_rMxb; }
+    QPushButton *btnPrin() const { return made()->m_prin; }
+    QPushButton *btnUnChk() const { return made()->m_unChk; }
     // The stocktaking's batch cancel button (nullptr for other kinds).
-    QPushButton *btnUnChkAll() const { return m_unChkAll; }
-    DataGrid *djbGrid() const { return m_djb; }
-    DataGrid *djbLinesGrid() const { return m_djbLines; }
-    DataGrid *hzbGrid() const { return m_hzb; }
-    DataGrid *hzbLinesGrid() const { return m_hzbLines; }
-    DataGrid *mxbGrid() const { return m_mxb; }
-    ListQuery *djbQuery() const { return m_djbQ; }
-    ListQuery *djbLinesQuery() const { return m_djbLinesQ; }
-    ListQuery *hzbQuery() const { return m_hzbQ; }
-    ListQuery *hzbLinesQuery() const { return m_hzbLinesQ; }
-    ListQuery *mxbQuery() const { return m_mxbQ; }
-    QLabel *label6() const { return m_label6; }
-    QLabel *gname() const { return m_gname; }
+    QPushButton *btnUnChkAll() const { return made()->m_unChkAll; }
+    DataGrid *djbGrid() const { return made()->m_djb; }
+    DataGrid *djbLinesGrid() const { return made()->m_djbLines; }
+    DataGrid *hzbGrid() const { return made()->m_hzb; }
+    DataGrid *hzbLinesGrid() const { return made()->m_hzbLines; }
+    DataGrid *mxbGrid() const { return made()->m_mxb; }
+    ListQuery *djbQuery() const { return made()->m_djbQ; }
+    ListQuery *djbLinesQuery() const { return made()->m_djbLinesQ; }
+    ListQuery *hzbQuery() const { return made()->m_hzbQ; }
+    ListQuery *hzbLinesQuery() const { return made()->m_hzbLinesQ; }
+    ListQuery *mxbQuery() const { return made()->m_mxbQ; }
+    QLabel *label6() const { return made()->m_label6; }
+    QLabel *gname() const { return made()->m_gname; }
     // The department kinds' filters: department (leading "所有部门"), key and its label.
-    QComboBox *deptCombo() const { return m_dept; }
-    QLineEdit *tkey3() const { return m_key; }
-    QLabel *lDisp() const { return m_keyLabel; }
+    QComboBox *deptCombo() const { return made()->m_dept; }
+    QLineEdit *tkey3() const { return made()->m_key; }
+    QLabel *lDisp() const { return made()->m_keyLabel; }
     // The shown view's main grid (what 导出 writes).
     DataGrid *currentGrid() const;
     // Closes the page's queries (the window closes).
@@ -189,7 +199,21 @@ public slots:
     void exportList();
     void unCheck();
 
+signals:
+    void built();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    void build();
+    // The page, built: the getters build it on first use, as a cached value would be.
+    DocQuery *made() const
+    {
+        auto *self = const_cast<DocQuery *>(this);
+        self->build();
+        return self;
+    }
     void applyColumnRules();
     trading::query::PartyFilter partyFilter() const;
 
@@ -197,17 +221,20 @@ private:
     const trading::query::QueryKind *m_q;
     bool m_priceShown = true;
     QString m_partyCode;
+    bool m_built = false;
+    std::optional<std::pair<QDate, QDate>> m_laterPeriod;
+    std::optional<View> m_laterView;
     ListQuery *m_djbQ, *m_djbLinesQ, *m_hzbQ, *m_hzbLinesQ, *m_mxbQ;
-    QDateEdit *m_date1, *m_date2;
-    PeriodButton *m_periodButton;
-    QLineEdit *m_party;
-    QToolButton *m_partySele;
+    QDateEdit *m_date1 = nullptr, *m_date2 = nullptr;
+    PeriodButton *m_periodButton = nullptr;
+    QLineEdit *m_party = nullptr;
+    QToolButton *m_partySele = nullptr;
     PartyListPanel *m_partyPanel = nullptr;
-    QRadioButton *m_rDjb, *m_rHzb, *m_rMxb;
-    QStackedWidget *m_views;
-    DataGrid *m_djb, *m_djbLines, *m_hzb, *m_hzbLines, *m_mxb;
-    QLabel *m_label6, *m_gname;
-    QPushButton *m_prin, *m_unChk;
+    QRadioButton *m_rDjb = nullptr, *m_rHzb = nullptr, *m_rMxb = nullptr;
+    QStackedWidget *m_views = nullptr;
+    DataGrid *m_djb = nullptr, *m_djbLines = nullptr, *m_hzb = nullptr, *m_hzbLines = nullptr, *m_mxb = nullptr;
+    QLabel *m_label6 = nullptr, *m_gname = nullptr;
+    QPushButton *m_prin = nullptr, *m_unChk = nullptr;
     QComboBox *m_dept = nullptr;
     QLineEdit *m_key = nullptr;
     QLabel *m_keyLabel = nullptr;

@@ -304,7 +304,7 @@ bool TF_Spxs::windowKey(int key)
     // customer panel and a list page's chooser both open does F3 rest.
     if (key == Qt::Key_F3) {
         const bool listChooser = (m_pending->partyPanel() && m_pending->partyPanel()->isVisible())
-                                 || m_query->partyPanel()->isVisible();
+                                 || (m_query->isBuilt() && m_query->partyPanel()->isVisible());
         if (!(m_khPanel->isVisible() && listChooser))
             btnAddNewClick();
         return true;
@@ -343,7 +343,9 @@ void TF_Spxs::hidePanels()
     m_khPanel->hide();
     if (m_pending->partyPanel())
         m_pending->partyPanel()->hide();
-    m_query->partyPanel()->hide();
+    // A query page not built yet has no chooser open.
+    if (m_query->isBuilt())
+        m_query->partyPanel()->hide();
 }
 
 void TF_Spxs::closeQueries()

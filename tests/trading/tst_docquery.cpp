@@ -84,6 +84,7 @@ private slots:
     void priceHiding();
     void previewOnlyTheKindsDocuments();
     void listTemplatesRenderRealRows();
+    void builtWhenFirstShown();
 
 private:
     static QStringList column(ListQuery *lq, const QString &field)
@@ -303,6 +304,27 @@ void TestDocQuery::listTemplatesRenderRealRows()
     // The same templates make a PDF through the report layer.
     QVERIFY(testenv::listPdfSize(QStringLiteral("cgjhmxb.fr3"), QStringLiteral("cgjhmxb"), q->mxbQuery(),
                                  QStringLiteral("2010-01-01"), QStringLiteral("2016-11-03")) > 1000);
+}
+
+void TestDocQuery::builtWhenFirstShown()
+{
+    // A window opens on its entry page; its query page is built when first shown, with the
+    // activation's period, its controls on screen and this month's documents listed.
+    delete w;
+    w = new TF_Cgjh;
+    w->resize(1100, 700);
+    w->show();
+    q = w->query();
+    QVERIFY(!q->isBuilt());
+    w->cxPage()->setCurrentIndex(2);
+    QVERIFY(q->isBuilt());
+    QCOMPARE(q->tdate1()->date(), w->queryFrom());
+    QCOMPARE(q->tdate2()->date(), w->queryTo());
+    for (QWidget *shown : {static_cast<QWidget *>(q->djbGrid()), static_cast<QWidget *>(q->tPartyName()),
+                           static_cast<QWidget *>(q->btnPrin())})
+        QVERIFY(shown->isVisible());
+    QVERIFY(!q->partyPanel()->isVisible());
+    QCOMPARE(column(q->djbQuery(), QStringLiteral("djh")), (QStringList{"CJ16110310001", "CJ16110210001"}));
 }
 
 QTEST_MAIN(TestDocQuery)
