@@ -88,7 +88,9 @@ QVariant bindable(const QVariant &p)
     return p;
 }
 
-QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params)
+// decimalsAsDoubles: the server's exact decimals come as doubles, not as texts to be
+// parsed again (a list that keeps numbers as doubles anyway: one allocation less a cell).
+QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params, bool decimalsAsDoubles = false)
 {
     reconnectIfLost(conn);
     QSqlDatabase d = connection(conn);
@@ -96,6 +98,8 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
         throw DbError(QStringLiteral("数据库未连接：") + conn);
     QSqlQuery q(d);
     q.setForwardOnly(true);
+    if (decimalsAsDoubles)
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (params.isEmpty()) {
         if (!q.exec(sql))
             failOn(conn, q.lastError());
@@ -425,7 +429,7 @@ QSqlQuery openSelect(const QString &sql, const Params &params) { return openSele
 
 RowSet readRows(const QString &sql, const Params &params, const QString &conn)
 {
-    QSqlQuery q = prepared(conn, sql, params);
+    QSqlQuery q = prepared(conn, sql, params, true);
     return rowsFromQuery(q);
 }
 

@@ -81,9 +81,7 @@ void TF_Khbj::FormActivate()
 {
     ui->RzPanel_Goods->hide();
     reopenQuotes(0);
-    goods()->open(quotes::goodsSql());
-    if (ui->cxGridGoods->rowCount() > 0)
-        ui->cxGridGoods->setCurrentRow(0);
+    m_goodsOpen = false;
     DataGrid *gg = ui->cxGridGoods;
     formats::setMoneyColumnFormat(*ui->cxGrid1->column("kb_dj"), amountDecimals);
     for (const char *c : {"g_jj", "g_pjjj", "g_sj"})
@@ -106,7 +104,21 @@ void TF_Khbj::tname1Change()
         ui->cxGridGoods->setCurrentRow(0);
 }
 
-void TF_Khbj::btnAddClick() { ui->RzPanel_Goods->show(); }
+void TF_Khbj::btnAddClick()
+{
+    openGoodsOnce();
+    ui->RzPanel_Goods->show();
+}
+
+void TF_Khbj::openGoodsOnce()
+{
+    if (m_goodsOpen)
+        return;
+    m_goodsOpen = true;
+    goods()->open(quotes::goodsSql());
+    if (ui->cxGridGoods->rowCount() > 0)
+        ui->cxGridGoods->setCurrentRow(0);
+}
 
 void TF_Khbj::openEntry()
 {
@@ -137,6 +149,7 @@ void TF_Khbj::reopenQuotes(qint64 id)
 
 void TF_Khbj::btnGoodsOKClick()
 {
+    openGoodsOnce();
     DataGrid *gg = ui->cxGridGoods;
     if (gg->rowCount() == 0 || gg->currentRow() < 0)
         return;

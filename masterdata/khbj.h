@@ -45,8 +45,12 @@ private:
     void openEntry();
     // Reopens the quotes; the quote of that id stays current when listed.
     void reopenQuotes(qint64 id);
+    // The goods chooser's list, read when the chooser first shows after an activation:
+    // the whole catalogue is not read for a window that may only edit quotes.
+    void openGoodsOnce();
 
     Ui::TF_Khbj *ui;
+    bool m_goodsOpen = false;
 };
 
 class TF_Khbj_Sele : public QDialog

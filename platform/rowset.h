@@ -1,13 +1,19 @@
 #pragma once
-// A query result held in memory: column names and a flat vector of cells. Grids and the
-// report layer read it; numbers are doubles or integers, texts QString, NULL an invalid
-// QVariant.
+// A query result held in memory: column names and the cells column by column. Grids and
+// the report layer read it; numbers are doubles or integers, texts QString, NULL a null
+// QVariant (of the type the reader gave it).
+//
+// A column whose cells share one type keeps the bare values (a double in 8 bytes, not a
+// 32-byte QVariant); only a column of mixed types keeps QVariants. The goods catalogue of a
+// shop is over a million cells: their memory, more than the query, was what a goods list
+// took to open.
 
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <vector>
 
 class RowSet
 {
@@ -24,7 +30,7 @@ public:
     // True when the column holds numbers (integers or decimals).
     bool isNumeric(int c) const { return m_numeric.value(c); }
 
-    const QVariant &value(int row, int col) const { return m_cells[qsizetype(row) * m_names.size() + col]; }
+    QVariant value(int row, int col) const { return m_columns[size_t(col)].value(row); }
     QVariant value(int row, const QString &name) const;
     // The text form of a cell (see valuetext.h).
     QString text(int row, int col) const;
@@ -52,9 +58,34 @@ public:
     static bool isNumericType(int metaTypeId);
 
 private:
+    // One column's cells in the narrowest form that gives every cell back exactly.
+    class Cells
+    {
+    public:
+        QVariant value(int row) const;
+        void append(const QVariant &v);
+        void reserve(int rows);
+        // Whether every non-null cell is a number, and whether any is not null.
+        void scanNumbers(bool *allNumbers, bool *any) const;
+
+    private:
+        enum class Kind : quint8 { Empty, Double, LongLong, Int, Text, Mixed };
+        void toMixed();
+        int size() const { return int(m_null.size()); }
+
+        Kind m_kind = Kind::Empty;
+        QMetaType m_nullType;        // the type of the null cells (invalid: an untyped NULL)
+        bool m_nullTypeSet = false;
+        std::vector<bool> m_null;    // one per cell
+        QVector<double> m_doubles;   // one per cell (0 where null) in the bare kinds
+        QVector<qint64> m_ints;
+        QVector<QString> m_texts;
+        QVector<QVariant> m_mixed;
+    };
+
     QStringList m_names;
     QVector<bool> m_flags;
     QVector<bool> m_numeric;
-    QVector<QVariant> m_cells;
+    std::vector<Cells> m_columns;
     int m_rows = 0;
 };

@@ -53,20 +53,41 @@ bool stockRequired(const PickerKind &k)
     return k.stockChecked && textutil::isOff(SysPara.cs_kc);
 }
 
+// The goods columns a list reads: what its grid shows or keeps hidden, what the search looks
+// in, the price of every kind and the kind's usage order (a DISTINCT list sorts only by
+// what it selects). Not the whole row: a shop's catalogue is 20,000 goods of some sixty
+// columns, and reading them all was most of what a picker took to open.
+QString listColumns(const PickerKind &k, const QString &prefix)
+{
+    QStringList cols{QStringLiteral("id"),      QStringLiteral("g_sn"),    QStringLiteral("g_name"),
+                     QStringLiteral("g_jm"),    QStringLiteral("g_sptm"),  QStringLiteral("dw_name"),
+                     QStringLiteral("gg_name"), QStringLiteral("color_name"), QStringLiteral("gc_sn"),
+                     QStringLiteral("g_sccs"),  QStringLiteral("g_bz"),    QStringLiteral("g_jj"),
+                     QStringLiteral("g_sj"),    QStringLiteral("g_pjjj"),  QStringLiteral("g_kc")};
+    if (!cols.contains(k.orderColumn, Qt::CaseInsensitive))
+        cols << k.orderColumn;
+    QString out;
+    for (const QString &c : std::as_const(cols))
+        out += prefix + c + QLatin1Char(',');
+    return out + prefix + QStringLiteral("g_kc as kc_sl");
+}
+
 Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, const QString &classSn,
                  const QString &orderBy)
 {
     Sql s;
     if (!partyOnly) {
         if (classSn.isEmpty()) {
-            s.text = QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>'00000000' ");
+            s.text = QStringLiteral("select ") + listColumns(k, QString()) +
+                     QStringLiteral(" from jxc_goods where g_jy=0 and g_sn<>'00000000' ");
         } else {
-            s.text = QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where "
+            s.text = QStringLiteral("select ") + listColumns(k, QStringLiteral("a.")) +
+                     QStringLiteral(" from jxc_goods a,jxc_goodsclass b where "
                                     "a.gc_sn=b.gc_sn and a.g_jy=0 and a.g_sn<>'00000000' and b.gc_sn=? ");
             s.params << classSn;
         }
     } else {
-        s.text = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,") + k.lineTable +
+        s.text = QStringLiteral("select distinct ") + listColumns(k, QStringLiteral("a.")) + QStringLiteral(" from jxc_goods a,") + k.lineTable +
                  QStringLiteral(" c,") + k.headerTable + QStringLiteral(" d where a.g_jy=0 and a.g_sn<>'00000000' and a.g_sn=c.g_sn and c.") +
                  k.numberColumn + QStringLiteral("=d.") + k.numberColumn + QStringLiteral(" and d.") + k.statusColumn +
                  QStringLiteral("=1 and d.") + k.partyColumn + QStringLiteral("=? ");

@@ -40,6 +40,31 @@ private slots:
         stockfixture::customer("300001");
     }
 
+    // The chooser reads the catalogue when it first shows after an activation: a goods
+    // entered while the window was closed is listed at the next opening.
+    void chooserListsTheCatalogueOfThisOpening()
+    {
+        curKhSn = QStringLiteral("100001");
+        auto *w = qobject_cast<TF_Khbj *>(modules::window("TF_Khbj", nullptr));
+        const auto chooser = [w](const QStringList &goods) {
+            testenv::whenModal([w, goods](QWidget *) {
+                const auto close = qScopeGuard([w] { w->reject(); });
+                w->tname1()->clear();
+                w->findChild<QPushButton *>("btnAdd")->click();
+                QStringList shown;
+                for (int r = 0; r < w->goodsGrid()->rowCount(); ++r)
+                    shown << w->goodsGrid()->text(r, QStringLiteral("g_sn"));
+                QCOMPARE(shown, goods);
+                QCOMPARE(w->goodsGrid()->currentRow(), 0);
+            });
+            w->exec();
+        };
+        chooser({"A", "B"});
+        stockfixture::goods("C");
+        db::runSql("update jxc_goods set g_jy=0");
+        chooser({"A", "B", "C"});
+    }
+
     void quoteRules()
     {
         QCOMPARE(quotes::addQuote("100001", "A", 0, ""), QStringLiteral("商品价格必须大于0，重新输入！"));
