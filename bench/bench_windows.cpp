@@ -190,6 +190,9 @@ int main(int argc, char **argv)
         return 0;
     }
     testenv::freshBusinessDatabase();
+    // The account-set window closes the books while it lists the sets and opens them again
+    // by this name.
+    curDbName = QStringLiteral("jxc.mdb");
     curAdmin = QStringLiteral("admin");
     curRole = QStringLiteral("100001");
     loadSysPara();
