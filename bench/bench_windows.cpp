@@ -191,7 +191,7 @@ int main(int argc, char **argv)
     }
     testenv::freshBusinessDatabase();
     // The account-set window closes the books while it lists the sets and opens them again
-    // by this name.
+    // by this name when it closes.
     curDbName = QStringLiteral("jxc.mdb");
     curAdmin = QStringLiteral("admin");
     curRole = QStringLiteral("100001");
@@ -247,8 +247,10 @@ int main(int argc, char **argv)
             tm.window = ms(w);
             tm.closedItself = !window || !window->isVisible();
             const QSize size = window ? window->size() : QSize(400, 300);
+            // Closed as the operator closes it, so what it does on closing is done
+            // (the account-set window opens the books again).
             if (window)
-                window->hide();
+                window->reject();
 
             w.restart();
             {
