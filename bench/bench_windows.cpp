@@ -19,20 +19,16 @@
 #include "core/session.h"
 #include "core/syspara.h"
 #include "core/transaction.h"
-#include "masterdata/masterdata.h"
 #include "platform/messages.h"
-#include "production/production.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"
-#include "shell/registration.h"
 #include "shell/skin.h"
-#include "stock/stock.h"
+#include "tests/common/allwindows.h"
 #include "tests/common/bigledger.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
-#include "trading/trading.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -47,15 +43,6 @@ namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-void registerAll()
-{
-    modules::reset();
-    registerShellWindows();
-    masterdata::registerWindows();
-    trading::registerWindows();
-    production::registerWindows();
-    stock::registerWindows();
-}
 
 // Notes the first paint of a window.
 class PaintWatch : public QObject
@@ -226,7 +213,7 @@ int main(int argc, char **argv)
     host.show();
     QApplication::processEvents();
 
-    registerAll();
+    testenv::registerEveryWindow();
     QStringList classes = modules::registeredClasses();
     if (const QString only = qEnvironmentVariable("JXC_BENCH_WINDOWS"); !only.isEmpty())
         classes = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -234,7 +221,7 @@ int main(int argc, char **argv)
     testenv::ModalCloser closer;
     for (int round = 0; round < repeat; ++round) {
         for (const QString &cls : classes) {
-            registerAll();   // a window is made on first use: forget the one made before
+            testenv::registerEveryWindow();   // a window is made on first use: forget the one made before
             msg::clearShown();
             Timing tm;
             tm.className = cls;

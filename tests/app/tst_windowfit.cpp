@@ -10,19 +10,15 @@
 #include "core/db.h"
 #include "core/session.h"
 #include "core/syspara.h"
-#include "masterdata/masterdata.h"
 #include "platform/messages.h"
 #include "platform/screenfit.h"
-#include "production/production.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"
-#include "shell/registration.h"
 #include "shell/skin.h"
-#include "stock/stock.h"
+#include "tests/common/allwindows.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
-#include "trading/trading.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -191,15 +187,6 @@ QString misfit(QWidget *window, QScreen *screen)
     return {};
 }
 
-void registerAll()
-{
-    modules::reset();
-    registerShellWindows();
-    masterdata::registerWindows();
-    trading::registerWindows();
-    production::registerWindows();
-    stock::registerWindows();
-}
 
 } // namespace
 
@@ -260,7 +247,7 @@ private slots:
         curAdmin = QStringLiteral("admin");
         curRole = QStringLiteral("100001");
         loadSysPara();
-        registerAll();
+        testenv::registerEveryWindow();
         msg::clearShown();
     }
     void cleanup() { modules::reset(); }
@@ -269,7 +256,7 @@ private slots:
     {
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("screenName");
-        registerAll();
+        testenv::registerEveryWindow();
         const QStringList classes = modules::registeredClasses();
         for (const ScreenSize &s : kScreens)
             for (const QString &cls : classes)
