@@ -49,11 +49,9 @@ void recalcBalance(const QString &party, const QString &kind, const QString &dat
     {
         // Sized first, and the server's decimals read as doubles, as in the stock-ledger re-run.
         rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsFromDate, params).toLongLong()));
-        db::Statement select(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje") + rowsFromDate +
-                             QStringLiteral(" order by k_rq,id"));
-        QSqlQuery &it = select.query();
-        it.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        select.exec(params);
+        QSqlQuery it = db::openSelectAsDoubles(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje") + rowsFromDate +
+                                                   QStringLiteral(" order by k_rq,id"),
+                                               params);
         while (it.next()) {
             const QVariant lj = it.value(4);
             rows.push_back({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(),

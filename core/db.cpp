@@ -427,6 +427,21 @@ QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &pa
 
 QSqlQuery openSelect(const QString &sql, const Params &params) { return openSelectOn(ADOConn, sql, params); }
 
+QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params) { return prepared(ADOConn, sql, params, true); }
+
+QSet<QString> textsOf(const QString &sql, const Params &params)
+{
+    QSet<QString> out;
+    QSqlQuery q = prepared(ADOConn, sql, params);
+    while (q.next()) {
+        const QString v = q.value(0).toString();
+        if (!v.isEmpty())
+            out.insert(v);
+    }
+    checkRows(q);
+    return out;
+}
+
 RowSet readRows(const QString &sql, const Params &params, const QString &conn)
 {
     QSqlQuery q = prepared(conn, sql, params, true);

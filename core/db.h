@@ -15,6 +15,7 @@
 #include "platform/rowset.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -66,6 +67,12 @@ bool tryRunSql(const QString &sql, const Params &params = {}, const QString &con
 // Opens a select for reading rows one by one (forward only).
 QSqlQuery openSelect(const QString &sql, const Params &params = {});
 QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &params = {});
+// The same, with the server's exact decimals read as doubles rather than as texts to parse
+// (for a long walk that computes in doubles anyway).
+QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params = {});
+// The non-empty texts of the first column, read once: what a test "getSqlValue(...) is not
+// empty" finds, for a run that would otherwise ask it row by row.
+QSet<QString> textsOf(const QString &sql, const Params &params = {});
 // Reads a whole result into memory.
 RowSet readRows(const QString &sql, const Params &params = {}, const QString &conn = ADOConn);
 // Reopens a named list query of the data module on a complete SQL text.

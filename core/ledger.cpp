@@ -136,13 +136,9 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
     {
         // Sized first: growing the array of a long ledger row by row cost more than reading it.
         rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsOfTheWalk, params).toLongLong()));
-        // Forward only (a Statement is), and numbers as doubles straight from the driver: the
-        // server's exact decimals would otherwise come as texts to be parsed, each the same
-        // double in the end.
-        db::Statement select(sql);
-        QSqlQuery &it = select.query();
-        it.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        select.exec(params);
+        // Numbers as doubles straight from the driver: the server's exact decimals would
+        // otherwise come as texts to be parsed, each the same double in the end.
+        QSqlQuery it = db::openSelectAsDoubles(sql, params);
         while (it.next()) {
             Row r;
             r.id = it.value(0).toLongLong();

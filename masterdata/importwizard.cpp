@@ -170,22 +170,6 @@ void checkLength(const QString &text, const QString &field, int length)
         failRow(captionOf(field) + QStringLiteral("超过") + QString::number(length) + QStringLiteral("个字符!"));
 }
 
-// The non-empty values of one column, read once for a run. An existence test of the
-// database ("select x from t where x=?" giving a non-empty text) is then a look-up here:
-// texts compare exactly, as the columns' equality does.
-QSet<QString> valuesOf(const QString &sql)
-{
-    QSet<QString> out;
-    QSqlQuery q = db::openSelect(sql);
-    while (q.next()) {
-        const QString v = q.value(0).toString();
-        if (!v.isEmpty())
-            out.insert(v);
-    }
-    db::checkRows(q);
-    return out;
-}
-
 // What one run reads once and keeps between its rows, and the statements it prepares
 // once. Everything is read inside the run's transaction: on SQLite that transaction
 // already holds the write lock, so nobody adds a record between the reading and the
@@ -278,20 +262,20 @@ Run::Run(Target t, const Options &o) : target(t), options(o)
         defaultShelf = getSqlValue(QStringLiteral("select hj_name from jxc_hjxx order by id LIMIT 1"));
         if (o.autoNumber)
             nextSn = getNextGoodsSn(QString::number(o.classCid));
-        numbers = valuesOf(QStringLiteral("select g_sn from jxc_goods"));
+        numbers = db::textsOf(QStringLiteral("select g_sn from jxc_goods"));
         if (o.uniqueName)
-            names = valuesOf(QStringLiteral("select g_name from jxc_goods"));
-        units = valuesOf(QStringLiteral("select dw_name from jxc_dw"));
-        sizes = valuesOf(QStringLiteral("select gg_name from jxc_ggxh"));
-        colours = valuesOf(QStringLiteral("select color_name from jxc_color"));
+            names = db::textsOf(QStringLiteral("select g_name from jxc_goods"));
+        units = db::textsOf(QStringLiteral("select dw_name from jxc_dw"));
+        sizes = db::textsOf(QStringLiteral("select gg_name from jxc_ggxh"));
+        colours = db::textsOf(QStringLiteral("select color_name from jxc_color"));
         insert = std::make_unique<db::Statement>(goodsInsertSql());
         opening = std::make_unique<goodsentry::OpeningStockWriter>(curAdmin);
     } else {
         const bool customer = t == Target::Customers;
         const QString p = customer ? QStringLiteral("kh") : QStringLiteral("ghs");
-        names = valuesOf(QStringLiteral("select %1_name from %2").arg(p, tableOf(t)));
+        names = db::textsOf(QStringLiteral("select %1_name from %2").arg(p, tableOf(t)));
         highestSn = getSqlValue(QStringLiteral("select max(%1_sn) as sn from %2").arg(p, tableOf(t)));
-        zones = valuesOf(QStringLiteral("select z_name from jxc_zone"));
+        zones = db::textsOf(QStringLiteral("select z_name from jxc_zone"));
         if (customer) {
             retailTypeName = getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn='1000'"));
             // A name given twice stands for the type its first row names.
@@ -301,7 +285,7 @@ Run::Run(Target t, const Options &o) : target(t), options(o)
                     customerTypes.insert(q.value(0).toString(), q.value(1).toString());
             db::checkRows(q);
         } else {
-            supplierTypes = valuesOf(QStringLiteral("select gt_name from jxc_ghstype"));
+            supplierTypes = db::textsOf(QStringLiteral("select gt_name from jxc_ghstype"));
         }
         insert = std::make_unique<db::Statement>(partnerInsertSql(t));
     }

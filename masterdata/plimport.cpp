@@ -58,13 +58,7 @@ QSet<QString> listedComponents(const QString &kit, const QString &operatorName)
 {
     db::Params p;
     const QString sql = listedSql(kit, p, operatorName);
-    QSet<QString> out;
-    QSqlQuery q = db::openSelect(sql, p);
-    while (q.next())
-        if (!q.value(0).toString().isEmpty())
-            out.insert(q.value(0).toString());
-    db::checkRows(q);
-    return out;
+    return db::textsOf(sql, p);
 }
 
 // Which of the sheet's numbers a goods has, asked a batch at a time rather than row by

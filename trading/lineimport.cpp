@@ -216,14 +216,7 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
         db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
         const QHash<QString, Goods> goods = goodsNamed(rows, 1);
         // A goods already on the stocktaking, or importable earlier in the sheet.
-        QSet<QString> taken;
-        {
-            QSqlQuery q = db::openSelect(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=?"), {number});
-            while (q.next())
-                if (!q.value(0).isNull())
-                    taken.insert(q.value(0).toString());
-            db::checkRows(q);
-        }
+        QSet<QString> taken = db::textsOf(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=?"), {number});
         BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,dw_name"));
         c.rows = rows.rowCount();
         for (int r = 0; r < rows.rowCount(); ++r) {
