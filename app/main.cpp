@@ -1,14 +1,14 @@
 // Program start: one copy only, the splash, the main window and the data module, then
 // the message loop.
 
-#include "core/apppaths.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/startup.h"
+#include "core/database/apppaths.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/schema/startup.h"
 #include "masterdata/masterdata.h"
-#include "platform/application.h"
-#include "platform/messages.h"
-#include "platform/singleinstance.h"
+#include "platform/system/application.h"
+#include "platform/system/messages.h"
+#include "platform/system/singleinstance.h"
 #include "production/production.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"

@@ -5,9 +5,9 @@
 //   bench_backup [rows=200000]
 
 #include "bench/benchargs.h"
-#include "core/db.h"
-#include "core/dbbackup.h"
-#include "core/transaction.h"
+#include "core/database/db.h"
+#include "core/schema/dbbackup.h"
+#include "core/database/transaction.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>

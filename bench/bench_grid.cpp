@@ -5,10 +5,10 @@
 //   bench_grid [rows=100000]       (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
 
 #include "bench/benchargs.h"
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/listquery.h"
-#include "platform/datagrid.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/database/listquery.h"
+#include "platform/grid/datagrid.h"
 #include "tests/common/testenv.h"
 
 #include <QApplication>

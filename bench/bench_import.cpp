@@ -11,13 +11,13 @@
 //   bench_import [goods=10000] [partners=2000] [components=2000]
 
 #include "bench/benchargs.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/transaction.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/database/transaction.h"
 #include "masterdata/importwizard.h"
 #include "masterdata/plimport.h"
-#include "platform/xlswriter.h"
+#include "platform/spreadsheet/xlswriter.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>

@@ -6,11 +6,11 @@
 //   bench_ledgerreports [goods=20000] [rows=1000000] [busy=100000]
 
 #include "bench/ledgerbench.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/seams.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/seams.h"
 #include "stock/jxchz.h"
 #include "stock/jxcmx.h"
 #include "tests/common/bigledger.h"

@@ -8,11 +8,11 @@
 //   bench_partyledger [parties=1] [rows=20000]   (rows per party)
 
 #include "bench/ledgerbench.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/seams.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/seams.h"
 #include "stock/partyledger.h"
 #include "stock/partyledgerwindow.h"
 #include "tests/common/bigledger.h"

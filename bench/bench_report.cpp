@@ -10,9 +10,9 @@
 //   JXC_BENCH_SHOTS=<folder>       keeps pictures of pages 1, 2 and the last
 //   bench_report --preview <rows>  opens the preview of that list, for a look by hand
 
-#include "platform/displayformat.h"
-#include "platform/report.h"
-#include "platform/seams.h"
+#include "platform/data/displayformat.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
 #include "tests/common/goodslist.h"
 #include "tests/common/testenv.h"
 

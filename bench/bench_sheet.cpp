@@ -4,9 +4,9 @@
 //   bench_sheet [rows=20000]
 
 #include "bench/benchargs.h"
-#include "platform/compoundfile.h"
-#include "platform/spreadsheet.h"
-#include "platform/xlswriter.h"
+#include "platform/spreadsheet/compoundfile.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "platform/spreadsheet/xlswriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 //   bench_sheetlimits              runs every case
 //   bench_sheetlimits --read FILE  (what each case's process does)
 
-#include "platform/spreadsheet.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "tests/common/xlsxfixture.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // out, and to export the PDF, against one table as the baseline; then templates at the
 // cell limits (a tree of tables, a wide band row) and past them (refused).
 
-#include "platform/report.h"
+#include "platform/report/report.h"
 #include "tests/common/testenv.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 //   bench_yearend [goods=2000] [documents=40000] [parties=200]
 
 #include "bench/benchargs.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/transaction.h"
-#include "platform/seams.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/database/transaction.h"
+#include "platform/system/seams.h"
 #include "shell/yearend.h"
 #include "tests/common/testenv.h"
 

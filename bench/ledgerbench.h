@@ -4,7 +4,7 @@
 // loaded. The ledger itself is built by the caller, which times it.
 
 #include "bench/benchargs.h"
-#include "core/syspara.h"
+#include "core/session/syspara.h"
 #include "tests/common/testenv.h"
 
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "masterdata/cgjh_goods_add.h"
 #include "ui_spxxgl_add.h"
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "masterdata/goodsentry.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 
 TF_Cgjh_Goods_Add *F_Cgjh_Goods_Add = nullptr;
 

@@ -1,6 +1,6 @@
 #include "masterdata/classtree.h"
 
-#include "platform/messages.h"
+#include "platform/system/messages.h"
 
 #include <QContextMenuEvent>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "masterdata/codelist.h"
 
-#include "core/listquery.h"
-#include "platform/datagrid.h"
+#include "core/database/listquery.h"
+#include "platform/grid/datagrid.h"
 
 namespace codelist {
 

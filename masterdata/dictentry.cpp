@@ -1,8 +1,8 @@
 #include "masterdata/dictentry.h"
 #include "ui_dictentry.h"
 
-#include "core/session.h"
-#include "platform/messages.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
 
 #include <QKeyEvent>
 

@@ -1,14 +1,14 @@
 #include "masterdata/dictlist.h"
 #include "ui_dictlist.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/codelist.h"
 #include "masterdata/dictentry.h"
 #include "masterdata/openers.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 
 #include <QTableView>
 

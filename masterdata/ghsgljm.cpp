@@ -1,7 +1,7 @@
 #include "masterdata/ghsgljm.h"
 #include "ui_ghsgljm.h"
 
-#include "core/session.h"
+#include "core/session/session.h"
 
 #include <QKeyEvent>
 

@@ -1,15 +1,15 @@
 #include "masterdata/ghsgltype.h"
 #include "ui_ghsgltype.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "core/textutil.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "masterdata/codelist.h"
 #include "masterdata/partnerentry.h"
 #include "masterdata/partners.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "masterdata/goodscatalogue.h"
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/textutil.h"
-#include "core/transaction.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/text/textutil.h"
+#include "core/database/transaction.h"
 #include "masterdata/goodsentry.h"
 
 #include <QDir>

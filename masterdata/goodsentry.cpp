@@ -1,12 +1,12 @@
 #include "masterdata/goodsentry.h"
 
-#include "core/combos.h"
-#include "core/db.h"
-#include "core/pinyin.h"
-#include "core/schema.h"
-#include "core/transaction.h"
-#include "platform/displayformat.h"
-#include "platform/rowset.h"
+#include "core/session/combos.h"
+#include "core/database/db.h"
+#include "core/text/pinyin.h"
+#include "core/schema/schema.h"
+#include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
+#include "platform/data/rowset.h"
 
 namespace goodsentry {
 

@@ -16,7 +16,7 @@
 //   const QString refusal = goodsentry::addGoods(g, curAdmin, amountDecimals);
 //   if (!refusal.isEmpty()) msg::showInfo(refusal, this);
 //
-// Every database error throws DbError (core/dberror.h); the save then leaves nothing.
+// Every database error throws DbError (core/database/dberror.h); the save then leaves nothing.
 
 #include <QString>
 #include <memory>

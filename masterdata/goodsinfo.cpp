@@ -1,6 +1,6 @@
 #include "masterdata/goodsinfo.h"
 
-#include "core/db.h"
+#include "core/database/db.h"
 
 #include <QLabel>
 

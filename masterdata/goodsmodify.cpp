@@ -1,12 +1,12 @@
 #include "masterdata/goodsmodify.h"
 
-#include "core/db.h"
-#include "core/pinyin.h"
-#include "core/postinglocks.h"
-#include "core/transaction.h"
+#include "core/database/db.h"
+#include "core/text/pinyin.h"
+#include "core/posting/postinglocks.h"
+#include "core/database/transaction.h"
 #include "masterdata/goodscatalogue.h"
-#include "platform/displayformat.h"
-#include "platform/rowset.h"
+#include "platform/data/displayformat.h"
+#include "platform/data/rowset.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "masterdata/goodssides.h"
 
-#include "core/db.h"
+#include "core/database/db.h"
 #include "masterdata/goodsentry.h"
-#include "platform/rowset.h"
+#include "platform/data/rowset.h"
 
 namespace goodssides {
 

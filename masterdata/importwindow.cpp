@@ -1,12 +1,12 @@
 #include "masterdata/importwindow.h"
 #include "ui_importwindow.h"
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/session.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
 #include "masterdata/classtree.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -2,15 +2,15 @@
 #include "ui_khgltype.h"
 #include "ui_khgltypesele.h"
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/codelist.h"
 #include "masterdata/partnerentry.h"
 #include "masterdata/partners.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>

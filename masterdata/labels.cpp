@@ -1,7 +1,7 @@
 #include "masterdata/labels.h"
 
-#include "core/db.h"
-#include "core/transaction.h"
+#include "core/database/db.h"
+#include "core/database/transaction.h"
 
 #include <cmath>
 

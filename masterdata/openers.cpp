@@ -1,7 +1,7 @@
 #include "masterdata/openers.h"
 
-#include "core/session.h"
-#include "platform/currencyedit.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 
 #include <QComboBox>

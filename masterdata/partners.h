@@ -10,7 +10,7 @@
 // purchase returns and opening stock for a supplier), so another party that happens to
 // bear the same name keeps its rows.
 
-#include "platform/rowfilter.h"
+#include "platform/data/rowfilter.h"
 
 #include <QString>
 #include <QStringList>

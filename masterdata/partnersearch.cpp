@@ -1,7 +1,7 @@
 #include "masterdata/partnersearch.h"
 #include "ui_partnersearch.h"
 
-#include "core/combos.h"
+#include "core/session/combos.h"
 
 #include <QKeyEvent>
 

@@ -1,11 +1,11 @@
 #include "masterdata/plimport.h"
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/transaction.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "masterdata/goodsentry.h"
-#include "platform/numberinput.h"
-#include "platform/rowset.h"
+#include "platform/data/numberinput.h"
+#include "platform/data/rowset.h"
 
 #include <QSet>
 #include <QSqlQuery>

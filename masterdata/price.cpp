@@ -1,11 +1,11 @@
 #include "masterdata/price.h"
 #include "ui_price.h"
 
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/text/formats.h"
+#include "core/session/session.h"
 #include "masterdata/openers.h"
-#include "platform/currencyedit.h"
+#include "platform/widgets/currencyedit.h"
 
 #include <QKeyEvent>
 

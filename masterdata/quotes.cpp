@@ -1,9 +1,9 @@
 #include "masterdata/quotes.h"
 
-#include "core/db.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "platform/seams.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "platform/system/seams.h"
 
 namespace quotes {
 

@@ -1,14 +1,14 @@
 #include "masterdata/spxxgl_dw.h"
 #include "ui_spxxgl_dw.h"
 
-#include "core/datamodule.h"
-#include "core/formats.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/datamodule.h"
+#include "core/text/formats.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/dictionaries.h"
 #include "masterdata/openers.h"
-#include "platform/currencyedit.h"
-#include "platform/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/system/messages.h"
 
 using goodssides::Mode;
 

@@ -1,18 +1,18 @@
 #include "masterdata/spxxgl_modi.h"
 #include "ui_spxxgl_add.h"
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "core/textutil.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "masterdata/classtree.h"
 #include "masterdata/goodscatalogue.h"
 #include "masterdata/goodsmodify.h"
 #include "masterdata/goodssides.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/rowset.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/data/rowset.h"
 
 #include <QFile>
 

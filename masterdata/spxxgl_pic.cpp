@@ -1,10 +1,10 @@
 #include "masterdata/spxxgl_pic.h"
 #include "ui_spxxgl_pic.h"
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "masterdata/goodscatalogue.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 
 #include <QFile>
 #include <QImageReader>

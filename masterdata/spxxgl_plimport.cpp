@@ -1,7 +1,7 @@
 #include "masterdata/spxxgl_plimport.h"
 
-#include "core/session.h"
-#include "platform/datagrid.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
 
 TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget *parent) : StepImportWindow(parent)
 {

@@ -1,15 +1,15 @@
 #include "masterdata/spxxgl_sele.h"
 #include "ui_spxxgl_sele.h"
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/text/formats.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/goodsinfo.h"
 #include "masterdata/goodssides.h"
-#include "platform/currencyedit.h"
-#include "platform/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/system/messages.h"
 
 TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Sele)
 {

@@ -1,10 +1,10 @@
 #include "masterdata/spxxgl_tm.h"
 #include "ui_spxxgl_tm.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/messages.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
 
 using goodssides::Mode;
 

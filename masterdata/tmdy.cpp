@@ -2,15 +2,15 @@
 #include "ui_tmdy.h"
 #include "ui_tmdy_modi.h"
 
-#include "core/apppaths.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/textutil.h"
+#include "core/database/apppaths.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/text/textutil.h"
 #include "masterdata/labels.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/report.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/report/report.h"
 
 #include <QHeaderView>
 #include <QIntValidator>

@@ -1,13 +1,13 @@
 #include "masterdata/zone.h"
 #include "ui_zone.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "core/textutil.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "core/text/textutil.h"
 #include "masterdata/codelist.h"
 #include "masterdata/zones.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 
 namespace {
 const QString zoneQuery = QStringLiteral("Q_Zone");

@@ -1,6 +1,6 @@
 #include "production/bmly_add.h"
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "production/bmly.h"
 #include "production/bmlypicker.h"
 

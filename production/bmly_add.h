@@ -8,7 +8,7 @@
 // stock below 1 added at default values is refused (cs_kc off) or asked about once per
 // selection, and the answer holds for the rest of that selection.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class TF_Bmly_Add : public GoodsPickerWindow
 {

@@ -1,11 +1,11 @@
 #include "production/bmly_sele.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "platform/currencyedit.h"
-#include "platform/messages.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/system/messages.h"
 #include "production/bmlypicker.h"
 #include "production/prodpicker.h"
 

@@ -14,7 +14,7 @@
 // Confirming refuses a quantity of 0 (a negative one is accepted), then checks quantity ×
 // factor against the stock shown: refused with cs_kc off, else asked.
 
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class TF_Bmly_Sele : public LineDialog
 {

@@ -1,17 +1,17 @@
 #include "production/bmlyentry.h"
 
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/postinglocks.h"
-#include "core/rights.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "core/transaction.h"
-#include "platform/period.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/posting/postinglocks.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "core/database/transaction.h"
+#include "platform/widgets/period.h"
 #include "production/prodentry.h"
-#include "trading/docentry.h"
-#include "trading/dockinds.h"
-#include "trading/tradeentry.h"
+#include "docframe/docentry.h"
+#include "docframe/dockinds.h"
+#include "docframe/tradeentry.h"
 
 namespace bmly {
 

@@ -4,7 +4,7 @@
 // document's total, and the overview of audited issue lines with what came back and what
 // was consumed (综合查询).
 
-#include "trading/kitissue.h"
+#include "docframe/kitissue.h"
 
 #include <QDate>
 #include <QString>

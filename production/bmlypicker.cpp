@@ -1,6 +1,6 @@
 #include "production/bmlypicker.h"
 
-#include "core/db.h"
+#include "core/database/db.h"
 
 namespace bmlypicker {
 

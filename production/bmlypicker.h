@@ -4,8 +4,8 @@
 // refused or asked once per selection, lines copied with ly_flag 1 and an empty issue
 // reference) and the writes of a confirmed line.
 
-#include "trading/goodspicker.h"
-#include "trading/linedialog.h"
+#include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 
 namespace bmlypicker {
 

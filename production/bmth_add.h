@@ -11,7 +11,7 @@
 // return's department). Without a department the picker does not open. An issue line the
 // basket or the return already holds is refused: its audit matches lines by issue line.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class QPushButton;
 

@@ -12,7 +12,7 @@
 // the opener's grid over Q_Tempspxf, Q_Bmlysp or Q_Shsp.
 
 #include "production/bmthentry.h"
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 #include <optional>
 

@@ -1,14 +1,14 @@
 #include "production/bmthentry.h"
 
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/postinglocks.h"
-#include "core/rights.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "core/transaction.h"
-#include "platform/period.h"
-#include "trading/docentry.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/posting/postinglocks.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "core/database/transaction.h"
+#include "platform/widgets/period.h"
+#include "docframe/docentry.h"
 
 namespace production::bmth {
 

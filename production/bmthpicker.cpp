@@ -1,8 +1,8 @@
 #include "production/bmthpicker.h"
 
-#include "core/db.h"
-#include "core/session.h"
-#include "core/textutil.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
 
 namespace production::bmth {
 

@@ -7,8 +7,8 @@
 // return already holds is refused.
 
 #include "production/bmthentry.h"
-#include "trading/goodspicker.h"
-#include "trading/linedialog.h"
+#include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 
 namespace production::bmth {
 

@@ -1,12 +1,12 @@
 #include "production/prodentry.h"
 
-#include "core/db.h"
-#include "core/rights.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "core/transaction.h"
-#include "trading/docentry.h"
-#include "trading/tradeentry.h"
+#include "core/database/db.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "core/database/transaction.h"
+#include "docframe/docentry.h"
+#include "docframe/tradeentry.h"
 
 namespace production {
 

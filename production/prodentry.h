@@ -5,7 +5,7 @@
 // tables jxc_scrkd / jxc_scrksp; sc_flag tells them apart (1 receipt, -1 rework) and the
 // rework stores its header totals negative.
 
-#include "trading/dockinds.h"
+#include "docframe/dockinds.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "production/prodpicker.h"
 
-#include "core/db.h"
+#include "core/database/db.h"
 
 namespace production {
 

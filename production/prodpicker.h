@@ -4,8 +4,8 @@
 // sc_flag 1 or -1, quantities and amounts positive), the cost of a unit, and the writes
 // of a confirmed line.
 
-#include "trading/goodspicker.h"
-#include "trading/linedialog.h"
+#include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 
 namespace production {
 

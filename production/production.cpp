@@ -11,11 +11,26 @@
 #include "production/scrk_sele.h"
 #include "production/sctk.h"
 #include "shell/modules.h"
+#include "docframe/kitissue.h"
+#include "production/bmlyquery.h"
+#include "production/bmthquery.h"
+#include "production/deptquery.h"
 
 namespace production {
 
+void registerKinds()
+{
+    using namespace trading::query;
+    registerQueryKind(departmentQueryRow(QStringLiteral("SC"), QStringLiteral("scrk")));
+    registerQueryKind(departmentQueryRow(QStringLiteral("ST"), QStringLiteral("sctk")));
+    registerQueryKind(bmlyQueryRow());
+    registerQueryKind(bmthQueryRow());
+}
+
 void registerWindows()
 {
+    registerKinds();
+    kitissue::registerDialog();
     modules::registerClass<TF_Scrk>("TF_Scrk");
     modules::registerClass<TF_Sctk>("TF_Sctk");
     modules::registerClass<TF_Scrk_Add>("TF_Scrk_Add");

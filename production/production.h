@@ -9,5 +9,10 @@ namespace production {
 // function the program main calls, since a static library drops objects that would
 // register themselves.
 void registerWindows();
+// Hands the document frame what this folder's kinds show in its pages (the query rows of
+// the production receipt, the defective rework, the department issue and its return).
+// registerWindows calls it; the tests, which drive the frame without the windows, call
+// it alone.
+void registerKinds();
 
 } // namespace production

@@ -11,7 +11,7 @@
 // tables: the line columns follow the kind, and a window names its own picker, line
 // dialog and hand-over modes (dialogs()).
 
-#include "trading/docwindow.h"
+#include "docframe/docwindow.h"
 
 namespace Ui { class ProdDocWindow; }
 namespace production { struct Scanned; }

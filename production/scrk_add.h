@@ -7,7 +7,7 @@
 // a stock condition and priced at their moving-average cost; a goods picked again gets
 // another row without a question. Rework lines are written with sc_flag -1.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class ProdDocWindow;
 

@@ -1,9 +1,9 @@
 #include "production/scrk_sele.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/prodpicker.h"
 
 TF_Scrk_Sele *F_Scrk_Sele = nullptr;

@@ -9,7 +9,7 @@
 // The three that edit a row take it from linedialog::curLineId or else the current row of
 // the opener's grid over Q_Tempspxf, Q_Scrksp or Q_Shsp. No history grid.
 
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class TF_Scrk_Sele : public LineDialog
 {

@@ -1,7 +1,7 @@
 #include "production/sctk.h"
 
-#include "platform/datagrid.h"
-#include "trading/docquery.h"
+#include "platform/grid/datagrid.h"
+#include "docframe/docquery.h"
 
 #include <QShortcut>
 #include <QTableView>

@@ -14,7 +14,7 @@ fi
 # AUTOMOC does not always notice a header that a glob picked up after the first build;
 # when the set of headers changes, let it scan everything again.
 # (Folders of subsystems not written yet are simply absent: find's complaint is no failure.)
-sig=$(cd "$root" && { find app core platform shell masterdata trading production stock tests bench \
+sig=$(cd "$root" && { find app core platform shell masterdata docframe trading production stock tests bench \
         -name '*.h' 2>/dev/null || true; } | sort | md5sum | cut -d' ' -f1)
 if [[ -f "$build/.header-set" && "$(cat "$build/.header-set")" != "$sig" ]]; then
   find "$build" -maxdepth 2 -type d -name '*_autogen' -exec rm -rf {} +

@@ -1,10 +1,10 @@
 #include "shell/admin.h"
 #include "ui_admin.h"
 
-#include "core/listquery.h"
-#include "core/textutil.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/listquery.h"
+#include "core/text/textutil.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/adminedit.h"
 
 #include <QKeyEvent>

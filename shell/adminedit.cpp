@@ -1,11 +1,11 @@
 #include "shell/adminedit.h"
 #include "ui_adminedit.h"
 
-#include "core/combos.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "platform/messages.h"
+#include "core/session/combos.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "platform/system/messages.h"
 #include "shell/operators.h"
 
 

@@ -1,9 +1,9 @@
 #include "shell/backup2.h"
 #include "ui_backup2.h"
 
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
 #include "shell/backupjobs.h"
 
 

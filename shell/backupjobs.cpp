@@ -1,13 +1,13 @@
 #include "shell/backupjobs.h"
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/dbbackup.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/transaction.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/schema/dbbackup.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/database/transaction.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The backups of the current account set: the named backup file, the timed and exit
 // backup of the main window, the pruning of old backup files, the stored backup settings,
 // and the restore of the database in use. The backup windows and the main window call
-// these; the file work itself is core/dbbackup.h.
+// these; the file work itself is core/schema/dbbackup.h.
 
 #include <QDateTime>
 #include <QString>

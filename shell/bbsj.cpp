@@ -1,8 +1,8 @@
 #include "shell/bbsj.h"
 #include "ui_bbsj.h"
 
-#include "core/apppaths.h"
-#include "platform/report.h"
+#include "core/database/apppaths.h"
+#include "platform/report/report.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

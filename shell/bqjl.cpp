@@ -1,10 +1,10 @@
 #include "shell/bqjl.h"
 #include "ui_bqjl.h"
 
-#include "core/apppaths.h"
-#include "platform/messages.h"
-#include "platform/rtf.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/rtf.h"
+#include "platform/system/seams.h"
 
 #include <QFile>
 #include <QKeyEvent>

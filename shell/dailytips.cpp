@@ -1,8 +1,8 @@
 #include "shell/dailytips.h"
 
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/transaction.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/database/transaction.h"
 
 namespace dailytips {
 

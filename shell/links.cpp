@@ -1,7 +1,7 @@
 #include "shell/links.h"
 
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 
 namespace links {
 

@@ -1,8 +1,8 @@
 #include "shell/listwindow.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "platform/datagrid.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "platform/grid/datagrid.h"
 
 ListWindow::ListWindow(const QString &queryName, const QString &sql, const QString &keyField, QWidget *parent)
     : QDialog(parent), m_query(F_DataModule->query(queryName)), m_sql(sql), m_keyField(keyField)

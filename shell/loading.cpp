@@ -1,8 +1,8 @@
 #include "shell/loading.h"
 #include "ui_loading.h"
 
-#include "core/makerinfo.h"
-#include "core/startup.h"
+#include "core/schema/makerinfo.h"
+#include "core/schema/startup.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>

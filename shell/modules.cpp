@@ -1,6 +1,6 @@
 #include "shell/modules.h"
 
-#include "platform/screenfit.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QDialog>
 #include <QHash>

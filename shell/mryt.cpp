@@ -1,8 +1,8 @@
 #include "shell/mryt.h"
 #include "ui_mryt.h"
 
-#include "core/session.h"
-#include "platform/seams.h"
+#include "core/session/session.h"
+#include "platform/system/seams.h"
 #include "shell/dailytips.h"
 
 #include <QKeyEvent>

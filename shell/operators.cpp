@@ -1,9 +1,9 @@
 #include "shell/operators.h"
 
-#include "core/db.h"
-#include "core/numbering.h"
-#include "core/password.h"
-#include "core/textutil.h"
+#include "core/database/db.h"
+#include "core/session/numbering.h"
+#include "core/session/password.h"
+#include "core/text/textutil.h"
 
 namespace operators {
 

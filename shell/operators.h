@@ -1,6 +1,6 @@
 #pragma once
 // What the operator list, its dialogs and the password change do to jxc_admin. Passwords
-// go in and out only through core/password: a_pwd holds a salted hash (or "" for no
+// go in and out only through core/session/password: a_pwd holds a salted hash (or "" for no
 // password), never the typed text.
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "shell/pwdmodi.h"
 #include "ui_pwdmodi.h"
 
-#include "core/session.h"
-#include "platform/messages.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
 #include "shell/operators.h"
 
 

@@ -1,8 +1,8 @@
 #include "shell/rjbz.h"
 #include "ui_rjbz.h"
 
-#include "core/apppaths.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "platform/system/seams.h"
 #include "shell/links.h"
 #include "shell/loading.h"
 #include "shell/mryt.h"

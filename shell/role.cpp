@@ -1,8 +1,8 @@
 #include "shell/role.h"
 #include "ui_role.h"
 
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/roleedit.h"
 #include "shell/roles.h"
 

@@ -1,10 +1,10 @@
 #include "shell/roleedit.h"
 #include "ui_roleedit.h"
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "platform/messages.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "platform/system/messages.h"
 #include "shell/rightstree.h"
 #include "shell/roles.h"
 

@@ -1,8 +1,8 @@
 #include "shell/roles.h"
 
-#include "core/db.h"
-#include "core/numbering.h"
-#include "core/textutil.h"
+#include "core/database/db.h"
+#include "core/session/numbering.h"
+#include "core/text/textutil.h"
 
 namespace roles {
 

@@ -1,9 +1,9 @@
 #include "shell/skin.h"
 #include "ui_skin.h"
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/session.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
 
 #include <QApplication>
 #include <QFile>

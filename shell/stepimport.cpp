@@ -1,14 +1,14 @@
 #include "shell/stepimport.h"
 #include "ui_stepimport.h"
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/dberror.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/dberror.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 
 #include <QKeyEvent>
 

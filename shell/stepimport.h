@@ -14,7 +14,7 @@
 //   basketSql()      the step-2 select (one "?": the operator)
 //   templatePath()   the template the link opens
 
-#include "core/dberror.h"
+#include "core/database/dberror.h"
 
 #include <QDialog>
 

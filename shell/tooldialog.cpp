@@ -1,6 +1,6 @@
 #include "shell/tooldialog.h"
 
-#include "platform/seams.h"
+#include "platform/system/seams.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "shell/xtsd.h"
 #include "ui_xtsd.h"
 
-#include "core/password.h"
-#include "core/session.h"
-#include "platform/messages.h"
+#include "core/session/password.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
 #include "shell/loading.h"
 
 #include <QCloseEvent>

@@ -1,14 +1,14 @@
 #include "shell/yearend.h"
 
-#include "core/balance.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/postinglocks.h"
-#include "core/session.h"
-#include "core/stockdocs.h"
-#include "core/transaction.h"
-#include "platform/displayformat.h"
-#include "platform/seams.h"
+#include "core/posting/balance.h"
+#include "core/database/db.h"
+#include "core/posting/ledger.h"
+#include "core/posting/postinglocks.h"
+#include "core/session/session.h"
+#include "core/schema/stockdocs.h"
+#include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
+#include "platform/system/seams.h"
 
 #include <QHash>
 #include <QMap>

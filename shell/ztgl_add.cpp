@@ -1,8 +1,8 @@
 #include "shell/ztgl_add.h"
 #include "ui_ztgl_add.h"
 
-#include "core/dberror.h"
-#include "platform/messages.h"
+#include "core/database/dberror.h"
+#include "platform/system/messages.h"
 #include "shell/accountsets.h"
 
 TF_Ztgl_Add::TF_Ztgl_Add(QWidget *parent) : ToolDialog(parent), ui(new Ui::TF_Ztgl_Add)

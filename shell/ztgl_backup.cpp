@@ -1,8 +1,8 @@
 #include "shell/ztgl_backup.h"
 #include "ui_ztgl_backup.h"
 
-#include "core/dberror.h"
-#include "platform/messages.h"
+#include "core/database/dberror.h"
+#include "platform/system/messages.h"
 #include "shell/backupjobs.h"
 
 TF_Ztgl_BackUp::TF_Ztgl_BackUp(const accountsets::ZtRow &row, QWidget *parent)

@@ -1,8 +1,8 @@
 #include "shell/ztgl_modi.h"
 #include "ui_ztgl_modi.h"
 
-#include "core/dberror.h"
-#include "platform/messages.h"
+#include "core/database/dberror.h"
+#include "platform/system/messages.h"
 
 TF_Ztgl_Modi::TF_Ztgl_Modi(const accountsets::ZtRow &row, QWidget *parent)
     : ToolDialog(parent), ui(new Ui::TF_Ztgl_Modi), m_row(row)

@@ -1,8 +1,8 @@
 #include "shell/ztgl_restore.h"
 #include "ui_ztgl_restore.h"
 
-#include "core/dberror.h"
-#include "platform/messages.h"
+#include "core/database/dberror.h"
+#include "platform/system/messages.h"
 #include "shell/backupjobs.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "stock/jxchz.h"
 #include "ui_jxchz.h"
 
-#include "core/formats.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/gridexport.h"
+#include "core/text/formats.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
 
 namespace {
 const char *const qtyFields[] = {"gl_kc", "rksl", "cksl", "glkc"};

@@ -1,11 +1,11 @@
 #include "stock/jxcmx.h"
 #include "ui_jxcmx.h"
 
-#include "core/formats.h"
-#include "core/session.h"
-#include "core/unaudit.h"
-#include "platform/datagrid.h"
-#include "platform/gridexport.h"
+#include "core/text/formats.h"
+#include "core/session/session.h"
+#include "core/posting/unaudit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

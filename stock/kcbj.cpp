@@ -1,13 +1,13 @@
 #include "stock/kcbj.h"
 #include "ui_kcbj.h"
 
-#include "core/apppaths.h"
-#include "core/formats.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/gridexport.h"
-#include "platform/report.h"
+#include "core/database/apppaths.h"
+#include "core/text/formats.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/report/report.h"
 #include "stock/stockquery.h"
 
 #include <QKeyEvent>

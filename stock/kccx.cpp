@@ -1,14 +1,14 @@
 #include "stock/kccx.h"
 #include "ui_kccx.h"
 
-#include "core/apppaths.h"
-#include "core/formats.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/apppaths.h"
+#include "core/text/formats.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/classpanel.h"
-#include "platform/datagrid.h"
-#include "platform/gridexport.h"
-#include "platform/report.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/report/report.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #include "stock/kccx_mx.h"
 #include "ui_kccx_mx.h"
 
-#include "core/formats.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/gridexport.h"
-#include "platform/period.h"
-#include "platform/seams.h"
+#include "core/text/formats.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/widgets/period.h"
+#include "platform/system/seams.h"
 #include "stock/stockquery.h"
 
 #include <QMenu>

@@ -8,7 +8,7 @@
 // cancels every document after the last audited stocktaking ("取消盘点之后的全部单据").
 // The database work is in stock/stocktaking.h.
 
-#include "trading/docwindow.h"
+#include "docframe/docwindow.h"
 
 namespace Ui { class TF_Kcpd; }
 class CurrencyEdit;

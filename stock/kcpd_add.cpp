@@ -1,9 +1,9 @@
 #include "stock/kcpd_add.h"
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "stock/kcpd.h"
 #include "stock/stocktaking.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 
 TF_Kcpd_Add *F_Kcpd_Add = nullptr;
 

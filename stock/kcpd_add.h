@@ -6,7 +6,7 @@
 // target is refused; quick add counts a goods equal to its stock; the book quantity is
 // the stock at the moment the goods is picked.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class TF_Kcpd_Add : public GoodsPickerWindow
 {

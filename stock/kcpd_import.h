@@ -5,7 +5,7 @@
 // the file was loaded; a goods already on the stocktaking or earlier in the sheet is not
 // imported again.
 
-#include "trading/lineimportwindow.h"
+#include "docframe/lineimportwindow.h"
 
 class TF_Kcpd_Import : public LineImportWindow
 {

@@ -1,7 +1,7 @@
 #include "stock/kcpd_sele.h"
 
-#include "core/datamodule.h"
-#include "core/listquery.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
 #include "stock/stocktaking.h"
 
 TF_Kcpd_Sele *F_Kcpd_Sele = nullptr;

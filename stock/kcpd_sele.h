@@ -7,7 +7,7 @@
 //   "kcpd_modi2"  the count of the selected line of a pending stocktaking
 // The book quantity is never changed here. A negative count is refused; zero is a count.
 
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class TF_Kcpd_Sele : public LineDialog
 {

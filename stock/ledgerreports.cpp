@@ -1,9 +1,9 @@
 #include "stock/ledgerreports.h"
 
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/transaction.h"
-#include "platform/period.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/database/transaction.h"
+#include "platform/widgets/period.h"
 
 namespace ledgerreports {
 

@@ -6,7 +6,7 @@
 // comes trimmed as typed and is looked for literally in each form it may be stored in
 // (dialect::containsAny). Every value goes in bound.
 
-#include "platform/rowset.h"
+#include "platform/data/rowset.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "stock/ledgerstats.h"
 
-#include "core/dialect.h"
-#include "core/session.h"
-#include "platform/period.h"
+#include "core/database/dialect.h"
+#include "core/session/session.h"
+#include "platform/widgets/period.h"
 
 #include <stdexcept>
 

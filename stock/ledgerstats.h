@@ -10,7 +10,7 @@
 // margin and shipment cost windows add a second view, a summary of their own query with
 // its own grid and template, and show the cost the sale postings stored on each row.
 
-#include "platform/rowfilter.h"
+#include "platform/data/rowfilter.h"
 
 #include <QDate>
 #include <QList>

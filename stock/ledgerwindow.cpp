@@ -1,11 +1,11 @@
 #include "stock/ledgerwindow.h"
 
-#include "core/apppaths.h"
+#include "core/database/apppaths.h"
 #include "masterdata/classpanel.h"
-#include "platform/datagrid.h"
-#include "platform/period.h"
-#include "platform/report.h"
-#include "platform/seams.h"
+#include "platform/grid/datagrid.h"
+#include "platform/widgets/period.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

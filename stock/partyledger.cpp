@@ -1,11 +1,11 @@
 #include "stock/partyledger.h"
 
-#include "core/balance.h"
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/postinglocks.h"
-#include "core/transaction.h"
-#include "platform/period.h"
+#include "core/posting/balance.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/posting/postinglocks.h"
+#include "core/database/transaction.h"
+#include "platform/widgets/period.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // computed opening line per party, the summary per party, and the balance recompute.
 // Every value goes in bound; every part of a query keeps to the side's party kind.
 
-#include "platform/rowset.h"
+#include "platform/data/rowset.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "stock/partyrecalcdialog.h"
 #include "ui_partyrecalcdialog.h"
 
-#include "core/postinglocks.h"
-#include "core/session.h"
-#include "platform/messages.h"
+#include "core/posting/postinglocks.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
 
 #include <QKeyEvent>
 

@@ -6,11 +6,11 @@
 // The four kinds are one design; RegKind holds everything that differs between them.
 //
 // Audit and cancel are each one transaction that first locks the registration's number
-// and its party (core/postinglocks.h): the ledger row, the balance recompute and the
+// and its party (core/posting/postinglocks.h): the ledger row, the balance recompute and the
 // audited flag stand or fall together, and the flag only changes where it still holds the
 // old value, so two workstations never post or remove a registration twice.
 
-#include "platform/rowset.h"
+#include "platform/data/rowset.h"
 
 #include <QDate>
 #include <QString>

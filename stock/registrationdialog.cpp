@@ -1,14 +1,14 @@
 #include "stock/registrationdialog.h"
 #include "ui_registrationdialog.h"
 
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/numbering.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/messages.h"
-#include "platform/period.h"
-#include "platform/seams.h"
+#include "core/database/db.h"
+#include "core/text/formats.h"
+#include "core/session/numbering.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/period.h"
+#include "platform/system/seams.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,5 @@
 #include "stock/stock.h"
+#include "stock/stocktakinglists.h"
 
 #include "shell/modules.h"
 #include "stock/jxchz.h"
@@ -16,8 +17,14 @@
 
 namespace stock {
 
+void registerKinds()
+{
+    trading::stocktaking::setLists(trading::stocktaking::pageLists());
+}
+
 void registerWindows()
 {
+    registerKinds();
     modules::registerClass<TF_Kccx>("TF_Kccx");
     modules::registerClass<TF_Kccx_Mx>("TF_Kccx_Mx");
     modules::registerClass<TF_Kcbj>("TF_Kcbj");

@@ -11,5 +11,9 @@ namespace stock {
 // A plain function the program main calls, since a static library drops objects that
 // would register themselves.
 void registerWindows();
+// Hands the document frame what the stocktaking shows in its pending and query pages in
+// place of party lists. registerWindows calls it; the tests, which drive the frame
+// without the windows, call it alone.
+void registerKinds();
 
 } // namespace stock

@@ -1,8 +1,8 @@
 #include "stock/stockquery.h"
 
-#include "core/db.h"
-#include "core/dialect.h"
-#include "platform/period.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "platform/widgets/period.h"
 
 namespace stockquery {
 

@@ -4,7 +4,7 @@
 // trimmed as typed and is looked for literally in each form it may be stored in
 // (dialect::containsAny).
 
-#include "platform/rowset.h"
+#include "platform/data/rowset.h"
 
 #include <QDate>
 #include <QString>

@@ -9,7 +9,7 @@
 // day after which business was already posted, or before a later stocktaking, would post
 // differences against a book quantity that no longer holds.
 
-#include "trading/goodspicker.h"
+#include "docframe/goodspicker.h"
 
 #include <QDate>
 #include <QString>
@@ -38,7 +38,7 @@ void save(const QString &number, const QDate &date, const QString &note, int lin
 // After the lines of a pending stocktaking changed: its header totals from its lines.
 void updatePdsl(const QString &number);
 
-// getPdMsg (core/auditguards.h) of a stored stocktaking, its date read from its header:
+// getPdMsg (core/posting/auditguards.h) of a stored stocktaking, its date read from its header:
 // empty, or the text that leaves it pending.
 QString pdMsgOf(const QString &number);
 

@@ -3,7 +3,7 @@
 // column: it is written in red, without the "!".
 //   jxc_xlstemplate <out.xls> <caption> [<caption> ...]
 
-#include "platform/xlswriter.h"
+#include "platform/spreadsheet/xlswriter.h"
 
 #include <QCoreApplication>
 #include <QStringList>

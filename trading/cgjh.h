@@ -4,7 +4,7 @@
 // button. Its dialogs (picker, line dialog, line import) reach it through F_Cgjh; they
 // write lines through writeEntryLines and call refreshEntry afterwards.
 
-#include "trading/docwindow.h"
+#include "docframe/docwindow.h"
 
 namespace Ui { class TF_Cgjh; }
 class CurrencyEdit;

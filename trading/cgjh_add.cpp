@@ -1,10 +1,11 @@
 #include "trading/cgjh_add.h"
 
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
 #include "trading/cgjh.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
+#include "trading/tradepickers.h"
 
 TF_Cgjh_Add *F_Cgjh_Add = nullptr;
 

@@ -5,7 +5,7 @@
 // "cgjh_wsh" the pending receipt selected on its pending page (no renumbering). The filter
 // box keeps goods of audited receipts of the receipt's supplier.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class TF_Cgjh_Add : public GoodsPickerWindow
 {

@@ -1,12 +1,12 @@
 #include "trading/cgjh_sele.h"
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
 #include "trading/cgjh.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 
 TF_Cgjh_Sele *F_Cgjh_Sele = nullptr;
 

@@ -11,7 +11,7 @@
 // cs_employ on: curGhsSn with addMode "cgjh", the selected pending receipt's supplier with
 // "cgjh_wsh".
 
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class TF_Cgjh_Sele : public LineDialog
 {

@@ -1,10 +1,11 @@
 #include "trading/cgjhentry.h"
 
-#include "core/db.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "trading/docentry.h"
-#include "trading/tradeentry.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "docframe/docentry.h"
+#include "docframe/linedialog.h"
+#include "docframe/tradeentry.h"
 
 namespace cgjh {
 
@@ -12,21 +13,12 @@ namespace {
 const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("CJ")); }
 } // namespace
 
-QString purchasePriceColumn()
-{
-    if (SysPara.cs_cgdj == QLatin1String("1"))
-        return QStringLiteral("g_scjj");
-    if (SysPara.cs_cgdj == QLatin1String("2"))
-        return QStringLiteral("g_jj");
-    return QStringLiteral("g_pjjj");
-}
-
 std::optional<Scanned> findBarcode(const QString &code)
 {
     const QString sn = trading::trade::goodsOfCode(code);
     if (sn.isEmpty())
         return std::nullopt;
-    const QString price = purchasePriceColumn();
+    const QString price = linedialog::purchasePriceColumn();
     const RowSet g = db::readRows(QStringLiteral("select dw_name,") + price + QStringLiteral(" from jxc_goods where g_sn=?"), {sn});
     if (g.rowCount() == 0)
         return std::nullopt;

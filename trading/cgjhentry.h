@@ -17,15 +17,12 @@ struct Scanned {
     double price = 0;
 };
 
-// The default purchase price of a goods or unit row: g_pjjj, or g_scjj with cs_cgdj "1",
-// or g_jj with "2".
-QString purchasePriceColumn();
 // Goods number, barcode, or (with auxiliary units on) a unit's or an extra barcode.
 std::optional<Scanned> findBarcode(const QString &code);
 // Writes one line of quantity 1 at the default price for the scanned code.
 void insertScannedLine(const QString &number, const Scanned &s, const QString &code);
 // Finds the code and adds its line under the entry number, checked first (see
-// trading/docentry.h). Returns the number the line went under; nothing when no goods
+// docframe/docentry.h). Returns the number the line went under; nothing when no goods
 // matches the code.
 std::optional<QString> addScannedLine(const QString &number, const QDate &date, const QString &code);
 

@@ -1,8 +1,8 @@
 #include "trading/cgjhprint.h"
 
-#include "core/capitals.h"
-#include "core/db.h"
-#include "platform/displayformat.h"
+#include "core/text/capitals.h"
+#include "core/database/db.h"
+#include "platform/data/displayformat.h"
 
 namespace cgjh {
 

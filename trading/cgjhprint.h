@@ -2,7 +2,7 @@
 // The purchase receipt being entered, printed before it is saved: its header variables
 // from the window's controls (print mode "1").
 
-#include "core/printvars.h"
+#include "core/posting/printvars.h"
 
 #include <QDate>
 #include <QString>

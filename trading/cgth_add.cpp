@@ -1,12 +1,12 @@
 #include "trading/cgth_add.h"
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "trading/cgth.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 
 #include <QCheckBox>
 

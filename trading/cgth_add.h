@@ -8,7 +8,7 @@
 // answer holds for the rest of the add action.
 
 #include "trading/cgthentry.h"
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class TF_Cgth_Add : public GoodsPickerWindow
 {

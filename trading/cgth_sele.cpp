@@ -1,15 +1,15 @@
 #include "trading/cgth_sele.h"
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "trading/cgth.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 // cs_kc off and asked about with it on.
 
 #include "trading/cgthentry.h"
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class TF_Cgth_Sele : public LineDialog
 {

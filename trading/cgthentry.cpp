@@ -1,11 +1,11 @@
 #include "trading/cgthentry.h"
 
-#include "core/db.h"
-#include "core/rights.h"
-#include "core/session.h"
-#include "core/textutil.h"
+#include "core/database/db.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "trading/returnentry.h"
-#include "trading/tradeentry.h"
+#include "docframe/tradeentry.h"
 
 namespace cgth {
 

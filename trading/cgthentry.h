@@ -4,7 +4,7 @@
 // pending return after its lines changed, the goods the return picker lists, and the
 // stock test of goods picked for return.
 
-#include "trading/goodspicker.h"
+#include "docframe/goodspicker.h"
 
 #include <QDate>
 #include <QString>

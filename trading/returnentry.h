@@ -4,7 +4,7 @@
 // pending return after its lines changed. A return stores its header amounts negative
 // (the window shows and takes them positive) and always settles by remainder (th_jsfs 1).
 
-#include "trading/dockinds.h"
+#include "docframe/dockinds.h"
 
 #include <QDate>
 #include <QString>

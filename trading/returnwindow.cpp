@@ -1,12 +1,12 @@
 #include "trading/returnwindow.h"
 
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
-#include "trading/docpending.h"
-#include "trading/docquery.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
 
 #include <QAction>
 #include <QLineEdit>

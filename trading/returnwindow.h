@@ -6,7 +6,7 @@
 // page and `pending` on the pending page's selected return, seleMode `entry` or
 // `modifyPending` for the line dialog.
 
-#include "trading/docwindow.h"
+#include "docframe/docwindow.h"
 
 class DocPending;
 class DocQuery;

@@ -1,10 +1,10 @@
 #include "trading/saleline.h"
 
-#include "core/dialect.h"
-#include "core/lookups.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "platform/displayformat.h"
+#include "core/database/dialect.h"
+#include "core/session/lookups.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "platform/data/displayformat.h"
 #include "trading/spxsentry.h"
 
 namespace saleline {

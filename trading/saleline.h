@@ -4,7 +4,7 @@
 // sale lines of the goods, the customer of a stored line, the line's cost, and the write
 // of each job's row.
 
-#include "trading/linedialog.h"
+#include "docframe/linedialog.h"
 
 namespace saleline {
 

@@ -1,25 +1,25 @@
 #include "trading/spxs.h"
 #include "ui_spxs.h"
 
-#include "core/combos.h"
-#include "core/formats.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/session/combos.h"
+#include "core/text/formats.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
-#include "trading/docaudit.h"
-#include "trading/docpending.h"
-#include "trading/docprint.h"
-#include "trading/docquery.h"
-#include "trading/partylist.h"
-#include "trading/kitissue.h"
-#include "trading/partypanel.h"
+#include "docframe/docaudit.h"
+#include "docframe/docpending.h"
+#include "docframe/docprint.h"
+#include "docframe/docquery.h"
+#include "docframe/partylist.h"
+#include "docframe/kitissue.h"
+#include "docframe/partypanel.h"
 #include "trading/spxsentry.h"
 #include "trading/wxfk.h"
-#include "platform/valuetext.h"
+#include "platform/data/valuetext.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -252,7 +252,7 @@ void TF_Spxs::btnZpAddClick()
 
 void TF_Spxs::btnAddNewClick()
 {
-    kitissue::run(this, kitissue::saleUse());
+    kitissue::run(this, spxs::kitUse());
     refreshEntry();
 }
 

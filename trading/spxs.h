@@ -10,7 +10,7 @@
 // "spxs_modish". The query page lists the audited sales, their goods totals and their
 // ledger rows with profit.
 
-#include "trading/docwindow.h"
+#include "docframe/docwindow.h"
 
 namespace Ui { class TF_Spxs; }
 class CurrencyEdit;

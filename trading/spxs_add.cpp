@@ -1,10 +1,11 @@
 #include "trading/spxs_add.h"
 
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "trading/docpending.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "docframe/docpending.h"
 #include "trading/spxs.h"
+#include "trading/tradepickers.h"
 
 TF_Spxs_Add *F_Spxs_Add = nullptr;
 

@@ -7,7 +7,7 @@
 // "1"; with cs_kc off the lists keep goods in stock and a direct add refuses one below 1.
 // The filter box keeps goods of audited sales to that customer.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class DocPending;
 

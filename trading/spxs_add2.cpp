@@ -1,14 +1,14 @@
 #include "trading/spxs_add2.h"
 
-#include "core/listquery.h"
-#include "core/session.h"
-#include "core/textutil.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 
 #include <QPushButton>
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 #include "trading/spxs.h"
 #include "trading/spxsgift.h"
 

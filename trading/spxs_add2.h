@@ -8,7 +8,7 @@
 // without the repeat check, and "添加新商品(&W)" in the list menu through the quick goods
 // add TF_Cgjh_Goods_Add. Every line goes through the gift line dialog TF_Spxs_Sele2.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class TF_Spxs_Add2 : public GoodsPickerWindow
 {

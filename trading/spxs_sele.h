@@ -20,7 +20,7 @@
 // a price after discount at or below cost (two questions). A price of 0 with an amount
 // takes amount ÷ quantity at rate 1. The line records its unit cost (factor × average cost).
 
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class QToolButton;
 

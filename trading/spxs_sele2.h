@@ -11,7 +11,7 @@
 // history lists the customer's sale lines of the goods with cs_activate on: curKhSn with
 // addMode "xs", the selected pending sale's customer with "sh".
 
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class TF_Spxs_Sele2 : public LineDialog
 {

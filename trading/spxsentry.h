@@ -3,7 +3,8 @@
 // quote and the auxiliary unit's own price), the amount due, the save, and the print
 // variables of the document on the entry page.
 
-#include "core/printvars.h"
+#include "core/posting/printvars.h"
+#include "docframe/kitissue.h"
 
 #include <QDate>
 #include <QString>
@@ -48,7 +49,7 @@ struct Header {
     int jsfs = 1;
     QString note;
 };
-// Writes the pending sale in one transaction (trading/tradeentry.h): header, discount
+// Writes the pending sale in one transaction (docframe/tradeentry.h): header, discount
 // balancing through allocXsDiscount, save log "增加未审核销售单…". Returns the received
 // amount as stored (rounded with cs_zjews).
 double save(const Header &h, int lines, bool writeSaveLog);
@@ -71,5 +72,9 @@ struct EntryPrint {
     double received = 0;
 };
 PrintVars entryPrintVariables(const EntryPrint &e);
+
+// The kit sale: lines at the component's base sale price g_sj with its average cost;
+// amount and cost rounded to 2 places with cs_zjews on.
+const kitissue::Use &kitUse();
 
 } // namespace spxs

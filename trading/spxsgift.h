@@ -5,8 +5,8 @@
 // "(赠品)", whose cost (average cost × quantity) is still recorded, so the audit posts it
 // to the stock ledger and the sale's cost like any line.
 
-#include "trading/goodspicker.h"
-#include "trading/linedialog.h"
+#include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 
 #include <QString>
 

@@ -9,20 +9,27 @@
 #include "trading/cgth_sele.h"
 #include "trading/spxs.h"
 #include "trading/spxs_add2.h"
-#include "trading/spxs_clsele.h"
+#include "docframe/kitissue.h"
 #include "trading/spxs_sele2.h"
-#include "trading/lineimportwindow.h"
+#include "docframe/lineimportwindow.h"
 #include "trading/wxcx.h"
 #include "trading/spxs_add.h"
 #include "trading/spxs_sele.h"
 #include "trading/xsth.h"
 #include "trading/xsth_add.h"
 #include "trading/xsth_sele.h"
+#include "trading/xsthquery.h"
 
 namespace trading {
 
+void registerKinds()
+{
+    query::registerQueryKind(xsth::query::queryRow());
+}
+
 void registerWindows()
 {
+    registerKinds();
     modules::registerClass<TF_Cgjh>("TF_Cgjh");
     modules::registerClass<TF_Cgjh_Sele>("TF_Cgjh_Sele");
     modules::registerClass<TF_Cgjh_Add>("TF_Cgjh_Add");
@@ -35,7 +42,7 @@ void registerWindows()
     TF_Spxs_Sele::registerPriceCaller();
     modules::registerClass<TF_Spxs_Add2>("TF_Spxs_Add2");
     modules::registerClass<TF_Spxs_Sele2>("TF_Spxs_Sele2");
-    modules::registerClass<TF_Spxs_Clsele>("TF_Spxs_Clsele");
+    kitissue::registerDialog();
     modules::registerClass<TF_Cgth>("TF_Cgth");
     modules::registerClass<TF_Cgth_Add>("TF_Cgth_Add");
     modules::registerClass<TF_Cgth_Sele>("TF_Cgth_Sele");

@@ -1,11 +1,11 @@
 #include "trading/wxfk.h"
 #include "ui_wxfk.h"
 
-#include "core/session.h"
-#include "core/textutil.h"
-#include "platform/application.h"
-#include "platform/messages.h"
-#include "platform/valuetext.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "platform/system/application.h"
+#include "platform/system/messages.h"
+#include "platform/data/valuetext.h"
 #include "trading/wxpay.h"
 
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
 #include "trading/wxpay.h"
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/payrequest.h"
-#include "core/schema.h"
-#include "core/session.h"
-#include "platform/httpsclient.h"
-#include "platform/seams.h"
-#include "platform/valuetext.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/session/payrequest.h"
+#include "core/schema/schema.h"
+#include "core/session/session.h"
+#include "platform/system/httpsclient.h"
+#include "platform/system/seams.h"
+#include "platform/data/valuetext.h"
 
 #include <QCryptographicHash>
 #include <QDomDocument>

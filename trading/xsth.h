@@ -10,7 +10,7 @@
 // F2 adds goods to the return being entered on every page; "打印单据(&W)" prints at once
 // on the default printer.
 
-#include "core/audit.h"
+#include "core/posting/audit.h"
 #include "trading/returnwindow.h"
 
 namespace Ui { class TF_Xsth; }

@@ -1,7 +1,7 @@
 #include "trading/xsth_add.h"
 
-#include "core/session.h"
-#include "trading/docpending.h"
+#include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "trading/xsth.h"
 #include "trading/xsthpicker.h"
 

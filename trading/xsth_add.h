@@ -7,7 +7,7 @@
 // prices; curKhSn itself is left alone. There is no party box, no stock filter or stock
 // test and no repeat question. After a copy the window's customer button is locked.
 
-#include "trading/pickerwindow.h"
+#include "docframe/pickerwindow.h"
 
 class TF_Xsth_Add : public GoodsPickerWindow
 {

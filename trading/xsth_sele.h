@@ -15,7 +15,7 @@
 // (no amount edit); a quantity of 0 is refused, a negative one accepted; there is no
 // stock test. The line records its unit cost (factor × average cost).
 
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 class QToolButton;
 

@@ -1,11 +1,11 @@
 #include "trading/xsthentry.h"
 
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/rowset.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/data/rowset.h"
 #include "trading/cgjhprint.h"
 #include "trading/returnentry.h"
-#include "trading/tradeentry.h"
+#include "docframe/tradeentry.h"
 
 namespace xsth {
 

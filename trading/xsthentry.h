@@ -4,7 +4,7 @@
 // pending return after its lines changed, the amounts after a line was deleted, and the
 // print variables of the return on the entry page.
 
-#include "core/printvars.h"
+#include "core/posting/printvars.h"
 
 #include <QDate>
 #include <QString>

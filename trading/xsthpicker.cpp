@@ -1,9 +1,10 @@
 #include "trading/xsthpicker.h"
 
-#include "core/db.h"
-#include "core/session.h"
-#include "core/textutil.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "trading/saleline.h"
+#include "trading/tradepickers.h"
 
 namespace xsthpicker {
 

@@ -8,8 +8,8 @@
 // Return lines carry quantities and amounts as entered, positive for an ordinary return;
 // the return window negates the header amounts, the audit the ledger rows.
 
-#include "trading/goodspicker.h"
-#include "trading/linedialog.h"
+#include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "trading/xsthquery.h"
 
-#include "core/dialect.h"
-#include "platform/period.h"
-#include "platform/rowset.h"
-#include "trading/docpending.h"
+#include "core/database/dialect.h"
+#include "platform/widgets/period.h"
+#include "platform/data/rowset.h"
+#include "docframe/docpending.h"
 
 namespace xsth::query {
 

@@ -6,7 +6,7 @@
 // number and the customer (name, short code; the ledger's party name); a customer taken
 // from the chooser filters by its code.
 
-#include "trading/docquery.h"
+#include "docframe/docquery.h"
 
 namespace xsth::query {
 

@@ -2,10 +2,10 @@
 // code (never a signal) and leaves every file as it was.
 
 #include "tests/common/testenv.h"
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/dbsettings.h"
-#include "core/startup.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/schema/startup.h"
 
 #include <QDir>
 #include <QFile>

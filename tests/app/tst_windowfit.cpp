@@ -5,13 +5,13 @@
 // The run has two offscreen screens side by side (set up in main below, before the
 // application starts); each window is opened over a host window on one of them.
 
-#include "core/apppaths.h"
-#include "core/createtables.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "platform/messages.h"
-#include "platform/screenfit.h"
+#include "core/database/apppaths.h"
+#include "core/schema/createtables.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/screenfit.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"

@@ -5,7 +5,7 @@
 // entry's parameters at their usual values (serial numbering, auxiliary units, colour,
 // shelf and origin shown).
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "masterdata/goodsentry.h"
 #include "masterdata/goodssides.h"
 #include "masterdata/masterdata.h"

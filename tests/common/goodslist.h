@@ -2,7 +2,7 @@
 // A shop's goods list as the stock query gives it to the stock list print (kccx.fr3), made
 // up row by row so that tests and benchmarks print the same list at any size.
 
-#include "platform/rowset.h"
+#include "platform/data/rowset.h"
 
 namespace goodslist {
 

@@ -3,10 +3,10 @@
 // rows, only this folder's windows registered (made anew), no openers joined, the
 // hand-over strings empty and no message recorded.
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
-#include "platform/messages.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/testenv.h"
 

@@ -3,9 +3,9 @@
 // on a fresh database, its parameters loaded, the administrator logged in on 2016-11-03
 // and the partner hand-over strings empty.
 
-#include "core/session.h"
-#include "core/syspara.h"
-#include "platform/seams.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "platform/system/seams.h"
 #include "tests/common/masterdatatest.h"
 
 #include <QDateTime>

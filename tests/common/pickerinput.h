@@ -3,8 +3,8 @@
 // goods a list shows, a selection of several rows, typing into an edit (ending with
 // Enter), picking a unit, and a customer of a price type.
 
-#include "core/db.h"
-#include "platform/datagrid.h"
+#include "core/database/db.h"
+#include "platform/grid/datagrid.h"
 #include "tests/common/stockfixture.h"
 
 #include <QComboBox>

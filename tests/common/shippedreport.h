@@ -3,8 +3,8 @@
 // program folder, so a window that prints finds it where it looks; and the PDF a list
 // template makes there.
 
-#include "core/apppaths.h"
-#include "platform/report.h"
+#include "core/database/apppaths.h"
+#include "platform/report/report.h"
 #include "tests/common/testenv.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "stockfixture.h"
 
-#include "core/session.h"
-#include "core/syspara.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "testenv.h"
 
 namespace stockfixture {

@@ -2,7 +2,7 @@
 // Small builders of goods, parties, documents and ledger rows for the posting tests and
 // the benchmarks. Every value goes in as written; nothing is re-run unless asked.
 
-#include "core/db.h"
+#include "core/database/db.h"
 
 #include <QString>
 

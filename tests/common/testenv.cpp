@@ -1,13 +1,16 @@
 #include "testenv.h"
 
-#include "core/apppaths.h"
-#include "core/datamodule.h"
-#include "core/createtables.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "core/dbsettings.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "core/database/datamodule.h"
+#include "core/schema/createtables.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/database/dbsettings.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
+#include "production/production.h"
+#include "stock/stock.h"
+#include "trading/trading.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -46,6 +49,10 @@ void init()
     seams::resetTestSeams();
     seams::setTestMode(true);
     TF_DataModule::instance();
+    // What the document subsystems hand the frame at start, as the program does.
+    trading::registerKinds();
+    production::registerKinds();
+    stock::registerKinds();
 }
 
 bool initDb(QString *whySkip)

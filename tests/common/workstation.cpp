@@ -1,8 +1,8 @@
 #include "tests/common/workstation.h"
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/dbsettings.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "tests/common/xlscaptions.h"
 
-#include "platform/compoundfile.h"
+#include "platform/spreadsheet/compoundfile.h"
 
 #include <QFile>
 #include <QMap>

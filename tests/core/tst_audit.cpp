@@ -2,14 +2,14 @@
 // cancelling those audits: worked examples with exact figures, refusals, and a failure
 // in the middle of a posting.
 
-#include "core/audit.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/unaudit.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/posting/audit.h"
+#include "core/database/db.h"
+#include "core/posting/ledger.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/posting/unaudit.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

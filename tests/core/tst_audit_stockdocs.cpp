@@ -2,13 +2,13 @@
 // stocktakings: worked examples with exact figures, the refusals, the number repair, and
 // cancels that put everything back.
 
-#include "core/audit.h"
-#include "core/auditguards.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/unaudit.h"
-#include "platform/messages.h"
+#include "core/posting/audit.h"
+#include "core/posting/auditguards.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/posting/unaudit.h"
+#include "platform/system/messages.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

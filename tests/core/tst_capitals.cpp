@@ -1,4 +1,4 @@
-#include "core/capitals.h"
+#include "core/text/capitals.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

@@ -1,14 +1,14 @@
 // The database helpers on both backends.
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/listquery.h"
-#include "core/transaction.h"
-#include "platform/displayformat.h"
-#include "platform/messages.h"
-#include "platform/rowset.h"
-#include "platform/seams.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/database/listquery.h"
+#include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
+#include "platform/system/messages.h"
+#include "platform/data/rowset.h"
+#include "platform/system/seams.h"
 #include "tests/common/testenv.h"
 
 #include <QSqlQuery>

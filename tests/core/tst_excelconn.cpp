@@ -1,6 +1,6 @@
 // The import connection XLSConn over the spreadsheet reader.
 
-#include "core/db.h"
+#include "core/database/db.h"
 #include "tests/common/testenv.h"
 
 #include <QSqlDatabase>

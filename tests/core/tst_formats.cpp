@@ -1,5 +1,5 @@
-#include "core/formats.h"
-#include "platform/currencyedit.h"
+#include "core/text/formats.h"
+#include "platform/widgets/currencyedit.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

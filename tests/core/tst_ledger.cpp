@@ -1,13 +1,13 @@
 // The stock-ledger re-run, party balances, audit guards and discount balancing, with
 // worked figures.
 
-#include "core/auditguards.h"
-#include "core/balance.h"
-#include "core/db.h"
-#include "core/discount.h"
-#include "core/ledger.h"
-#include "core/session.h"
-#include "core/syspara.h"
+#include "core/posting/auditguards.h"
+#include "core/posting/balance.h"
+#include "core/database/db.h"
+#include "core/posting/discount.h"
+#include "core/posting/ledger.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

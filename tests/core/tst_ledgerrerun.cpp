@@ -4,8 +4,8 @@
 // first row, must give the rows as posted, and the full re-run must write nothing.
 // A failing case names its seed; JXC_LEDGER_SEED=<seed> runs that case alone.
 
-#include "core/db.h"
-#include "core/ledger.h"
+#include "core/database/db.h"
+#include "core/posting/ledger.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

@@ -2,12 +2,12 @@
 // moving together for every kind, a number taken meanwhile, an audited document; and the
 // dialog driven by its keys.
 
-#include "core/db.h"
-#include "core/docdate.h"
-#include "core/doctables.h"
-#include "core/modidate.h"
-#include "core/session.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/posting/docdate.h"
+#include "core/schema/doctables.h"
+#include "core/posting/modidate.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
 #include "tests/common/testenv.h"
 
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 // Operator passwords: salted hashes, the empty password, and plain text left by older
 // databases turned into a hash at the next good check.
 
-#include "core/db.h"
-#include "core/password.h"
+#include "core/database/db.h"
+#include "core/session/password.h"
 #include "tests/common/testenv.h"
 
 #include <QPasswordDigestor>

@@ -1,5 +1,5 @@
-#include "core/apppaths.h"
-#include "core/payrequest.h"
+#include "core/database/apppaths.h"
+#include "core/session/payrequest.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>

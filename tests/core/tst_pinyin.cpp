@@ -1,4 +1,4 @@
-#include "core/pinyin.h"
+#include "core/text/pinyin.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

@@ -2,12 +2,12 @@
 // print, amounts in capitals with their signs, the kinds that keep the report's variables,
 // and the line selects of every kind on both backends.
 
-#include "core/capitals.h"
-#include "core/db.h"
-#include "core/printvars.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "platform/report.h"
+#include "core/text/capitals.h"
+#include "core/database/db.h"
+#include "core/posting/printvars.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "platform/report/report.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

@@ -2,8 +2,8 @@
 // owner alone, and warns when data/database.ini (the server password) is readable by
 // other users.
 
-#include "core/apppaths.h"
-#include "core/startup.h"
+#include "core/database/apppaths.h"
+#include "core/schema/startup.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>

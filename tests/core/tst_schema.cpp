@@ -1,11 +1,11 @@
 // The business database as created, cleared and first started, on both backends.
 
-#include "core/apppaths.h"
-#include "core/createtables.h"
-#include "core/db.h"
-#include "core/schema.h"
-#include "core/seed.h"
-#include "core/startup.h"
+#include "core/database/apppaths.h"
+#include "core/schema/createtables.h"
+#include "core/database/db.h"
+#include "core/schema/schema.h"
+#include "core/schema/seed.h"
+#include "core/schema/startup.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

@@ -1,14 +1,14 @@
 // Session state, parameters, numbering, rights, log and the small shared lookups.
 
-#include "core/classcodes.h"
-#include "core/combos.h"
-#include "core/db.h"
-#include "core/lookups.h"
-#include "core/numbering.h"
-#include "core/rights.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "platform/seams.h"
+#include "core/session/classcodes.h"
+#include "core/session/combos.h"
+#include "core/database/db.h"
+#include "core/session/lookups.h"
+#include "core/session/numbering.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "platform/system/seams.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

@@ -2,14 +2,14 @@
 // its message, the program ends with a code, and every file stays as it was.
 
 #include "tests/common/testenv.h"
-#include "core/apppaths.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/dbsettings.h"
-#include "core/startup.h"
-#include "platform/application.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/schema/startup.h"
+#include "platform/system/application.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/textutil.h"
+#include "core/text/textutil.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

@@ -1,13 +1,13 @@
 // The cancels of production receipts, reworks, department issues and returns and
 // stocktakings, on hand-made documents and ledger rows: each kind's own rules.
 
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/unaudit.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/database/db.h"
+#include "core/posting/ledger.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/posting/unaudit.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

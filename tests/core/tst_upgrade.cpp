@@ -2,10 +2,10 @@
 // an old database (the upgraded columns dropped, old values in place) is repaired; a
 // failing step leaves nothing behind and runs again next time.
 
-#include "core/db.h"
-#include "core/schema.h"
-#include "core/session.h"
-#include "core/upgrade.h"
+#include "core/database/db.h"
+#include "core/schema/schema.h"
+#include "core/session/session.h"
+#include "core/schema/upgrade.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

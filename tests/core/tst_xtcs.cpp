@@ -3,16 +3,16 @@
 // payment settings belong to the administrator, the key stays unless typed over, and
 // restoring defaults keeps the schema date.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/systemsettings.h"
-#include "core/upgrade.h"
-#include "core/xtcs.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "platform/spreadsheet.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/session/systemsettings.h"
+#include "core/schema/upgrade.h"
+#include "core/session/xtcs.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>

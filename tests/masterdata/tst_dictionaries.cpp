@@ -3,13 +3,13 @@
 // opened them. Stand-in openers take the place of the goods dialogs and the production
 // and department windows, which join the write-back registry the same way.
 
-#include "core/combos.h"
-#include "core/db.h"
-#include "core/session.h"
+#include "core/session/combos.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
 #include "masterdata/dictwindows.h"
 #include "masterdata/openers.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"

@@ -1,17 +1,17 @@
 // The catalogue's small dialogs: the goods photo, the short code and the batch price
 // levels.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/session.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
 #include "masterdata/goodscatalogue.h"
 #include "masterdata/spxxgl.h"
 #include "masterdata/spxxgl_jmmodi.h"
 #include "masterdata/spxxgl_pfj.h"
 #include "masterdata/spxxgl_pic.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"

@@ -1,17 +1,17 @@
 // Changing a goods record: the save of the modification window with its opening stock
 // and number rename (goodsmodify), the window around it, and the quick goods add.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/dberror.h"
-#include "core/session.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/dberror.h"
+#include "core/session/session.h"
 #include "masterdata/cgjh_goods_add.h"
 #include "masterdata/classtree.h"
 #include "masterdata/goodsentry.h"
 #include "masterdata/goodsmodify.h"
 #include "masterdata/spxxgl_modi.h"
-#include "platform/currencyedit.h"
-#include "platform/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/system/messages.h"
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

@@ -1,8 +1,8 @@
 // The side rows of a goods: auxiliary units, extra barcodes and component lines, through
 // their functions (goodssides) and their dialogs.
 
-#include "core/db.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
 #include "masterdata/goodssides.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
@@ -10,9 +10,9 @@
 #include "masterdata/spxxgl_dw.h"
 #include "masterdata/spxxgl_sele.h"
 #include "masterdata/spxxgl_tm.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/goodsentrytest.h"

@@ -12,14 +12,14 @@
 //   a wholly empty row and a row with only a telephone after 客户5.
 // suppliers: 宁波五金 and 杭州标准件 of the new type 五金类, 温州电器 without a type.
 
-#include "core/db.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
 #include "masterdata/goodsentry.h"
 #include "masterdata/importwindow.h"
 #include "masterdata/importwizard.h"
 #include "masterdata/partners.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/partnertest.h"
@@ -628,7 +628,7 @@ private:
     static void endFailAtCommit();
 };
 
-#include "platform/xlswriter.h"
+#include "platform/spreadsheet/xlswriter.h"
 
 bool TestImport::xlsTable(const QString &path, const QList<QStringList> &rows)
 {

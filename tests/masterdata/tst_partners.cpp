@@ -2,24 +2,24 @@
 // cut texts), the ledger rename of that party only, the delete refusals, the customer
 // type rename, the supplier type list, and the lists' dialogs, short code and print.
 
-#include "core/audit.h"
-#include "core/apppaths.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/lookups.h"
-#include "core/session.h"
-#include "core/syspara.h"
+#include "core/posting/audit.h"
+#include "core/database/apppaths.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/lookups.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "masterdata/ghsgljm.h"
 #include "masterdata/ghsgltype.h"
 #include "masterdata/khgltype.h"
 #include "masterdata/partnersearch.h"
 #include "masterdata/partners.h"
 #include "masterdata/partnerwindows.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/report.h"
-#include "platform/seams.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "tests/common/partnertest.h"
 #include "tests/common/modal.h"
@@ -29,7 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include "platform/currencyedit.h"
+#include "platform/widgets/currencyedit.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // Kit component import: reading a sheet into the operator's basket with a status per
 // row, importing the good rows under the kit, and the window's steps.
 
-#include "core/db.h"
-#include "core/dberror.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/database/dberror.h"
+#include "core/session/session.h"
 #include "masterdata/plimport.h"
 #include "masterdata/spxxgl_plimport.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

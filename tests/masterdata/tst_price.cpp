@@ -2,11 +2,11 @@
 // the chosen price into that dialog only. Stand-ins take the place of the sale and the
 // customer-return line dialogs.
 
-#include "core/db.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
 #include "masterdata/openers.h"
 #include "masterdata/price.h"
-#include "platform/currencyedit.h"
+#include "platform/widgets/currencyedit.h"
 #include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"

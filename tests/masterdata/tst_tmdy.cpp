@@ -1,15 +1,15 @@
 // Barcode labels: the queue (adding, accumulating, the count dialog, deleting), the
 // chooser, and the print that expands the queue into one label per copy.
 
-#include "core/apppaths.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
+#include "core/database/apppaths.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
 #include "masterdata/labels.h"
 #include "masterdata/tmdy.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/report.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/report/report.h"
 #include "shell/modules.h"
 #include "tests/common/masterdatatest.h"
 #include "tests/common/shippedreport.h"

@@ -1,12 +1,12 @@
 // Zones: the list window's entry panel, the one default zone, the delete check against
 // customers and suppliers, and the search by pinyin initials.
 
-#include "core/db.h"
+#include "core/database/db.h"
 #include "masterdata/openers.h"
 #include "masterdata/zone.h"
 #include "masterdata/zones.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"

@@ -1,7 +1,7 @@
 // Errors that escape an event handler reach the installed error handler through notify().
 
-#include "platform/application.h"
-#include "platform/messages.h"
+#include "platform/system/application.h"
+#include "platform/system/messages.h"
 #include "tests/common/testenv.h"
 
 #include <QTimer>

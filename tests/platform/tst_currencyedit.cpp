@@ -1,4 +1,4 @@
-#include "platform/currencyedit.h"
+#include "platform/widgets/currencyedit.h"
 #include "tests/common/testenv.h"
 
 #include <QSignalSpy>

@@ -1,14 +1,14 @@
 // The shared data grid over a real query (SQLite and PostgreSQL): footer count and sums,
 // sorting, filters, export; a 100,000-row result; the row filter's LIKE rules.
 
-#include "core/db.h"
-#include "core/dialect.h"
-#include "core/listquery.h"
-#include "platform/datagrid.h"
-#include "platform/dataset.h"
-#include "platform/gridexport.h"
-#include "platform/seams.h"
-#include "platform/spreadsheet.h"
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/database/listquery.h"
+#include "platform/grid/datagrid.h"
+#include "platform/data/dataset.h"
+#include "platform/grid/gridexport.h"
+#include "platform/system/seams.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "tests/common/testenv.h"
 
 #include <QHeaderView>

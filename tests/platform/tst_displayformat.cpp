@@ -1,4 +1,4 @@
-#include "platform/displayformat.h"
+#include "platform/data/displayformat.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "platform/report.h"
-#include "platform/reportpageview.h"
-#include "platform/reportpreview.h"
-#include "platform/reportprogress.h"
-#include "platform/seams.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpageview.h"
+#include "platform/report/reportpreview.h"
+#include "platform/report/reportprogress.h"
+#include "platform/system/seams.h"
 #include "tests/common/goodslist.h"
 #include "tests/common/testenv.h"
 

@@ -1,8 +1,8 @@
 // Rows held in memory: every cell comes back as it was put in (type, NULL, value), whatever
 // the other cells of its column hold; and a grid over such rows sorts, filters and sums them.
 
-#include "platform/dataset.h"
-#include "platform/gridmodel.h"
+#include "platform/data/dataset.h"
+#include "platform/grid/gridmodel.h"
 #include "tests/common/testenv.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 // The memo pad's rich text: what we write reads back with its formatting, and RTF that
 // WordPad writes (Chinese text in GBK bytes) reads correctly.
 
-#include "platform/rtf.h"
+#include "platform/widgets/rtf.h"
 #include "tests/common/testenv.h"
 
 #include <QTextBlock>

@@ -3,8 +3,8 @@
 // whose last result was left out reads as an empty cell. (Peak memory of the large cases
 // is measured in bench/bench_sheetlimits.)
 
-#include "platform/compoundfile.h"
-#include "platform/spreadsheet.h"
+#include "platform/spreadsheet/compoundfile.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlsxfixture.h"
 

@@ -3,16 +3,16 @@
 // and the department list registered, and the kept windows shown as the main window
 // shows them.
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
 #include "production/production.h"
 #include "shell/modules.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 #include "tests/common/modal.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/stockfixture.h"
-#include "trading/docprint.h"
+#include "docframe/docprint.h"
 
 #include <QCoreApplication>
 #include <QFile>

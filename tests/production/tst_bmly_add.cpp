@@ -5,20 +5,20 @@
 // (renumbered when another operator's lines hold its number) and into a pending issue,
 // and the line dialog opened by the issue window on a carton line.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "production/bmly.h"
 #include "production/bmly_add.h"
 #include "production/bmly_sele.h"
 #include "tests/common/pickerinput.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "trading/docpending.h"
-#include "trading/linedialogbase.h"
+#include "docframe/docpending.h"
+#include "docframe/linedialogbase.h"
 
 #include <QCheckBox>
 #include <QComboBox>

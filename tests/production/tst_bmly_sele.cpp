@@ -4,16 +4,16 @@
 // a negative quantity accepted, quantity × factor against the stock shown (refused or
 // asked by cs_kc, in the dialog's own words), the amount rounded with cs_zjews.
 
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "production/bmly_sele.h"
 #include "tests/common/pickerinput.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "trading/linedialogbase.h"
+#include "docframe/linedialogbase.h"
 
 #include <QComboBox>
 #include <QLabel>

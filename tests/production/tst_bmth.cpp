@@ -2,17 +2,17 @@
 // entry has lines, the fourth page with "整单退回" and "取消退回", the save, the pending
 // and query lists.
 
-#include "core/apppaths.h"
-#include "core/audit.h"
-#include "core/db.h"
-#include "core/modidate.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "core/unaudit.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/report.h"
+#include "core/database/apppaths.h"
+#include "core/posting/audit.h"
+#include "core/database/db.h"
+#include "core/posting/modidate.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "core/posting/unaudit.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/report/report.h"
 #include "production/bmth.h"
 #include "production/bmthentry.h"
 #include "shell/modules.h"
@@ -22,9 +22,9 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "trading/docpending.h"
-#include "trading/docprint.h"
-#include "trading/docquery.h"
+#include "docframe/docpending.h"
+#include "docframe/docprint.h"
+#include "docframe/docquery.h"
 
 #include <QComboBox>
 #include <QDateEdit>

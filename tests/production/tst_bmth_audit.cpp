@@ -2,11 +2,11 @@
 // (returned quantity, ledger row, stock, the refusals that keep an issue line within what
 // was issued), "取消退回", "整单退回" and the fourth page's lists.
 
-#include "core/audit.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "core/unaudit.h"
-#include "platform/messages.h"
+#include "core/posting/audit.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "core/posting/unaudit.h"
+#include "platform/system/messages.h"
 #include "production/bmthentry.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

@@ -2,20 +2,20 @@
 // department combo and its list, barcode entry, "删除" of a goods' lines, the save of both
 // kinds, the pending page's totals and the query page's statements.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/dictlist.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/report.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/report/report.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/shippedreport.h"
-#include "trading/docprint.h"
+#include "docframe/docprint.h"
 #include "production/prodentry.h"
 #include "production/production.h"
 #include "production/scrk.h"
@@ -25,8 +25,8 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "trading/docpending.h"
-#include "trading/docquery.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
 
 #include <QAction>
 #include <QComboBox>

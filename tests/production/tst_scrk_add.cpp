@@ -4,13 +4,13 @@
 // the lists and the quick add at cost without a repeat question, and the line dialog's
 // jobs: caption by window, cost of a unit, amount to price, quantity 0 refused.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/masterdata.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "production/production.h"
 #include "production/scrk.h"
 #include "production/scrk_add.h"
@@ -21,8 +21,8 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "trading/docpending.h"
-#include "trading/linedialogbase.h"
+#include "docframe/docpending.h"
+#include "docframe/linedialogbase.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The report-design window: every button opens its own template in the designer.
 
-#include "core/apppaths.h"
-#include "platform/report.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
 #include "shell/bbsj.h"
 #include "tests/common/testenv.h"
 

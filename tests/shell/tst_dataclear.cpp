@@ -1,14 +1,14 @@
 // Data clearing and the set-up wizard: the questions, the backup before clearing, the
 // levels of clearing, the company step and the rights of the wizard's shortcuts.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/dbsettings.h"
-#include "core/transaction.h"
-#include "core/password.h"
-#include "core/session.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/database/transaction.h"
+#include "core/session/password.h"
+#include "core/session/session.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "shell/dataclear.h"
 #include "shell/guide.h"
 #include "shell/modules.h"

@@ -1,14 +1,14 @@
 // The login and the main window: passwords, the session, re-login, the rights gate, the
 // start-up timer and the exit question.
 
-#include "core/createtables.h"
-#include "core/db.h"
-#include "core/password.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/upgrade.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/schema/createtables.h"
+#include "core/database/db.h"
+#include "core/session/password.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/schema/upgrade.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "shell/loading.h"
 #include "shell/login.h"
 #include "shell/mainform.h"

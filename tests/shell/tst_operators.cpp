@@ -1,10 +1,10 @@
 // Operators, roles with their rights tree, and the password change.
 
-#include "core/db.h"
-#include "core/password.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/session/password.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/admin.h"
 #include "shell/adminedit.h"
 #include "shell/modules.h"

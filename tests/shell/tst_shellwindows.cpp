@@ -1,14 +1,14 @@
 // The small shell windows: splash, single instance, skins, screen lock, daily tips, help
 // centre and memo pad.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/password.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "platform/singleinstance.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/session/password.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
+#include "platform/system/singleinstance.h"
 #include "shell/bqjl.h"
 #include "shell/dailytips.h"
 #include "shell/loading.h"

@@ -1,16 +1,16 @@
 // Closing a year: the nine summary rows, what goes and what stays, the opening rows that
 // carry stock, cost and balances over, a failure half-way, and the window.
 
-#include "core/audit.h"
-#include "core/balance.h"
-#include "core/db.h"
-#include "core/dberror.h"
-#include "core/rights.h"
-#include "core/session.h"
-#include "core/stockdocs.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/posting/audit.h"
+#include "core/posting/balance.h"
+#include "core/database/db.h"
+#include "core/database/dberror.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
+#include "core/schema/stockdocs.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "shell/nzjs.h"
 #include "shell/yearend.h"
 #include "tests/common/stockfixture.h"
@@ -18,7 +18,7 @@
 #include "production/bmlyentry.h"
 #include "production/bmthentry.h"
 #include "production/prodentry.h"
-#include "trading/dockinds.h"
+#include "docframe/dockinds.h"
 #include "trading/returnentry.h"
 
 #include <QFile>

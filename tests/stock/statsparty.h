@@ -1,10 +1,10 @@
 #pragma once
 // Picks a party in a statistics window's party list as a double-click on its row would.
 
-#include "core/listquery.h"
-#include "platform/datagrid.h"
+#include "core/database/listquery.h"
+#include "platform/grid/datagrid.h"
 #include "stock/statswindow.h"
-#include "trading/partylist.h"
+#include "docframe/partylist.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -3,9 +3,9 @@
 // windows registered, both price rights, two decimals, no recorded previews; and the
 // class tree 饮料 1001 (with 果汁 100101 under it) and 文具 1002.
 
-#include "core/session.h"
-#include "platform/report.h"
-#include "platform/seams.h"
+#include "core/session/session.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "stock/stock.h"
 #include "tests/common/stockfixture.h"

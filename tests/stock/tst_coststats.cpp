@@ -5,19 +5,19 @@
 // nothing, the class and key conditions, the price rights per view, the views' own
 // queries, prints and exports, and the class box emptied when the window is opened again.
 
-#include "core/apppaths.h"
-#include "core/audit.h"
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/apppaths.h"
+#include "core/posting/audit.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/classpanel.h"
 #include "masterdata/classtree.h"
-#include "platform/datagrid.h"
-#include "platform/displayformat.h"
-#include "platform/report.h"
-#include "platform/seams.h"
-#include "platform/spreadsheet.h"
+#include "platform/grid/datagrid.h"
+#include "platform/data/displayformat.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "stock/ledgerstats.h"
 #include "stock/statswindows.h"
 #include "tests/common/modal.h"
@@ -27,7 +27,7 @@
 #include "tests/common/testenv.h"
 #include "tests/stock/statsparty.h"
 #include "tests/stock/stockwindows.h"
-#include "trading/partylist.h"
+#include "docframe/partylist.h"
 
 #include <QClipboard>
 #include <QFile>

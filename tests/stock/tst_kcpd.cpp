@@ -4,23 +4,23 @@
 // the later-business text on both audit paths, and the batch cancel of every document
 // after the last audited stocktaking.
 
-#include "core/audit.h"
-#include "core/auditguards.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/posting/audit.h"
+#include "core/posting/auditguards.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "stock/kcpd.h"
 #include "stock/stocktaking.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/shippedreport.h"
 #include "tests/common/testenv.h"
 #include "tests/stock/stockwindows.h"
-#include "trading/docpending.h"
-#include "trading/docquery.h"
-#include "trading/stocktakinglists.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
+#include "stock/stocktakinglists.h"
 
 #include <QLabel>
 #include <QPushButton>

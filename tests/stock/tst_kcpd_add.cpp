@@ -3,14 +3,14 @@
 // its negative refusal and zero, the copy under another operator's number, the import's
 // statuses and summary (a goods twice in the sheet imports once), and the template.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "platform/spreadsheet.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "stock/kcpd.h"
 #include "stock/kcpd_add.h"
 #include "stock/kcpd_import.h"
@@ -22,7 +22,7 @@
 #include "tests/common/xlscaptions.h"
 #include "tests/common/xlsxfixture.h"
 #include "tests/stock/stockwindows.h"
-#include "trading/lineimport.h"
+#include "docframe/lineimport.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>

@@ -4,16 +4,16 @@
 // print does not); price rights; the document preview by prefix; copy; activation afresh
 // after a print; Esc over the open party list.
 
-#include "core/apppaths.h"
-#include "core/audit.h"
-#include "core/db.h"
-#include "core/datamodule.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/report.h"
-#include "platform/seams.h"
-#include "platform/spreadsheet.h"
+#include "core/database/apppaths.h"
+#include "core/posting/audit.h"
+#include "core/database/db.h"
+#include "core/database/datamodule.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "stock/ledgerstats.h"
 #include "stock/statswindows.h"
 #include "tests/common/modal.h"
@@ -23,7 +23,7 @@
 #include "tests/common/testenv.h"
 #include "tests/stock/statsparty.h"
 #include "tests/stock/stockwindows.h"
-#include "trading/partylist.h"
+#include "docframe/partylist.h"
 
 #include <QClipboard>
 #include <QDateEdit>

@@ -3,7 +3,7 @@
 // summary with and without the parties that did not move, the party filter, disabled
 // parties, a supplier sharing a customer's code, and the balance recompute.
 
-#include "core/db.h"
+#include "core/database/db.h"
 #include "stock/partyledger.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

@@ -3,9 +3,9 @@
 // and its cancel, double audits and cancels, the guards on audited registrations, the
 // numbering beside the ledger, and both postings standing or falling as one.
 
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/seams.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/system/seams.h"
 #include "stock/registration.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

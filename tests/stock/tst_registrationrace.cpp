@@ -3,13 +3,13 @@
 // transaction open a moment; the registration saved here meanwhile must get the next
 // number, and each audit posts its own amount.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/dbsettings.h"
-#include "core/session.h"
-#include "core/syspara.h"
-#include "core/transaction.h"
-#include "platform/seams.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "core/database/transaction.h"
+#include "platform/system/seams.h"
 #include "stock/registration.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

@@ -3,12 +3,12 @@
 // and the row menu, the guards on audited rows, audit on save of a registration dated
 // outside the list, the ledger's views and the recompute dialog with its refusal.
 
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/report.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/report/report.h"
 #include "stock/partyledgerwindow.h"
 #include "stock/partyrecalcdialog.h"
 #include "stock/registrationdialog.h"
@@ -17,7 +17,7 @@
 #include "tests/common/shippedreport.h"
 #include "tests/common/testenv.h"
 #include "tests/stock/stockwindows.h"
-#include "trading/partylist.h"
+#include "docframe/partylist.h"
 
 #include <QAction>
 #include <QCheckBox>

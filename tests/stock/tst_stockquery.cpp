@@ -3,14 +3,14 @@
 // computed stock value, red rows, footers, the price columns by rights, the typed filter,
 // printing the filtered rows, the kind filter of the ledger and the alarm's key box.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/classpanel.h"
 #include "masterdata/classtree.h"
-#include "platform/datagrid.h"
-#include "platform/report.h"
-#include "platform/seams.h"
+#include "platform/grid/datagrid.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "stock/kcbj.h"
 #include "stock/kccx.h"

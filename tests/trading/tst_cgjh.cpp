@@ -4,15 +4,15 @@
 // questions, log and discount balancing in one transaction, audit on save, and the close
 // question.
 
-#include "core/audit.h"
-#include "core/auditguards.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "core/posting/audit.h"
+#include "core/posting/auditguards.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/spxxgl_add.h"
 #include "shell/modules.h"
@@ -21,8 +21,8 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjhentry.h"
-#include "trading/docentry.h"
-#include "trading/partypanel.h"
+#include "docframe/docentry.h"
+#include "docframe/partypanel.h"
 
 #include <QComboBox>
 #include <QDateEdit>

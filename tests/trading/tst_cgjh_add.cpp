@@ -4,12 +4,12 @@
 // edits, the copy into the receipt being entered (renumbered when the number is taken) or
 // into a pending receipt, and the close question.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/classtree.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/pickerinput.h"
@@ -17,8 +17,9 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjh_add.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 #include "trading/trading.h"
+#include "trading/tradepickers.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

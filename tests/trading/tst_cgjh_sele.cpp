@@ -3,13 +3,13 @@
 // kept between uses, the history by supplier, and the rows each job writes (basket rows
 // for the picker, receipt lines through the receipt window).
 
-#include "core/datamodule.h"
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/datamodule.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/pickerinput.h"
@@ -17,7 +17,7 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 #include "trading/trading.h"
 
 #include <QComboBox>

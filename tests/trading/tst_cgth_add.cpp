@@ -5,12 +5,12 @@
 // dialog's quantity and stock checks, the copy into the return being entered (moved to a
 // fresh number when another operator took it) or into a pending return.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
@@ -19,7 +19,7 @@
 #include "trading/cgth_add.h"
 #include "trading/cgth_sele.h"
 #include "trading/cgthentry.h"
-#include "trading/docpending.h"
+#include "docframe/docpending.h"
 #include "trading/trading.h"
 
 #include <QCheckBox>

@@ -3,12 +3,12 @@
 // (values of a gift line, its refusal and stock question, a gift line of the sale always
 // opening it) and the copy of the basket into the sale being entered.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"

@@ -3,13 +3,13 @@
 // number and operator with its sanitising, the period menu, delete with its question,
 // export and the print from the window's own layout, and nothing on an empty list.
 
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
-#include "platform/period.h"
-#include "platform/report.h"
-#include "platform/seams.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/period.h"
+#include "platform/report/report.h"
+#include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"

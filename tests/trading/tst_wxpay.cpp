@@ -4,12 +4,12 @@
 // connection), the refusals of unsafe codes and numbers, the tmp folder left clean, and
 // the payment dialog's hand-back of the amount.
 
-#include "core/apppaths.h"
-#include "core/db.h"
-#include "core/session.h"
-#include "platform/application.h"
-#include "platform/messages.h"
-#include "platform/tlsseams.h"
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/session/session.h"
+#include "platform/system/application.h"
+#include "platform/system/messages.h"
+#include "platform/system/tlsseams.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -22,7 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include "platform/currencyedit.h"
+#include "platform/widgets/currencyedit.h"
 #include <QTcpServer>
 #include <QtTest>
 

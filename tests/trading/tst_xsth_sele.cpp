@@ -4,14 +4,14 @@
 // factor, the refusal of quantity 0 and the acceptance of a negative one, the price-level
 // picker and the price right, the history by customer, and the rows each job writes.
 
-#include "core/db.h"
-#include "core/listquery.h"
-#include "core/session.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
+#include "core/session/session.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/price.h"
-#include "platform/currencyedit.h"
-#include "platform/datagrid.h"
-#include "platform/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/pickerinput.h"

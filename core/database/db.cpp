@@ -1,0 +1,971 @@
+#include "core/database/db.h"
+
+#include "core/database/apppaths.h"
+#include "core/database/datamodule.h"
+#include "core/database/dbsettings.h"
+#include "core/database/listquery.h"
+#include "platform/system/privatefolder.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "platform/data/valuetext.h"
+#include "core/database/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUrl>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+const QString ADOConn = QStringLiteral("ADOConn");
+const QString ADOConnZT = QStringLiteral("ADOConnZT");
+const QString XLSConn = QStringLiteral("XLSConn");
+
+namespace {
+
+QSet<QString> g_flagColumns;
+QString g_excelPath;
+ExcelKind g_excelKind = ExcelKind::None;
+QHash<QString, QString> g_connectedFile;   // connection name -> database file name
+QHash<QString, QString> g_lost;            // connection name -> file, to connect again
+
+[[noreturn]] void fail(const QSqlError &err, const QString &sql)
+{
+    Q_UNUSED(sql);
+    throw DbError::fromSql(err);
+}
+
+// Whether a statement failed because the server is gone. The server's own errors carry a
+// SQLSTATE: class 08 (connection exception) and 57P01-57P03 (shut down, crashed, starting)
+// mean it. Errors the client library makes up itself carry none ("server closed the
+// connection unexpectedly", in the operator's language); then the connection is asked
+// once more whether it still answers, so a fault of this program's own is not taken for
+// a lost server.
+bool serverGone(const QString &conn, const QSqlError &err)
+{
+    if (!DbSettings::current().isPostgres())
+        return false;
+    const QString code = err.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+        code == QLatin1String("57P03"))
+        return true;
+    if (!code.isEmpty())
+        return false;
+    QSqlDatabase d = QSqlDatabase::database(conn, false);
+    if (!d.isOpen())
+        return true;
+    QSqlQuery probe(d);
+    if (probe.exec(QStringLiteral("select 1")))
+        return false;
+    return probe.lastError().nativeErrorCode().isEmpty();
+}
+
+[[noreturn]] void failOn(const QString &conn, const QSqlError &err)
+{
+    if (serverGone(conn, err)) {
+        // Every connection goes to the same server: none of them outlived it.
+        for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd(); ++it)
+            g_lost.insert(it.key(), it.value());
+        throw DbError(serverLostText(), DbError::Cause::Lost, err.text());
+    }
+    throw DbError::fromSql(err);
+}
+
+// An empty text is stored as empty text, also when it is a null QString (an untouched
+// edit, a default argument); NULL is a null variant (QVariant(), or a NULL read back).
+QVariant bindable(const QVariant &p)
+{
+    if (!p.isNull() && p.typeId() == QMetaType::QString && p.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return p;
+}
+
+// decimalsAsDoubles: the server's exact decimals come as doubles, not as texts to be
+// parsed again (a list that keeps numbers as doubles anyway: one allocation less a cell).
+QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params, bool decimalsAsDoubles = false)
+{
+    reconnectIfLost(conn);
+    QSqlDatabase d = connection(conn);
+    if (!d.isOpen())
+        throw DbError(QStringLiteral("数据库未连接：") + conn);
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    if (decimalsAsDoubles)
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            failOn(conn, q.lastError());
+        return q;
+    }
+    if (!q.prepare(sql))
+        failOn(conn, q.lastError());
+    for (const QVariant &p : params)
+        q.addBindValue(bindable(p));
+    if (!q.exec())
+        failOn(conn, q.lastError());
+    return q;
+}
+
+QString firstValueText(QSqlQuery &q)
+{
+    if (!q.next()) {
+        checkRows(q);
+        return QString();
+    }
+    const QSqlField f = q.record().field(0);
+    const QVariant v = q.value(0);
+    if (v.isNull())
+        return QString();
+    if (f.metaType().id() == QMetaType::Double && v.typeId() == QMetaType::QString)
+        return valuetext::plainDecimal(v.toString());
+    return valuetext::valueText(v, isFlagColumn(f.name()));
+}
+
+QString sqlitePath(const QString &fileName) { return apppaths::dataDir() + fileName; }
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+void requireUsableSettings(const DbSettings &s)
+{
+    if (!s.problem.isEmpty())
+        throw DbError(s.problem);
+}
+
+QString serverProblem(const DbSettings &s, const QString &database, const QString &driverText)
+{
+    return QStringLiteral("无法连接数据库服务器 %1:%2（用户 %3，数据库 %4）。\r\n请确认服务器已经启动、地址和端口正确、网络畅通。\r\n\r\n")
+               .arg(s.host).arg(s.port).arg(s.user, database) +
+           driverText.trimmed();
+}
+
+// The connection options of every server connection: a bounded wait for the server, and
+// TLS as the settings ask (libpq checks the value again).
+QString serverOptions(const DbSettings &s)
+{
+    return QStringLiteral("connect_timeout=10;sslmode=") + s.sslMode;
+}
+
+// Whether this program may both read and write the path. The owner's write-protection of
+// a file or folder counts even when the program runs with rights that would let it write
+// anyway (root): a write-protected copy of old books is never changed.
+bool readWritable(const QString &path, bool folder)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(p.constData(), &st) != 0)
+        return false;
+    if (::access(p.constData(), R_OK | W_OK | (folder ? X_OK : 0)) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+QString noAccess(const QString &path, bool folder)
+{
+    return QStringLiteral("没有读写权限：") + native(path) + QStringLiteral("\r\n\r\n") +
+           (folder ? QStringLiteral("本系统要在这个文件夹里读写帐套数据库，请让当前用户可以读写它。")
+                   : QStringLiteral("这个数据库文件是只读的，或者当前用户无权读写它；本系统没有改动它。"
+                                    "\r\n请让当前用户可以读写它后再试。"));
+}
+
+QString notOurs(const QString &path)
+{
+    return QStringLiteral("数据库格式不可识别：") + native(path) +
+           QStringLiteral("\r\n\r\n这个文件不是本系统的帐套数据库，本系统没有改动它。");
+}
+
+// Everything that can be told about a database file before SQLite opens it: it is there,
+// this program may read and write it and its folder, and it is an SQLite database at all
+// (an empty file or a text file would be turned into an empty database by the first write).
+void checkSqliteFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：") + native(path));
+    if (!readWritable(info.absolutePath(), true))
+        throw DbError(noAccess(info.absolutePath() + QLatin1Char('/'), true));
+    if (!readWritable(path, false))
+        throw DbError(noAccess(path, false));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(noAccess(path, false));
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (f.read(magic.size()) != magic)
+        throw DbError(notOurs(path));
+}
+
+void openConnection(const QString &connName, const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
+    if (QSqlDatabase::contains(connName)) {
+        {
+            QSqlDatabase old = QSqlDatabase::database(connName, false);
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(connName);
+    }
+    g_connectedFile.remove(connName);
+    Transaction::forget(connName);
+    g_lost.remove(connName);
+
+    if (s.isPostgres()) {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+        d.setHostName(s.host);
+        d.setPort(s.port);
+        d.setUserName(s.user);
+        d.setPassword(s.password);
+        d.setDatabaseName(s.serverDatabaseName(fileName));
+        d.setConnectOptions(serverOptions(s));
+        d.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!d.open()) {
+            const QString err = d.lastError().text();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw DbError(serverProblem(s, s.serverDatabaseName(fileName), err));
+        }
+        QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // A lock held by another workstation is waited for up to the bound, then the
+        // statement fails (Busy) instead of waiting without end.
+        QSqlQuery(d).exec(QStringLiteral("SET lock_timeout = %1").arg(s.lockWaitSeconds * 1000));
+    } else {
+        const QString path = sqlitePath(fileName);
+        checkSqliteFile(path);
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(s.lockWaitSeconds * 1000));
+        d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        bool ok = d.open();
+        QSqlQuery q(d);
+        // An open on a file that is not a database only fails at the first read.
+        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+             q.exec(QStringLiteral("select count(*) from sqlite_master"));
+        if (!ok) {
+            const QString err = d.lastError().isValid() ? d.lastError().text() : q.lastError().text();
+            q = QSqlQuery();
+            d.close();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err);
+        }
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // The file keeps the mode its owner gave it; only files this program creates are
+        // made the owner's alone (createDatabase, copyDatabase). SQLite gives the
+        // write-ahead files the database's own mode.
+    }
+    g_connectedFile.insert(connName, fileName);
+}
+
+// The names of the tables in an SQLite file, read without writing anything: read-only,
+// and with nothing beside the file (no -wal, -shm) unless another connection left a
+// write-ahead log that must be read too.
+QStringList sqliteTables(const QString &path)
+{
+    const QString conn = QStringLiteral("jxc_recognise");
+    QStringList names;
+    bool ok = false;
+    bool intact = true;
+    {
+        QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+            uri += QStringLiteral("&immutable=1");
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+        d.setDatabaseName(uri);
+        if (d.open()) {
+            QSqlQuery q(d);
+            ok = q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
+            while (ok && q.next())
+                names << q.value(0).toString().toLower();
+            ok = ok && !q.lastError().isValid();
+            // A damaged page in the middle of the books would otherwise only show when a
+            // posting reaches it, half-way through its work. The quick check reads every
+            // page once and changes nothing.
+            if (ok && !names.isEmpty()) {
+                QSqlQuery check(d);
+                intact = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
+                         check.value(0).toString() == QLatin1String("ok");
+            }
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok)
+        throw DbError(notOurs(path));
+    if (!intact)
+        throw DbError(QStringLiteral("数据库文件已损坏：") + native(path) +
+                      QStringLiteral("\r\n\r\n本系统没有改动它，请用备份文件恢复后再启动！"));
+    return names;
+}
+
+// A maintenance connection to the server (create and drop databases).
+template <typename Fn>
+void onServer(Fn fn)
+{
+    const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
+    const QString name = QStringLiteral("jxc_maintenance");
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        d.setHostName(s.host);
+        d.setPort(s.port);
+        d.setUserName(s.user);
+        d.setPassword(s.password);
+        d.setDatabaseName(QStringLiteral("postgres"));
+        d.setConnectOptions(serverOptions(s));
+        if (!d.open()) {
+            const QString err = d.lastError().text();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(serverProblem(s, QStringLiteral("postgres"), err));
+        }
+        QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        try {
+            fn(d);
+        } catch (...) {
+            d.close();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Database names on the server come from catalogue rows; quote them as identifiers.
+QString quotedIdent(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace
+
+QSqlDatabase connection(const QString &name) { return QSqlDatabase::database(name, false); }
+
+QString serverLostText()
+{
+    const DbSettings &s = DbSettings::current();
+    return QStringLiteral("无法连接数据库服务器 %1:%2：与服务器的连接中断了，刚才的操作没有完成，未完成的修改已撤销。\r\n"
+                          "请确认服务器已经启动、网络畅通后再继续操作，不需要重新启动本系统。")
+        .arg(s.host)
+        .arg(s.port);
+}
+
+void reconnectIfLost(const QString &conn)
+{
+    if (!g_lost.contains(conn)) {
+        // The server driver closes a connection whose server went away; one this program
+        // did not close itself is lost the same way.
+        const auto file = g_connectedFile.constFind(conn);
+        if (file == g_connectedFile.constEnd() || !DbSettings::current().isPostgres() || connection(conn).isOpen())
+            return;
+        g_lost.insert(conn, *file);
+    }
+    const auto lost = g_lost.constFind(conn);
+    // The server ended the transaction with the connection; a scope still open on it
+    // belongs to the work that failed and is being unwound.
+    if (Transaction::active(conn))
+        throw DbError(serverLostText(), DbError::Cause::Lost);
+    const QString file = *lost;
+    try {
+        openConnection(conn, file);
+    } catch (const DbError &) {
+        // Still out of reach: the next action tries again.
+        g_lost.insert(conn, file);
+        throw;
+    }
+}
+
+void throwSqlError(const QString &conn, const QSqlError &error) { failOn(conn, error); }
+
+bool isPostgres() { return DbSettings::current().isPostgres(); }
+
+QString getSqlValueOn(const QString &conn, const QString &sql, const Params &params)
+{
+    QSqlQuery q = prepared(conn, sql, params);
+    return firstValueText(q);
+}
+
+QString getSqlValue(const QString &sql, const Params &params) { return getSqlValueOn(ADOConn, sql, params); }
+QString getSqlValueZt(const QString &sql, const Params &params) { return getSqlValueOn(ADOConnZT, sql, params); }
+
+int runSqlOn(const QString &conn, const QString &sql, const Params &params)
+{
+    QSqlQuery q = prepared(conn, sql, params);
+    return q.numRowsAffected();
+}
+
+int runSql(const QString &sql, const Params &params) { return runSqlOn(ADOConn, sql, params); }
+int runSqlZt(const QString &sql, const Params &params) { return runSqlOn(ADOConnZT, sql, params); }
+
+bool tryRunSql(const QString &sql, const Params &params, const QString &conn)
+{
+    try {
+        Transaction t(conn, Transaction::SavepointOnly);
+        runSqlOn(conn, sql, params);
+        t.commit();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &params)
+{
+    return prepared(conn, sql, params);
+}
+
+QSqlQuery openSelect(const QString &sql, const Params &params) { return openSelectOn(ADOConn, sql, params); }
+
+QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params) { return prepared(ADOConn, sql, params, true); }
+
+QSet<QString> textsOf(const QString &sql, const Params &params)
+{
+    QSet<QString> out;
+    QSqlQuery q = prepared(ADOConn, sql, params);
+    while (q.next()) {
+        const QString v = q.value(0).toString();
+        if (!v.isEmpty())
+            out.insert(v);
+    }
+    checkRows(q);
+    return out;
+}
+
+RowSet readRows(const QString &sql, const Params &params, const QString &conn)
+{
+    QSqlQuery q = prepared(conn, sql, params, true);
+    return rowsFromQuery(q);
+}
+
+void openQuery(ListQuery *query, const QString &sql, const Params &params)
+{
+    query->open(sql, params);
+}
+
+void openQuery(const QString &queryName, const QString &sql, const Params &params)
+{
+    openQuery(TF_DataModule::instance()->query(queryName), sql, params);
+}
+
+Statement::Statement(const QString &sql, const QString &conn)
+    : m_sql(sql), m_conn(conn), m_query((reconnectIfLost(conn), connection(conn)))
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        failOn(m_conn, m_query.lastError());
+}
+
+int Statement::exec(const Params &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        m_query.bindValue(i, bindable(params[i]));
+    if (!m_query.exec())
+        failOn(m_conn, m_query.lastError());
+    return m_query.numRowsAffected();
+}
+
+qint64 insertRow(const QString &table, const Fields &fields, const QString &conn)
+{
+    QStringList cols, marks;
+    Params values;
+    for (const auto &f : fields) {
+        cols << f.first;
+        marks << QStringLiteral("?");
+        values << f.second;
+    }
+    const bool hasId = columnNames(table, conn).contains(QStringLiteral("id"), Qt::CaseInsensitive);
+    QString sql = QStringLiteral("insert into ") + table;
+    if (cols.isEmpty())
+        sql += QStringLiteral(" default values");
+    else
+        sql += QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+               marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (hasId)
+        sql += QStringLiteral(" returning id");
+    QSqlQuery q = prepared(conn, sql, values);
+    if (hasId && q.next())
+        return q.value(0).toLongLong();
+    return 0;
+}
+
+void dropTable(const QString &table, const QString &conn)
+{
+    // "if exists" already makes a missing table no error; anything else (a lock another
+    // workstation holds past the bound, a lost server) must reach the caller, or the
+    // create that follows fails on the table still standing.
+    runSqlOn(conn, QStringLiteral("drop table if exists ") + table);
+}
+
+bool tableExists(const QString &table, const QString &conn)
+{
+    QSqlDatabase d = connection(conn);
+    if (!d.isOpen())
+        return false;
+    if (isPostgres())
+        return !getSqlValueOn(conn, QStringLiteral("select 1 from information_schema.tables where "
+                                                   "table_schema=current_schema() and table_name=?"),
+                              {table.toLower()}).isEmpty();
+    return !getSqlValueOn(conn, QStringLiteral("select 1 from sqlite_master where type='table' and "
+                                               "lower(name)=?"),
+                          {table.toLower()}).isEmpty();
+}
+
+QStringList columnNames(const QString &table, const QString &conn)
+{
+    QSqlDatabase d = connection(conn);
+    QStringList out;
+    const QSqlRecord rec = d.record(isPostgres() ? table.toLower() : table);
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
+}
+
+void connectDb(const QString &fileName) { openConnection(ADOConn, fileName); }
+
+void connectZtDb() { openConnection(ADOConnZT, QStringLiteral("codeinfo.dll")); }
+
+void closeZtDb() { closeNamedConnection(ADOConnZT); }
+
+void closeDb() { closeNamedConnection(ADOConn); }
+
+QString currentDbFile() { return g_connectedFile.value(ADOConn); }
+
+void connectExcel(const QString &path)
+{
+    closeExcel(path);
+    g_excelPath = path;
+    g_excelKind = QFileInfo(path).suffix().toLower() == QLatin1String("xls") ? ExcelKind::Xls
+                                                                                : ExcelKind::Xlsx;
+}
+
+void closeExcel(const QString &)
+{
+    if (QSqlDatabase::contains(XLSConn)) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(XLSConn, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(XLSConn);
+    }
+}
+
+ExcelKind excelKind() { return g_excelKind; }
+QString excelPath() { return g_excelPath; }
+
+QString openExcelSheet()
+{
+    static const QString notExcel =
+        QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
+    if (g_excelKind == ExcelKind::None)
+        throw DbError(notExcel);
+    closeExcel();
+    QString why = notExcel;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
+        d.setDatabaseName(QStringLiteral(":memory:"));
+        if (d.open()) {
+            try {
+                return spreadsheet::loadFirstSheet(g_excelPath, d);
+            } catch (const spreadsheet::SheetError &e) {
+                // A workbook too large to import says which limit it passed; whatever
+                // else the reader refused, the importers tell the operator one thing.
+                if (e.isLimit())
+                    why = e.message();
+            }
+        }
+    }
+    closeExcel();
+    throw DbError(why);
+}
+
+bool databaseExists(const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
+    if (!s.isPostgres())
+        return QFileInfo::exists(sqlitePath(fileName));
+    bool exists = false;
+    onServer([&](QSqlDatabase d) {
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("select 1 from pg_database where datname=?"));
+        q.addBindValue(s.serverDatabaseName(fileName));
+        if (!q.exec())
+            fail(q.lastError(), QString());
+        exists = q.next();
+    });
+    return exists;
+}
+
+void createDatabase(const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
+    if (s.isPostgres()) {
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("create database ") + quotedIdent(s.serverDatabaseName(fileName)) +
+                        QStringLiteral(" encoding 'UTF8' template template0")))
+                fail(q.lastError(), QString());
+        });
+        return;
+    }
+    const QString path = sqlitePath(fileName);
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("数据库文件已存在：") + QDir::toNativeSeparators(path));
+    privatefolder::make(apppaths::dataDir());
+    if (!readWritable(apppaths::dataDir(), true))
+        throw DbError(noAccess(apppaths::dataDir(), true));
+    // A new database is the owner's alone from its first byte.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw DbError(QStringLiteral("无法创建数据库文件：") + native(path));
+    f.close();
+    // An empty file is no database yet (the connections refuse it); give it SQLite's header.
+    const QString conn = QStringLiteral("jxc_newdatabase");
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setDatabaseName(path);
+        ok = d.open() && QSqlQuery(d).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok) {
+        QFile::remove(path);
+        throw DbError(QStringLiteral("无法创建数据库文件：") + native(path));
+    }
+}
+
+void dropDatabase(const QString &fileName)
+{
+    for (auto it = g_connectedFile.begin(); it != g_connectedFile.end();) {
+        if (it.value() == fileName) {
+            const QString conn = it.key();
+            it = g_connectedFile.erase(it);
+            closeNamedConnection(conn);
+        } else {
+            ++it;
+        }
+    }
+    const DbSettings &s = DbSettings::current();
+    if (s.isPostgres()) {
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("drop database if exists ") +
+                        quotedIdent(s.serverDatabaseName(fileName))))
+                fail(q.lastError(), QString());
+        });
+        return;
+    }
+    const QString path = sqlitePath(fileName);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+void copyDatabase(const QString &fromFile, const QString &toFile)
+{
+    if (databaseExists(toFile))
+        throw DbError(QStringLiteral("数据库已存在：") + toFile);
+    const DbSettings &s = DbSettings::current();
+    if (s.isPostgres()) {
+        // The server copies only a database nobody is connected to.
+        for (const QString &conn : g_connectedFile.keys(fromFile))
+            closeNamedConnection(conn);
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("create database ") + quotedIdent(s.serverDatabaseName(toFile)) +
+                        QStringLiteral(" template ") + quotedIdent(s.serverDatabaseName(fromFile))))
+                fail(q.lastError(), QString());
+        });
+        return;
+    }
+    const QString target = sqlitePath(toFile);
+    const QStringList open = g_connectedFile.keys(fromFile);
+    if (!open.isEmpty()) {
+        // A consistent copy of a database in use, its write-ahead log included.
+        runSqlOn(open.first(), QStringLiteral("VACUUM INTO ?"), {target});
+    } else if (!QFile::copy(sqlitePath(fromFile), target)) {
+        throw DbError(QStringLiteral("无法复制数据库：") + fromFile);
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int otherSessions(const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    if (!s.isPostgres())
+        return 0;
+    // A connection this program has just closed keeps its server process for a moment
+    // after the close returns; give such sessions up to two seconds to go away before
+    // counting them as another workstation's.
+    int others = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        int n = 0;
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname=? and "
+                                     "pid<>pg_backend_pid()"));
+            q.addBindValue(s.serverDatabaseName(fileName));
+            if (!q.exec())
+                fail(q.lastError(), QString());
+            if (q.next())
+                n = q.value(0).toInt();
+        });
+        // This program's own connections to it are no other workstation.
+        others = qMax(0, n - int(g_connectedFile.keys(fileName).size()));
+        if (others == 0)
+            break;
+        QThread::msleep(100);
+    }
+    return others;
+}
+
+namespace {
+
+// replaceDatabase; with a non-empty `kept` the old database stays under that name.
+void swapDatabase(const QString &replacement, const QString &target, const QString &kept)
+{
+    for (const QString &file : {replacement, target})
+        for (const QString &conn : g_connectedFile.keys(file))
+            closeNamedConnection(conn);
+    const DbSettings &s = DbSettings::current();
+    const QString busy = QStringLiteral("其他工作站正在使用该帐套的数据，请其他工作站退出后再试！");
+    if (s.isPostgres()) {
+        if (otherSessions(target) > 0 || otherSessions(replacement) > 0)
+            throw DbError(busy);
+        const QString targetName = s.serverDatabaseName(target);
+        const QString oldName = kept.isEmpty() ? targetName + QStringLiteral("_replaced") : s.serverDatabaseName(kept);
+        const bool hadTarget = databaseExists(target);
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            // A leftover of a swap that stopped before its last step.
+            if (kept.isEmpty() && !q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName)))
+                fail(q.lastError(), QString());
+            // Both renames or neither: a workstation that connects in between makes the
+            // rename fail, and the transaction leaves both databases as they were.
+            if (!d.transaction())
+                fail(d.lastError(), QString());
+            const bool ok = (!hadTarget || q.exec(QStringLiteral("alter database ") + quotedIdent(targetName) +
+                                                   QStringLiteral(" rename to ") + quotedIdent(oldName))) &&
+                            q.exec(QStringLiteral("alter database ") +
+                                   quotedIdent(s.serverDatabaseName(replacement)) +
+                                   QStringLiteral(" rename to ") + quotedIdent(targetName));
+            if (!ok) {
+                const QSqlError err = q.lastError();
+                d.rollback();
+                if (err.text().contains(QStringLiteral("other users")))
+                    throw DbError(busy);
+                fail(err, QString());
+            }
+            if (!d.commit())
+                fail(d.lastError(), QString());
+            if (kept.isEmpty())
+                q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName));
+        });
+        return;
+    }
+    const QString from = sqlitePath(replacement);
+    const QString to = sqlitePath(target);
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(to + suffix);
+        QFile::remove(from + suffix);
+    }
+    QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray toName = QFile::encodeName(to);
+    QByteArray keptName;
+    // A second name for the old file first: the rename below still swaps the books in
+    // one step, and the old ones stay reachable.
+    if (!kept.isEmpty() && QFileInfo::exists(to)) {
+        keptName = QFile::encodeName(sqlitePath(kept));
+        if (::link(toName.constData(), keptName.constData()) != 0)
+            throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
+    }
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(from).constData(), toName.constData()) != 0) {
+        if (!keptName.isEmpty())
+            ::unlink(keptName.constData());
+        throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
+    }
+}
+
+} // namespace
+
+void replaceDatabase(const QString &replacement, const QString &target)
+{
+    swapDatabase(replacement, target, QString());
+}
+
+void replaceDatabaseKeeping(const QString &replacement, const QString &target, const QString &kept)
+{
+    if (databaseExists(kept))
+        throw DbError(QStringLiteral("数据库已存在：") + kept);
+    swapDatabase(replacement, target, kept);
+}
+
+void openNamedConnection(const QString &connName, const QString &fileName)
+{
+    openConnection(connName, fileName);
+}
+
+void closeNamedConnection(const QString &connName)
+{
+    g_connectedFile.remove(connName);
+    g_lost.remove(connName);
+    Transaction::forget(connName);
+    if (!QSqlDatabase::contains(connName))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(connName, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(connName);
+}
+
+void closeAll()
+{
+    for (const QString &conn : g_connectedFile.keys())
+        closeNamedConnection(conn);
+    closeExcel();
+}
+
+void recognise(const QString &fileName, const QStringList &tables)
+{
+    const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
+    QStringList present;
+    if (s.isPostgres()) {
+        const QString conn = QStringLiteral("jxc_recognise");
+        openConnection(conn, fileName);
+        try {
+            const RowSet rows = readRows(QStringLiteral("select table_name from information_schema.tables "
+                                                        "where table_schema=current_schema()"),
+                                         {}, conn);
+            for (int i = 0; i < rows.rowCount(); ++i)
+                present << rows.text(i, 0).toLower();
+        } catch (...) {
+            closeNamedConnection(conn);
+            throw;
+        }
+        closeNamedConnection(conn);
+    } else {
+        const QString path = sqlitePath(fileName);
+        checkSqliteFile(path);
+        present = sqliteTables(path);
+    }
+    for (const QString &t : tables)
+        if (!present.contains(t.toLower()))
+            throw DbError(notOurs(s.isPostgres() ? fileName : sqlitePath(fileName)));
+}
+
+void registerFlagColumns(const QStringList &names)
+{
+    for (const QString &n : names)
+        g_flagColumns.insert(n.toLower());
+}
+
+bool isFlagColumn(const QString &name) { return g_flagColumns.contains(name.toLower()); }
+
+QString numberText(double d) { return valuetext::numberText(d); }
+
+void checkRows(const QSqlQuery &query)
+{
+    const QSqlError err = query.lastError();
+    if (!err.isValid() || err.type() == QSqlError::NoError)
+        return;
+    QString conn;
+    for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd() && conn.isEmpty(); ++it)
+        if (QSqlDatabase::database(it.key(), false).driver() == query.driver())
+            conn = it.key();
+    if (!conn.isEmpty() && serverGone(conn, err))
+        failOn(conn, err);
+    const DbError e = DbError::fromSql(err);
+    if (e.cause() != DbError::Cause::Other)
+        throw e;
+    throw DbError(QStringLiteral("读取数据时出错，没有读到全部数据，本次操作没有完成！"), DbError::Cause::Other,
+                  e.driverText());
+}
+
+RowSet rowsFromQuery(QSqlQuery &query)
+{
+    const QSqlRecord rec = query.record();
+    const int n = rec.count();
+    QStringList names;
+    QVector<bool> numeric, flags;
+    for (int i = 0; i < n; ++i) {
+        const QSqlField f = rec.field(i);
+        names << f.name();
+        flags << isFlagColumn(f.name());
+        numeric << RowSet::isNumericType(f.metaType().id());
+    }
+    RowSet rs;
+    rs.setColumns(names, numeric, flags);
+    QVariantList cells;
+    cells.reserve(n);
+    QVector<bool> holdsWords(n, false);
+    while (query.next()) {
+        cells.clear();
+        for (int i = 0; i < n; ++i) {
+            QVariant v = query.value(i);
+            // The server hands exact decimals over as text; keep numbers as numbers. A
+            // column typed by its first value (SQLite without a declared type, a
+            // spreadsheet) can hold a word further down: it stays a word, never a 0. NULL
+            // stays NULL (an empty cell, a price not given), as on every backend.
+            if (numeric[i] && v.typeId() == QMetaType::QString && !v.isNull()) {
+                bool ok = false;
+                const double d = v.toString().toDouble(&ok);
+                if (ok || v.toString().isEmpty())
+                    v = d;
+                else
+                    holdsWords[i] = true;
+            }
+            cells.append(std::move(v));
+        }
+        rs.appendRow(cells);
+    }
+    checkRows(query);
+    for (int i = 0; i < n; ++i)
+        if (holdsWords[i])
+            rs.setText(i);
+    rs.inferNumericColumns();
+    return rs;
+}
+
+} // namespace db
+
+DbError DbError::fromSql(const QSqlError &error)
+{
+    QString text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    const QString code = error.nativeErrorCode();
+    Cause cause = Cause::Other;
+    if (db::isPostgres()) {
+        // SQLSTATE: 55P03 a lock not granted within lock_timeout; 40P01 deadlock;
+        // 40001 serialisation failure.
+        if (code == QLatin1String("55P03"))
+            cause = Cause::Busy;
+        else if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+            cause = Cause::Conflict;
+    } else {
+        // SQLITE_BUSY (5) and SQLITE_LOCKED (6), also as extended codes; the busy
+        // time-out has already been waited.
+        const int primary = code.toInt() & 0xff;
+        if (primary == 5 || primary == 6 || text.contains(QLatin1String("database is locked")) ||
+            text.contains(QLatin1String("database table is locked")))
+            cause = Cause::Busy;
+    }
+    if (cause == Cause::Other)
+        return DbError(text);
+    return DbError(busyText(), cause, text);
+}

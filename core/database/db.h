@@ -1,0 +1,179 @@
+#pragma once
+// The database helpers. Every subsystem reaches its databases through these.
+//
+// Three connections, by name:
+//   ADOConn    the business database of the open account set (data/jxc.mdb at start)
+//   ADOConnZT  the account-set catalogue data/codeinfo.dll
+//   XLSConn    a spreadsheet being imported (an in-memory table, see connectExcel)
+// The business helpers work on ADOConn; the *Zt forms on ADOConnZT; the *On forms on any.
+//
+// SQL texts come from code; every value a user typed or a row held goes in as a bound
+// parameter ("?" placeholders, in order). Every failure throws DbError with the driver's
+// message.
+
+#include "core/database/dberror.h"
+#include "platform/data/rowset.h"
+
+#include <QSqlDatabase>
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <utility>
+
+class ListQuery;
+
+namespace db {
+
+extern const QString ADOConn;
+extern const QString ADOConnZT;
+extern const QString XLSConn;
+
+using Params = QVariantList;
+using Fields = QList<std::pair<QString, QVariant>>;
+
+QSqlDatabase connection(const QString &name = ADOConn);
+bool isPostgres();
+
+// A lost server. When a statement fails because the server went away (stopped,
+// restarted, the network cut), every connection to it is marked lost and the error says
+// so in the system's words (DbError::Cause::Lost, naming host and port); the server has
+// rolled the open transaction back. The next statement, or the next transaction, on a
+// lost connection first connects again to the same database, so work goes on once the
+// server answers, without a restart; while it does not, that statement fails with the
+// message that the server cannot be reached. A connection is never replaced in the
+// middle of a transaction.
+void reconnectIfLost(const QString &conn);
+// Throws the error of a failed statement on the connection, as above.
+[[noreturn]] void throwSqlError(const QString &conn, const QSqlError &error);
+// What the operator reads when the server went away.
+QString serverLostText();
+
+// Values as text, the way every caller reads them: "" for no row or NULL, "True"/"False"
+// for flag columns, numbers in plain decimal form ("5.5", "20").
+QString getSqlValue(const QString &sql, const Params &params = {});
+QString getSqlValueZt(const QString &sql, const Params &params = {});
+QString getSqlValueOn(const QString &conn, const QString &sql, const Params &params = {});
+
+// Runs a statement; returns the number of rows it changed.
+int runSql(const QString &sql, const Params &params = {});
+int runSqlZt(const QString &sql, const Params &params = {});
+int runSqlOn(const QString &conn, const QString &sql, const Params &params = {});
+// Runs a statement whose failure is expected and harmless (an upgrade probe). Inside a
+// transaction it runs under a savepoint, so a failure does not spoil the transaction.
+bool tryRunSql(const QString &sql, const Params &params = {}, const QString &conn = ADOConn);
+
+// Opens a select for reading rows one by one (forward only).
+QSqlQuery openSelect(const QString &sql, const Params &params = {});
+QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &params = {});
+// The same, with the server's exact decimals read as doubles rather than as texts to parse
+// (for a long walk that computes in doubles anyway).
+QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params = {});
+// The non-empty texts of the first column, read once: what a test "getSqlValue(...) is not
+// empty" finds, for a run that would otherwise ask it row by row.
+QSet<QString> textsOf(const QString &sql, const Params &params = {});
+// Reads a whole result into memory.
+RowSet readRows(const QString &sql, const Params &params = {}, const QString &conn = ADOConn);
+// Reopens a named list query of the data module on a complete SQL text.
+void openQuery(ListQuery *query, const QString &sql, const Params &params = {});
+void openQuery(const QString &queryName, const QString &sql, const Params &params = {});
+
+// A statement prepared once and run many times (loops over many rows).
+class Statement
+{
+public:
+    explicit Statement(const QString &sql, const QString &conn = ADOConn);
+    // Runs it with these values; returns the rows changed.
+    int exec(const Params &params);
+    QSqlQuery &query() { return m_query; }
+
+private:
+    QString m_sql;
+    QString m_conn;
+    QSqlQuery m_query;
+};
+
+// Appends one row (the "append and post" of the record writers). Returns the new id when
+// the table has an identity column named id, else 0.
+qint64 insertRow(const QString &table, const Fields &fields, const QString &conn = ADOConn);
+
+// Drops a table; a table that is not there is no error, every other failure throws
+// (a lock held past the bound as DbError::Cause::Busy).
+void dropTable(const QString &table, const QString &conn = ADOConn);
+bool tableExists(const QString &table, const QString &conn = ADOConn);
+QStringList columnNames(const QString &table, const QString &conn = ADOConn);
+
+// Connections.
+void connectDb(const QString &fileName);   // business database data/<fileName>
+void connectZtDb();                        // catalogue data/codeinfo.dll
+void closeZtDb();
+void closeDb();
+QString currentDbFile();                   // file name ADOConn is on ("" when closed)
+// Spreadsheet import: remembers the file for XLSConn; the sheet is read when the first
+// import query opens (openExcelSheet). The kind follows the extension (".xls" in any case,
+// or anything else) as the connection strings did; the reader itself tells .xls from
+// .xlsx by the file's content (platform/spreadsheet/spreadsheet.h).
+void connectExcel(const QString &path);
+void closeExcel(const QString &path = QString());
+enum class ExcelKind { None, Xls, Xlsx };
+ExcelKind excelKind();
+QString excelPath();
+// Opens XLSConn (an in-memory SQLite database) on the remembered file and loads its first
+// sheet as the table sheet name + "$"; returns that name ("Sheet1$"), the first table the
+// connection lists, so imports query it as "select * from [" + name + "]". A file that
+// cannot be read throws DbError "您没有安装Excel或导入文件不是Excel，不能进行导入操作！"
+// (a workbook beyond one of the reader's limits throws the reader's message naming it)
+// and leaves XLSConn closed.
+QString openExcelSheet();
+
+// Database files (one SQLite file, or one server database, per file name).
+bool databaseExists(const QString &fileName);
+void createDatabase(const QString &fileName);   // empty database; error when it exists
+void dropDatabase(const QString &fileName);     // gone, files or server database
+// A copy of a whole database under another file name (error when the target exists).
+void copyDatabase(const QString &fromFile, const QString &toFile);
+// Puts database `replacement` in the place of `target` in one step, and `replacement` is
+// gone: SQLite renames the file over the old one (mode 0600, its write-ahead files
+// dropped); the server renames both databases in one transaction and then drops the old
+// one. This program's connections to either are closed first; the caller reconnects. While
+// another session (another workstation) is on either database it fails with nothing
+// changed.
+void replaceDatabase(const QString &replacement, const QString &target);
+// replaceDatabase, but the database that stood under `target` is kept under the file name
+// `kept` (which must not be there yet) until the caller drops it or puts it back with
+// replaceDatabase(kept, target). Nothing is kept when there was no database under target.
+void replaceDatabaseKeeping(const QString &replacement, const QString &target, const QString &kept);
+// Sessions of other programs on a server database (0 on SQLite: one program per folder).
+int otherSessions(const QString &fileName);
+// Opens a connection of its own on a database file (account-set creation, restore ...).
+void openNamedConnection(const QString &connName, const QString &fileName);
+void closeNamedConnection(const QString &connName);
+// Closes every connection. The last connection to an SQLite database checkpoints it, so
+// no -wal or -shm file stays beside it after the program ends.
+void closeAll();
+
+// Tells, before anything is written to it, whether a database is one of this program's:
+// it holds every one of these tables. Throws DbError with the message for the user when it
+// is not (an empty file, a text file, another program's database) or cannot be used at all
+// (no right to read and write it or its folder, server unreachable, settings file wrong,
+// an SQLite file whose pages fail the quick integrity check).
+void recognise(const QString &fileName, const QStringList &tables);
+
+// Flag (yes/no) columns read back as "True"/"False". The schema registers its flags.
+void registerFlagColumns(const QStringList &names);
+bool isFlagColumn(const QString &name);
+
+// A number in plain decimal form: 5.5 -> "5.5", 20.0 -> "20", 2e6 -> "2000000".
+QString numberText(double d);
+// Reads all rows of an executed query into memory; a read that fails half-way throws
+// (see checkRows), so a caller never gets the first rows as if they were all.
+RowSet rowsFromQuery(QSqlQuery &query);
+// After a loop over next(): next() returns false at the end of the rows and also when
+// reading the next row failed (out of memory, a broken page, a lost server). Throws the
+// failure, so rows read up to it are never taken for all the rows. The operator reads
+// "读取数据时出错…" (or the busy or lost-server message); the driver's text stays in
+// DbError::driverText().
+void checkRows(const QSqlQuery &query);
+
+} // namespace db

@@ -1,0 +1,81 @@
+#include "core/posting/balance.h"
+
+#include "core/database/amountsbyid.h"
+#include "core/database/db.h"
+#include "core/posting/postinglocks.h"
+#include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
+
+#include <vector>
+
+QString getBalanceBefore(const QString &party, const QString &kind, const QString &rowId,
+                         const QString &date)
+{
+    QString sql = QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<=?");
+    db::Params params{kind, party, date};
+    if (!rowId.isEmpty() && rowId != QLatin1String("0")) {
+        sql += QStringLiteral(" and id<?");
+        params << rowId.toLongLong();
+    }
+    sql += QStringLiteral(" order by k_rq desc,id desc LIMIT 1");
+    const QString v = db::getSqlValue(sql, params);
+    return v.isEmpty() ? QStringLiteral("0") : v;
+}
+
+QString getBalance(const QString &party, const QString &kind)
+{
+    const RowSet rs = db::readRows(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
+                                                  "order by k_rq desc,id desc LIMIT 1"), {kind, party});
+    if (rs.rowCount() == 0)
+        return QStringLiteral("0");
+    return db::numberText(displayformat::roundHalfAway(rs.value(0, 0).toDouble(), 2));
+}
+
+void recalcBalance(const QString &party, const QString &kind, const QString &date)
+{
+    Transaction tx;
+    postinglocks::lockParty(kind, party);
+    double previous = db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
+                                                     "and k_rq<? order by k_rq desc,id desc LIMIT 1"),
+                                      {kind, party, date}).toDouble();
+    struct Row {
+        qint64 id;
+        double qc, yf, sf, lj;
+        bool ljNull, changed;
+    };
+    const QString rowsFromDate = QStringLiteral(" from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=?");
+    const db::Params params{kind, party, date};
+    std::vector<Row> rows;
+    {
+        // Sized first, and the server's decimals read as doubles, as in the stock-ledger re-run.
+        rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsFromDate, params).toLongLong()));
+        QSqlQuery it = db::openSelectAsDoubles(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje") + rowsFromDate +
+                                                   QStringLiteral(" order by k_rq,id"),
+                                               params);
+        while (it.next()) {
+            const QVariant lj = it.value(4);
+            rows.push_back({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(),
+                            it.value(3).toDouble(), lj.toDouble(), lj.isNull(), false});
+        }
+        db::checkRows(it);
+    }
+    qsizetype changed = 0;
+    for (Row &r : rows) {
+        previous = r.qc + previous + r.yf - r.sf;
+        if (r.ljNull || r.lj != previous) {
+            r.lj = previous;
+            r.changed = true;
+            ++changed;
+        }
+    }
+    AmountsById update(QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_ljje")}, changed);
+    for (const Row &r : rows)
+        if (r.changed)
+            update.write(r.id, &r.lj);
+    update.finish();
+    if (kind == QLatin1String("kh"))
+        db::runSql(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {previous, party});
+    else if (kind == QLatin1String("ghs"))
+        db::runSql(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"), {previous, party});
+    tx.commit();
+}

@@ -1,0 +1,160 @@
+#include "core/posting/discount.h"
+
+#include "core/database/db.h"
+#include "core/database/dialect.h"
+#include "core/session/session.h"
+#include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
+
+#include <QVector>
+#include <algorithm>
+
+namespace {
+
+using displayformat::roundHalfAway;
+
+struct Side {
+    QString lines, amount, price, qty;
+    QString takesPart;   // extra condition of the lines that share a spread discount
+    QString insertSql;
+};
+
+Side purchase()
+{
+    return {QStringLiteral("jxc_jhsp"), QStringLiteral("jh_zje"), QStringLiteral("jh_dj"), QStringLiteral("jh_sl"),
+            QString(),
+            QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,g_zhxs,jh_zsl,dw_name,g_sptm) "
+                           "values (?,0,0,?,'00000000',?,'',1,0,'','')")};
+}
+
+Side sale()
+{
+    return {QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_zje"), QStringLiteral("ls_dj"), QStringLiteral("ls_sl"),
+            QStringLiteral("t_zp='' and "),
+            QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp,g_zhxs,"
+                           "ls_zsl,dw_name,g_sptm) values (?,0,0,?,'00000000',?,1,0,'','',1,0,'','')")};
+}
+
+// Amounts are stored with 6 decimals; every figure here is kept to them so that the
+// lines add up to the amount paid exactly on both backends.
+double six(double v) { return roundHalfAway(v, 6); }
+
+double sumOf(const Side &s, const QString &number, const QString &where)
+{
+    return six(db::getSqlValue(QStringLiteral("select sum(") + s.amount + QStringLiteral(") from ") + s.lines +
+                                   QStringLiteral(" where gl_djh=?") + where,
+                               {number})
+                   .toDouble());
+}
+
+struct Line {
+    qint64 id;
+    double amount, qty;
+    double cut = 0;
+};
+
+// New amounts of the lines taking part so that together they give up `discount`
+// (negative: they grow). Each line gives an equal share; a line whose amount is below
+// the share keeps its amount and the others share what it could not give. Shares are
+// rounded to the amount decimals, the largest line taking the rounding remainder, so the
+// lines lose exactly `discount`. When the lines cannot give that much and stay at or
+// above zero, each gives in proportion to its amount.
+void spread(QVector<Line> &lines, double discount)
+{
+    const int places = std::clamp(amountDecimals, 0, 6);
+    QVector<Line *> giving;
+    for (Line &l : lines)
+        giving << &l;
+    if (discount > 0) {
+        for (bool dropped = true; dropped && !giving.isEmpty();) {
+            dropped = false;
+            const double share = discount / giving.size();
+            for (qsizetype i = giving.size() - 1; i >= 0; --i) {
+                if (giving[i]->amount < share) {
+                    giving.removeAt(i);
+                    dropped = true;
+                }
+            }
+        }
+    }
+    if (giving.isEmpty()) {
+        double total = 0;
+        for (const Line &l : lines)
+            total += l.amount;
+        for (Line &l : lines) {
+            // Lines of nothing at all: the first carries the whole difference.
+            l.cut = total > 0 ? six(l.amount * discount / total) : 0.0;
+            giving << &l;
+        }
+    } else {
+        const double share = roundHalfAway(discount / giving.size(), places);
+        for (Line *l : giving)
+            l->cut = share;
+    }
+    // The rounding remainder goes to the largest line, which can best take it.
+    double given = 0;
+    for (const Line *l : giving)
+        given += l->cut;
+    Line *largest = *std::max_element(giving.begin(), giving.end(),
+                                      [](const Line *a, const Line *b) { return a->amount < b->amount; });
+    largest->cut = six(largest->cut + discount - given);
+}
+
+void alloc(const Side &s, const QString &number, double paid)
+{
+    Transaction tx;
+    paid = six(paid);
+    const QString discountLine = QStringLiteral(" and g_sn='00000000'");
+    if (SysPara.cs_xsjgts == QLatin1String("1")) {
+        // The discount line carries paid less the goods lines, replacing an earlier one;
+        // so balancing again, with the same or another amount paid, still adds up.
+        const double difference = six(paid - sumOf(s, number, QStringLiteral(" and g_sn<>'00000000'")));
+        if (difference == 0)
+            db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=?") + discountLine,
+                       {number});
+        else if (!db::getSqlValue(QStringLiteral("select g_sn from ") + s.lines + QStringLiteral(" where gl_djh=?") +
+                                      discountLine,
+                                  {number})
+                      .isEmpty())
+            db::runSql(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
+                           QStringLiteral("=? where gl_djh=?") + discountLine,
+                       {difference, number});
+        else
+            db::runSql(s.insertSql, {number, difference, curAdmin});
+    } else if (SysPara.cs_xsjgts == QLatin1String("0")) {
+        // A discount line left by the other method goes; the lines give up what they
+        // hold beyond the amount paid.
+        db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=?") + discountLine, {number});
+        const double discount = six(sumOf(s, number, QString()) - paid);
+        const RowSet r = db::readRows(QStringLiteral("select id,") + s.amount + QLatin1Char(',') + s.qty +
+                                          QStringLiteral(" from ") + s.lines + QStringLiteral(" where ") + s.takesPart +
+                                          s.qty + QStringLiteral(">0 and gl_djh=? order by id"),
+                                      {number});
+        QVector<Line> lines;
+        for (int i = 0; i < r.rowCount(); ++i)
+            lines.append({r.value(i, QStringLiteral("id")).toLongLong(), r.number(i, s.amount), r.number(i, s.qty)});
+        if (lines.isEmpty() || discount == 0) {
+            tx.commit();
+            return;
+        }
+        spread(lines, discount);
+        db::Statement update(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
+                             QStringLiteral("=?,") + s.price + QStringLiteral("=? where id=?"));
+        for (const Line &l : lines) {
+            const double amount = six(l.amount - l.cut);
+            update.exec({amount, roundHalfAway(amount / l.qty, 3), l.id});
+        }
+    }
+    tx.commit();
+}
+
+} // namespace
+
+void allocJhDiscount(const QString &number, double paid) { alloc(purchase(), number, paid); }
+void allocXsDiscount(const QString &number, double paid) { alloc(sale(), number, paid); }
+
+void dropDiscountLine(const QString &kind, const QString &number)
+{
+    const Side s = kind == QLatin1String("CJ") ? purchase() : sale();
+    db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=? and g_sn='00000000'"), {number});
+}

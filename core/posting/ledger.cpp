@@ -1,0 +1,244 @@
+#include "core/posting/ledger.h"
+
+#include "core/database/amountsbyid.h"
+#include "core/database/db.h"
+#include "core/posting/postinglocks.h"
+#include "core/session/session.h"
+#include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
+
+#include <vector>
+
+// Every row of a goods item is decided by the rows before it in ledger order (date, then
+// id) and by nothing a previous re-run wrote: its before-values are the after-values of
+// the row before it (0 and 0 for the first row), and a carried average of 0 is replaced by
+// the unit price of the first priced receipt from that row on (then the goods' purchase
+// price). So a re-run from any row gives the same rows as a re-run from the first, and a
+// second re-run writes nothing.
+
+namespace {
+
+using displayformat::roundHalfAway;
+
+// Row kinds as the walk tells them apart. The kind is decided once, in the select, so the
+// walk compares small numbers instead of texts for every row of a long ledger.
+enum Kind : unsigned char { Other, Qc, Cj, Ct, Sc, St, Pd, Xs, Xt, Ly, Lt, Dh };
+
+constexpr struct {
+    const char *flag;
+    Kind kind;
+} kKinds[] = {{"qc", Qc}, {"cj", Cj}, {"ct", Ct}, {"sc", Sc}, {"st", St}, {"pd", Pd},
+              {"xs", Xs}, {"xt", Xt}, {"ly", Ly}, {"lt", Lt}, {"dh", Dh}};
+
+// "case gl_flag when 'qc' then 1 ... else 0 end": any other flag, NULL included, is Other.
+QString kindExpression()
+{
+    QString e = QStringLiteral("case gl_flag");
+    for (const auto &k : kKinds)
+        e += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k.flag)).arg(int(k.kind));
+    return e + QStringLiteral(" else 0 end");
+}
+
+bool isCostBearing(Kind k) { return k == Cj || k == Ct || k == Sc || k == St; }
+bool addsToStock(Kind k) { return isCostBearing(k) || k == Pd; }
+bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt || k == Dh; }
+
+// Rows whose own price is a known unit cost of goods coming in: opening stock, purchase
+// and production receipts. The same condition in SQL for the rows before a re-run.
+const char *const kPricedIncoming = "gl_flag in ('qc','cj','sc') and gl_dj>0";
+
+bool isPricedIncoming(Kind k, double price) { return price > 0 && (k == Qc || k == Cj || k == Sc); }
+
+// The running values of a row: as stored before the re-run, then as the walk decides them.
+// A NULL one (never written) differs from every result, so its row is written.
+enum Value : unsigned char { Sqsl, Sqje, Pjjj, Kc, Kczje, ValueCount };
+// Their columns, in that order.
+const QStringList &valueColumns()
+{
+    static const QStringList columns{QStringLiteral("gl_sqsl"), QStringLiteral("gl_sqje"), QStringLiteral("gl_pjjj"),
+                                     QStringLiteral("gl_kc"), QStringLiteral("gl_kczje")};
+    return columns;
+}
+
+struct Row {
+    qint64 id;
+    double sl, zje, dj;
+    double value[ValueCount];
+    unsigned char nullValue;   // bit i: value[i] was NULL
+    Kind kind;
+    bool changed;
+
+    bool holds(Value i, double now) const { return !(nullValue & (1u << i)) && value[i] == now; }
+};
+
+// The first date the re-run must walk to recompute every row that a change from date D on
+// can reach. Rows valued while the carried average was 0 took their cost from the first
+// priced receipt after them; when no priced receipt lies between such a row and D, that
+// cost is found at D or later and may have changed, so the walk begins at the row's date.
+QString firstDateToWalk(const QString &G, const QString &D)
+{
+    const RowSet priced = db::readRows(QStringLiteral("select gl_kdrq,id from jxc_goodslist where g_sn=? and gl_kdrq<? and ") +
+                                           QLatin1String(kPricedIncoming) +
+                                           QStringLiteral(" order by gl_kdrq desc,id desc LIMIT 1"),
+                                       {G, D});
+    RowSet from;
+    if (priced.rowCount() == 0) {
+        // The first row of the goods starts with an average of 0.
+        from = db::readRows(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<? "
+                                           "order by gl_kdrq,id LIMIT 1"), {G, D});
+    } else {
+        const QVariant date = priced.value(0, 0), id = priced.value(0, 1);
+        from = db::readRows(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<? and "
+                                           "(gl_kdrq>? or (gl_kdrq=? and id>=?)) and coalesce(gl_pjjj,0)=0 "
+                                           "order by gl_kdrq,id LIMIT 1"), {G, D, date, date, id});
+    }
+    return from.rowCount() > 0 ? from.text(0, 0) : D;
+}
+
+} // namespace
+
+void recalcGoodsList(const QString &rowIdText, const QString &mode)
+{
+    const qint64 start = rowIdText.isEmpty() ? 0 : rowIdText.toLongLong();
+    Transaction tx;
+
+    const RowSet startRow = db::readRows(
+        QStringLiteral("select id,g_sn,gl_djh,gl_kdrq,gl_flag from jxc_goodslist where id=?"), {start});
+    if (startRow.rowCount() == 0) {
+        tx.commit();
+        return;
+    }
+    const QString G = startRow.text(0, QStringLiteral("g_sn"));
+    postinglocks::lockGoods({G});
+    const QString D = firstDateToWalk(G, startRow.text(0, QStringLiteral("gl_kdrq")));
+    const bool removeStart = mode == QLatin1String("1");
+
+    // Stock, value and average after the last row before the walk; 0, 0 and 0 when none.
+    double q = 0, v = 0, a = 0;
+    const RowSet before = db::readRows(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? "
+                                                      "and gl_kdrq<? order by gl_kdrq desc,id desc LIMIT 1"), {G, D});
+    if (before.rowCount() > 0) {
+        q = before.number(0, QStringLiteral("gl_kc"));
+        v = before.number(0, QStringLiteral("gl_kczje"));
+        a = before.number(0, QStringLiteral("gl_pjjj"));
+    }
+
+    // The rows to re-run, read into memory first: only what the walk uses, as numbers.
+    QString rowsOfTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=?");
+    db::Params params{G, D};
+    if (removeStart) {
+        rowsOfTheWalk += QStringLiteral(" and id<>?");
+        params << start;
+    }
+    const QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj,") +
+                        valueColumns().join(QLatin1Char(',')) + rowsOfTheWalk + QStringLiteral(" order by gl_kdrq,id");
+    std::vector<Row> rows;
+    {
+        // Sized first: growing the array of a long ledger row by row cost more than reading it.
+        rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsOfTheWalk, params).toLongLong()));
+        // Numbers as doubles straight from the driver: the server's exact decimals would
+        // otherwise come as texts to be parsed, each the same double in the end.
+        QSqlQuery it = db::openSelectAsDoubles(sql, params);
+        while (it.next()) {
+            Row r;
+            r.id = it.value(0).toLongLong();
+            r.kind = Kind(it.value(1).toInt());
+            r.sl = it.value(2).toDouble();
+            r.zje = it.value(3).toDouble();
+            r.dj = it.value(4).toDouble();
+            r.nullValue = 0;
+            for (int i = 0; i < ValueCount; ++i) {
+                const QVariant stored = it.value(5 + i);
+                if (stored.isNull())
+                    r.nullValue |= 1u << i;
+                r.value[i] = stored.toDouble();
+            }
+            r.changed = false;
+            rows.push_back(r);
+        }
+        db::checkRows(it);
+    }
+
+    // The cost a row falls back on when the carried average is 0: the price of the first
+    // priced receipt from that row on (found by looking ahead, at most once per row), else
+    // the goods' purchase price (read when needed).
+    size_t pricedAt = 0;   // no priced receipt before this index is ahead of the walk
+    bool purchasePriceRead = false;
+    double purchasePrice = 0;
+
+    const int ad = amountDecimals, qd = qtyDecimals;
+    size_t changed = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row &r = rows[i];
+        const double sqsl = q, sqje = v;
+        if (a == 0) {
+            if (pricedAt < i)
+                pricedAt = i;
+            while (pricedAt < rows.size() && !isPricedIncoming(rows[pricedAt].kind, rows[pricedAt].dj))
+                ++pricedAt;
+            a = pricedAt < rows.size() ? rows[pricedAt].dj : 0;
+            if (a == 0) {
+                if (!purchasePriceRead) {
+                    purchasePrice = db::getSqlValue(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {G}).toDouble();
+                    purchasePriceRead = true;
+                }
+                a = purchasePrice;
+            }
+        }
+        const bool cost = isCostBearing(r.kind);
+        if (addsToStock(r.kind))
+            q += r.sl;
+        else if (takesFromStock(r.kind))
+            q -= r.sl;
+        if (cost && q > 0) {
+            q = roundHalfAway(q, qd);
+            if (q > 0)
+                a = (r.zje + v) / q;
+        }
+        if (cost && q < 0)
+            a = r.dj;
+        if (r.kind == Qc)
+            q = r.value[Kc];
+        if (a < 0)
+            a = r.dj;
+        if (cost && q > 0)
+            v = r.zje + v;
+        else
+            v = a * q;
+        if (q == 0)
+            v = 0;
+        a = roundHalfAway(a, ad);
+        v = roundHalfAway(v, ad);
+        q = roundHalfAway(q, qd);
+
+        if (!(r.holds(Sqsl, sqsl) && r.holds(Sqje, sqje) && r.holds(Pjjj, a) && r.holds(Kc, q) && r.holds(Kczje, v))) {
+            r.value[Sqsl] = sqsl;
+            r.value[Sqje] = sqje;
+            r.value[Pjjj] = a;
+            r.value[Kc] = q;
+            r.value[Kczje] = v;
+            r.changed = true;
+            ++changed;
+        }
+    }
+    // Each changed row is written once; an unchanged one not at all.
+    AmountsById update(QStringLiteral("jxc_goodslist"), valueColumns(), qsizetype(changed));
+    for (const Row &r : rows)
+        if (r.changed)
+            update.write(r.id, r.value);
+    update.finish();
+
+    if (removeStart)
+        db::runSql(QStringLiteral("delete from jxc_goodslist where id=?"), {start});
+
+    // Stock and average of the goods from its last row; with no row left the stock is 0
+    // and the average stays as it was.
+    const RowSet last = db::readRows(QStringLiteral("select gl_kc,gl_pjjj from jxc_goodslist where g_sn=? "
+                                                    "order by gl_kdrq desc,id desc LIMIT 1"), {G});
+    if (last.rowCount() > 0)
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=?,g_pjjj=? where g_sn=?"),
+                   {last.value(0, 0), last.value(0, 1), G});
+    else
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=0 where g_sn=?"), {G});
+    tx.commit();
+}

@@ -1,0 +1,75 @@
+#include "core/posting/pendingedit.h"
+
+#include "core/database/db.h"
+#include "core/posting/postinglocks.h"
+#include "core/schema/stockdocs.h"
+#include "core/database/transaction.h"
+#include "platform/system/messages.h"
+
+namespace pendingedit {
+
+namespace {
+const Shown *g_shown = nullptr;
+}
+
+QString staleText() { return QStringLiteral("该单据已经审核或已被删除，不能修改！"); }
+
+bool stillShown(const Shown &s)
+{
+    const StockDocKind &k = stockDocKindOrThrow(s.kind);
+    const QString header = s.headerId >= 0
+                               ? db::getSqlValue(QStringLiteral("select count(*) from ") + k.header +
+                                                     QStringLiteral(" where id=? and gl_djh=? and ") + k.status +
+                                                     QStringLiteral("=0"),
+                                                 {s.headerId, s.number})
+                               : db::getSqlValue(QStringLiteral("select count(*) from ") + k.header +
+                                                     QStringLiteral(" where gl_djh=? and ") + k.status +
+                                                     QStringLiteral("=0"),
+                                                 {s.number});
+    if (header.toInt() == 0)
+        return false;
+    if (s.lineId < 0)
+        return true;
+    return db::getSqlValue(QStringLiteral("select count(*) from ") + k.lines + QStringLiteral(" where id=? and gl_djh=?"),
+                           {s.lineId, s.number})
+               .toInt() > 0;
+}
+
+bool change(const Shown &s, const std::function<void()> &write)
+{
+    const std::optional<bool> done = postinglocks::runPostingOrTell([&] {
+        Transaction tx;
+        // The same locks as the audit: whichever comes second sees what the first committed.
+        postinglocks::lockDocument(s.kind, s.number);
+        if (!stillShown(s))
+            return false;
+        write();
+        const Shown *open = shownDocument();
+        if (s.totals)
+            s.totals(s.number);
+        else if (open && open->totals && open->number == s.number)
+            open->totals(s.number);
+        tx.commit();
+        return true;
+    });
+    if (!done)
+        return false;
+    if (!*done)
+        msg::showInfo(staleText());
+    return *done;
+}
+
+ShownDocument::ShownDocument(const Shown &s) : m_previous(g_shown), m_shown(s) { g_shown = &m_shown; }
+ShownDocument::~ShownDocument() { g_shown = m_previous; }
+
+const Shown *shownDocument() { return g_shown; }
+
+bool changeShown(const std::function<void()> &write)
+{
+    if (const Shown *s = shownDocument())
+        return change(*s, write);
+    write();
+    return true;
+}
+
+} // namespace pendingedit

@@ -1,0 +1,163 @@
+#include "core/posting/postinglocks.h"
+
+#include "core/database/db.h"
+#include "core/schema/stockdocs.h"
+#include "platform/system/messages.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace postinglocks {
+
+namespace {
+
+// Advisory lock keys (class, object) of this program.
+constexpr int kBarrierClass = 7401;
+constexpr int kNumberClass = 7402;
+
+const QString kDiscountGoods = QStringLiteral("00000000");
+
+// What the open transaction already holds.
+struct Held {
+    quint64 serial = 0;
+    QSet<QString> keys;
+};
+Held g_held;
+
+QSet<QString> &heldKeys()
+{
+    const quint64 serial = Transaction::serial();
+    if (g_held.serial != serial) {
+        g_held.serial = serial;
+        g_held.keys.clear();
+    }
+    return g_held.keys;
+}
+
+// Locks, in key order, the rows of one table whose key is in `keys` (a list of "?" or a
+// sub-select), and remembers them as held.
+void lockRows(const QString &table, const QString &key, const QString &prefix, const QString &keys,
+              const db::Params &params)
+{
+    const RowSet rows = db::readRows(QStringLiteral("select ") + key + QStringLiteral(" from ") + table +
+                                         QStringLiteral(" where ") + key + QStringLiteral(" in (") + keys +
+                                         QStringLiteral(") and ") + key + QStringLiteral("<>'") + kDiscountGoods +
+                                         QStringLiteral("' order by ") + key + QStringLiteral(" for update"),
+                                     params);
+    QSet<QString> &held = heldKeys();
+    for (int i = 0; i < rows.rowCount(); ++i)
+        held.insert(prefix + rows.text(i, 0));
+}
+
+// The rows among the names that this transaction does not hold yet.
+void lockListed(const QString &table, const QString &key, const QString &prefix, const QStringList &names)
+{
+    const QSet<QString> &held = heldKeys();
+    QStringList marks;
+    db::Params params;
+    for (const QString &n : names) {
+        if (n.isEmpty() || n == kDiscountGoods || held.contains(prefix + n) || params.contains(n))
+            continue;
+        marks << QStringLiteral("?");
+        params << n;
+    }
+    if (!params.isEmpty())
+        lockRows(table, key, prefix, marks.join(QLatin1Char(',')), params);
+}
+
+// Steps 1 and 2 of the order: the barrier (shared, or alone for a stocktaking), then the
+// document number. One statement; its functions run from left to right.
+void lockBarrierAndNumber(bool stocktaking, const QString &number)
+{
+    QSet<QString> &held = heldKeys();
+    QStringList calls;
+    db::Params params;
+    if (stocktaking && !held.contains(QStringLiteral("B")))
+        calls << QStringLiteral("pg_advisory_xact_lock(%1,0)").arg(kBarrierClass);
+    else if (!held.contains(QStringLiteral("b")))
+        calls << QStringLiteral("pg_advisory_xact_lock_shared(%1,0)").arg(kBarrierClass);
+    if (!number.isEmpty() && !held.contains(QStringLiteral("n:") + number)) {
+        calls << QStringLiteral("pg_advisory_xact_lock(%1,hashtext(CAST(? AS TEXT)))").arg(kNumberClass);
+        params << number;
+    }
+    if (calls.isEmpty())
+        return;
+    db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params);
+    held.insert(QStringLiteral("b"));
+    if (stocktaking)
+        held.insert(QStringLiteral("B"));
+    if (!number.isEmpty())
+        held.insert(QStringLiteral("n:") + number);
+}
+
+struct PartyTable {
+    const char *table, *key, *prefix;
+};
+const PartyTable *partyTableOf(const QString &partyKind)
+{
+    static const PartyTable ghs{"jxc_ghsxx", "ghs_sn", "ghs:"}, kh{"jxc_khxx", "kh_sn", "kh:"};
+    return partyKind == QLatin1String("ghs") ? &ghs : partyKind == QLatin1String("kh") ? &kh : nullptr;
+}
+
+bool mustLock()
+{
+    if (!Transaction::active())
+        throw DbError(QStringLiteral("记录加锁须在事务之中"));
+    return db::isPostgres();   // SQLite: BEGIN IMMEDIATE made this connection the only writer
+}
+
+} // namespace
+
+void lock(const Records &r)
+{
+    if (!mustLock())
+        return;
+    lockBarrierAndNumber(r.stocktaking, r.number);
+    if (const PartyTable *p = partyTableOf(r.partyKind))
+        lockListed(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix), r.parties);
+    lockListed(QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), QStringLiteral("g:"), r.goods);
+}
+
+void lockDocument(const QString &kind, const QString &number)
+{
+    // Nothing more to take when this transaction already holds the document's records
+    // (the posting inside an audit).
+    if (!mustLock() || heldKeys().contains(QStringLiteral("n:") + number))
+        return;
+    const StockDocKind &k = stockDocKindOrThrow(kind);
+    lockBarrierAndNumber(k.prefix == QLatin1String("PD"), number);
+    // The rows are found by sub-selects, so the locking reads nothing beforehand.
+    if (const PartyTable *p = partyTableOf(k.partyKind); p && !k.party.isEmpty())
+        lockRows(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix),
+                 QStringLiteral("select ") + k.party + QStringLiteral(" from ") + k.header + QStringLiteral(" where gl_djh=?"),
+                 {number});
+    lockRows(QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), QStringLiteral("g:"),
+             QStringLiteral("select g_sn from ") + k.lines +
+                 QStringLiteral(" where gl_djh=? union select g_sn from jxc_goodslist where gl_djh=?"),
+             {number, number});
+}
+
+void lockGoods(const QStringList &goods)
+{
+    Records r;
+    r.goods = goods;
+    lock(r);
+}
+
+void lockParty(const QString &partyKind, const QString &party)
+{
+    Records r;
+    r.partyKind = partyKind;
+    r.parties = {party};
+    lock(r);
+}
+
+void tellBusy(const DbError &e) { msg::showInfo(e.message()); }
+
+void pauseBeforeAttempt(int attempt)
+{
+    // Apart a little, and not in step with the other workstation.
+    QThread::msleep(20 * attempt + QRandomGenerator::global()->bounded(40));
+}
+
+} // namespace postinglocks

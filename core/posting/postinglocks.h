@@ -1,0 +1,100 @@
+#pragma once
+// Several workstations on one database. Every transaction that posts or recomputes (an
+// audit, a cancel, a ledger re-run, a balance recompute, and every later posting such as
+// registrations and year-end) locks what it will recompute before it reads it, through
+// these functions and in no other way, in this one order:
+//
+//   1. the stocktaking barrier: shared by every posting, taken alone by the audit and the
+//      cancel of a stocktaking, so a stocktaking and a back-dated document never both pass;
+//   2. the document number, so the number repairs of two workstations cannot cross;
+//   3. the party records of the document (by code);
+//   4. the goods records of its lines and ledger rows, by goods number.
+//
+// Why the order is fixed: two transactions that take the same locks in different orders
+// can each hold one that the other waits for, a deadlock; taken in one order, the second
+// waits for the first and then runs on what it committed. The party comes before the
+// goods because a document has one party and many goods; the goods go by number, the one
+// order both workstations know without asking each other.
+//
+// PostgreSQL: the party and goods rows are locked with SELECT ... FOR UPDATE (the real
+// records, so any other writer of them waits as well); the barrier and the number guard no
+// single row and take transaction-level advisory locks. SQLite: BEGIN IMMEDIATE already
+// admits one writer at a time, so there is nothing more to take. Locks last until the
+// transaction ends; what the transaction already holds is not asked for again, so a
+// re-run inside an audit costs nothing here.
+//
+// Waiting: a lock held by another connection is waited for up to the setting lockwait
+// (DbSettings), then the statement fails with DbError Busy. A deadlock or serialisation
+// failure that still happens (a program that does not follow this order) fails with
+// DbError Conflict; runPosting() runs the whole transaction again a few times. Both carry
+// DbError::busyText() for the operator, never the driver's text.
+
+#include "core/database/dberror.h"
+#include "core/database/transaction.h"
+
+#include <QStringList>
+#include <QThread>
+#include <optional>
+#include <utility>
+
+namespace postinglocks {
+
+struct Records {
+    QString number;           // document number; empty for none
+    QString partyKind;        // "ghs" (suppliers) or "kh" (customers); empty for none
+    QStringList parties;
+    QStringList goods;
+    bool stocktaking = false; // take the barrier alone (a stocktaking's audit or cancel)
+};
+
+// Locks them in the transaction open on ADOConn (DbError when none is open). The discount
+// goods is never locked: no posting changes it.
+void lock(const Records &records);
+// The records of a stock document of any kind (CJ CT XS XT SC ST LY LT PD): its number
+// (a stocktaking takes the barrier alone), the party of its headers (trading kinds), the
+// goods of its lines and of its posted ledger rows.
+void lockDocument(const QString &kind, const QString &number);
+void lockGoods(const QStringList &goods);
+void lockParty(const QString &partyKind, const QString &party);
+
+// How many times a posting runs in all when it keeps meeting deadlocks.
+constexpr int kAttempts = 4;
+void pauseBeforeAttempt(int attempt);
+
+// Runs fn, one whole posting transaction; when it fails with a Conflict it has rolled
+// back, and it is run again (kAttempts in all). Inside a transaction opened by a caller
+// nothing is run again: the caller's transaction is spoilt and the caller decides.
+template <typename Fn>
+auto runPosting(Fn &&fn) -> decltype(fn())
+{
+    const bool outermost = !Transaction::active();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return fn();
+        } catch (const DbError &e) {
+            if (e.cause() != DbError::Cause::Conflict || !outermost || attempt >= kAttempts)
+                throw;
+        }
+        pauseBeforeAttempt(attempt);
+    }
+}
+
+// runPosting for a step the operator asked for: records that stay busy past the bound, or
+// deadlocks that keep coming, end in DbError::busyText() under "系统提示" and no result;
+// nothing has changed. Inside a caller's transaction the error goes on to the caller.
+void tellBusy(const DbError &e);
+template <typename Fn>
+auto runPostingOrTell(Fn &&fn) -> std::optional<decltype(fn())>
+{
+    const bool outermost = !Transaction::active();
+    try {
+        return runPosting(std::forward<Fn>(fn));
+    } catch (const DbError &e) {
+        if (!e.isLockProblem() || !outermost)
+            throw;
+        tellBusy(e);
+        return std::nullopt;
+    }
+}
+
+} // namespace postinglocks

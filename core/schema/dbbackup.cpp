@@ -1,0 +1,486 @@
+#include "core/schema/dbbackup.h"
+
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/schema/schema.h"
+#include "core/database/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <cstdio>
+
+namespace dbbackup {
+
+namespace {
+
+const QString notOurs = QStringLiteral("所选文件不是本系统的备份文件，不能恢复！");
+const QString damaged = QStringLiteral("备份文件已损坏，不能恢复！");
+
+// A SQLite file outside the data folder (a backup being written or checked), on a
+// connection of its own that goes when the scope ends.
+class SqliteFile
+{
+public:
+    enum Mode { ReadWrite, ReadOnly };
+    SqliteFile(const QString &connName, const QString &path, Mode mode = ReadWrite) : m_name(connName)
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        if (mode == ReadOnly) {
+            // A file of our own that nothing else writes: read as it stands, with no lock
+            // and no write-ahead files beside it, whatever journal mode it names.
+            d.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                              QStringLiteral("?mode=ro&immutable=1"));
+            d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        } else {
+            d.setDatabaseName(path);
+            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        m_open = d.open();
+    }
+    ~SqliteFile()
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::database(m_name, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    const QString &name() const { return m_name; }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+
+const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// An empty file that only its owner may read: what is written into it later never passes
+// through a moment in which others could read the books.
+void createPrivateFile(const QString &path, const QString &failure)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        throw DbError(failure + QDir::toNativeSeparators(path));
+}
+
+// A copy of a file that is the owner's alone from its first byte.
+void copyPrivate(const QString &from, const QString &to)
+{
+    const QString failure = QStringLiteral("无法读取恢复文件：") + QDir::toNativeSeparators(from);
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw DbError(failure);
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+    if (in.error() != QFileDevice::NoError || !out.flush())
+        throw DbError(failure);
+}
+
+// The SQLite backend's DDL of a table, whichever backend is in use: a backup written from
+// the server must read like one written on SQLite.
+QStringList sqliteCreateStatements(const schema::Table &t)
+{
+    QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const schema::Column &c : t.columns) {
+        switch (c.type) {
+        case schema::Type::VarChar:
+        case schema::Type::NVarChar:
+            cols << QStringLiteral("%1 VARCHAR(%2) CHECK (length(%1) <= %2)").arg(c.name).arg(c.size);
+            break;
+        case schema::Type::Memo: cols << c.name + QStringLiteral(" TEXT"); break;
+        case schema::Type::Int: cols << c.name + QStringLiteral(" INTEGER"); break;
+        case schema::Type::Flag: cols << c.name + QStringLiteral(" SMALLINT"); break;
+        case schema::Type::Amount: cols << c.name + QStringLiteral(" REAL"); break;
+        }
+    }
+    QStringList out{QStringLiteral("create table ") + t.name + QStringLiteral(" (") +
+                    cols.join(QStringLiteral(", ")) + QLatin1Char(')')};
+    for (const QString &index : t.indexes) {
+        QString name = QStringLiteral("ix_") + t.name + QLatin1Char('_') + index;
+        name.replace(QLatin1Char(','), QLatin1Char('_'));
+        out << QStringLiteral("create index ") + name + QStringLiteral(" on ") + t.name + QStringLiteral(" (") +
+                   index + QLatin1Char(')');
+    }
+    return out;
+}
+
+// Copies the rows of a table between two connections, every column of the schema, ids
+// included.
+void copyRows(const QString &from, const QString &to, const schema::Table &t)
+{
+    const QStringList cols = t.columnNames();
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    db::Statement insert(QStringLiteral("insert into ") + t.name + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
+                             QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                         to);
+    QSqlQuery rows = db::openSelectOn(from, QStringLiteral("select ") + cols.join(QLatin1Char(',')) +
+                                                QStringLiteral(" from ") + t.name + QStringLiteral(" order by id"));
+    db::Params values;
+    while (rows.next()) {
+        values.clear();
+        for (int i = 0; i < cols.size(); ++i)
+            values << rows.value(i);
+        insert.exec(values);
+    }
+    db::checkRows(rows);
+}
+
+// --- the check of a backup file ---
+
+// SQLite's type affinity of a declared column type (its documented rules, in their order).
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+Affinity affinityOf(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return Affinity::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return Affinity::Text;
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return Affinity::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return Affinity::Real;
+    return Affinity::Numeric;
+}
+
+// Whether a column the file declares so stores what the schema's column holds: text as
+// text, whole numbers as whole numbers, amounts as numbers.
+bool usableType(schema::Type type, Affinity a)
+{
+    switch (type) {
+    case schema::Type::VarChar:
+    case schema::Type::NVarChar:
+    case schema::Type::Memo:
+        return a == Affinity::Text;
+    case schema::Type::Int:
+    case schema::Type::Flag:
+        return a == Affinity::Integer;
+    case schema::Type::Amount:
+        return a == Affinity::Real || a == Affinity::Numeric;
+    }
+    return false;
+}
+
+// A condition true for a value of column c that the server's column of that type could
+// not take. The ranges are the server's (INTEGER, SMALLINT, NUMERIC(p,6)) on either
+// backend, so that a backup restores on both.
+QString badValue(const QString &c, schema::Type type, int size)
+{
+    const QString wholeNumber =
+        QStringLiteral("(typeof(%1) not in ('null','integer') or %1 < %2 or %1 > %3)").arg(c);
+    switch (type) {
+    case schema::Type::VarChar:
+    case schema::Type::NVarChar:
+    case schema::Type::Memo: {
+        // Text only; the server refuses a NUL character in text.
+        QString cond = QStringLiteral("(typeof(%1) not in ('null','text') or instr(CAST(%1 AS BLOB), x'00') > 0")
+                           .arg(c);
+        if (type != schema::Type::Memo)
+            cond += QStringLiteral(" or length(%1) > %2").arg(c).arg(size);
+        return cond + QLatin1Char(')');
+    }
+    case schema::Type::Int:
+        return wholeNumber.arg(QStringLiteral("-2147483648"), QStringLiteral("2147483647"));
+    case schema::Type::Flag:
+        return wholeNumber.arg(QStringLiteral("-32768"), QStringLiteral("32767"));
+    case schema::Type::Amount: {
+        // NUMERIC(p,6) keeps p-6 digits before the point; an infinite value is beyond it too.
+        const QString bound = QStringLiteral("1e%1").arg(size - 6);
+        return QStringLiteral("(typeof(%1) not in ('null','integer','real') or %1 >= %2 or %1 <= -%2)").arg(c, bound);
+    }
+    }
+    return QStringLiteral("1");
+}
+
+struct FileColumn {
+    QString type;
+    bool computed = false;
+};
+
+// The columns the file declares for a table, by lower-case name; empty when there is no
+// such table.
+QHash<QString, FileColumn> fileColumns(const QString &conn, const QString &table)
+{
+    QHash<QString, FileColumn> out;
+    QSqlQuery q = db::openSelectOn(conn, QStringLiteral("select name,type,hidden from pragma_table_xinfo(?)"), {table});
+    while (q.next())
+        out.insert(q.value(0).toString().toLower(), {q.value(1).toString(), q.value(2).toInt() != 0});
+    if (q.lastError().isValid())
+        throw DbError::fromSql(q.lastError());
+    return out;
+}
+
+// Nothing in the file may run code when the books are read or written: no trigger, view
+// or virtual table.
+bool onlyTablesAndIndexes(const QString &conn)
+{
+    QSqlQuery q = db::openSelectOn(conn, QStringLiteral("select type,coalesce(sql,'') from sqlite_master"));
+    while (q.next()) {
+        const QString type = q.value(0).toString().toLower();
+        const QString sql = q.value(1).toString().simplified().toLower();
+        if (type == QLatin1String("index"))
+            continue;
+        if (type != QLatin1String("table") || sql.startsWith(QLatin1String("create virtual")))
+            return false;
+    }
+    if (q.lastError().isValid())
+        throw DbError::fromSql(q.lastError());
+    return true;
+}
+
+// Every table and column of the schema is there with a usable type, and every value fits
+// the server's column.
+bool schemaAndValuesFit(const QString &conn)
+{
+    for (const schema::Table &t : schema::businessTables()) {
+        const QHash<QString, FileColumn> have = fileColumns(conn, t.name);
+        const auto idColumn = have.constFind(QStringLiteral("id"));
+        if (idColumn == have.constEnd() || idColumn->computed || affinityOf(idColumn->type) != Affinity::Integer)
+            return false;
+        for (const FileColumn &c : have)
+            if (c.computed)
+                return false;
+        QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
+        for (const schema::Column &c : t.columns) {
+            const auto it = have.constFind(c.name.toLower());
+            if (it == have.constEnd() || !usableType(c.type, affinityOf(it->type)))
+                return false;
+            bad << badValue(c.name, c.type, c.size);
+        }
+        const RowSet r = db::readRows(QStringLiteral("select count(*) - count(distinct id), "
+                                                     "coalesce(sum(case when ") +
+                                          bad.join(QStringLiteral(" or ")) + QStringLiteral(" then 1 else 0 end),0) from ") +
+                                          t.name,
+                                      {}, conn);
+        if (r.value(0, 0).toLongLong() != 0 || r.value(0, 1).toLongLong() != 0)
+            return false;
+    }
+    return true;
+}
+
+// The file is a backup this program can put back, every table of it checked.
+void checkFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(path));
+    SqliteFile f(QStringLiteral("jxc_backupcheck"), path, SqliteFile::ReadOnly);
+    if (!f.isOpen())
+        throw DbError(notOurs);
+    bool fits = false;
+    try {
+        // Nothing the file declares runs with more than plain reading rights (functions in
+        // its schema), and nothing is written to it.
+        db::runSqlOn(f.name(), QStringLiteral("PRAGMA trusted_schema=OFF"));
+        db::runSqlOn(f.name(), QStringLiteral("PRAGMA query_only=ON"));
+        const QString integrity = db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check"));
+        if (integrity != QLatin1String("ok"))
+            throw DbError(damaged);
+        fits = onlyTablesAndIndexes(f.name()) && schemaAndValuesFit(f.name());
+    } catch (const DbError &e) {
+        // A file that is no database at all fails at its first read.
+        if (e.message() == damaged)
+            throw;
+        throw DbError(notOurs);
+    }
+    if (!fits)
+        throw DbError(notOurs);
+}
+
+void writeServerBackup(const QString &dbFile, const QString &temp)
+{
+    const QString src = QStringLiteral("jxc_backupsource");
+    db::openNamedConnection(src, dbFile);
+    try {
+        // One snapshot for every table: what commits meanwhile is not half in the file.
+        db::runSqlOn(src, QStringLiteral("start transaction isolation level repeatable read, read only"));
+        {
+            SqliteFile out(QStringLiteral("jxc_backupfile"), temp);
+            if (!out.isOpen())
+                throw DbError(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(temp));
+            QSqlDatabase d = QSqlDatabase::database(out.name(), false);
+            d.transaction();
+            for (const schema::Table &t : schema::businessTables()) {
+                for (const QString &sql : sqliteCreateStatements(t))
+                    db::runSqlOn(out.name(), sql);
+                if (db::tableExists(t.name, src))
+                    copyRows(src, out.name(), t);
+            }
+            if (!d.commit())
+                throw DbError(QStringLiteral("无法写入备份文件：") + d.lastError().text());
+        }
+        db::runSqlOn(src, QStringLiteral("rollback"));
+    } catch (...) {
+        db::closeNamedConnection(src);
+        throw;
+    }
+    db::closeNamedConnection(src);
+}
+
+// Loads the checked backup file into the new database `into` (made here) with the
+// program's own tables: of the file only the values come in.
+void loadBooks(const QString &path, const QString &into)
+{
+    const QString conn = QStringLiteral("jxc_restoretarget");
+    db::createDatabase(into);
+    db::openNamedConnection(conn, into);
+    try {
+        SqliteFile in(QStringLiteral("jxc_restoresource"), path, SqliteFile::ReadOnly);
+        Transaction tr(conn);
+        for (const schema::Table &t : schema::businessTables()) {
+            for (const QString &sql : schema::createStatements(t))
+                db::runSqlOn(conn, sql);
+            copyRows(in.name(), conn, t);
+            // New rows continue after the ids the backup brought (SQLite's AUTOINCREMENT
+            // follows the highest id inserted by itself).
+            if (db::isPostgres())
+                db::runSqlOn(conn, QStringLiteral("select setval(pg_get_serial_sequence('%1','id'), "
+                                                  "coalesce((select max(id) from %1),0)+1, false)")
+                                       .arg(t.name));
+        }
+        tr.commit();
+    } catch (...) {
+        db::closeNamedConnection(conn);
+        throw;
+    }
+    db::closeNamedConnection(conn);
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+    QFile::setPermissions(from, ownerOnly);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(to));
+}
+
+void dropQuietly(const QString &dbFile)
+{
+    try {
+        if (db::databaseExists(dbFile))
+            db::dropDatabase(dbFile);
+    } catch (const DbError &) {
+        // A leftover goes at the next restore.
+    }
+}
+
+// The restored books open and hold their parameters.
+void openOnce(const QString &dbFile)
+{
+    const QString conn = QStringLiteral("jxc_restorecheck");
+    db::openNamedConnection(conn, dbFile);
+    try {
+        db::getSqlValueOn(conn, QStringLiteral("select count(*) from jxc_xtcs"));
+    } catch (...) {
+        db::closeNamedConnection(conn);
+        throw;
+    }
+    db::closeNamedConnection(conn);
+}
+
+} // namespace
+
+void writeBackup(const QString &dbFile, const QString &target)
+{
+    const QFileInfo info(target);
+    if (!info.absoluteDir().exists())
+        throw DbError(QStringLiteral("备份目录不存在：") + QDir::toNativeSeparators(info.absolutePath()));
+    const QString temp = target + QStringLiteral(".tmp");
+    QFile::remove(temp);
+    // VACUUM INTO and SQLite both write into an empty file as into a new one, and keep
+    // its mode.
+    createPrivateFile(temp, QStringLiteral("无法写入备份文件："));
+    try {
+        if (db::isPostgres()) {
+            writeServerBackup(dbFile, temp);
+        } else {
+            // A connection of its own: an open transaction of the window's connection
+            // neither blocks the copy nor gets into it.
+            const QString conn = QStringLiteral("jxc_backupsource");
+            db::openNamedConnection(conn, dbFile);
+            try {
+                db::runSqlOn(conn, QStringLiteral("VACUUM INTO ?"), {temp});
+            } catch (...) {
+                db::closeNamedConnection(conn);
+                throw;
+            }
+            db::closeNamedConnection(conn);
+        }
+        replaceFile(temp, target);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+}
+
+void checkBackup(const QString &path) { checkFile(path); }
+
+void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps)
+{
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(path));
+    if (db::otherSessions(dbFile) > 0)
+        throw DbError(QStringLiteral("其他工作站正在使用该帐套的数据，请其他工作站退出后再试！"));
+    // The backup is copied beside the databases and checked there; the chosen file itself
+    // is only read, and what is checked is what is loaded.
+    const QString staged = apppaths::dataDir() + dbFile + QStringLiteral(".restore");
+    const QString base = QFileInfo(dbFile).completeBaseName();
+    const QString loaded = base + QStringLiteral("_restore.mdb");
+    const QString kept = base + QStringLiteral("_keep.mdb");
+    QFile::remove(staged);
+    try {
+        copyPrivate(path, staged);
+        checkFile(staged);
+        dropQuietly(loaded);
+        try {
+            loadBooks(staged, loaded);
+            QFile::remove(staged);
+            if (steps.beforeReplace)
+                steps.beforeReplace();
+            // A leftover of a restore that stopped after its swap: those books were
+            // replaced then, and backed up before.
+            dropQuietly(kept);
+            db::replaceDatabaseKeeping(loaded, dbFile, kept);
+        } catch (...) {
+            dropQuietly(loaded);
+            throw;
+        }
+    } catch (...) {
+        QFile::remove(staged);
+        throw;
+    }
+    try {
+        if (steps.afterReplace)
+            steps.afterReplace();
+        else
+            openOnce(dbFile);
+    } catch (const DbError &e) {
+        const bool hadBooks = db::databaseExists(kept);
+        try {
+            if (hadBooks)
+                db::replaceDatabase(kept, dbFile);
+            else
+                db::dropDatabase(dbFile);
+        } catch (const DbError &putBack) {
+            throw DbError(QStringLiteral("恢复的数据无法打开：") + e.message() +
+                          QStringLiteral("\r\n原来的数据也无法放回（") + putBack.message() +
+                          QStringLiteral("），原来的数据保存在 ") + kept);
+        }
+        throw DbError(QStringLiteral("恢复的数据无法打开，原来的数据已经放回：") + e.message());
+    }
+    dropQuietly(kept);
+}
+
+} // namespace dbbackup

@@ -1,0 +1,88 @@
+#include "core/schema/startup.h"
+
+#include "core/database/apppaths.h"
+#include "core/schema/createtables.h"
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/schema/schema.h"
+#include "platform/system/privatefolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <functional>
+
+namespace startup {
+
+namespace {
+
+// Makes a database that is not there yet and fills it through its own connection. A
+// failure half-way removes the new database again, so that the next start tries anew
+// rather than opening an empty one. One that is there must be this program's, with these
+// tables; it is refused before anything is written to it, and before anything else is made.
+void makeDatabase(const QString &fileName, const QStringList &tables,
+                  const std::function<void(const QString &conn)> &fill)
+{
+    if (db::databaseExists(fileName)) {
+        db::recognise(fileName, tables);
+        return;
+    }
+    const QString conn = QStringLiteral("jxc_firststart");
+    db::createDatabase(fileName);
+    try {
+        db::openNamedConnection(conn, fileName);
+        fill(conn);
+        db::closeNamedConnection(conn);
+    } catch (...) {
+        db::closeNamedConnection(conn);
+        db::dropDatabase(fileName);
+        throw;
+    }
+}
+
+// Tables every version of the books has had, which the login and the main window read
+// before the schema upgrade; the upgrade adds the others.
+QStringList booksTables()
+{
+    return {QStringLiteral("jxc_admin"), QStringLiteral("jxc_role"), QStringLiteral("jxc_skin"),
+            QStringLiteral("jxc_goods")};
+}
+
+} // namespace
+
+void prepareDataFolder()
+{
+    for (const QString &dir : {apppaths::dataDir(), apppaths::tmpDir()})
+        privatefolder::make(dir);
+    for (const QString &dir : {apppaths::reportDir(), apppaths::skinDir(), apppaths::pictureDir(), apppaths::templateDir()})
+        QDir().mkpath(dir);
+    schema::registerFlagColumns();
+    makeDatabase(QStringLiteral("jxc.mdb"), booksTables(), [](const QString &conn) { schema::createAllTables(conn); });
+    makeDatabase(QStringLiteral("codeinfo.dll"), {QStringLiteral("jxc_xtzt")},
+                 [](const QString &conn) { schema::createXtzt(conn); });
+}
+
+QString settingsFileWarning()
+{
+    const QFileInfo ini(apppaths::dataDir() + QStringLiteral("database.ini"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!ini.exists() || !(ini.permissions() & others))
+        return QString();
+    // Short enough for the status bar beside its panes.
+    return QStringLiteral("注意：data/database.ini 其他用户可读，请 chmod 600");
+}
+
+void checkBooks(const QString &fileName) { db::recognise(fileName, booksTables()); }
+
+QString missingSqlDriver()
+{
+    const bool server = DbSettings::current().isPostgres();
+    const QString driver = server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (QSqlDatabase::isDriverAvailable(driver))
+        return QString();
+    const QString package = server ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite");
+    return QStringLiteral("找不到数据库驱动 %1，系统无法打开数据库！\r\n\r\n请安装软件包 %2 后再启动本系统。")
+        .arg(driver, package);
+}
+
+} // namespace startup

@@ -1,0 +1,109 @@
+#include "docframe/tradeentry.h"
+
+#include "core/database/db.h"
+#include "core/database/dberror.h"
+#include "core/posting/discount.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
+#include "core/text/textutil.h"
+#include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
+#include "docframe/docentry.h"
+
+namespace trading::trade {
+
+namespace {
+bool differs(double a, double b) { return qAbs(a - b) > 0.0000005; }
+
+// The header columns the stock-document description does not name, and the balancing.
+struct Settled {
+    const char *prefix, *returned;
+    void (*alloc)(const QString &, double);
+};
+const Settled kSettled[] = {{"CJ", "j_th", allocJhDiscount}, {"XS", "ls_th", allocXsDiscount}};
+
+const Settled &settledOf(const DocWindowKind &k)
+{
+    for (const Settled &s : kSettled)
+        if (k.prefix == QLatin1String(s.prefix))
+            return s;
+    throw DbError(QStringLiteral("未知的单据类型：") + k.prefix);
+}
+} // namespace
+
+double lineAmount(double amount)
+{
+    return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(amount, 2) : amount;
+}
+
+QString goodsOfCode(const QString &code)
+{
+    QString sql = QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? ");
+    db::Params p{code, code};
+    if (textutil::strToBool(SysPara.cs_fzdw)) {
+        sql += QStringLiteral(" union select g_sn from jxc_goodsdw where g_sptm=? "
+                              " union select g_sn from jxc_goodstm where g_sptm=? ");
+        p << code << code;
+    }
+    const RowSet found = db::readRows(QStringLiteral("select g_sn from (") + sql +
+                                          QStringLiteral(") t where g_sn<>'00000000' order by g_sn"),
+                                      p);
+    return found.rowCount() == 0 ? QString() : found.text(0, 0);
+}
+
+RowSet unitOfCode(const QString &goodsSn, const QString &code, const QString &columns)
+{
+    if (!textutil::strToBool(SysPara.cs_fzdw))
+        return RowSet();
+    return db::readRows(QStringLiteral("select ") + columns +
+                            QStringLiteral(" from jxc_goodsdw where g_sn=? and g_sptm=? order by id"),
+                        {goodsSn, code});
+}
+
+QString dueText(const DocWindowKind &k, const QString &number)
+{
+    return db::getSqlValue(QStringLiteral("select sum(") + k.doc->lineAmount + QStringLiteral(") as zje from ") +
+                               k.doc->lines + QStringLiteral(" where g_sn<>'00000000' and gl_djh=?"),
+                           {number});
+}
+
+double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
+{
+    const Settled &s = settledOf(k);
+    const StockDocKind &d = *k.doc;
+    const double paid = lineAmount(h.paid);
+    Transaction tx;
+    db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},
+                             {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, h.due},
+                             {d.paid, paid}, {"u_sn", QString()}, {d.note, h.note.trimmed()}, {"a_name", curAdmin},
+                             {d.status, 0}, {d.checker, QString()}, {d.yhje, 0},
+                             {QString::fromLatin1(s.returned), 0}, {d.jsfs, h.jsfs}});
+    // The discount line shows on the pending document. A spread waits for the audit:
+    // it rewrites the lines, and the audit dialog may yet choose another settlement,
+    // which must then find the lines as entered.
+    if (h.jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("1") && differs(h.due, paid))
+        s.alloc(h.number, paid);
+    if (writeSaveLog)
+        writeLog(entry::saveLogText(k, h.number, lines));
+    tx.commit();
+    return paid;
+}
+
+void updateHeaderTotals(const DocWindowKind &k, const QString &number)
+{
+    const StockDocKind &d = *k.doc;
+    const QString sum = QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(d.lineAmount, d.lines);
+    const double due = db::getSqlValue(sum + QStringLiteral(" and g_sn<>'00000000'"), {number}).toDouble();
+    const double all = db::getSqlValue(sum, {number}).toDouble();
+    const QString jsfs =
+        db::getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? and %3=0").arg(d.jsfs, d.header, d.status), {number});
+    const QString &paidStartsAtZero = settledOf(k).prefix == QLatin1String("CJ") ? SysPara.cs_cgje : SysPara.cs_xsje;
+    if (jsfs == QLatin1String("1") && textutil::strToBool(paidStartsAtZero))
+        db::runSql(QStringLiteral("update %1 set %2=? where gl_djh=? and %3=0").arg(d.header, d.due, d.status),
+                   {due, number});
+    else
+        db::runSql(QStringLiteral("update %1 set %2=?,%3=? where gl_djh=? and %4=0").arg(d.header, d.due, d.paid, d.status),
+                   {due, all, number});
+}
+
+} // namespace trading::trade

@@ -1,0 +1,54 @@
+#pragma once
+// What the purchase receipt (CJ) and the sale (XS) share on their entry pages, without
+// the window: finding the goods a scanned code stands for, the amount due, and the save
+// of a pending document that is settled by an amount paid or received.
+
+#include "platform/data/rowset.h"
+#include "docframe/dockinds.h"
+
+#include <QDate>
+#include <QString>
+
+namespace trading::trade {
+
+// The goods a scanned code stands for: its goods number or main barcode, and with
+// auxiliary units on (cs_fzdw) an auxiliary unit's or an extra barcode; the first in goods
+// order. Never the discount goods "00000000" (the balancing would overwrite its line).
+// Empty when nothing matches.
+QString goodsOfCode(const QString &code);
+// With auxiliary units on: the goods' unit row whose barcode the code is, with the
+// columns asked for ("dw_name,g_zhxs,g_sj"); no rows otherwise.
+RowSet unitOfCode(const QString &goodsSn, const QString &code, const QString &columns);
+
+// A line amount as stored: rounded to 2 places half away from zero with cs_zjews on.
+double lineAmount(double amount);
+
+// The amount due: the sum of the amounts of every line of the number, all operators',
+// without the discount goods; empty text when there are none.
+QString dueText(const DocWindowKind &k, const QString &number);
+
+struct Header {
+    QString number;
+    QDate date;
+    QString partySn;
+    double due = 0;
+    double paid = 0;   // paid (CJ) or received (XS)
+    int jsfs = 1;      // 0 按实付款结算, 1 余款记入应收帐 / 应付帐
+    QString note;
+};
+
+// Writes the pending document in one transaction: the header (the paid amount rounded to
+// 2 places half away from zero with cs_zjews on), the discount line of index 0 under
+// cs_xsjgts "1" when the amount paid differs from the amount due (allocJhDiscount /
+// allocXsDiscount; a spread under "0" waits for the audit, which balances either way),
+// and, when the save does not audit, the save log for `lines` goods. Returns the paid
+// amount as stored. Kinds CJ and XS.
+double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
+
+// After the lines of a pending document changed: its amount due from its lines without
+// the discount line, its amount paid from all lines, the discount line included; only
+// the amount due when the document settles by remainder (index 1) and the kind's "amount
+// paid starts at zero" parameter is on (cs_cgje, cs_xsje). Kinds CJ and XS.
+void updateHeaderTotals(const DocWindowKind &k, const QString &number);
+
+} // namespace trading::trade

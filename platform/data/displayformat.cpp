@@ -1,0 +1,187 @@
+#include "platform/data/displayformat.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace displayformat {
+
+namespace {
+
+struct Section {
+    QString prefix, suffix;
+    int intZeros = 0;       // forced integer digits
+    bool grouping = false;
+    int decZeros = 0;       // forced decimals
+    int decHashes = 0;      // optional decimals
+    bool hasPoint = false;
+};
+
+Section parse(const QString &s)
+{
+    Section sec;
+    int first = -1, last = -1;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {
+        sec.prefix = s;
+        return sec;
+    }
+    sec.prefix = s.left(first);
+    sec.suffix = s.mid(last + 1);
+    bool afterPoint = false;
+    for (int i = first; i <= last; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('.')) {
+            afterPoint = true;
+            sec.hasPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            if (!afterPoint)
+                sec.grouping = true;
+        } else if (c == QLatin1Char('0')) {
+            afterPoint ? ++sec.decZeros : ++sec.intZeros;
+        } else if (c == QLatin1Char('#')) {
+            if (afterPoint)
+                ++sec.decHashes;
+        }
+    }
+    return sec;
+}
+
+QString render(double absValue, const Section &sec)
+{
+    const int places = sec.decZeros + sec.decHashes;
+    const double r = roundHalfAway(absValue, places);
+    QString digits = QString::number(r, 'f', places);
+    QString intPart = digits.section(QLatin1Char('.'), 0, 0);
+    QString decPart = places > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
+    // Optional decimals drop trailing zeros.
+    while (decPart.size() > sec.decZeros && decPart.endsWith(QLatin1Char('0')))
+        decPart.chop(1);
+    // Integer part: no leading zeros beyond the forced digits ("#" shows nothing for 0).
+    while (intPart.startsWith(QLatin1Char('0')) && intPart.size() > 0)
+        intPart.remove(0, 1);
+    while (intPart.size() < sec.intZeros)
+        intPart.prepend(QLatin1Char('0'));
+    if (sec.grouping && intPart.size() > 3) {
+        QString g;
+        int n = 0;
+        for (int i = intPart.size() - 1; i >= 0; --i) {
+            g.prepend(intPart[i]);
+            if (++n % 3 == 0 && i > 0)
+                g.prepend(QLatin1Char(','));
+        }
+        intPart = g;
+    }
+    QString out = sec.prefix + intPart;
+    if (!decPart.isEmpty())
+        out += QLatin1Char('.') + decPart;
+    return out + sec.suffix;
+}
+
+} // namespace
+
+double roundHalfAway(double value, int places)
+{
+    if (!std::isfinite(value) || places < 0)
+        return value;
+    // Round the decimal the value reads as, not its binary neighbour: 1.005 is stored
+    // as 1.00499999…, and a shop expects 1.01. That decimal is the value to 15
+    // significant digits, which is also what each backend's SQL rounds (SQLite's
+    // round(), PostgreSQL's cast of a double to NUMERIC), so C++ and SQL agree even on
+    // a computed 1.005 * 3. The digits are worked on in place (the ledger re-run rounds
+    // three figures a row).
+    constexpr int kDigits = 15;
+    // A whole number of up to 15 digits reads as itself: nothing to round (counts and
+    // stock quantities mostly are).
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return value == 0 && places < kDigits - 1 ? 0.0 : value;   // -0 as 0, as below
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, kDigits - 1);
+    if (res.ec != std::errc())
+        return value;
+    // "d.dddddddddddddde±xx": the 15 digits, then the exponent.
+    const char *e = std::find(sci, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent);
+    const int whole = exponent + 1;   // digits before the point
+    if (whole >= kDigits)
+        return value;   // no decimals at this precision
+    const int decimals = kDigits - whole;   // digits after the point, leading zeros included
+    if (decimals <= places)
+        return value;
+    char mantissa[kDigits];
+    mantissa[0] = sci[0];
+    std::copy(sci + 2, sci + 1 + kDigits, mantissa + 1);
+    // The k-th decimal: after the whole digits of the mantissa; for a value under 0.1,
+    // leading zeros come first.
+    auto decimal = [&](int k) { return whole > 0 ? mantissa[whole + k] : k < -whole ? '0' : mantissa[k + whole]; };
+    // The kept digits as text, "0" before the point of a value under 1.
+    char out[400];
+    int n = 0;
+    if (whole > 0) {
+        std::copy(mantissa, mantissa + whole, out);
+        n = whole;
+    } else {
+        out[n++] = '0';
+    }
+    const bool up = decimal(places) >= '5';
+    if (places > 0) {
+        out[n++] = '.';
+        for (int k = 0; k < places; ++k)
+            out[n++] = decimal(k);
+    }
+    if (up) {
+        int i = n - 1;
+        for (; i >= 0; --i) {
+            if (out[i] == '.')
+                continue;
+            if (out[i] != '9') {
+                ++out[i];
+                break;
+            }
+            out[i] = '0';
+        }
+        if (i < 0) {
+            std::copy_backward(out, out + n, out + n + 1);
+            out[0] = '1';
+            ++n;
+        }
+    }
+    double r = 0;
+    std::from_chars(out, out + n, r);
+    if (r == 0)
+        return 0.0;   // no "-0.00" from a small negative
+    return value < 0 ? -r : r;
+}
+
+int decimalsOf(const QString &pattern)
+{
+    const Section s = parse(pattern.section(QLatin1Char(';'), 0, 0));
+    return s.decZeros + s.decHashes;
+}
+
+QString formatNumber(double value, const QString &pattern)
+{
+    const QStringList sections = pattern.split(QLatin1Char(';'));
+    const Section pos = parse(sections.value(0));
+    const int places = pos.decZeros + pos.decHashes;
+    const double rounded = roundHalfAway(value, places);
+    if (rounded == 0 && sections.size() > 2)
+        return render(0, parse(sections[2]));
+    if (rounded < 0) {
+        if (sections.size() > 1 && !sections[1].isEmpty())
+            return render(-value, parse(sections[1]));
+        return QLatin1Char('-') + render(-value, pos);
+    }
+    return render(std::fabs(value), pos);
+}
+
+} // namespace displayformat

@@ -1,0 +1,217 @@
+#include "platform/data/rowset.h"
+
+#include "platform/data/valuetext.h"
+
+#include <algorithm>
+
+bool RowSet::isNumericType(int id)
+{
+    switch (id) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int RowSet::column(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant RowSet::value(int row, const QString &name) const
+{
+    const int c = column(name);
+    return c < 0 ? QVariant() : value(row, c);
+}
+
+QString RowSet::text(int row, int col) const { return valuetext::valueText(value(row, col), isFlag(col)); }
+
+QString RowSet::text(int row, const QString &name) const
+{
+    const int c = column(name);
+    return c < 0 ? QString() : text(row, c);
+}
+
+double RowSet::number(int row, const QString &name) const { return value(row, name).toDouble(); }
+
+void RowSet::setColumns(const QStringList &names, const QVector<bool> &numeric, const QVector<bool> &flags)
+{
+    clear();
+    m_names = names;
+    m_numeric = numeric.size() == names.size() ? numeric : QVector<bool>(names.size(), false);
+    m_flags = flags.size() == names.size() ? flags : QVector<bool>(names.size(), false);
+    m_columns.assign(size_t(names.size()), Cells());
+}
+
+void RowSet::renameColumn(int c, const QString &name)
+{
+    if (c >= 0 && c < m_names.size())
+        m_names[c] = name;
+}
+
+void RowSet::appendRow(const QVariantList &cells)
+{
+    static const QVariant missing;
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        m_columns[size_t(i)].append(i < cells.size() ? cells.at(i) : missing);
+    ++m_rows;
+}
+
+void RowSet::reserveRows(int rows)
+{
+    for (Cells &c : m_columns)
+        c.reserve(rows);
+}
+
+void RowSet::clear()
+{
+    m_names.clear();
+    m_flags.clear();
+    m_numeric.clear();
+    m_columns.clear();
+    m_rows = 0;
+}
+
+void RowSet::inferNumericColumns()
+{
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_numeric[i] || m_rows == 0)
+            continue;
+        bool allNumbers = true, any = false;
+        m_columns[size_t(i)].scanNumbers(&allNumbers, &any);
+        m_numeric[i] = any && allNumbers;
+    }
+}
+
+// --- RowSet::Cells ---
+
+QVariant RowSet::Cells::value(int row) const
+{
+    if (m_kind == Kind::Mixed)
+        return m_mixed[row];
+    if (m_null[size_t(row)])
+        return QVariant(m_nullType);
+    switch (m_kind) {
+    case Kind::Double:
+        return QVariant(m_doubles[row]);
+    case Kind::LongLong:
+        return QVariant(m_ints[row]);
+    case Kind::Int:
+        return QVariant(int(m_ints[row]));
+    case Kind::Text:
+        return QVariant(m_texts[row]);
+    default:
+        return QVariant();
+    }
+}
+
+void RowSet::Cells::reserve(int rows)
+{
+    m_null.reserve(size_t(rows));
+    switch (m_kind) {
+    case Kind::Double: m_doubles.reserve(rows); break;
+    case Kind::LongLong: case Kind::Int: m_ints.reserve(rows); break;
+    case Kind::Text: m_texts.reserve(rows); break;
+    case Kind::Mixed: m_mixed.reserve(rows); break;
+    case Kind::Empty: break;
+    }
+}
+
+void RowSet::Cells::append(const QVariant &v)
+{
+    const int row = size();
+    if (m_kind == Kind::Mixed) {
+        m_mixed.append(v);
+        m_null.push_back(v.isNull());
+        return;
+    }
+    if (v.isNull()) {
+        // NULLs of one column come typed alike; one of another type keeps the column as
+        // QVariants, so each cell gives back the type it was read with.
+        if (!m_nullTypeSet) {
+            m_nullType = v.metaType();
+            m_nullTypeSet = true;
+        } else if (v.metaType() != m_nullType) {
+            toMixed();
+            append(v);
+            return;
+        }
+        m_null.push_back(true);
+        switch (m_kind) {
+        case Kind::Double: m_doubles.append(0); break;
+        case Kind::LongLong: case Kind::Int: m_ints.append(0); break;
+        case Kind::Text: m_texts.append(QString()); break;
+        default: break;
+        }
+        return;
+    }
+    Kind k;
+    switch (v.typeId()) {
+    case QMetaType::Double: k = Kind::Double; break;
+    case QMetaType::LongLong: k = Kind::LongLong; break;
+    case QMetaType::Int: k = Kind::Int; break;
+    case QMetaType::QString: k = Kind::Text; break;
+    default: k = Kind::Mixed; break;
+    }
+    if (m_kind == Kind::Empty && k != Kind::Mixed) {
+        // The first value: the NULLs before it get their room in the bare vector.
+        m_kind = k;
+        const qsizetype room = qMax(qsizetype(row), qsizetype(m_null.capacity()));
+        switch (k) {
+        case Kind::Double: m_doubles.reserve(room); m_doubles.resize(row); break;
+        case Kind::LongLong: case Kind::Int: m_ints.reserve(room); m_ints.resize(row); break;
+        default: m_texts.reserve(room); m_texts.resize(row); break;
+        }
+    } else if (k != m_kind) {
+        toMixed();
+        append(v);
+        return;
+    }
+    m_null.push_back(false);
+    switch (k) {
+    case Kind::Double: m_doubles.append(v.toDouble()); break;
+    case Kind::LongLong: m_ints.append(v.toLongLong()); break;
+    case Kind::Int: m_ints.append(v.toInt()); break;
+    default: m_texts.append(v.toString()); break;
+    }
+}
+
+void RowSet::Cells::toMixed()
+{
+    QVector<QVariant> all;
+    all.reserve(qMax(qsizetype(size()), qsizetype(m_null.capacity())));
+    for (int r = 0; r < size(); ++r)
+        all.append(value(r));
+    m_mixed = std::move(all);
+    m_doubles = {};
+    m_ints = {};
+    m_texts = {};
+    m_kind = Kind::Mixed;
+}
+
+void RowSet::Cells::scanNumbers(bool *allNumbers, bool *any) const
+{
+    *allNumbers = true;
+    *any = false;
+    if (m_kind == Kind::Mixed) {
+        for (const QVariant &v : m_mixed) {
+            if (v.isNull())
+                continue;
+            *any = true;
+            if (!isNumericType(v.typeId())) {
+                *allNumbers = false;
+                return;
+            }
+        }
+        return;
+    }
+    *any = std::find(m_null.begin(), m_null.end(), false) != m_null.end();
+    if (m_kind == Kind::Text && *any)
+        *allNumbers = false;
+}

@@ -1,0 +1,392 @@
+#include "platform/grid/datagrid.h"
+
+#include "platform/data/displayformat.h"
+#include "platform/data/valuetext.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString countCaption = QStringLiteral("记录数：");
+constexpr int maxHeaderFilterValues = 500;
+} // namespace
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent), m_model(new GridModel(this)), m_view(new QTableView(this))
+{
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->horizontalHeader()->setSectionsMovable(true);
+    m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows keep the query's order until a header is clicked.
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
+    m_view->horizontalHeader()->setSortIndicatorShown(false);
+    connect(m_view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { m_view->horizontalHeader()->setSortIndicatorShown(true); });
+    m_bands = new ColumnStrip(m_view, true, this);
+    m_footer = new ColumnStrip(m_view, false, this);
+    m_bands->hide();
+    // The rows give way when the grid is short, never the bands or the footer's count and
+    // sums.
+    m_bands->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bands);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+
+    connect(m_model, &GridModel::summariesChanged, this, &DataGrid::updateFooter);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { emit currentRowChanged(currentRow()); });
+    connect(m_view, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit rowDoubleClicked(sourceRow(i.row())); });
+    connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            &DataGrid::showHeaderFilterMenu);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFitColumns);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFitColumns);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFitColumns);
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    QSize s = QWidget::minimumSizeHint();
+    int h = m_view->horizontalHeader()->sizeHint().height() + 2 * m_view->verticalHeader()->defaultSectionSize() +
+            2 * m_view->frameWidth() + m_view->horizontalScrollBar()->sizeHint().height();
+    if (m_bands->isVisibleTo(this))
+        h += m_bands->sizeHint().height();
+    if (m_footer->isVisibleTo(this))
+        h += m_footer->sizeHint().height();
+    return s.expandedTo(QSize(s.width(), h));
+}
+
+void DataGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    scheduleFitColumns();
+}
+
+void DataGrid::scheduleFitColumns()
+{
+    // Rows arrive in bursts (a reopen, a filter): measure once when they have settled.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        fitColumns();
+    });
+}
+
+void DataGrid::fitColumns()
+{
+    if (!isVisible())
+        return;
+    QHeaderView *h = m_view->horizontalHeader();
+    const QList<int> shown = visibleColumns();
+    int free = m_view->viewport()->width();
+    for (int c : shown)
+        free -= h->sectionSize(c);
+    const QFontMetrics fm(m_footer->font());
+    // In the order shown: the leftmost cut column gets the room first.
+    for (int c : shown) {
+        if (free <= 0)
+            break;
+        int need = std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), h->sectionSizeHint(c));
+        if (m_footer->isVisible())
+            need = std::max(need, fm.horizontalAdvance(footerText(c)) + 8);
+        const int now = h->sectionSize(c);
+        if (need > now) {
+            const int grow = std::min(need - now, free);
+            m_view->setColumnWidth(c, now + grow);
+            free -= grow;
+        }
+    }
+}
+
+void DataGrid::setDataSet(DataSet *ds) { m_model->setDataSet(ds); }
+
+GridColumn &DataGrid::addColumn(const QString &field, const QString &caption, int width)
+{
+    GridColumn &c = m_model->addColumn(field, caption, width);
+    m_view->setColumnWidth(m_model->gridColumnCount() - 1, width);
+    updateFooter();
+    return c;
+}
+
+void DataGrid::clearColumns()
+{
+    m_model->clearColumns();
+    updateFooter();
+}
+
+GridColumn *DataGrid::column(const QString &field)
+{
+    const int i = m_model->columnOf(field);
+    return i < 0 ? nullptr : &m_model->gridColumn(i);
+}
+
+void DataGrid::applyColumns()
+{
+    bool bands = false;
+    for (int i = 0; i < columnCount(); ++i) {
+        const GridColumn &c = m_model->gridColumn(i);
+        m_view->setColumnHidden(i, !c.isVisible());
+        m_view->setColumnWidth(i, c.width());
+        bands = bands || !c.band().isEmpty();
+    }
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+    QStringList bandTexts;
+    for (int i = 0; i < columnCount(); ++i)
+        bandTexts << m_model->gridColumn(i).band();
+    m_bands->setTexts(bandTexts, palette().color(QPalette::WindowText));
+    m_bands->setVisible(bands);
+    // New column settings re-read the rows; the row the operator stands on stays current
+    // (a list loaded and then formatted would otherwise start with nothing to act on).
+    const QModelIndex current = m_view->currentIndex();
+    m_model->refresh();
+    if (current.isValid() && current.row() < m_model->rowCount()) {
+        const QSignalBlocker block(m_view->selectionModel());
+        m_view->selectionModel()->setCurrentIndex(m_model->index(current.row(), current.column()),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> out;
+    const QHeaderView *h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!m_view->isColumnHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+void DataGrid::setCountPlace(CountPlace p)
+{
+    m_countPlace = p;
+    updateFooter();
+}
+
+void DataGrid::setCountCaption(const QString &caption)
+{
+    m_countCaption = caption;
+    updateFooter();
+}
+
+void DataGrid::setFooterVisible(bool on) { m_footer->setVisible(on); }
+
+QString DataGrid::footerText(int col) const
+{
+    const QList<int> shown = visibleColumns();
+    const int pos = int(shown.indexOf(col));
+    const QString count = QString::number(rowCount());
+    if (pos == 0) {
+        const QString caption = m_countCaption.isNull() ? countCaption : m_countCaption;
+        return m_countPlace == CountPlace::FirstColumn ? caption + count : caption;
+    }
+    if (pos == 1 && m_countPlace == CountPlace::NextColumn)
+        return count;
+    if (col < 0 || col >= columnCount())
+        return QString();
+    const GridSummary &s = m_model->gridColumn(col).summary();
+    switch (s.kind()) {
+    case GridSummary::Kind::Count:
+        return count;
+    case GridSummary::Kind::Sum:
+        return s.summaryFormat().isEmpty() ? valuetext::numberText(m_model->sum(col))
+                                           : displayformat::formatNumber(m_model->sum(col), s.summaryFormat());
+    default:
+        return QString();
+    }
+}
+
+QString DataGrid::footerText(const QString &field) const { return footerText(m_model->columnOf(field)); }
+
+void DataGrid::updateFooter()
+{
+    QStringList texts;
+    for (int i = 0; i < columnCount(); ++i)
+        texts << footerText(i);
+    m_footer->setTexts(texts, Qt::red);
+    scheduleFitColumns();
+}
+
+void DataGrid::setFilter(const RowFilter &f)
+{
+    m_filter = f;
+    refilter();
+}
+
+void DataGrid::setSearch(const QStringList &columns, const QString &key)
+{
+    RowFilter f;
+    f.addAnyContains(columns, key);
+    setFilter(f);
+}
+
+void DataGrid::setHeaderFilter(const QString &field, const QString &value)
+{
+    if (value.isEmpty())
+        m_headerFilters.remove(field);
+    else
+        m_headerFilters.insert(field, value);
+    refilter();
+}
+
+void DataGrid::setHeaderFiltersEnabled(bool on)
+{
+    m_headerFiltersOn = on;
+    if (!on)
+        m_headerFilters.clear();
+    refilter();
+}
+
+RowFilter DataGrid::currentFilter() const
+{
+    RowFilter f = m_filter;
+    for (auto it = m_headerFilters.constBegin(); it != m_headerFilters.constEnd(); ++it)
+        f.addEquals(it.key(), it.value());
+    return f;
+}
+
+void DataGrid::refilter() { m_model->setFilter(currentFilter()); }
+
+void DataGrid::showHeaderFilterMenu(const QPoint &pos)
+{
+    const int col = m_view->horizontalHeader()->logicalIndexAt(pos);
+    if (!m_headerFiltersOn || col < 0)
+        return;
+    const QString field = m_model->gridColumn(col).field();
+    const RowSet &rs = m_model->rows();
+    const int c = rs.column(field);
+    QStringList values;
+    QSet<QString> seen;
+    for (int r = 0; r < rs.rowCount() && c >= 0 && values.size() < maxHeaderFilterValues; ++r) {
+        const QString t = rs.text(r, c);
+        if (!seen.contains(t)) {
+            seen.insert(t);
+            values << t;
+        }
+    }
+    values.sort();
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("(全部)"), this, [this, field] { setHeaderFilter(field, QString()); });
+    for (const QString &v : std::as_const(values))
+        if (!v.isEmpty())
+            menu.addAction(v, this, [this, field, v] { setHeaderFilter(field, v); });
+    menu.exec(m_view->horizontalHeader()->mapToGlobal(pos));
+}
+
+void DataGrid::setSortingEnabled(bool on) { m_view->setSortingEnabled(on); }
+
+void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
+{
+    const int c = m_model->columnOf(field);
+    if (c >= 0)
+        m_view->sortByColumn(c, order);
+}
+
+void DataGrid::setRedRow(std::function<bool(const RowSet &, int)> isRed)
+{
+    m_model->setRedRow(std::move(isRed));
+    m_view->viewport()->update();
+}
+
+QString DataGrid::text(int shownRow, const QString &field) const
+{
+    return m_model->displayText(shownRow, m_model->columnOf(field));
+}
+
+double DataGrid::sum(const QString &field) const { return m_model->sum(m_model->columnOf(field)); }
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? sourceRow(i.row()) : -1;
+}
+
+void DataGrid::setCurrentRow(int shownRow)
+{
+    m_view->setCurrentIndex(m_model->index(shownRow, 0));
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> out;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
+        out << sourceRow(i.row());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// --- ColumnStrip ---
+
+ColumnStrip::ColumnStrip(QTableView *view, bool merge, QWidget *parent)
+    : QWidget(parent), m_view(view), m_merge(merge)
+{
+    QHeaderView *h = view->horizontalHeader();
+    auto repaint = [this] { update(); };
+    connect(h, &QHeaderView::sectionResized, this, repaint);
+    connect(h, &QHeaderView::sectionMoved, this, repaint);
+    connect(h, &QHeaderView::geometriesChanged, this, repaint);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+void ColumnStrip::setTexts(const QStringList &texts, const QColor &color)
+{
+    m_texts = texts;
+    m_color = color;
+    update();
+}
+
+QSize ColumnStrip::sizeHint() const { return QSize(100, fontMetrics().height() + 8); }
+
+void ColumnStrip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().button());
+    const QHeaderView *h = m_view->horizontalHeader();
+    // The strip is the view's sibling, not its ancestor: map through the grid they share.
+    const int x0 = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+    for (int v = 0; v < h->count();) {
+        const int logical = h->logicalIndex(v);
+        if (h->isSectionHidden(logical)) {
+            ++v;
+            continue;
+        }
+        const QString t = m_texts.value(logical);
+        int width = h->sectionSize(logical);
+        int next = v + 1;
+        while (m_merge && next < h->count()) {
+            const int l = h->logicalIndex(next);
+            if (!h->isSectionHidden(l) && m_texts.value(l) != t)
+                break;
+            width += h->isSectionHidden(l) ? 0 : h->sectionSize(l);
+            ++next;
+        }
+        const QRect r(x0 + h->sectionViewportPosition(logical), 0, width, height());
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(m_color);
+        p.drawText(r.adjusted(3, 0, -3, 0), (m_merge ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter), t);
+        v = next;
+    }
+}

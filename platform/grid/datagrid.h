@@ -1,0 +1,129 @@
+#pragma once
+// The one data grid of every list window: a QTableView over a DataSet (a data-module
+// query), with captions, widths and display formats per column, optional bands over the
+// column headers, click-to-sort, header filters (a window may switch them off), filters
+// set by code, multi-row selection, a red row style, and a footer: "记录数：" with the
+// row count under the first column (or "记录数：" alone there and the count under the
+// next) and red sums under the summed columns. Count and sums follow the filtered rows.
+//
+//   grid->setDataSet(F_DataModule->query("Q_Jhsp"));
+//   grid->addColumn("g_sn", "商品编号", 90);
+//   grid->addColumn("gl_sl", "数量").summary().setKind(GridSummary::Kind::Sum);
+//   grid->setSearch({"g_name", "g_jm", "g_sn"}, key);
+
+#include "platform/grid/gridmodel.h"
+
+#include <QWidget>
+
+class QTableView;
+class ColumnStrip;
+
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setDataSet(DataSet *ds);
+    DataSet *dataSet() const { return m_model->dataSet(); }
+
+    GridColumn &addColumn(const QString &field, const QString &caption, int width = 80);
+    GridColumn *column(const QString &field);
+    // Drops every column (a grid set up again for another shape of list).
+    void clearColumns();
+    int columnCount() const { return m_model->gridColumnCount(); }
+    GridColumn &columnAt(int i) { return m_model->gridColumn(i); }
+    // Re-reads captions, widths, visibility and bands after columns were changed.
+    void applyColumns();
+    // Visible columns in the order they are shown.
+    QList<int> visibleColumns() const;
+
+    // Footer: where the count stands.
+    enum class CountPlace { FirstColumn, NextColumn };
+    void setCountPlace(CountPlace p);
+    // The caption before (or beside) the count; "记录数：" unless a window names its own.
+    void setCountCaption(const QString &caption);
+    void setFooterVisible(bool on);
+    QString footerText(int col) const;
+    QString footerText(const QString &field) const;
+
+    // Filters. The grid's own filter (set by code) and the header filters together make
+    // its current filter, which a print applies to its data set.
+    void setFilter(const RowFilter &f);
+    const RowFilter &filter() const { return m_filter; }
+    void clearFilter() { setFilter(RowFilter()); }
+    // The search boxes: one OR group of LIKE "%key%" over the columns; "" shows all rows.
+    void setSearch(const QStringList &columns, const QString &key);
+    void setHeaderFilter(const QString &field, const QString &value);   // "" removes it
+    void setHeaderFiltersEnabled(bool on);
+    bool headerFiltersEnabled() const { return m_headerFiltersOn; }
+    RowFilter currentFilter() const;
+
+    void setSortingEnabled(bool on);
+    void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    void setRedRow(std::function<bool(const RowSet &, int)> isRed);
+
+    // Rows as shown.
+    int rowCount() const { return m_model->shownCount(); }
+    int sourceRow(int shownRow) const { return m_model->sourceRow(shownRow); }
+    QString text(int shownRow, const QString &field) const;
+    double sum(const QString &field) const;
+    // The data set's row number of the current row (-1 when none), and of the selected rows.
+    int currentRow() const;
+    void setCurrentRow(int shownRow);
+    QList<int> selectedRows() const;
+
+    // Never squeezed below its header, two rows and its footer: a grid pressed flatter by
+    // its window's layout would cut its footer's count and sums.
+    QSize minimumSizeHint() const override;
+
+    QTableView *view() const { return m_view; }
+    GridModel *model() const { return m_model; }
+
+signals:
+    void currentRowChanged(int sourceRow);
+    void rowDoubleClicked(int sourceRow);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void refilter();
+    void updateFooter();
+    // Widens the columns whose header, cells or footer would be cut, as far as the free
+    // room right of the last column allows; never narrows one.
+    void fitColumns();
+    void scheduleFitColumns();
+    void showHeaderFilterMenu(const QPoint &pos);
+
+    GridModel *m_model;
+    QTableView *m_view;
+    ColumnStrip *m_bands;
+    ColumnStrip *m_footer;
+    RowFilter m_filter;
+    QHash<QString, QString> m_headerFilters;
+    bool m_headerFiltersOn = true;
+    CountPlace m_countPlace = CountPlace::FirstColumn;
+    QString m_countCaption;
+    bool m_fitPending = false;
+};
+
+// A row of texts lined up with the grid's columns: the bands above the headers and the
+// footer below the rows.
+class ColumnStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    ColumnStrip(QTableView *view, bool merge, QWidget *parent = nullptr);
+    void setTexts(const QStringList &texts, const QColor &color);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QTableView *m_view;
+    bool m_merge;   // neighbours with the same text share one cell (bands)
+    QStringList m_texts;
+    QColor m_color;
+};

@@ -1,0 +1,51 @@
+#include "platform/grid/gridexport.h"
+
+#include "platform/grid/datagrid.h"
+#include "platform/system/seams.h"
+#include "platform/spreadsheet/xlswriter.h"
+
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace gridexport {
+
+QString withXlsExtension(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString suffix = fi.suffix();
+    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+    return stem + QStringLiteral(".xls");
+}
+
+bool writeGrid(const DataGrid &grid, const QString &path, QString *error)
+{
+    const QList<int> cols = grid.visibleColumns();
+    GridModel *model = grid.model();
+    xlswriter::Table t;
+    for (int c : cols)
+        t.header << model->gridColumn(c).caption();
+    t.rowCount = grid.rowCount();
+    t.cell = [&](int r, int c) -> QVariant {
+        const QVariant v = model->value(r, cols[c]);
+        if (v.isNull() || RowSet::isNumericType(v.typeId()))
+            return v;
+        return model->displayText(r, cols[c]);
+    };
+    return xlswriter::write(path, t, error);
+}
+
+QString exportGrid(DataGrid *grid, QWidget *parent, bool evenWhenEmpty)
+{
+    if (grid->rowCount() == 0 && !evenWhenEmpty)
+        return QString();
+    const QString chosen = seams::getSaveFileName(parent, QString(), QString(), QStringLiteral("(*.xls)"));
+    if (chosen.isEmpty())
+        return QString();
+    const QString path = withXlsExtension(chosen);
+    QString error;
+    if (!writeGrid(*grid, path, &error))
+        throw std::runtime_error((QStringLiteral("文件无法写入：") + path + QStringLiteral("\r\n") + error).toStdString());
+    return path;
+}
+
+} // namespace gridexport

@@ -1,0 +1,146 @@
+#include "platform/report/barcode.h"
+
+#include <QFont>
+#include <QPainter>
+#include <zint.h>
+
+#include <memory>
+
+namespace barcode {
+
+namespace {
+
+struct SymbolDeleter {
+    void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
+};
+using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+bool allDigits(const QString &s)
+{
+    for (QChar c : s)
+        if (!c.isDigit() || c.unicode() > '9')
+            return false;
+    return !s.isEmpty();
+}
+
+// Zint takes any 1 to 13 digits (plus add-ons) for EAN; a label that asks for EAN-13 must
+// not silently come out as an EAN-8 or an add-on, so the length is checked here.
+bool lengthFits(Symbology s, const QString &code)
+{
+    switch (s) {
+    case Symbology::Ean13: return allDigits(code) && (code.size() == 12 || code.size() == 13);
+    case Symbology::Ean8: return allDigits(code) && (code.size() == 7 || code.size() == 8);
+    default: return true;
+    }
+}
+
+int zintSymbology(Symbology s)
+{
+    switch (s) {
+    case Symbology::Ean13: case Symbology::Ean8: return BARCODE_EANX;
+    case Symbology::Code39: return BARCODE_CODE39;
+    case Symbology::QrCode: return BARCODE_QRCODE;
+    default: return BARCODE_CODE128;
+    }
+}
+
+Symbol encode(Symbology s, const QByteArray &data, float height, const Options &o, QString *error)
+{
+    Symbol sym(ZBarcode_Create());
+    sym->symbology = zintSymbology(s);
+    sym->show_hrt = o.humanReadable ? 1 : 0;
+    if (height > 0)
+        sym->height = height;
+    // Scanners need a quiet zone; EAN brings its own through the digits beside the bars.
+    if (sym->symbology != BARCODE_EANX)
+        sym->whitespace_width = s == Symbology::QrCode ? 2 : 10;
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()),
+                                                     int(data.size()), 0);
+    if (rc >= ZINT_ERROR) {
+        if (error)
+            *error = QString::fromUtf8(sym->errtxt);
+        return nullptr;
+    }
+    return sym;
+}
+
+QImage paint(const zint_symbol &sym, double ppu)
+{
+    const zint_vector &v = *sym.vector;
+    QImage img(qMax(1, qRound(v.width * ppu)), qMax(1, qRound(v.height * ppu)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (const zint_vector_rect *r = v.rectangles; r; r = r->next)
+        p.drawRect(QRectF(r->x * ppu, r->y * ppu, r->width * ppu, r->height * ppu));
+    for (const zint_vector_circle *c = v.circles; c; c = c->next)
+        p.drawEllipse(QPointF(c->x * ppu, c->y * ppu), c->diameter * ppu / 2, c->diameter * ppu / 2);
+    p.setPen(Qt::black);
+    for (const zint_vector_string *s = v.strings; s; s = s->next) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(qMax(1, int(s->fsize * ppu * 0.8)));
+        p.setFont(f);
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(s->text), s->length);
+        const double w = p.fontMetrics().horizontalAdvance(text);
+        double x = s->x * ppu;
+        if (s->halign == 0)
+            x -= w / 2;
+        else if (s->halign == 2)
+            x -= w;
+        p.drawText(QPointF(x, s->y * ppu), text);
+    }
+    return img;
+}
+
+} // namespace
+
+bool symbologyFromName(const QString &name, Symbology *out)
+{
+    static const struct { const char *name; Symbology s; } names[] = {
+        {"ean13", Symbology::Ean13}, {"ean-13", Symbology::Ean13}, {"ean8", Symbology::Ean8},
+        {"ean-8", Symbology::Ean8}, {"code128", Symbology::Code128}, {"code39", Symbology::Code39},
+        {"qr", Symbology::QrCode}, {"qrcode", Symbology::QrCode}, {"auto", Symbology::Auto},
+    };
+    const QString n = name.trimmed().toLower();
+    for (const auto &e : names)
+        if (n == QLatin1String(e.name)) {
+            *out = e.s;
+            return true;
+        }
+    return false;
+}
+
+QImage render(Symbology symbology, const QString &codeIn, const Options &options, QString *error)
+{
+    const QString code = codeIn.trimmed();
+    if (code.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("empty code");
+        return {};
+    }
+    Symbology s = symbology;
+    if (s == Symbology::Auto)
+        s = (code.size() == 13 && allDigits(code) && encode(Symbology::Ean13, code.toLatin1(), 0, options, nullptr))
+                ? Symbology::Ean13 : Symbology::Code128;
+    if (!lengthFits(s, code)) {
+        if (error)
+            *error = QStringLiteral("wrong length for the symbology: ") + code;
+        return {};
+    }
+    const QByteArray data = code.toUtf8();
+    Symbol sym = encode(s, data, 0, options, error);
+    if (!sym)
+        return {};
+    if (options.aspect > 0 && s != Symbology::QrCode) {
+        // Stretch the bars (not the modules) so that the whole image has the wanted shape.
+        const zint_vector &v = *sym->vector;
+        const float extra = float((options.aspect * v.width - v.height) / 2.0);
+        const float height = qMax(10.0f, sym->height + extra);
+        if (Symbol again = encode(s, data, height, options, error))
+            sym = std::move(again);
+    }
+    return paint(*sym, options.pixelsPerModule / 2.0);
+}
+
+} // namespace barcode

@@ -1,0 +1,1082 @@
+#include "platform/report/reportdocument.h"
+
+#include "platform/report/pdftext.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QPaintEngine>
+
+#include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <climits>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+namespace report {
+
+namespace {
+
+double mmToPx(double mm) { return mm / 25.4 * kLayoutDpi; }
+
+QFont defaultFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPointSizeF(10);
+    // No contextual shaping for Latin and Han text: shaping gives the digits of a mixed run
+    // ("XS2401", "PH2x100mm") alternate glyphs that no character maps to, and a PDF reader
+    // would then read those digits as nothing. The characters drawn stay the same.
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+QTextTable *lastTable(QTextDocument &doc)
+{
+    const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+    return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.last());
+}
+
+// Where the text of a table row starts (its cells' first lines) in document coordinates.
+double rowTop(QTextDocument &doc, QTextTable *t, int row)
+{
+    double y = 1e12;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        if (cell.row() == row)
+            y = qMin(y, doc.documentLayout()->blockBoundingRect(cell.firstCursorPosition().block()).top());
+    }
+    return y;
+}
+
+// The most lines any cell of a table row takes.
+int rowLines(QTextTable *t, int row)
+{
+    int most = 1;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        int lines = 0;
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            lines += b.layout() ? b.layout()->lineCount() : 0;
+            if (b == cell.lastCursorPosition().block())
+                break;
+        }
+        most = qMax(most, lines);
+    }
+    return most;
+}
+
+// The texts of a row's cells, block by block, the empty ones left out.
+QStringList rowBlockTexts(QTextTable *t, int row)
+{
+    QStringList texts;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        if (cell.column() != c || cell.row() != row)
+            continue;
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            if (!b.text().isEmpty())
+                texts << b.text();
+            if (b == cell.lastCursorPosition().block())
+                break;
+        }
+    }
+    return texts;
+}
+
+// How many lines a cell's text wraps to: a sum of cached character widths settles the
+// common case (clearly one line); anything close runs the real line breaker.
+class LineCounter
+{
+public:
+    LineCounter(const QFont &font, double width, QPaintDevice *device)
+        : m_font(font), m_width(width), m_device(device), m_metrics(font, device), m_advance(0x10000, -1.f)
+    {
+    }
+    int lines(const QString &text)
+    {
+        if (text.isEmpty())
+            return 1;
+        double sum = 0;
+        bool simple = true;
+        for (QChar ch : text) {
+            if (ch.isSurrogate() || ch == QChar::LineSeparator) {
+                simple = false;
+                break;
+            }
+            float &a = m_advance[ch.unicode()];
+            if (a < 0)
+                a = float(m_metrics.horizontalAdvance(ch));
+            sum += a;
+        }
+        if (simple && sum <= m_width - 2)
+            return 1;
+        QTextLayout layout(text, m_font, m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(m_width);
+            ++n;
+        }
+        layout.endLayout();
+        return qMax(1, n);
+    }
+
+private:
+    QFont m_font;
+    double m_width;
+    QPaintDevice *m_device;
+    QFontMetricsF m_metrics;
+    QVector<float> m_advance;
+};
+
+// Qt's PDF writer (which also feeds the printer) takes two buffers of 10 MB for each page
+// it finishes. With the C library's usual settings that memory goes back to the system
+// after every page and is faulted in again on the next, which took a third of a long
+// export. While a job runs it is kept; afterwards the usual settings return.
+class KeepPageBuffers
+{
+public:
+    KeepPageBuffers()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+    }
+    ~KeepPageBuffers()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        malloc_trim(0);
+#endif
+    }
+    KeepPageBuffers(const KeepPageBuffers &) = delete;
+    KeepPageBuffers &operator=(const KeepPageBuffers &) = delete;
+};
+
+// A paint device that keeps the solid fills drawn on it (a table's borders and cell
+// backgrounds) and ignores text. Anything else it cannot keep marks the drawing unsuited.
+class FillRecorder : public QPaintEngine
+{
+public:
+    QList<ReportFill> fills;
+    bool unsuited = false;
+
+    FillRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+        if (state.state() & DirtyBrush)
+            m_brush = state.brush();
+        if (state.state() & DirtyPen)
+            m_pen = state.pen();
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        if (m_pen.style() != Qt::NoPen || m_transform.type() > QTransform::TxScale
+            || (m_brush.style() != Qt::SolidPattern && m_brush.style() != Qt::NoBrush)) {
+            unsuited = true;
+            return;
+        }
+        if (m_brush.style() == Qt::NoBrush)
+            return;
+        for (int i = 0; i < count; ++i)
+            fills.append({m_brush.color().rgba(), m_transform.mapRect(rects[i])});
+    }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRectF r(rects[i]);
+            drawRects(&r, 1);
+        }
+    }
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    void drawPath(const QPainterPath &) override { unsuited = true; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { unsuited = true; }
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override { unsuited = true; }
+    void drawLines(const QLineF *, int) override { unsuited = true; }
+    void drawLines(const QLine *, int) override { unsuited = true; }
+    void drawEllipse(const QRectF &) override { unsuited = true; }
+    void drawPoints(const QPointF *, int) override { unsuited = true; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { unsuited = true; }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { unsuited = true; }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { unsuited = true; }
+
+private:
+    QTransform m_transform;
+    QBrush m_brush;
+    QPen m_pen;
+};
+
+class FillDevice : public QPaintDevice
+{
+public:
+    mutable FillRecorder engine;
+    QPaintEngine *paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1 << 20;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return int((1 << 20) / kLayoutDpi * 25.4);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return int(kLayoutDpi);
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+};
+
+// The fills a document draws.
+QList<ReportFill> documentFills(QTextDocument &doc, bool *suited)
+{
+    FillDevice device;
+    {
+        QPainter p(&device);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&p, ctx);
+    }
+    *suited = !device.engine.unsuited;
+    return device.engine.fills;
+}
+
+// The part of each fill between top and bottom (in its own coordinates), moved by dy.
+void cutFills(const QList<ReportFill> &fills, double top, double bottom, double dy, QList<ReportFill> *out)
+{
+    for (const auto &f : fills) {
+        const double t = qMax(f.rect.top(), top), b = qMin(f.rect.bottom(), bottom);
+        if (b > t)
+            out->append({f.color, QRectF(f.rect.left(), t + dy, f.rect.width(), b - t)});
+    }
+}
+
+} // namespace
+
+ReportDocument::ReportDocument() = default;
+ReportDocument::~ReportDocument() = default;
+
+namespace {
+// A page holds every picture it shows as a resource, put there when the template was
+// filled in through the picture rule. Qt would read any other name it meets as a file
+// (a device, a pipe, a file outside the program's folders); this page reads nothing.
+class ClosedDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+} // namespace
+
+std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
+{
+    auto doc = std::make_unique<ClosedDocument>();
+    doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
+    doc->setDefaultFont(defaultFont());
+    doc->setDocumentMargin(0);
+    for (auto it = m_images.constBegin(); it != m_images.constEnd(); ++it)
+        doc->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> ReportDocument::pageDocument(const QString &htmlIn, int page) const
+{
+    auto doc = newDocument();
+    QString html = htmlIn;
+    if (page > 0) {
+        html.replace(QLatin1String("[Page]"), QString::number(page), Qt::CaseInsensitive);
+        html.replace(QLatin1String("[TotalPages]"), QString::number(m_pages), Qt::CaseInsensitive);
+    }
+    // Size first: setting it after the content would lay the whole text out twice.
+    if (page > 0)
+        doc->setTextWidth(bodyRect().width());
+    else
+        doc->setPageSize(bodyRect().size());
+    doc->setHtml(html);
+    return doc;
+}
+
+const QTextDocument &ReportDocument::marginDocument(bool footer, int page) const
+{
+    const QString &html = footer ? m_footerHtml : m_headerHtml;
+    MarginDocument &kept = m_margins[footer ? 1 : 0];
+    const bool numbered = html.contains(QLatin1String("[Page]"), Qt::CaseInsensitive)
+                          || html.contains(QLatin1String("[TotalPages]"), Qt::CaseInsensitive);
+    if (!kept.doc || (numbered && kept.page != page)) {
+        kept.doc = pageDocument(html, page);
+        kept.page = page;
+    }
+    return *kept.doc;
+}
+
+QRectF ReportDocument::bodyRect() const
+{
+    const QRectF paper = m_layout.fullRect(QPageLayout::Millimeter);
+    const QMarginsF m = m_layout.margins(QPageLayout::Millimeter);
+    const double w = mmToPx(paper.width() - m.left() - m.right());
+    const double top = mmToPx(m.top()) + m_headerHeight;
+    const double h = mmToPx(paper.height() - m.top() - m.bottom()) - m_headerHeight - m_footerHeight;
+    return QRectF(mmToPx(m.left()), top, w, qMax(20.0, h));
+}
+
+std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight) const
+{
+    auto doc = newDocument();
+    if (pageHeight > 0)
+        doc->setPageSize(QSizeF(bodyRect().width(), pageHeight));
+    else
+        doc->setTextWidth(bodyRect().width());
+    doc->setHtml(html);
+    doc->documentLayout()->documentSize();   // lays it out
+    return doc;
+}
+
+bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress)
+{
+    m_body.reset();
+    m_band.reset();
+    m_rowPages.clear();
+    m_rowPaint.clear();
+    m_rowShape.clear();
+    m_headDoc[0].reset();
+    m_headDoc[1].reset();
+    m_margins[0] = MarginDocument();
+    m_margins[1] = MarginDocument();
+    m_layout = layout;
+    m_images = html.images;
+    m_headerHtml = html.header;
+    m_footerHtml = html.footer;
+    m_layoutDevice = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+    m_layoutDevice->setDotsPerMeterX(qRound(kLayoutDpi / 0.0254));
+    m_layoutDevice->setDotsPerMeterY(qRound(kLayoutDpi / 0.0254));
+    m_headerHeight = m_footerHeight = 0;
+    m_pages = 1;
+    // Header and footer heights with a page number in place (their size does not depend
+    // on which number it is, near enough).
+    if (!m_headerHtml.isEmpty())
+        m_headerHeight = pageDocument(m_headerHtml, 1)->size().height();
+    if (!m_footerHtml.isEmpty())
+        m_footerHeight = pageDocument(m_footerHtml, 1)->size().height();
+    if (html.band) {
+        m_band = html.band;
+        const RowLayout done = layoutRows(progress);
+        if (done == RowLayout::Done)
+            return true;
+        m_band.reset();
+        m_rowPages.clear();
+        m_pages = 0;
+        if (done == RowLayout::Stopped)
+            return false;   // a table the row layout cannot measure: lay it out whole
+        m_body = pageDocument(html.band->wholeBody(), 0);
+    } else {
+        m_body = pageDocument(html.body, 0);
+    }
+    m_pages = qMax(1, m_body->pageCount());
+    return true;
+}
+
+// Places the band rows page by page. The rules are the text layout's own: a row whose
+// first line does not fit moves to the next page, below the repeated column heads; a row
+// whose first line fits but not all of it runs on, line by line, onto the next pages.
+// The page's bottom (the last place a row's first line may start), where rows start on
+// later pages, the line height and each shape's height come from laying out a few rows.
+ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
+{
+    const BandRows &band = *m_band;
+    const int n = band.rowCount();
+    if (n == 0)
+        return RowLayout::Unsuited;
+    const QString start = band.docHead + band.before + band.tableOpen + band.head;
+    const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
+
+    // The first row twice, then the rows after the band: cell widths and fonts, where the
+    // band starts, the rows after it.
+    QString afterHtml;
+    for (const QString &row : band.after)
+        afterHtml += row;
+    auto d1 = layoutDocument(start + band.rowHtml(0) + band.rowHtml(0) + afterHtml + band.docTail);
+    QTextTable *t = lastTable(*d1);
+    if (!t)
+        return RowLayout::Unsuited;
+    const int heads = t->format().headerRowCount();
+    const int first = heads;
+    if (t->rows() != heads + 2 + band.after.size())
+        return RowLayout::Unsuited;
+    QList<LineCounter> counters;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(first, c);
+        if (cell.column() != c)
+            continue;
+        const QTextBlock b = cell.firstCursorPosition().block();
+        if (b != cell.lastCursorPosition().block() || !b.layout() || b.layout()->lineCount() < 1)
+            return RowLayout::Unsuited;   // more than one paragraph in a cell
+        QFont font = b.charFormat().font();
+        bool firstFragment = true;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QFont f = it.fragment().charFormat().font();
+            if (!firstFragment && f != font)
+                return RowLayout::Unsuited;   // mixed fonts in one cell
+            font = f;
+            firstFragment = false;
+        }
+        counters.append(LineCounter(font, b.layout()->lineAt(0).width(), m_layoutDevice.get()));
+    }
+    if (counters.size() != band.cells.size())
+        return RowLayout::Unsuited;
+    m_lineHeight = t->cellAt(first, 0).firstCursorPosition().block().layout()->lineAt(0).height();
+    m_firstTop = rowTop(*d1, t, first);
+    m_firstText.clear();
+    const QTextBlock bandBlock = t->cellAt(first, 0).firstCursorPosition().block();
+    for (QTextBlock b = d1->begin(); b.isValid() && b != bandBlock; b = b.next())
+        if (!b.text().isEmpty())
+            m_firstText << b.text();
+    m_headText.clear();
+    for (int row = 0; row < heads; ++row)
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCell cell = t->cellAt(row, col);
+            QTextCursor c = cell.firstCursorPosition();
+            c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            if (!c.selectedText().isEmpty())
+                m_headText << c.selectedText();
+        }
+    struct Shape {
+        double height = 0;   // from one row's text start to the next row's
+        int lines = 1;
+        int index = -1;      // in the order first seen
+    };
+    QList<int> samples;      // by shape: the first row that has it
+    QList<Shape> after;
+    m_afterText.clear();
+    for (int j = 0; j < band.after.size(); ++j) {
+        const int row = first + 2 + j;
+        const double next = row + 1 < t->rows() ? rowTop(*d1, t, row + 1) : rowTop(*d1, t, row);
+        after.append({next - rowTop(*d1, t, row), rowLines(t, row)});
+        m_afterText.append(rowBlockTexts(t, row));
+    }
+
+    // Each shape of band row measured once, on the first row that has it.
+    QHash<QByteArray, Shape> shapes;
+    auto shapeOf = [&](int r, QByteArray *key) -> Shape {
+        const QStringList texts = band.cellTexts(r);
+        key->resize(texts.size());
+        for (int c = 0; c < texts.size(); ++c)
+            (*key)[c] = char(qMin(counters[c].lines(texts[c]), 127));
+        const auto found = shapes.constFind(*key);
+        if (found != shapes.constEnd())
+            return *found;
+        auto d = layoutDocument(start + band.rowHtml(r) + band.rowHtml(r) + band.docTail);
+        QTextTable *dt = lastTable(*d);
+        Shape s;
+        s.index = int(samples.size());
+        samples.append(r);
+        if (dt && dt->rows() == heads + 2) {
+            s.height = rowTop(*d, dt, first + 1) - rowTop(*d, dt, first);
+            s.lines = rowLines(dt, first);
+        }
+        shapes.insert(*key, s);
+        return s;
+    };
+
+    // A row of one line: where the page's bottom is and where later pages start.
+    QByteArray key;
+    int plain = -1;
+    Shape one;
+    for (int r = 0; r < n && plain < 0; ++r) {
+        one = shapeOf(r, &key);
+        if (one.lines == 1 && one.height > 0)
+            plain = r;
+    }
+    if (plain < 0)
+        return RowLayout::Unsuited;
+    m_rowGap = (one.height - m_lineHeight) / 2;
+    // A page and a bit of such rows: which is the last on page 1, and where page 2 starts.
+    const int rowsTried = int((pageHeight - m_firstTop) / one.height) + 3;
+    QString rows;
+    for (int i = 0; i < rowsTried; ++i)
+        rows += band.rowHtml(plain);
+    auto d2 = layoutDocument(start + rows + band.docTail, pageHeight);
+    QTextTable *t2 = lastTable(*d2);
+    if (!t2 || t2->rows() != heads + rowsTried)
+        return RowLayout::Unsuited;
+    int last = first;
+    while (last + 1 < t2->rows() && rowTop(*d2, t2, last + 1) < pageHeight)
+        ++last;
+    if (last + 1 >= t2->rows())
+        return RowLayout::Unsuited;
+    const double lastTop = rowTop(*d2, t2, last);
+    m_nextTop = rowTop(*d2, t2, last + 1) - pageHeight;
+    // The smallest page (in the layout's 1/64 pixel steps) that still holds that last row
+    // tells how far below it a row's first line may still start.
+    auto fits = [&](qint64 h64) {
+        d2->setPageSize(QSizeF(bodyRect().width(), h64 / 64.0));
+        QTextTable *pt = lastTable(*d2);
+        return pt && rowTop(*d2, pt, last) < h64 / 64.0;
+    };
+    qint64 lo = qint64(std::floor((lastTop + m_lineHeight) * 64)) - 128, hi = qint64(pageHeight * 64);
+    if (fits(lo))
+        return RowLayout::Unsuited;
+    while (hi - lo > 1) {
+        const qint64 mid = (lo + hi) / 2;
+        (fits(mid) ? hi : lo) = mid;
+    }
+    const double lastStart = lastTop + pageHeight - hi / 64.0;   // the last line start that fits
+    if (m_nextTop > lastStart || m_firstTop > lastStart)
+        return RowLayout::Unsuited;
+
+    // Now every row, by arithmetic.
+    const double lh = m_lineHeight;
+    m_rowPages = {RowPage{}};
+    m_rowShape.resize(n);
+    double y = m_firstTop;
+    const int total = n + int(after.size());
+    for (int r = 0; r < total; ++r) {
+        if (progress && r % 2000 == 1999 && !progress(int(m_rowPages.size()), 0))
+            return RowLayout::Stopped;
+        Shape s = r < n ? shapeOf(r, &key) : after[r - n];
+        if (r < n)
+            m_rowShape[r] = s.index;
+        if (r == total - 1 && r >= n)   // nothing follows the last row: only its lines count
+            s.height = s.lines * lh + (one.height - lh);
+        if (s.height <= 0)
+            return RowLayout::Unsuited;
+        if (y > lastStart) {
+            m_rowPages.append(RowPage{r, 0, r - 1, -1});
+            y = m_nextTop;
+        }
+        int placed = 0;
+        for (;;) {
+            const int fit = y > lastStart ? 0 : int(std::floor((lastStart - y) / lh + 1e-9)) + 1;
+            if (fit >= s.lines - placed) {
+                y += (s.lines - placed) * lh + (s.height - s.lines * lh);
+                m_rowPages.last().last = r;
+                m_rowPages.last().cut = -1;
+                break;
+            }
+            placed += fit;
+            m_rowPages.last().last = r;
+            m_rowPages.last().cut = placed;
+            m_rowPages.append(RowPage{r, placed, r, -1});
+            y = m_nextTop;
+        }
+    }
+    m_pages = int(m_rowPages.size());
+    m_plainRow = plain;
+    m_rowPaint.clear();
+    for (int i = 0; i < samples.size(); ++i) {
+        m_rowPaint.append(RowPaint());
+        measureRowPaint(i, samples[i]);
+    }
+    return RowLayout::Done;
+}
+
+namespace {
+
+// Lays a cell's text out as the document laid out the cell of the row its shape was
+// measured on; false when it breaks or measures otherwise.
+template<typename Cell>
+bool layoutCell(QTextLayout &layout, const Cell &cell)
+{
+    layout.setTextOption(cell.option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    int i = 0;
+    bool same = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++i) {
+        if (i >= cell.lines.size()) {
+            same = false;
+            break;
+        }
+        line.setLineWidth(cell.width);
+        line.setPosition(cell.lines[i]);
+        if (line.height() != cell.heights[i])
+            same = false;
+    }
+    layout.endLayout();
+    return same && i == cell.lines.size();
+}
+
+} // namespace
+
+// A band row of one shape, measured on a document of two such rows: the fills between
+// the first row's top and the second's make the row; from the second row's top down
+// they make the page's last row, with the table's bottom edge. Each cell keeps where its
+// text starts, its line width and lines, font, options and colour.
+void ReportDocument::measureRowPaint(int shape, int sampleRow)
+{
+    RowPaint &rp = m_rowPaint[shape];
+    const BandRows &band = *m_band;
+    // The sample row with a figure in each of its empty cells that can hold text: an empty
+    // cell's layout tells nothing of how a text in it is placed. A figure takes one line
+    // as the empty cell does, so the row keeps its shape.
+    BandRows sample;
+    sample.pieces = band.pieces;
+    sample.gaps = band.gaps;
+    sample.cells = band.cells;
+    sample.values = {band.values[sampleRow]};
+    const QStringList given = band.cellTexts(sampleRow);
+    for (int c = 0; c < band.cells.size(); ++c)
+        if (given[c].isEmpty())
+            for (const BandRows::CellPart &part : band.cells[c])
+                if (part.slot >= 0)
+                    sample.values[0][part.slot] = QStringLiteral("0");
+    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + sample.rowHtml(0) + sample.rowHtml(0)
+                            + band.docTail);
+    QTextTable *t = lastTable(*d);
+    if (!t || t->rows() != t->format().headerRowCount() + 2)
+        return;
+    // Columns whose widths do not depend on what the rows hold: each page's document, and
+    // each shape's, gives every column the same place.
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    if (t->format().width().type() == QTextLength::VariableLength || widths.size() != t->columns()
+        || std::any_of(widths.begin(), widths.end(), [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; }))
+        return;
+    const int row = t->format().headerRowCount();
+    const double t1 = rowTop(*d, t, row), t2 = rowTop(*d, t, row + 1);
+    rp.height = t2 - t1;
+    bool suited = false;
+    const QList<ReportFill> fills = documentFills(*d, &suited);
+    if (!suited)
+        return;
+    cutFills(fills, t1 - m_rowGap, t2 - m_rowGap, -t1, &rp.inner);
+    cutFills(fills, t2 - m_rowGap, 1e9, -t2, &rp.last);
+    const QStringList texts = sample.cellTexts(0);
+    int index = 0;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        if (cell.column() != c)
+            continue;
+        const QTextBlock b = cell.firstCursorPosition().block();
+        const QTextLayout *l = b.layout();
+        if (b != cell.lastCursorPosition().block() || !l || l->lineCount() < 1 || b.text() != texts.value(index))
+            return;
+        QTextCharFormat format = b.charFormat();
+        int fragments = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
+            format = it.fragment().charFormat();
+        // A text background is drawn over the text's extent, which differs from row to row;
+        // one the colour of the cell's own background (as a cell's colour gives its text)
+        // does not show.
+        const QBrush background = format.background();
+        if (fragments > 1 || format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
+            || (background.style() != Qt::NoBrush && background != cell.format().background())
+            || format.verticalAlignment() != QTextCharFormat::AlignNormal
+            || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
+            return;
+        RowPaint::Cell cc;
+        cc.index = index++;
+        cc.origin = d->documentLayout()->blockBoundingRect(b).topLeft() - QPointF(0, t1);
+        cc.width = l->lineAt(0).width();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            cc.lines.append(l->lineAt(i).position());
+            cc.heights.append(l->lineAt(i).height());
+        }
+        cc.font = format.font();
+        cc.option = l->textOption();
+        cc.color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
+        // The same text through a layout of its own breaks and measures as in the document.
+        QTextLayout own(b.text(), cc.font, m_layoutDevice.get());
+        if (!layoutCell(own, cc))
+            return;
+        for (int i = 0; i < l->lineCount(); ++i)
+            if (own.lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()
+                || own.lineAt(i).textStart() != l->lineAt(i).textStart())
+                return;
+        rp.cells.append(cc);
+    }
+    rp.ok = index == band.cells.size();
+}
+
+// A page of whole band rows drawn without a document: the column heads from a document
+// laid out once, then each row's fills (joined with the heads' and the rows' next to it
+// into as few rectangles as they make) and each cell's text through its own layout. False
+// (nothing drawn) when the page holds a row this cannot draw; the page's document does.
+bool ReportDocument::drawsRowsDirectly(int page) const
+{
+    if (!m_band || !m_direct || page < 1 || page > m_rowPages.size())
+        return false;
+    const RowPage &rp = m_rowPages[page - 1];
+    if (rp.skip > 0 || rp.cut >= 0 || rp.last >= m_band->rowCount() || rp.last < rp.first)
+        return false;
+    for (int r = rp.first; r <= rp.last; ++r)
+        if (!m_rowPaint.value(m_rowShape.value(r, -1)).ok)
+            return false;
+    return true;
+}
+
+bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
+{
+    if (!drawsRowsDirectly(page))
+        return false;
+    const RowPage &rp = m_rowPages[page - 1];
+    const BandRows &band = *m_band;
+    const double startY = page == 1 ? m_firstTop : m_nextTop;
+    const int kind = page == 1 ? 0 : 1;
+    if (!m_headDoc[kind]) {
+        m_headDoc[kind] = layoutDocument(band.docHead + (kind == 0 ? band.before : QString()) + band.tableOpen + band.head
+                                         + band.rowHtml(m_plainRow) + band.docTail);
+        bool suited = false;
+        m_headFills[kind] = documentFills(*m_headDoc[kind], &suited);
+        if (!suited)
+            m_headFills[kind].clear();
+    }
+    QTextDocument &head = *m_headDoc[kind];
+    QTextTable *t = lastTable(head);
+    if (!t || t->rows() != t->format().headerRowCount() + 1)
+        return false;
+    const double shift = startY - rowTop(head, t, t->format().headerRowCount());
+    const double split = startY - m_rowGap;   // where the heads end and the rows begin
+
+    // Every cell's text laid out first: a row that does not come out as measured sends
+    // the page to its document.
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<std::pair<QPointF, QColor>> places;
+    QList<ReportFill> fills;
+    cutFills(m_headFills[kind], -1e9, split - shift, shift, &fills);
+    double y = startY;
+    for (int r = rp.first; r <= rp.last; ++r) {
+        const RowPaint &shape = m_rowPaint[m_rowShape[r]];
+        const QStringList texts = band.cellTexts(r);
+        for (const RowPaint::Cell &cell : shape.cells) {
+            const QString &text = texts[cell.index];
+            if (text.isEmpty())
+                continue;
+            auto layout = std::make_unique<QTextLayout>(text, cell.font, m_layoutDevice.get());
+            if (!layoutCell(*layout, cell))
+                return false;
+            layouts.push_back(std::move(layout));
+            places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+        }
+        for (const ReportFill &f : r == rp.last ? shape.last : shape.inner)
+            fills.append({f.color, f.rect.translated(0, y)});
+        y += shape.height;
+    }
+
+    const QRectF body = bodyRect();
+    // Fills one above the other with the same colour and sides become one.
+    std::sort(fills.begin(), fills.end(), [](const ReportFill &a, const ReportFill &b) {
+        return std::make_tuple(a.color, a.rect.left(), a.rect.right(), a.rect.top())
+               < std::make_tuple(b.color, b.rect.left(), b.rect.right(), b.rect.top());
+    });
+    const QRectF clip(-2, -2, body.width() + 4, body.height() + 4);
+    QList<QRectF> rects;
+    p.save();
+    p.translate(body.topLeft());
+    p.setPen(Qt::NoPen);
+    for (qsizetype i = 0; i < fills.size();) {
+        const QRgb color = fills[i].color;
+        rects.clear();
+        for (; i < fills.size() && fills[i].color == color; ++i) {
+            const QRectF &r = fills[i].rect;
+            if (!rects.isEmpty() && rects.last().left() == r.left() && rects.last().right() == r.right()
+                && r.top() <= rects.last().bottom())
+                rects.last().setBottom(qMax(rects.last().bottom(), r.bottom()));
+            else
+                rects.append(r);
+        }
+        for (QRectF &r : rects)
+            r = r.intersected(clip);
+        rects.removeIf([](const QRectF &r) { return r.isEmpty(); });
+        // One by one: a viewer draws a fill of one thin rectangle as a crisp line, as it
+        // drew the document's borders. In the device's own coordinates, so that a PDF
+        // holds each as a rectangle alone rather than with a transformation of its own.
+        p.setBrush(QColor::fromRgba(color));
+        const QTransform toDevice = p.combinedTransform();
+        if (toDevice.type() <= QTransform::TxScale) {
+            p.save();
+            p.resetTransform();
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(toDevice.mapRect(r));
+            p.restore();
+        } else {
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(r);
+        }
+    }
+    p.setBrush(Qt::NoBrush);
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        p.setPen(places[i].second);
+        layouts[i]->draw(&p, places[i].first);
+    }
+    p.restore();
+
+    // The heads over their fills (which they draw again, the same).
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    p.save();
+    p.translate(body.left(), body.top() + shift);
+    ctx.clip = QRectF(-2, -2 - shift, body.width() + 4, split + 2);
+    p.setClipRect(ctx.clip);
+    head.documentLayout()->draw(&p, ctx);
+    p.restore();
+    return true;
+}
+
+QString ReportDocument::rowsHtml(int first, int last) const
+{
+    QString html;
+    const int n = m_band->rowCount();
+    for (int r = first; r <= last; ++r)
+        html += r < n ? m_band->rowHtml(r) : m_band->after.value(r - n);
+    return html;
+}
+
+// The rows that start on a page, cell by cell (a row running on from the page before
+// counts on the page it started on).
+QStringList ReportDocument::rowTexts(int page) const
+{
+    const RowPage &rp = m_rowPages[page - 1];
+    QStringList texts = page == 1 ? m_firstText : m_headText;
+    const int n = m_band->rowCount();
+    for (int r = rp.first + (rp.skip > 0 ? 1 : 0); r <= rp.last; ++r) {
+        if (r >= n) {
+            texts += m_afterText.value(r - n);
+            continue;
+        }
+        for (const QString &cell : m_band->cellTexts(r))
+            if (!cell.isEmpty())
+                texts << cell;
+    }
+    return texts;
+}
+
+QString ReportDocument::text() const
+{
+    if (m_band) {
+        QStringList texts;
+        for (int page = 1; page <= m_pages; ++page)
+            texts += page == 1 ? rowTexts(page) : rowTexts(page).mid(m_headText.size());
+        return texts.join(QLatin1Char('\n'));
+    }
+    return m_body ? m_body->toPlainText() : QString();
+}
+
+QString ReportDocument::pageText(int page) const
+{
+    if (isEmpty() || page < 1 || page > m_pages)
+        return {};
+    QStringList lines;
+    if (!m_headerHtml.isEmpty())
+        lines << pageDocument(m_headerHtml, page)->toPlainText();
+    if (m_band) {
+        lines += rowTexts(page);
+        if (!m_footerHtml.isEmpty())
+            lines << pageDocument(m_footerHtml, page)->toPlainText();
+        return lines.join(QLatin1Char('\n'));
+    }
+    const double h = bodyRect().height();
+    const QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    auto pageOf = [&](const QTextBlock &b) { return int(layout->blockBoundingRect(b).top() / h) + 1; };
+    // (position on the page, text), body blocks and the column heads that the layout
+    // repeats at the top of each page a table continues on.
+    QList<QPair<double, QString>> parts;
+    for (QTextBlock b = m_body->begin(); b.isValid(); b = b.next())
+        if (pageOf(b) == page && !b.text().isEmpty())
+            parts.append({layout->blockBoundingRect(b).top(), b.text()});
+    for (QTextFrame *frame : m_body->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        const int heads = table ? table->format().headerRowCount() : 0;
+        if (heads <= 0 || pageOf(table->cellAt(0, 0).firstCursorPosition().block()) >= page
+            || pageOf(table->cellAt(table->rows() - 1, 0).firstCursorPosition().block()) < page)
+            continue;
+        for (int row = heads - 1; row >= 0; --row)
+            for (int col = table->columns() - 1; col >= 0; --col) {
+                const QTextTableCell cell = table->cellAt(row, col);
+                QTextCursor c = cell.firstCursorPosition();
+                c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                if (!c.selectedText().isEmpty())
+                    parts.prepend({(page - 1) * h - 1, c.selectedText()});
+            }
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &part : parts)
+        lines << part.second;
+    if (!m_footerHtml.isEmpty())
+        lines << pageDocument(m_footerHtml, page)->toPlainText();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ReportDocument::paintPage(QPainter &p, int page) const
+{
+    if (isEmpty() || page < 1 || page > m_pages)
+        return;
+    const QRectF body = bodyRect();
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    auto drawAt = [&](const QTextDocument &doc, const QPointF &at, const QRectF &clip) {
+        p.save();
+        p.translate(at);
+        ctx.clip = clip;
+        p.setClipRect(clip);
+        doc.documentLayout()->draw(&p, ctx);
+        p.restore();
+    };
+    const QMarginsF m = m_layout.margins(QPageLayout::Millimeter);
+    if (!m_headerHtml.isEmpty()) {
+        const QTextDocument &doc = marginDocument(false, page);
+        drawAt(doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc.size()));
+    }
+    if (m_band) {
+        if (!paintRowsDirect(p, page))
+            paintRows(p, page);
+    } else {
+        const double offset = (page - 1) * body.height();
+        // A little below the page so that the last row's bottom border is not cut off; the
+        // next row starts on the next page anyway.
+        drawAt(*m_body, QPointF(body.left(), body.top() - offset), QRectF(-2, offset, body.width() + 4, body.height() + 2));
+    }
+    if (!m_footerHtml.isEmpty()) {
+        const QTextDocument &doc = marginDocument(true, page);
+        drawAt(doc, QPointF(body.left(), body.bottom()), QRectF(QPointF(0, 0), doc.size()));
+    }
+}
+
+// One page's rows, written as a small document of their own: the column heads, then the
+// rows, placed where the row layout put them. A row that runs over a page break is cut
+// between two of its lines.
+void ReportDocument::paintRows(QPainter &p, int page) const
+{
+    const RowPage &rp = m_rowPages[page - 1];
+    const BandRows &band = *m_band;
+    auto doc = layoutDocument(band.docHead + (page == 1 ? band.before : QString()) + band.tableOpen + band.head
+                              + rowsHtml(rp.first, rp.last) + band.docTail);
+    QTextTable *t = lastTable(*doc);
+    if (!t)
+        return;
+    const int heads = t->format().headerRowCount();
+    const QRectF body = bodyRect();
+    const double firstRow = rowTop(*doc, t, heads);
+    const double lastRow = rowTop(*doc, t, heads + rp.last - rp.first);
+    const double shift = (page == 1 ? m_firstTop : m_nextTop) - firstRow;   // heads and rows
+    const double runOn = rp.skip * m_lineHeight;   // lines of the first row shown before
+    double bottom = body.height() + 2;
+    if (rp.cut >= 0)   // the last row is drawn shifted like the rest: cut below its line `cut`
+        bottom = lastRow + shift - runOn + rp.cut * m_lineHeight + 1;
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    auto draw = [&](double dy, double top, double end) {
+        if (end <= top)
+            return;
+        p.save();
+        p.translate(body.left(), body.top() + dy);
+        ctx.clip = QRectF(-2, top - dy, body.width() + 4, end - top);
+        p.setClipRect(ctx.clip);
+        doc->documentLayout()->draw(&p, ctx);
+        p.restore();
+    };
+    if (runOn > 0) {
+        const double split = m_nextTop - m_rowGap;
+        draw(shift, -2, split);
+        draw(shift - runOn, split, bottom);
+    } else {
+        draw(shift, -2, bottom);
+    }
+}
+
+bool ReportDocument::paint(QPagedPaintDevice &device, int from, int to, const Progress &progress) const
+{
+    if (isEmpty())
+        return false;
+    if (to <= 0 || to > m_pages)
+        to = m_pages;
+    from = qBound(1, from, to);
+    const KeepPageBuffers buffers;
+    QPainter p;
+    if (!p.begin(&device))
+        return false;
+    // The device may print from its printable area; our margins are measured from the
+    // paper's edge, so move back to it.
+    const QRectF paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const double scale = device.logicalDpiX() / kLayoutDpi;
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            device.newPage();
+        p.save();
+        p.translate(-paint.left(), -paint.top());
+        p.scale(scale, device.logicalDpiY() / kLayoutDpi);
+        paintPage(p, page);
+        p.restore();
+        if (progress && !progress(page - from + 1, to - from + 1)) {
+            p.end();
+            return false;
+        }
+    }
+    return p.end();
+}
+
+bool ReportDocument::exportPdf(const QString &path, const QString &title, const Progress &progress) const
+{
+    QSaveFile file(path);
+    if (isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    // Written in memory first: the text layer is repaired before the file is.
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    bool ok = false;
+    {
+        QPdfWriter pdf(&written);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("jxc"));
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(m_layout.pageSize(), m_layout.orientation(), QMarginsF()));
+        ok = paint(pdf, 1, 0, progress);
+    }
+    const QByteArray bytes = ok ? pdftext::repairToUnicode(written.data(), defaultFont()) : QByteArray();
+    if (!ok || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QImage ReportDocument::pageImage(int page, int dpi) const
+{
+    const QSizeF paper = m_layout.fullRect(QPageLayout::Inch).size();
+    QImage img(qRound(paper.width() * dpi), qRound(paper.height() * dpi), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
+    paintPage(p, page);
+    return img;
+}
+
+} // namespace report

@@ -1,0 +1,162 @@
+#pragma once
+// A prepared report: the filled-in body laid out into pages, with the page header and
+// footer drawn on each. Layout happens at 96 dots per inch whatever the screen, so a
+// report breaks its pages the same in the preview, on paper and in a PDF.
+//
+// A body whose list is a table band (the usual list or ledger print) is laid out row by
+// row: each shape of row (how many lines each cell wraps to) is measured once by the
+// text layout, the rows are placed by arithmetic with the same page-break rules the text
+// layout applies, and a page is drawn only when it is shown, printed or exported. Its rows
+// are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
+// cell's text through a text layout of its own. A page those measures do not cover (a row
+// running over its edge, the rows below the band, cells with more than plain text) is
+// drawn through a document of its rows. Any other body is laid out whole, as one document.
+
+#include "platform/report/reportrender.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPageLayout>
+#include <QRectF>
+#include <QStringList>
+#include <QTextOption>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QPagedPaintDevice;
+class QTextDocument;
+
+namespace report {
+
+// A solid fill that a page draws (a border or a cell's background).
+struct ReportFill {
+    QRgb color;
+    QRectF rect;
+};
+
+class ReportDocument
+{
+public:
+    // Called after each page of a long job: pages done of pages. False stops the job.
+    using Progress = std::function<bool(int done, int total)>;
+
+    ReportDocument();
+    ~ReportDocument();
+    ReportDocument(const ReportDocument &) = delete;
+    ReportDocument &operator=(const ReportDocument &) = delete;
+
+    // Lays the body out. The progress call hears of the pages counted so far (of 0: the
+    // total is not known yet); when it returns false the document stays empty.
+    bool build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress = {});
+    bool isEmpty() const { return !m_body && !m_band; }
+    // True when the body was laid out row by row (see above).
+    bool isLaidOutByRows() const { return bool(m_band); }
+
+    int pageCount() const { return m_pages; }
+    QPageLayout pageLayout() const { return m_layout; }
+    // The laid-out text of the body, block by block (table cells one per line).
+    QString text() const;
+    // What one page (1-based) shows: its header, its part of the body, its footer.
+    QString pageText(int page) const;
+
+    // Draws one page (1-based) with the painter's origin at the paper's top-left corner
+    // and its scale at layout pixels (96 dpi).
+    void paintPage(QPainter &painter, int page) const;
+    // Prints pages from..to (1-based, 0 = last) on a printer or PDF writer already set
+    // to this report's page layout. False when the device cannot be painted on or the
+    // progress call stopped the job.
+    bool paint(QPagedPaintDevice &device, int from = 1, int to = 0, const Progress &progress = {}) const;
+    // Writes the PDF whole or not at all: a failed or stopped export leaves no file (and
+    // an older file of that name as it was).
+    bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {}) const;
+    QImage pageImage(int page, int dpi) const;
+
+    // Band rows are drawn directly (borders as fills, each cell's text through its own
+    // text layout) rather than through a document of the page; off, every page goes
+    // through the document. The two look the same.
+    void setDirectRowPainting(bool on) { m_direct = on; }
+    // Whether a page (1-based) is drawn that way: a page of whole band rows is; one with a
+    // row running over its edge, the rows below the band or a row that is not just text in
+    // plain borders and backgrounds goes through its document.
+    bool drawsRowsDirectly(int page) const;
+
+private:
+    // An empty document set up for layout at 96 dpi, with the report's images.
+    std::unique_ptr<QTextDocument> newDocument() const;
+    // The body (page 0, laid out into pages) or a header or footer for one page.
+    std::unique_ptr<QTextDocument> pageDocument(const QString &html, int page) const;
+    // The header's (or footer's) document for a page, kept for the next page when it shows
+    // no page number.
+    const QTextDocument &marginDocument(bool footer, int page) const;
+    struct MarginDocument {
+        std::unique_ptr<QTextDocument> doc;
+        int page = 0;
+    };
+    mutable MarginDocument m_margins[2];
+    // A document laid out at the body's width, in pages of pageHeight (0: one long page).
+    std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
+    QRectF bodyRect() const;   // in layout pixels on the paper
+    enum class RowLayout { Done, Unsuited, Stopped };
+    RowLayout layoutRows(const Progress &progress);
+    QString rowsHtml(int first, int last) const;
+    void paintRows(QPainter &p, int page) const;
+    bool paintRowsDirect(QPainter &p, int page) const;
+    void measureRowPaint(int shape, int sampleRow);
+    QStringList rowTexts(int page) const;
+
+    std::unique_ptr<QTextDocument> m_body;
+    QString m_headerHtml, m_footerHtml;
+    QHash<QString, QImage> m_images;
+    QPageLayout m_layout;
+    double m_headerHeight = 0, m_footerHeight = 0;
+    int m_pages = 0;
+    std::unique_ptr<QImage> m_layoutDevice;
+
+    // Row by row: band rows 0..n-1, then the table's rows after the band.
+    struct RowPage {
+        int first = 0;   // first row drawn (it may continue from the page before)
+        int skip = 0;    // lines of the first row shown on earlier pages
+        int last = -1;   // last row drawn
+        int cut = -1;    // lines of the last row shown up to this page's end; -1: all
+    };
+    std::shared_ptr<const BandRows> m_band;
+    QList<RowPage> m_rowPages;
+    double m_firstTop = 0;     // where the first band row's text starts on page 1
+    double m_nextTop = 0;      // ... and the first row's on each later page
+    double m_lineHeight = 0;
+    double m_rowGap = 0;       // padding and border above a row's text
+    QStringList m_firstText;   // body text above the band on page 1 (with the column heads)
+    QStringList m_headText;    // the column heads repeated on later pages
+    QList<QStringList> m_afterText;
+
+    // How a band row of one shape is drawn without a document: the fills of its borders
+    // and backgrounds, and where each cell's text goes. Rows are placed by their text
+    // top; the fills of the page's last row include the table's bottom edge.
+    struct RowPaint {
+        bool ok = false;
+        double height = 0;
+        QList<ReportFill> inner, last;   // x from the body's left, y from the row's text top
+        struct Cell {
+            int index = 0;       // in the band's cells
+            QPointF origin;      // where the cell's text layout is drawn
+            double width = 0;    // its line width
+            QList<QPointF> lines;
+            QList<double> heights;
+            QFont font;
+            QTextOption option;
+            QColor color;
+        };
+        QList<Cell> cells;
+    };
+    QList<RowPaint> m_rowPaint;   // by shape
+    QList<int> m_rowShape;        // band row -> shape
+    int m_plainRow = 0;           // a band row of one line
+    bool m_direct = true;
+    // The column heads, laid out once: on page 1 (with what stands above the table) and on
+    // later pages.
+    mutable std::unique_ptr<QTextDocument> m_headDoc[2];
+    mutable QList<ReportFill> m_headFills[2];   // of those, in their own coordinates
+};
+
+} // namespace report

@@ -1,0 +1,106 @@
+#include "platform/report/reportpreview.h"
+
+#include "platform/system/messages.h"
+#include "platform/report/report.h"
+#include "platform/report/reportdocument.h"
+#include "platform/report/reportpageview.h"
+#include "platform/report/reportprogress.h"
+#include "platform/widgets/screenfit.h"
+#include "platform/system/seams.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QShortcut>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace report {
+
+ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QWidget *parent)
+    : QDialog(parent), m_doc(doc), m_title(title), m_printer(QPrinter::HighResolution)
+{
+    setWindowTitle(QStringLiteral("打印预览 - ") + title);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    m_printer.setPageLayout(QPageLayout(doc.pageLayout().pageSize(), doc.pageLayout().orientation(), QMarginsF()));
+    m_printer.setFullPage(true);
+    m_view = new ReportPageView(doc, this);
+    connect(m_view, &ReportPageView::previewChanged, this, &ReportPreview::updatePageLabel);
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(QStringLiteral("打印(&P)"), this, &ReportPreview::printReport);
+    bar->addAction(QStringLiteral("导出PDF(&E)"), this, &ReportPreview::exportPdf);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("放大(&+)"), m_view, [this] { m_view->zoomIn(); });
+    bar->addAction(QStringLiteral("缩小(&-)"), m_view, [this] { m_view->zoomOut(); });
+    bar->addAction(QStringLiteral("整页(&W)"), m_view, &ReportPageView::fitInView);
+    bar->addAction(QStringLiteral("页宽(&D)"), m_view, &ReportPageView::fitToWidth);
+    bar->addAction(QStringLiteral("100%"), m_view, [this] { m_view->setZoomFactor(1.0); });
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("首页"), m_view, [this] { m_view->setCurrentPage(1); });
+    bar->addAction(QStringLiteral("上页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
+    bar->addAction(QStringLiteral("下页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
+    bar->addAction(QStringLiteral("末页"), m_view, [this] { m_view->setCurrentPage(m_view->pageCount()); });
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setContentsMargins(8, 0, 8, 0);
+    bar->addWidget(m_pageLabel);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("关闭(&C)"), this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_view, 1);
+    // Every button of the bar stays in sight: a narrower window would fold the last ones
+    // into the bar's overflow arrow. The page label is measured at its widest.
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("第 9999 / 9999 页")) + 16);
+    bar->setMinimumWidth(bar->sizeHint().width());
+    resize(std::max(900, bar->sizeHint().width()), 700);
+    screenfit::fitToScreen(this);
+    m_view->fitToWidth();
+}
+
+void ReportPreview::refresh()
+{
+    m_view->updatePreview();
+}
+
+void ReportPreview::updatePageLabel()
+{
+    m_pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(m_view->currentPage()).arg(m_view->pageCount()));
+}
+
+void ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(m_printer.pageLayout());
+    printer.setDocName(m_title);
+    printer.setFromTo(1, m_doc.pageCount());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ReportProgress progress(QStringLiteral("正在打印"), this);
+    const bool done = m_doc.paint(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage(),
+                                  [&](int page, int pages) { return progress.step(page, pages); });
+    if (!done && progress.wasCancelled())
+        printer.abort();
+}
+
+void ReportPreview::exportPdf()
+{
+    QString path = seams::getSaveFileName(this, QStringLiteral("导出PDF"), QDir::home().filePath(fileNameOfTitle(m_title) + QStringLiteral(".pdf")),
+                                          QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    ReportProgress progress(QStringLiteral("正在导出PDF"), this);
+    const bool done = m_doc.exportPdf(path, m_title, [&](int page, int pages) { return progress.step(page, pages); });
+    if (!done && !progress.wasCancelled())
+        msg::showInfo(QStringLiteral("导出PDF文件失败：") + path);
+}
+
+} // namespace report

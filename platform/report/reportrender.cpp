@@ -1,0 +1,682 @@
+#include "platform/report/reportrender.h"
+
+#include "platform/report/barcode.h"
+#include "platform/data/displayformat.h"
+#include "platform/data/valuetext.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace report {
+
+namespace {
+
+const QString kBand = QStringLiteral("band");
+
+struct RowContext {
+    const DataView *view = nullptr;
+    int row = -1;    // index into view->rows
+    int line = 0;    // 1-based position in the band
+};
+
+class Renderer
+{
+public:
+    explicit Renderer(const RenderInput &in) : m_in(in) {}
+
+    RenderOutput run();
+
+private:
+    const DataView *view(const QString &name) const;
+    QString evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const;
+    QString expandText(const QString &s, const RowContext &ctx, bool pageMode) const;
+    void expandNode(QDomNode n, const RowContext &ctx, bool pageMode);
+    void expandBand(QDomElement band);
+    QDomElement labelGrid(const QDomElement &band, const DataView *v);
+    void replaceBarcode(QDomElement e);
+    void replaceImage(QDomElement e);
+    QString pictureKey(const QString &src);
+    void resolveResources(QDomElement e);
+    QString document(const QDomElement &bodyContent) const;
+    QString documentHead() const;
+    bool compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const;
+    void finishBand(QDomElement body);
+
+    const RenderInput &m_in;
+    std::shared_ptr<BandRows> m_band;   // the first table band, kept as rows
+    QDomElement m_bandMarker;
+    QDomDocument m_dom;
+    QString m_style;
+    RenderOutput m_out;
+    DataView m_placeholder;
+    QHash<QString, QString> m_pictureKeys;   // src as written -> resource name ("" refused)
+};
+
+bool isVoid(const QString &tag)
+{
+    static const QStringList voids = {QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr"),
+                                      QStringLiteral("meta"), QStringLiteral("link"), QStringLiteral("col")};
+    return voids.contains(tag.toLower());
+}
+
+QString escaped(const QString &s, bool attribute)
+{
+    QString r = s.toHtmlEscaped();
+    if (!attribute)
+        r.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return r;
+}
+
+// "<tag a="v">", or "<tag a="v"/>" for a void element.
+void writeStartTag(const QDomElement &e, QString &out)
+{
+    out += QLatin1Char('<') + e.tagName();
+    const QDomNamedNodeMap attrs = e.attributes();
+    for (int i = 0; i < attrs.count(); ++i) {
+        const QDomNode a = attrs.item(i);
+        out += QLatin1Char(' ') + a.nodeName() + QLatin1String("=\"") + escaped(a.nodeValue(), true) + QLatin1Char('"');
+    }
+    out += isVoid(e.tagName()) ? QLatin1String("/>") : QLatin1String(">");
+}
+
+bool isBlank(const QDomNode &n)
+{
+    return (n.isText() || n.isCDATASection()) && n.nodeValue().trimmed().isEmpty();
+}
+
+// Qt's HTML reader does not take XML's "<td/>", so the filled-in tree is written out by
+// hand: void elements self-closed, every other element with an end tag.
+void writeHtml(const QDomNode &n, QString &out)
+{
+    if (n.isText() || n.isCDATASection()) {
+        out += escaped(n.nodeValue(), false);
+        return;
+    }
+    if (!n.isElement()) {
+        for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+            writeHtml(c, out);
+        return;
+    }
+    const QDomElement e = n.toElement();
+    writeStartTag(e, out);
+    if (isVoid(e.tagName()))
+        return;
+    for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling())
+        writeHtml(c, out);
+    out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+}
+
+bool hasClass(const QDomElement &e, const QString &cls)
+{
+    return e.attribute(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(cls);
+}
+
+QString numberOut(double d, const QString &format)
+{
+    return format.isEmpty() ? valuetext::numberText(d) : displayformat::formatNumber(d, format);
+}
+
+// A text that holds a number takes the format; any other text prints as it is.
+QString textOut(const QString &text, const QString &format)
+{
+    if (format.isEmpty())
+        return text;
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? displayformat::formatNumber(d, format) : text;
+}
+
+} // namespace
+
+const DataView *Renderer::view(const QString &name) const
+{
+    for (const DataView &v : m_in.dataSets)
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &v;
+    return m_in.designMode ? &m_placeholder : nullptr;
+}
+
+QString Renderer::evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const
+{
+    const QString placeholder = m_in.designMode ? QLatin1Char('[') + e.name + QLatin1Char(']') : QString();
+    if (e.kind == Expression::Count) {
+        const DataView *v = e.dataSet.isEmpty() ? (ctx.view ? ctx.view : (m_in.dataSets.isEmpty() ? nullptr : &m_in.dataSets.first()))
+                                                : view(e.dataSet);
+        return numberOut(v ? v->selected.size() : 0, e.format);
+    }
+    // The data set a field is read from: named, the band's own, or (for a sum outside a
+    // band) the first bound data set that has such a column.
+    const DataView *v = nullptr;
+    if (!e.dataSet.isEmpty()) {
+        v = view(e.dataSet);
+        if (!v)
+            return placeholder;
+    } else if (ctx.view && (!ctx.view->rows || ctx.view->rows->column(e.name) >= 0)) {
+        v = ctx.view;
+    } else if (e.kind == Expression::Sum) {
+        for (const DataView &d : m_in.dataSets)
+            if (d.rows && d.rows->column(e.name) >= 0) {
+                v = &d;
+                break;
+            }
+    }
+    if (e.kind == Expression::Sum) {
+        if (!v || !v->rows)
+            return placeholder;
+        const int c = v->rows->column(e.name);
+        double sum = 0;
+        for (int r : v->selected)
+            if (c >= 0)
+                sum += v->rows->value(r, c).toDouble();
+        return numberOut(sum, e.format);
+    }
+    if (v) {
+        if (!v->rows)
+            return QLatin1Char('[') + e.name + QLatin1Char(']');
+        const int c = v->rows->column(e.name);
+        // Outside its band a field reads the data set's first row (a document's number).
+        const int row = v == ctx.view ? ctx.row : (v->selected.isEmpty() ? -1 : v->selected.first());
+        if (c >= 0 && row >= 0) {
+            const QVariant &val = v->rows->value(row, c);
+            if (!e.format.isEmpty() && !val.isNull() && RowSet::isNumericType(val.typeId()))
+                return displayformat::formatNumber(val.toDouble(), e.format);
+            return textOut(v->rows->text(row, c), e.format);
+        }
+        if (!e.dataSet.isEmpty())
+            return c >= 0 ? QString() : placeholder;
+    }
+    const auto var = m_in.variables.constFind(e.name.toLower());
+    if (var != m_in.variables.constEnd())
+        return textOut(var.value(), e.format);
+    const QString n = e.name.toLower();
+    if (n == QLatin1String("page") || n == QLatin1String("totalpages"))
+        return pageMode ? QLatin1Char('[') + e.name + QLatin1Char(']') : QString();
+    if (n == QLatin1String("line"))
+        return ctx.line > 0 ? QString::number(ctx.line) : QString();
+    if (n == QLatin1String("date"))
+        return m_in.today.toString(QStringLiteral("yyyy-MM-dd"));
+    if (n == QLatin1String("time"))
+        return m_in.now.toString(QStringLiteral("HH:mm:ss"));
+    return placeholder;
+}
+
+QString Renderer::expandText(const QString &s, const RowContext &ctx, bool pageMode) const
+{
+    if (!s.contains(QLatin1Char('[')))
+        return s;
+    QString out;
+    int from = 0;
+    QString error;
+    scanExpressions(s, [&](const QString &expr, int start, int length) {
+        out += s.mid(from, start - from);
+        Expression e;
+        QString why;
+        if (parseExpression(expr, &e, &why))
+            out += evaluate(e, ctx, pageMode);
+        from = start + length;
+    }, &error);
+    return out + s.mid(from);
+}
+
+void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
+{
+    if (n.isText() || n.isCDATASection()) {
+        n.setNodeValue(expandText(n.nodeValue(), ctx, pageMode));
+        return;
+    }
+    if (!n.isElement())
+        return;
+    QDomElement e = n.toElement();
+    if (!ctx.view && e.hasAttribute(kBand)) {
+        expandBand(e);
+        return;
+    }
+    const QDomNamedNodeMap attrs = e.attributes();
+    for (int i = 0; i < attrs.count(); ++i) {
+        QDomNode a = attrs.item(i);
+        a.setNodeValue(expandText(a.nodeValue(), ctx, pageMode));
+    }
+    const QString tag = e.tagName().toLower();
+    if (tag == QLatin1String("barcode")) {
+        replaceBarcode(e);
+        return;
+    }
+    if (tag == QLatin1String("img")) {
+        replaceImage(e);
+        return;
+    }
+    QDomNode c = e.firstChild();
+    while (!c.isNull()) {
+        const QDomNode next = c.nextSibling();   // a band replaces itself
+        expandNode(c, ctx, pageMode);
+        c = next;
+    }
+}
+
+void Renderer::expandBand(QDomElement band)
+{
+    const DataView *v = view(band.attribute(kBand).trimmed());
+    QDomNode parent = band.parentNode();
+    const bool labels = band.hasAttribute(QStringLiteral("columns")) && band.tagName().toLower() != QLatin1String("tr");
+    if (labels) {
+        if (v)
+            parent.insertBefore(labelGrid(band, v), band);
+    } else if (v && !m_band && band.tagName().toLower() == QLatin1String("tr")) {
+        // A table band: its rows are kept apart from the body text (see BandRows).
+        auto rows = std::make_shared<BandRows>();
+        QList<Expression> exprs;
+        if (compileBand(band, rows.get(), &exprs)) {
+            rows->values.reserve(v->selected.size());
+            for (int i = 0; i < v->selected.size(); ++i) {
+                const RowContext ctx{v, v->selected[i], i + 1};
+                QStringList row;
+                row.reserve(exprs.size());
+                for (const Expression &e : exprs)
+                    row.append(evaluate(e, ctx, false));
+                rows->values.append(row);
+            }
+            m_band = rows;
+            m_bandMarker = m_dom.createElement(QStringLiteral("jxcband"));
+            parent.insertBefore(m_bandMarker, band);
+        } else {
+            for (int i = 0; i < v->selected.size(); ++i) {
+                QDomElement copy = band.cloneNode(true).toElement();
+                copy.removeAttribute(kBand);
+                parent.insertBefore(copy, band);
+                expandNode(copy, RowContext{v, v->selected[i], i + 1}, false);
+            }
+        }
+    } else if (v) {
+        for (int i = 0; i < v->selected.size(); ++i) {
+            QDomElement copy = band.cloneNode(true).toElement();
+            copy.removeAttribute(kBand);
+            parent.insertBefore(copy, band);
+            expandNode(copy, RowContext{v, v->selected[i], i + 1}, false);
+        }
+    }
+    parent.removeChild(band);
+}
+
+// One label per row, `columns` across and then down. Each label row is a table row, and
+// the layout moves a row that does not fit to the next page, so no label is cut in two.
+QDomElement Renderer::labelGrid(const QDomElement &band, const DataView *v)
+{
+    const int columns = qMax(1, band.attribute(QStringLiteral("columns")).toInt());
+    QDomElement table = m_dom.createElement(QStringLiteral("table"));
+    table.setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
+    table.setAttribute(QStringLiteral("cellspacing"), band.attribute(QStringLiteral("cellspacing"), QStringLiteral("4")));
+    table.setAttribute(QStringLiteral("cellpadding"), band.attribute(QStringLiteral("cellpadding"), QStringLiteral("2")));
+    const int cells = (int(v->selected.size()) + columns - 1) / columns * columns;
+    QDomElement tr;
+    for (int i = 0; i < cells; ++i) {
+        if (i % columns == 0) {
+            tr = m_dom.createElement(QStringLiteral("tr"));
+            table.appendChild(tr);
+        }
+        QDomElement td = m_dom.createElement(QStringLiteral("td"));
+        td.setAttribute(QStringLiteral("width"), QStringLiteral("%1%").arg(100 / columns));
+        td.setAttribute(QStringLiteral("valign"), QStringLiteral("top"));
+        if (band.hasAttribute(QStringLiteral("style")))
+            td.setAttribute(QStringLiteral("style"), band.attribute(QStringLiteral("style")));
+        tr.appendChild(td);
+        if (i >= v->selected.size()) {
+            td.appendChild(m_dom.createTextNode(QString()));
+            continue;
+        }
+        for (QDomNode c = band.firstChild(); !c.isNull(); c = c.nextSibling())
+            td.appendChild(c.cloneNode(true));
+        expandNode(td, RowContext{v, v->selected[i], i + 1}, false);
+    }
+    return table;
+}
+
+void Renderer::replaceBarcode(QDomElement e)
+{
+    barcode::Symbology sym = barcode::Symbology::Code128;
+    barcode::symbologyFromName(e.attribute(QStringLiteral("type")), &sym);
+    const QString code = e.attribute(QStringLiteral("value")).trimmed();
+    const QString fallback = e.attribute(QStringLiteral("fallback"), QStringLiteral("text")).toLower();
+    bool okW = false, okH = false;
+    const double w = lengthToPixels(e.attribute(QStringLiteral("width")), &okW);
+    const double h = lengthToPixels(e.attribute(QStringLiteral("height")), &okH);
+    barcode::Options opt;
+    opt.humanReadable = e.attribute(QStringLiteral("text"), QStringLiteral("yes")).toLower() != QLatin1String("no");
+    if (okW && okH && w > 0)
+        opt.aspect = h / w;
+    QImage img = barcode::render(sym, code, opt);
+    if (img.isNull() && fallback == QLatin1String("code128"))
+        img = barcode::render(barcode::Symbology::Code128, code, opt);
+    QDomNode parent = e.parentNode();
+    if (!img.isNull()) {
+        const QString key = QStringLiteral("barcode:%1").arg(m_out.images.size());
+        m_out.images.insert(key, img);
+        QDomElement out = m_dom.createElement(QStringLiteral("img"));
+        out.setAttribute(QStringLiteral("src"), key);
+        const double width = okW && w > 0 ? w : img.width() / 4.0;
+        out.setAttribute(QStringLiteral("width"), QString::number(qRound(width)));
+        out.setAttribute(QStringLiteral("height"), QString::number(qRound(okH && h > 0 ? h : width * img.height() / img.width())));
+        parent.replaceChild(out, e);
+    } else if (!code.isEmpty() && fallback != QLatin1String("none")) {
+        // A code that the symbology cannot carry still shows, as text, on its label.
+        QDomElement span = m_dom.createElement(QStringLiteral("span"));
+        span.appendChild(m_dom.createTextNode(code));
+        parent.replaceChild(span, e);
+    } else {
+        parent.removeChild(e);
+    }
+}
+
+void Renderer::replaceImage(QDomElement e)
+{
+    QString why;
+    const QString path = imagePath(m_in.tpl->path(), e.attribute(QStringLiteral("src")), &why);
+    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    if (img.isNull()) {
+        // A missing or refused picture leaves no broken-image mark.
+        e.parentNode().removeChild(e);
+        return;
+    }
+    const QString key = QStringLiteral("image:%1").arg(m_out.images.size());
+    m_out.images.insert(key, img);
+    e.setAttribute(QStringLiteral("src"), key);
+    for (const QString &attr : {QStringLiteral("width"), QStringLiteral("height")}) {
+        bool ok = false;
+        const double px = lengthToPixels(e.attribute(attr), &ok);
+        if (ok)
+            e.setAttribute(attr, QString::number(qRound(px)));
+    }
+}
+
+// A picture for a background or a style, loaded through the picture rule and handed to
+// the page as a resource; empty when the rule refuses it or it is no picture.
+QString Renderer::pictureKey(const QString &src)
+{
+    const auto known = m_pictureKeys.constFind(src);
+    if (known != m_pictureKeys.constEnd())
+        return *known;
+    QString why;
+    const QString path = src.contains(QLatin1Char('[')) ? QString() : imagePath(m_in.tpl->path(), src, &why);
+    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    QString key;
+    if (!img.isNull()) {
+        key = QStringLiteral("image:%1").arg(m_out.images.size());
+        m_out.images.insert(key, img);
+    }
+    m_pictureKeys.insert(src, key);
+    return key;
+}
+
+// Every other way a page could read a file, before anything is filled in: a background
+// attribute or a style url becomes a resource name the page holds, or is dropped (the
+// designer's notes say why); <link> style sheets are dropped. A field cannot choose such a
+// file, so values filled in later never name one.
+void Renderer::resolveResources(QDomElement e)
+{
+    QDomElement c = e.firstChildElement();
+    while (!c.isNull()) {
+        const QDomElement next = c.nextSiblingElement();
+        if (c.tagName().compare(QLatin1String("link"), Qt::CaseInsensitive) == 0)
+            e.removeChild(c);
+        else
+            resolveResources(c);
+        c = next;
+    }
+    const auto toKey = [this](const QString &src) { return pictureKey(src); };
+    const QDomNamedNodeMap attrs = e.attributes();
+    for (int i = attrs.count() - 1; i >= 0; --i) {
+        QDomAttr a = attrs.item(i).toAttr();
+        const QString name = a.name().toLower();
+        if (name == QLatin1String("background")) {
+            const QString key = pictureKey(a.value().trimmed());
+            if (key.isEmpty())
+                e.removeAttributeNode(a);
+            else
+                a.setValue(key);
+        } else if (name == QLatin1String("style")) {
+            a.setValue(mapCssUrls(a.value(), toKey));
+        }
+    }
+    if (e.tagName().compare(QLatin1String("style"), Qt::CaseInsensitive) == 0) {
+        const QString css = mapCssUrls(e.text(), toKey);
+        while (e.hasChildNodes())
+            e.removeChild(e.firstChild());
+        e.appendChild(m_dom.createTextNode(css));
+    }
+}
+
+QString Renderer::documentHead() const
+{
+    QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>");
+    if (!m_style.isEmpty())
+        html += QStringLiteral("<style>") + m_style + QStringLiteral("</style>");
+    return html + QStringLiteral("</head>");
+}
+
+QString Renderer::document(const QDomElement &bodyContent) const
+{
+    QString html = documentHead();
+    writeHtml(bodyContent, html);
+    return html + QStringLiteral("</html>");
+}
+
+// Turns the band row into HTML pieces and gaps, written exactly as writeHtml writes a
+// filled-in copy. False for a row that holds what only the whole-document path draws
+// (barcodes, pictures, a band inside the band).
+bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const
+{
+    QString cur;
+    bool ok = true;
+    auto addText = [&](const QString &s, bool attribute, int cell) {
+        auto literal = [&](const QString &text) {
+            cur += escaped(text, attribute);
+            if (cell >= 0 && !attribute && !text.isEmpty())
+                out->cells[cell].append(BandRows::CellPart{-1, text});
+        };
+        int from = 0;
+        QString error;
+        scanExpressions(s, [&](const QString &expr, int start, int length) {
+            literal(s.mid(from, start - from));
+            from = start + length;
+            Expression e;
+            QString why;
+            if (!parseExpression(expr, &e, &why))
+                return;
+            out->pieces.append(cur);
+            cur.clear();
+            out->gaps.append(BandRows::Slot{attribute, attribute ? -1 : cell});
+            if (cell >= 0 && !attribute)
+                out->cells[cell].append(BandRows::CellPart{int(exprs->size()), QString()});
+            exprs->append(e);
+        }, &error);
+        literal(s.mid(from));
+    };
+    std::function<void(const QDomNode &, int, bool)> walk = [&](const QDomNode &n, int cell, bool top) {
+        if (!ok)
+            return;
+        if (n.isText() || n.isCDATASection()) {
+            addText(n.nodeValue(), false, cell);
+            return;
+        }
+        if (!n.isElement()) {
+            for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+                walk(c, cell, false);
+            return;
+        }
+        const QDomElement e = n.toElement();
+        const QString tag = e.tagName().toLower();
+        if (tag == QLatin1String("barcode") || tag == QLatin1String("img") || (!top && e.hasAttribute(kBand))) {
+            ok = false;
+            return;
+        }
+        cur += QLatin1Char('<') + e.tagName();
+        const QDomNamedNodeMap attrs = e.attributes();
+        for (int i = 0; i < attrs.count(); ++i) {
+            const QDomNode a = attrs.item(i);
+            if (top && a.nodeName() == kBand)
+                continue;
+            cur += QLatin1Char(' ') + a.nodeName() + QLatin1String("=\"");
+            addText(a.nodeValue(), true, -1);
+            cur += QLatin1Char('"');
+        }
+        if (isVoid(e.tagName())) {
+            cur += QLatin1String("/>");
+            return;
+        }
+        cur += QLatin1Char('>');
+        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            int childCell = cell;
+            if (top && c.isElement()) {
+                const QString t = c.toElement().tagName().toLower();
+                childCell = -1;
+                if (t == QLatin1String("td") || t == QLatin1String("th")) {
+                    childCell = int(out->cells.size());
+                    out->cells.append(QList<BandRows::CellPart>());
+                }
+            }
+            walk(c, childCell, false);
+        }
+        cur += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+    };
+    walk(band, -1, true);
+    out->pieces.append(cur);
+    return ok;
+}
+
+// The band's rows stay apart when its table stands in the body with only column heads
+// above the band, only rows below it and nothing after the table; otherwise they go back
+// into the body text.
+void Renderer::finishBand(QDomElement body)
+{
+    const QDomNode table = m_bandMarker.parentNode();
+    bool apart = table.isElement() && table.toElement().tagName().toLower() == QLatin1String("table")
+                 && table.parentNode() == body;
+    for (QDomNode c = table.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
+        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("thead"));
+    for (QDomNode c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("tr"));
+    for (QDomNode c = table.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = isBlank(c) || c.isComment();
+    if (!apart) {
+        const QString html = document(body);
+        m_out.body = html;
+        m_out.body.replace(QLatin1String("<jxcband></jxcband>"), m_band->wholeRows());
+        m_band.reset();
+        return;
+    }
+    BandRows &b = *m_band;
+    b.docHead = documentHead();
+    writeStartTag(body, b.docHead);
+    for (QDomNode c = body.firstChild(); c != table; c = c.nextSibling())
+        writeHtml(c, b.before);
+    writeStartTag(table.toElement(), b.tableOpen);
+    for (QDomNode c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
+        writeHtml(c, b.head);
+    for (QDomNode c = m_bandMarker.nextSibling(); !c.isNull(); c = c.nextSibling())
+        if (c.isElement()) {
+            QString row;
+            writeHtml(c, row);
+            b.after.append(row);
+        }
+    b.docTail = QStringLiteral("</table></body></html>");
+    m_out.band = m_band;
+}
+
+RenderOutput Renderer::run()
+{
+    m_dom = m_in.tpl->dom().cloneNode(true).toDocument();
+    m_placeholder.selected = {0};
+    const QDomElement root = m_dom.documentElement();
+    resolveResources(root);
+    const QDomNodeList styles = root.firstChildElement(QStringLiteral("head")).elementsByTagName(QStringLiteral("style"));
+    for (int i = 0; i < styles.count(); ++i)
+        m_style += styles.at(i).toElement().text();
+    QDomElement body = root.firstChildElement(QStringLiteral("body"));
+    // Page header and footer come out of the flow; they are drawn on every page.
+    QDomElement header = m_dom.createElement(QStringLiteral("body"));
+    QDomElement footer = m_dom.createElement(QStringLiteral("body"));
+    for (QDomElement e = body.firstChildElement(); !e.isNull();) {
+        const QDomElement next = e.nextSiblingElement();
+        if (hasClass(e, QStringLiteral("page-header")))
+            header.appendChild(body.removeChild(e));
+        else if (hasClass(e, QStringLiteral("page-footer")))
+            footer.appendChild(body.removeChild(e));
+        e = next;
+    }
+    expandNode(header, RowContext(), true);
+    expandNode(footer, RowContext(), true);
+    expandNode(body, RowContext(), false);
+    if (m_band)
+        finishBand(body);
+    else
+        m_out.body = document(body);
+    if (header.hasChildNodes())
+        m_out.header = document(header);
+    if (footer.hasChildNodes())
+        m_out.footer = document(footer);
+    return m_out;
+}
+
+QString BandRows::rowHtml(int row) const
+{
+    const QStringList &v = values[row];
+    QString html = pieces.first();
+    for (int i = 0; i < gaps.size(); ++i)
+        html += escaped(v[i], gaps[i].attribute) + pieces[i + 1];
+    return html;
+}
+
+QString BandRows::wholeRows() const
+{
+    QString html;
+    for (int r = 0; r < rowCount(); ++r)
+        html += rowHtml(r);
+    return html;
+}
+
+QString BandRows::wholeBody() const
+{
+    QString html = docHead + before + tableOpen + head + wholeRows();
+    for (const QString &row : after)
+        html += row;
+    return html + docTail;
+}
+
+QStringList BandRows::cellTexts(int row) const
+{
+    // As the HTML reader reads a cell: runs of white space fold into one space, none at
+    // either end; a line break (written as <br/>) stays as a line separator.
+    QStringList texts;
+    texts.reserve(cells.size());
+    for (const QList<CellPart> &cell : cells) {
+        QString raw;
+        for (const CellPart &part : cell)
+            raw += part.slot < 0 ? part.literal : values[row][part.slot];
+        QString text;
+        text.reserve(raw.size());
+        bool space = false;
+        for (QChar ch : raw) {
+            if (ch == QLatin1Char('\n')) {
+                text += QChar::LineSeparator;
+                space = false;
+            } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r')) {
+                space = !text.isEmpty() && text.back() != QChar::LineSeparator;
+            } else {
+                if (space)
+                    text += QLatin1Char(' ');
+                space = false;
+                text += ch;
+            }
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
+RenderOutput render(const RenderInput &in)
+{
+    return Renderer(in).run();
+}
+
+} // namespace report

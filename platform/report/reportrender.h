@@ -1,0 +1,81 @@
+#pragma once
+// Fills a template in: repeats each band once per row of its data set, puts variables,
+// fields, sums and formats in place of the [ ] expressions, draws barcodes and loads
+// images. The result is plain HTML for QTextDocument plus the images it refers to.
+
+#include "platform/report/reporttemplate.h"
+#include "platform/data/rowset.h"
+
+#include <QDate>
+#include <QHash>
+#include <QImage>
+#include <QTime>
+#include <QVector>
+#include <memory>
+
+namespace report {
+
+// The rows of one named data set that the report prints, in print order.
+struct DataView {
+    QString name;
+    const RowSet *rows = nullptr;   // null: not bound (design mode shows field names)
+    QVector<int> selected;
+};
+
+struct RenderInput {
+    const Template *tpl = nullptr;
+    QHash<QString, QString> variables;   // lower-case names, values already unquoted
+    QList<DataView> dataSets;
+    bool designMode = false;             // unbound names print as "[name]"
+    QDate today;
+    QTime now;
+};
+
+// A table whose band repeats row by row, kept as rows rather than as one long text: the
+// page layout measures each shape of row once, places the rows by arithmetic and writes
+// the HTML of only the rows that the page being drawn shows. The body is then
+//   docHead + before + tableOpen + head + band rows + after + docTail
+// and nothing follows the table.
+struct BandRows {
+    QString docHead;      // the document up to and with <body>
+    QString before;       // what the body shows above the table
+    QString tableOpen;    // the table's start tag
+    QString head;         // its column heads (thead), repeated on every page it runs onto
+    QStringList after;    // its rows below the band (sums)
+    QString docTail;      // from </table> to the end
+
+    int rowCount() const { return int(values.size()); }
+    QString rowHtml(int row) const;
+    // The text of each cell of a band row as the laid-out document holds it.
+    QStringList cellTexts(int row) const;
+    QString wholeRows() const;   // every band row, one after the other
+    QString wholeBody() const;   // the body as one document
+
+    // The band row, compiled: HTML pieces with a slot between each two; a slot's value is
+    // the text of one [ ] expression for the row.
+    struct Slot {
+        bool attribute = false;
+        int cell = -1;           // cell the text is in (-1: an attribute or outside cells)
+    };
+    struct CellPart {
+        int slot = -1;           // -1: the literal text
+        QString literal;
+    };
+    QStringList pieces;
+    QList<Slot> gaps;   // one per slot
+    QList<QList<CellPart>> cells;
+    QList<QStringList> values;   // per row, one per slot
+};
+
+struct RenderOutput {
+    // Complete HTML documents (head with the template's style sheet). The header and
+    // footer still hold [Page] and [TotalPages]; the page painter fills them in per page.
+    // With a band kept as rows (band set) the body is empty: see BandRows.
+    QString body, header, footer;
+    QHash<QString, QImage> images;   // resource name -> image
+    std::shared_ptr<const BandRows> band;
+};
+
+RenderOutput render(const RenderInput &in);
+
+} // namespace report

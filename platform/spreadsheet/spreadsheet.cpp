@@ -1,0 +1,292 @@
+#include "platform/spreadsheet/spreadsheet.h"
+
+#include "platform/spreadsheet/compoundfile.h"
+#include "platform/data/valuetext.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace spreadsheet {
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\""))
+        + QLatin1Char('"');
+}
+
+bool isEmptyCell(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+QStringList columnNames(const QVariantList &header, int count)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (int c = 0; c < count; ++c) {
+        QString name = valuetext::valueText(header.value(c));
+        if (name.isEmpty())
+            name = QStringLiteral("F%1").arg(c + 1);
+        // Column names must differ (the database ignores case in them).
+        const QString base = name;
+        for (int n = 2; taken.contains(name.toLower()); ++n)
+            name = base + QString::number(n);
+        taken.insert(name.toLower());
+        names << name;
+    }
+    return names;
+}
+
+[[noreturn]] void dbFailed(const QSqlError &err)
+{
+    throw SheetError(QStringLiteral("导入表无法建立：") + err.text());
+}
+
+} // namespace
+
+RawSheet readCells(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SheetError(QStringLiteral("无法打开文件：") + path);
+    const QByteArray head = f.read(8);
+    if (compoundfile::hasSignature(head))
+        return readXlsCells(path);
+    if (head.startsWith("PK\x03\x04"))
+        return readXlsxCells(path);
+    throw SheetError(QStringLiteral("文件不是Excel文件：") + path);
+}
+
+Sheet readFirstSheet(const QString &path)
+{
+    return guarded(path, [&] { return toSheet(readCells(path)); });
+}
+
+Sheet readXls(const QString &path)
+{
+    return guarded(path, [&] { return toSheet(readXlsCells(path)); });
+}
+
+Sheet readXlsx(const QString &path)
+{
+    return guarded(path, [&] { return toSheet(readXlsxCells(path)); });
+}
+
+void limitExceeded(const QString &what, const QString &path)
+{
+    throw SheetError(what + QStringLiteral("，不能导入：") + path, SheetError::Limit);
+}
+
+QString tooManyCells()
+{
+    return QStringLiteral("工作表超过了%1个单元格（行数×列数）的上限").arg(limits::cells);
+}
+
+void RawSheet::set(int row, int col, const QVariant &value)
+{
+    if (isEmptyCell(value))
+        return;
+    if (col >= limits::columns)
+        limitExceeded(QStringLiteral("工作表超过了%1列的上限").arg(limits::columns), m_path);
+    if (row >= limits::rows)
+        limitExceeded(QStringLiteral("工作表超过了%1行的上限").arg(limits::rows), m_path);
+    if (qint64(m_cells.size()) >= limits::cells)
+        limitExceeded(tooManyCells(), m_path);
+    if (value.typeId() == QMetaType::QString) {
+        m_textBytes += qint64(value.toString().size()) * qint64(sizeof(QChar));
+        if (m_textBytes > limits::textBytes)
+            limitExceeded(QStringLiteral("工作表中的文字合计超过了%1MB的上限").arg(limits::textBytes >> 20), m_path);
+    }
+    m_cells.push_back({row, col, value});
+}
+
+void RawSheet::finish()
+{
+    const auto before = [](const Cell &a, const Cell &b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
+    // Workbooks keep their cells in order; sorting (and its buffer) is for those that don't.
+    if (!std::is_sorted(m_cells.begin(), m_cells.end(), before))
+        std::stable_sort(m_cells.begin(), m_cells.end(), before);
+    // A place read twice keeps its last value.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        if (kept > 0 && m_cells[kept - 1].row == m_cells[i].row && m_cells[kept - 1].col == m_cells[i].col)
+            m_cells[kept - 1] = std::move(m_cells[i]);
+        else if (kept++ != i)
+            m_cells[kept - 1] = std::move(m_cells[i]);
+    }
+    m_cells.resize(kept);
+    qint64 rows = 0;
+    m_width = 0;
+    for (qsizetype i = 0; i < qsizetype(m_cells.size()); ++i) {
+        if (i == 0 || m_cells[i].row != m_cells[i - 1].row)
+            ++rows;
+        m_width = qMax(m_width, m_cells[i].col + 1);
+    }
+    if (rows * m_width > limits::cells)
+        limitExceeded(tooManyCells(), m_path);
+}
+
+QVariant numberValue(double d)
+{
+    // Below 2^53 every whole double is exact as an integer.
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+        return QVariant(qlonglong(d));
+    return QVariant(d);
+}
+
+bool isDateFormatCode(QString code)
+{
+    // Quoted text, escaped characters and [colour]/[locale] sections say nothing.
+    code.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]")));
+    code = code.section(QLatin1Char(';'), 0, 0).toLower();
+    for (QChar c : std::as_const(code))
+        if (QStringLiteral("ymdhs").contains(c))
+            return true;
+    return false;
+}
+
+bool isBuiltinDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+        || (id >= 50 && id <= 58);
+}
+
+namespace {
+
+// The sheet as a table: the first row with a value names the columns (no names for an
+// empty sheet), every later row with a value is a row of data.
+QStringList headerOf(const RawSheet &raw)
+{
+    const std::vector<RawSheet::Cell> &cells = raw.cells();
+    if (cells.empty())
+        return {};
+    QVariantList header(raw.width());
+    for (auto c = cells.begin(); c != cells.end() && c->row == cells.front().row; ++c)
+        header[c->col] = c->value;
+    return columnNames(header, raw.width());
+}
+
+// Calls f(begin, end) with the cells of each data row.
+template<typename F>
+void eachDataRow(const RawSheet &raw, F f)
+{
+    const std::vector<RawSheet::Cell> &cells = raw.cells();
+    auto c = cells.begin();
+    while (c != cells.end() && c->row == cells.front().row)
+        ++c;
+    while (c != cells.end()) {
+        const auto begin = c;
+        while (c != cells.end() && c->row == begin->row)
+            ++c;
+        f(begin, c);
+    }
+}
+
+} // namespace
+
+Sheet toSheet(RawSheet raw)
+{
+    raw.finish();
+    Sheet sheet;
+    sheet.name = raw.name;
+    const QStringList names = headerOf(raw);
+    if (names.isEmpty())
+        return sheet;
+    sheet.rows.setColumns(names);
+    eachDataRow(raw, [&](auto begin, auto end) {
+        QVariantList row(raw.width());
+        for (auto c = begin; c != end; ++c)
+            row[c->col] = c->value;
+        sheet.rows.appendRow(row);
+    });
+    sheet.rows.inferNumericColumns();
+    return sheet;
+}
+
+QString serialDateText(double serial, bool base1904)
+{
+    // Whole seconds, rounded, so 0.5 days is 12:00:00 and not 11:59:59.
+    const qint64 secs = qint64(std::llround(serial * 86400.0));
+    const qint64 days = secs / 86400;
+    const int dayTime = int(secs % 86400);
+    const QTime t = QTime(0, 0).addSecs(dayTime);
+    if (days == 0 && !base1904)
+        return t.toString(QStringLiteral("hh:mm:ss"));
+    // Day 60 of the 1900 system is the 29 February 1900 that never was; counting from
+    // 30 December 1899 puts every later day right.
+    const QDate base = base1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const QString date = base.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    return dayTime ? date + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss")) : date;
+}
+
+QString tableNameFor(const QString &sheetName)
+{
+    QString name;
+    for (QChar c : sheetName)
+        if (!QStringLiteral("[]:*?/\\'\"`").contains(c) && c.isPrint())
+            name += c;
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Sheet1");
+    return name + QLatin1Char('$');
+}
+
+namespace {
+
+// Creates the sheet's table in db and inserts its rows straight from the cells read, a
+// place without a value bound as NULL.
+QString loadCells(const RawSheet &raw, QSqlDatabase db)
+{
+    const QString table = tableNameFor(raw.name);
+    const QStringList names = headerOf(raw);
+    // An empty sheet still gives a table (of one column) so the importers' select runs
+    // and finds no rows.
+    QStringList cols, marks;
+    for (const QString &n : names.isEmpty() ? QStringList{QStringLiteral("F1")} : names) {
+        cols << quoted(n);   // no declared type: each value keeps the type it was read with
+        marks << QStringLiteral("?");
+    }
+    if (!db.transaction())
+        dbFailed(db.lastError());
+    QSqlQuery q(db);
+    const auto failed = [&] {
+        const QSqlError err = q.lastError();
+        db.rollback();
+        dbFailed(err);
+    };
+    if (!q.exec(QStringLiteral("drop table if exists ") + quoted(table))
+        || !q.exec(QStringLiteral("create table %1 (%2)").arg(quoted(table), cols.join(QLatin1Char(','))))
+        || !q.prepare(QStringLiteral("insert into %1 values (%2)").arg(quoted(table), marks.join(QLatin1Char(',')))))
+        failed();
+    eachDataRow(raw, [&](auto begin, auto end) {
+        for (int c = 0; c < names.size(); ++c)
+            q.bindValue(c, QVariant());
+        for (auto c = begin; c != end; ++c)
+            q.bindValue(c->col, c->value);
+        if (!q.exec())
+            failed();
+    });
+    if (!db.commit())
+        dbFailed(db.lastError());
+    return table;
+}
+
+} // namespace
+
+QString loadFirstSheet(const QString &path, QSqlDatabase db)
+{
+    return guarded(path, [&] {
+        RawSheet raw = readCells(path);
+        raw.finish();
+        return loadCells(raw, db);
+    });
+}
+
+} // namespace spreadsheet

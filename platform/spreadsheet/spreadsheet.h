@@ -1,0 +1,142 @@
+#pragma once
+// Reading spreadsheets for the imports: the first worksheet (in workbook order) of an .xls
+// file (our own BIFF8 reader over compoundfile) or an .xlsx file (minizip +
+// QXmlStreamReader). The first non-empty row
+// gives the column names (an empty caption becomes "F" + its column number); the rows
+// below are the data. Cells come as the importers expect their text: numbers as numbers
+// (5 reads "5", not "5.0"), texts as typed ("001" stays "001"), dates as "yyyy-MM-dd"
+// (with " hh:mm:ss" when they carry a time), booleans as 1 and 0, formulas as their last
+// computed value, errors, empty texts and empty cells as NULL. Whole numbers come as
+// integers so they stay "5" in SQL too. Rows with no value at all are skipped, so an
+// empty sheet has no rows.
+//
+// The format is taken from the file's first bytes, not its name, so a workbook saved
+// with the wrong extension still reads; anything else fails with SheetError.
+//
+// Files come from outside, so the reader has limits (below), each checked before the
+// memory for it is taken: a file beyond one is refused with a message that names the
+// limit. Memory follows the cells that hold a value, not how far apart they stand. Every
+// failure, running out of memory included, leaves the reader as a SheetError.
+//
+// loadFirstSheet puts the sheet into a database connection (the in-memory SQLite of the
+// import connection) as a table named after the sheet plus "$" ("Sheet1$"). SQLite takes
+// square brackets as identifier quotes, so the importers' "select * from [Sheet1$]"
+// runs as written. Characters that cannot stand in a sheet name ([ ] : * ? / \ and quote
+// marks) are dropped from the table name, so the name is always safe between brackets.
+
+#include "platform/data/rowset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace spreadsheet {
+
+// What the reader takes at most.
+namespace limits {
+constexpr int columns = 256;                        // more than any import template uses
+constexpr int rows = 1000000;
+constexpr qint64 dataBytes = 200LL * 1024 * 1024;   // an .xls file; an .xlsx's parts unpacked
+constexpr qint64 cells = 10000000;                  // rows x columns of the table
+// The text of all cells together, as the table will hold it: one shared string named by
+// many cells counts once per cell, since each cell becomes its own copy in the table.
+constexpr qint64 textBytes = dataBytes;
+} // namespace limits
+
+class SheetError : public std::runtime_error
+{
+public:
+    // Unreadable: not a workbook, or a broken one. Limit: a readable file beyond one of
+    // the limits, or too large for the memory there is; the message says which.
+    enum Kind { Unreadable, Limit };
+    explicit SheetError(const QString &message, Kind kind = Unreadable)
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
+    const QString &message() const { return m_message; }
+    bool isLimit() const { return m_kind == Limit; }
+
+private:
+    QString m_message;
+    Kind m_kind;
+};
+
+struct Sheet {
+    QString name;
+    RowSet rows;
+};
+
+// Reads the first sheet; throws SheetError for a missing, foreign, broken or
+// password-protected file.
+Sheet readFirstSheet(const QString &path);
+Sheet readXls(const QString &path);
+Sheet readXlsx(const QString &path);
+
+// The table name a sheet loads under ("Sheet1" -> "Sheet1$").
+QString tableNameFor(const QString &sheetName);
+// Reads the first sheet and creates its table in db (replacing one of the same name);
+// returns the table name. Nothing is created when reading fails.
+QString loadFirstSheet(const QString &path, QSqlDatabase db);
+
+// --- shared by the two readers ---
+// The cells of one sheet that hold a value, with their places, in the order read.
+class RawSheet
+{
+public:
+    struct Cell {
+        int row;
+        int col;
+        QVariant value;
+    };
+    explicit RawSheet(const QString &path) : m_path(path) {}
+
+    QString name;
+    // Keeps a cell's value (an empty text or NULL is no value and is dropped). A place
+    // beyond the row or column limit, more cells than a table may hold, or more text
+    // than the text limit, throws.
+    void set(int row, int col, const QVariant &value);
+    // Sorts the cells by row and column, keeping the last value read for a place, and
+    // checks that the table they make (rows x widest row) stays within the limit.
+    void finish();
+    const std::vector<Cell> &cells() const { return m_cells; }
+    int width() const { return m_width; }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::vector<Cell> m_cells;
+    int m_width = 0;
+    qint64 m_textBytes = 0;
+};
+// Throws the SheetError of a limit passed: what, then "，不能导入：" and the file.
+[[noreturn]] void limitExceeded(const QString &what, const QString &path);
+QString tooManyCells();   // the words for the cells limit
+RawSheet readCells(const QString &path);   // either format, by the first bytes
+RawSheet readXlsCells(const QString &path);
+RawSheet readXlsxCells(const QString &path);
+Sheet toSheet(RawSheet raw);
+// Runs f; running out of memory on the way becomes a SheetError naming the file.
+template<typename F>
+auto guarded(const QString &path, F f) -> decltype(f());
+// A number cell's value: an integer when it is a whole number, else the double.
+QVariant numberValue(double d);
+// Whether a number format shows a date or time: a format code ("yyyy-mm-dd"), or one of
+// the built-in format numbers.
+bool isDateFormatCode(QString code);
+bool isBuiltinDateFormat(int id);
+// A date serial number of the workbook as text ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss",
+// "hh:mm:ss" for a time of day alone).
+QString serialDateText(double serial, bool base1904);
+
+template<typename F>
+auto guarded(const QString &path, F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    throw SheetError(QStringLiteral("文件太大，内存不足，不能读取：") + path, SheetError::Limit);
+}
+
+} // namespace spreadsheet
