@@ -5,14 +5,14 @@
 //   bench_audit [goods=20000] [rows per goods=50]     (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
 
 #include "bench/benchargs.h"
-#include "core/posting/audit.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/posting/audit.h"
 #include "core/posting/ledger.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/unaudit.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/database/transaction.h"
-#include "core/posting/unaudit.h"
 #include "platform/data/displayformat.h"
 #include "platform/system/seams.h"
 #include "tests/common/stockfixture.h"

@@ -6,8 +6,8 @@
 
 #include "bench/benchargs.h"
 #include "core/database/db.h"
-#include "core/schema/dbbackup.h"
 #include "core/database/transaction.h"
+#include "core/schema/dbbackup.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>

@@ -12,9 +12,9 @@
 
 #include "bench/benchargs.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/database/transaction.h"
 #include "masterdata/importwizard.h"
 #include "masterdata/plimport.h"
 #include "platform/spreadsheet/xlswriter.h"

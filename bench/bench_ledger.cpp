@@ -4,12 +4,12 @@
 //   bench_ledger [goods=20000] [rows=1000000] [busy=100000]
 
 #include "bench/ledgerbench.h"
-#include "core/posting/balance.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/posting/balance.h"
 #include "core/posting/ledger.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/database/transaction.h"
 #include "tests/common/bigledger.h"
 #include "tests/common/testenv.h"
 

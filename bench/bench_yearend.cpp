@@ -6,9 +6,9 @@
 
 #include "bench/benchargs.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/database/transaction.h"
 #include "platform/system/seams.h"
 #include "shell/yearend.h"
 #include "tests/common/testenv.h"

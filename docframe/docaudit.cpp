@@ -2,10 +2,10 @@
 
 #include "ui_docaudit.h"
 
-#include "core/session/combos.h"
 #include "core/database/db.h"
-#include "core/text/formats.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
 
 #include <QKeyEvent>

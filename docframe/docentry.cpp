@@ -2,10 +2,10 @@
 
 #include "core/database/db.h"
 #include "core/database/dialect.h"
-#include "core/session/numbering.h"
-#include "core/posting/postinglocks.h"
-#include "core/session/session.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
+#include "core/session/numbering.h"
+#include "core/session/session.h"
 
 namespace trading::entry {
 

@@ -1,13 +1,13 @@
 #include "docframe/goodspicker.h"
 
-#include "core/session/combos.h"
+#include "core/database/transaction.h"
 #include "core/posting/pendingedit.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
-#include "platform/data/displayformat.h"
 #include "docframe/docentry.h"
 #include "docframe/dockinds.h"
+#include "platform/data/displayformat.h"
 
 namespace goodspicker {
 

@@ -1,11 +1,11 @@
 #include "docframe/kitissue.h"
 
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
-#include "platform/system/messages.h"
-#include "shell/modules.h"
 #include "docframe/docwindow.h"
 #include "docframe/spxs_clsele.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "shell/modules.h"
 
 #include <QLabel>
 #include <QLineEdit>

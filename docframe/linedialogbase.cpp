@@ -6,14 +6,14 @@
 
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/lookups.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

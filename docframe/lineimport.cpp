@@ -2,11 +2,11 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
-#include "core/session/session.h"
 #include "core/database/transaction.h"
+#include "core/session/session.h"
+#include "docframe/linedialog.h"
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
-#include "docframe/linedialog.h"
 
 #include <QHash>
 #include <QSet>

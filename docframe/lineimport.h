@@ -13,8 +13,8 @@
 //   ... the step-2 grid shows lineimport::basketSql() ...
 //   window->writeEntryLines([&](const QString &n) { lineimport::copyRows(lineimport::purchase(), n, curAdmin); });
 
-#include "shell/stepimport.h"
 #include "docframe/dockinds.h"
+#include "shell/stepimport.h"
 
 #include <QString>
 

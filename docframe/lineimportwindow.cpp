@@ -1,8 +1,8 @@
 #include "docframe/lineimportwindow.h"
 
 #include "core/session/session.h"
-#include "platform/grid/datagrid.h"
 #include "docframe/docwindow.h"
+#include "platform/grid/datagrid.h"
 
 LineImportWindow::LineImportWindow(const lineimport::Kind &kind, QWidget *parent)
     : StepImportWindow(parent), m_kind(kind)

@@ -5,8 +5,8 @@
 // entry number they import under, through its number check, and whose lines they reopen.
 // The database work is lineimport's (docframe/lineimport.h).
 
-#include "shell/stepimport.h"
 #include "docframe/lineimport.h"
+#include "shell/stepimport.h"
 
 class DocWindow;
 

@@ -1,19 +1,19 @@
 #include "docframe/pickerwindow.h"
 #include "ui_pickerwindow.h"
 
-#include "core/session/combos.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
+#include "docframe/docpending.h"
+#include "docframe/docwindow.h"
 #include "masterdata/classtree.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "shell/modules.h"
-#include "docframe/docpending.h"
-#include "docframe/docwindow.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -2,13 +2,13 @@
 #include "ui_spxs_clsele.h"
 
 #include "core/database/datamodule.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 
 #include <QKeyEvent>
 #include <QTableView>

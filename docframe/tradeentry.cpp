@@ -2,13 +2,13 @@
 
 #include "core/database/db.h"
 #include "core/database/dberror.h"
+#include "core/database/transaction.h"
 #include "core/posting/discount.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
-#include "platform/data/displayformat.h"
 #include "docframe/docentry.h"
+#include "platform/data/displayformat.h"
 
 namespace trading::trade {
 

@@ -3,8 +3,8 @@
 // the window: finding the goods a scanned code stands for, the amount due, and the save
 // of a pending document that is settled by an amount paid or received.
 
-#include "platform/data/rowset.h"
 #include "docframe/dockinds.h"
+#include "platform/data/rowset.h"
 
 #include <QDate>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "masterdata/dictionaries.h"
 
-#include "core/session/combos.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/session/combos.h"
 #include "core/session/numbering.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
 
 #include <QComboBox>
 

@@ -3,8 +3,8 @@
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/dialect.h"
-#include "core/text/textutil.h"
 #include "core/database/transaction.h"
+#include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
 
 #include <QDir>

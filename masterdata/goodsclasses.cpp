@@ -1,9 +1,9 @@
 #include "masterdata/goodsclasses.h"
 
-#include "core/session/classcodes.h"
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
+#include "core/session/classcodes.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
 #include "masterdata/goodsentry.h"
 
-#include "core/session/combos.h"
 #include "core/database/db.h"
-#include "core/text/pinyin.h"
-#include "core/schema/schema.h"
 #include "core/database/transaction.h"
+#include "core/schema/schema.h"
+#include "core/session/combos.h"
+#include "core/text/pinyin.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/rowset.h"
 

@@ -1,9 +1,9 @@
 #include "masterdata/goodsmodify.h"
 
 #include "core/database/db.h"
-#include "core/text/pinyin.h"
-#include "core/posting/postinglocks.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
+#include "core/text/pinyin.h"
 #include "masterdata/goodscatalogue.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/rowset.h"

@@ -4,16 +4,16 @@
 
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "masterdata/codelist.h"
 #include "masterdata/goodsinfo.h"
 #include "masterdata/quotes.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>

@@ -1,19 +1,19 @@
 #include "masterdata/partnerentry.h"
 #include "ui_partnerentry.h"
 
-#include "core/posting/balance.h"
-#include "core/session/combos.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/balance.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "masterdata/codelist.h"
 #include "masterdata/openers.h"
 #include "masterdata/zones.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>

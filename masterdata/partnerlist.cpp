@@ -11,8 +11,8 @@
 #include "masterdata/partnersearch.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>

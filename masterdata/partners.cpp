@@ -1,12 +1,12 @@
 #include "masterdata/partners.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/schema/schema.h"
 #include "core/session/lookups.h"
 #include "core/session/numbering.h"
 #include "core/text/pinyin.h"
-#include "core/schema/schema.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
 
 namespace partners {
 

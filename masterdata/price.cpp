@@ -2,8 +2,8 @@
 #include "ui_price.h"
 
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "masterdata/openers.h"
 #include "platform/widgets/currencyedit.h"
 

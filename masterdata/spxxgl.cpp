@@ -4,16 +4,16 @@
 #include "core/database/apppaths.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
 #include "masterdata/classtree.h"
 #include "masterdata/goodscatalogue.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 
 #include <QHeaderView>

@@ -2,13 +2,13 @@
 #include "ui_spxxgl_dw.h"
 
 #include "core/database/datamodule.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "masterdata/dictionaries.h"
 #include "masterdata/openers.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 
 using goodssides::Mode;
 

@@ -9,10 +9,10 @@
 #include "masterdata/goodscatalogue.h"
 #include "masterdata/goodsmodify.h"
 #include "masterdata/goodssides.h"
-#include "platform/widgets/currencyedit.h"
+#include "platform/data/rowset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
-#include "platform/data/rowset.h"
+#include "platform/widgets/currencyedit.h"
 
 #include <QFile>
 

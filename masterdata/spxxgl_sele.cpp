@@ -3,13 +3,13 @@
 
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "masterdata/goodsinfo.h"
 #include "masterdata/goodssides.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 
 TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Sele)
 {

@@ -9,8 +9,8 @@
 #include "core/text/textutil.h"
 #include "masterdata/labels.h"
 #include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 
 #include <QHeaderView>
 #include <QIntValidator>

@@ -1,10 +1,10 @@
 #include "masterdata/zones.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/session/numbering.h"
 #include "core/text/pinyin.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
 
 namespace zones {
 

@@ -1,19 +1,19 @@
 #include "production/bmly.h"
 
 #include "core/session/combos.h"
-#include "core/text/formats.h"
 #include "core/session/session.h"
-#include "platform/grid/datagrid.h"
-#include "platform/widgets/currencyedit.h"
-#include "platform/system/messages.h"
-#include "platform/system/seams.h"
-#include "production/bmlyentry.h"
-#include "production/bmlyoverview.h"
-#include "production/prodentry.h"
+#include "core/text/formats.h"
 #include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "docframe/docquery.h"
 #include "docframe/kitissue.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
+#include "platform/widgets/currencyedit.h"
+#include "production/bmlyentry.h"
+#include "production/bmlyoverview.h"
+#include "production/prodentry.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "core/database/listquery.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/bmlypicker.h"
 #include "production/prodpicker.h"
 

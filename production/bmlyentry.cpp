@@ -2,16 +2,16 @@
 
 #include "core/database/db.h"
 #include "core/database/dialect.h"
+#include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
-#include "platform/widgets/period.h"
-#include "production/prodentry.h"
 #include "docframe/docentry.h"
 #include "docframe/dockinds.h"
 #include "docframe/tradeentry.h"
+#include "platform/widgets/period.h"
+#include "production/prodentry.h"
 
 namespace bmly {
 

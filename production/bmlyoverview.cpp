@@ -1,15 +1,15 @@
 #include "production/bmlyoverview.h"
 
 #include "core/database/apppaths.h"
-#include "core/session/combos.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/widgets/period.h"
 #include "platform/report/report.h"
+#include "platform/widgets/period.h"
 #include "production/bmlyentry.h"
 
 #include <QComboBox>

@@ -2,9 +2,9 @@
 #include "production/deptquery.h"
 
 #include "core/database/dialect.h"
+#include "platform/data/rowset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/period.h"
-#include "platform/data/rowset.h"
 
 namespace trading::query {
 

@@ -1,21 +1,21 @@
 #include "production/bmth.h"
 #include "ui_bmth.h"
 
-#include "core/session/combos.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
+#include "core/session/combos.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "core/text/formats.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "platform/widgets/period.h"
 #include "production/bmthentry.h"
 #include "shell/modules.h"
-#include "docframe/docpending.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,13 +1,13 @@
 #include "production/bmth_add.h"
 
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "production/bmth.h"
 #include "production/bmthpicker.h"
-#include "docframe/docpending.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

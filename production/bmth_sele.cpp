@@ -1,12 +1,12 @@
 #include "production/bmth_sele.h"
 
 #include "core/database/datamodule.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/bmth_add.h"
 #include "production/bmthpicker.h"
 

@@ -11,8 +11,8 @@
 // The three that edit a row take it from linedialog::curLineId or else the current row of
 // the opener's grid over Q_Tempspxf, Q_Bmlysp or Q_Shsp.
 
-#include "production/bmthentry.h"
 #include "docframe/linedialogbase.h"
+#include "production/bmthentry.h"
 
 #include <optional>
 

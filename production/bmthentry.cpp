@@ -2,13 +2,13 @@
 
 #include "core/database/db.h"
 #include "core/database/dialect.h"
+#include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
-#include "platform/widgets/period.h"
 #include "docframe/docentry.h"
+#include "platform/widgets/period.h"
 
 namespace production::bmth {
 

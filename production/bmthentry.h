@@ -14,9 +14,9 @@
 // One return holds at most one line per issue line: its audit matches ledger rows to
 // lines by the issue line's id.
 
+#include "docframe/docquery.h"
 #include "platform/data/rowset.h"
 #include "production/prodentry.h"
-#include "docframe/docquery.h"
 
 #include <QDate>
 #include <QString>

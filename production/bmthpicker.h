@@ -6,9 +6,9 @@
 // holds at most one line per issue line, so collecting an issue line the basket or the
 // return already holds is refused.
 
-#include "production/bmthentry.h"
 #include "docframe/goodspicker.h"
 #include "docframe/linedialog.h"
+#include "production/bmthentry.h"
 
 namespace production::bmth {
 

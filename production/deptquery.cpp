@@ -1,10 +1,10 @@
 #include "production/deptquery.h"
 
 #include "core/database/dialect.h"
+#include "docframe/docpending.h"
+#include "platform/data/rowset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/period.h"
-#include "platform/data/rowset.h"
-#include "docframe/docpending.h"
 
 namespace trading::query {
 

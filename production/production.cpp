@@ -1,20 +1,20 @@
 #include "production/production.h"
 
+#include "docframe/kitissue.h"
 #include "production/bmly.h"
+#include "production/bmly_add.h"
+#include "production/bmly_sele.h"
+#include "production/bmlyquery.h"
 #include "production/bmth.h"
 #include "production/bmth_add.h"
 #include "production/bmth_sele.h"
-#include "production/bmly_add.h"
-#include "production/bmly_sele.h"
+#include "production/bmthquery.h"
+#include "production/deptquery.h"
 #include "production/scrk.h"
 #include "production/scrk_add.h"
 #include "production/scrk_sele.h"
 #include "production/sctk.h"
 #include "shell/modules.h"
-#include "docframe/kitissue.h"
-#include "production/bmlyquery.h"
-#include "production/bmthquery.h"
-#include "production/deptquery.h"
 
 namespace production {
 

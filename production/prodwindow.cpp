@@ -1,19 +1,19 @@
 #include "production/prodwindow.h"
 #include "ui_prodwindow.h"
 
-#include "core/session/combos.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
-#include "masterdata/openers.h"
-#include "platform/widgets/currencyedit.h"
-#include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
-#include "production/prodentry.h"
-#include "shell/modules.h"
+#include "core/text/formats.h"
 #include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "docframe/docquery.h"
+#include "masterdata/openers.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "production/prodentry.h"
+#include "shell/modules.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

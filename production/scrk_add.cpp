@@ -1,10 +1,10 @@
 #include "production/scrk_add.h"
 
 #include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "production/prodpicker.h"
 #include "production/scrk.h"
 #include "production/sctk.h"
-#include "docframe/docpending.h"
 
 TF_Scrk_Add *F_Scrk_Add = nullptr;
 

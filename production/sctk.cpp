@@ -1,7 +1,7 @@
 #include "production/sctk.h"
 
-#include "platform/grid/datagrid.h"
 #include "docframe/docquery.h"
+#include "platform/grid/datagrid.h"
 
 #include <QShortcut>
 #include <QTableView>

@@ -1,10 +1,10 @@
 #include "shell/accountsets.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
 
 namespace accountsets {
 

@@ -1,10 +1,10 @@
 #include "shell/adminedit.h"
 #include "ui_adminedit.h"
 
-#include "core/session/combos.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/session/combos.h"
 #include "platform/system/messages.h"
 #include "shell/operators.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/schema/dbbackup.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/database/transaction.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 

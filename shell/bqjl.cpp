@@ -3,8 +3,8 @@
 
 #include "core/database/apppaths.h"
 #include "platform/system/messages.h"
-#include "platform/widgets/rtf.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/rtf.h"
 
 #include <QFile>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "shell/dataclear.h"
 
-#include "core/schema/createtables.h"
-#include "core/posting/postinglocks.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
+#include "core/schema/createtables.h"
 
 bool clearData(ClearLevel level, const std::function<void()> &thenInside)
 {

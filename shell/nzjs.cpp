@@ -2,10 +2,10 @@
 #include "ui_nzjs.h"
 
 #include "core/database/datamodule.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/posting/postinglocks.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/system/messages.h"

@@ -1,12 +1,12 @@
 #include "shell/yearend.h"
 
-#include "core/posting/balance.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/posting/balance.h"
 #include "core/posting/ledger.h"
 #include "core/posting/postinglocks.h"
-#include "core/session/session.h"
 #include "core/schema/stockdocs.h"
-#include "core/database/transaction.h"
+#include "core/session/session.h"
 #include "platform/data/displayformat.h"
 #include "platform/system/seams.h"
 

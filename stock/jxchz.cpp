@@ -1,9 +1,9 @@
 #include "stock/jxchz.h"
 #include "ui_jxchz.h"
 
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 

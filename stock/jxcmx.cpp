@@ -1,9 +1,9 @@
 #include "stock/jxcmx.h"
 #include "ui_jxcmx.h"
 
-#include "core/text/formats.h"
-#include "core/session/session.h"
 #include "core/posting/unaudit.h"
+#include "core/session/session.h"
+#include "core/text/formats.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 

@@ -2,9 +2,9 @@
 #include "ui_kcbj.h"
 
 #include "core/database/apppaths.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/report/report.h"

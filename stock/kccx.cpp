@@ -2,9 +2,9 @@
 #include "ui_kccx.h"
 
 #include "core/database/apppaths.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "masterdata/classpanel.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"

@@ -1,12 +1,12 @@
 #include "stock/kccx_mx.h"
 #include "ui_kccx_mx.h"
 
-#include "core/text/formats.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/widgets/period.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/period.h"
 #include "stock/stockquery.h"
 
 #include <QMenu>

@@ -1,19 +1,19 @@
 #include "stock/kcpd.h"
 #include "ui_kcpd.h"
 
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/posting/printvars.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
-#include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
-#include "shell/modules.h"
-#include "stock/stocktaking.h"
+#include "core/text/formats.h"
 #include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "docframe/docquery.h"
 #include "docframe/linedialogbase.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
+#include "shell/modules.h"
+#include "stock/stocktaking.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "stock/kcpd_add.h"
 
 #include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "stock/kcpd.h"
 #include "stock/stocktaking.h"
-#include "docframe/docpending.h"
 
 TF_Kcpd_Add *F_Kcpd_Add = nullptr;
 

@@ -3,9 +3,9 @@
 #include "core/database/apppaths.h"
 #include "masterdata/classpanel.h"
 #include "platform/grid/datagrid.h"
-#include "platform/widgets/period.h"
 #include "platform/report/report.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/period.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,10 +1,10 @@
 #include "stock/partyledger.h"
 
-#include "core/posting/balance.h"
 #include "core/database/db.h"
 #include "core/database/dialect.h"
-#include "core/posting/postinglocks.h"
 #include "core/database/transaction.h"
+#include "core/posting/balance.h"
+#include "core/posting/postinglocks.h"
 #include "platform/widgets/period.h"
 
 #include <algorithm>

@@ -1,16 +1,16 @@
 #include "stock/registration.h"
 
-#include "core/posting/balance.h"
 #include "core/database/db.h"
-#include "core/session/numbering.h"
-#include "core/posting/postinglocks.h"
-#include "core/session/rights.h"
-#include "core/schema/schema.h"
-#include "core/session/session.h"
 #include "core/database/transaction.h"
+#include "core/posting/balance.h"
+#include "core/posting/postinglocks.h"
+#include "core/schema/schema.h"
+#include "core/session/numbering.h"
+#include "core/session/rights.h"
+#include "core/session/session.h"
 #include "platform/data/displayformat.h"
-#include "platform/widgets/period.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/period.h"
 
 #include <stdexcept>
 

@@ -2,13 +2,13 @@
 #include "ui_registrationdialog.h"
 
 #include "core/database/db.h"
-#include "core/text/formats.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "core/text/formats.h"
 #include "platform/system/messages.h"
-#include "platform/widgets/period.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/currencyedit.h"
+#include "platform/widgets/period.h"
 
 #include <QKeyEvent>
 

@@ -2,18 +2,18 @@
 #include "ui_registrationwindow.h"
 
 #include "core/database/apppaths.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
+#include "docframe/partylist.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/system/messages.h"
-#include "platform/widgets/period.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
-#include "docframe/partylist.h"
+#include "platform/widgets/period.h"
 #include "stock/registrationdialog.h"
 
 #include <QKeyEvent>

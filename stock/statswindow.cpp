@@ -3,17 +3,17 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/datamodule.h"
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
+#include "docframe/docprint.h"
+#include "docframe/partylist.h"
 #include "masterdata/classpanel.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/widgets/period.h"
 #include "platform/report/report.h"
 #include "platform/system/seams.h"
-#include "docframe/docprint.h"
-#include "docframe/partylist.h"
+#include "platform/widgets/period.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

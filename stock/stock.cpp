@@ -1,5 +1,4 @@
 #include "stock/stock.h"
-#include "stock/stocktakinglists.h"
 
 #include "shell/modules.h"
 #include "stock/jxchz.h"
@@ -14,6 +13,7 @@
 #include "stock/partyledgerwindow.h"
 #include "stock/registrationwindow.h"
 #include "stock/statswindows.h"
+#include "stock/stocktakinglists.h"
 
 namespace stock {
 

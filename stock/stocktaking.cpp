@@ -1,17 +1,17 @@
 #include "stock/stocktaking.h"
 
-#include "core/posting/auditguards.h"
 #include "core/database/db.h"
 #include "core/database/dberror.h"
+#include "core/database/transaction.h"
+#include "core/posting/auditguards.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/unaudit.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
-#include "core/posting/unaudit.h"
-#include "platform/system/seams.h"
 #include "docframe/docentry.h"
 #include "docframe/dockinds.h"
+#include "platform/system/seams.h"
 
 #include <QScopeGuard>
 

@@ -1,8 +1,8 @@
 #include "stock/stocktakinglists.h"
 
 #include "core/database/dialect.h"
-#include "core/text/formats.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "core/text/textutil.h"
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/period.h"

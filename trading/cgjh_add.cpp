@@ -2,9 +2,9 @@
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "trading/cgjh.h"
-#include "docframe/docpending.h"
 #include "trading/tradepickers.h"
 
 TF_Cgjh_Add *F_Cgjh_Add = nullptr;

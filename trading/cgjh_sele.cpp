@@ -4,9 +4,9 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "trading/cgjh.h"
-#include "docframe/docpending.h"
 
 TF_Cgjh_Sele *F_Cgjh_Sele = nullptr;
 

@@ -1,7 +1,7 @@
 #include "trading/cgjhprint.h"
 
-#include "core/text/capitals.h"
 #include "core/database/db.h"
+#include "core/text/capitals.h"
 #include "platform/data/displayformat.h"
 
 namespace cgjh {

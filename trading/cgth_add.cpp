@@ -3,10 +3,10 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "trading/cgth.h"
-#include "docframe/docpending.h"
 
 #include <QCheckBox>
 

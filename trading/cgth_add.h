@@ -7,8 +7,8 @@
 // party box and no repeat question. Goods added at quantity 1 meet the stock test, whose
 // answer holds for the rest of the add action.
 
-#include "trading/cgthentry.h"
 #include "docframe/pickerwindow.h"
+#include "trading/cgthentry.h"
 
 class TF_Cgth_Add : public GoodsPickerWindow
 {

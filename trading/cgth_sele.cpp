@@ -5,11 +5,11 @@
 #include "core/database/listquery.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "trading/cgth.h"
-#include "docframe/docpending.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 // with cs_employ on. A quantity (in base units) above the stock shown is refused with
 // cs_kc off and asked about with it on.
 
-#include "trading/cgthentry.h"
 #include "docframe/linedialogbase.h"
+#include "trading/cgthentry.h"
 
 class TF_Cgth_Sele : public LineDialog
 {

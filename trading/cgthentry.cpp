@@ -4,8 +4,8 @@
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "trading/returnentry.h"
 #include "docframe/tradeentry.h"
+#include "trading/returnentry.h"
 
 namespace cgth {
 

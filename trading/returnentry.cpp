@@ -1,10 +1,10 @@
 #include "trading/returnentry.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
 #include "docframe/docentry.h"
 #include "docframe/tradeentry.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "shell/modules.h"
-#include "docframe/docpending.h"
-#include "docframe/docquery.h"
 
 #include <QAction>
 #include <QLineEdit>

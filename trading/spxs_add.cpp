@@ -2,8 +2,8 @@
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
-#include "platform/grid/datagrid.h"
 #include "docframe/docpending.h"
+#include "platform/grid/datagrid.h"
 #include "trading/spxs.h"
 #include "trading/tradepickers.h"
 

@@ -1,12 +1,12 @@
 #include "trading/spxsentry.h"
 
-#include "core/posting/balance.h"
-#include "core/text/capitals.h"
 #include "core/database/db.h"
+#include "core/posting/balance.h"
 #include "core/session/lookups.h"
 #include "core/session/session.h"
-#include "platform/data/displayformat.h"
+#include "core/text/capitals.h"
 #include "docframe/tradeentry.h"
+#include "platform/data/displayformat.h"
 
 namespace spxs {
 

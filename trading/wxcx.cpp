@@ -1,15 +1,15 @@
 #include "trading/wxcx.h"
 #include "ui_wxcx.h"
 
-#include "core/text/formats.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/system/messages.h"
-#include "platform/widgets/period.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/period.h"
 #include "trading/paylog.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 
 #include "core/session/session.h"
 #include "core/text/textutil.h"
+#include "platform/data/valuetext.h"
 #include "platform/system/application.h"
 #include "platform/system/messages.h"
-#include "platform/data/valuetext.h"
 #include "trading/wxpay.h"
 
 #include <QKeyEvent>

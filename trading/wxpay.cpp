@@ -2,12 +2,12 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
-#include "core/session/payrequest.h"
 #include "core/schema/schema.h"
+#include "core/session/payrequest.h"
 #include "core/session/session.h"
+#include "platform/data/valuetext.h"
 #include "platform/system/httpsclient.h"
 #include "platform/system/seams.h"
-#include "platform/data/valuetext.h"
 
 #include <QCryptographicHash>
 #include <QDomDocument>

@@ -2,10 +2,10 @@
 
 #include "core/database/db.h"
 #include "core/session/session.h"
+#include "docframe/tradeentry.h"
 #include "platform/data/rowset.h"
 #include "trading/cgjhprint.h"
 #include "trading/returnentry.h"
-#include "docframe/tradeentry.h"
 
 namespace xsth {
 

@@ -1,9 +1,9 @@
 #include "trading/xsthquery.h"
 
 #include "core/database/dialect.h"
-#include "platform/widgets/period.h"
-#include "platform/data/rowset.h"
 #include "docframe/docpending.h"
+#include "platform/data/rowset.h"
+#include "platform/widgets/period.h"
 
 namespace xsth::query {
 

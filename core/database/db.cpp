@@ -4,10 +4,10 @@
 #include "core/database/datamodule.h"
 #include "core/database/dbsettings.h"
 #include "core/database/listquery.h"
-#include "platform/system/privatefolder.h"
-#include "platform/spreadsheet/spreadsheet.h"
-#include "platform/data/valuetext.h"
 #include "core/database/transaction.h"
+#include "platform/data/valuetext.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "platform/system/privatefolder.h"
 
 #include <QDir>
 #include <QFile>

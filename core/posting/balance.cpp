@@ -2,8 +2,8 @@
 
 #include "core/database/amountsbyid.h"
 #include "core/database/db.h"
-#include "core/posting/postinglocks.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "platform/data/displayformat.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "core/database/db.h"
 #include "core/database/dialect.h"
-#include "core/session/session.h"
 #include "core/database/transaction.h"
+#include "core/session/session.h"
 #include "platform/data/displayformat.h"
 
 #include <QVector>

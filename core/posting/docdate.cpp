@@ -1,11 +1,11 @@
 #include "core/posting/docdate.h"
 
 #include "core/database/db.h"
-#include "core/schema/doctables.h"
-#include "core/session/numbering.h"
-#include "core/posting/postinglocks.h"
-#include "core/schema/stockdocs.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
+#include "core/schema/doctables.h"
+#include "core/schema/stockdocs.h"
+#include "core/session/numbering.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "core/database/amountsbyid.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "core/session/session.h"
-#include "core/database/transaction.h"
 #include "platform/data/displayformat.h"
 
 #include <vector>

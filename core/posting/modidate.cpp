@@ -2,11 +2,11 @@
 
 #include "ui_modidate.h"
 
-#include "core/session/combos.h"
 #include "core/database/db.h"
+#include "core/posting/docdate.h"
 #include "core/posting/postinglocks.h"
 #include "core/schema/stockdocs.h"
-#include "core/posting/docdate.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
 

@@ -1,9 +1,9 @@
 #include "core/posting/pendingedit.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "core/schema/stockdocs.h"
-#include "core/database/transaction.h"
 #include "platform/system/messages.h"
 
 namespace pendingedit {

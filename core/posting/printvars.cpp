@@ -1,9 +1,9 @@
 #include "core/posting/printvars.h"
 
-#include "core/posting/balance.h"
-#include "core/text/capitals.h"
 #include "core/database/dialect.h"
+#include "core/posting/balance.h"
 #include "core/session/session.h"
+#include "core/text/capitals.h"
 #include "platform/report/report.h"
 
 namespace {

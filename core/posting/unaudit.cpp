@@ -1,15 +1,15 @@
 #include "core/posting/unaudit.h"
 
+#include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/posting/auditguards.h"
 #include "core/posting/balance.h"
-#include "core/database/db.h"
 #include "core/posting/goodsledger.h"
 #include "core/posting/ledger.h"
 #include "core/posting/postinglocks.h"
+#include "core/schema/stockdocs.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
-#include "core/schema/stockdocs.h"
-#include "core/database/transaction.h"
 #include "platform/system/messages.h"
 
 namespace {

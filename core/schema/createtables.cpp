@@ -1,8 +1,8 @@
 #include "core/schema/createtables.h"
 
+#include "core/database/transaction.h"
 #include "core/schema/schema.h"
 #include "core/schema/seed.h"
-#include "core/database/transaction.h"
 
 namespace schema {
 

@@ -2,8 +2,8 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
-#include "core/schema/schema.h"
 #include "core/database/transaction.h"
+#include "core/schema/schema.h"
 
 #include <QDir>
 #include <QFile>

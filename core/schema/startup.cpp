@@ -1,9 +1,9 @@
 #include "core/schema/startup.h"
 
 #include "core/database/apppaths.h"
-#include "core/schema/createtables.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "core/schema/createtables.h"
 #include "core/schema/schema.h"
 #include "platform/system/privatefolder.h"
 

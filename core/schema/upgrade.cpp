@@ -1,12 +1,12 @@
 #include "core/schema/upgrade.h"
 
-#include "core/schema/createtables.h"
 #include "core/database/db.h"
 #include "core/database/dialect.h"
-#include "core/text/pinyin.h"
+#include "core/database/transaction.h"
+#include "core/schema/createtables.h"
 #include "core/schema/schema.h"
 #include "core/schema/seed.h"
-#include "core/database/transaction.h"
+#include "core/text/pinyin.h"
 
 #include <functional>
 

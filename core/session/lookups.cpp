@@ -2,8 +2,8 @@
 
 #include "core/database/db.h"
 #include "core/session/numbering.h"
-#include "core/text/pinyin.h"
 #include "core/session/session.h"
+#include "core/text/pinyin.h"
 #include "core/text/textutil.h"
 
 #include <QComboBox>

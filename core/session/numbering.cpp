@@ -1,9 +1,9 @@
 #include "core/session/numbering.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/schema/doctables.h"
 #include "core/session/session.h"
-#include "core/database/transaction.h"
 #include "platform/system/seams.h"
 
 #include <QDate>

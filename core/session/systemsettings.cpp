@@ -2,10 +2,10 @@
 
 #include "core/database/db.h"
 #include "core/database/dialect.h"
+#include "core/database/transaction.h"
 #include "core/schema/seed.h"
 #include "core/session/syspara.h"
 #include "core/text/textutil.h"
-#include "core/database/transaction.h"
 
 namespace settings {
 

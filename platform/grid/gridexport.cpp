@@ -1,8 +1,8 @@
 #include "platform/grid/gridexport.h"
 
 #include "platform/grid/datagrid.h"
-#include "platform/system/seams.h"
 #include "platform/spreadsheet/xlswriter.h"
+#include "platform/system/seams.h"
 
 #include <QFileInfo>
 #include <stdexcept>

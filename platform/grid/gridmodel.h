@@ -4,8 +4,8 @@
 // per cell), so a 100,000-row result filters, sorts and sums in a few milliseconds.
 
 #include "platform/data/dataset.h"
-#include "platform/grid/gridcolumn.h"
 #include "platform/data/rowfilter.h"
+#include "platform/grid/gridcolumn.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

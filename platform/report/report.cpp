@@ -1,9 +1,9 @@
 #include "platform/report/report.h"
 
-#include "platform/system/messages.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportprogress.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
 
 #include <QFileInfo>

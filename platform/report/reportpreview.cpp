@@ -1,12 +1,12 @@
 #include "platform/report/reportpreview.h"
 
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
 #include "platform/report/reportdocument.h"
 #include "platform/report/reportpageview.h"
 #include "platform/report/reportprogress.h"
-#include "platform/widgets/screenfit.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QAction>
 #include <QDir>

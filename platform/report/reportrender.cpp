@@ -1,8 +1,8 @@
 #include "platform/report/reportrender.h"
 
-#include "platform/report/barcode.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/valuetext.h"
+#include "platform/report/barcode.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // fields, sums and formats in place of the [ ] expressions, draws barcodes and loads
 // images. The result is plain HTML for QTextDocument plus the images it refers to.
 
-#include "platform/report/reporttemplate.h"
 #include "platform/data/rowset.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 
-#include "platform/spreadsheet/compoundfile.h"
 #include "platform/data/valuetext.h"
+#include "platform/spreadsheet/compoundfile.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/spreadsheet/xlswriter.h"
 
-#include "platform/spreadsheet/compoundfile.h"
 #include "platform/data/rowset.h"
+#include "platform/spreadsheet/compoundfile.h"
 
 #include <QHash>
 #include <QSaveFile>

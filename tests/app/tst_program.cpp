@@ -1,11 +1,11 @@
 // The real program started on books it must refuse: it shows its message, ends with a
 // code (never a signal) and leaves every file as it was.
 
-#include "tests/common/testenv.h"
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
 #include "core/schema/startup.h"
+#include "tests/common/testenv.h"
 
 #include <QDir>
 #include <QFile>

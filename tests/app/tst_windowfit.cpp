@@ -6,8 +6,8 @@
 // application starts); each window is opened over a host window on one of them.
 
 #include "core/database/apppaths.h"
-#include "core/schema/createtables.h"
 #include "core/database/db.h"
+#include "core/schema/createtables.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/system/messages.h"

@@ -2,10 +2,10 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/datamodule.h"
-#include "core/schema/createtables.h"
 #include "core/database/db.h"
-#include "core/session/session.h"
 #include "core/database/dbsettings.h"
+#include "core/schema/createtables.h"
+#include "core/session/session.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "production/production.h"

@@ -2,12 +2,12 @@
 // cancelling those audits: worked examples with exact figures, refusals, and a failure
 // in the middle of a posting.
 
-#include "core/posting/audit.h"
 #include "core/database/db.h"
+#include "core/posting/audit.h"
 #include "core/posting/ledger.h"
+#include "core/posting/unaudit.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/posting/unaudit.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "tests/common/stockfixture.h"

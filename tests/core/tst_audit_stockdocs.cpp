@@ -2,12 +2,12 @@
 // stocktakings: worked examples with exact figures, the refusals, the number repair, and
 // cancels that put everything back.
 
+#include "core/database/db.h"
 #include "core/posting/audit.h"
 #include "core/posting/auditguards.h"
-#include "core/database/db.h"
+#include "core/posting/unaudit.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/posting/unaudit.h"
 #include "platform/system/messages.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

@@ -5,14 +5,14 @@
 // run of what went through, and no driver text may reach the operator.
 
 #include "core/database/apppaths.h"
-#include "core/posting/audit.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "core/database/transaction.h"
+#include "core/posting/audit.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/unaudit.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/database/transaction.h"
-#include "core/posting/unaudit.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "tests/common/stockfixture.h"

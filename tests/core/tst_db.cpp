@@ -6,8 +6,8 @@
 #include "core/database/listquery.h"
 #include "core/database/transaction.h"
 #include "platform/data/displayformat.h"
-#include "platform/system/messages.h"
 #include "platform/data/rowset.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "tests/common/testenv.h"
 

@@ -1,9 +1,9 @@
 // The stock-ledger re-run, party balances, audit guards and discount balancing, with
 // worked figures.
 
+#include "core/database/db.h"
 #include "core/posting/auditguards.h"
 #include "core/posting/balance.h"
-#include "core/database/db.h"
 #include "core/posting/discount.h"
 #include "core/posting/ledger.h"
 #include "core/session/session.h"

@@ -4,8 +4,8 @@
 
 #include "core/database/db.h"
 #include "core/posting/docdate.h"
-#include "core/schema/doctables.h"
 #include "core/posting/modidate.h"
+#include "core/schema/doctables.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
 #include "tests/common/testenv.h"

@@ -2,11 +2,11 @@
 // print, amounts in capitals with their signs, the kinds that keep the report's variables,
 // and the line selects of every kind on both backends.
 
-#include "core/text/capitals.h"
 #include "core/database/db.h"
 #include "core/posting/printvars.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
+#include "core/text/capitals.h"
 #include "platform/report/report.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"

@@ -1,8 +1,8 @@
 // The business database as created, cleared and first started, on both backends.
 
 #include "core/database/apppaths.h"
-#include "core/schema/createtables.h"
 #include "core/database/db.h"
+#include "core/schema/createtables.h"
 #include "core/schema/schema.h"
 #include "core/schema/seed.h"
 #include "core/schema/startup.h"

@@ -2,10 +2,10 @@
 // the system's words naming the server, what was being done is rolled back, and the next
 // action connects again once the server answers, without restarting the program.
 
-#include "core/posting/audit.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
+#include "core/posting/audit.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 

@@ -1,8 +1,8 @@
 // Session state, parameters, numbering, rights, log and the small shared lookups.
 
+#include "core/database/db.h"
 #include "core/session/classcodes.h"
 #include "core/session/combos.h"
-#include "core/database/db.h"
 #include "core/session/lookups.h"
 #include "core/session/numbering.h"
 #include "core/session/rights.h"

@@ -1,7 +1,6 @@
 // Start-up on books that are not this program's, or that it may not use: each case gets
 // its message, the program ends with a code, and every file stays as it was.
 
-#include "tests/common/testenv.h"
 #include "core/database/apppaths.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
@@ -10,6 +9,7 @@
 #include "platform/system/application.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "tests/common/testenv.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 
 #include "core/database/db.h"
 #include "core/posting/ledger.h"
+#include "core/posting/unaudit.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/posting/unaudit.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "tests/common/stockfixture.h"

@@ -4,8 +4,8 @@
 
 #include "core/database/db.h"
 #include "core/schema/schema.h"
-#include "core/session/session.h"
 #include "core/schema/upgrade.h"
+#include "core/session/session.h"
 #include "tests/common/testenv.h"
 
 #include <QtTest>

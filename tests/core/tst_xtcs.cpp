@@ -5,14 +5,14 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/schema/upgrade.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "core/session/systemsettings.h"
-#include "core/schema/upgrade.h"
 #include "core/session/xtcs.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
-#include "platform/spreadsheet/spreadsheet.h"
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>

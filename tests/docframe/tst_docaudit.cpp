@@ -4,21 +4,21 @@
 // sale's customer configuration of the same dialog).
 
 #include "core/database/db.h"
-#include "core/posting/docdate.h"
 #include "core/database/listquery.h"
+#include "core/posting/docdate.h"
 #include "core/posting/modidate.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docaudit.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
-#include "docframe/docaudit.h"
-#include "docframe/docpending.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -5,9 +5,9 @@
 
 #include "core/database/db.h"
 #include "core/session/session.h"
+#include "docframe/docentry.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
-#include "docframe/docentry.h"
 
 #include <QtTest>
 

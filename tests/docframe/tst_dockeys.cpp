@@ -5,6 +5,10 @@
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
+#include "docframe/docwindow.h"
+#include "docframe/partylist.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "production/production.h"
@@ -12,10 +16,6 @@
 #include "stock/stock.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
-#include "docframe/docpending.h"
-#include "docframe/docquery.h"
-#include "docframe/docwindow.h"
-#include "docframe/partylist.h"
 #include "trading/trading.h"
 
 #include <QLabel>

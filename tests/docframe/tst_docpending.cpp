@@ -3,12 +3,13 @@
 // header totals after a line change, deleting a receipt, and auditing all listed receipts
 // past a stocktaking barrier.
 
+#include "core/database/db.h"
+#include "core/database/listquery.h"
 #include "core/posting/audit.h"
 #include "core/posting/auditguards.h"
 #include "core/posting/pendingedit.h"
-#include "core/database/db.h"
-#include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "shell/modules.h"
@@ -16,7 +17,6 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjhentry.h"
-#include "docframe/docpending.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -10,11 +10,13 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
-#include "platform/system/messages.h"
-#include "platform/report/report.h"
-#include "platform/system/seams.h"
+#include "docframe/docpending.h"
+#include "docframe/docprint.h"
 #include "platform/grid/datagrid.h"
+#include "platform/report/report.h"
+#include "platform/system/messages.h"
+#include "platform/system/seams.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/shippedreport.h"
@@ -22,8 +24,6 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjhprint.h"
-#include "docframe/docpending.h"
-#include "docframe/docprint.h"
 
 #include <QDateEdit>
 #include <QFile>

@@ -4,21 +4,21 @@
 // templates rendering real rows.
 
 #include "core/database/apppaths.h"
-#include "core/posting/audit.h"
 #include "core/database/listquery.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
+#include "docframe/docquery.h"
+#include "docframe/partylist.h"
 #include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
-#include "platform/widgets/period.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/period.h"
 #include "shell/modules.h"
 #include "tests/common/shippedreport.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
-#include "docframe/docquery.h"
-#include "docframe/partylist.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -2,14 +2,14 @@
 // question of a selection, the default price, the goods lists with the party filter and
 // the sort order, the copy of the basket under the checked number, and the line values.
 
-#include "core/session/combos.h"
 #include "core/database/db.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
+#include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
-#include "docframe/goodspicker.h"
 #include "trading/tradepickers.h"
-#include "docframe/linedialog.h"
 
 #include <QtTest>
 

@@ -5,10 +5,10 @@
 
 #include "core/database/db.h"
 #include "core/session/session.h"
+#include "docframe/partylist.h"
 #include "platform/grid/datagrid.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
-#include "docframe/partylist.h"
 
 #include <QCheckBox>
 #include <QDialog>

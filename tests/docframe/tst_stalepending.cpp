@@ -7,13 +7,17 @@
 // refused), and the refused side reads the stale-document message.
 
 #include "core/database/apppaths.h"
-#include "core/posting/audit.h"
-#include "core/session/combos.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "core/posting/audit.h"
 #include "core/posting/pendingedit.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
+#include "docframe/dockinds.h"
+#include "docframe/docpending.h"
+#include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "production/prodentry.h"
@@ -22,13 +26,9 @@
 #include "tests/common/testenv.h"
 #include "tests/common/workstation.h"
 #include "trading/cgjhentry.h"
-#include "docframe/docpending.h"
-#include "docframe/dockinds.h"
-#include "docframe/goodspicker.h"
-#include "trading/tradepickers.h"
-#include "docframe/linedialog.h"
 #include "trading/saleline.h"
 #include "trading/spxsentry.h"
+#include "trading/tradepickers.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -3,8 +3,8 @@
 // opened them. Stand-in openers take the place of the goods dialogs and the production
 // and department windows, which join the write-back registry the same way.
 
-#include "core/session/combos.h"
 #include "core/database/db.h"
+#include "core/session/combos.h"
 #include "core/session/session.h"
 #include "masterdata/dictwindows.h"
 #include "masterdata/openers.h"

@@ -23,8 +23,8 @@
 #include "shell/modules.h"
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/partnertest.h"
-#include "tests/common/xlsxfixture.h"
 #include "tests/common/testenv.h"
+#include "tests/common/xlsxfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,12 +8,12 @@
 #include "masterdata/labels.h"
 #include "masterdata/tmdy.h"
 #include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 #include "shell/modules.h"
 #include "tests/common/masterdatatest.h"
-#include "tests/common/shippedreport.h"
 #include "tests/common/modal.h"
+#include "tests/common/shippedreport.h"
 #include "tests/common/testenv.h"
 
 #include <QFile>

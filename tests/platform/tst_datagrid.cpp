@@ -4,11 +4,11 @@
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/database/listquery.h"
-#include "platform/grid/datagrid.h"
 #include "platform/data/dataset.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
-#include "platform/system/seams.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "platform/system/seams.h"
 #include "tests/common/testenv.h"
 
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 // Period shortcuts and search edits.
 
+#include "platform/system/seams.h"
 #include "platform/widgets/period.h"
 #include "platform/widgets/searchedit.h"
-#include "platform/system/seams.h"
 #include "tests/common/testenv.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // empty.* and longsst.xls were saved by LibreOffice Calc from the .fods sources beside
 // them; emptystring.xls is a LibreOffice workbook with a cell set to an empty text.
 
+#include "platform/data/valuetext.h"
 #include "platform/spreadsheet/compoundfile.h"
 #include "platform/spreadsheet/spreadsheet.h"
-#include "platform/data/valuetext.h"
 #include "platform/spreadsheet/xlswriter.h"
 #include "tests/common/testenv.h"
 

@@ -2,9 +2,9 @@
 // a faulty template (file, line and column named), never a crash or a long stall, and a
 // picture comes only from the template's folder or the picture folder beside it.
 
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
 #include "platform/report/reportdesigner.h"
+#include "platform/system/messages.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>

@@ -4,15 +4,15 @@
 // shows them.
 
 #include "core/session/session.h"
+#include "docframe/docprint.h"
 #include "masterdata/masterdata.h"
 #include "masterdata/openers.h"
+#include "platform/report/report.h"
 #include "production/production.h"
 #include "shell/modules.h"
-#include "platform/report/report.h"
 #include "tests/common/modal.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/stockfixture.h"
-#include "docframe/docprint.h"
 
 #include <QCoreApplication>
 #include <QFile>

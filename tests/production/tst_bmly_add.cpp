@@ -8,17 +8,17 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docpending.h"
+#include "docframe/linedialogbase.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/bmly.h"
 #include "production/bmly_add.h"
 #include "production/bmly_sele.h"
 #include "tests/common/pickerinput.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "docframe/docpending.h"
-#include "docframe/linedialogbase.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,14 +6,14 @@
 
 #include "core/database/db.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/linedialogbase.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/bmly_sele.h"
 #include "tests/common/pickerinput.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "docframe/linedialogbase.h"
 
 #include <QComboBox>
 #include <QLabel>

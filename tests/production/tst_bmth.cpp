@@ -3,16 +3,19 @@
 // and query lists.
 
 #include "core/database/apppaths.h"
-#include "core/posting/audit.h"
 #include "core/database/db.h"
-#include "core/posting/modidate.h"
 #include "core/database/listquery.h"
-#include "core/session/session.h"
+#include "core/posting/audit.h"
+#include "core/posting/modidate.h"
 #include "core/posting/unaudit.h"
-#include "platform/widgets/currencyedit.h"
+#include "core/session/session.h"
+#include "docframe/docpending.h"
+#include "docframe/docprint.h"
+#include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/bmth.h"
 #include "production/bmthentry.h"
 #include "shell/modules.h"
@@ -22,9 +25,6 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "docframe/docpending.h"
-#include "docframe/docprint.h"
-#include "docframe/docquery.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -5,14 +5,15 @@
 // their issue lines; "整单退回" returns the rest of one issue unrounded; one issue line is
 // collected at most once per return; no department, no picker.
 
-#include "core/posting/audit.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/bmth.h"
 #include "production/bmth_add.h"
 #include "production/bmth_sele.h"
@@ -22,7 +23,6 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "docframe/docpending.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // (returned quantity, ledger row, stock, the refusals that keep an issue line within what
 // was issued), "取消退回", "整单退回" and the fourth page's lists.
 
-#include "core/posting/audit.h"
 #include "core/database/db.h"
-#include "core/session/session.h"
+#include "core/posting/audit.h"
 #include "core/posting/unaudit.h"
+#include "core/session/session.h"
 #include "platform/system/messages.h"
 #include "production/bmthentry.h"
 #include "tests/common/stockfixture.h"

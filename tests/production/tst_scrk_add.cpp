@@ -7,10 +7,12 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
+#include "docframe/linedialogbase.h"
 #include "masterdata/masterdata.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/production.h"
 #include "production/scrk.h"
 #include "production/scrk_add.h"
@@ -21,8 +23,6 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "docframe/docpending.h"
-#include "docframe/linedialogbase.h"
 
 #include <QCheckBox>
 #include <QComboBox>

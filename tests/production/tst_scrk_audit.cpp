@@ -2,14 +2,16 @@
 // pending page's audit, the query page's cancel, the stock refusal of a rework, the
 // stocktaking barrier, a second audit, and a number shared with another operator's draft.
 
-#include "core/posting/audit.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
 #include "masterdata/masterdata.h"
-#include "platform/widgets/currencyedit.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "production/production.h"
 #include "production/scrk.h"
 #include "production/sctk.h"
@@ -18,8 +20,6 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/production/prodtest.h"
-#include "docframe/docpending.h"
-#include "docframe/docquery.h"
 
 #include <QComboBox>
 #include <QLabel>

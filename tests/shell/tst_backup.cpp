@@ -1,14 +1,14 @@
 // Backups of the database in use (named file, pruning, the backup window, the timed and
 // exit backup) and their restore, and the account-set manager, on both backends.
 
-#include "core/schema/createtables.h"
-#include "core/schema/schema.h"
 #include "core/database/db.h"
-#include "core/schema/dbbackup.h"
 #include "core/database/dbsettings.h"
+#include "core/database/transaction.h"
+#include "core/schema/createtables.h"
+#include "core/schema/dbbackup.h"
+#include "core/schema/schema.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/database/transaction.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"

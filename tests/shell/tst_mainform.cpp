@@ -1,18 +1,18 @@
 // The login and the main window: passwords, the session, re-login, the rights gate, the
 // start-up timer and the exit question.
 
-#include "core/schema/createtables.h"
 #include "core/database/db.h"
+#include "core/schema/createtables.h"
+#include "core/schema/upgrade.h"
 #include "core/session/password.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
-#include "core/schema/upgrade.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "shell/links.h"
 #include "shell/loading.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
-#include "shell/links.h"
 #include "shell/modules.h"
 #include "shell/mryt.h"
 #include "tests/common/modal.h"

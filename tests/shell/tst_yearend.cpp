@@ -1,24 +1,24 @@
 // Closing a year: the nine summary rows, what goes and what stays, the opening rows that
 // carry stock, cost and balances over, a failure half-way, and the window.
 
-#include "core/posting/audit.h"
-#include "core/posting/balance.h"
 #include "core/database/db.h"
 #include "core/database/dberror.h"
+#include "core/posting/audit.h"
+#include "core/posting/balance.h"
+#include "core/schema/stockdocs.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
-#include "core/schema/stockdocs.h"
+#include "docframe/dockinds.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "production/bmlyentry.h"
+#include "production/bmthentry.h"
+#include "production/prodentry.h"
 #include "shell/nzjs.h"
 #include "shell/yearend.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
-#include "production/bmlyentry.h"
-#include "production/bmthentry.h"
-#include "production/prodentry.h"
-#include "docframe/dockinds.h"
 #include "trading/returnentry.h"
 
 #include <QFile>

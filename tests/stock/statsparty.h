@@ -2,9 +2,9 @@
 // Picks a party in a statistics window's party list as a double-click on its row would.
 
 #include "core/database/listquery.h"
+#include "docframe/partylist.h"
 #include "platform/grid/datagrid.h"
 #include "stock/statswindow.h"
-#include "docframe/partylist.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -6,18 +6,19 @@
 // queries, prints and exports, and the class box emptied when the window is opened again.
 
 #include "core/database/apppaths.h"
-#include "core/posting/audit.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
+#include "docframe/partylist.h"
 #include "masterdata/classpanel.h"
 #include "masterdata/classtree.h"
-#include "platform/grid/datagrid.h"
 #include "platform/data/displayformat.h"
+#include "platform/grid/datagrid.h"
 #include "platform/report/report.h"
-#include "platform/system/seams.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "platform/system/seams.h"
 #include "stock/ledgerstats.h"
 #include "stock/statswindows.h"
 #include "tests/common/modal.h"
@@ -27,7 +28,6 @@
 #include "tests/common/testenv.h"
 #include "tests/stock/statsparty.h"
 #include "tests/stock/stockwindows.h"
-#include "docframe/partylist.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -4,23 +4,23 @@
 // the later-business text on both audit paths, and the batch cancel of every document
 // after the last audited stocktaking.
 
-#include "core/posting/audit.h"
-#include "core/posting/auditguards.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/audit.h"
+#include "core/posting/auditguards.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "stock/kcpd.h"
 #include "stock/stocktaking.h"
+#include "stock/stocktakinglists.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/shippedreport.h"
 #include "tests/common/testenv.h"
 #include "tests/stock/stockwindows.h"
-#include "docframe/docpending.h"
-#include "docframe/docquery.h"
-#include "stock/stocktakinglists.h"
 
 #include <QLabel>
 #include <QPushButton>

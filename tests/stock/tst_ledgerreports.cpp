@@ -3,14 +3,14 @@
 // and its totals, repeated runs beside other operators' scratch rows, the class alone and
 // the discount goods, cancelling an audit from a row, copying its number, rights, print.
 
-#include "core/posting/audit.h"
 #include "core/database/db.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
 #include "masterdata/classpanel.h"
 #include "masterdata/classtree.h"
 #include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "stock/jxchz.h"

@@ -5,15 +5,16 @@
 // after a print; Esc over the open party list.
 
 #include "core/database/apppaths.h"
-#include "core/posting/audit.h"
-#include "core/database/db.h"
 #include "core/database/datamodule.h"
+#include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
+#include "docframe/partylist.h"
 #include "platform/grid/datagrid.h"
 #include "platform/report/report.h"
-#include "platform/system/seams.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "platform/system/seams.h"
 #include "stock/ledgerstats.h"
 #include "stock/statswindows.h"
 #include "tests/common/modal.h"
@@ -23,7 +24,6 @@
 #include "tests/common/testenv.h"
 #include "tests/stock/statsparty.h"
 #include "tests/stock/stockwindows.h"
-#include "docframe/partylist.h"
 
 #include <QClipboard>
 #include <QDateEdit>

@@ -5,10 +5,11 @@
 
 #include "core/database/db.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/partylist.h"
 #include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "stock/partyledgerwindow.h"
 #include "stock/partyrecalcdialog.h"
 #include "stock/registrationdialog.h"
@@ -17,7 +18,6 @@
 #include "tests/common/shippedreport.h"
 #include "tests/common/testenv.h"
 #include "tests/stock/stockwindows.h"
-#include "docframe/partylist.h"
 
 #include <QAction>
 #include <QCheckBox>

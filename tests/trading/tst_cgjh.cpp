@@ -4,25 +4,25 @@
 // questions, log and discount balancing in one transaction, audit on save, and the close
 // question.
 
-#include "core/posting/audit.h"
-#include "core/posting/auditguards.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/audit.h"
+#include "core/posting/auditguards.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docentry.h"
+#include "masterdata/masterdata.h"
+#include "masterdata/spxxgl_add.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
-#include "masterdata/masterdata.h"
-#include "masterdata/spxxgl_add.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjhentry.h"
-#include "docframe/docentry.h"
-#include "docframe/partypanel.h"
+#include "trading/partypanel.h"
 
 #include <QComboBox>
 #include <QDateEdit>

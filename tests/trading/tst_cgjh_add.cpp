@@ -7,6 +7,7 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "docframe/docpending.h"
 #include "masterdata/classtree.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
@@ -17,9 +18,8 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjh_add.h"
-#include "docframe/docpending.h"
-#include "trading/trading.h"
 #include "trading/tradepickers.h"
+#include "trading/trading.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

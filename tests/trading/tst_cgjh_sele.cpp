@@ -7,9 +7,10 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/pickerinput.h"
@@ -17,7 +18,6 @@
 #include "tests/common/testenv.h"
 #include "trading/cgjh.h"
 #include "trading/cgjh_sele.h"
-#include "docframe/docpending.h"
 #include "trading/trading.h"
 
 #include <QComboBox>

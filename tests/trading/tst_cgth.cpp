@@ -6,16 +6,20 @@
 // rendered with data.
 
 #include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/database/listquery.h"
 #include "core/posting/audit.h"
 #include "core/posting/balance.h"
-#include "core/database/db.h"
 #include "core/posting/modidate.h"
-#include "core/database/listquery.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docaudit.h"
+#include "docframe/docpending.h"
+#include "docframe/docprint.h"
+#include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
-#include "platform/system/messages.h"
 #include "platform/report/report.h"
+#include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/reportcheck.h"
@@ -23,11 +27,7 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgth.h"
-#include "docframe/docaudit.h"
-#include "docframe/docpending.h"
-#include "docframe/docprint.h"
-#include "docframe/docquery.h"
-#include "docframe/partypanel.h"
+#include "trading/partypanel.h"
 
 #include <QDateEdit>
 #include <QLabel>

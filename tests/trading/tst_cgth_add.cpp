@@ -8,9 +8,10 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
-#include "platform/widgets/currencyedit.h"
+#include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
@@ -19,7 +20,6 @@
 #include "trading/cgth_add.h"
 #include "trading/cgth_sele.h"
 #include "trading/cgthentry.h"
-#include "docframe/docpending.h"
 #include "trading/trading.h"
 
 #include <QCheckBox>

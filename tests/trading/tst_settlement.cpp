@@ -3,14 +3,14 @@
 // header says, what is given up is kept in yhje, a change of settlement in the audit
 // leaves no balancing of the save behind, and a gift line never moves a quote.
 
-#include "core/posting/audit.h"
 #include "core/database/db.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
+#include "docframe/dockinds.h"
+#include "docframe/tradeentry.h"
 #include "platform/data/displayformat.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
-#include "docframe/dockinds.h"
-#include "docframe/tradeentry.h"
 
 #include <QRandomGenerator>
 #include <cmath>

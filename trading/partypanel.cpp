@@ -1,4 +1,4 @@
-#include "docframe/partypanel.h"
+#include "trading/partypanel.h"
 #include "ui_partypanel.h"
 
 #include "core/database/datamodule.h"
