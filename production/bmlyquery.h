@@ -4,7 +4,8 @@
 // summed entry-unit quantities, the 汇总表 per goods and department in base units with
 // the row's issue lines below (pending issues of the period included), and the 明细表
 // over the 'ly' ledger rows; filtered by period, department ("-1" all) and key. The
-// query page (docquery.h) takes them through the kind's query row.
+// query page (docframe/docquery.h) takes them through the kind's query row, which
+// production::registerKinds hands it at start.
 
 #include "docframe/docquery.h"
 

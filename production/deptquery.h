@@ -3,7 +3,8 @@
 // (production receipt SC, defective rework ST): the 单据表 over the headers with the
 // summed line quantities, the 汇总表 per goods and department from the lines, and the
 // 明细表 over the kind's ledger rows; filtered by period, department ("-1" all) and key.
-// The query page (docquery.h) takes them through the kind's query row.
+// The query page (docframe/docquery.h) takes them through the kind's query row, which
+// production::registerKinds hands it at start.
 
 #include "docframe/docquery.h"
 
