@@ -284,7 +284,6 @@ GridColumn &sumColumn(DataGrid *g, const QString &field, const QString &caption,
     return c;
 }
 
-
 } // namespace
 
 DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)

@@ -63,7 +63,6 @@ struct PickerKind {
     double directRate = 1;
 };
 
-
 struct Sql {
     QString text;
     db::Params params;

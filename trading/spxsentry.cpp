@@ -102,30 +102,30 @@ PrintVars entryPrintVariables(const EntryPrint &e)
 
 const kitissue::Use &kitUse()
 {
-    static const kitissue::Use u{QStringLiteral("spxs"), QStringLiteral("jxc_lsxssp"),
-                       QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"),
-                       QStringLiteral("】 配料出库。"), [](const QString &number, const kitissue::Component &c) {
-                           // The base sale price, whatever the customer.
-                           const double amount = trading::trade::lineAmount(c.salePrice * c.qty);
-                           return db::Fields{{QStringLiteral("gl_djh"), number},
-                                             {QStringLiteral("ls_dj"), c.salePrice},
-                                             {QStringLiteral("ls_sl"), c.qty},
-                                             {QStringLiteral("ls_zje"), amount},
-                                             {QStringLiteral("g_sn"), c.goodsSn},
-                                             {QStringLiteral("a_name"), curAdmin},
-                                             {QStringLiteral("ls_dzl"), 1},
-                                             {QStringLiteral("ls_zhje"), c.salePrice * c.qty},
-                                             {QStringLiteral("t_ph"), QString()},
-                                             {QStringLiteral("t_zp"), QString()},
-                                             {QStringLiteral("ls_zsl"), c.qty},
-                                             {QStringLiteral("g_zhxs"), 1},
-                                             {QStringLiteral("dw_name"), c.unit},
-                                             {QStringLiteral("g_sptm"), c.barcode},
-                                             {QStringLiteral("ls_cbj"), c.avgCost},
-                                             {QStringLiteral("ls_zcb"), trading::trade::lineAmount(c.qty * c.avgCost)}};
-                       }};
+    static const kitissue::Use u{
+        QStringLiteral("spxs"), QStringLiteral("jxc_lsxssp"),
+        QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"), QStringLiteral("】 配料出库。"),
+        [](const QString &number, const kitissue::Component &c) {
+            // The base sale price, whatever the customer.
+            const double amount = trading::trade::lineAmount(c.salePrice * c.qty);
+            return db::Fields{{QStringLiteral("gl_djh"), number},
+                              {QStringLiteral("ls_dj"), c.salePrice},
+                              {QStringLiteral("ls_sl"), c.qty},
+                              {QStringLiteral("ls_zje"), amount},
+                              {QStringLiteral("g_sn"), c.goodsSn},
+                              {QStringLiteral("a_name"), curAdmin},
+                              {QStringLiteral("ls_dzl"), 1},
+                              {QStringLiteral("ls_zhje"), c.salePrice * c.qty},
+                              {QStringLiteral("t_ph"), QString()},
+                              {QStringLiteral("t_zp"), QString()},
+                              {QStringLiteral("ls_zsl"), c.qty},
+                              {QStringLiteral("g_zhxs"), 1},
+                              {QStringLiteral("dw_name"), c.unit},
+                              {QStringLiteral("g_sptm"), c.barcode},
+                              {QStringLiteral("ls_cbj"), c.avgCost},
+                              {QStringLiteral("ls_zcb"), trading::trade::lineAmount(c.qty * c.avgCost)}};
+        }};
     return u;
 }
-
 
 } // namespace spxs
