@@ -14,6 +14,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
+#include "platform/widgets/readonlyfield.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>
@@ -44,7 +45,8 @@ PartnerEntryDialog::PartnerEntryDialog(Kind kind, bool modifying, QWidget *paren
         ui->lBalanceNote->setText(QStringLiteral("(期初应收:新增此客户时,此客户目前欠我方的货款金额,在往来帐款\r"
                                                  "中的应收款功能输入期初金额.)"));
     }
-    ui->tje->setReadOnly(true);
+    // The balance is the books' (receivable or payable registrations set it), only shown.
+    readonlyfield::set(ui->tje);
     codelist::setUp(ui->zoneGrid, zoneQuery(),
                     {{QStringLiteral("z_sn"), QStringLiteral("编号"), 80},
                      {QStringLiteral("z_name"), QStringLiteral("所属地区"), 160},
@@ -101,7 +103,6 @@ void PartnerEntryDialog::FormActivate()
     refillTypes(QString());
     ui->pnlZone->hide();
     zoneQuery()->open(zoneSql);
-    ui->tje->setReadOnly(true);
     ui->comType->setEnabled(true);
     if (m_modifying) {
         loadPartner();

@@ -33,13 +33,17 @@ PartnerListWindow::PartnerListWindow(Kind kind, QWidget *parent)
     auto c = [&](const QString &suffix, const QString &caption, int width) -> GridColumn & {
         return g->addColumn(p + suffix, caption, width);
     };
+    // The balance is a currency column: the customers' names its format, the suppliers'
+    // has none of its own and shows the currency format, which is the same yuan, thousands
+    // and two places (a bare "200" would read as a count).
+    const QString currency = QStringLiteral("￥,0.00;-￥,0.00");
     if (kh) {
         c("_name", "客户名称", 160);
         c("_lxr", "联系人", 80);
         c("_tele", "联系电话", 100);
         g->addColumn("ktname", "客户类型", 80);
         g->addColumn("z_name", "所属地区", 80);
-        c("_lwje", "我方应收金额", 100).setDisplayFormat("￥,0.00;-￥,0.00");
+        c("_lwje", "我方应收金额", 100).setDisplayFormat(currency);
     } else {
         ui->lKey->setText(QStringLiteral("请输入供货商的相关信息进行查询："));
         ui->lNote->setText(QStringLiteral("(被“禁用”的供货商，做采购操作时将不再显示)"));
@@ -49,7 +53,7 @@ PartnerListWindow::PartnerListWindow(Kind kind, QWidget *parent)
         c("_tele", "联系电话", 100);
         g->addColumn("gt_name", "供货商类型", 90);
         g->addColumn("z_name", "所属地区", 80);
-        c("_lwje", "我方应付金额", 100);
+        c("_lwje", "我方应付金额", 100).setDisplayFormat(currency);
         g->setCountCaption(QStringLiteral("合计：  "));
     }
     c("_address", "联系地址", 160);

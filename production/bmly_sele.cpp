@@ -6,6 +6,7 @@
 #include "core/text/textutil.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
+#include "platform/widgets/readonlyfield.h"
 #include "production/bmlypicker.h"
 #include "production/prodpicker.h"
 
@@ -41,8 +42,7 @@ TF_Bmly_Sele::TF_Bmly_Sele(QWidget *parent) : LineDialog(issueKind(), parent)
     F_Bmly_Sele = this;
     setObjectName(QStringLiteral("TF_Bmly_Sele"));
     // The cost follows the goods and the unit; the operator does not type it.
-    tgpjjj()->setReadOnly(true);
-    tgpjjj()->setFocusPolicy(Qt::NoFocus);
+    readonlyfield::set(tgpjjj());
     tnote()->setMaxLength(60);
 }
 

@@ -7,6 +7,7 @@
 #include "core/text/textutil.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
+#include "platform/widgets/readonlyfield.h"
 #include "production/bmth_add.h"
 #include "production/bmthpicker.h"
 
@@ -39,8 +40,7 @@ const linedialog::Kind &returnKind()
 CurrencyEdit *readOnlyQty(QWidget *parent)
 {
     auto *e = new CurrencyEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
+    readonlyfield::set(e);
     return e;
 }
 
@@ -56,18 +56,15 @@ TF_Bmth_Sele::TF_Bmth_Sele(QWidget *parent)
     m_tlysl->setObjectName(QStringLiteral("tlysl"));
     m_thhsl->setObjectName(QStringLiteral("thhsl"));
     m_lDw2->setObjectName(QStringLiteral("lDw2"));
-    m_tgldjh->setReadOnly(true);
-    m_tgldjh->setFocusPolicy(Qt::NoFocus);
+    readonlyfield::set(m_tgldjh);
     insertInputRow(tgpjjj(), new QLabel(QStringLiteral("领用单号："), this), m_tgldjh);
     insertInputRow(tgpjjj(), new QLabel(QStringLiteral("领用数量："), this), m_tlysl);
     insertInputRow(tgpjjj(), new QLabel(QStringLiteral("已退回数："), this), m_thhsl);
     if (QLabel *l = inputLabel(tsl()))
         l->setText(QStringLiteral("退回数量："));
     // The cost is the issue line's: neither it nor the amount is typed.
-    tgpjjj()->setReadOnly(true);
-    tgpjjj()->setFocusPolicy(Qt::NoFocus);
-    tzje()->setReadOnly(true);
-    tzje()->setFocusPolicy(Qt::NoFocus);
+    readonlyfield::set(tgpjjj());
+    readonlyfield::set(tzje());
     // No unit choice: the issue line's unit stands where the unit list would.
     comDw()->hide();
     if (auto *grid = qobject_cast<QGridLayout *>(comDw()->parentWidget()->layout())) {

@@ -13,6 +13,7 @@
 #include "shell/mainmenu.h"
 #include "shell/modules.h"
 
+#include <QRadioButton>
 #include <QShowEvent>
 
 namespace guide {
@@ -70,6 +71,10 @@ TF_Guide::TF_Guide(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Guide)
     // Enter clicks the focused button, elsewhere the step's forward button (showStep).
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(true);
+    // On the clearing step Tab reaches the choice and the step's buttons before the
+    // backup link, which stands first in the text above them.
+    setTabOrder(ui->rClear4, ui->btnPrev3);
+    setTabOrder(ui->btnExit3, ui->btnUrl);
 }
 
 TF_Guide::~TF_Guide() { delete ui; }
@@ -103,6 +108,32 @@ void TF_Guide::showStep(int n)
     for (int i = 0; i < steps.size(); ++i)
         steps[i]->setStyleSheet(i == n - 1 ? QStringLiteral("font-weight:bold; color:#0050a0;")
                                            : QStringLiteral("color:#666;"));
+    // Each step opens with the focus on what the operator decides there, so Enter goes
+    // on with the step's choice (the forward button is the default) rather than with
+    // whatever control happens to stand first; on step 4 on the first numbered button.
+    QWidget *first = nullptr;
+    switch (n) {
+    case 1: first = ui->rUse->isChecked() ? ui->rUse : ui->rData; break;
+    case 2: first = ui->tname; break;
+    case 3:
+        for (QRadioButton *r : {ui->rClear1, ui->rClear2, ui->rClear3, ui->rClear4})
+            if (r->isChecked())
+                first = r;
+        break;
+    case 4: first = ui->btnSet1; break;
+    default: first = ui->btnNext5; break;
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+void TF_Guide::focusAfter(QPushButton *shortcut)
+{
+    // The shortcuts are meant to be worked through in their numbered order.
+    const QList<QPushButton *> order{ui->btnSet1, ui->btnSet2, ui->btnSet3, ui->btnSet6, ui->btnSet7, ui->btnNext4};
+    const int at = order.indexOf(shortcut);
+    if (at >= 0 && at + 1 < order.size() && step() == 4)
+        order[at + 1]->setFocus(Qt::TabFocusReason);
 }
 
 void TF_Guide::rDataClick() { ui->btnOK1->setText(QStringLiteral("确定")); }
@@ -170,11 +201,31 @@ void TF_Guide::btnPrev4Click() { showStep(3); }
 void TF_Guide::btnPrev5Click() { showStep(4); }
 void TF_Guide::btnExit1Click() { reject(); }
 
-void TF_Guide::btnSet1Click() { openWindow(QStringLiteral("TF_Admin")); }
-void TF_Guide::btnSet2Click() { openWindow(QStringLiteral("TF_Ghsgl")); }
-void TF_Guide::btnSet3Click() { openWindow(QStringLiteral("TF_Khgl")); }
-void TF_Guide::btnSet6Click() { openWindow(QStringLiteral("TF_Spxxgl")); }
-void TF_Guide::btnSet7Click() { openWindow(QStringLiteral("TF_Xtcs")); }
+void TF_Guide::btnSet1Click()
+{
+    openWindow(QStringLiteral("TF_Admin"));
+    focusAfter(ui->btnSet1);
+}
+void TF_Guide::btnSet2Click()
+{
+    openWindow(QStringLiteral("TF_Ghsgl"));
+    focusAfter(ui->btnSet2);
+}
+void TF_Guide::btnSet3Click()
+{
+    openWindow(QStringLiteral("TF_Khgl"));
+    focusAfter(ui->btnSet3);
+}
+void TF_Guide::btnSet6Click()
+{
+    openWindow(QStringLiteral("TF_Spxxgl"));
+    focusAfter(ui->btnSet6);
+}
+void TF_Guide::btnSet7Click()
+{
+    openWindow(QStringLiteral("TF_Xtcs"));
+    focusAfter(ui->btnSet7);
+}
 
 void TF_Guide::btnUrlClick()
 {

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 namespace Ui { class TF_Guide; }
+class QPushButton;
 class TF_Backup2;
 
 namespace guide {
@@ -57,6 +58,8 @@ private:
     // A shortcut opens its window, the main window's own instance, when the role holds
     // the right the main window asks for it; otherwise the main window's refusal.
     void openWindow(const QString &className);
+    // After a step-4 shortcut's window closes, the focus goes on to the next one.
+    void focusAfter(QPushButton *shortcut);
 
     Ui::TF_Guide *ui;
     TF_Backup2 *m_backup = nullptr;

@@ -58,6 +58,12 @@ bool apply(const QString &name)
     palette.setColor(QPalette::Link, link);
     palette.setColor(QPalette::LinkVisited, link);
     QApplication::setPalette(palette);
+    // A read-only field (a balance, a figure worked out) must not look like one the
+    // operator can type into: it takes the window's colour, which the skin names in its
+    // heading too. Put first, so a rule the skin itself has for it still wins.
+    static const QRegularExpression windowColour(QStringLiteral("\\bwindow (#[0-9a-fA-F]{6})\\b"));
+    if (const QRegularExpressionMatch w = windowColour.match(sheet); w.hasMatch())
+        sheet.prepend(QStringLiteral("QLineEdit[readOnly=\"true\"] { background-color: %1; }\n").arg(w.captured(1)));
     qApp->setStyleSheet(sheet);
     g_current = name;
     return true;

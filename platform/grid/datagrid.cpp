@@ -3,6 +3,7 @@
 #include "platform/data/displayformat.h"
 #include "platform/data/valuetext.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -99,23 +100,42 @@ void DataGrid::fitColumns()
         return;
     QHeaderView *h = m_view->horizontalHeader();
     const QList<int> shown = visibleColumns();
-    int free = m_view->viewport()->width();
-    for (int c : shown)
-        free -= h->sectionSize(c);
+    const int viewport = m_view->viewport()->width();
+    // A long text (a note) widens its column to half the grid (or 320 pixels) at most;
+    // the rest of it still shows when the column is dragged wider.
+    const int widest = std::max(320, viewport / 2);
     const QFontMetrics fm(m_footer->font());
-    // In the order shown: the leftmost cut column gets the room first.
+    QHash<int, int> need;
+    int free = viewport, deficit = 0, slack = 0;
     for (int c : shown) {
-        if (free <= 0)
-            break;
-        int need = std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), h->sectionSizeHint(c));
+        int n = std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), h->sectionSizeHint(c));
         if (m_footer->isVisible())
-            need = std::max(need, fm.horizontalAdvance(footerText(c)) + 8);
+            n = std::max(n, fm.horizontalAdvance(footerText(c)) + 8);
         const int now = h->sectionSize(c);
-        if (need > now) {
-            const int grow = std::min(need - now, free);
-            m_view->setColumnWidth(c, now + grow);
-            free -= grow;
+        need[c] = n > now ? std::max(now, std::min(n, widest)) : n;
+        free -= now;
+        deficit += std::max(0, need[c] - now);
+        slack += std::max(0, now - need[c]);
+    }
+    if (deficit == 0)
+        return;
+    // Room for the cut columns: first what lies free right of the last column, then what
+    // the columns wider than their texts can spare (never below their own texts), and
+    // only then beyond the grid's right edge, where the grid scrolls sideways. A cut model
+    // number or name helps no one; a scroll bar does.
+    int fromSlack = std::max(0, std::min(deficit - std::max(0, free), slack));
+    for (auto it = shown.crbegin(); it != shown.crend() && fromSlack > 0; ++it) {
+        const int now = h->sectionSize(*it);
+        const int give = std::min(std::max(0, now - need[*it]), fromSlack);
+        if (give > 0) {
+            m_view->setColumnWidth(*it, now - give);
+            fromSlack -= give;
         }
+    }
+    for (int c : shown) {
+        const int now = h->sectionSize(c);
+        if (need[c] > now)
+            m_view->setColumnWidth(c, need[c]);
     }
 }
 

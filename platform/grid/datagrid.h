@@ -90,8 +90,9 @@ protected:
 private:
     void refilter();
     void updateFooter();
-    // Widens the columns whose header, cells or footer would be cut, as far as the free
-    // room right of the last column allows; never narrows one.
+    // Widens the columns whose header, cells or footer would be cut: into the free room
+    // right of the last column, then into what wider columns can spare beyond their own
+    // texts, then past the right edge (the grid scrolls sideways).
     void fitColumns();
     void scheduleFitColumns();
     void showHeaderFilterMenu(const QPoint &pos);

@@ -160,10 +160,11 @@ bool Report::prepare(QWidget *parent, bool withProgress)
         in.dataSets.append(v);
     }
     RenderOutput out = render(in);
-    // The title line may sit in the page header or in the body.
+    // The title line may sit in the page header or in the body; a list whose rows are
+    // kept apart (out.band) has no body text, its title stands above or below the table.
     m_title = titleOfHtml(out.header);
     if (m_title.isEmpty())
-        m_title = titleOfHtml(out.body);
+        m_title = titleOfHtml(out.band ? out.band->before + out.band->docTail : out.body);
     if (!withProgress || seams::isTestMode())
         return m_doc.build(std::move(out), m_tpl.pageLayout());
     ReportProgress progress(QStringLiteral("正在准备报表"), parent);

@@ -30,6 +30,11 @@ ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QW
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Thirteen captions side by side: with the roomy side padding the skins give buttons
+    // the bar alone is wider than a 1024-pixel screen and "关闭(C)" falls off its right
+    // edge. The bar's buttons keep the skin's look with less room beside their captions.
+    bar->setStyleSheet(QStringLiteral("QToolButton { padding-left: 6px; padding-right: 6px; }"
+                                      "QToolButton:focus { padding-left: 5px; padding-right: 5px; }"));
     bar->addAction(QStringLiteral("打印(&P)"), this, &ReportPreview::printReport);
     bar->addAction(QStringLiteral("导出PDF(&E)"), this, &ReportPreview::exportPdf);
     bar->addSeparator();

@@ -10,6 +10,8 @@
 #include "core/schema/createtables.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/screenfit.h"
 #include "shell/loading.h"
@@ -36,6 +38,7 @@
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -329,6 +332,40 @@ private slots:
         QVERIFY2(grid->height() >= 5 * grid->fontMetrics().height(), qPrintable(QString::number(grid->height())));
         QVERIFY2(cutTexts(w).isEmpty(), qPrintable(cutTexts(w).join(QLatin1Char('\n'))));
         w->hide();
+    }
+
+    // The print preview every report opens: within the screen, every button of its bar in
+    // sight up to "关闭(C)" at its right end, no caption cut.
+    void reportPreviewFits_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        for (const ScreenSize &s : kScreens)
+            QTest::newRow(s.name) << QString::fromLatin1(s.name);
+    }
+    void reportPreviewFits()
+    {
+        QFETCH(QString, screenName);
+        QScreen *screen = screenNamed(screenName);
+        QWidget host;
+        host.setGeometry(screen->availableGeometry());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        report::Report r;
+        QCOMPARE(r.load(testenv::runtimeSourceDir() + QStringLiteral("/report/cgjhdjb.fr3")), report::Report::Loaded);
+        QVERIFY(r.prepare());
+        report::ReportPreview preview(r.document(), r.title(), &host);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QStringList faults = check(&preview, screen);
+        auto *bar = preview.findChild<QToolBar *>();
+        QVERIFY(bar);
+        for (QAction *a : bar->actions()) {
+            QWidget *b = bar->widgetForAction(a);
+            if (b && !a->isSeparator() && !preview.rect().contains(QRect(b->mapTo(&preview, QPoint(0, 0)), b->size())))
+                faults << QStringLiteral("\"%1\" outside the window").arg(a->text());
+        }
+        QCOMPARE(bar->actions().last()->text(), QStringLiteral("关闭(&C)"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 
     void mainWindowFits_data()

@@ -289,6 +289,7 @@ void TestDocQuery::listTemplatesRenderRealRows()
     QCOMPARE(rec.size(), 3);
     QVERIFY(rec[0].file.endsWith(QStringLiteral("cgjhdjb.fr3")));
     QVERIFY(rec[0].text.contains(QStringLiteral("供货商采购业务单据表")));
+    QCOMPARE(rec[0].title, QStringLiteral("供货商采购业务单据表"));   // the preview's caption and PDF name
     QVERIFY(rec[0].text.contains(QStringLiteral("2010-01-01")));
     QVERIFY(rec[0].text.contains(QStringLiteral("CJ16110210001")));
     QVERIFY(rec[0].text.contains(QStringLiteral("500.00")));

@@ -14,6 +14,8 @@
 #include "masterdata/ghsgltype.h"
 #include "masterdata/khgltype.h"
 #include "masterdata/partners.h"
+#include "masterdata/partnerentry.h"
+#include "masterdata/partnerlist.h"
 #include "masterdata/partnersearch.h"
 #include "masterdata/partnerwindows.h"
 #include "platform/grid/datagrid.h"
@@ -26,6 +28,7 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -351,6 +354,68 @@ private slots:
         list->exec();
         QCOMPARE(retValue, QStringLiteral("xs9"));
         QCOMPARE(value("select z_name from jxc_zone where z_name='华北'"), QStringLiteral("华北"));
+    }
+
+    // Both lists show the balance as a currency amount, the customers' by its own format,
+    // the suppliers' by the currency format of a column without one.
+    void listsShowTheBalanceAsCurrency_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("customers") << Kind::Customer << "TF_Khgl";
+        QTest::newRow("suppliers") << Kind::Supplier << "TF_Ghsgl";
+    }
+    void listsShowTheBalanceAsCurrency()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, className);
+        add(kind, named(QStringLiteral("甲")));
+        db::runSql(QStringLiteral("update %1 set %2_lwje=1200 where %2_name=?").arg(table(kind), p(kind)),
+                   {QStringLiteral("甲")});
+        auto *list = qobject_cast<PartnerListWindow *>(modules::window(className, nullptr));
+        QVERIFY(list);
+        testenv::whenModal([&](QWidget *) {
+            DataGrid *g = list->grid();
+            QCOMPARE(g->text(g->rowCount() - 1, p(kind) + QStringLiteral("_lwje")), QStringLiteral("￥1,200.00"));
+            list->reject();
+        });
+        list->exec();
+    }
+
+    // The opening balance is the books' (a registration sets it): the field shows it as
+    // read-only and Tab and Enter walk the dialog's fields past it, so nothing typed can
+    // seem to land in it.
+    void balanceIsPassedBy_data()
+    {
+        QTest::addColumn<QString>("className");
+        for (const char *c : {"TF_Khgl_Add", "TF_Khgl_Modi", "TF_Ghsgl_Add", "TF_Ghsgl_Modi"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void balanceIsPassedBy()
+    {
+        QFETCH(QString, className);
+        add(Kind::Customer, named(QStringLiteral("甲")));
+        add(Kind::Supplier, named(QStringLiteral("乙")));
+        curKhSn = curGhsSn = QStringLiteral("100002");
+        auto *d = qobject_cast<PartnerEntryDialog *>(modules::window(className, nullptr));
+        QVERIFY(d);
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QVERIFY(d->tje()->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), d->tname());
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            d->tname()->setFocus();
+            QList<QWidget *> walked;
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                walked << QApplication::focusWidget();
+            }
+            QVERIFY2(!walked.contains(d->tje()), qPrintable(QString::number(key)));
+            for (QWidget *field : {static_cast<QWidget *>(d->tlxr()), static_cast<QWidget *>(d->tnote())})
+                QVERIFY2(walked.contains(field), qPrintable(field->objectName()));
+        }
+        d->hide();
     }
 
     // While the zone panel is up F5 picks its zone and Esc closes only the panel; the

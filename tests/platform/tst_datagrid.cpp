@@ -12,6 +12,7 @@
 #include "tests/common/testenv.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -138,18 +139,19 @@ private slots:
     }
 
     // A cell, caption or footer that does not fit its column takes the free room right of
-    // the last column; with no room left the widths stay as the window set them.
-    void cutColumnsTakeFreeRoom_data()
+    // the last column; with too little of it, what a wider column can spare beyond its own
+    // texts, and then room past the right edge: the grid scrolls sideways rather than cut.
+    void cutColumnsAreWidened_data()
     {
         QTest::addColumn<int>("gridWidth");
-        QTest::addColumn<bool>("widened");
+        QTest::addColumn<bool>("freeRoom");
         QTest::newRow("free room") << 900 << true;
         QTest::newRow("no free room") << 200 << false;
     }
-    void cutColumnsTakeFreeRoom()
+    void cutColumnsAreWidened()
     {
         QFETCH(int, gridWidth);
-        QFETCH(bool, widened);
+        QFETCH(bool, freeRoom);
         makeGoodsList();
         db::runSql(QStringLiteral("insert into t_grid (g_sn,g_name,gl_sl,gl_zje,gl_flag) values (?,?,?,?,?)"),
                    {QStringLiteral("PH2x100十字螺丝刀加长款"), QStringLiteral("螺丝刀"), 123456789.5, 1, "cj"});
@@ -168,15 +170,19 @@ private slots:
         QTableView *v = grid.view();
         const int snNeed = v->fontMetrics().horizontalAdvance(QStringLiteral("PH2x100十字螺丝刀加长款"));
         const int footNeed = v->fontMetrics().horizontalAdvance(grid.footerText(QStringLiteral("gl_sl")));
-        if (widened) {
-            QVERIFY2(v->columnWidth(0) > snNeed, qPrintable(QString::number(v->columnWidth(0))));
-            QVERIFY(v->columnWidth(2) > footNeed);
+        QVERIFY2(v->columnWidth(0) > snNeed, qPrintable(QString::number(v->columnWidth(0))));
+        QVERIFY(v->columnWidth(2) > footNeed);
+        const int all = v->columnWidth(0) + v->columnWidth(1) + v->columnWidth(2);
+        if (freeRoom) {
             QCOMPARE(v->columnWidth(1), 120);   // it fitted: left as it was
-            QVERIFY(v->columnWidth(0) + v->columnWidth(1) + v->columnWidth(2) <= v->viewport()->width());
+            QVERIFY(all <= v->viewport()->width());
         } else {
-            QCOMPARE(v->columnWidth(0), 60);
-            QCOMPARE(v->columnWidth(1), 120);
-            QCOMPARE(v->columnWidth(2), 40);
+            // The name column gave what it could spare and still shows its caption whole.
+            QVERIFY2(v->columnWidth(1) < 120, qPrintable(QString::number(v->columnWidth(1))));
+            QVERIFY(v->columnWidth(1) >= v->horizontalHeader()->sectionSizeHint(1));
+            QVERIFY(v->columnWidth(1) >= v->fontMetrics().horizontalAdvance(QStringLiteral("螺丝刀")));
+            QVERIFY(all > v->viewport()->width());
+            QVERIFY(v->horizontalScrollBar()->maximum() > 0);
         }
     }
 

@@ -431,22 +431,31 @@ private slots:
     void titleNamesPreviewAndPdf_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("bTitle");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("title");
-        QTest::newRow("fixed title") << "kcbjb.fr3" << "" << "库存报警表";
-        QTest::newRow("title from a variable") << "spxsdjb.fr3" << "销售单据表(2024-01-01至2024-01-31)"
-                                               << "销售单据表(2024-01-01至2024-01-31)";
-        QTest::newRow("no title line") << "txm.fr3" << "" << "txm";
+        QTest::newRow("fixed title") << "kcbjb.fr3" << "" << "" << "库存报警表";
+        QTest::newRow("no title line") << "txm.fr3" << "" << "" << "txm";
+        // The list templates whose title line is a variable the printing window fills in.
+        QTest::newRow("cgjhdjb") << "cgjhdjb.fr3" << "bTitle" << "供货商采购业务单据表" << "供货商采购业务单据表";
+        QTest::newRow("cgthdjb") << "cgthdjb.fr3" << "bTitle" << "供货商采购退货单据表" << "供货商采购退货单据表";
+        QTest::newRow("spxsdjb") << "spxsdjb.fr3" << "bTitle" << "所有客户销售单据" << "所有客户销售单据";
+        QTest::newRow("fhcbdjb") << "fhcbdjb.fr3" << "title" << "发货成本统计表" << "发货成本统计表";
+        QTest::newRow("fhdzd") << "fhdzd.fr3" << "title" << "发货对帐单" << "发货对帐单";
     }
     void titleNamesPreviewAndPdf()
     {
         QFETCH(QString, file);
-        QFETCH(QString, bTitle);
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
         QFETCH(QString, title);
         Report r;
         QCOMPARE(r.load(templatePath(file)), Report::Loaded);
-        if (!bTitle.isEmpty())
-            r.setVariable("bTitle", "'" + bTitle + "'");
+        if (!variable.isEmpty())
+            r.setVariable(variable, "'" + value + "'");
+        // Bound to rows, as the printing windows bind them: a list then keeps its rows
+        // apart from the text around the table, where the title line stands.
+        r.setDataSet(QFileInfo(file).completeBaseName(), receiptLines(3));
         QVERIFY(r.showPreview());
         QCOMPARE(report::recorded().last().title, title);
         QCOMPARE(r.title(), title);

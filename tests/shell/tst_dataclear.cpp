@@ -307,6 +307,25 @@ private slots:
         QCOMPARE(g.step(), 2);
         press(&g, Qt::Key_Enter);
         QCOMPARE(g.step(), 3);
+
+        // Step 3 opens on its choice, not on the backup link standing above it: the arrows
+        // pick the level and Enter goes on with it.
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        QCOMPARE(g.focusWidget(), radio(&g, "rClear1"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(g.focusWidget(), Qt::Key_Down);
+        QVERIFY(radio(&g, "rClear4")->isChecked());
+        msg::queueAnswer(msg::Answer::Yes);
+        QTest::keyClick(g.focusWidget(), Qt::Key_Return);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定不清除任何数据，准备进行下一步吗？")});
+        QCOMPARE(g.step(), 4);
+        // Step 4 opens on its first numbered button; after its window the next one.
+        QCOMPARE(g.focusWidget(), button(&g, "btnSet1"));
+        testenv::ModalCloser closer;
+        QTest::keyClick(g.focusWidget(), Qt::Key_Return);
+        QCOMPARE(g.focusWidget(), button(&g, "btnSet2"));
+        QCOMPARE(g.step(), 4);
     }
 
     // A shortcut opens the main window's instance of its window only with the right the
