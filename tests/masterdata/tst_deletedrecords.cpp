@@ -20,6 +20,7 @@
 #include "masterdata/goodssides.h"
 #include "masterdata/labels.h"
 #include "masterdata/partners.h"
+#include "masterdata/plimport.h"
 #include "masterdata/quotes.h"
 #include "platform/system/messages.h"
 #include "stock/registration.h"
@@ -78,6 +79,9 @@ void prepare(const QString &write, const Codes &c)
     supplier(c.supplier);
     if (write == QLatin1String("picker") || write == QLatin1String("pending picker"))
         goodspicker::addDirect(goodspicker::purchasePicker(), c.goods);
+    if (write == QLatin1String("kit import"))
+        db::insertRow(QStringLiteral("jxc_tempspxf"), {{"g_sn", c.goods}, {"ts_sl", 2}, {"ts_dzl", 0},
+                                                       {"ts_note", QStringLiteral("可顺利导入")}, {"a_name", curAdmin}});
     if (write == QLatin1String("pending picker") || write == QLatin1String("party change")) {
         const QString other = QStringLiteral("S0") + c.supplier;
         supplier(other);
@@ -94,6 +98,10 @@ QString runWrite(const QString &write, const Codes &c)
         return orWritten(goodssides::addComponent(QStringLiteral("-1"), c.goods, 2, curAdmin));
     if (write == QLatin1String("kit being modified"))
         return orWritten(goodssides::addComponent(c.other, c.goods, 2, curAdmin));
+    if (write == QLatin1String("kit import")) {
+        const QString done = plimport::importRows({1, 0}, c.other, curAdmin);
+        return done.startsWith(QLatin1String("导入完毕")) ? kWritten : done;
+    }
     if (write == QLatin1String("picker"))
         return refusalOf([&] { goodspicker::copyBasket(goodspicker::purchasePicker(), c.number, kDay); });
     if (write == QLatin1String("pending picker")) {
@@ -172,7 +180,9 @@ int rowsNaming(const QString &record, const QString &code)
     static const QList<std::pair<const char *, QStringList>> tables{
         {"goods",
          {"jxc_plxx where g_sn=? or pl_gsn=?", "jxc_jhsp where g_sn=?", "jxc_lsxssp where g_sn=?", "jxc_tm where g_sn=?",
-          "jxc_khbj where g_sn=?", "jxc_tempspxf where g_sn=?", "jxc_goodslist where g_sn=?"}},
+          "jxc_khbj where g_sn=?", "jxc_goodslist where g_sn=?",
+          // The operator's baskets; a kit import's row marked not importable (2) stays to be seen.
+          "jxc_tempspxf where g_sn=? and ts_dzl<>2"}},
         {"kh",
          {"jxc_khbj where kh_sn=?", "jxc_lsxsd where kh_sn=?", "jxc_xsthd where kh_sn=?",
           "jxc_ysyfk_dj where k_ghskh=?", "jxc_ysyfk where k_ghskh=?"}},
@@ -223,6 +233,7 @@ private slots:
         };
         row("kit being entered", "goods", goodsGone);
         row("kit being modified", "goods", goodsGone);
+        row("kit import", "goods", goodsGone);
         row("picker", "goods", goodsGone);
         row("pending picker", "goods", goodsGone);
         row("line dialog", "goods", goodsGone);
