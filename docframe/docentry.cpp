@@ -4,6 +4,7 @@
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 
@@ -47,7 +48,11 @@ QString writeLines(const DocWindowKind &k, const QString &number, const QDate &d
         Transaction tx;
         lockNumber(number);
         const QString used = numberForNewLines(k, number, date);
+        const recordguard::AddedLines added(k.doc->lines);
         write(used);
+        // A picker, line dialog, scan or import may show goods another workstation has
+        // deleted since; their lines go back with the transaction.
+        recordguard::require(added.checkGoods(used));
         tx.commit();
         return used;
     });

@@ -29,7 +29,9 @@ QString activationNumber(const DocWindowKind &k, const QDate &date);
 QString numberForNewLines(const DocWindowKind &k, const QString &number, const QDate &date);
 
 // Writes lines through write(number) under the checked number, in one transaction with
-// the check; returns the number used (the caller shows it when it changed).
+// the check; returns the number used (the caller shows it when it changed). A line whose
+// goods another workstation deleted meanwhile (checked under the goods' lock after the
+// write) throws recordguard::Gone and rolls back everything write() did.
 QString writeLines(const DocWindowKind &k, const QString &number, const QDate &date,
                    const std::function<void(const QString &number)> &write);
 

@@ -5,6 +5,7 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/posting/audit.h"
+#include "core/posting/recordguard.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/formats.h"
@@ -258,7 +259,14 @@ void DocWindow::refreshEntry()
 
 QString DocWindow::writeEntryLines(const std::function<void(const QString &)> &write)
 {
-    const QString used = entry::writeLines(m_kind, number(), documentDate(), write);
+    QString used;
+    try {
+        used = entry::writeLines(m_kind, number(), documentDate(), write);
+    } catch (const recordguard::Gone &gone) {
+        msg::showInfo(gone.text(), this);
+        refreshEntry();
+        return QString();
+    }
     setNumber(used);
     refreshEntry();
     return used;
@@ -350,7 +358,14 @@ void DocWindow::btnOKClick()
     ui->btnOK->setEnabled(false);
     ui->btnOK->repaint();
     const QString saved = number();
-    saveDocument(entryLineCount(), !audits);
+    try {
+        saveDocument(entryLineCount(), !audits);
+    } catch (const recordguard::Gone &gone) {
+        // Nothing was saved; the lines stay for another party.
+        msg::showInfo(gone.text(), this);
+        ui->btnOK->setEnabled(true);
+        return;
+    }
     if (audits)
         auditSaved(saved);
     if (m_kind.printOnSave && textutil::strToBool(SysPara.cs_djzddy))

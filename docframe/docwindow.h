@@ -60,7 +60,8 @@ public:
 
     // The one way lines reach the document being entered (barcode, picker, line dialog,
     // import, kit): write(number) runs under the checked number (docframe/docentry.h), and
-    // the entry page then shows that number and its lines.
+    // the entry page then shows that number and its lines. A goods deleted meanwhile on
+    // another workstation: its message, nothing written, and "" returned.
     QString writeEntryLines(const std::function<void(const QString &number)> &write);
     // After a dialog changed the lines: the grid reopened and the totals recomputed.
     void refreshEntry();

@@ -1,7 +1,7 @@
 #include "docframe/goodspicker.h"
 
-#include "core/database/transaction.h"
 #include "core/posting/pendingedit.h"
+#include "core/posting/recordguard.h"
 #include "core/session/combos.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -219,26 +219,44 @@ void insertBasket(const PickerKind &k, const QString &number)
                params);
 }
 
+namespace {
+// After a refused copy: the basket rows of goods another workstation deleted go (the
+// basket grid no longer shows them, so the operator could not remove them), the rest stay
+// for the next copy.
+void dropDeletedGoods()
+{
+    db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=? and not exists "
+                              "(select 1 from jxc_goods b where b.g_sn=jxc_tempspxf.g_sn)"),
+               {curAdmin});
+}
+} // namespace
+
 QString copyBasket(const PickerKind &k, const QString &number, const QDate &date)
 {
     if (basketCount() == 0)
         return number;
-    Transaction t;
-    const QString used = trading::entry::writeLines(trading::docWindowKind(k.prefix), number, date,
-                                                    [&](const QString &n) { insertBasket(k, n); });
-    clearTempSpxf();
-    t.commit();
-    return used;
+    // Inserted and emptied in the writer's transaction: a refused copy keeps the basket.
+    try {
+        return trading::entry::writeLines(trading::docWindowKind(k.prefix), number, date, [&](const QString &n) {
+            insertBasket(k, n);
+            clearTempSpxf();
+        });
+    } catch (const recordguard::Gone &) {
+        dropDeletedGoods();
+        throw;
+    }
 }
 
 void copyBasketVia(const PickerKind &k, const EntryWriter &writeEntryLines)
 {
     if (basketCount() == 0)
         return;
-    Transaction t;
-    writeEntryLines([&](const QString &n) { insertBasket(k, n); });
-    clearTempSpxf();
-    t.commit();
+    writeEntryLines([&](const QString &n) {
+        insertBasket(k, n);
+        clearTempSpxf();
+    });
+    if (basketCount() > 0)
+        dropDeletedGoods();
 }
 
 bool copyBasketTo(const PickerKind &k, const QString &number, qint64 headerId)
@@ -246,10 +264,13 @@ bool copyBasketTo(const PickerKind &k, const QString &number, qint64 headerId)
     if (basketCount() == 0)
         return true;
     // The number's prefix names the kind (a production picker serves two kinds).
-    return pendingedit::change({number.left(2), number, headerId}, [&] {
+    const bool copied = pendingedit::change({number.left(2), number, headerId}, [&] {
         insertBasket(k, number);
         clearTempSpxf();
     });
+    if (!copied)
+        dropDeletedGoods();
+    return copied;
 }
 
 } // namespace goodspicker

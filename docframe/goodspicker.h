@@ -114,17 +114,21 @@ void insertBasket(const PickerKind &k, const QString &number);
 // A document window's own writer of entry lines (DocWindow::writeEntryLines): it checks
 // the number, runs the insert under the number it settled on, and shows that number.
 using EntryWriter = std::function<void(const std::function<void(const QString &number)> &insert)>;
-// The copy through such a writer: the basket inserted and emptied in one transaction;
-// nothing for an empty basket.
+// The copy through such a writer: the basket inserted and emptied in the writer's
+// transaction; nothing for an empty basket. When the writer refuses (a goods of the basket
+// deleted meanwhile on another workstation) nothing is written, the basket rows of the
+// deleted goods go and the rest stay.
 void copyBasketVia(const PickerKind &k, const EntryWriter &writeEntryLines);
 // Copies the operator's basket into the kind's line table under the number checked by
 // trading::entry::writeLines, empties the basket and returns the number used. An empty
-// basket writes nothing and returns the number unchanged.
+// basket writes nothing and returns the number unchanged. A deleted goods: as above, and
+// the writer's recordguard::Gone goes on to the caller.
 QString copyBasket(const PickerKind &k, const QString &number, const QDate &date);
 // The copy under a fixed number (a pending document: no renumbering), into the pending
 // header headerId the page shows (-1: any pending header of the number). Under the
-// document's locks; false, with the basket kept and the operator told, when the document
-// is no longer pending as shown.
+// document's locks; false, with the basket kept (less the rows of deleted goods) and the
+// operator told, when the document is no longer pending as shown or a goods of the basket
+// is gone.
 bool copyBasketTo(const PickerKind &k, const QString &number, qint64 headerId);
 
 } // namespace goodspicker

@@ -4,6 +4,7 @@
 #include "core/database/dberror.h"
 #include "core/database/transaction.h"
 #include "core/posting/discount.h"
+#include "core/posting/recordguard.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -73,6 +74,8 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
     const StockDocKind &d = *k.doc;
     const double paid = lineAmount(h.paid);
     Transaction tx;
+    // The party was chosen from a list another workstation may have deleted it from since.
+    recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
     db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},
                              {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, h.due},
                              {d.paid, paid}, {"u_sn", QString()}, {d.note, h.note.trimmed()}, {"a_name", curAdmin},

@@ -42,7 +42,8 @@ struct Header {
 // cs_xsjgts "1" when the amount paid differs from the amount due (allocJhDiscount /
 // allocXsDiscount; a spread under "0" waits for the audit, which balances either way),
 // and, when the save does not audit, the save log for `lines` goods. Returns the paid
-// amount as stored. Kinds CJ and XS.
+// amount as stored. Kinds CJ and XS. A party deleted meanwhile on another workstation
+// (checked under its lock) throws recordguard::Gone and writes nothing.
 double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
 
 // After the lines of a pending document changed: its amount due from its lines without

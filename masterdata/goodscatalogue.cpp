@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
 
@@ -106,8 +107,10 @@ QString deleteGoods(const QString &goodsSn)
     static const char *const tables[] = {"jxc_plxx", "jxc_goodslist", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj",
                                          "jxc_tm",   "jxc_goods"};
     Transaction t;
-    // Checked again inside the transaction: another workstation may have used the goods
-    // since the window asked.
+    // Checked again inside the transaction, under the lock every write naming the goods
+    // takes (recordguard.h): another workstation may have used the goods since the window
+    // asked, or be using it now.
+    postinglocks::lockGoods({goodsSn});
     const QString refusal = goodsDeleteRefusal(goodsSn);
     if (!refusal.isEmpty())
         return refusal;

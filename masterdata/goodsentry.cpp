@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/recordguard.h"
 #include "core/schema/schema.h"
 #include "core/session/combos.h"
 #include "core/text/pinyin.h"
@@ -117,15 +118,17 @@ QString checkKitComponents(const NewGoods &g, const QString &kitSn, const QStrin
 {
     if (!g.tssp)
         return {};
-    QString sql = QStringLiteral("select id from jxc_plxx where g_sn=?");
+    QString sql = QStringLiteral("select pl_gsn from jxc_plxx where g_sn=?");
     db::Params p{kitSn};
     if (!operatorName.isEmpty()) {
         sql += QStringLiteral(" and a_name=?");
         p << operatorName;
     }
-    if (!db::getSqlValue(sql + QStringLiteral(" LIMIT 1"), p).isEmpty())
-        return {};
-    return QStringLiteral("该商品由其他配料组成，请添加配料信息！");
+    if (db::getSqlValue(sql + QStringLiteral(" LIMIT 1"), p).isEmpty())
+        return QStringLiteral("该商品由其他配料组成，请添加配料信息！");
+    // A component listed while the entry was open may have been deleted on another
+    // workstation since; the kit must not name a number the next goods would inherit.
+    return recordguard::checkGoodsOf(sql, p);
 }
 
 double storedPurchasePrice(const NewGoods &g) { return g.jj == 0 && g.pjjj != 0 ? g.pjjj : g.jj; }

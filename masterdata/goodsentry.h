@@ -66,7 +66,9 @@ QString checkNewGoods(const NewGoods &g, bool unitAndColour = true);
 
 // A goods marked as made of components (tssp) with no component line listed under kitSn
 // (the operator's lines when operatorName is given): "该商品由其他配料组成，请添加配料信息！";
-// otherwise empty text. Such a kit would go out of a sale as nothing at all.
+// a listed component deleted meanwhile on another workstation: "该商品已被删除！" (checked
+// under the goods' lock, in the caller's transaction); otherwise empty text. Such a kit
+// would go out of a sale as nothing at all, or name a goods number handed out again.
 QString checkKitComponents(const NewGoods &g, const QString &kitSn, const QString &operatorName = QString());
 
 // The values the goods row gets: with a purchase price of 0 and an average cost, the

@@ -1,6 +1,8 @@
 #include "masterdata/goodssides.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/posting/recordguard.h"
 #include "masterdata/goodsentry.h"
 #include "platform/data/rowset.h"
 
@@ -224,6 +226,11 @@ QString addComponent(const QString &kit, const QString &component, double qty, c
         return QStringLiteral("该配料信息不能加入！");
     // Under the placeholder only the operator's own unsaved lines belong to this kit.
     const bool placeholder = kit == goodsentry::placeholderSn;
+    Transaction t;
+    // The chooser's list may be older than another workstation's delete of the component
+    // (or of the kit being modified).
+    if (QString gone = recordguard::checkGoods({component, placeholder ? QString() : kit}); !gone.isEmpty())
+        return gone;
     db::Params p{component, kit};
     if (placeholder)
         p << operatorName;
@@ -235,6 +242,7 @@ QString addComponent(const QString &kit, const QString &component, double qty, c
                                                {QStringLiteral("pl_gsn"), component},
                                                {QStringLiteral("pl_sl"), qty},
                                                {QStringLiteral("a_name"), operatorName}});
+    t.commit();
     return {};
 }
 

@@ -60,7 +60,8 @@ QString saveBarcode(Mode mode, const QString &barcode, const Owner &owner, qint6
 
 // --- component lines ---
 // Adds a line of component to kit ("-1" for the goods being entered: then only the
-// operator's own lines count as listed).
+// operator's own lines count as listed). One transaction; a component or kit deleted on
+// another workstation since the chooser read it: "该商品已被删除！" and nothing written.
 QString addComponent(const QString &kit, const QString &component, double qty, const QString &operatorName);
 QString setComponentQty(qint64 id, double qty);
 

@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/recordguard.h"
 
 #include <cmath>
 
@@ -15,6 +16,8 @@ const QString printSql =
     QStringLiteral("select a.*,b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sj from jxc_txm a,jxc_goods b "
                    "where a.tm_code=b.g_sptm order by a.id");
 
+QString notFoundText() { return QStringLiteral("系统中没有所查询的商品，请核对后输入！"); }
+
 bool goodsExists(const QString &goodsSn)
 {
     return !db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {goodsSn}).isEmpty();
@@ -25,14 +28,19 @@ bool isQueued(const QString &goodsSn)
     return !db::getSqlValue(QStringLiteral("select g_sn from jxc_tm where g_sn=?"), {goodsSn}).isEmpty();
 }
 
-void queueLabels(const QString &goodsSn, double count)
+QString queueLabels(const QString &goodsSn, double count)
 {
     Transaction t;
+    // Checked again under the goods' lock: the window's check (or its chooser) may be
+    // older than another workstation's delete, which takes the goods' queue row with it.
+    if (!recordguard::checkGoods({goodsSn}).isEmpty())
+        return notFoundText();
     if (isQueued(goodsSn))
         db::runSql(QStringLiteral("update jxc_tm set tm_sl=tm_sl+? where g_sn=?"), {count, goodsSn});
     else
         db::runSql(QStringLiteral("insert into jxc_tm (g_sn,tm_sl) values (?,?)"), {goodsSn, count});
     t.commit();
+    return QString();
 }
 
 void setLabelCount(qint64 id, double count)

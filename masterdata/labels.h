@@ -14,10 +14,15 @@ extern const QString queueSql;
 extern const QString chooserSql;
 extern const QString printSql;
 
+// "系统中没有所查询的商品，请核对后输入！"
+QString notFoundText();
 bool goodsExists(const QString &goodsSn);
 bool isQueued(const QString &goodsSn);
-// Adds count labels of the goods: to its queue row when it has one, else a new row.
-void queueLabels(const QString &goodsSn, double count);
+// Adds count labels of the goods: to its queue row when it has one, else a new row. The
+// goods is checked again under its lock in the same transaction (another workstation may
+// have deleted it since the window looked): then notFoundText() and nothing written;
+// else "".
+QString queueLabels(const QString &goodsSn, double count);
 // Sets the count of a queue row.
 void setLabelCount(qint64 id, double count);
 void removeFromQueue(const QString &goodsSn);

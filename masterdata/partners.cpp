@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/schema/schema.h"
 #include "core/session/lookups.h"
 #include "core/session/numbering.h"
@@ -226,8 +227,10 @@ QString deleteRefusal(Kind kind, const QString &sn)
 QString deletePartner(Kind kind, const QString &sn)
 {
     Transaction t;
-    // Checked again inside the transaction: another workstation may have used the partner
-    // since the list asked.
+    // Checked again inside the transaction, under the lock every write naming the partner
+    // takes (recordguard.h): another workstation may have used the partner since the list
+    // asked, or be using it now.
+    postinglocks::lockParty(spec(kind).prefix, sn);
     const QString refusal = deleteRefusal(kind, sn);
     if (!refusal.isEmpty())
         return refusal;

@@ -38,7 +38,10 @@ QString basketSql();
 
 // Copies the operator's rows of status 0 under the kit, in basket order, and empties the
 // basket, in one transaction. Returns the text to show: "模板中没有数据，不能进行导入操作！"
-// when no rows were read (nothing done), else the summary "导入完毕 … 失败n条".
+// when no rows were read (nothing done), "该商品已被删除！" when the kit or a component of
+// those rows was deleted on another workstation since (nothing imported; the rows of a
+// deleted component turn to status 2 "商品不存在", the rest stay for an import again),
+// else the summary "导入完毕 … 失败n条".
 QString importRows(const Counts &counts, const QString &kit, const QString &operatorName);
 
 // The template beside the program: 模板文件/配料模板.xls.

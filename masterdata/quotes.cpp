@@ -1,6 +1,8 @@
 #include "masterdata/quotes.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/posting/recordguard.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "platform/system/seams.h"
@@ -37,6 +39,13 @@ QString addQuote(const QString &khSn, const QString &goodsSn, double price, cons
 {
     if (price <= 0)
         return priceMessage;
+    Transaction t;
+    // The quote window may be older than another workstation's delete of the customer or
+    // the goods; a quote left on a code handed out again would price the next one's sales.
+    if (QString gone = recordguard::checkParty(QStringLiteral("kh"), khSn); !gone.isEmpty())
+        return gone;
+    if (QString gone = recordguard::checkGoods({goodsSn}); !gone.isEmpty())
+        return gone;
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_khbj where g_sn=? and kh_sn=?"), {goodsSn, khSn}).isEmpty())
         return QStringLiteral("商品报价信息已存在，不能加入！");
     db::insertRow(QStringLiteral("jxc_khbj"), {{QStringLiteral("g_sn"), goodsSn},
@@ -45,6 +54,7 @@ QString addQuote(const QString &khSn, const QString &goodsSn, double price, cons
                                                {QStringLiteral("a_name"), curAdmin},
                                                {QStringLiteral("kb_note"), storedNote(note)},
                                                {QStringLiteral("kb_date"), today()}});
+    t.commit();
     return QString();
 }
 

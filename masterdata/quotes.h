@@ -17,7 +17,9 @@ const char *const goodsSearchColumns[] = {"g_name", "g_jm", "g_sn", "gg_name", "
 // operator who may not see cost prices.
 double startPrice(const QString &goodsSn);
 
-// Adds a quote dated today by curAdmin. Returns the refusal to show ("" when added).
+// Adds a quote dated today by curAdmin. Returns the refusal to show ("" when added); a
+// customer or goods deleted meanwhile on another workstation: "该客户已被删除！" /
+// "该商品已被删除！" (checked under their locks in the add's transaction).
 QString addQuote(const QString &khSn, const QString &goodsSn, double price, const QString &note);
 // Sets the quote's price and note; its date becomes today.
 QString modifyQuote(qint64 id, double price, const QString &note);

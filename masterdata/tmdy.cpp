@@ -207,12 +207,15 @@ void TF_Tmdy::btnAddClick()
         return;
     }
     if (!labels::goodsExists(goodsSn)) {
-        msg::showInfo(QStringLiteral("系统中没有所查询的商品，请核对后输入！"), this);
+        msg::showInfo(labels::notFoundText(), this);
         return;
     }
     if (labels::isQueued(goodsSn) && !msg::askYesNo(QStringLiteral("商品编号已经存在，是否累加条码数量？"), this))
         return;
-    labels::queueLabels(goodsSn, count);
+    if (const QString refusal = labels::queueLabels(goodsSn, count); !refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
     reopenQueue();
     ui->tgsn->clear();
     ui->tgsn->setFocus();

@@ -4,6 +4,7 @@
 #include "core/database/transaction.h"
 #include "core/posting/balance.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/schema/schema.h"
 #include "core/session/numbering.h"
 #include "core/session/rights.h"
@@ -162,7 +163,11 @@ QString addRegistration(const RegKind &k, const QString &party, const QString &p
     const QString day = date.toString(dateFormat);
     postinglocks::Records lock;
     lock.number = u(k.prefix) + date.toString(QStringLiteral("yyMMdd"));
+    lock.partyKind = u(k.partyKind);
+    lock.parties = {party};
     postinglocks::lock(lock);
+    // The party was chosen from a list another workstation may have deleted it from since.
+    recordguard::require(recordguard::checkParty(u(k.partyKind), party));
     const QString number = getDjhByDate(ledgerTable, QStringLiteral("gl_djh"), u(k.prefix), day);
     const qint64 newId = db::insertRow(docTable, {{"gl_djh", number},
                              {"k_rq", day},

@@ -78,7 +78,8 @@ QString lastBalanceText(const RegKind &k, const QString &party);
 // never draw one number, and logs it with the party's name. Returns the number; id, when
 // given, receives the new row's id. A party code or note longer than its column throws
 // DbError with the dialog's words (the kind's noParty text; "备注不能超过200个字符！") and
-// writes nothing; so does modifyRegistration.
+// writes nothing; so does modifyRegistration. A party deleted meanwhile on another
+// workstation (checked under its lock) throws recordguard::Gone and writes nothing.
 QString addRegistration(const RegKind &k, const QString &party, const QString &partyName, const QDate &date,
                         double amount, const QString &note, qint64 *id = nullptr);
 // Changes the pending registration of that id (its number and party stay); false, with

@@ -2,6 +2,7 @@
 #include "ui_registrationdialog.h"
 
 #include "core/database/db.h"
+#include "core/posting/recordguard.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 #include "core/text/formats.h"
@@ -115,8 +116,13 @@ void RegistrationDialog::btnOKClick()
                                               ui->tnote->text()))
             msg::showInfo(QStringLiteral("该单据已审核，不能修改！"), this);
     } else {
-        seleMode = registration::addRegistration(m_kind, m_party, m_partyName, ui->dateCg->date(), amount,
-                                                 ui->tnote->text(), &m_addedId);
+        try {
+            seleMode = registration::addRegistration(m_kind, m_party, m_partyName, ui->dateCg->date(), amount,
+                                                     ui->tnote->text(), &m_addedId);
+        } catch (const recordguard::Gone &gone) {
+            msg::showInfo(gone.text(), this);
+            return;
+        }
     }
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/recordguard.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -15,6 +16,8 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
     const StockDocKind &d = *k.doc;
     const double paid = trading::trade::lineAmount(h.paid);
     Transaction tx;
+    // The party was chosen from a list another workstation may have deleted it from since.
+    recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
     db::insertRow(d.header, {{QStringLiteral("gl_djh"), h.number},
                              {d.party, h.partySn},
                              {QStringLiteral("ck_sn"), QString()},

@@ -23,7 +23,8 @@ struct Header {
 // Writes the pending return in one transaction: due and paid stored as −due and −paid
 // (paid rounded to 2 places half away from zero with cs_zjews on), the note trimmed,
 // status 0, settlement 1, and, when the save does not audit, the log line for `lines`
-// goods. Returns the paid amount as shown.
+// goods. Returns the paid amount as shown. A party deleted meanwhile: recordguard::Gone
+// as trading::trade::save.
 double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
 
 // After the lines of a pending return changed: the amount due = −(sum of its lines), and

@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/schema/doctables.h"
 #include "core/schema/stockdocs.h"
 #include "core/session/numbering.h"
@@ -36,6 +37,12 @@ QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QS
     if (!t.isValid())
         throw DbError(QStringLiteral("未知的单据类型：") + prefix);
     Transaction tx;
+    // A party chosen from a list another workstation may have deleted it from since. Its
+    // lock comes before the document's: what holds the document's number never waits for
+    // a party it does not name.
+    const StockDocKind &kind = stockDocKindOrThrow(prefix);
+    if (!partyCode.isEmpty() && !kind.party.isEmpty())
+        recordguard::require(recordguard::checkParty(kind.partyKind, partyCode));
     // The audit's locks: an audit of the document runs wholly before or after this.
     postinglocks::lockDocument(prefix, oldNumber);
     QString number = newNumber;
@@ -70,7 +77,7 @@ QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QS
         else
             db::runSql(QStringLiteral("update ") + t.lines + QStringLiteral(" set gl_djh=? where gl_djh=?"), {number, oldNumber});
     }
-    const QString partyColumn = stockDocKindOrThrow(prefix).party;
+    const QString partyColumn = kind.party;
     if (!partyCode.isEmpty() && !partyColumn.isEmpty())
         db::runSql(QStringLiteral("update ") + t.header + QStringLiteral(" set ") + partyColumn +
                        QStringLiteral("=? where gl_djh=? and ") + t.status + QStringLiteral("=0") +

@@ -14,7 +14,8 @@ QString proposeDjhForDate(const QString &number, const QDate &date);
 // meanwhile, a fresh number of the new date is taken instead. Returns the number the
 // document has now, or empty text when it is no longer pending (audited on another
 // workstation, or deleted): then nothing is changed. A party code, when given, becomes
-// the header's party (supplier or customer) in the same transaction. Given headerId (the
+// the header's party (supplier or customer) in the same transaction; a party deleted
+// meanwhile throws recordguard::Gone and changes nothing. Given headerId (the
 // pending header the screen showed), only that header moves, with its operator's lines,
 // and only while it still holds oldNumber. Runs under the document's posting locks.
 QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QString &newDate,

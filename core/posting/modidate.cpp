@@ -5,6 +5,7 @@
 #include "core/database/db.h"
 #include "core/posting/docdate.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/schema/stockdocs.h"
 #include "core/session/combos.h"
 #include "core/session/session.h"
@@ -140,9 +141,15 @@ QString modiDocDate(QWidget *parent, const QString &number, const QString &date,
     // Only a party the operator chose is written; a save of the date alone keeps it.
     const QString chosen = d->partyCode();
     const QString party = chosen == ownParty ? QString() : chosen;
-    const std::optional<QString> moved = postinglocks::runPostingOrTell([&] {
-        return saveDocDate(number, d->number(), d->date().toString(QStringLiteral("yyyy-MM-dd")), party, headerId);
-    });
+    std::optional<QString> moved;
+    try {
+        moved = postinglocks::runPostingOrTell([&] {
+            return saveDocDate(number, d->number(), d->date().toString(QStringLiteral("yyyy-MM-dd")), party, headerId);
+        });
+    } catch (const recordguard::Gone &gone) {
+        msg::showInfo(gone.text(), parent);
+        return QString();
+    }
     if (!moved)
         return QString();
     if (moved->isEmpty())

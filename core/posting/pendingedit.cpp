@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/schema/stockdocs.h"
 #include "platform/system/messages.h"
 
@@ -37,13 +38,20 @@ bool stillShown(const Shown &s)
 
 bool change(const Shown &s, const std::function<void()> &write)
 {
+    QString gone;
     const std::optional<bool> done = postinglocks::runPostingOrTell([&] {
+        gone.clear();
         Transaction tx;
         // The same locks as the audit: whichever comes second sees what the first committed.
         postinglocks::lockDocument(s.kind, s.number);
         if (!stillShown(s))
             return false;
+        const recordguard::AddedLines added(stockDocKindOrThrow(s.kind).lines);
         write();
+        // Lines added from a picker whose goods another workstation deleted meanwhile.
+        gone = added.checkGoods(s.number);
+        if (!gone.isEmpty())
+            return false;
         const Shown *open = shownDocument();
         if (s.totals)
             s.totals(s.number);
@@ -55,7 +63,7 @@ bool change(const Shown &s, const std::function<void()> &write)
     if (!done)
         return false;
     if (!*done)
-        msg::showInfo(staleText());
+        msg::showInfo(gone.isEmpty() ? staleText() : gone);
     return *done;
 }
 

@@ -35,7 +35,8 @@ QString staleText();
 bool stillShown(const Shown &s);
 
 // Runs change as described above (a deadlock runs it again). Returns true when it ran;
-// false when the document is no longer as shown or its records stayed busy: then nothing
+// false when the document is no longer as shown, a line it added names a goods deleted
+// meanwhile ("该商品已被删除！", recordguard.h) or its records stayed busy: then nothing
 // changed and the message has been shown. Inside a caller's transaction the busy error
 // goes on to the caller.
 bool change(const Shown &s, const std::function<void()> &change);

@@ -243,6 +243,8 @@ private slots:
     {
         QFETCH(bool, kit);
         QFETCH(QString, lines);
+        for (const char *sn : {"A", "B", "C"})
+            stockfixture::goods(sn);
         componentLine("-1", "A", 2, curAdmin);
         componentLine("-1", "B", 0.5, curAdmin);
         componentLine("-1", "C", 1, "other");
@@ -264,6 +266,7 @@ private slots:
     void failureHalfWayLeavesNothing()
     {
         QFETCH(QString, table);
+        stockfixture::goods("A");
         componentLine("-1", "A", 2, curAdmin);
         sideRow("jxc_goodstmp", "-1", "FREE-1", curAdmin);
         QVERIFY(testenv::injectFailure(table, "INSERT"));

@@ -107,7 +107,12 @@ class TestGoodsModify : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
-    void init() { testenv::freshGoodsEntry(); }
+    void init()
+    {
+        testenv::freshGoodsEntry();
+        // The component the fixtures list under kit A: a kit save checks its components exist.
+        stockfixture::goods("C");
+    }
 
     // --- the number rename ---
 

@@ -118,6 +118,7 @@ private slots:
         rows.insert(600, qMakePair(QString("P2"), QString("2")));
         rows.append(qMakePair(QString("P3"), QString("3")));
         rows.append(qMakePair(QString("P1"), QString("4")));
+        stockfixture::goods("KIT");
         QTemporaryDir dir;
         const plimport::Counts c = plimport::readSheet(sheet(dir, rows), "KIT", curAdmin);
         QCOMPARE(c.rows, 1204);

@@ -1,0 +1,62 @@
+#pragma once
+// A write that names a goods or a party (a document line, a kit component, a quote, a
+// queued label, a document's party, a registration) re-checks, in its own transaction,
+// that the record is still there. Another workstation may have deleted it after this
+// screen read it: the line would then hang on a number that the next goods or partner
+// given it inherits. The check takes the lock the delete takes (postinglocks.h: the row
+// itself, SELECT ... FOR UPDATE on PostgreSQL; BEGIN IMMEDIATE on SQLite), so whichever
+// comes second sees what the first committed: a delete that ran first leaves nothing to
+// find, and a delete that comes second finds the new row and refuses.
+//
+// Each check runs inside the caller's transaction and returns the refusal to show, or ""
+// when everything named still exists. A writer deep inside a transaction whose functions
+// return nothing of their own passes the refusal on with require(), which throws Gone;
+// the window that started the write catches it, shows its text, and the transaction has
+// rolled back.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <stdexcept>
+
+namespace recordguard {
+
+// "该商品已被删除！"
+QString goodsGoneText();
+// "该客户已被删除！" (partyKind "kh") or "该供货商已被删除！" ("ghs").
+QString partyGoneText(const QString &partyKind);
+
+// The goods, locked; goodsGoneText() when one of them is gone. Empty numbers are skipped.
+QString checkGoods(const QStringList &goods);
+// The goods the select's first column names (e.g. the lines a write has just added).
+QString checkGoodsOf(const QString &select, const QVariantList &params);
+// The party of that kind ("kh", "ghs"), locked; partyGoneText() when it is gone.
+QString checkParty(const QString &partyKind, const QString &party);
+
+// The lines a write adds to a document's line table: made before the write (it notes the
+// highest id), checked after it (the goods of the number's lines above that id).
+class AddedLines
+{
+public:
+    explicit AddedLines(const QString &lineTable);
+    QString checkGoods(const QString &number) const;
+
+private:
+    QString m_table;
+    qint64 m_before = 0;
+};
+
+// The refusal carried out of a transaction to the window that started the write.
+class Gone : public std::runtime_error
+{
+public:
+    explicit Gone(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+// Throws Gone when refusal is not empty.
+void require(const QString &refusal);
+
+} // namespace recordguard
