@@ -121,6 +121,11 @@ const DbSettings &DbSettings::current()
 void DbSettings::setCurrent(const DbSettings &s) { g_current = s; }
 void DbSettings::reset() { g_current.reset(); }
 
+QString DbSettings::connectOptions() const
+{
+    return QStringLiteral("connect_timeout=10;sslmode=") + sslMode;
+}
+
 QString DbSettings::serverDatabaseName(const QString &fileName) const
 {
     QString base = QFileInfo(fileName).completeBaseName().toLower();

@@ -55,6 +55,9 @@ struct DbSettings {
     static void reset();   // next current() loads from the file again
 
     bool isPostgres() const { return backend == Backend::Postgres; }
+    // The driver's options of every server connection: a bounded wait for the server, and
+    // TLS as the settings ask (the client library checks the value again).
+    QString connectOptions() const;
     // The server database that holds a file-named database: "jxc_100002.mdb" -> prefix + "jxc_100002".
     QString serverDatabaseName(const QString &fileName) const;
 };
