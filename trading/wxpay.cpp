@@ -6,14 +6,16 @@
 #include "core/session/payrequest.h"
 #include "core/session/session.h"
 #include "platform/data/valuetext.h"
+#include "platform/data/settingsfile.h"
 #include "platform/system/httpsclient.h"
 #include "platform/system/seams.h"
 
 #include <QCryptographicHash>
 #include <QDomDocument>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <algorithm>
 #include <optional>
 
@@ -55,22 +57,20 @@ QString checkToken(const QString &value, int maxLength, const QString &what)
     return QString();
 }
 
-int configured(QSettings &ini, const char *key, int fallback)
-{
-    bool ok = false;
-    const int v = ini.value(QLatin1String(key)).toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 Outcome run(Service service, const QStringList &params, const LogContext &ctx)
 {
     Outcome out;
+    const GatewaySettings &gw = GatewaySettings::current();
+    if (!gw.problem.isEmpty()) {
+        out.kind = Outcome::Kind::TransportError;
+        out.message = gw.problem;
+        return out;
+    }
     const QByteArray body = requestBody(params, SysPara.cs_key);
     // The copy of the request beside the program, as the gateway's own tools expect it;
     // the body sent is the same bytes.
     const QString requestFile = ctx.orderNo + QStringLiteral(".xml");
     payrequest::writeTmpFile(requestFile, QString::fromUtf8(body.mid(3)));
-    const GatewaySettings &gw = GatewaySettings::current();
     const https::Result r = https::post(gw.endpoint(), body, QByteArrayLiteral("text/xml;charset=UTF-8"),
                                         {gw.connectTimeoutMs, gw.readTimeoutMs});
     QFile::remove(apppaths::tmpDir() + requestFile);
@@ -132,15 +132,39 @@ GatewaySettings GatewaySettings::load()
 {
     GatewaySettings s;
     const QString path = apppaths::dataDir() + QStringLiteral("payment.ini");
-    if (!QFile::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return s;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("gateway"));
-    const QString host = ini.value(QStringLiteral("host")).toString().trimmed();
-    if (!host.isEmpty())
-        s.host = host;
-    s.connectTimeoutMs = configured(ini, "connecttimeout", s.connectTimeoutMs);
-    s.readTimeoutMs = configured(ini, "readtimeout", s.readTimeoutMs);
+    const settingsfile::Contents ini = settingsfile::read(
+        path, QStringLiteral("gateway"),
+        {QStringLiteral("host"), QStringLiteral("connecttimeout"), QStringLiteral("readtimeout")});
+    auto refuse = [&](settingsfile::Fault fault) {
+        if (s.problem.isEmpty())
+            s.problem = QStringLiteral("支付设置文件有误：") + QDir::toNativeSeparators(path) +
+                        QStringLiteral("\r\n\r\n") + fault.describe() + QStringLiteral("\r\n\r\n请改正后再收款。");
+    };
+    if (ini.fault.isValid()) {
+        refuse(ini.fault);
+        return s;
+    }
+    if (ini.has(QStringLiteral("host"))) {
+        s.host = ini.value(QStringLiteral("host"));
+        if (s.host.isEmpty() || s.host.contains(QLatin1Char('/')) || s.host.contains(QLatin1Char(' ')))
+            refuse({ini.entries.value(QStringLiteral("host")).line, ini.entries.value(QStringLiteral("host")).text,
+                    QStringLiteral("host"), QStringLiteral("host 应写成 主机名 或 主机名:端口")});
+    }
+    for (auto [key, ms] : {std::pair{QStringLiteral("connecttimeout"), &s.connectTimeoutMs},
+                           std::pair{QStringLiteral("readtimeout"), &s.readTimeoutMs}}) {
+        if (!ini.has(key))
+            continue;
+        bool ok = false;
+        const int v = ini.value(key).toInt(&ok);
+        if (ok && v > 0)
+            *ms = v;
+        else
+            refuse({ini.entries.value(key).line, ini.entries.value(key).text, key,
+                    key + QStringLiteral(" 应是大于 0 的毫秒数")});
+    }
     return s;
 }
 

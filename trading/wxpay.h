@@ -22,10 +22,15 @@ namespace wxpay {
 //   host=pay.swiftpass.cn     ; host[:port]; the path is always /pay/gateway
 //   connecttimeout=90000      ; milliseconds
 //   readtimeout=90000         ; milliseconds
+// (the notes here are for reading; in the file a comment is a line of its own). Read as
+// written, names in any case (platform/data/settingsfile.h).
 struct GatewaySettings {
     QString host = QStringLiteral("pay.swiftpass.cn");
     int connectTimeoutMs = 90000;
     int readTimeoutMs = 90000;
+    // Empty when the file could be read as it stands (or there is none); otherwise the
+    // message naming the line, and nothing is sent to any gateway.
+    QString problem;
 
     QUrl endpoint() const;
     static GatewaySettings load();

@@ -4,6 +4,7 @@
 #include "core/database/datamodule.h"
 #include "core/database/dbsettings.h"
 #include "core/database/listquery.h"
+#include "core/database/serverfault.h"
 #include "core/database/transaction.h"
 #include "platform/data/valuetext.h"
 #include "platform/spreadsheet/spreadsheet.h"
@@ -139,18 +140,16 @@ void requireUsableSettings(const DbSettings &s)
         throw DbError(s.problem);
 }
 
-QString serverProblem(const DbSettings &s, const QString &database, const QString &driverText)
+// A connection the server did not take: the cause in the system's words, the driver's
+// own text in the detail. Only a cause that could not be told carries that text in the
+// message too, since it is then all the operator can hand on.
+[[noreturn]] void throwServerProblem(const DbSettings &s, const QString &database, const QString &driverText)
 {
-    return QStringLiteral("无法连接数据库服务器 %1:%2（用户 %3，数据库 %4）。\r\n请确认服务器已经启动、地址和端口正确、网络畅通。\r\n\r\n")
-               .arg(s.host).arg(s.port).arg(s.user, database) +
-           driverText.trimmed();
-}
-
-// The connection options of every server connection: a bounded wait for the server, and
-// TLS as the settings ask (libpq checks the value again).
-QString serverOptions(const DbSettings &s)
-{
-    return QStringLiteral("connect_timeout=10;sslmode=") + s.sslMode;
+    const serverfault::Cause cause = serverfault::diagnose(s, database);
+    QString message = serverfault::text(cause, s, database);
+    if (cause == serverfault::Cause::Other)
+        message += QStringLiteral("\r\n\r\n") + driverText.trimmed();
+    throw DbError(message, DbError::Cause::Other, driverText.trimmed());
 }
 
 // Whether this program may both read and write the path. The owner's write-protection of
@@ -223,13 +222,13 @@ void openConnection(const QString &connName, const QString &fileName)
         d.setUserName(s.user);
         d.setPassword(s.password);
         d.setDatabaseName(s.serverDatabaseName(fileName));
-        d.setConnectOptions(serverOptions(s));
+        d.setConnectOptions(s.connectOptions());
         d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!d.open()) {
             const QString err = d.lastError().text();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(connName);
-            throw DbError(serverProblem(s, s.serverDatabaseName(fileName), err));
+            throwServerProblem(s, s.serverDatabaseName(fileName), err);
         }
         QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // A lock held by another workstation is waited for up to the bound, then the
@@ -319,12 +318,12 @@ void onServer(Fn fn)
         d.setUserName(s.user);
         d.setPassword(s.password);
         d.setDatabaseName(QStringLiteral("postgres"));
-        d.setConnectOptions(serverOptions(s));
+        d.setConnectOptions(s.connectOptions());
         if (!d.open()) {
             const QString err = d.lastError().text();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(serverProblem(s, QStringLiteral("postgres"), err));
+            throwServerProblem(s, QStringLiteral("postgres"), err);
         }
         QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
         try {

@@ -1,12 +1,10 @@
 #include "core/database/dbsettings.h"
 
 #include "core/database/apppaths.h"
+#include "platform/data/settingsfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QSettings>
-#include <QStringDecoder>
 #include <optional>
 
 namespace {
@@ -18,8 +16,6 @@ std::optional<DbSettings> g_current;
 // ("jxc_100002_restore", "jxc_100002_replaced"); this leaves room for it.
 constexpr int kServerNameLimit = 63;
 constexpr int kOwnNameReserve = 24;
-// A settings file is a few lines; anything far larger is not one.
-constexpr qint64 kMaxSettingsBytes = 64 * 1024;
 
 QString problemText(const QString &path, const QString &what)
 {
@@ -27,79 +23,20 @@ QString problemText(const QString &path, const QString &what)
            what + QStringLiteral("\r\n\r\n请改正后再启动本系统。");
 }
 
-QString lineProblem(const QString &path, int lineNo, const QString &line, const QString &rule)
+QString faultProblem(const QString &path, settingsfile::Fault fault)
 {
-    const QString where = lineNo > 0 ? QStringLiteral("第%1行：").arg(lineNo) : QString();
-    return problemText(path, where + line + QStringLiteral("（") + rule + QStringLiteral("）"));
+    // The message is shown on screen: a password line is named without its value.
+    if (fault.key == QLatin1String("password"))
+        fault.text = fault.text.section(QLatin1Char('='), 0, 0) + QStringLiteral("=******");
+    return problemText(path, fault.describe());
 }
 
-// What a first pass over the file learns: where each key of [database] stands, or why
-// the file is no settings file at all. QSettings reads any bytes without complaint (a
-// UTF-16 file, a binary, a folder all come back as "no values"), which would quietly
-// mean local books; so the text is checked line by line before it is read for values.
-struct IniScan {
-    QString problem;
-    QHash<QString, int> lineOf;     // key of [database] -> line number
-    QHash<QString, QString> textOf; // key of [database] -> the line as written
-};
-
-IniScan scanIni(const QString &path)
+const QStringList &knownKeys()
 {
-    IniScan scan;
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        scan.problem = problemText(path, QStringLiteral("这不是一个文件（设置文件应是文本文件）"));
-        return scan;
-    }
-    if (info.size() > kMaxSettingsBytes) {
-        scan.problem = problemText(path, QStringLiteral("文件太大，不是设置文件"));
-        return scan;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        scan.problem = problemText(path, QStringLiteral("无法读取这个文件，请检查它的读取权限"));
-        return scan;
-    }
-    QByteArray bytes = f.read(kMaxSettingsBytes + 1);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QList<QByteArray> lines = bytes.split('\n');
-    QString section;
-    for (int i = 0; i < lines.size(); ++i) {
-        const int lineNo = i + 1;
-        QByteArray raw = lines[i];
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString line = utf8.decode(raw);
-        if (utf8.hasError() || raw.contains('\0')) {
-            scan.problem = lineProblem(path, lineNo, QString(),
-                                       QStringLiteral("不是 UTF-8 编码的文本，请用文本编辑器存为 UTF-8"));
-            return scan;
-        }
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
-            continue;
-        if (t.startsWith(QLatin1Char('['))) {
-            if (!t.endsWith(QLatin1Char(']')) || t.size() < 3) {
-                scan.problem = lineProblem(path, lineNo, t, QStringLiteral("节名应写成 [database]"));
-                return scan;
-            }
-            section = t.mid(1, t.size() - 2).trimmed();
-            continue;
-        }
-        const int eq = t.indexOf(QLatin1Char('='));
-        if (eq <= 0) {
-            scan.problem = lineProblem(path, lineNo, t, QStringLiteral("应写成 名称=值"));
-            return scan;
-        }
-        if (section == QLatin1String("database")) {
-            const QString key = t.left(eq).trimmed();
-            scan.lineOf.insert(key, lineNo);
-            scan.textOf.insert(key, t);
-        }
-    }
-    return scan;
+    static const QStringList keys{QStringLiteral("backend"), QStringLiteral("host"),     QStringLiteral("port"),
+                                  QStringLiteral("user"),    QStringLiteral("password"), QStringLiteral("prefix"),
+                                  QStringLiteral("lockwait"), QStringLiteral("sslmode")};
+    return keys;
 }
 } // namespace
 
@@ -121,55 +58,47 @@ DbSettings DbSettings::load()
     const QString path = apppaths::dataDir() + QStringLiteral("database.ini");
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
-        const IniScan scan = scanIni(path);
-        if (!scan.problem.isEmpty()) {
-            s.problem = scan.problem;
-            return s;
-        }
-        QSettings ini(path, QSettings::IniFormat);
-        if (ini.status() != QSettings::NoError) {
-            s.problem = problemText(path, QStringLiteral("无法读取这个文件"));
+        const settingsfile::Contents ini = settingsfile::read(path, QStringLiteral("database"), knownKeys());
+        if (ini.fault.isValid()) {
+            s.problem = faultProblem(path, ini.fault);
             return s;
         }
         // The first wrong value is the one the message names.
         auto refuse = [&](const QString &key, const QString &rule) {
             if (s.problem.isEmpty())
-                s.problem = lineProblem(path, scan.lineOf.value(key), scan.textOf.value(key), rule);
+                s.problem = faultProblem(path, {ini.entries.value(key).line, ini.entries.value(key).text, key, rule});
         };
-        ini.beginGroup(QStringLiteral("database"));
-        const QString given = ini.value(QStringLiteral("backend")).toString().trimmed();
-        const QString b = given.toLower();
+        const QString b = ini.value(QStringLiteral("backend")).toLower();
         if (b == QLatin1String("postgresql") || b == QLatin1String("postgres") || b == QLatin1String("pg"))
             s.backend = Backend::Postgres;
-        else if (!b.isEmpty() && b != QLatin1String("sqlite") && b != QLatin1String("sqlite3"))
+        else if (ini.has(QStringLiteral("backend")) && b != QLatin1String("sqlite") && b != QLatin1String("sqlite3"))
             refuse(QStringLiteral("backend"), QStringLiteral("backend 只能是 sqlite 或 postgresql"));
-        s.host = ini.value(QStringLiteral("host"), s.host).toString();
-        if (ini.contains(QStringLiteral("port"))) {
-            const QString port = ini.value(QStringLiteral("port")).toString().trimmed();
+        s.host = ini.value(QStringLiteral("host"), s.host);
+        if (ini.has(QStringLiteral("port"))) {
             bool ok = false;
-            s.port = port.toInt(&ok);
+            s.port = ini.value(QStringLiteral("port")).toInt(&ok);
             if (!ok || s.port < 1 || s.port > 65535)
                 refuse(QStringLiteral("port"), QStringLiteral("port 应是 1 到 65535 之间的数字"));
         }
-        s.user = ini.value(QStringLiteral("user"), s.user).toString();
-        s.password = ini.value(QStringLiteral("password")).toString();
-        s.prefix = ini.value(QStringLiteral("prefix")).toString();
+        s.user = ini.value(QStringLiteral("user"), s.user);
+        s.password = ini.value(QStringLiteral("password"));
+        s.prefix = ini.value(QStringLiteral("prefix"));
         if (s.isPostgres() && s.prefix.toUtf8().size() > kServerNameLimit - kOwnNameReserve)
             refuse(QStringLiteral("prefix"),
                    QStringLiteral("prefix 太长：加上帐套数据库的名称会超过数据库服务器允许的 %1 个字节，"
                                   "请不要超过 %2 个字节")
                        .arg(kServerNameLimit)
                        .arg(kServerNameLimit - kOwnNameReserve));
-        if (ini.contains(QStringLiteral("lockwait"))) {
+        if (ini.has(QStringLiteral("lockwait"))) {
             bool ok = false;
-            const int wait = ini.value(QStringLiteral("lockwait")).toString().trimmed().toInt(&ok);
+            const int wait = ini.value(QStringLiteral("lockwait")).toInt(&ok);
             if (ok && wait >= 1 && wait <= 600)
                 s.lockWaitSeconds = wait;
             else
                 refuse(QStringLiteral("lockwait"), QStringLiteral("lockwait 应是 1 到 600 之间的秒数"));
         }
-        if (ini.contains(QStringLiteral("sslmode"))) {
-            const QString mode = ini.value(QStringLiteral("sslmode")).toString().trimmed().toLower();
+        if (ini.has(QStringLiteral("sslmode"))) {
+            const QString mode = ini.value(QStringLiteral("sslmode")).toLower();
             if (sslModes().contains(mode))
                 s.sslMode = mode;
             else
@@ -191,6 +120,11 @@ const DbSettings &DbSettings::current()
 
 void DbSettings::setCurrent(const DbSettings &s) { g_current = s; }
 void DbSettings::reset() { g_current.reset(); }
+
+QString DbSettings::connectOptions() const
+{
+    return QStringLiteral("connect_timeout=10;sslmode=") + sslMode;
+}
 
 QString DbSettings::serverDatabaseName(const QString &fileName) const
 {

@@ -1,22 +1,29 @@
 #pragma once
 // Which database backend the program uses, and how it reaches the server. Read from
 // data/database.ini beside the databases; everything has a default, so a missing file
-// means the embedded SQLite backend.
+// means the embedded SQLite backend. Names in any case, one name=value a line, values as
+// written (settingsfile.h); a comment is a line of its own starting with ";" or "#":
 //
 //   [database]
-//   backend=sqlite            ; or postgresql
+//   ; sqlite or postgresql
+//   backend=postgresql
 //   host=127.0.0.1
 //   port=5432
 //   user=jxc
-//   password=...              ; the database password (default: the built-in one)
-//   prefix=                   ; put before every database name on the server
-//   lockwait=15               ; seconds a posting waits for records another workstation
-//                             ; holds before it gives up with a message (1 to 600)
-//   sslmode=prefer            ; TLS towards the server, as libpq names it (disable, allow,
-//                             ; prefer, require, verify-ca, verify-full)
+//   ; the database password (default: the built-in one); "..." keeps spaces at either end
+//   password=...
+//   ; put before every database name on the server
+//   prefix=
+//   ; seconds a posting waits for records another workstation holds before it gives up
+//   ; with a message (1 to 600)
+//   lockwait=15
+//   ; TLS towards the server, as libpq names it (disable, allow, prefer, require,
+//   ; verify-ca, verify-full)
+//   sslmode=prefer
 //
-// A file that is there but cannot be read as such lines, or a value out of its range, is
-// refused with a message naming the line: the program then opens no books at all.
+// A file that is there but cannot be read as such lines (another section, an unknown or
+// repeated name, a name outside [database]), or a value out of its range, is refused with
+// a message naming the line: the program then opens no books at all.
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +55,9 @@ struct DbSettings {
     static void reset();   // next current() loads from the file again
 
     bool isPostgres() const { return backend == Backend::Postgres; }
+    // The driver's options of every server connection: a bounded wait for the server, and
+    // TLS as the settings ask (the client library checks the value again).
+    QString connectOptions() const;
     // The server database that holds a file-named database: "jxc_100002.mdb" -> prefix + "jxc_100002".
     QString serverDatabaseName(const QString &fileName) const;
 };

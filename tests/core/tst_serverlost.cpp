@@ -6,94 +6,13 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/posting/audit.h"
+#include "tests/common/ownserver.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace stockfixture;
-
-namespace {
-
-// A PostgreSQL server of this test's own, which it may stop and start again (the test
-// command's shared server must stay up for the other tests).
-class OwnServer
-{
-public:
-    ~OwnServer() { stop(); }
-
-    bool make(QString *why)
-    {
-        const QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                                                        QDir::Name);
-        if (bins.isEmpty() || ::geteuid() != 0) {
-            *why = QStringLiteral("a server of its own needs root and the postgresql package");
-            return false;
-        }
-        m_bin = QStringLiteral("/usr/lib/postgresql/") + bins.last() + QStringLiteral("/bin/");
-        if (!m_dir.isValid() || QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), m_dir.path()}) != 0) {
-            *why = QStringLiteral("no folder for the server");
-            return false;
-        }
-        if (asPostgres({m_bin + QStringLiteral("initdb"), QStringLiteral("-D"), data(), QStringLiteral("-A"),
-                        QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"),
-                        QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-E"), QStringLiteral("UTF8")}) != 0) {
-            *why = QStringLiteral("initdb failed");
-            return false;
-        }
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = 20000 + int(QRandomGenerator::global()->bounded(20000));
-            if (start())
-                return true;
-        }
-        *why = QStringLiteral("the server did not start");
-        return false;
-    }
-    bool start()
-    {
-        m_running = asPostgres({m_bin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data(), QStringLiteral("-l"),
-                                m_dir.path() + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-o"),
-                                QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                    .arg(m_port)
-                                    .arg(m_dir.path()),
-                                QStringLiteral("start")}) == 0;
-        return m_running;
-    }
-    // As a crash or a pulled cable would: no goodbye to the sessions.
-    void stop()
-    {
-        if (m_running)
-            asPostgres({m_bin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data(), QStringLiteral("-m"),
-                        QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
-        m_running = false;
-    }
-    int port() const { return m_port; }
-
-private:
-    QString data() const { return m_dir.path() + QStringLiteral("/data"); }
-    static int asPostgres(QStringList args)
-    {
-        args.prepend(QStringLiteral("--"));
-        args.prepend(QStringLiteral("postgres"));
-        args.prepend(QStringLiteral("-u"));
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("runuser"), args);
-        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/jxc_lost_XXXXXX")};
-    QString m_bin;
-    int m_port = 0;
-    bool m_running = false;
-};
-
-} // namespace
 
 class TestServerLost : public QObject
 {
@@ -211,10 +130,11 @@ private slots:
             QCOMPARE(e.cause(), DbError::Cause::Lost);
             QVERIFY2(e.message().startsWith(QStringLiteral("无法连接数据库服务器 ") + where), qPrintable(e.message()));
         }
-        // Down: each try says so, in the same words about the same server.
+        // Down: each try to connect again says so, in the same words about the same server.
         for (int i = 0; i < 2; ++i) {
             const DbError e = thrown([] { db::getSqlValue(QStringLiteral("select count(*) from t")); });
-            QVERIFY2(e.message().startsWith(QStringLiteral("无法连接数据库服务器 ") + where), qPrintable(e.message()));
+            QCOMPARE(e.message(), QStringLiteral("无法连接数据库服务器 ") + where +
+                                      QStringLiteral("：服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。"));
         }
         QVERIFY(server.start());
         QCOMPARE(db::getSqlValue(QStringLiteral("select string_agg(x::text, ',') from t")), QStringLiteral("1"));

@@ -256,38 +256,86 @@ private slots:
     {
         QTest::addColumn<QByteArray>("ini");    // the whole file; "<folder>" makes a folder of that name
         QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QStringList>("settings"); // name=value pairs the accepted file gives
         QTest::addColumn<QString>("wrongLine"); // empty when the file is accepted; else what the message names
         const QString utf16Text = QStringLiteral("[database]\r\nbackend=postgresql\r\n");
         const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
                                  QByteArray(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
-        QTest::newRow("none") << QByteArray() << false << QString();
-        QTest::newRow("sqlite") << QByteArray("[database]\nbackend=sqlite") << false << QString();
-        QTest::newRow("PostgreSQL in capitals") << QByteArray("[database]\nbackend=PostgreSQL\nport=5433") << true << QString();
+        const QByteArray gbkNote("\xb7\xfe\xce\xf1\xc6\xf7\xc9\xe8\xd6\xc3");   // "服务器设置" in GBK
+        const QStringList none;
+        QTest::newRow("none") << QByteArray() << false << QStringList{"sslmode=prefer", "port=5432"} << QString();
+        QTest::newRow("comments only") << QByteArray("; nothing set yet\n") << false << none << QString();
+        QTest::newRow("sqlite") << QByteArray("[database]\nbackend=sqlite") << false << none << QString();
+        QTest::newRow("PostgreSQL in capitals") << QByteArray("[database]\nbackend=PostgreSQL\nport=5433") << true
+                                                << QStringList{"port=5433"} << QString();
         QTest::newRow("pg, comments, BOM, CRLF, sslmode")
-            << QByteArray("\xEF\xBB\xBF; books on the server\r\n[database]\r\nbackend=pg\r\nsslmode=verify-full\r\nlockwait=600\r\n")
-            << true << QString();
-        QTest::newRow("typo") << QByteArray("[database]\nbackend=postgressql") << false << "第2行：backend=postgressql";
-        QTest::newRow("port 0") << QByteArray("[database]\nbackend=pg\nport=0") << true << "第3行：port=0";
-        QTest::newRow("port 70000") << QByteArray("[database]\nport=70000") << false << "port=70000";
-        QTest::newRow("UTF-16 saying postgresql") << utf16 << false << "第1行";
-        QTest::newRow("binary") << QByteArray("backend=postgresql\n\x7f" "ELF\x02\x01\x01\0\0\0", 29) << false << "第2行";
-        QTest::newRow("a folder") << QByteArray("<folder>") << false << "不是一个文件";
+            << QByteArray("\xEF\xBB\xBF; books on the server\r\n[database]\r\nbackend=pg\r\nhost=db.local\r\n"
+                          "sslmode=verify-full\r\nlockwait=600\r\n")
+            << true << QStringList{"host=db.local", "sslmode=verify-full", "lockwait=600"} << QString();
+        QTest::newRow("[Database], Backend=, HOST=")
+            << QByteArray("[Database]\nBackend=postgresql\nHOST=10.0.0.5\nSslMode=Require") << true
+            << QStringList{"host=10.0.0.5", "sslmode=require"} << QString();
+        QTest::newRow("[ DATABASE ] spaced") << QByteArray("[ DATABASE ]\nbackend=postgresql") << true << none << QString();
+        QTest::newRow("GBK comments") << "; " + gbkNote + "\n[database]\n  # " + gbkNote + "\nbackend=postgresql\nuser=jxc2"
+                                      << true << QStringList{"user=jxc2"} << QString();
+        QTest::newRow("password , ; \\ \"") << QByteArray("[database]\nbackend=postgresql\npassword=ab,cd;ef\\gh\"ij")
+                                            << true << QStringList{"password=ab,cd;ef\\gh\"ij"} << QString();
+        QTest::newRow("password in quotes") << QByteArray("[database]\npassword=\" a\"b;c \"") << false
+                                            << QStringList{"password= a\"b;c "} << QString();
+        QTest::newRow("password a\\b") << QByteArray("[database]\npassword=a\\b") << false
+                                       << QStringList{"password=a\\b"} << QString();
+        QTest::newRow("prefix=a b;drop") << QByteArray("[database]\nbackend=postgresql\nprefix=a b;drop") << true
+                                         << QStringList{"prefix=a b;drop"} << QString();
+
+        QTest::newRow("no section") << QByteArray("backend=postgresql\nhost=10.0.0.5\n") << false << none
+                                    << "第1行：backend=postgresql";
+        QTest::newRow("keys above the section") << QByteArray("host=10.0.0.5\n[database]\nbackend=postgresql\n")
+                                                << false << none << "第1行：host=10.0.0.5";
+        QTest::newRow("[db]") << QByteArray("[db]\nbackend=postgresql\nhost=10.0.0.5") << false << none << "第1行：[db]";
+        QTest::newRow("another section after") << QByteArray("[database]\nbackend=postgresql\n[gateway]\nhost=x")
+                                               << false << none << "第3行：[gateway]";
+        QTest::newRow("two [database] sections")
+            << QByteArray("[database]\nbackend=postgresql\n\n[Database]\nhost=10.0.0.5") << false << none
+            << "第4行：[Database]（[database] 已经写在第1行";
+        QTest::newRow("repeated key") << QByteArray("[database]\nbackend=postgresql\nhost=10.0.0.5\nHost=10.0.0.6")
+                                      << false << none << "第4行：Host=10.0.0.6（host 已经写在第3行";
+        QTest::newRow("repeated password not shown")
+            << QByteArray("[database]\npassword=secret1\npassword=secret2") << false << none << "第3行：password=******";
+        QTest::newRow("unknown key") << QByteArray("[database]\nbackend=postgresql\nhots=10.0.0.5") << false << none
+                                     << "第3行：hots=10.0.0.5（没有名称 hots";
+        QTest::newRow("comment after a value") << QByteArray("[database]\nbackend=postgresql ; the server") << false
+                                               << none << "第2行：backend=postgresql ; the server";
+        QTest::newRow("GBK value") << "[database]\nuser=" + gbkNote << false << none << "第2行";
+        QTest::newRow("typo") << QByteArray("[database]\nbackend=postgressql") << false << none
+                              << "第2行：backend=postgressql";
+        QTest::newRow("backend empty") << QByteArray("[database]\nbackend=") << false << none << "第2行：backend=";
+        QTest::newRow("port 0") << QByteArray("[database]\nbackend=pg\nport=0") << true << none << "第3行：port=0";
+        QTest::newRow("port 70000") << QByteArray("[database]\nport=70000") << false << none << "port=70000";
+        QTest::newRow("UTF-16 saying postgresql") << utf16 << false << none << "第1行";
+        QTest::newRow("binary") << QByteArray("[database]\nbackend=postgresql\n") + QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10)
+                                << false << none << "第3行";
+        QTest::newRow("a folder") << QByteArray("<folder>") << false << none << "不是一个文件";
         QTest::newRow("line without =") << QByteArray("[database]\nbackend=postgresql\nhost 10.0.0.1\n") << false
-                                         << "第3行：host 10.0.0.1";
-        QTest::newRow("lockwait abc") << QByteArray("[database]\nlockwait=abc") << false << "第2行：lockwait=abc";
-        QTest::newRow("lockwait 0") << QByteArray("[database]\nlockwait=0") << false << "lockwait=0";
-        QTest::newRow("lockwait overflow") << QByteArray("[database]\nlockwait=99999999999") << false << "lockwait=99999999999";
-        QTest::newRow("lockwait empty") << QByteArray("[database]\nlockwait=") << false << "lockwait=";
-        QTest::newRow("prefix 64 characters") << "[database]\nbackend=pg\nprefix=" + QByteArray(64, 'p') << true
+                                        << none << "第3行：host 10.0.0.1";
+        QTest::newRow("lockwait abc") << QByteArray("[database]\nlockwait=abc") << false << none << "第2行：lockwait=abc";
+        QTest::newRow("lockwait 0") << QByteArray("[database]\nlockwait=0") << false << none << "lockwait=0";
+        QTest::newRow("lockwait overflow") << QByteArray("[database]\nlockwait=99999999999") << false << none
+                                           << "lockwait=99999999999";
+        QTest::newRow("lockwait empty") << QByteArray("[database]\nlockwait=") << false << none << "lockwait=";
+        QTest::newRow("prefix 64 characters") << "[database]\nbackend=pg\nprefix=" + QByteArray(64, 'p') << true << none
                                               << "第3行：prefix=" + QString(64, QLatin1Char('p'));
-        QTest::newRow("prefix 39 bytes") << "[database]\nbackend=pg\nprefix=" + QByteArray(39, 'p') << true << QString();
-        QTest::newRow("sslmode unknown") << QByteArray("[database]\nsslmode=always") << false << "sslmode=always";
+        QTest::newRow("prefix 39 bytes") << "[database]\nbackend=pg\nprefix=" + QByteArray(39, 'p') << true << none
+                                         << QString();
+        QTest::newRow("sslmode unknown") << QByteArray("[database]\nsslmode=always") << false << none << "sslmode=always";
     }
 
+    // Every file gives the settings as written, or is refused with its line; a refused file
+    // opens no books at all, not even local ones.
     void settingsFile()
     {
         QFETCH(QByteArray, ini);
         QFETCH(bool, postgres);
+        QFETCH(QStringList, settings);
         QFETCH(QString, wrongLine);
         m_case = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/jxc_start_XXXXXX"));
         apppaths::setProgramDir(m_case->path());
@@ -303,13 +351,29 @@ private slots:
         if (!wrongLine.isEmpty()) {
             QVERIFY(s.problem.startsWith(QStringLiteral("数据库设置文件有误：") + path));
             QVERIFY2(s.problem.contains(wrongLine), qPrintable(s.problem));
+            QVERIFY2(!s.problem.contains(QLatin1String("secret")), qPrintable(s.problem));
+            const QStringList before = testenv::fileSnapshot(data());
+            DbSettings::setCurrent(s);
+            try {
+                db::connectDb(QStringLiteral("jxc.mdb"));
+                QFAIL("books opened on refused settings");
+            } catch (const DbError &e) {
+                QCOMPARE(e.message(), s.problem);
+            }
+            QCOMPARE(testenv::fileSnapshot(data()), before);
         }
-        if (QTest::currentDataTag() == QByteArray("pg, comments, BOM, CRLF, sslmode")) {
-            QCOMPARE(s.sslMode, QStringLiteral("verify-full"));
-            QCOMPARE(s.lockWaitSeconds, 600);
+        for (const QString &pair : settings) {
+            const QString name = pair.section(QLatin1Char('='), 0, 0);
+            const QString want = pair.section(QLatin1Char('='), 1);
+            const QHash<QString, QString> got{{"host", s.host},
+                                              {"port", QString::number(s.port)},
+                                              {"user", s.user},
+                                              {"password", s.password},
+                                              {"prefix", s.prefix},
+                                              {"lockwait", QString::number(s.lockWaitSeconds)},
+                                              {"sslmode", s.sslMode}};
+            QCOMPARE(got.value(name), want);
         }
-        if (ini.isEmpty())
-            QCOMPARE(s.sslMode, QStringLiteral("prefer"));
     }
 };
 

@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -278,6 +279,58 @@ private slots:
         QCOMPARE(logRows(), 0);
         // A charge starts by clearing the wait; a query leaves it.
         QCOMPARE(wxpay::wxNeedQuery, isQuery ? QStringLiteral("1") : QString());
+    }
+
+    // data/payment.ini is read as written; a file that cannot be is refused with its line,
+    // and then no charge goes to any gateway, not even the default one.
+    void paymentIni_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("host");       // when accepted
+        QTest::addColumn<int>("connectMs");
+        QTest::addColumn<QString>("wrongLine");  // empty when accepted
+        QTest::newRow("none") << QByteArray() << "pay.swiftpass.cn" << 90000 << QString();
+        QTest::newRow("names in any case")
+            << QByteArray("\xEF\xBB\xBF; test gateway\r\n[Gateway]\r\nHost=pay.example:8443\r\nConnectTimeout=500\r\n")
+            << "pay.example:8443" << 500 << QString();
+        QTest::newRow("no section") << QByteArray("host=pay.example\n") << QString() << 0 << "第1行：host=pay.example";
+        QTest::newRow("[pay]") << QByteArray("[pay]\nhost=pay.example\n") << QString() << 0 << "第1行：[pay]";
+        QTest::newRow("repeated host") << QByteArray("[gateway]\nhost=a.example\nhost=b.example")
+                                       << QString() << 0 << "第3行：host=b.example";
+        QTest::newRow("unknown name") << QByteArray("[gateway]\nhots=a.example") << QString() << 0 << "第2行：hots=a.example";
+        QTest::newRow("timeout not a number") << QByteArray("[gateway]\nreadtimeout=90000 ; ms") << QString() << 0
+                                              << "第2行：readtimeout=90000 ; ms";
+        QTest::newRow("timeout 0") << QByteArray("[gateway]\nconnecttimeout=0") << QString() << 0
+                                   << "第2行：connecttimeout=0";
+    }
+    void paymentIni()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, host);
+        QFETCH(int, connectMs);
+        QFETCH(QString, wrongLine);
+        const QString path = apppaths::dataDir() + QStringLiteral("payment.ini");
+        QFile::remove(path);
+        if (!ini.isEmpty())
+            testenv::writeFile(path, ini);
+        const wxpay::GatewaySettings s = wxpay::GatewaySettings::load();
+        QFile::remove(path);
+        QCOMPARE(s.problem.isEmpty(), wrongLine.isEmpty());
+        if (wrongLine.isEmpty()) {
+            QCOMPARE(s.host, host);
+            QCOMPARE(s.connectTimeoutMs, connectMs);
+            return;
+        }
+        QVERIFY2(s.problem.startsWith(QStringLiteral("支付设置文件有误：")) && s.problem.contains(wrongLine),
+                 qPrintable(s.problem));
+        wxpay::GatewaySettings::setCurrent(s);
+        gw->queueReply(successReply());
+        const Outcome o = wxpay::charge(context());
+        QCOMPARE(int(o.kind), int(Outcome::Kind::TransportError));
+        QCOMPARE(o.message, s.problem);
+        QVERIFY(gw->requests().isEmpty());
+        QVERIFY(!o.askQuery);
+        QCOMPARE(logRows(), 0);
     }
 
     void transportFailures_data()

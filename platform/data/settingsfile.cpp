@@ -1,0 +1,131 @@
+#include "platform/data/settingsfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace settingsfile {
+
+namespace {
+
+// A settings file is a few lines; anything far larger is not one.
+constexpr qint64 kMaxBytes = 64 * 1024;
+
+Fault fileFault(const QString &rule)
+{
+    Fault f;
+    f.rule = rule;
+    return f;
+}
+
+Fault lineFault(int line, const QString &text, const QString &key, const QString &rule)
+{
+    Fault f;
+    f.line = line;
+    f.text = text;
+    f.key = key;
+    f.rule = rule;
+    return f;
+}
+
+// Only the bytes of one line that are not a comment need to be text: a comment is skipped
+// before it is decoded, so a note in another encoding does not refuse the file.
+bool decodeUtf8(const QByteArray &raw, QString *out)
+{
+    if (raw.contains('\0'))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *out = utf8.decode(raw);
+    return !utf8.hasError();
+}
+
+} // namespace
+
+QString Fault::describe() const
+{
+    if (line <= 0)
+        return rule;
+    return QStringLiteral("第%1行：").arg(line) + text + QStringLiteral("（") + rule + QStringLiteral("）");
+}
+
+Contents read(const QString &path, const QString &section, const QStringList &keys)
+{
+    Contents c;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        c.fault = fileFault(QStringLiteral("这不是一个文件（设置文件应是文本文件）"));
+        return c;
+    }
+    if (info.size() > kMaxBytes) {
+        c.fault = fileFault(QStringLiteral("文件太大，不是设置文件"));
+        return c;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        c.fault = fileFault(QStringLiteral("无法读取这个文件，请检查它的读取权限"));
+        return c;
+    }
+    QByteArray bytes = f.read(kMaxBytes + 1);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+
+    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    int headerLine = 0;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNo = i + 1;
+        // ASCII white space only: a value keeps every other character it was written with.
+        const QByteArray raw = lines[i].trimmed();
+        if (raw.isEmpty() || raw.startsWith(';') || raw.startsWith('#'))
+            continue;
+        QString text;
+        if (!decodeUtf8(raw, &text)) {
+            c.fault = lineFault(lineNo, QString(), QString(),
+                                QStringLiteral("不是 UTF-8 编码的文本，请用文本编辑器存为 UTF-8"));
+            return c;
+        }
+        if (raw.startsWith('[')) {
+            const QString name = raw.endsWith(']') ? QString::fromUtf8(raw.mid(1, raw.size() - 2).trimmed()) : QString();
+            if (name.compare(section, Qt::CaseInsensitive) != 0) {
+                c.fault = lineFault(lineNo, text, QString(), QStringLiteral("节名应写成 ") + header);
+                return c;
+            }
+            if (headerLine > 0) {
+                c.fault = lineFault(lineNo, text, QString(),
+                                    QStringLiteral("%1 已经写在第%2行，只能写一次").arg(header).arg(headerLine));
+                return c;
+            }
+            headerLine = lineNo;
+            continue;
+        }
+        const int eq = raw.indexOf('=');
+        const QString key = eq > 0 ? QString::fromUtf8(raw.left(eq).trimmed()).toLower() : QString();
+        if (key.isEmpty()) {
+            c.fault = lineFault(lineNo, text, QString(), QStringLiteral("应写成 名称=值"));
+            return c;
+        }
+        if (headerLine == 0) {
+            c.fault = lineFault(lineNo, text, key, QStringLiteral("应写在 %1 这一行的下面").arg(header));
+            return c;
+        }
+        if (!keys.contains(key)) {
+            c.fault = lineFault(lineNo, text, key,
+                                QStringLiteral("没有名称 %1，可以写的名称是 ").arg(key) +
+                                    keys.join(QStringLiteral("、")));
+            return c;
+        }
+        if (const auto seen = c.entries.constFind(key); seen != c.entries.constEnd()) {
+            c.fault = lineFault(lineNo, text, key,
+                                QStringLiteral("%1 已经写在第%2行，只能写一次").arg(key).arg(seen->line));
+            return c;
+        }
+        QByteArray value = raw.mid(eq + 1).trimmed();
+        // Quotes keep white space at either end that the trimming would drop.
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        c.entries.insert(key, Entry{QString::fromUtf8(value), lineNo, text});
+    }
+    return c;
+}
+
+} // namespace settingsfile

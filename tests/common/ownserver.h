@@ -1,0 +1,36 @@
+#pragma once
+// A PostgreSQL server of a test's own on loopback, which the test may stop and start again
+// (the test command's shared server must stay up for the other tests). Needs root and the
+// postgresql package; make() says why not when it cannot be had, for a QSKIP.
+//
+//   OwnServer server;
+//   if (!server.make(&why)) QSKIP(qPrintable(why));
+//   ... port(), stop(), start() ...
+
+#include <QString>
+#include <QStringList>
+#include <QDir>
+#include <QTemporaryDir>
+
+class OwnServer
+{
+public:
+    ~OwnServer() { stop(); }
+
+    // An empty password: every login is trusted. Otherwise the user postgres has it, and a
+    // login over TCP must give it.
+    bool make(QString *why, const QString &password = QString());
+    bool start();
+    // As a crash or a pulled cable would: no goodbye to the sessions.
+    void stop();
+    int port() const { return m_port; }
+
+private:
+    QString data() const { return m_dir.path() + QStringLiteral("/data"); }
+    static int asPostgres(QStringList args);
+
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/jxc_ownpg_XXXXXX")};
+    QString m_bin;
+    int m_port = 0;
+    bool m_running = false;
+};
