@@ -297,7 +297,8 @@ void TestSpxsAudit::receivedAndSettlement_data()
     QTest::addColumn<double>("owed");            // 单据表's 欠款金额
     QTest::addColumn<bool>("savedDiscounted");   // saved by the amount received with a discount line of -5
     QTest::newRow("by payment, discount goods") << "1" << 0 << "100/95/5/0" << "-5" << 100.0 << 0.0 << false;
-    QTest::newRow("by payment, spread") << "0" << 0 << "100/95/5/0" << "" << 95.0 << 0.0 << false;
+    // The lines carry the spread: the header is owed what was received, nothing given up.
+    QTest::newRow("by payment, spread") << "0" << 0 << "95/95/0/0" << "" << 95.0 << 0.0 << false;
     QTest::newRow("remainder owed") << "1" << 1 << "100/95/0/1" << "" << 100.0 << 5.0 << false;
     // The save's discount line goes with the settlement it was made for: the 5 is owed
     // once, not also given up on the lines.
