@@ -16,12 +16,11 @@ namespace trading::trade {
 namespace {
 bool differs(double a, double b) { return qAbs(a - b) > 0.0000005; }
 
-// The header columns the stock-document description does not name, and the balancing.
+// The header column the stock-document description does not name.
 struct Settled {
     const char *prefix, *returned;
-    void (*alloc)(const QString &, double);
 };
-const Settled kSettled[] = {{"CJ", "j_th", allocJhDiscount}, {"XS", "ls_th", allocXsDiscount}};
+const Settled kSettled[] = {{"CJ", "j_th"}, {"XS", "ls_th"}};
 
 const Settled &settledOf(const DocWindowKind &k)
 {
@@ -76,16 +75,16 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
     Transaction tx;
     // The party was chosen from a list another workstation may have deleted it from since.
     recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
-    db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},
-                             {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, h.due},
-                             {d.paid, paid}, {"u_sn", QString()}, {d.note, h.note.trimmed()}, {"a_name", curAdmin},
-                             {d.status, 0}, {d.checker, QString()}, {d.yhje, 0},
-                             {QString::fromLatin1(s.returned), 0}, {d.jsfs, h.jsfs}});
-    // The discount line shows on the pending document. A spread waits for the audit:
-    // it rewrites the lines, and the audit dialog may yet choose another settlement,
-    // which must then find the lines as entered.
-    if (h.jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("1") && differs(h.due, paid))
-        s.alloc(h.number, paid);
+    const qint64 id = db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},
+                                               {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, h.due},
+                                               {d.paid, paid}, {"u_sn", QString()}, {d.note, h.note.trimmed()},
+                                               {"a_name", curAdmin}, {d.status, 0}, {d.checker, QString()}, {d.yhje, 0},
+                                               {QString::fromLatin1(s.returned), 0}, {d.jsfs, h.jsfs}});
+    // Balanced now, so the pending document, its pages and its slip say what the audit
+    // will post: a discount line, or lines that carry the spread under a header of
+    // due = paid. The audit balances again only what its own amount paid changes.
+    if (h.jsfs == 0 && differs(h.due, paid))
+        settleByPaid(k.prefix, h.number, id, paid);
     if (writeSaveLog)
         writeLog(entry::saveLogText(k, h.number, lines));
     tx.commit();

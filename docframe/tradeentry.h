@@ -38,12 +38,12 @@ struct Header {
 };
 
 // Writes the pending document in one transaction: the header (the paid amount rounded to
-// 2 places half away from zero with cs_zjews on), the discount line of index 0 under
-// cs_xsjgts "1" when the amount paid differs from the amount due (allocJhDiscount /
-// allocXsDiscount; a spread under "0" waits for the audit, which balances either way),
-// and, when the save does not audit, the save log for `lines` goods. Returns the paid
-// amount as stored. Kinds CJ and XS. A party deleted meanwhile on another workstation
-// (checked under its lock) throws recordguard::Gone and writes nothing.
+// 2 places half away from zero with cs_zjews on), under index 0 the balancing when the
+// amount paid differs from the amount due (settleByPaid: a discount line under cs_xsjgts
+// "1"; under "0" the lines carry the spread and the header due = paid = their sum), and,
+// when the save does not audit, the save log for `lines` goods. Returns the paid amount
+// as stored. Kinds CJ and XS. A party deleted meanwhile on another workstation (checked
+// under its lock) throws recordguard::Gone and writes nothing.
 double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
 
 // After the lines of a pending document changed: its amount due from its lines without

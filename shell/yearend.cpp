@@ -23,28 +23,29 @@ namespace {
 using displayformat::roundHalfAway;
 
 // One summary row: the documents of a kind (a prefix where two kinds share their tables),
-// its amount column and its quantity column, on the lines or, for the stocktaking, on the
-// header. Amounts keep the sign their documents carry: every return window already stores
-// its header negative, so negating it here would print a return as positive.
+// its amount column with its sign and its quantity column, on the lines or, for the
+// stocktaking, on the header. The four returns store their headers negative and their
+// quantities positive; negated, their amounts read positive beside their quantities.
 struct SummaryKind {
     const char *name;
     const char *prefix;
     bool sharedTables;
     const char *amount;
+    int sign;
     const char *quantity;
     bool quantityOnHeader;
 };
 
 const SummaryKind kSummary[] = {
-    {"采购进货单", "CJ", false, "j_yfje", "jh_sl", false},
-    {"采购退货单", "CT", false, "th_yfje", "th_sl", false},
-    {"商品销售单", "XS", false, "ls_yfje", "ls_sl", false},
-    {"顾客退货单", "XT", false, "th_yfje", "th_sl", false},
-    {"库存盘点单", "PD", false, "kc_sl", "pd_sl", true},
-    {"部门领用单", "LY", true, "ly_zje", "ly_sl", false},
-    {"部门退回单", "LT", true, "ly_zje", "ly_sl", false},
-    {"生产入库单", "SC", true, "sc_yfje", "sc_sl", false},
-    {"生产退库单", "ST", true, "sc_yfje", "sc_sl", false},
+    {"采购进货单", "CJ", false, "j_yfje", 1, "jh_sl", false},
+    {"采购退货单", "CT", false, "th_yfje", -1, "th_sl", false},
+    {"商品销售单", "XS", false, "ls_yfje", 1, "ls_sl", false},
+    {"顾客退货单", "XT", false, "th_yfje", -1, "th_sl", false},
+    {"库存盘点单", "PD", false, "kc_sl", 1, "pd_sl", true},
+    {"部门领用单", "LY", true, "ly_zje", 1, "ly_sl", false},
+    {"部门退回单", "LT", true, "ly_zje", -1, "ly_sl", false},
+    {"生产入库单", "SC", true, "sc_yfje", 1, "sc_sl", false},
+    {"生产退库单", "ST", true, "sc_yfje", -1, "sc_sl", false},
 };
 
 // The document tables, once each (issues and returns, receipts and reworks together),
@@ -186,7 +187,7 @@ void writeSummary(const QString &year)
                                       t.lines + QStringLiteral(" a,") + t.header +
                                       QStringLiteral(" b where a.gl_djh=b.gl_djh and ") + cond + onlyKind,
                                   params);
-        const double amount = head.value(0, 1).toDouble() + 0.0;
+        const double amount = k.sign * head.value(0, 1).toDouble() + 0.0;
         updateNj(year, QString::fromUtf8(k.name), head.text(0, 0), db::numberText(amount), quantity);
     }
 }

@@ -41,8 +41,8 @@ struct Header {
 };
 
 // Writes the pending receipt in one transaction: the header (the paid amount rounded to
-// 2 places with cs_zjews on; with settlement index 0 and cs_xsjgts "0" the amount due
-// becomes the amount paid), the discount balancing of index 0 when paid differs from due,
+// 2 places with cs_zjews on), the discount balancing of index 0 when paid differs from
+// due (with cs_xsjgts "0" the lines carry it and the amount due becomes the amount paid),
 // and, when the save does not audit (writeLog), the log line for `lines` goods. Returns
 // the paid amount as stored.
 double save(const Header &h, int lines, bool writeSaveLog);

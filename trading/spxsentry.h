@@ -50,7 +50,7 @@ struct Header {
     QString note;
 };
 // Writes the pending sale in one transaction (docframe/tradeentry.h): header, discount
-// balancing through allocXsDiscount, save log "增加未审核销售单…". Returns the received
+// balancing through settleByPaid, save log "增加未审核销售单…". Returns the received
 // amount as stored (rounded with cs_zjews).
 double save(const Header &h, int lines, bool writeSaveLog);
 

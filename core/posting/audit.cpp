@@ -342,8 +342,9 @@ bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h
         const double due = h.number(0, k.due);
         const int jsfs = v.jsfs ? *v.jsfs : h.text(0, k.jsfs).toInt();
         const double paid = v.paid ? *v.paid : h.number(0, k.paid);
-        // Settled by the amount paid, the lines are balanced to it and what is given up
-        // is kept in yhje, by either balancing method; otherwise nothing is given up.
+        // Settled by the amount paid, what is given up is kept in yhje beside the
+        // discount line; a spread then gives the header due = paid (balanceDiscount).
+        // Otherwise nothing is given up.
         const double yhje = jsfs == 0 ? roundHalfAway(due - paid, 6) : 0.0;
         if (v.paid || v.jsfs)
             set << std::make_pair(k.paid, QVariant(paid)) << std::make_pair(k.jsfs, QVariant(jsfs));
@@ -365,26 +366,22 @@ bool claimHeader(const StockDocKind &k, const QString &headerId, const RowSet &h
                       params) == 1;
 }
 
-// Balances a document settled by the amount paid so its lines add up to that amount;
-// one settled otherwise keeps no discount line (a save under index 0 may have added one),
-// so it is in the state a save in its final settlement gives. Balancing twice changes
-// nothing, so a document balanced at its save is safe.
-void balanceDiscount(const StockDocKind &k, const QString &number)
+// Balances a document settled by the amount paid so its lines add up to that amount; by
+// the spread the header then says due = paid = the lines' sum, nothing given up (a spread
+// made at the save has left nothing to do unless the audit changed the amount paid). One
+// settled otherwise keeps no discount line (a save under index 0 may have added one), so
+// it is in the state a save in its final settlement gives.
+void balanceDiscount(const StockDocKind &k, const QString &number, const QString &headerId)
 {
     if (k.prefix != QLatin1String("CJ") && k.prefix != QLatin1String("XS"))
         return;
-    const RowSet h = db::readRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? and %4=1 order by id LIMIT 1")
-                                      .arg(k.jsfs, k.paid, k.header, k.status),
-                                  {number});
+    const RowSet h = db::readRows(QStringLiteral("select %1,%2 from %3 where id=?").arg(k.jsfs, k.paid, k.header),
+                                  {headerId.toLongLong()});
     if (h.text(0, k.jsfs) != QLatin1String("0")) {
         dropDiscountLine(k.prefix, number);
         return;
     }
-    const double paid = h.number(0, k.paid);
-    if (k.prefix == QLatin1String("CJ"))
-        allocJhDiscount(number, paid);
-    else if (k.prefix == QLatin1String("XS"))
-        allocXsDiscount(number, paid);
+    settleByPaid(k.prefix, number, headerId.toLongLong(), h.number(0, k.paid));
 }
 
 struct Checks {
@@ -602,7 +599,7 @@ AuditResult auditDocument(const QString &kind, const QString &chosenNumber, cons
             db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
                            QStringLiteral("=0 and gl_djh=?"),
                        {number});
-            balanceDiscount(k, number);
+            balanceDiscount(k, number, h.text(0, QStringLiteral("id")));
             try {
                 post(kind, number);
             } catch (const AuditRefusal &r) {

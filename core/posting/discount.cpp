@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
+#include "core/schema/stockdocs.h"
 #include "core/session/session.h"
 #include "platform/data/displayformat.h"
 
@@ -35,6 +36,8 @@ Side sale()
                            "ls_zsl,dw_name,g_sptm) values (?,0,0,?,'00000000',?,1,0,'','',1,0,'','')")};
 }
 
+Side sideOf(const QString &kind) { return kind == QLatin1String("CJ") ? purchase() : sale(); }
+
 // Amounts are stored with 6 decimals; every figure here is kept to them so that the
 // lines add up to the amount paid exactly on both backends.
 double six(double v) { return roundHalfAway(v, 6); }
@@ -55,10 +58,10 @@ struct Line {
 
 // New amounts of the lines taking part so that together they give up `discount`
 // (negative: they grow). Each line gives an equal share; a line whose amount is below
-// the share keeps its amount and the others share what it could not give. Shares are
-// rounded to the amount decimals, the largest line taking the rounding remainder, so the
-// lines lose exactly `discount`. When the lines cannot give that much and stay at or
-// above zero, each gives in proportion to its amount.
+// the share keeps its amount and the others share what it could not give. When the lines
+// cannot give that much and stay at or above zero, each gives in proportion to its
+// amount. Every share is rounded to the amount decimals, so a line keeps them; the line
+// with the most left takes the rounding remainder, so the lines lose exactly `discount`.
 void spread(QVector<Line> &lines, double discount)
 {
     const int places = std::clamp(amountDecimals, 0, 6);
@@ -82,8 +85,8 @@ void spread(QVector<Line> &lines, double discount)
         for (const Line &l : lines)
             total += l.amount;
         for (Line &l : lines) {
-            // Lines of nothing at all: the first carries the whole difference.
-            l.cut = total > 0 ? six(l.amount * discount / total) : 0.0;
+            // Lines of nothing at all: the remainder below puts the whole difference on one.
+            l.cut = total > 0 ? roundHalfAway(l.amount * discount / total, places) : 0.0;
             giving << &l;
         }
     } else {
@@ -91,16 +94,16 @@ void spread(QVector<Line> &lines, double discount)
         for (Line *l : giving)
             l->cut = share;
     }
-    // The rounding remainder goes to the largest line, which can best take it.
     double given = 0;
     for (const Line *l : giving)
         given += l->cut;
-    Line *largest = *std::max_element(giving.begin(), giving.end(),
-                                      [](const Line *a, const Line *b) { return a->amount < b->amount; });
-    largest->cut = six(largest->cut + discount - given);
+    Line *roomiest = *std::max_element(giving.begin(), giving.end(), [](const Line *a, const Line *b) {
+        return a->amount - a->cut < b->amount - b->cut;
+    });
+    roomiest->cut = six(roomiest->cut + discount - given);
 }
 
-void alloc(const Side &s, const QString &number, double paid)
+bool alloc(const Side &s, const QString &number, double paid)
 {
     Transaction tx;
     paid = six(paid);
@@ -121,40 +124,64 @@ void alloc(const Side &s, const QString &number, double paid)
                        {difference, number});
         else
             db::runSql(s.insertSql, {number, difference, curAdmin});
-    } else if (SysPara.cs_xsjgts == QLatin1String("0")) {
-        // A discount line left by the other method goes; the lines give up what they
-        // hold beyond the amount paid.
-        db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=?") + discountLine, {number});
-        const double discount = six(sumOf(s, number, QString()) - paid);
-        const RowSet r = db::readRows(QStringLiteral("select id,") + s.amount + QLatin1Char(',') + s.qty +
-                                          QStringLiteral(" from ") + s.lines + QStringLiteral(" where ") + s.takesPart +
-                                          s.qty + QStringLiteral(">0 and gl_djh=? order by id"),
-                                      {number});
-        QVector<Line> lines;
-        for (int i = 0; i < r.rowCount(); ++i)
-            lines.append({r.value(i, QStringLiteral("id")).toLongLong(), r.number(i, s.amount), r.number(i, s.qty)});
-        if (lines.isEmpty() || discount == 0) {
-            tx.commit();
-            return;
-        }
-        spread(lines, discount);
-        db::Statement update(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
-                             QStringLiteral("=?,") + s.price + QStringLiteral("=? where id=?"));
-        for (const Line &l : lines) {
-            const double amount = six(l.amount - l.cut);
-            update.exec({amount, roundHalfAway(amount / l.qty, 3), l.id});
-        }
+        tx.commit();
+        return true;
+    }
+    if (SysPara.cs_xsjgts != QLatin1String("0"))
+        return false;
+    // A discount line left by the other method goes; the lines give up what they hold
+    // beyond the amount paid.
+    db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=?") + discountLine, {number});
+    const double discount = six(sumOf(s, number, QString()) - paid);
+    if (discount == 0) {
+        tx.commit();
+        return true;
+    }
+    const RowSet r = db::readRows(QStringLiteral("select id,") + s.amount + QLatin1Char(',') + s.qty +
+                                      QStringLiteral(" from ") + s.lines + QStringLiteral(" where ") + s.takesPart +
+                                      s.qty + QStringLiteral(">0 and gl_djh=? order by id"),
+                                  {number});
+    QVector<Line> lines;
+    for (int i = 0; i < r.rowCount(); ++i)
+        lines.append({r.value(i, QStringLiteral("id")).toLongLong(), r.number(i, s.amount), r.number(i, s.qty)});
+    if (lines.isEmpty()) {
+        tx.commit();
+        return false;
+    }
+    spread(lines, discount);
+    db::Statement update(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
+                         QStringLiteral("=?,") + s.price + QStringLiteral("=? where id=?"));
+    for (const Line &l : lines) {
+        const double amount = six(l.amount - l.cut);
+        update.exec({amount, roundHalfAway(amount / l.qty, 3), l.id});
     }
     tx.commit();
+    return true;
 }
 
 } // namespace
 
-void allocJhDiscount(const QString &number, double paid) { alloc(purchase(), number, paid); }
-void allocXsDiscount(const QString &number, double paid) { alloc(sale(), number, paid); }
+bool allocJhDiscount(const QString &number, double paid) { return alloc(purchase(), number, paid); }
+bool allocXsDiscount(const QString &number, double paid) { return alloc(sale(), number, paid); }
 
 void dropDiscountLine(const QString &kind, const QString &number)
 {
-    const Side s = kind == QLatin1String("CJ") ? purchase() : sale();
+    const Side s = sideOf(kind);
     db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=? and g_sn='00000000'"), {number});
+}
+
+bool settleByPaid(const QString &kind, const QString &number, qint64 headerId, double paid)
+{
+    const Side s = sideOf(kind);
+    Transaction tx;
+    const bool balanced = alloc(s, number, paid);
+    const bool spreadMade = balanced && SysPara.cs_xsjgts == QLatin1String("0");
+    if (spreadMade) {
+        const StockDocKind &k = stockDocKindOrThrow(kind);
+        const double total = sumOf(s, number, QString());
+        db::runSql(QStringLiteral("update %1 set %2=?,%3=?,%4=0 where id=?").arg(k.header, k.due, k.paid, k.yhje),
+                   {total, total, headerId});
+    }
+    tx.commit();
+    return spreadMade;
 }

@@ -3,12 +3,23 @@
 // that its lines add up to exactly that amount: one line of the discount goods
 // "00000000" carrying the difference (cs_xsjgts "1"), or the difference spread over the
 // lines (cs_xsjgts "0"). Both work from the lines as stored, so balancing again (with the
-// same or a new amount paid) never counts a difference twice. What is given up is the
-// header's business (its yhje); the header is not touched here.
+// same or a new amount paid) never counts a difference twice.
 
 #include <QString>
 
-void allocJhDiscount(const QString &number, double paid);
-void allocXsDiscount(const QString &number, double paid);
+// The lines balanced to `paid`; the header is not touched. Returns true when the lines
+// then add up to `paid`: always by the discount line; by the spread unless no line may
+// take part (no sold line with a positive quantity), when the lines stay as they are.
+// Any other cs_xsjgts changes nothing and returns false.
+bool allocJhDiscount(const QString &number, double paid);
+bool allocXsDiscount(const QString &number, double paid);
 // A document that ends up settled otherwise keeps no discount line ("CJ" or "XS").
 void dropDiscountLine(const QString &kind, const QString &number);
+
+// The balancing of a document of `kind` ("CJ" or "XS") settled by the amount paid, at
+// its save and at its audit. By the discount line the header keeps its amounts: what is
+// given up shows as that line. By the spread the lines carry the difference, so the
+// header of `headerId` then says due = paid = the lines' sum with nothing given up (yhje
+// 0), and no reader of the header counts the difference again. Returns true when the
+// spread was made; when no line could take it, the header is left as it was.
+bool settleByPaid(const QString &kind, const QString &number, qint64 headerId, double paid);

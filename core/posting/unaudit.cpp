@@ -175,10 +175,14 @@ bool takeBack(const CancelKind &c, const StockDocKind &k, const QString &number)
     db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
                    QStringLiteral("=0 and gl_djh=?"),
                {number});
+    // Pending as the save left it: a save gives nothing up (yhje 0), only an audit by the
+    // amount paid does. Lines the audit balanced stay balanced, so an audit with the same
+    // values finds nothing to change and posts what the first one posted.
+    const QString givenUp = k.yhje.isEmpty() ? QString() : QLatin1Char(',') + k.yhje + QStringLiteral("=0");
     if (h.rowCount() == 0 ||
         db::runSql(QStringLiteral("update ") + k.header + QStringLiteral(" set ") + k.status + QStringLiteral("=0,") +
-                       k.chkrq + QStringLiteral("='',") + k.checker + QStringLiteral("='' where gl_djh=? and ") +
-                       k.status + QStringLiteral("=1"),
+                       k.chkrq + QStringLiteral("='',") + k.checker + QStringLiteral("=''") + givenUp +
+                       QStringLiteral(" where gl_djh=? and ") + k.status + QStringLiteral("=1"),
                    {number}) != 1)
         return false;
 

@@ -4,7 +4,8 @@
 // (right, other auditor, stocktaking barrier, stock; then the confirmation, not asked in
 // the stocktaking's batch mode, retValue "kcpd"); then everything is taken back in one
 // transaction, where the header must still be audited: the goods, the stock-ledger rows
-// with a re-run of each goods item without them, the party row and balances, the status.
+// with a re-run of each goods item without them, the party row and balances, the status
+// and what the audit gave up (yhje of a purchase receipt or a sale).
 // That transaction locks the document's party and goods first (postinglocks.h); records
 // another workstation keeps past the wait bound give DbError::busyText() and false.
 //

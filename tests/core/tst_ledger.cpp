@@ -394,8 +394,9 @@ private slots:
     }
 
     // Spreading: the lines taking part give up equal shares, a line below the share keeps
-    // its amount, the largest line takes the rounding remainder; the lines then add up
-    // to the amount paid exactly, gifts untouched, and balancing again changes nothing.
+    // its amount, the line with the most left takes the rounding remainder; the lines then
+    // add up to the amount paid exactly, gifts untouched, and balancing again changes
+    // nothing.
     void discountSpread_data()
     {
         QTest::addColumn<QString>("lines");      // amount:qty[:gift] per line
@@ -411,6 +412,9 @@ private slots:
         QTest::newRow("paid more: every line grows") << "95:1,5:1" << 110.0 << "100:100/10:10";
         QTest::newRow("paid nothing: each gives its all") << "95:1,5:1" << 0.0 << "0:0/0:0";
         QTest::newRow("four decimals") << "10.1234:1,20.0001:2" << 29.99 << "10.0534:10.053/19.9366:9.968";
+        // No equal share fits: each gives in proportion, still at the amount decimals.
+        QTest::newRow("paid almost nothing") << "1:1,0.3:1,0.2:1" << 0.01 << "0.01:0.01/0:0/0:0";
+        QTest::newRow("paid almost nothing, uneven") << "0.62:1,0.25:2,0.13:3" << 0.01 << "0.01:0.01/0:0/0:0";
     }
     void discountSpread()
     {
@@ -433,7 +437,7 @@ private slots:
             QCOMPARE(stockfixture::rows(QStringLiteral("select ls_zje,ls_dj from jxc_lsxssp order by id")), expected);
             QCOMPARE(value(QStringLiteral("select round(sum(ls_zje),6) from jxc_lsxssp")).toDouble(), paid);
         }
-        // The header is the audit's business.
+        // The lines alone: the header is settleByPaid's.
         QCOMPARE(stockfixture::row(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd")),
                  QString::number(due) + QLatin1Char('/') + QString::number(paid));
     }

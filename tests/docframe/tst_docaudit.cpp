@@ -133,8 +133,8 @@ void TestDocAudit::paidSettlementAndBalancing_data()
     QTest::addColumn<QString>("discountLine");   // its amount, empty for none
     QTest::addColumn<double>("goodsLines");      // the goods lines' total
     QTest::newRow("by payment, discount line") << "1" << 0 << 500.0 << 50.0 << "-50" << 500.0;
-    // Spread or not, what is given up is kept in yhje beside the amount due.
-    QTest::newRow("by payment, spread") << "0" << 0 << 500.0 << 50.0 << "" << 450.0;
+    // The lines carry the spread: the header owes what was paid and gives up nothing.
+    QTest::newRow("by payment, spread") << "0" << 0 << 450.0 << 0.0 << "" << 450.0;
     QTest::newRow("remainder owed") << "1" << 1 << 500.0 << 0.0 << "" << 500.0;
 }
 

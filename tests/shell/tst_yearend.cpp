@@ -169,9 +169,9 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
-    // Each kind counts its audited documents up to the year, each amount with the sign
-    // its documents carry (the return windows store theirs negative); the stocktaking's
-    // amount is the sum of the stock quantities kc_sl. The headers come from the windows'
+    // Each kind counts its audited documents up to the year; the four returns, whose
+    // windows store their headers negative, are negated and read positive like their
+    // quantities; the stocktaking's amount is the sum of the stock quantities kc_sl. The headers come from the windows'
     // own saves, then stand audited on their dates.
     void summaryOfEveryKind()
     {
@@ -188,7 +188,7 @@ private slots:
         trading::returns::save(trading::docWindowKind("CT"), {"CT16050110001", day, S, 12, 12, QString()}, 1, false);
         audited("CT", "CT16050110001", "2016-05-01");
         line("jxc_thsp", "CT16050110001", "th_sl", 2);
-        trading::returns::save(trading::docWindowKind("XT"), {"XT15050110001", day, K, 8, 8, QString()}, 1, false);
+        trading::returns::save(trading::docWindowKind("XT"), {"XT15050110001", day, K, 9, 9, QString()}, 1, false);
         audited("XT", "XT15050110001", "2015-05-01");
         line("jxc_xsthsp", "XT15050110001", "th_sl", 1);
         trading::returns::save(trading::docWindowKind("XT"), {"XT16123110001", day, K, 99, 99, QString()}, 0, false);
@@ -215,11 +215,11 @@ private slots:
         at(2017, 1, 5);
         QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
         QCOMPARE(summary(QStringLiteral("2016")),
-                 (QStringList{QStringLiteral("采购进货单/0/0/0"), QStringLiteral("采购退货单/1/2/-12"),
-                              QStringLiteral("商品销售单/0/0/0"), QStringLiteral("顾客退货单/1/1/-8"),
+                 (QStringList{QStringLiteral("采购进货单/0/0/0"), QStringLiteral("采购退货单/1/2/12"),
+                              QStringLiteral("商品销售单/0/0/0"), QStringLiteral("顾客退货单/1/1/9"),
                               QStringLiteral("库存盘点单/2/9.5/11"), QStringLiteral("部门领用单/1/3/30"),
-                              QStringLiteral("部门退回单/1/1/-10"), QStringLiteral("生产入库单/1/7/50"),
-                              QStringLiteral("生产退库单/1/1/-6")}));
+                              QStringLiteral("部门退回单/1/1/10"), QStringLiteral("生产入库单/1/7/50"),
+                              QStringLiteral("生产退库单/1/1/6")}));
         // Counted is gone, with its lines; the later and the pending stay.
         QCOMPARE(rowsOf(QStringLiteral("jxc_scrksp"), QStringLiteral("SC16040110001")), 0);
         QCOMPARE(rowsOf(QStringLiteral("jxc_kcpd"), QStringLiteral("PD16080110001")), 0);

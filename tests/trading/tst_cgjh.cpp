@@ -420,8 +420,7 @@ void TestCgjh::settlementBalancing_data()
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("lineAmounts");
     QTest::newRow("index 0, discount line") << 0 << "1" << "100/90/0" << "50/50/-10";
-    // The spread waits for the audit, which may still choose another settlement.
-    QTest::newRow("index 0, spread over the lines") << 0 << "0" << "100/90/0" << "50/50";
+    QTest::newRow("index 0, spread over the lines") << 0 << "0" << "90/90/0" << "45/45";
     QTest::newRow("index 1, remainder payable") << 1 << "1" << "100/90/1" << "50/50";
 }
 

@@ -1,14 +1,21 @@
-// Settling purchase receipts and sales by the amount paid: after the save and after the
-// audit, in either settlement and either balancing method, the lines add up to what the
-// header says, what is given up is kept in yhje, a change of settlement in the audit
-// leaves no balancing of the save behind, and a gift line never moves a quote.
+// Settling purchase receipts and sales by the amount paid, in either settlement and
+// either balancing method: a spread is made at the save, so the lines carry it and the
+// header says due = paid = their sum; the audit balances again only what its own amount
+// paid changes; a change of settlement in the audit leaves no discount line of the save
+// behind; a cancel leaves the document as the audit found it; pending-page edits keep
+// the header equal to the lines; and a gift line never moves a quote.
 
 #include "core/database/db.h"
 #include "core/posting/audit.h"
+#include "core/posting/pendingedit.h"
+#include "core/posting/printvars.h"
+#include "core/posting/unaudit.h"
 #include "core/session/session.h"
 #include "docframe/dockinds.h"
+#include "docframe/docpending.h"
 #include "docframe/tradeentry.h"
 #include "platform/data/displayformat.h"
+#include "platform/system/messages.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
@@ -26,6 +33,7 @@ const QString kDate = QStringLiteral("2016-11-03");
 bool isSale(const QString &kind) { return kind == QLatin1String("XS"); }
 QString linesTable(const QString &kind) { return isSale(kind) ? QStringLiteral("jxc_lsxssp") : QStringLiteral("jxc_jhsp"); }
 QString amountColumn(const QString &kind) { return isSale(kind) ? QStringLiteral("ls_zje") : QStringLiteral("jh_zje"); }
+QString priceColumn(const QString &kind) { return isSale(kind) ? QStringLiteral("ls_dj") : QStringLiteral("jh_dj"); }
 
 void line(const QString &kind, const QString &number, const QString &goodsSn, double qty, double amount)
 {
@@ -53,6 +61,7 @@ void save(const QString &kind, const QString &number, double due, double paid, i
     trading::trade::save(trading::docWindowKind(kind), h, 2, true);
 }
 
+// The audit dialog's audit.
 AuditResult audit(const QString &kind, const QString &number, double paid, int jsfs)
 {
     AuditValues v;
@@ -61,6 +70,13 @@ AuditResult audit(const QString &kind, const QString &number, double paid, int j
     return auditDocument(kind, number, v);
 }
 
+bool cancel(const QString &kind, const QString &number)
+{
+    msg::queueAnswer(msg::Answer::Yes);
+    return isSale(kind) ? unauditSpxs(number) : unauditCgjh(number);
+}
+
+// due/paid/yhje/jsfs
 QString header(const QString &kind, const QString &number)
 {
     return row(isSale(kind) ? QStringLiteral("select ls_yfje,ls_sfje,ls_yhje,ls_jsfs from jxc_lsxsd where gl_djh=?")
@@ -75,6 +91,34 @@ QString lineAmounts(const QString &kind, const QString &number)
                 {number});
 }
 
+// The document as the pages show it: header with its status, lines with amount and price.
+QString document(const QString &kind, const QString &number)
+{
+    return header(kind, number) + QLatin1Char('|') +
+           row(isSale(kind) ? QStringLiteral("select ls_status from jxc_lsxsd where gl_djh=?")
+                            : QStringLiteral("select j_status from jxc_jhd where gl_djh=?"),
+               {number}) +
+           QLatin1Char('|') +
+           rows(QStringLiteral("select g_sn,%1,%2 from %3 where gl_djh=? order by id")
+                    .arg(amountColumn(kind), priceColumn(kind), linesTable(kind)),
+                {number});
+}
+
+// What the audit of the number posted: its party row, its stock-ledger rows with their
+// running figures, and the stock and average of its goods.
+QString books(const QString &kind, const QString &number)
+{
+    return rows(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {number}) +
+           QLatin1Char('|') +
+           rows(QStringLiteral("select g_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_djh=? order by id"),
+                {number}) +
+           QLatin1Char('|') +
+           rows(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn in (select g_sn from %1 where gl_djh=?) "
+                               "order by g_sn")
+                    .arg(linesTable(kind)),
+                {number});
+}
+
 double lineSum(const QString &kind, const QString &number, const QString &where = QString())
 {
     return roundHalfAway(value(QStringLiteral("select sum(") + amountColumn(kind) + QStringLiteral(") from ") +
@@ -82,6 +126,63 @@ double lineSum(const QString &kind, const QString &number, const QString &where 
                                {number})
                              .toDouble(),
                          6);
+}
+
+const QString kGoodsLines = QStringLiteral(" and g_sn<>'00000000'");
+const QString kDiscountLine = QStringLiteral(" and g_sn='00000000'");
+
+// The header says what the lines hold, in every settlement and method: the amount due is
+// the goods lines' sum; settled by the amount paid, the amount paid is the sum of all
+// lines (a discount line included), and a spread leaves no discount line and gives up
+// nothing in the header. Posted, the ledger holds the lines and the party row the header;
+// pending, nothing is posted. Empty when it holds, else what differs.
+QString headerAgreesWithLines(const QString &kind, const QString &number)
+{
+    const QStringList h = header(kind, number).split(QLatin1Char('/'));
+    const double due = roundHalfAway(h.value(0).toDouble(), 6), paid = roundHalfAway(h.value(1).toDouble(), 6);
+    const double yhje = roundHalfAway(h.value(2).toDouble(), 6);
+    const int jsfs = h.value(3).toInt();
+    const double goods = lineSum(kind, number, kGoodsLines), all = lineSum(kind, number);
+    const QString status = value(isSale(kind) ? QStringLiteral("select ls_status from jxc_lsxsd where gl_djh=?")
+                                              : QStringLiteral("select j_status from jxc_jhd where gl_djh=?"),
+                                 {number});
+    const QString what = QStringLiteral("header %1, goods lines %2, all lines %3, status %4")
+                             .arg(h.join(QLatin1Char('/')), db::numberText(goods), db::numberText(all), status);
+    if (due != goods)
+        return what + QStringLiteral(": due is not the goods lines");
+    if (jsfs == 0 && paid != all)
+        return what + QStringLiteral(": paid is not the lines");
+    if (jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("0") &&
+        (due != paid || yhje != 0 || lineSum(kind, number, kDiscountLine) != 0))
+        return what + QStringLiteral(": the spread is not in the lines alone");
+    if (jsfs != 0 && (yhje != 0 || lineSum(kind, number, kDiscountLine) != 0))
+        return what + QStringLiteral(": a remainder on account gives something up");
+    const double ledger =
+        roundHalfAway(value(QStringLiteral("select sum(gl_zje) from jxc_goodslist where gl_djh=?"), {number}).toDouble(), 6);
+    const QString party = row(QStringLiteral("select k_yfje,k_sfje from jxc_ysyfk where gl_djh=?"), {number});
+    if (status == QLatin1String("1")) {
+        if (ledger != all)
+            return what + QStringLiteral(": the ledger holds ") + db::numberText(ledger);
+        // Settled by the amount paid, the party is owed what was paid.
+        const QStringList p = party.split(QLatin1Char('/'));
+        if (roundHalfAway(p.value(0).toDouble(), 6) != (jsfs == 0 ? paid : due) ||
+            roundHalfAway(p.value(1).toDouble(), 6) != paid)
+            return what + QStringLiteral(": the party row is ") + party;
+        if (jsfs == 0 && roundHalfAway(due - yhje, 6) != paid)
+            return what + QStringLiteral(": what is given up is not due less paid");
+    } else if (!party.isEmpty() || ledger != 0) {
+        return what + QStringLiteral(": posted while pending");
+    }
+    return QString();
+}
+
+// A change of a pending document's lines as the pending page makes it: under the posting
+// locks, the header recomputed from the lines in the same transaction.
+void pendingChange(const QString &kind, const QString &number, const std::function<void()> &write)
+{
+    pendingedit::Shown shown{kind, number};
+    shown.totals = [kind](const QString &n) { trading::trade::updateHeaderTotals(trading::docWindowKind(kind), n); };
+    QVERIFY(pendingedit::change(shown, write));
 }
 
 } // namespace
@@ -99,10 +200,12 @@ private slots:
         amountDecimals = 2;
         supplier(QStringLiteral("200001"));
         customer(QStringLiteral("300001"));
-        for (const char *g : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+        for (const char *g : {"A", "B", "C", "D", "E", "F", "G", "H"})
             goods(QString::fromLatin1(g));
+        // A's average shows which amount a receipt of A posted.
+        opening(QStringLiteral("A"), QStringLiteral("2016-10-01"), 100, 5);
+        for (const char *g : {"B", "C", "D", "E", "F", "G", "H"})
             opening(QString::fromLatin1(g), QStringLiteral("2016-10-01"), 1000, 1);
-        }
     }
 
     // Lines 95 (A) and 5 (B), due 100: saved, then audited in the audit dialog.
@@ -114,26 +217,39 @@ private slots:
         QTest::addColumn<int>("savedJsfs");
         QTest::addColumn<double>("auditPaid");
         QTest::addColumn<int>("auditJsfs");
+        QTest::addColumn<QString>("savedHeader");   // due/paid/yhje/jsfs
         QTest::addColumn<QString>("savedLines");
-        QTest::addColumn<QString>("header");    // due/paid/yhje/jsfs
+        QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("partyRow");  // k_yfje/k_sfje/k_ljje
         for (const char *kind : {"XS", "CJ"}) {
             const QString k = QString::fromLatin1(kind);
             QTest::addRow("%s discount line, then remainder on account", kind)
-                << k << "1" << 90.0 << 0 << 90.0 << 1 << "95/5/-10" << "100/90/0/1" << "95/5" << "100/90/10";
+                << k << "1" << 90.0 << 0 << 90.0 << 1 << "100/90/0/0" << "95/5/-10" << "100/90/0/1" << "95/5"
+                << "100/90/10";
             QTest::addRow("%s spread 95/5 received 80", kind)
-                << k << "0" << 80.0 << 0 << 80.0 << 0 << "95/5" << "100/80/20/0" << "75/5" << "80/80/0";
+                << k << "0" << 80.0 << 0 << 80.0 << 0 << "80/80/0/0" << "75/5" << "80/80/0/0" << "75/5" << "80/80/0";
+            // The spread made at the save is part of the document the audit settles.
             QTest::addRow("%s spread, then remainder on account", kind)
-                << k << "0" << 80.0 << 0 << 80.0 << 1 << "95/5" << "100/80/0/1" << "95/5" << "100/80/20";
+                << k << "0" << 80.0 << 0 << 80.0 << 1 << "80/80/0/0" << "75/5" << "80/80/0/1" << "75/5" << "80/80/0";
+            QTest::addRow("%s spread, then remainder of 5 on account", kind)
+                << k << "0" << 80.0 << 0 << 75.0 << 1 << "80/80/0/0" << "75/5" << "80/75/0/1" << "75/5" << "80/75/5";
             QTest::addRow("%s on account, then by the amount paid", kind)
-                << k << "1" << 90.0 << 1 << 90.0 << 0 << "95/5" << "100/90/10/0" << "95/5/-10" << "90/90/0";
+                << k << "1" << 90.0 << 1 << 90.0 << 0 << "100/90/0/1" << "95/5" << "100/90/10/0" << "95/5/-10"
+                << "90/90/0";
+            QTest::addRow("%s on account, then spread", kind)
+                << k << "0" << 90.0 << 1 << 90.0 << 0 << "100/90/0/1" << "95/5" << "90/90/0/0" << "90/0" << "90/90/0";
             QTest::addRow("%s discount line, then paid in full", kind)
-                << k << "1" << 90.0 << 0 << 100.0 << 0 << "95/5/-10" << "100/100/0/0" << "95/5" << "100/100/0";
+                << k << "1" << 90.0 << 0 << 100.0 << 0 << "100/90/0/0" << "95/5/-10" << "100/100/0/0" << "95/5"
+                << "100/100/0";
             QTest::addRow("%s discount line, then paid less", kind)
-                << k << "1" << 90.0 << 0 << 85.0 << 0 << "95/5/-10" << "100/85/15/0" << "95/5/-15" << "85/85/0";
+                << k << "1" << 90.0 << 0 << 85.0 << 0 << "100/90/0/0" << "95/5/-10" << "100/85/15/0" << "95/5/-15"
+                << "85/85/0";
+            // The audit spreads its own difference over the lines as saved.
             QTest::addRow("%s spread, then paid less", kind)
-                << k << "0" << 80.0 << 0 << 70.0 << 0 << "95/5" << "100/70/30/0" << "65/5" << "70/70/0";
+                << k << "0" << 80.0 << 0 << 70.0 << 0 << "80/80/0/0" << "75/5" << "70/70/0/0" << "70/0" << "70/70/0";
+            QTest::addRow("%s spread, then paid more", kind)
+                << k << "0" << 80.0 << 0 << 90.0 << 0 << "80/80/0/0" << "75/5" << "90/90/0/0" << "80/10" << "90/90/0";
         }
     }
     void settlementAtTheAudit()
@@ -144,6 +260,7 @@ private slots:
         QFETCH(int, savedJsfs);
         QFETCH(double, auditPaid);
         QFETCH(int, auditJsfs);
+        QFETCH(QString, savedHeader);
         QFETCH(QString, savedLines);
         QFETCH(QString, header);
         QFETCH(QString, lines);
@@ -153,14 +270,96 @@ private slots:
         line(kind, number, QStringLiteral("A"), 1, 95);
         line(kind, number, QStringLiteral("B"), 1, 5);
         save(kind, number, 100, savedPaid, savedJsfs);
+        QCOMPARE(::header(kind, number), savedHeader);
         QCOMPARE(lineAmounts(kind, number), savedLines);
         QCOMPARE(audit(kind, number, auditPaid, auditJsfs), AuditResult::Posted);
         QCOMPARE(::header(kind, number), header);
         QCOMPARE(lineAmounts(kind, number), lines);
         QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {number}), partyRow);
-        // The stock ledger holds what the lines hold: a sale is never both discounted and charged.
-        QCOMPARE(value(QStringLiteral("select round(sum(gl_zje),6) from jxc_goodslist where gl_djh=?"), {number}).toDouble(),
-                 lineSum(kind, number));
+        QCOMPARE(headerAgreesWithLines(kind, number), QString());
+    }
+
+    // Receipt of A 60, B 60 and C 40, 10 of each, paid 157 and spread: the save gives the
+    // lines what the audit posts; a cancel gives back the document it found, so settling
+    // it again on account books 157, not 160; and an audit of another amount spreads
+    // only its own difference.
+    void receiptAuditedCancelledAndAuditedAgain()
+    {
+        SysPara.cs_xsjgts = QStringLiteral("0");
+        const QString cj = QStringLiteral("CJ16110310001");
+        line(QStringLiteral("CJ"), cj, QStringLiteral("A"), 10, 60);
+        line(QStringLiteral("CJ"), cj, QStringLiteral("B"), 10, 60);
+        line(QStringLiteral("CJ"), cj, QStringLiteral("C"), 10, 40);
+        save(QStringLiteral("CJ"), cj, 160, 157, 0);
+        QCOMPARE(lineAmounts(QStringLiteral("CJ"), cj), QStringLiteral("59/59/39"));
+        QCOMPARE(header(QStringLiteral("CJ"), cj), QStringLiteral("157/157/0/0"));
+        const QString saved = document(QStringLiteral("CJ"), cj);
+
+        QCOMPARE(audit(QStringLiteral("CJ"), cj, 157, 0), AuditResult::Posted);
+        const QString once = books(QStringLiteral("CJ"), cj);
+        QVERIFY(cancel(QStringLiteral("CJ"), cj));
+        QCOMPARE(document(QStringLiteral("CJ"), cj), saved);
+        QCOMPARE(books(QStringLiteral("CJ"), cj), QStringLiteral("||A:100:5/B:1000:1/C:1000:1"));
+        QCOMPARE(audit(QStringLiteral("CJ"), cj, 157, 0), AuditResult::Posted);
+        QCOMPARE(books(QStringLiteral("CJ"), cj), once);
+
+        QVERIFY(cancel(QStringLiteral("CJ"), cj));
+        QCOMPARE(audit(QStringLiteral("CJ"), cj, 157, 1), AuditResult::Posted);
+        QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {cj}),
+                 QStringLiteral("157/157/0"));
+        QCOMPARE(value(QStringLiteral("select sum(gl_zje) from jxc_goodslist where gl_djh=?"), {cj}), QStringLiteral("157"));
+        QCOMPARE(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn='A'")), QStringLiteral("5.08"));
+
+        QVERIFY(cancel(QStringLiteral("CJ"), cj));
+        QCOMPARE(audit(QStringLiteral("CJ"), cj, 154, 0), AuditResult::Posted);
+        QCOMPARE(lineAmounts(QStringLiteral("CJ"), cj), QStringLiteral("58/58/38"));
+        QCOMPARE(header(QStringLiteral("CJ"), cj), QStringLiteral("154/154/0/0"));
+        QCOMPARE(headerAgreesWithLines(QStringLiteral("CJ"), cj), QString());
+    }
+
+    // Sale of A 95 and B 5 received 80 and spread: the slip printed at the save says what
+    // the lines carry; a line of 10 added on the pending page keeps the spread, and the
+    // audit posts the 90 the lines hold.
+    void saleSpreadAtTheSaveThenALineAdded()
+    {
+        SysPara.cs_xsjgts = QStringLiteral("0");
+        const QString xs = QStringLiteral("XS16110310001");
+        line(QStringLiteral("XS"), xs, QStringLiteral("A"), 1, 95);
+        line(QStringLiteral("XS"), xs, QStringLiteral("B"), 1, 5);
+        save(QStringLiteral("XS"), xs, 100, 80, 0);
+        QCOMPARE(lineAmounts(QStringLiteral("XS"), xs), QStringLiteral("75/5"));
+        QCOMPARE(header(QStringLiteral("XS"), xs), QStringLiteral("80/80/0/0"));
+        const PrintVars slip = printVariables(xs, QStringLiteral("spxs"));
+        QCOMPARE(slip.value(QStringLiteral("xxyf")) + QLatin1Char('/') + slip.value(QStringLiteral("xxsf")) +
+                     QLatin1Char('/') + slip.value(QStringLiteral("xxyh")),
+                 QStringLiteral("80/80/0"));
+        // The pending list owes nothing.
+        QCOMPARE(value(QStringLiteral("select ls_yfje-ls_sfje-ls_yhje from jxc_lsxsd where gl_djh=?"), {xs}).toDouble(), 0.0);
+
+        pendingChange(QStringLiteral("XS"), xs, [&] { line(QStringLiteral("XS"), xs, QStringLiteral("C"), 1, 10); });
+        QCOMPARE(header(QStringLiteral("XS"), xs), QStringLiteral("90/90/0/0"));
+        QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Posted);
+        QCOMPARE(lineAmounts(QStringLiteral("XS"), xs), QStringLiteral("75/5/10"));
+        QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {xs}),
+                 QStringLiteral("90/90/0"));
+        QCOMPARE(value(QStringLiteral("select sum(gl_zje) from jxc_goodslist where gl_djh=?"), {xs}), QStringLiteral("90"));
+    }
+
+    // A sale whose only line takes goods back has no line to take a spread: the line
+    // keeps its amount, the header its amount received, and the audit keeps what is
+    // given up in yhje.
+    void spreadWithoutALineToTakeIt()
+    {
+        SysPara.cs_xsjgts = QStringLiteral("0");
+        const QString xs = QStringLiteral("XS16110310001");
+        line(QStringLiteral("XS"), xs, QStringLiteral("A"), -1, -3);
+        save(QStringLiteral("XS"), xs, -3, -2, 0);
+        QCOMPARE(header(QStringLiteral("XS"), xs), QStringLiteral("-3/-2/0/0"));
+        QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Posted);
+        QCOMPARE(header(QStringLiteral("XS"), xs), QStringLiteral("-3/-2/-1/0"));
+        QCOMPARE(lineAmounts(QStringLiteral("XS"), xs), QStringLiteral("-3"));
+        QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {xs}),
+                 QStringLiteral("-2/-2/0"));
     }
 
     // A gift line of a goods leaves that customer's quote as it was; the sold line of
@@ -189,57 +388,99 @@ private slots:
                  QStringLiteral("40/最近交易价"));
     }
 
-    // Random documents: 2 to 8 lines with amounts of 2 to 4 decimals, each settlement
-    // and method, a random amount paid at the save and another in the audit. After the
-    // save and after the audit the lines add up exactly to the header.
+    // Random documents: 2 to 7 lines with amounts of 2 to 4 decimals, each settlement
+    // and method, a random amount paid at the save; pending-page edits (a line added,
+    // changed or deleted); an audit with the stored values or with another amount and
+    // settlement; a cancel; the same audit again. After every step the header agrees with
+    // the lines; the cancel gives back the document the audit found when the audit
+    // changed nothing of it, and the second audit books what the first did.
     void randomDocumentsAddUp()
     {
         QRandomGenerator rnd(20161103);
-        const QStringList goods{"A", "B", "C", "D", "E", "F", "G", "H"};
-        for (int doc = 0; doc < 32; ++doc) {
+        const QStringList goods{"B", "C", "D", "E", "F", "G", "H"};
+        auto randomAmount = [&]() {
+            const int places = 2 + rnd.bounded(3);
+            const double scale = std::pow(10.0, places);
+            return roundHalfAway((1 + rnd.bounded(50000)) / scale * 10, places);
+        };
+        for (int doc = 0; doc < 40; ++doc) {
             const QString kind = rnd.bounded(2) ? QStringLiteral("XS") : QStringLiteral("CJ");
             SysPara.cs_xsjgts = rnd.bounded(2) ? QStringLiteral("1") : QStringLiteral("0");
             const QString number = kind + QStringLiteral("161103%1").arg(doc + 1, 5, 10, QLatin1Char('0'));
-            const int n = 2 + rnd.bounded(7);
+            const int n = 2 + rnd.bounded(6);
             double due = 0;
             for (int i = 0; i < n; ++i) {
-                const int places = 2 + rnd.bounded(3);
-                const double scale = std::pow(10.0, places);
-                const double amount = roundHalfAway((1 + rnd.bounded(50000)) / scale * 10, places);
-                const double qty = 1 + rnd.bounded(5);
-                line(kind, number, goods[i], qty, amount);
+                const double amount = randomAmount();
+                line(kind, number, goods[i], 1 + rnd.bounded(5), amount);
                 due = roundHalfAway(due + amount, 6);
             }
             auto randomPaid = [&]() { return roundHalfAway(due * rnd.bounded(1.2), 2); };
             const double savedPaid = randomPaid();
             const int savedJsfs = rnd.bounded(2);
-            const QString what = QStringLiteral("%1 method %2, %3 lines, due %4, saved %5 under %6")
-                                     .arg(number, SysPara.cs_xsjgts)
-                                     .arg(n)
-                                     .arg(due)
-                                     .arg(savedPaid)
-                                     .arg(savedJsfs);
+            QString what = QStringLiteral("%1 method %2, %3 lines, due %4, saved %5 under %6")
+                               .arg(number, SysPara.cs_xsjgts)
+                               .arg(n)
+                               .arg(due)
+                               .arg(savedPaid)
+                               .arg(savedJsfs);
             save(kind, number, due, savedPaid, savedJsfs);
-            if (savedJsfs == 0 && SysPara.cs_xsjgts == QLatin1String("1"))
-                QVERIFY2(lineSum(kind, number) == savedPaid, qPrintable(what));
-            else
-                QVERIFY2(lineSum(kind, number) == due, qPrintable(what));
+            QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(), qPrintable(what + headerAgreesWithLines(kind, number)));
 
+            for (int edit = rnd.bounded(4); edit > 0; --edit) {
+                const QString goodsLines = QStringLiteral("select id from %1 where gl_djh=? and g_sn<>'00000000' order by id")
+                                               .arg(linesTable(kind));
+                const RowSet ids = db::readRows(goodsLines, {number});
+                const qint64 id = ids.value(rnd.bounded(ids.rowCount()), 0).toLongLong();
+                const int op = rnd.bounded(3);
+                if (op == 0) {
+                    const double amount = randomAmount();
+                    pendingChange(kind, number, [&] { line(kind, number, goods[rnd.bounded(goods.size())], 1, amount); });
+                    what += QStringLiteral(", line of %1 added").arg(amount);
+                } else if (op == 1) {
+                    const double amount = randomAmount();
+                    const QString qty = isSale(kind) ? QStringLiteral("ls_sl=1,ls_zsl=1") : QStringLiteral("jh_sl=1,jh_zsl=1");
+                    pendingChange(kind, number, [&] {
+                        db::runSql(QStringLiteral("update %1 set %2=?,%3=?,%4 where id=?")
+                                       .arg(linesTable(kind), amountColumn(kind), priceColumn(kind), qty),
+                                   {amount, amount, id});
+                    });
+                    what += QStringLiteral(", a line changed to %1 at quantity 1").arg(amount);
+                } else if (ids.rowCount() > 1) {
+                    const trading::DocWindowKind &k = trading::docWindowKind(kind);
+                    const qint64 headerId =
+                        value(QStringLiteral("select id from %1 where gl_djh=?").arg(k.doc->header), {number}).toLongLong();
+                    QCOMPARE(trading::pending::deleteLine(k, headerId, id, number,
+                                                          [&](const QString &no) { trading::trade::updateHeaderTotals(k, no); }),
+                             trading::pending::LineDeleted::Line);
+                    what += QStringLiteral(", a line deleted");
+                }
+                QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),
+                         qPrintable(what + QStringLiteral(": ") + headerAgreesWithLines(kind, number)));
+            }
+
+            // The audit on save and "审核数据" audit with the stored values; the dialog
+            // with what the operator typed.
+            const bool stored = rnd.bounded(2);
             const double paid = rnd.bounded(2) ? savedPaid : randomPaid();
             const int jsfs = rnd.bounded(2);
-            const QString audited = what + QStringLiteral(", audited %1 under %2").arg(paid).arg(jsfs);
-            QVERIFY2(audit(kind, number, paid, jsfs) == AuditResult::Posted, qPrintable(audited));
-            const QStringList h = header(kind, number).split(QLatin1Char('/'));
-            QCOMPARE(h.value(0).toDouble(), due);
-            QCOMPARE(h.value(1).toDouble(), paid);
-            if (jsfs == 0) {
-                QVERIFY2(lineSum(kind, number) == paid, qPrintable(audited));
-                QVERIFY2(roundHalfAway(h.value(0).toDouble() - h.value(2).toDouble(), 6) == paid, qPrintable(audited));
-            } else {
-                QVERIFY2(lineSum(kind, number) == due, qPrintable(audited));
-                QVERIFY2(h.value(2).toDouble() == 0, qPrintable(audited));
-                QCOMPARE(lineSum(kind, number, QStringLiteral(" and g_sn='00000000'")), 0.0);
-            }
+            what += stored ? QStringLiteral(", audited as stored") : QStringLiteral(", audited %1 under %2").arg(paid).arg(jsfs);
+            const auto auditIt = [&] {
+                return stored ? auditDocument(kind, number) : audit(kind, number, paid, jsfs);
+            };
+            const QString before = document(kind, number);
+            QVERIFY2(auditIt() == AuditResult::Posted, qPrintable(what));
+            QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),
+                     qPrintable(what + QStringLiteral(": ") + headerAgreesWithLines(kind, number)));
+            const QString audited = document(kind, number), once = books(kind, number);
+
+            QVERIFY2(cancel(kind, number), qPrintable(what));
+            QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),
+                     qPrintable(what + QStringLiteral(", cancelled: ") + headerAgreesWithLines(kind, number)));
+            if (stored)
+                QCOMPARE(document(kind, number), before);
+            QVERIFY2(auditIt() == AuditResult::Posted, qPrintable(what));
+            QCOMPARE(document(kind, number), audited);
+            QCOMPARE(books(kind, number), once);
         }
     }
 };

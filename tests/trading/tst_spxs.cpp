@@ -373,8 +373,7 @@ void TestSpxs::settlementBalancing_data()
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("lines");
     QTest::newRow("index 0, discount line") << 0 << "1" << "100/90/0" << "50:50/50:50/0:-10";
-    // The spread waits for the audit, which may still choose another settlement.
-    QTest::newRow("index 0, spread over the lines") << 0 << "0" << "100/90/0" << "50:50/50:50";
+    QTest::newRow("index 0, spread over the lines") << 0 << "0" << "90/90/0" << "45:45/45:45";
     QTest::newRow("index 1, 10 stays owed") << 1 << "1" << "100/90/1" << "50:50/50:50";
 }
 

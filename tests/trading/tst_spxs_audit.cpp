@@ -25,6 +25,7 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/spxs.h"
+#include "trading/spxsentry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -140,6 +141,7 @@ private slots:
     void dialogShowsTheSale();
     void receivedAndSettlement_data();
     void receivedAndSettlement();
+    void spreadSaleThroughThePendingPage();
     void lineChangesRecomputeTheHeader_data();
     void lineChangesRecomputeTheHeader();
     void deletingTheLastLineDeletesTheHeader();
@@ -297,7 +299,8 @@ void TestSpxsAudit::receivedAndSettlement_data()
     QTest::addColumn<double>("owed");            // 单据表's 欠款金额
     QTest::addColumn<bool>("savedDiscounted");   // saved by the amount received with a discount line of -5
     QTest::newRow("by payment, discount goods") << "1" << 0 << "100/95/5/0" << "-5" << 100.0 << 0.0 << false;
-    QTest::newRow("by payment, spread") << "0" << 0 << "100/95/5/0" << "" << 95.0 << 0.0 << false;
+    // The lines carry the spread: the header is owed what was received, nothing given up.
+    QTest::newRow("by payment, spread") << "0" << 0 << "95/95/0/0" << "" << 95.0 << 0.0 << false;
     QTest::newRow("remainder owed") << "1" << 1 << "100/95/0/1" << "" << 100.0 << 5.0 << false;
     // The save's discount line goes with the settlement it was made for: the 5 is owed
     // once, not also given up on the lines.
@@ -337,6 +340,39 @@ void TestSpxsAudit::receivedAndSettlement()
     QCOMPARE(column(q->djbQuery(), QStringLiteral("djh")), QStringList{xs});
     QCOMPARE(q->djbQuery()->rows().number(0, QStringLiteral("wfje")), owed);
     QCOMPARE(q->djbQuery()->rows().text(0, QStringLiteral("fktype")), QStringLiteral("商品销售付款"));
+}
+
+// Saved spread (due 100, received 80): the lines carry the 20 and nothing is shown
+// owed; a line of 10 added on the pending page gives 90/90, and "审核数据" posts the 90
+// the lines hold, with nothing given up twice on the query page.
+void TestSpxsAudit::spreadSaleThroughThePendingPage()
+{
+    SysPara.cs_xsjgts = QStringLiteral("0");
+    db::runSql(QStringLiteral("delete from jxc_lsxsd"));
+    spxs::save({xs, QDate(2016, 11, 3), QStringLiteral("100003"), 100, 80, 0, QString()}, 2, true);
+    modules::registerWindow(QStringLiteral("TF_Spxs_Add"),
+                            [](QWidget *o) { return new Recorder(QStringLiteral("TF_Spxs_Add"), o); });
+    p->search();
+    QCOMPARE(column(p->linesQuery(), QStringLiteral("ls_zje")), (QStringList{"50", "30"}));
+    QCOMPARE(p->listQuery()->rows().text(0, QStringLiteral("ls_yfje")) + QLatin1Char('/') +
+                 p->listQuery()->rows().text(0, QStringLiteral("ls_sfje")) + QLatin1Char('/') +
+                 p->listQuery()->rows().text(0, QStringLiteral("wfje")),
+             QStringLiteral("80/80/0"));
+    p->btnAdd()->click();
+    QCOMPARE(row(QStringLiteral("select ls_yfje,ls_sfje,ls_yhje from jxc_lsxsd where gl_djh=?"), {xs}),
+             QStringLiteral("90/90/0"));
+    msg::queueAnswer(msg::Answer::Yes);
+    p->btnCheck()->click();
+    QVERIFY(posted());
+    QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {xs}),
+             QStringLiteral("90/90/0"));
+    QCOMPARE(value(QStringLiteral("select sum(gl_zje) from jxc_goodslist where gl_djh=?"), {xs}), QStringLiteral("90"));
+    w->cxPage()->setCurrentIndex(2);
+    const RowSet &djb = q->djbQuery()->rows();
+    QCOMPARE(djb.text(0, QStringLiteral("yfje")) + QLatin1Char('/') + djb.text(0, QStringLiteral("sfje")) +
+                 QLatin1Char('/') + djb.text(0, QStringLiteral("yhje")) + QLatin1Char('/') +
+                 djb.text(0, QStringLiteral("wfje")),
+             QStringLiteral("90/90/0/0"));
 }
 
 void TestSpxsAudit::lineChangesRecomputeTheHeader_data()
