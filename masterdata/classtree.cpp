@@ -241,6 +241,13 @@ void ClassTree::createClass()
         return;
     const int parentCid = parent->data(0, CidRole).toInt();
     const int cid = goodsclasses::createClass(parentCid);
+    if (cid == 0) {
+        // Deleted on another workstation since this tree was read.
+        msg::showInfo(goodsclasses::classGoneText(), this);
+        reload();
+        emit classesChanged();
+        return;
+    }
     m_loading = true;
     QTreeWidgetItem *item = makeItem(goodsclasses::classOf(cid));
     parent->addChild(item);
@@ -280,14 +287,18 @@ void ClassTree::deleteClass()
         return;
     const goodsclasses::ClassRow c = currentClass();
     if (goodsclasses::classHasGoods(c.sn)) {
-        msg::showInfo(QStringLiteral("该类别下有商品信息，不能删除！"), this);
+        msg::showInfo(goodsclasses::classHasGoodsText(), this);
         return;
     }
     if (c.pid == 0 || c.cid == goodsclasses::defaultCid)
         return;
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前类别吗?"), this))
         return;
-    goodsclasses::deleteClassTree(c.cid);
+    // Asked again as it goes: another workstation may have added a goods into it meanwhile.
+    if (const QString refusal = goodsclasses::deleteClassTree(c.cid); !refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
     m_loading = true;
     QTreeWidgetItem *parent = item->parent();
     delete item;

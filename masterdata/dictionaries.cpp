@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/combos.h"
 #include "core/session/numbering.h"
 #include "core/text/textutil.h"
@@ -84,6 +85,7 @@ qint64 addEntry(Kind kind, const QString &typedName)
 {
     const Spec &s = spec(kind);
     Transaction t;
+    postinglocks::lockTables({s.table});
     const qint64 id = db::insertRow(s.table, {{s.codeColumn, getNextSn(s.table, s.codeColumn)},
                                               {s.nameColumn, storedName(typedName)}});
     t.commit();
@@ -116,9 +118,19 @@ QString deleteRefusal(Kind kind, const QString &code)
     return db::getSqlValue(sql, params).isEmpty() ? QString() : s.inUseMessage;
 }
 
-void deleteEntry(Kind kind, qint64 id)
+QString deleteEntry(Kind kind, qint64 id)
 {
-    db::runSql(QStringLiteral("delete from ") + spec(kind).table + QStringLiteral(" where id=?"), {id});
+    const Spec &s = spec(kind);
+    Transaction t;
+    postinglocks::lockTables({s.table});
+    const QString code = db::getSqlValue(QStringLiteral("select ") + s.codeColumn + QStringLiteral(" from ") + s.table +
+                                             QStringLiteral(" where id=?"),
+                                         {id});
+    if (QString refusal = deleteRefusal(kind, code); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("delete from ") + s.table + QStringLiteral(" where id=?"), {id});
+    t.commit();
+    return QString();
 }
 
 void fillCombo(Kind kind, QComboBox *combo)

@@ -61,13 +61,16 @@ const QList<Kind> &allKinds();
 QString storedName(const QString &typed);
 
 // Adds a row with the next code and the stored form of the name; returns its id.
-// Only the code and the name are written.
+// Only the code and the name are written. The code is drawn under the table's lock
+// (core/posting/postinglocks.h), so two workstations adding at once get two codes.
 qint64 addEntry(Kind kind, const QString &typedName);
 // Renames the row (the code stays).
 void renameEntry(Kind kind, qint64 id, const QString &typedName);
 // Why the row of that code may not be deleted (the message to show), or empty text.
 QString deleteRefusal(Kind kind, const QString &code);
-void deleteEntry(Kind kind, qint64 id);
+// Deletes the row unless deleteRefusal, asked again in the same transaction under the
+// table's lock, keeps it; returns that refusal ("" when deleted).
+QString deleteEntry(Kind kind, qint64 id);
 
 // Refills an opener's combo from the table, with the list's extra item.
 void fillCombo(Kind kind, QComboBox *combo);

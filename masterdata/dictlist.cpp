@@ -117,7 +117,9 @@ void DictListWindow::btnDelClick()
     if (!msg::askYesNo(s.deleteQuestion, this))
         return;
     const int shownRow = g->view()->currentIndex().row();
-    dictionaries::deleteEntry(m_kind, currentId());
+    // Asked again as it goes: a document may have named the department meanwhile.
+    if (const QString late = dictionaries::deleteEntry(m_kind, currentId()); !late.isEmpty())
+        msg::showInfo(late, this);
     reopen(0, s.deleteSelectsFirst ? 0 : shownRow);
     if (s.deleteWritesBack)
         masterdata::writeBack(m_kind, currentName());

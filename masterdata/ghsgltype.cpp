@@ -112,12 +112,15 @@ void TF_Ghsgl_Type::btnDelClick()
     if (ui->cxGrid->rowCount() == 0 || ui->cxGrid->currentRow() < 0)
         return;
     if (partners::supplierTypeInUse(currentText(QStringLiteral("gt_name")))) {
-        msg::showInfo(QStringLiteral("该类型供货商在使用，不能删除！"), this);
+        msg::showInfo(partners::supplierTypeInUseText(), this);
         return;
     }
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前类型吗！"), this))
         return;
-    partners::deleteSupplierType(codelist::currentId(ui->cxGrid, query()));
+    // Asked again as it goes: a supplier may have been saved with the type meanwhile.
+    const QString refusal = partners::deleteSupplierType(codelist::currentId(ui->cxGrid, query()));
+    if (!refusal.isEmpty())
+        msg::showInfo(refusal, this);
     reopen(0);
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/classcodes.h"
 
 #include <QSet>
@@ -43,9 +44,22 @@ int nextClassKey(int highestKey)
     return key;
 }
 
+void lockClassTables() { postinglocks::lockTables({QStringLiteral("jxc_goodsclass"), QStringLiteral("jxc_goods")}); }
+
+bool classExists(int cid)
+{
+    return !db::getSqlValue(QStringLiteral("select gc_cid from jxc_goodsclass where gc_cid=?"), {cid}).isEmpty();
+}
+
+QString classGoneText() { return QStringLiteral("所属类别已被删除，请重新选择！"); }
+QString classHasGoodsText() { return QStringLiteral("该类别下有商品信息，不能删除！"); }
+
 int createClass(int parentCid, const QString &name)
 {
     Transaction t;
+    lockClassTables();
+    if (!classExists(parentCid))
+        return 0;
     const int highest = db::getSqlValue(QStringLiteral("select max(gc_cid) from jxc_goodsclass")).toInt();
     const int cid = nextClassKey(highest);
     db::insertRow(QStringLiteral("jxc_goodsclass"), {{QStringLiteral("gc_pid"), parentCid},
@@ -67,8 +81,12 @@ bool classHasGoods(const QString &classSn)
                 .isEmpty();
 }
 
-void deleteClassTree(int cid)
+QString deleteClassTree(int cid)
 {
+    Transaction t;
+    lockClassTables();
+    if (classHasGoods(classOf(cid).sn))
+        return classHasGoodsText();
     // The class and, level by level, every class whose parent goes with it.
     const QList<ClassRow> all = allClasses();
     QSet<int> doomed{cid};
@@ -80,11 +98,11 @@ void deleteClassTree(int cid)
                 grew = true;
             }
     }
-    Transaction t;
     db::Statement del(QStringLiteral("delete from jxc_goodsclass where gc_cid=?"));
     for (int c : std::as_const(doomed))
         del.exec({c});
     t.commit();
+    return QString();
 }
 
 QString findClassName(const QString &text)

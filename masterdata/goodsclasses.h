@@ -25,7 +25,9 @@ QList<ClassRow> allClasses();
 ClassRow classOf(int cid);
 
 // Creates a child "新类别" under the parent and gives it its code and initials; returns
-// its key. The key is the highest key plus one, except that a key above 10 which is a
+// its key, or 0 when the parent has been deleted meanwhile (nothing created). The key and
+// the code are drawn under the lock of the class table (lockClassTables), so two
+// workstations creating classes at once get two of each. The key is the highest key plus one, except that a key above 10 which is a
 // multiple of 10 is skipped: goods numbers begin with the class key, and a key ten times
 // another would share that key's goods numbers.
 int createClass(int parentCid, const QString &name = QStringLiteral("新类别"));
@@ -37,8 +39,19 @@ void renameClass(int cid, const QString &name);
 
 // A goods of the class with that code or of a class below it exists.
 bool classHasGoods(const QString &classSn);
-// Deletes the class and every class below it (one transaction).
-void deleteClassTree(int cid);
+// Deletes the class and every class below it, in one transaction under the lock that every
+// add into a class takes: refused with classHasGoodsText() (nothing deleted) when a goods
+// of it or of a class below it exists by then; "" when deleted.
+QString deleteClassTree(int cid);
+QString classHasGoodsText();   // "该类别下有商品信息，不能删除！"
+
+// What adds into a class lock first, in their transaction: the class table (whose rows
+// they hang on) and the goods table (whose numbers and barcodes they check for being free).
+void lockClassTables();
+// The class is still there; the refusal when it is not (deleted on another workstation
+// while a goods or a sub-class was being added into it).
+bool classExists(int cid);
+QString classGoneText();
 
 // The class search: the name of the first class (not the root) whose initials or name
 // begin with the text; "" when none.

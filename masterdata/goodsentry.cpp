@@ -6,6 +6,7 @@
 #include "core/schema/schema.h"
 #include "core/session/combos.h"
 #include "core/text/pinyin.h"
+#include "masterdata/goodsclasses.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/rowset.h"
 
@@ -111,6 +112,8 @@ QString checkNewGoods(const NewGoods &g, bool unitAndColour)
         return refusal;
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {sn}).isEmpty())
         return QStringLiteral("商品编号已经存在，请重新输入！");
+    if (!goodsclasses::classExists(g.classCid))
+        return goodsclasses::classGoneText();
     return {};
 }
 
@@ -141,6 +144,7 @@ double storedAverageCost(const NewGoods &g, int amountDecimals)
 QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
 {
     Transaction t;
+    goodsclasses::lockClassTables();
     if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
         return refusal;
     if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
@@ -155,6 +159,7 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
 QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
 {
     Transaction t;
+    goodsclasses::lockClassTables();
     if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
         return refusal;
     if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())

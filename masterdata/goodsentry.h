@@ -60,8 +60,10 @@ struct NewGoods {
 // The save checks in their order; the first refusal's text, or empty text when the goods
 // may be saved: "类别名称必须填写！", "商品编号必须填写！", "商品名称必须填写！",
 // "商品单位错误，请重新填写！", "商品颜色错误，请重新填写！", a text longer than its column
-// (the field's caption + "不能超过N个字符！"), "商品编号已经存在，请重新输入！"
-// (the quick add checks no unit or colour: unitAndColour false).
+// (the field's caption + "不能超过N个字符！"), "商品编号已经存在，请重新输入！", the class
+// deleted meanwhile (goodsclasses::classGoneText())
+// (the quick add checks no unit or colour: unitAndColour false). The caller's transaction
+// holds goodsclasses::lockClassTables(), so the number and the class stay as checked.
 QString checkNewGoods(const NewGoods &g, bool unitAndColour = true);
 
 // A goods marked as made of components (tssp) with no component line listed under kitSn

@@ -5,6 +5,7 @@
 #include "core/posting/postinglocks.h"
 #include "core/text/pinyin.h"
 #include "masterdata/goodscatalogue.h"
+#include "masterdata/goodsclasses.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/rowset.h"
 
@@ -28,6 +29,8 @@ QString checkGoodsEdit(const GoodsEdit &e)
         return QStringLiteral("商品颜色错误，请重新填写！");
     if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? and id<>?"), {sn, e.id}).isEmpty())
         return QStringLiteral("商品编号已存在！");
+    if (g.classCid != e.loaded.classCid && !goodsclasses::classExists(g.classCid))
+        return goodsclasses::classGoneText();
     return {};
 }
 
@@ -118,6 +121,11 @@ QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountD
     const QString newSn = g.sn.trimmed();
     {
         Transaction t;
+        // A new number is checked for being free, and a new class for being there, under
+        // the locks a goods add takes: another workstation renaming a goods to the same
+        // number, or deleting that class, waits for this save or this save for it.
+        if (newSn != e.oldSn || g.classCid != was.classCid)
+            goodsclasses::lockClassTables();
         if (QString refusal = checkGoodsEdit(e); !refusal.isEmpty())
             return refusal;
         if (QString refusal = goodsentry::checkKitComponents(g, e.oldSn); !refusal.isEmpty())

@@ -28,7 +28,9 @@ struct GoodsEdit {
 
 // The save checks in their order: "商品编号必须填写！", "类别名称必须填写！",
 // "商品名称必须填写！", "商品单位错误，请重新填写！", "商品颜色错误，请重新填写！",
-// "商品编号已存在！" (another goods has the number). Empty text when it may be saved.
+// "商品编号已存在！" (another goods has the number), a newly chosen class deleted meanwhile
+// (goodsclasses::classGoneText()). Empty text when it may be saved. modifyGoods runs it
+// under goodsclasses::lockClassTables() when the number or the class changes.
 QString checkGoodsEdit(const GoodsEdit &e);
 
 // A document line of this goods has been posted to the stock ledger.

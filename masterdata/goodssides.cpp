@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/recordguard.h"
+#include "masterdata/goodsclasses.h"
 #include "masterdata/goodsentry.h"
 #include "platform/data/rowset.h"
 
@@ -50,6 +51,22 @@ db::Fields unitFields(const Unit &u)
             {QStringLiteral("g_sj1"), pr[2]},              {QStringLiteral("g_sj2"), pr[3]},
             {QStringLiteral("g_sj3"), pr[4]},              {QStringLiteral("g_sj4"), pr[5]},
             {QStringLiteral("g_sj5"), pr[6]}};
+}
+
+QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName);
+QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint64 rowId, const QString &operatorName);
+
+// A barcode is checked for being free against every goods, so the check and the write run
+// under the goods' table lock (the one a goods add takes): two workstations typing one
+// barcode at once store it once.
+template <typename Fn>
+QString underGoodsLock(Fn &&checkAndWrite)
+{
+    Transaction t;
+    goodsclasses::lockClassTables();
+    const QString refusal = checkAndWrite();
+    t.commit();
+    return refusal;
 }
 
 void updateRow(const QString &table, qint64 id, const db::Fields &fields)
@@ -117,6 +134,12 @@ Unit readUnit(bool editingCopy, qint64 id)
 
 QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName)
 {
+    return underGoodsLock([&] { return writeUnit(mode, unit, owner, rowId, operatorName); });
+}
+
+namespace {
+QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName)
+{
     if (unit.name.isEmpty() || unit.name == QStringLiteral("增加新单位..."))
         return QStringLiteral("商品单位必须填写！");
     if (unit.factor <= 0)
@@ -174,6 +197,7 @@ QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, 
     }
     return {};
 }
+} // namespace
 
 QString readBarcode(bool editingCopy, qint64 id)
 {
@@ -184,6 +208,12 @@ QString readBarcode(bool editingCopy, qint64 id)
 }
 
 QString saveBarcode(Mode mode, const QString &barcode, const Owner &owner, qint64 rowId, const QString &operatorName)
+{
+    return underGoodsLock([&] { return writeBarcode(mode, barcode, owner, rowId, operatorName); });
+}
+
+namespace {
+QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint64 rowId, const QString &operatorName)
 {
     const QString b = barcode.trimmed();
     if (b.isEmpty())
@@ -217,6 +247,7 @@ QString saveBarcode(Mode mode, const QString &barcode, const Owner &owner, qint6
     }
     return {};
 }
+} // namespace
 
 QString addComponent(const QString &kit, const QString &component, double qty, const QString &operatorName)
 {

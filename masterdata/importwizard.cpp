@@ -2,12 +2,14 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/classcodes.h"
 #include "core/session/combos.h"
 #include "core/session/lookups.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 #include "core/text/pinyin.h"
+#include "masterdata/goodsclasses.h"
 #include "masterdata/goodsentry.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/numberinput.h"
@@ -460,6 +462,21 @@ void importPartner(Run &run, const Mapping &m, int row)
     }
 }
 
+// The run reads which numbers, names and dictionary entries are taken and draws codes
+// from the highest stored ones, so it locks every table it checks or adds to before it
+// reads them; a goods import's class must still be there.
+void lockRunTables(Target t, const Options &o)
+{
+    if (t == Target::Goods) {
+        postinglocks::lockTables({QStringLiteral("jxc_goods"), QStringLiteral("jxc_goodsclass"), QStringLiteral("jxc_dw"),
+                                  QStringLiteral("jxc_ggxh"), QStringLiteral("jxc_color")});
+        if (!goodsclasses::classExists(o.classCid))
+            throw DbError(goodsclasses::classGoneText());
+        return;
+    }
+    postinglocks::lockTables({tableOf(t), QStringLiteral("jxc_zone"), QStringLiteral("jxc_ghstype")});
+}
+
 void setResult(Run &run, ListRow &row, Picture picture, const QString &status)
 {
     row.image = picture;
@@ -636,6 +653,7 @@ Summary importRows(Target t, const QString &path, const Options &o,
     Summary s;
     try {
         Transaction tx;
+        lockRunTables(t, o);
         Run run(t, o);
         int next = 0;
         for (int r = 0; r < sheet.rowCount() && next < list.size(); ++r) {

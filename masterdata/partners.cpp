@@ -25,6 +25,30 @@ QString fit(const QString &table, const QString &column, const QString &text)
     return text;
 }
 
+// What an add or a change of a partner locks first: its own table (the code, the name
+// check, the one default partner), the zones (ensureZone may add one, a zone's delete checks
+// its partners) and, for a supplier, the types its row names.
+void lockPartnerTables(Kind kind)
+{
+    QStringList tables{spec(kind).table, QStringLiteral("jxc_zone")};
+    if (kind == Kind::Supplier)
+        tables << QStringLiteral("jxc_ghstype");
+    postinglocks::lockTables(tables);
+}
+
+// A supplier type picked in a dialog may have been deleted on another workstation since.
+QString typeRefusal(Kind kind, const Entry &e)
+{
+    if (kind != Kind::Supplier || e.typeName.isEmpty())
+        return QString();
+    const QString name = fit(QStringLiteral("jxc_ghsxx"), QStringLiteral("gt_name"), e.typeName);
+    if (!db::getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where gt_name=? LIMIT 1"), {name}).isEmpty())
+        return QString();
+    return supplierTypeGone();
+}
+
+// Clears the flag on every other partner; the caller holds the table's lock, so a partner
+// another workstation is saving as the default at the same time is seen and cleared too.
 void takeDefaultFromOthers(Kind kind, bool isDefault)
 {
     if (isDefault)
@@ -144,9 +168,12 @@ QString addPartner(Kind kind, const Entry &e, QString *newSn)
     const QString typed = e.name.trimmed();
     if (typed.isEmpty())
         return s.emptyName;
+    Transaction t;
+    lockPartnerTables(kind);
     if (any(QStringLiteral("select %1 from %2 where %1=?").arg(col(kind, "_name"), s.table), typed))
         return s.exists;
-    Transaction t;
+    if (QString refusal = typeRefusal(kind, e); !refusal.isEmpty())
+        return refusal;
     takeDefaultFromOthers(kind, e.isDefault);
     const QString sn = getNextSn(s.table, col(kind, "_sn"));
     db::Fields f = entryFields(kind, e, false);
@@ -167,6 +194,9 @@ QString modifyPartner(Kind kind, const QString &sn, const Entry &e)
     if (e.name.trimmed().isEmpty())
         return s.emptyName;
     Transaction t;
+    lockPartnerTables(kind);
+    if (QString refusal = typeRefusal(kind, e); !refusal.isEmpty())
+        return refusal;
     takeDefaultFromOthers(kind, e.isDefault);
     const QString oldName =
         db::getSqlValue(QStringLiteral("select %1 from %2 where %3=?").arg(col(kind, "_name"), s.table, col(kind, "_sn")), {sn});
@@ -293,6 +323,7 @@ void takeTypeDefault(bool isDefault)
 qint64 addSupplierType(const QString &typed, bool isDefault)
 {
     Transaction t;
+    postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
     takeTypeDefault(isDefault);
     const qint64 id = db::insertRow(QStringLiteral("jxc_ghstype"),
                                     {{QStringLiteral("gt_sn"), getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn"))},
@@ -305,6 +336,7 @@ qint64 addSupplierType(const QString &typed, bool isDefault)
 void modifySupplierType(qint64 id, const QString &typed, bool isDefault)
 {
     Transaction t;
+    postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
     takeTypeDefault(isDefault);
     db::runSql(QStringLiteral("update jxc_ghstype set gt_name=?,gt_default=? where id=?"),
                {storedTypeName(typed), isDefault ? 1 : 0, id});
@@ -316,6 +348,21 @@ bool supplierTypeInUse(const QString &name)
     return any(QStringLiteral("select gt_name from jxc_ghsxx where gt_name=? LIMIT 1"), name);
 }
 
-void deleteSupplierType(qint64 id) { db::runSql(QStringLiteral("delete from jxc_ghstype where id=?"), {id}); }
+QString deleteSupplierType(qint64 id)
+{
+    Transaction t;
+    // A supplier saved with this type on another workstation meanwhile holds this lock
+    // until it is committed, and is then seen here.
+    postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
+    const QString name = db::getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where id=?"), {id});
+    if (supplierTypeInUse(name))
+        return supplierTypeInUseText();
+    db::runSql(QStringLiteral("delete from jxc_ghstype where id=?"), {id});
+    t.commit();
+    return QString();
+}
+
+QString supplierTypeInUseText() { return QStringLiteral("该类型供货商在使用，不能删除！"); }
+QString supplierTypeGone() { return QStringLiteral("该供货商类型已被删除，请重新选择！"); }
 
 } // namespace partners

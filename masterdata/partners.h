@@ -58,8 +58,12 @@ QString stored(Kind kind, const QString &column, const QString &typed);
 QString shortCodeOf(const QString &storedName);
 
 // Adds a partner. Returns the refusal to show ("" when added); the new code in *newSn.
+// The name check, the code, the default flag and the supplier type's check run under the
+// lock of the partner's table (core/posting/postinglocks.h), so two workstations adding at
+// once get two codes, and exactly one partner stays the default.
 QString addPartner(Kind kind, const Entry &e, QString *newSn = nullptr);
-// Saves the partner of that code; its ledger rows follow a name change.
+// Saves the partner of that code; its ledger rows follow a name change. Refused with
+// supplierTypeGone() when the chosen supplier type has been deleted meanwhile.
 QString modifyPartner(Kind kind, const QString &sn, const Entry &e);
 // Why the partner may not be deleted, or "".
 QString deleteRefusal(Kind kind, const QString &sn);
@@ -83,6 +87,10 @@ QString renameCustomerType(const QString &ktSn, const QString &typed);
 qint64 addSupplierType(const QString &typed, bool isDefault);
 void modifySupplierType(qint64 id, const QString &typed, bool isDefault);
 bool supplierTypeInUse(const QString &name);
-void deleteSupplierType(qint64 id);
+// Deletes the type unless a supplier bears its name, checked again under the lock that a
+// supplier's save takes; returns supplierTypeInUseText() when it stays, else "".
+QString deleteSupplierType(qint64 id);
+QString supplierTypeInUseText();   // "该类型供货商在使用，不能删除！"
+QString supplierTypeGone();        // a supplier saved with a type deleted meanwhile
 
 } // namespace partners

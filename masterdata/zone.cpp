@@ -130,12 +130,14 @@ void TF_Zone::btnDelClick()
     if (ui->cxGrid->rowCount() == 0 || ui->cxGrid->currentRow() < 0)
         return;
     if (zones::zoneInUse(currentText(QStringLiteral("z_name")))) {
-        msg::showInfo(QStringLiteral("该地区供货商在使用，不能删除！"), this);
+        msg::showInfo(zones::zoneInUseText(), this);
         return;
     }
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前地区吗！"), this))
         return;
-    zones::deleteZone(currentId());
+    // Asked again as it goes: a partner may have been saved in the zone meanwhile.
+    if (const QString refusal = zones::deleteZone(currentId()); !refusal.isEmpty())
+        msg::showInfo(refusal, this);
     reopen(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/numbering.h"
 #include "core/text/pinyin.h"
 #include "core/text/textutil.h"
@@ -9,6 +10,10 @@
 namespace zones {
 
 namespace {
+
+// The code, the one default zone and the in-use check of a delete are decided under this
+// lock; a partner's save takes it too, since it may add the zone it names.
+void lockZones() { postinglocks::lockTables({QStringLiteral("jxc_zone")}); }
 
 // Only one zone is the default one.
 void takeDefaultFromOthers(bool isDefault)
@@ -34,6 +39,7 @@ qint64 addZone(const QString &typedName, bool isDefault)
 {
     const QString name = storedName(typedName);
     Transaction t;
+    lockZones();
     takeDefaultFromOthers(isDefault);
     const qint64 id = db::insertRow(QStringLiteral("jxc_zone"),
                                     {{QStringLiteral("z_sn"), getNextSn(QStringLiteral("jxc_zone"), QStringLiteral("z_sn"))},
@@ -48,6 +54,7 @@ void modifyZone(qint64 id, const QString &typedName, bool isDefault)
 {
     const QString name = storedName(typedName);
     Transaction t;
+    lockZones();
     takeDefaultFromOthers(isDefault);
     db::runSql(QStringLiteral("update jxc_zone set z_jm=?,z_name=?,z_default=? where id=?"),
                {pinyin::getPyjm(name), name, isDefault ? 1 : 0, id});
@@ -62,6 +69,17 @@ bool zoneInUse(const QString &name)
                 .isEmpty();
 }
 
-void deleteZone(qint64 id) { db::runSql(QStringLiteral("delete from jxc_zone where id=?"), {id}); }
+QString deleteZone(qint64 id)
+{
+    Transaction t;
+    lockZones();
+    if (zoneInUse(db::getSqlValue(QStringLiteral("select z_name from jxc_zone where id=?"), {id})))
+        return zoneInUseText();
+    db::runSql(QStringLiteral("delete from jxc_zone where id=?"), {id});
+    t.commit();
+    return QString();
+}
+
+QString zoneInUseText() { return QStringLiteral("该地区供货商在使用，不能删除！"); }
 
 } // namespace zones

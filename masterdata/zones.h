@@ -21,6 +21,9 @@ qint64 addZone(const QString &typedName, bool isDefault);
 void modifyZone(qint64 id, const QString &typedName, bool isDefault);
 // A supplier or a customer names the zone.
 bool zoneInUse(const QString &name);
-void deleteZone(qint64 id);
+// Deletes the zone unless a partner names it, checked again under the lock a partner's save
+// takes; returns zoneInUseText() when it stays, else "".
+QString deleteZone(qint64 id);
+QString zoneInUseText();   // "该地区供货商在使用，不能删除！"
 
 } // namespace zones

@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -10,9 +11,15 @@ namespace accountsets {
 
 QString createAccountSet(const QString &name, const QString &note)
 {
+    // The catalogue stays locked from the drawing of the code to the commit of its row: a
+    // second workstation creating a set meanwhile waits, then draws the next code, and
+    // never takes this set's new database for a leftover of its own code.
+    Transaction t(db::ADOConnZT);
+    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
     const QString code = getNextSnZt(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
     const QString file = QStringLiteral("jxc_") + code + QStringLiteral(".mdb");
-    // No catalogue row names a file of the next code: a leftover of that name is stale.
+    // No catalogue row names a file of the next code, and no other workstation is creating
+    // one: a leftover of that name is stale.
     if (db::otherSessions(QStringLiteral("jxc.mdb")) > 0)
         throw DbError(QStringLiteral("其他工作站正在使用默认帐套，不能建立新帐套，请其他工作站退出后再试！"));
     if (db::databaseExists(file))
@@ -23,6 +30,7 @@ QString createAccountSet(const QString &name, const QString &note)
                                     "zt_dbpwd) values (?,?,?,?,?,?,?)"),
                      {code, textutil::safeText2(name.trimmed()), 0, 0, textutil::safeText2(note.trimmed()), file,
                       QStringLiteral("")});
+        t.commit();
     } catch (...) {
         db::dropDatabase(file);
         throw;

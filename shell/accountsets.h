@@ -17,7 +17,9 @@ struct ZtRow {
 
 // A new set: the next code from 100001, a copy of the default database data/jxc.mdb with
 // its current contents under "jxc_" + code + ".mdb", then its catalogue row (name and
-// note sanitised). The row is written only once the copy stands. Returns the code.
+// note sanitised). The row is written only once the copy stands. Runs under the
+// catalogue's lock, so two workstations creating sets at once get two codes and two
+// databases. Returns the code.
 QString createAccountSet(const QString &name, const QString &note);
 
 // Name, note and default flag of the set with that catalogue id; a set made default

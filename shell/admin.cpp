@@ -125,7 +125,11 @@ void TF_Admin::pasteOperatorClick()
 {
     if (!m_copy.isSet)
         return;
-    reopen(operators::pasteOperator(m_copy));
+    QString refusal;
+    const QString code = operators::pasteOperator(m_copy, &refusal);
+    if (!refusal.isEmpty())
+        msg::showInfo(refusal, this);
+    reopen(code);
 }
 
 void TF_Admin::keyPressEvent(QKeyEvent *e)

@@ -69,7 +69,11 @@ void TF_Admin_Add::btnOKClick()
 {
     if (!saveAllowed(QString()))
         return;
-    m_code = operators::addOperator(ui->tname->text(), roleCode(), ui->tpwd->text());
+    if (const QString late = operators::addOperator(ui->tname->text(), roleCode(), ui->tpwd->text(), &m_code);
+        !late.isEmpty()) {
+        msg::showInfo(late, this);
+        return;
+    }
     reopenList();
     accept();
 }
@@ -99,7 +103,11 @@ void TF_Admin_Modi::btnOKClick()
 {
     if (!saveAllowed(m_id))
         return;
-    operators::modifyOperator(m_id, ui->tname->text(), roleCode(), ui->tpwd->text());
+    if (const QString late = operators::modifyOperator(m_id, ui->tname->text(), roleCode(), ui->tpwd->text());
+        !late.isEmpty()) {
+        msg::showInfo(late, this);
+        return;
+    }
     reopenList();
     accept();
 }

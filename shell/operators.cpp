@@ -1,6 +1,8 @@
 #include "shell/operators.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/numbering.h"
 #include "core/session/password.h"
 #include "core/text/textutil.h"
@@ -15,7 +17,31 @@ namespace {
 const QString table = QStringLiteral("jxc_admin");
 QString storedName(const QString &name) { return textutil::safeText2(name.trimmed()); }
 bool anyRow(const QString &sql, const db::Params &params) { return db::readRows(sql, params).rowCount() > 0; }
+
+bool nameTaken(const QString &name, const QString &excludeId)
+{
+    return excludeId.isEmpty()
+               ? anyRow(QStringLiteral("select a_name from jxc_admin where a_name=?"), {storedName(name)})
+               : anyRow(QStringLiteral("select a_name from jxc_admin where a_name=? and id<>?"),
+                        {storedName(name), excludeId.toLongLong()});
+}
+const QString nameTakenText = QStringLiteral("用户名称不能重复！");
+
+// The code, the name test and the role an operator names are decided under the locks of
+// both tables, taken in the save's transaction: a second workstation adding an operator or
+// deleting the role waits for this save.
+QString lockedRefusal(const QString &name, const QString &roleCode, const QString &excludeId)
+{
+    postinglocks::lockTables({table, QStringLiteral("jxc_role")});
+    if (!name.isNull() && nameTaken(name, excludeId))
+        return nameTakenText;
+    if (!anyRow(QStringLiteral("select r_sn from jxc_role where r_sn=?"), {roleCode}))
+        return roleGoneText();
+    return QString();
+}
 } // namespace
+
+QString roleGoneText() { return QStringLiteral("该角色已被删除，请重新选择！"); }
 
 QString saveRefusal(const QString &name, const QString &pwd, const QString &pwd1, const QString &excludeId)
 {
@@ -25,26 +51,31 @@ QString saveRefusal(const QString &name, const QString &pwd, const QString &pwd1
         return QStringLiteral("两次密码输入不一致！");
     if (password::losesCharacters(pwd))
         return QStringLiteral("密码中不能使用^或`字符，请重新输入！");
-    const bool taken = excludeId.isEmpty()
-                           ? anyRow(QStringLiteral("select a_name from jxc_admin where a_name=?"), {storedName(name)})
-                           : anyRow(QStringLiteral("select a_name from jxc_admin where a_name=? and id<>?"),
-                                    {storedName(name), excludeId.toLongLong()});
-    return taken ? QStringLiteral("用户名称不能重复！") : QString();
+    return nameTaken(name, excludeId) ? nameTakenText : QString();
 }
 
-QString addOperator(const QString &name, const QString &roleCode, const QString &pwd)
+QString addOperator(const QString &name, const QString &roleCode, const QString &pwd, QString *newCode)
 {
+    Transaction t;
+    if (QString refusal = lockedRefusal(name, roleCode, QString()); !refusal.isEmpty())
+        return refusal;
     const QString code = getNextSn(table, QStringLiteral("a_sn"));
     db::insertRow(table, {{QStringLiteral("a_sn"), code},
                           {QStringLiteral("a_name"), storedName(name)},
                           {QStringLiteral("r_sn"), roleCode},
                           {QStringLiteral("a_zreoje"), 0},
                           {QStringLiteral("a_pwd"), password::hashPassword(pwd)}});
-    return code;
+    t.commit();
+    if (newCode)
+        *newCode = code;
+    return QString();
 }
 
-void modifyOperator(const QString &id, const QString &name, const QString &roleCode, const QString &pwd)
+QString modifyOperator(const QString &id, const QString &name, const QString &roleCode, const QString &pwd)
 {
+    Transaction t;
+    if (QString refusal = lockedRefusal(name, roleCode, id); !refusal.isEmpty())
+        return refusal;
     // An emptied password field keeps the password the operator has.
     if (pwd.trimmed().isEmpty())
         db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=? where id=?"),
@@ -52,6 +83,8 @@ void modifyOperator(const QString &id, const QString &name, const QString &roleC
     else
         db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=?,a_pwd=? where id=?"),
                    {storedName(name), roleCode, password::hashPassword(pwd), id.toLongLong()});
+    t.commit();
+    return QString();
 }
 
 QString deleteRefusal(const QString &code, const QString &name)
@@ -79,14 +112,22 @@ CopyBuffer copyOperator(const RowSet &rows, int r)
     return b;
 }
 
-QString pasteOperator(const CopyBuffer &buffer)
+QString pasteOperator(const CopyBuffer &buffer, QString *refusal)
 {
+    Transaction t;
+    // The pasted name carries the new code, so only the role is checked.
+    if (QString why = lockedRefusal(QString(), buffer.roleCode, QString()); !why.isEmpty()) {
+        if (refusal)
+            *refusal = why;
+        return QString();
+    }
     const QString code = getNextSn(table, QStringLiteral("a_sn"));
     db::insertRow(table, {{QStringLiteral("a_sn"), code},
                           {QStringLiteral("a_name"), buffer.name + code},
                           {QStringLiteral("r_sn"), buffer.roleCode},
                           {QStringLiteral("a_zreoje"), buffer.zreoje},
                           {QStringLiteral("a_pwd"), buffer.pwd}});
+    t.commit();
     return code;
 }
 

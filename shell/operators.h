@@ -19,11 +19,16 @@ extern const QString builtInOperator;   // "100001"
 QString saveRefusal(const QString &name, const QString &pwd, const QString &pwd1,
                     const QString &excludeId = QString());
 // A new operator with the next code, no rounding-off amount and the typed password
-// hashed (an empty one stays empty). Returns the code.
-QString addOperator(const QString &name, const QString &roleCode, const QString &pwd);
+// hashed (an empty one stays empty); the code in *newCode. The name test of saveRefusal
+// and the role's presence are checked again under the locks of jxc_admin and jxc_role
+// (core/posting/postinglocks.h), with the code drawn under them: returns "用户名称不能重复！"
+// or roleGoneText() (nothing written), else "".
+QString addOperator(const QString &name, const QString &roleCode, const QString &pwd, QString *newCode = nullptr);
 // Renames the operator of that id and gives it the role; the password changes only when
-// the typed one is not empty.
-void modifyOperator(const QString &id, const QString &name, const QString &roleCode, const QString &pwd);
+// the typed one is not empty. Checked again as addOperator does; returns the refusal or "".
+QString modifyOperator(const QString &id, const QString &name, const QString &roleCode, const QString &pwd);
+// The role chosen in a dialog was deleted on another workstation meanwhile.
+QString roleGoneText();
 
 // Why the operator may not be deleted (in the order checked), "" when it may.
 QString deleteRefusal(const QString &code, const QString &name);
@@ -40,8 +45,9 @@ struct CopyBuffer {
 };
 // Copies row r of the operator list.
 CopyBuffer copyOperator(const RowSet &rows, int r);
-// A new operator from the buffer, named the buffered name + its new code. Returns the code.
-QString pasteOperator(const CopyBuffer &buffer);
+// A new operator from the buffer, named the buffered name + its new code. Returns the code,
+// or "" with roleGoneText() in *refusal when the buffered role has been deleted since.
+QString pasteOperator(const CopyBuffer &buffer, QString *refusal = nullptr);
 
 // The password change of the logged-in operator: refuses a new password that differs from
 // its repetition, then one with a character the stored form drops, then a wrong current

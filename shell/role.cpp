@@ -73,7 +73,9 @@ void TF_Role::btn_DeleClick()
     }
     if (!msg::askYesNo(QStringLiteral("您确定要删除选中的角色吗？"), this))
         return;
-    roles::deleteRole(currentText(QStringLiteral("id")));
+    // Asked again as it goes: an operator may have been given the role meanwhile.
+    if (const QString late = roles::deleteRole(currentText(QStringLiteral("id"))); !late.isEmpty())
+        msg::showInfo(late, this);
     reopen();
 }
 

@@ -1,6 +1,8 @@
 #include "shell/roles.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/numbering.h"
 #include "core/text/textutil.h"
 
@@ -21,10 +23,13 @@ db::Fields rightFields(const rightstree::Rights &rights)
 
 QString addRole(const QString &name, const rightstree::Rights &rights)
 {
+    Transaction t;
+    postinglocks::lockTables({QStringLiteral("jxc_role")});
     const QString code = getNextSn(QStringLiteral("jxc_role"), QStringLiteral("r_sn"));
     db::Fields f{{QStringLiteral("r_sn"), code}, {QStringLiteral("r_name"), textutil::safeText2(name.trimmed())}};
     f.append(rightFields(rights));
     db::insertRow(QStringLiteral("jxc_role"), f);
+    t.commit();
     return code;
 }
 
@@ -64,6 +69,18 @@ QString deleteRefusal(const QString &code)
     return QString();
 }
 
-void deleteRole(const QString &id) { db::runSql(QStringLiteral("delete from jxc_role where id=?"), {id.toLongLong()}); }
+QString deleteRole(const QString &id)
+{
+    Transaction t;
+    // An operator saved with this role on another workstation holds this lock until it is
+    // committed, and is then seen by the check.
+    postinglocks::lockTables({QStringLiteral("jxc_role")});
+    const QString code = db::getSqlValue(QStringLiteral("select r_sn from jxc_role where id=?"), {id.toLongLong()});
+    if (QString refusal = deleteRefusal(code); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("delete from jxc_role where id=?"), {id.toLongLong()});
+    t.commit();
+    return QString();
+}
 
 } // namespace roles

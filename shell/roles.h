@@ -12,7 +12,8 @@ namespace roles {
 extern const QString listSql;
 extern const QString adminRole;   // "100001"
 
-// Adds a role with the next code; the name is stored sanitised. Returns the code.
+// Adds a role with the next code (drawn under the role table's lock,
+// core/posting/postinglocks.h); the name is stored sanitised. Returns the code.
 QString addRole(const QString &name, const rightstree::Rights &rights);
 // Renames the role of that id and replaces all seven strings; the code stays.
 void modifyRole(const QString &id, const QString &name, const rightstree::Rights &rights);
@@ -23,6 +24,8 @@ rightstree::Rights rightsOf(const QString &id);
 QString modifyRefusal(const QString &code);
 // Why the role may not be deleted (in the order they are checked), "" when it may.
 QString deleteRefusal(const QString &code);
-void deleteRole(const QString &id);
+// Deletes the role unless deleteRefusal, asked again under the lock an operator's save
+// takes, keeps it; returns that refusal ("" when deleted).
+QString deleteRole(const QString &id);
 
 } // namespace roles

@@ -14,6 +14,7 @@ namespace {
 // Advisory lock keys (class, object) of this program.
 constexpr int kBarrierClass = 7401;
 constexpr int kNumberClass = 7402;
+constexpr int kTableClass = 7403;
 
 const QString kDiscountGoods = QStringLiteral("00000000");
 
@@ -135,6 +136,28 @@ void lockDocument(const QString &kind, const QString &number)
              QStringLiteral("select g_sn from ") + k.lines +
                  QStringLiteral(" where gl_djh=? union select g_sn from jxc_goodslist where gl_djh=?"),
              {number, number});
+}
+
+void lockTables(const QStringList &tables, const QString &conn)
+{
+    if (!Transaction::active(conn))
+        throw DbError(QStringLiteral("记录加锁须在事务之中"));
+    if (!db::isPostgres())
+        return;
+    QStringList names = tables;
+    names.removeAll(QString());
+    names.sort();
+    names.removeDuplicates();
+    if (names.isEmpty())
+        return;
+    // One statement; its functions run from left to right, so the locks come in name order.
+    QStringList calls;
+    db::Params params;
+    for (const QString &t : std::as_const(names)) {
+        calls << QStringLiteral("pg_advisory_xact_lock(%1,hashtext(CAST(? AS TEXT)))").arg(kTableClass);
+        params << t;
+    }
+    db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params, conn);
 }
 
 void lockGoods(const QStringList &goods)

@@ -4,6 +4,7 @@
 // registrations and year-end) locks what it will recompute before it reads it, through
 // these functions and in no other way, in this one order:
 //
+//   0. the master-data tables (lockTables), for a transaction that also changes master data;
 //   1. the stocktaking barrier: shared by every posting, taken alone by the audit and the
 //      cancel of a stocktaking, so a stocktaking and a back-dated document never both pass;
 //   2. the document number, so the number repairs of two workstations cannot cross;
@@ -56,6 +57,23 @@ void lock(const Records &records);
 void lockDocument(const QString &kind, const QString &number);
 void lockGoods(const QStringList &goods);
 void lockParty(const QString &partyKind, const QString &party);
+
+// Master data. A code drawn as the highest stored one plus one (getNextSn, getNextSnZt, a
+// class key), and a code, number, name or barcode checked for being free before it is
+// written, are only safe while no other workstation does the same: on PostgreSQL the
+// other's uncommitted row is invisible, so both would pass. So every such add or change
+// locks its table first, in its transaction and before it reads anything; the second
+// workstation waits and then sees what the first committed. The same lock guards a
+// parent row and what hangs on it: an add that names a parent (a goods into its class, a
+// supplier with its type, an operator with a role, a partner into a zone) locks the
+// parent's table and checks the parent is still there, and the parent's delete locks that
+// table before it checks for dependants, so one of the two waits for the other.
+//
+// All the tables a transaction needs go in one call, at its start (they are taken in name
+// order, the one order every workstation knows). conn names the connection whose
+// transaction holds them (the account-set catalogue locks its own table). SQLite: the
+// transaction's BEGIN IMMEDIATE already made the connection the only writer.
+void lockTables(const QStringList &tables, const QString &conn = QStringLiteral("ADOConn"));
 
 // How many times a posting runs in all when it keeps meeting deadlocks.
 constexpr int kAttempts = 4;

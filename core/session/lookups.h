@@ -10,7 +10,9 @@ class QComboBox;
 QString getLastPrice(const QString &khSn, const QString &goodsSn);
 // The customer's type code; "1000" when empty.
 QString getKhTypeSn(const QString &khSn);
-// Adds a zone of that name unless it exists (nothing for an empty name).
+// Adds a zone of that name unless it exists (nothing for an empty name). Its code is the
+// highest plus one: the caller's transaction holds the lock of jxc_zone
+// (postinglocks::lockTables), as a partner's save does.
 void ensureZone(const QString &zoneName);
 // The goods' base unit, then (with auxiliary units on) its extra units.
 void fillGoodsUnits(QComboBox *combo, const QString &goodsSn);

@@ -6,6 +6,8 @@
 #include <QString>
 
 // Next serial of a code column: "100001" for an empty table, else the highest plus one.
+// Safe only under the table's lock, taken in the caller's transaction before it reads
+// (core/posting/postinglocks.h, lockTables): else two workstations draw the same code.
 QString getNextSn(const QString &table, const QString &column);
 QString getNextSnZt(const QString &table, const QString &column);
 // The serial after the highest stored one ("" for none): what getNextSn returns, for a

@@ -56,10 +56,19 @@ partners::Entry named(const QString &name, const QString &zone = QString(), bool
     return e;
 }
 
+// A supplier's dialog offers the supplier types, not the customer types: a save naming a
+// type that is not there is refused.
+partners::Entry ofKind(Kind kind, partners::Entry e)
+{
+    if (kind == Kind::Supplier && e.typeName == QStringLiteral("零售客户"))
+        e.typeName = QStringLiteral("A级供货商");
+    return e;
+}
+
 QString add(Kind kind, const partners::Entry &e)
 {
     QString sn;
-    const QString refusal = partners::addPartner(kind, e, &sn);
+    const QString refusal = partners::addPartner(kind, ofKind(kind, e), &sn);
     return refusal.isEmpty() ? sn : refusal;
 }
 
@@ -121,7 +130,7 @@ private slots:
         QCOMPARE(value("select kh_note from jxc_khxx where kh_sn=?", {kh}), QString(100, QLatin1Char('n')));
         // A renamed partner's name is cut the same way.
         partners::Entry longer = named(QString(200, QChar(0x540D)));
-        QVERIFY(partners::modifyPartner(Kind::Supplier, sn, longer).isEmpty());
+        QVERIFY(partners::modifyPartner(Kind::Supplier, sn, ofKind(Kind::Supplier, longer)).isEmpty());
         QCOMPARE(value("select length(ghs_name) from jxc_ghsxx where ghs_sn=?", {sn}), QStringLiteral("128"));
     }
 
@@ -139,7 +148,7 @@ private slots:
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {sold}), QStringLiteral("新名"));
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {bought}), QStringLiteral("同名"));
         QCOMPARE(value("select kh_jm from jxc_khxx where kh_sn=?", {kh}), QStringLiteral("XM"));
-        QVERIFY(partners::modifyPartner(Kind::Supplier, ghs, named(QStringLiteral("供方"))).isEmpty());
+        QVERIFY(partners::modifyPartner(Kind::Supplier, ghs, ofKind(Kind::Supplier, named(QStringLiteral("供方")))).isEmpty());
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {bought}), QStringLiteral("供方"));
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {sold}), QStringLiteral("新名"));
     }

@@ -1,0 +1,359 @@
+// Two workstations changing master data at the same moment. The second workstation is this
+// program started again as a child process on the same books; it runs one add or delete
+// inside a transaction that stays open a moment, while this one runs its own. What the
+// child did is still uncommitted when this side acts: on PostgreSQL it is invisible, so
+// only the table's lock keeps the two apart. Every case must end as if the two had run one
+// after the other.
+
+#include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/schema/createtables.h"
+#include "core/session/numbering.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "masterdata/dictionaries.h"
+#include "masterdata/goodsclasses.h"
+#include "masterdata/goodsentry.h"
+#include "masterdata/goodsmodify.h"
+#include "masterdata/goodssides.h"
+#include "masterdata/partners.h"
+#include "masterdata/zones.h"
+#include "shell/accountsets.h"
+#include "shell/operators.h"
+#include "tests/common/goodsentrytest.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+#include "tests/common/workstation.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QtTest>
+#include <iostream>
+#include <string>
+
+using stockfixture::value;
+
+namespace {
+
+const QString kFile = QStringLiteral("jxc.mdb");
+const QString kCatalogue = QStringLiteral("codeinfo.dll");
+
+partners::Entry partnerEntry(const QString &name, bool isDefault = false, const QString &type = QString())
+{
+    partners::Entry e;
+    e.name = name;
+    e.isDefault = isDefault;
+    e.typeSn = QStringLiteral("1000");
+    e.typeName = type;
+    return e;
+}
+
+// "code:<new code>" for an add that went through, else the refusal shown ("" for a
+// change or delete that went through).
+QString code(const QString &c) { return QStringLiteral("code:") + c; }
+
+goodsmodify::GoodsEdit renumbered(const QString &oldSn, const QString &newSn)
+{
+    goodsmodify::GoodsEdit e;
+    e.goods = testenv::newGoods(oldSn);
+    e.id = value(QStringLiteral("select id from jxc_goods where g_sn=?"), {oldSn}).toLongLong();
+    e.oldSn = oldSn;
+    e.loaded = e.goods;
+    e.goods.sn = newSn;
+    return e;
+}
+
+// One side's action, the same on both workstations: a verb and its words.
+QString act(const QStringList &w)
+{
+    const QString verb = w.value(0), a = w.value(1), b = w.value(2);
+    if (verb == QLatin1String("customer") || verb == QLatin1String("supplier")) {
+        const auto kind = verb == QLatin1String("customer") ? partners::Kind::Customer : partners::Kind::Supplier;
+        QString sn;
+        const QString refusal = partners::addPartner(kind, partnerEntry(a, b == QLatin1String("default"),
+                                                                        b == QLatin1String("default") ? QString() : b),
+                                                     &sn);
+        return refusal.isEmpty() ? code(sn) : refusal;
+    }
+    if (verb == QLatin1String("default")) {   // ticks "默认客户" on the customer of that code
+        const QString name = value(QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), {a});
+        return partners::modifyPartner(partners::Kind::Customer, a, partnerEntry(name, true));
+    }
+    if (verb == QLatin1String("class")) {
+        const int cid = goodsclasses::createClass(a.toInt());
+        return cid == 0 ? goodsclasses::classGoneText() : code(QString::number(cid) + QLatin1Char('/') + goodsclasses::classOf(cid).sn);
+    }
+    if (verb == QLatin1String("delclass"))
+        return goodsclasses::deleteClassTree(a.toInt());
+    if (verb == QLatin1String("operator")) {
+        QString sn;
+        const QString refusal = operators::addOperator(a, QStringLiteral("100001"), QString(), &sn);
+        return refusal.isEmpty() ? code(sn) : refusal;
+    }
+    if (verb == QLatin1String("colour")) {
+        const qint64 id = dictionaries::addEntry(dictionaries::Kind::Colour, a);
+        return code(value(QStringLiteral("select color_sn from jxc_color where id=?"), {id}));
+    }
+    if (verb == QLatin1String("zone")) {
+        const qint64 id = zones::addZone(a, false);
+        return code(value(QStringLiteral("select z_sn from jxc_zone where id=?"), {id}));
+    }
+    if (verb == QLatin1String("goods")) {   // goods <number> [class key]
+        goodsentry::NewGoods g = testenv::newGoods(a);
+        if (!b.isEmpty()) {
+            g.classCid = b.toInt();
+            g.classSn = goodsclasses::classOf(g.classCid).sn;
+        }
+        return goodsentry::addGoods(g, curAdmin, 2);
+    }
+    if (verb == QLatin1String("barcode")) {   // an extra barcode typed in the modification window
+        goodssides::Owner o;
+        o.goodsSn = a;
+        return goodssides::saveBarcode(goodssides::Mode::Add2, b, o, -1, curAdmin);
+    }
+    if (verb == QLatin1String("renumber"))
+        return goodsmodify::modifyGoods(renumbered(a, b), curAdmin, 2);
+    if (verb == QLatin1String("deltype"))
+        return partners::deleteSupplierType(value(QStringLiteral("select id from jxc_ghstype where gt_name=?"), {a}).toLongLong());
+    if (verb == QLatin1String("accountset"))
+        return code(accountsets::createAccountSet(a, QString()));
+    qFatal("unknown action %s", qPrintable(verb));
+    return QString();
+}
+
+// The account-set manager works on the catalogue with the business connection closed.
+void openCatalogue()
+{
+    db::closeDb();
+    db::connectZtDb();
+}
+void leaveCatalogue()
+{
+    db::closeZtDb();
+    db::connectDb(kFile);
+}
+
+// "hold <ms> <action...>": the action inside a transaction that stays open that long.
+int childMain()
+{
+    if (!workstation::connectToParentBooks(kFile))
+        return 1;
+    loadSysPara();
+    curAdmin = QStringLiteral("other");
+    workstation::say(QStringLiteral("ready"));
+    std::string raw;
+    while (std::getline(std::cin, raw)) {
+        const QStringList w = QString::fromStdString(raw).split(QLatin1Char(' '));
+        if (w.value(0) != QLatin1String("hold"))
+            break;
+        const QStringList action = w.mid(2);
+        const bool catalogue = action.value(0) == QLatin1String("accountset");
+        // Back on the books from the catalogue only with the next action: the other
+        // workstation may still be copying the default books, which needs them left alone.
+        if (catalogue)
+            openCatalogue();
+        else if (db::currentDbFile().isEmpty())
+            leaveCatalogue();
+        {
+            Transaction tx(catalogue ? db::ADOConnZT : db::ADOConn);
+            workstation::say(workstation::encode(workstation::Outcome{true, {act(action)}}));
+            QThread::msleep(w.value(1).toInt());
+            tx.commit();
+        }
+        workstation::say(QStringLiteral("committed"));
+    }
+    return 0;
+}
+
+// Codes of a table that more than one row carries.
+QString sharedCodes(const QString &table, const QString &column)
+{
+    return value(QStringLiteral("select count(*) from (select ") + column + QStringLiteral(" from ") + table +
+                 QStringLiteral(" group by ") + column + QStringLiteral(" having count(*)>1) x"));
+}
+
+} // namespace
+
+class TestMasterdataRace : public QObject
+{
+    Q_OBJECT
+    workstation::Child m_child;
+
+    // The child runs `theirs` and holds it uncommitted while this side runs `mine`.
+    std::pair<QString, QString> race(const QString &theirs, const QString &mine)
+    {
+        m_child.tell(QStringLiteral("hold 400 ") + theirs);
+        const workstation::Outcome o = workstation::decode(m_child.line());
+        const QString result = act(mine.split(QLatin1Char(' ')));
+        const QString done = m_child.line();
+        if (done != QLatin1String("committed"))
+            qWarning("child said %s", qPrintable(done));
+        return {o.messages.value(0), result};
+    }
+
+    // Replaces %C in a command with the key of a class made for the case.
+    static QString withClass(QString command, int cid) { return command.replace(QStringLiteral("%C"), QString::number(cid)); }
+
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        testenv::freshGoodsEntry();
+        QVERIFY(m_child.start());
+    }
+    void cleanupTestCase()
+    {
+        m_child.quit();
+        testenv::dropAll();
+    }
+
+    // Both workstations add to one table at once: two rows, two codes, the second the next
+    // after the first's.
+    void twoAddsGetTwoCodes_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("customer") << "customer 甲公司" << "customer 乙公司" << "jxc_khxx" << "kh_sn";
+        QTest::newRow("supplier") << "supplier 甲厂" << "supplier 乙厂" << "jxc_ghsxx" << "ghs_sn";
+        QTest::newRow("operator") << "operator 张三" << "operator 李四" << "jxc_admin" << "a_sn";
+        QTest::newRow("colour") << "colour 朱红" << "colour 墨绿" << "jxc_color" << "color_sn";
+        QTest::newRow("zone") << "zone 华东" << "zone 华南" << "jxc_zone" << "z_sn";
+    }
+    void twoAddsGetTwoCodes()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(QString, mine);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        const QString first = getNextSn(table, column);
+        const auto [child, here] = race(theirs, mine);
+        QCOMPARE(child, code(first));
+        QCOMPARE(here, code(serialAfter(first)));
+        QCOMPARE(sharedCodes(table, column), QStringLiteral("0"));
+    }
+
+    // Two classes created under one parent at once get their own keys and codes.
+    void twoClassesGetTwoKeysAndCodes()
+    {
+        const int highest = value(QStringLiteral("select max(gc_cid) from jxc_goodsclass")).toInt();
+        const auto [child, here] = race(QStringLiteral("class 1"), QStringLiteral("class 1"));
+        const int theirs = goodsclasses::nextClassKey(highest), mine = goodsclasses::nextClassKey(theirs);
+        QCOMPARE(child, code(QString::number(theirs) + QLatin1Char('/') + goodsclasses::classOf(theirs).sn));
+        QCOMPARE(here, code(QString::number(mine) + QLatin1Char('/') + goodsclasses::classOf(mine).sn));
+        QVERIFY(goodsclasses::classOf(theirs).sn != goodsclasses::classOf(mine).sn);
+        QCOMPARE(sharedCodes(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_cid")), QStringLiteral("0"));
+        QCOMPARE(sharedCodes(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_sn")), QStringLiteral("0"));
+    }
+
+    // One of two writes that cannot both stand is refused with its message; the books
+    // afterwards hold what the check says.
+    void oneOfTwoStands_data()
+    {
+        QTest::addColumn<QStringList>("setup");   // goods to add first; "class" makes class %C
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("refusal");   // what this side reads
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString orphans = QStringLiteral("select count(*) from jxc_goods where gc_cid not in (select gc_cid from jxc_goodsclass)");
+        QTest::newRow("goods number")
+            << QStringList() << "goods 30000001" << "goods 30000001" << "商品编号已经存在，请重新输入！"
+            << "select count(*) from jxc_goods where g_sn='30000001'" << "1";
+        QTest::newRow("renumber to one number")
+            << QStringList{"R1", "R2"} << "renumber R1 30000009" << "renumber R2 30000009" << "商品编号已存在！"
+            << "select count(*) from jxc_goods where g_sn='30000009'" << "1";
+        QTest::newRow("extra barcode")
+            << QStringList{"B1", "B2"} << "barcode B1 6901234567892" << "barcode B2 6901234567892"
+            << "您添加的商品条码已经存在，不能重复添加！"
+            << "select count(*) from jxc_goodstm where g_sptm='6901234567892'" << "1";
+        QTest::newRow("class deleted while a goods goes in")
+            << QStringList{"class"} << "goods 31000001 %C" << "delclass %C" << "该类别下有商品信息，不能删除！"
+            << orphans << "0";
+        QTest::newRow("goods added while its class goes")
+            << QStringList{"class"} << "delclass %C" << "goods 31000002 %C" << "所属类别已被删除，请重新选择！"
+            << orphans + QStringLiteral(" or g_sn='31000002'") << "0";
+        QTest::newRow("sub-class added while its parent goes")
+            << QStringList{"class"} << "delclass %C" << "class %C" << "所属类别已被删除，请重新选择！"
+            << "select count(*) from jxc_goodsclass where gc_pid not in (select gc_cid from jxc_goodsclass) and gc_pid<>0"
+            << "0";
+        QTest::newRow("supplier type deleted while a supplier takes it")
+            << QStringList{"type"} << "supplier 丙厂 T级" << "deltype T级" << "该类型供货商在使用，不能删除！"
+            << "select count(*) from jxc_ghsxx where gt_name='T级'" << "1";
+        QTest::newRow("default customer on both")
+            << QStringList{"customer"} << "customer 新客户 default" << "default %K" << ""
+            << "select count(*) from jxc_khxx where kh_default<>0" << "1";
+    }
+    void oneOfTwoStands()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, theirs);
+        QFETCH(QString, mine);
+        QFETCH(QString, refusal);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        int cid = 0;
+        QString customer;
+        for (const QString &s : setup) {
+            if (s == QLatin1String("class"))
+                cid = goodsclasses::createClass(goodsclasses::rootCid);
+            else if (s == QLatin1String("type"))
+                partners::addSupplierType(QStringLiteral("T级"), false);
+            else if (s == QLatin1String("customer"))
+                QCOMPARE(partners::addPartner(partners::Kind::Customer, partnerEntry(QStringLiteral("老客户")), &customer),
+                         QString());
+            else
+                QCOMPARE(goodsentry::addGoods(testenv::newGoods(s), curAdmin, 2), QString());
+        }
+        mine.replace(QStringLiteral("%K"), customer);
+        const auto [child, here] = race(withClass(theirs, cid), withClass(mine, cid));
+        QVERIFY2(child.isEmpty() || child.startsWith(QStringLiteral("code:")), qPrintable(child));
+        QCOMPARE(here, refusal);
+        QCOMPARE(value(check), expected);
+    }
+
+    // Two account sets created at once: two codes, two books, each a whole copy.
+    void twoAccountSetsAtOnce()
+    {
+        QCOMPARE(goodsentry::addGoods(testenv::newGoods(QStringLiteral("Z1")), curAdmin, 2), QString());
+        for (const QString &f : {kCatalogue, QStringLiteral("jxc_100002.mdb"), QStringLiteral("jxc_100003.mdb")})
+            if (db::databaseExists(f))
+                db::dropDatabase(f);
+        db::createDatabase(kCatalogue);
+        openCatalogue();
+        schema::createXtzt();
+        m_child.tell(QStringLiteral("hold 400 accountset 分店甲"));
+        const QString child = workstation::decode(m_child.line()).messages.value(0);
+        const QString here = act({QStringLiteral("accountset"), QStringLiteral("分店乙")});
+        QCOMPARE(m_child.line(), QStringLiteral("committed"));
+        QCOMPARE(child, code(QStringLiteral("100002")));
+        QCOMPARE(here, code(QStringLiteral("100003")));
+        const RowSet sets = db::readRows(QStringLiteral("select zt_sn,zt_name,zt_dbname from jxc_xtzt where zt_sn<>'100001' order by zt_sn"), {},
+                                         db::ADOConnZT);
+        QStringList listed;
+        for (int r = 0; r < sets.rowCount(); ++r)
+            listed << sets.text(r, 0) + QLatin1Char('/') + sets.text(r, 1) + QLatin1Char('/') + sets.text(r, 2);
+        QCOMPARE(listed, (QStringList{QStringLiteral("100002/分店甲/jxc_100002.mdb"),
+                                      QStringLiteral("100003/分店乙/jxc_100003.mdb")}));
+        leaveCatalogue();
+        for (const QString &f : {QStringLiteral("jxc_100002.mdb"), QStringLiteral("jxc_100003.mdb")}) {
+            db::openNamedConnection(QStringLiteral("newset"), f);
+            QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_name from jxc_goods where g_sn='Z1'")),
+                     QStringLiteral("螺丝"));
+            db::closeNamedConnection(QStringLiteral("newset"));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (workstation::isChild())
+        return childMain();
+    TestMasterdataRace t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_masterdatarace.moc"
