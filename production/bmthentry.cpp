@@ -4,6 +4,7 @@
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -164,6 +165,8 @@ void updatePendingTotal(const QString &number)
 void save(const Header &h, int lines, bool writeSaveLog)
 {
     Transaction tx;
+    // The department was chosen from a list another workstation may have deleted it from since.
+    recordguard::require(recordguard::checkDepartment(h.deptSn));
     db::insertRow(QStringLiteral("jxc_bmlyd"),
                   {{"gl_djh", h.number}, {"de_sn", h.deptSn}, {"ck_sn", QString()}, {"u_sn", QString()},
                    {"a_name", curAdmin}, {"ly_flag", -1}, {"ly_rq", h.date.toString(QStringLiteral("yyyy-MM-dd"))},

@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/recordguard.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -68,6 +69,8 @@ void save(const trading::DocWindowKind &k, const Header &h, int lines, bool writ
     if (flagOf(k) < 0)
         f.append({QStringLiteral("ghs_sn"), QString()});
     Transaction tx;
+    // The department was chosen from a list another workstation may have deleted it from since.
+    recordguard::require(recordguard::checkDepartment(h.deptSn));
     db::insertRow(QStringLiteral("jxc_scrkd"), f);
     if (writeSaveLog)
         writeLog(trading::entry::saveLogText(k, h.number, lines));

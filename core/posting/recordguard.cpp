@@ -44,6 +44,17 @@ QString checkParty(const QString &partyKind, const QString &party)
     return found.toInt() > 0 ? QString() : partyGoneText(partyKind);
 }
 
+QString departmentGoneText() { return QStringLiteral("该部门已被删除！"); }
+
+QString checkDepartment(const QString &department)
+{
+    if (department.isEmpty())
+        return QString();
+    postinglocks::lockTables({QStringLiteral("jxc_dept")});
+    const QString found = db::getSqlValue(QStringLiteral("select count(*) from jxc_dept where de_sn=?"), {department});
+    return found.toInt() > 0 ? QString() : departmentGoneText();
+}
+
 AddedLines::AddedLines(const QString &lineTable)
     : m_table(lineTable),
       m_before(db::getSqlValue(QStringLiteral("select max(id) from ") + lineTable).toLongLong())

@@ -1,6 +1,6 @@
 #pragma once
-// A write that names a goods or a party (a document line, a kit component, a quote, a
-// queued label, a document's party, a registration) re-checks, in its own transaction,
+// A write that names a goods, a party or a department (a document line, a kit component,
+// a quote, a queued label, a document's party or department, a registration) re-checks, in its own transaction,
 // that the record is still there. Another workstation may have deleted it after this
 // screen read it: the line would then hang on a number that the next goods or partner
 // given it inherits. The check takes the lock the delete takes (postinglocks.h: the row
@@ -32,6 +32,12 @@ QString checkGoods(const QStringList &goods);
 QString checkGoodsOf(const QString &select, const QVariantList &params);
 // The party of that kind ("kh", "ghs"), locked; partyGoneText() when it is gone.
 QString checkParty(const QString &partyKind, const QString &party);
+// "该部门已被删除！"
+QString departmentGoneText();
+// The department a production or department document names, under the department
+// table's lock (the one its delete takes while it looks for documents of it);
+// departmentGoneText() when it is gone. An empty code is no department and passes.
+QString checkDepartment(const QString &department);
 
 // The lines a write adds to a document's line table: made before the write (it notes the
 // highest id), checked after it (the goods of the number's lines above that id).

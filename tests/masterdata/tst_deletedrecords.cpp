@@ -17,12 +17,14 @@
 #include "docframe/goodspicker.h"
 #include "docframe/linedialog.h"
 #include "masterdata/goodscatalogue.h"
+#include "masterdata/dictionaries.h"
 #include "masterdata/goodssides.h"
 #include "masterdata/labels.h"
 #include "masterdata/partners.h"
 #include "masterdata/plimport.h"
 #include "masterdata/quotes.h"
 #include "platform/system/messages.h"
+#include "production/bmlyentry.h"
 #include "stock/registration.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -48,10 +50,11 @@ const QString kWritten = QStringLiteral("written");
 // The codes of one case: the record deleted, the other goods and parties it needs, and a
 // document number.
 struct Codes {
-    QString goods, customer, supplier, other, number;
+    QString goods, customer, supplier, other, department, number;
     explicit Codes(int n)
         : goods(QStringLiteral("G%1").arg(n)), customer(QStringLiteral("K%1").arg(n)),
           supplier(QStringLiteral("S%1").arg(n)), other(QStringLiteral("A%1").arg(n)),
+          department(QStringLiteral("D%1").arg(n)),
           number(QStringLiteral("CJ161103%1").arg(10000 + n))
     {
     }
@@ -77,6 +80,7 @@ void prepare(const QString &write, const Codes &c)
     goods(c.other);
     customer(c.customer);
     supplier(c.supplier);
+    department(c.department);
     if (write == QLatin1String("picker") || write == QLatin1String("pending picker"))
         goodspicker::addDirect(goodspicker::purchasePicker(), c.goods);
     if (write == QLatin1String("kit import"))
@@ -136,12 +140,14 @@ QString runWrite(const QString &write, const Codes &c)
         });
     if (write == QLatin1String("purchase"))
         return refusalOf([&] { cgjh::save({c.number, kDay, c.supplier, 6, 6, 1, QString()}, 1, true); });
+    if (write == QLatin1String("department issue"))
+        return refusalOf([&] { production::bmly::save({c.number, kDay, c.department, 6, QString()}, 1, true); });
     if (write == QLatin1String("party change"))
         return refusalOf([&] { saveDocDate(c.number, c.number, QStringLiteral("2016-11-03"), c.supplier); });
     return QStringLiteral("no such write");
 }
 
-// "goods|kh|ghs <code> <ms>": deletes the record in a transaction kept open that long;
+// "goods|kh|ghs|dept <code> <ms>": deletes the record in a transaction kept open that long;
 // "write <write> <case> <ms>": runs the case's write so.
 int childMain()
 {
@@ -163,6 +169,10 @@ int childMain()
                        : QStringLiteral("refused"))
             : w.value(0) == QLatin1String("goods")
                 ? goodscatalogue::deleteGoods(w.value(1))
+            : w.value(0) == QLatin1String("dept")
+                ? dictionaries::deleteEntry(dictionaries::Kind::Department,
+                                            value(QStringLiteral("select id from jxc_dept where de_sn=?"), {w.value(1)})
+                                                .toLongLong())
                 : partners::deletePartner(w.value(0) == QLatin1String("kh") ? partners::Kind::Customer
                                                                             : partners::Kind::Supplier,
                                           w.value(1));
@@ -187,6 +197,7 @@ int rowsNaming(const QString &record, const QString &code)
          {"jxc_khbj where kh_sn=?", "jxc_lsxsd where kh_sn=?", "jxc_xsthd where kh_sn=?",
           "jxc_ysyfk_dj where k_ghskh=?", "jxc_ysyfk where k_ghskh=?"}},
         {"ghs", {"jxc_jhd where ghs_sn=?", "jxc_thd where ghs_sn=?", "jxc_ysyfk_dj where k_ghskh=?"}},
+        {"dept", {"jxc_bmlyd where de_sn=?", "jxc_scrkd where de_sn=?"}},
     };
     int n = 0;
     for (const auto &[kind, froms] : tables) {
@@ -245,6 +256,7 @@ private slots:
         row("registration", "kh", customerGone);
         row("purchase", "ghs", supplierGone);
         row("party change", "ghs", supplierGone);
+        row("department issue", "dept", recordguard::departmentGoneText());
     }
     void writeWhileDeleted()
     {
@@ -256,6 +268,7 @@ private slots:
         prepare(write, c);
         const QString code = record == QLatin1String("goods") ? c.goods
                              : record == QLatin1String("kh")  ? c.customer
+                             : record == QLatin1String("dept") ? c.department
                                                               : c.supplier;
         m_child.tell(record + QLatin1Char(' ') + code + QStringLiteral(" 400"));
         const workstation::Outcome deleted = workstation::decode(m_child.line());
@@ -269,6 +282,8 @@ private slots:
             goods(code);
         else if (record == QLatin1String("kh"))
             customer(code);
+        else if (record == QLatin1String("dept"))
+            department(code);
         else
             supplier(code);
         QCOMPARE(rowsNaming(record, code), 0);
