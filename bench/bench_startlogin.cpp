@@ -10,6 +10,7 @@
 //   bench_startlogin [ledger rows=1000000] [goods=20000] [repeat=3]
 
 #include "bench/benchargs.h"
+#include "bench/windowpaint.h"
 #include "core/database/apppaths.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
@@ -43,18 +44,6 @@ void dropFromCache(const QString &path)
     ::close(fd);
 }
 
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 enum class Check { OncePerFile, AgainAtLogin, None };
 
 // One start up to the painted login window; returns ms and adds the checks made.
@@ -74,13 +63,8 @@ double startToLogin(Check check, bool cold, int *checks)
     if (check == Check::AgainAtLogin)
         db::forgetIntegrityChecks();
     TF_Login login;
-    PaintWatch watch;
-    login.installEventFilter(&watch);
-    login.show();
-    while (!watch.painted)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    windowpaint::showUntilPainted(&login);
     const double took = ms(t);
-    login.removeEventFilter(&watch);
     login.hide();
     *checks = db::integrityChecksRun() - before;
     return took;
@@ -90,8 +74,7 @@ double startToLogin(Check check, bool cold, int *checks)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    windowpaint::useOffscreen();
     QApplication app(argc, argv);
     int rows = 1000000, goods = 20000, repeat = 3;
     if (!benchargs::readSizes(argc, argv, "bench_startlogin [ledger rows=1000000] [goods=20000] [repeat=3]",
