@@ -321,7 +321,6 @@ QString schemaAndValuesProblem(const QString &conn)
         for (const FileColumn &c : have)
             if (c.computed)
                 return notOurs;
-        // One pass over the table counts, column by column, the values its column cannot take.
         QStringList names{QStringLiteral("id")};
         QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
         for (const schema::Column &c : t.columns) {
@@ -331,16 +330,23 @@ QString schemaAndValuesProblem(const QString &conn)
             names << c.name;
             bad << badValue(c.name, c.type, c.size);
         }
-        QStringList counts{QStringLiteral("count(*) - count(distinct id)")};
-        for (const QString &cond : bad)
-            counts << QStringLiteral("coalesce(sum(case when ") + cond + QStringLiteral(" then 1 else 0 end),0)");
-        const RowSet r = db::readRows(QStringLiteral("select ") + counts.join(QLatin1Char(',')) +
-                                          QStringLiteral(" from ") + t.name,
+        // One pass tells whether any value does not fit; only then is it told where, column
+        // by column (a pass that counts each column alone is slower on every good backup).
+        const RowSet r = db::readRows(QStringLiteral("select count(*) - count(distinct id), "
+                                                     "coalesce(sum(case when ") +
+                                          bad.join(QStringLiteral(" or ")) + QStringLiteral(" then 1 else 0 end),0) from ") +
+                                          t.name,
                                       {}, conn);
-        for (int i = 0; i < bad.size(); ++i) {
-            const qint64 n = r.value(0, i + 1).toLongLong();
-            if (n != 0)
-                return valueMisfit(t.name, names[i], n, firstMisfit(conn, t.name, names[i], bad[i]));
+        if (r.value(0, 1).toLongLong() != 0) {
+            QStringList counts;
+            for (const QString &cond : bad)
+                counts << QStringLiteral("coalesce(sum(case when ") + cond + QStringLiteral(" then 1 else 0 end),0)");
+            const RowSet byColumn = db::readRows(QStringLiteral("select ") + counts.join(QLatin1Char(',')) +
+                                                     QStringLiteral(" from ") + t.name,
+                                                 {}, conn);
+            for (int i = 0; i < bad.size(); ++i)
+                if (const qint64 n = byColumn.value(0, i).toLongLong(); n != 0)
+                    return valueMisfit(t.name, names[i], n, firstMisfit(conn, t.name, names[i], bad[i]));
         }
         if (r.value(0, 0).toLongLong() != 0) {
             const QString repeated = db::getSqlValueOn(conn, QStringLiteral("select id from ") + t.name +

@@ -38,8 +38,8 @@ void run(const QString &text, const std::function<void()> &job)
         QProgressDialog window(text, QString(), 0, 0);
         window.setWindowTitle(QStringLiteral("请稍候"));
         // No cancel: the job cannot be stopped half-way, and closing the window would not
-        // end it.
-        window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        // end it. On top, as the login it may be shown over.
+        window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
         window.setCancelButton(nullptr);
         window.setWindowModality(Qt::ApplicationModal);
         window.setMinimumDuration(0);
