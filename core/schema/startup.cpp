@@ -58,7 +58,7 @@ QStringList catalogueBooks()
     try {
         const RowSet rows = db::readRows(QStringLiteral("select zt_dbname from jxc_xtzt order by id"), {}, conn);
         for (int i = 0; i < rows.rowCount(); ++i) {
-            const QString name = rows.text(i, 0).trimmed();
+            const QString name = rows.text(i, 0);
             // Only a name of a file under data/ has a restore of its own to clear.
             if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                 !books.contains(name))
