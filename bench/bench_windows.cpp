@@ -12,6 +12,7 @@
 // time still counts it.
 
 #include "bench/benchargs.h"
+#include "bench/windowpaint.h"
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
@@ -42,33 +43,6 @@
 namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-
-// Notes the first paint of a window.
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-// Shows the window and runs the event loop until it has painted (at most 20 s).
-void showUntilPainted(QWidget *w)
-{
-    PaintWatch watch;
-    w->installEventFilter(&watch);
-    w->show();
-    QElapsedTimer guard;
-    guard.start();
-    while (!watch.painted && w->isVisible() && guard.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    w->removeEventFilter(&watch);
-}
 
 QString day(int i) { return bigledger::firstDay().addDays(i % bigledger::days).toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -147,19 +121,9 @@ struct Timing {
 
 } // namespace
 
-// The offscreen platform says on every window that it cannot pass size hints on.
-QtMessageHandler g_previousHandler = nullptr;
-void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (!text.contains(QLatin1String("propagateSizeHints")))
-        g_previousHandler(type, context, text);
-}
-
 int main(int argc, char **argv)
 {
-    g_previousHandler = qInstallMessageHandler(quietOffscreen);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    windowpaint::useOffscreen();
     QApplication app(argc, argv);
     int goods = 20000, parties = 2000, rows = 1000000, documents = 50000, repeat = 1;
     if (!benchargs::readSizes(argc, argv,
@@ -230,7 +194,7 @@ int main(int argc, char **argv)
             QPointer<QDialog> window = modules::window(cls, &host);
             if (!window)
                 continue;
-            showUntilPainted(window);
+            windowpaint::showUntilPainted(window);
             tm.window = ms(w);
             tm.closedItself = !window || !window->isVisible();
             const QSize size = window ? window->size() : QSize(400, 300);
@@ -243,7 +207,7 @@ int main(int argc, char **argv)
             {
                 QDialog empty(&host);
                 empty.resize(size);
-                showUntilPainted(&empty);
+                windowpaint::showUntilPainted(&empty);
                 tm.baseline = ms(w);
             }
             if (round == 0)

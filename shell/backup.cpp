@@ -2,13 +2,11 @@
 #include "ui_backup.h"
 
 #include "core/database/db.h"
+#include "core/schema/dbbackup.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
 #include "shell/backupjobs.h"
 #include "shell/mainform.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 TF_Backup::TF_Backup(QWidget *parent) : ToolDialog(parent), ui(new Ui::TF_Backup)
 {
@@ -114,9 +112,10 @@ void TF_Backup::restoreNow()
     }
     // The books in place are replaced as a whole: the operator sees which set and which
     // backup first, and where the books in place are kept.
-    // A file that is not there is told at once, not after a question about it.
-    if (!QFileInfo(path).isFile()) {
-        msg::showInfo(QStringLiteral("恢复失败：恢复文件不存在：") + QDir::toNativeSeparators(path), this);
+    // A file that is not there, or no file at all, is told at once, not after a question
+    // about it.
+    if (const QString problem = dbbackup::restoreFileProblem(path); !problem.isEmpty()) {
+        msg::showInfo(QStringLiteral("恢复失败：") + problem, this);
         return;
     }
     QString question;

@@ -2,11 +2,9 @@
 #include "ui_ztgl_restore.h"
 
 #include "core/database/dberror.h"
+#include "core/schema/dbbackup.h"
 #include "platform/system/messages.h"
 #include "shell/backupjobs.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 TF_Ztgl_Restore::TF_Ztgl_Restore(const accountsets::ZtRow &row, QWidget *parent)
     : ZtSetFileDialog(row, parent), ui(new Ui::TF_Ztgl_Restore)
@@ -29,9 +27,10 @@ void TF_Ztgl_Restore::btnOKClick()
         msg::showInfo(QStringLiteral("恢复路径必须填写！"), this);
         return;
     }
-    // A file that is not there is told at once, not after a question about it.
-    if (!QFileInfo(path).isFile()) {
-        msg::showInfo(QStringLiteral("恢复失败：恢复文件不存在：") + QDir::toNativeSeparators(path), this);
+    // A file that is not there, or no file at all, is told at once, not after a question
+    // about it.
+    if (const QString problem = dbbackup::restoreFileProblem(path); !problem.isEmpty()) {
+        msg::showInfo(QStringLiteral("恢复失败：") + problem, this);
         return;
     }
     QString question;

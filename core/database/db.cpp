@@ -8,6 +8,7 @@
 #include "core/database/transaction.h"
 #include "platform/data/valuetext.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "platform/system/busyjob.h"
 #include "platform/system/privatefolder.h"
 
 #include <QDir>
@@ -262,43 +263,88 @@ void openConnection(const QString &connName, const QString &fileName)
     g_connectedFile.insert(connName, fileName);
 }
 
-// The names of the tables in an SQLite file, read without writing anything: read-only,
-// and with nothing beside the file (no -wal, -shm) unless another connection left a
-// write-ahead log that must be read too.
+// A read-only connection on an SQLite file that writes nothing beside it (no -wal, -shm)
+// unless another connection left a write-ahead log that must be read too.
+QSqlDatabase readOnlySqlite(const QString &conn, const QString &path)
+{
+    QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+        uri += QStringLiteral("&immutable=1");
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+    d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+    d.setDatabaseName(uri);
+    return d;
+}
+
+// The files whose quick check passed in this run, by path, with the file's identity
+// (device and inode): the same books are checked once per start, not again at the login
+// or when the operator picks the same set again; a file put in their place (a restore,
+// a copy) is checked anew.
+QHash<QString, QPair<quint64, quint64>> g_checkedFiles;
+int g_integrityChecks = 0;
+
+QPair<quint64, quint64> fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+void forgetChecked(const QString &path) { g_checkedFiles.remove(path); }
+
+// A damaged page in the middle of the books would otherwise only show when a posting
+// reaches it, half-way through its work. The quick check reads every page once and
+// changes nothing; on large books that takes seconds, so it runs beside the
+// user-interface thread, which shows a waiting window when it lasts.
+bool passesQuickCheck(const QString &path)
+{
+    const QPair<quint64, quint64> id = fileIdentity(path);
+    const auto known = g_checkedFiles.constFind(path);
+    if (known != g_checkedFiles.constEnd() && *known == id)
+        return true;
+    bool intact = false;
+    busyjob::run(QStringLiteral("正在检查数据库文件 %1，请稍候……").arg(QFileInfo(path).fileName()), [&] {
+        const QString conn = QStringLiteral("jxc_quickcheck");
+        {
+            QSqlDatabase d = readOnlySqlite(conn, path);
+            if (d.open()) {
+                QSqlQuery check(d);
+                intact = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
+                         check.value(0).toString() == QLatin1String("ok");
+            }
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    });
+    ++g_integrityChecks;
+    if (intact)
+        g_checkedFiles.insert(path, id);
+    return intact;
+}
+
+// The names of the tables in an SQLite file, read without writing anything; a file with
+// tables must pass the quick check.
 QStringList sqliteTables(const QString &path)
 {
     const QString conn = QStringLiteral("jxc_recognise");
     QStringList names;
     bool ok = false;
-    bool intact = true;
     {
-        QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
-        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
-            uri += QStringLiteral("&immutable=1");
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
-        d.setDatabaseName(uri);
+        QSqlDatabase d = readOnlySqlite(conn, path);
         if (d.open()) {
             QSqlQuery q(d);
             ok = q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
             while (ok && q.next())
                 names << q.value(0).toString().toLower();
             ok = ok && !q.lastError().isValid();
-            // A damaged page in the middle of the books would otherwise only show when a
-            // posting reaches it, half-way through its work. The quick check reads every
-            // page once and changes nothing.
-            if (ok && !names.isEmpty()) {
-                QSqlQuery check(d);
-                intact = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
-                         check.value(0).toString() == QLatin1String("ok");
-            }
         }
         d.close();
     }
     QSqlDatabase::removeDatabase(conn);
     if (!ok)
         throw DbError(notOurs(path));
-    if (!intact)
+    if (!names.isEmpty() && !passesQuickCheck(path))
         throw DbError(QStringLiteral("数据库文件已损坏：") + native(path) +
                       QStringLiteral("\r\n\r\n本系统没有改动它，请用备份文件恢复后再启动！"));
     return names;
@@ -668,6 +714,7 @@ void dropDatabase(const QString &fileName)
         return;
     }
     const QString path = sqlitePath(fileName);
+    forgetChecked(path);
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
 }
@@ -776,6 +823,8 @@ void swapDatabase(const QString &replacement, const QString &target, const QStri
     }
     const QString from = sqlitePath(replacement);
     const QString to = sqlitePath(target);
+    forgetChecked(from);
+    forgetChecked(to);
     for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile::remove(to + suffix);
         QFile::remove(from + suffix);
@@ -866,6 +915,10 @@ void recognise(const QString &fileName, const QStringList &tables)
         if (!present.contains(t.toLower()))
             throw DbError(notOurs(s.isPostgres() ? fileName : sqlitePath(fileName)));
 }
+
+int integrityChecksRun() { return g_integrityChecks; }
+
+void forgetIntegrityChecks() { g_checkedFiles.clear(); }
 
 void registerFlagColumns(const QStringList &names)
 {

@@ -157,8 +157,14 @@ void closeAll();
 // it holds every one of these tables. Throws DbError with the message for the user when it
 // is not (an empty file, a text file, another program's database) or cannot be used at all
 // (no right to read and write it or its folder, server unreachable, settings file wrong,
-// an SQLite file whose pages fail the quick integrity check).
+// an SQLite file whose pages fail the quick integrity check). The quick check runs once
+// per program run for each file: a file that passed it is not read whole again (the
+// login, picking the same set again) unless another file was put in its place.
 void recognise(const QString &fileName, const QStringList &tables);
+// For tests and benchmarks: the quick checks this run has made, and forgetting which
+// files passed (as a new start of the program would).
+int integrityChecksRun();
+void forgetIntegrityChecks();
 
 // Flag (yes/no) columns read back as "True"/"False". The schema registers its flags.
 void registerFlagColumns(const QStringList &names);

@@ -13,7 +13,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dbbackup {
 
@@ -21,6 +25,26 @@ namespace {
 
 const QString notOurs = QStringLiteral("所选文件不是本系统的备份文件，不能恢复！");
 const QString damaged = QStringLiteral("备份文件已损坏，不能恢复！");
+
+QString notRegularFile(const QString &path)
+{
+    return QStringLiteral("所选的恢复文件不是普通文件（而是管道、设备等），不能恢复：") + QDir::toNativeSeparators(path);
+}
+
+// Where a restore of the books dbFile stages its work beside the databases: the copy of
+// the backup file that is checked and loaded (a file under data/), the new books being
+// loaded, and the books that stood in place until the restored ones have been opened.
+struct RestoreNames {
+    explicit RestoreNames(const QString &dbFile)
+        : staged(apppaths::dataDir() + dbFile + QStringLiteral(".restore")),
+          loaded(QFileInfo(dbFile).completeBaseName() + QStringLiteral("_restore.mdb")),
+          kept(QFileInfo(dbFile).completeBaseName() + QStringLiteral("_keep.mdb"))
+    {
+    }
+    QString staged;
+    QString loaded;
+    QString kept;
+};
 
 // A SQLite file outside the data folder (a backup being written or checked), on a
 // connection of its own that goes when the scope ends.
@@ -70,13 +94,25 @@ void createPrivateFile(const QString &path, const QString &failure)
         throw DbError(failure + QDir::toNativeSeparators(path));
 }
 
-// A copy of a file that is the owner's alone from its first byte.
+// A copy of a file that is the owner's alone from its first byte. The file is opened
+// without waiting and must be a regular file when opened: a pipe put in its place after
+// the check would otherwise hold the program until something writes into it.
 void copyPrivate(const QString &from, const QString &to)
 {
     const QString failure = QStringLiteral("无法读取恢复文件：") + QDir::toNativeSeparators(from);
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw DbError(failure);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw DbError(notRegularFile(from));
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw DbError(failure);
+    }
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
         throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
@@ -242,45 +278,97 @@ bool onlyTablesAndIndexes(const QString &conn)
     return true;
 }
 
-// Every table and column of the schema is there with a usable type, and every value fits
-// the server's column.
-bool schemaAndValuesFit(const QString &conn)
+// A value shown in a message: short, and nothing that cannot be read.
+QString shownValue(const QVariant &v)
+{
+    QString text = v.toString();
+    for (QChar &c : text)
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text;
+}
+
+// The first row of table t whose column is not what its column can take: "id 为 3 的记录的值为 True".
+QString firstMisfit(const QString &conn, const QString &table, const QString &column, const QString &bad)
+{
+    const RowSet r = db::readRows(QStringLiteral("select id,") + column + QStringLiteral(" from ") + table +
+                                      QStringLiteral(" where ") + bad + QStringLiteral(" order by id limit 1"),
+                                  {}, conn);
+    if (r.rowCount() == 0)
+        return QString();
+    return QStringLiteral("，如 id 为 %1 的记录的值为 %2").arg(shownValue(r.value(0, 0)), shownValue(r.value(0, 1)));
+}
+
+QString valueMisfit(const QString &table, const QString &column, qint64 count, const QString &example)
+{
+    return QStringLiteral("备份文件已损坏，不能恢复：数据表 %1 的字段 %2 有 %3 个值不符合该字段的类型或范围%4。")
+        .arg(table, column)
+        .arg(count)
+        .arg(example);
+}
+
+// Empty when every table and column of the schema is there with a usable type and every
+// value fits the server's column; otherwise why not. A file laid out otherwise is not one
+// of this program's backups; one whose values do not fit a column is a damaged backup,
+// and the message names the table and the column.
+QString schemaAndValuesProblem(const QString &conn)
 {
     for (const schema::Table &t : schema::businessTables()) {
         const QHash<QString, FileColumn> have = fileColumns(conn, t.name);
         const auto idColumn = have.constFind(QStringLiteral("id"));
         if (idColumn == have.constEnd() || idColumn->computed || affinityOf(idColumn->type) != Affinity::Integer)
-            return false;
+            return notOurs;
         for (const FileColumn &c : have)
             if (c.computed)
-                return false;
+                return notOurs;
+        QStringList names{QStringLiteral("id")};
         QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
         for (const schema::Column &c : t.columns) {
             const auto it = have.constFind(c.name.toLower());
             if (it == have.constEnd() || !usableType(c.type, affinityOf(it->type)))
-                return false;
+                return notOurs;
+            names << c.name;
             bad << badValue(c.name, c.type, c.size);
         }
+        // One pass tells whether any value does not fit; only then is it told where, column
+        // by column (a pass that counts each column alone is slower on every good backup).
         const RowSet r = db::readRows(QStringLiteral("select count(*) - count(distinct id), "
                                                      "coalesce(sum(case when ") +
                                           bad.join(QStringLiteral(" or ")) + QStringLiteral(" then 1 else 0 end),0) from ") +
                                           t.name,
                                       {}, conn);
-        if (r.value(0, 0).toLongLong() != 0 || r.value(0, 1).toLongLong() != 0)
-            return false;
+        if (r.value(0, 1).toLongLong() != 0) {
+            QStringList counts;
+            for (const QString &cond : bad)
+                counts << QStringLiteral("coalesce(sum(case when ") + cond + QStringLiteral(" then 1 else 0 end),0)");
+            const RowSet byColumn = db::readRows(QStringLiteral("select ") + counts.join(QLatin1Char(',')) +
+                                                     QStringLiteral(" from ") + t.name,
+                                                 {}, conn);
+            for (int i = 0; i < bad.size(); ++i)
+                if (const qint64 n = byColumn.value(0, i).toLongLong(); n != 0)
+                    return valueMisfit(t.name, names[i], n, firstMisfit(conn, t.name, names[i], bad[i]));
+        }
+        if (r.value(0, 0).toLongLong() != 0) {
+            const QString repeated = db::getSqlValueOn(conn, QStringLiteral("select id from ") + t.name +
+                                                                 QStringLiteral(" group by id having count(*) > 1 "
+                                                                                "order by id limit 1"));
+            return QStringLiteral("备份文件已损坏，不能恢复：数据表 %1 的字段 id 有重复的值，如 %2。")
+                .arg(t.name, shownValue(repeated));
+        }
     }
-    return true;
+    return QString();
 }
 
 // The file is a backup this program can put back, every table of it checked.
 void checkFile(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(path));
+    const QString problem = restoreFileProblem(path);
+    if (!problem.isEmpty())
+        throw DbError(problem);
     SqliteFile f(QStringLiteral("jxc_backupcheck"), path, SqliteFile::ReadOnly);
     if (!f.isOpen())
         throw DbError(notOurs);
-    bool fits = false;
+    QString misfit;
     try {
         // Nothing the file declares runs with more than plain reading rights (functions in
         // its schema), and nothing is written to it.
@@ -289,15 +377,15 @@ void checkFile(const QString &path)
         const QString integrity = db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check"));
         if (integrity != QLatin1String("ok"))
             throw DbError(damaged);
-        fits = onlyTablesAndIndexes(f.name()) && schemaAndValuesFit(f.name());
+        misfit = onlyTablesAndIndexes(f.name()) ? schemaAndValuesProblem(f.name()) : notOurs;
     } catch (const DbError &e) {
         // A file that is no database at all fails at its first read.
         if (e.message() == damaged)
             throw;
         throw DbError(notOurs);
     }
-    if (!fits)
-        throw DbError(notOurs);
+    if (!misfit.isEmpty())
+        throw DbError(misfit);
 }
 
 void writeServerBackup(const QString &dbFile, const QString &temp)
@@ -372,7 +460,7 @@ void dropQuietly(const QString &dbFile)
         if (db::databaseExists(dbFile))
             db::dropDatabase(dbFile);
     } catch (const DbError &) {
-        // A leftover goes at the next restore.
+        // A leftover goes at the next start or the next restore.
     }
 }
 
@@ -427,23 +515,45 @@ void writeBackup(const QString &dbFile, const QString &target)
 
 void checkBackup(const QString &path) { checkFile(path); }
 
+QString restoreFileProblem(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(path);
+        return QStringLiteral("无法读取恢复文件：") + QDir::toNativeSeparators(path);
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("所选的是一个文件夹，不是备份文件，不能恢复：") + QDir::toNativeSeparators(path);
+    if (!S_ISREG(st.st_mode))
+        return notRegularFile(path);
+    return QString();
+}
+
+void removeRestoreLeftovers(const QString &dbFile)
+{
+    const RestoreNames names(dbFile);
+    QFile::remove(names.staged);
+    dropQuietly(names.loaded);
+}
+
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps)
 {
-    if (!QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(path));
+    const QString problem = restoreFileProblem(path);
+    if (!problem.isEmpty())
+        throw DbError(problem);
     if (db::otherSessions(dbFile) > 0)
         throw DbError(QStringLiteral("其他工作站正在使用该帐套的数据，请其他工作站退出后再试！"));
     // The backup is copied beside the databases and checked there; the chosen file itself
     // is only read, and what is checked is what is loaded.
-    const QString staged = apppaths::dataDir() + dbFile + QStringLiteral(".restore");
-    const QString base = QFileInfo(dbFile).completeBaseName();
-    const QString loaded = base + QStringLiteral("_restore.mdb");
-    const QString kept = base + QStringLiteral("_keep.mdb");
-    QFile::remove(staged);
+    const RestoreNames names(dbFile);
+    const QString &staged = names.staged;
+    const QString &loaded = names.loaded;
+    const QString &kept = names.kept;
+    removeRestoreLeftovers(dbFile);
     try {
         copyPrivate(path, staged);
         checkFile(staged);
-        dropQuietly(loaded);
         try {
             loadBooks(staged, loaded);
             QFile::remove(staged);

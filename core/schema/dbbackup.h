@@ -28,12 +28,27 @@ namespace dbbackup {
 // curDbName) to the file path target, replacing a file of that name.
 void writeBackup(const QString &dbFile, const QString &target);
 
-// Refuses (DbError) a file that is no backup this program can put back: not an SQLite
-// database, damaged, lacking a table or column of the schema or holding one of a type the
-// column cannot take, a value the server's column cannot take (text in a number column, a
-// number out of the column's range, text longer than its column, a repeated id), or
-// anything executable (a trigger, a view, a virtual table, a computed column).
+// Refuses (DbError) a file that is no backup this program can put back: no regular file
+// (missing, a folder, a pipe), not an SQLite database, lacking a table or column of the
+// schema or holding one of a type the column cannot take, or anything executable (a
+// trigger, a view, a virtual table, a computed column): "所选文件不是本系统的备份文件…".
+// A backup of this program that is damaged is told as such: pages that fail the integrity
+// check, or a value its column cannot take (text in a number or flag column, a fraction in
+// a whole-number column, a number out of the server's range, text longer than its column,
+// a repeated id), with the table and the column named.
 void checkBackup(const QString &path);
+
+// Empty when path names a regular file (or a link to one); otherwise the message for the
+// user: missing, a folder, or something else (a pipe, a device), which a restore would
+// wait on or read without end.
+QString restoreFileProblem(const QString &path);
+
+// Removes what an interrupted restore of the books dbFile left behind (the program killed
+// or the machine off half-way): the copy of the backup file beside the databases and the
+// half-loaded new books (on the server, the database <prefix><name>_restore). Never the
+// books themselves, nor the books a restore kept aside after its swap. A leftover that
+// cannot go now (another workstation is restoring on the server) stays for later.
+void removeRestoreLeftovers(const QString &dbFile);
 
 // The caller's part of a restore.
 struct RestoreSteps {

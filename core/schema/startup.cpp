@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
 #include "core/schema/createtables.h"
+#include "core/schema/dbbackup.h"
 #include "core/schema/schema.h"
 #include "platform/system/privatefolder.h"
 
@@ -48,6 +49,42 @@ QStringList booksTables()
             QStringLiteral("jxc_goods")};
 }
 
+// The books of every account set in the catalogue, the default books first.
+QStringList catalogueBooks()
+{
+    QStringList books{QStringLiteral("jxc.mdb")};
+    const QString conn = QStringLiteral("jxc_firststart");
+    db::openNamedConnection(conn, QStringLiteral("codeinfo.dll"));
+    try {
+        const RowSet rows = db::readRows(QStringLiteral("select zt_dbname from jxc_xtzt order by id"), {}, conn);
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QString name = rows.text(i, 0);
+            // Only a name of a file under data/ has a restore of its own to clear.
+            if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                !books.contains(name))
+                books << name;
+        }
+    } catch (...) {
+        db::closeNamedConnection(conn);
+        throw;
+    }
+    db::closeNamedConnection(conn);
+    return books;
+}
+
+// A restore stopped half-way (the program killed, the machine off) left its copy of the
+// backup and its half-loaded books beside the databases; they go before anyone works
+// with the books again. The books themselves, and every set's books, stay.
+void removeRestoreLeftovers()
+{
+    const QStringList books = catalogueBooks();
+    for (const QString &file : books) {
+        const QString leftover = QFileInfo(file).completeBaseName() + QStringLiteral("_restore.mdb");
+        if (!books.contains(leftover, Qt::CaseInsensitive))
+            dbbackup::removeRestoreLeftovers(file);
+    }
+}
+
 } // namespace
 
 void prepareDataFolder()
@@ -60,6 +97,7 @@ void prepareDataFolder()
     makeDatabase(QStringLiteral("jxc.mdb"), booksTables(), [](const QString &conn) { schema::createAllTables(conn); });
     makeDatabase(QStringLiteral("codeinfo.dll"), {QStringLiteral("jxc_xtzt")},
                  [](const QString &conn) { schema::createXtzt(conn); });
+    removeRestoreLeftovers();
 }
 
 QString settingsFileWarning()

@@ -9,7 +9,9 @@ namespace startup {
 // start, the default databases that are not there yet: data/jxc.mdb with every table and
 // its seed rows, data/codeinfo.dll with the catalogue and its built-in set 100001. Then
 // makes sure both are this program's databases and usable (see checkBooks); throws
-// DbError with the message for the user when not, having written nothing to them.
+// DbError with the message for the user when not, having written nothing to them. Last,
+// removes what an interrupted restore of any account set's books left behind
+// (dbbackup::removeRestoreLeftovers).
 void prepareDataFolder();
 
 // Empty unless data/database.ini (which holds the server password) can be read by other

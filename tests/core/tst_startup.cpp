@@ -110,6 +110,7 @@ class TestStartup : public QObject
     int start()
     {
         DbSettings::reset();
+        db::forgetIntegrityChecks();
         msg::clearShown();
         try {
             startup::prepareDataFolder();

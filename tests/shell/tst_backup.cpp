@@ -7,6 +7,7 @@
 #include "core/schema/createtables.h"
 #include "core/schema/dbbackup.h"
 #include "core/schema/schema.h"
+#include "core/schema/startup.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/grid/datagrid.h"
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
 
 using testenv::whenModal;
 
@@ -407,9 +409,17 @@ private slots:
         const auto edited = [&](const char *name, const QStringList &edits) {
             QTest::newRow(name) << "backup" << edits << notOurs;
         };
+        // A backup of this program with a value its column cannot take is damaged, and
+        // the message says where.
+        const auto odd = [](const char *name, const QString &edit, const QString &where) {
+            QTest::newRow(name) << "backup" << QStringList{edit}
+                                << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 ") + where;
+        };
         QTest::newRow("text file") << "这不是数据库\n" << QStringList() << notOurs;
         QTest::newRow("empty file") << "" << QStringList() << notOurs;
         QTest::newRow("missing file") << "-" << QStringList() << "恢复失败：恢复文件不存在：";
+        QTest::newRow("a folder") << "folder" << QStringList() << "恢复失败：所选的是一个文件夹，不是备份文件，不能恢复：";
+        QTest::newRow("a FIFO") << "fifo" << QStringList() << "恢复失败：所选的恢复文件不是普通文件（而是管道、设备等），不能恢复：";
         QTest::newRow("another program's database") << "sqlite" << QStringList() << notOurs;
         QTest::newRow("truncated backup") << "cut" << QStringList() << "恢复失败：";
         QStringList allButXtcs;
@@ -424,14 +434,25 @@ private slots:
         edited("trigger", {"create trigger t_wipe after insert on jxc_lsxsd begin delete from jxc_ysyfk; end"});
         edited("view", {"create view v_goods as select * from jxc_goods"});
         edited("computed column", {"alter table jxc_goods add column g_x TEXT GENERATED ALWAYS AS (g_name) VIRTUAL"});
-        edited("text in a number column", {"update jxc_goods set g_kc='abc' where g_sn='A1'"});
-        edited("whole number beyond the server's column", {"update jxc_goods set g_zdkc=3000000000 where g_sn='A1'"});
-        edited("amount beyond the server's column", {"update jxc_goods set g_kc=1e30 where g_sn='A1'"});
-        edited("text longer than its column", {"PRAGMA ignore_check_constraints=ON",
-                                               "update jxc_goods set g_sn='" + QString(40, 'A') + "' where g_sn='A1'"});
-        edited("NUL character in text", {"update jxc_goods set g_name='a' || char(0) || 'b' where g_sn='A1'"});
-        edited("repeated id", {"create table dw2 as select * from jxc_dw", "drop table jxc_dw",
-                               "alter table dw2 rename to jxc_dw", "insert into jxc_dw select * from jxc_dw"});
+        odd("'True' in a flag column", "update jxc_goods set g_jy='True' where g_sn='A1'",
+            "jxc_goods 的字段 g_jy 有 1 个值不符合该字段的类型或范围，如 id 为 ");
+        odd("1.5 in a whole-number column", "update jxc_goods set g_zdkc=1.5 where g_sn='A1'", "jxc_goods 的字段 g_zdkc ");
+        odd("text in a number column", "update jxc_goods set g_kc='abc' where g_sn='A1'", "jxc_goods 的字段 g_kc ");
+        odd("whole number beyond the server's column", "update jxc_goods set g_zdkc=3000000000 where g_sn='A1'",
+            "jxc_goods 的字段 g_zdkc ");
+        odd("amount beyond the server's column", "update jxc_goods set g_kc=1e30 where g_sn='A1'", "jxc_goods 的字段 g_kc ");
+        QTest::newRow("text longer than its column")
+            << "backup"
+            << QStringList{"PRAGMA ignore_check_constraints=ON",
+                           "update jxc_goods set g_sn='" + QString(40, 'A') + "' where g_sn='A1'"}
+            << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_goods 的字段 g_sn ");
+        odd("NUL character in text", "update jxc_goods set g_name='a' || char(0) || 'b' where g_sn='A1'",
+            "jxc_goods 的字段 g_name ");
+        QTest::newRow("repeated id") << "backup"
+                                     << QStringList{"create table dw2 as select * from jxc_dw", "drop table jxc_dw",
+                                                    "alter table dw2 rename to jxc_dw",
+                                                    "insert into jxc_dw select * from jxc_dw"}
+                                     << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_dw 的字段 id 有重复的值");
     }
     void restoreRefusesWhatIsNoBackup()
     {
@@ -451,9 +472,17 @@ private slots:
                 QVERIFY(g.resize(g.size() / 2));
             }
             editFile(file, edits);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
         } else if (kind != "-") {
             testenv::writeFile(file, kind.toUtf8());
         }
+        const auto removeFile = qScopeGuard([&] {
+            if (!QFile::remove(file))
+                QDir(file).removeRecursively();
+        });
         QVERIFY_THROWS_EXCEPTION(DbError, dbbackup::checkBackup(file));
         db::runSql(QStringLiteral("update jxc_goods set g_kc=7 where g_sn='A1'"));
         const QString books = booksDump();
@@ -466,7 +495,8 @@ private slots:
         w.findChild<QLineEdit *>(QStringLiteral("tPath1"))->setText(file);
         clickOk(&w);
         const QStringList shown = msg::shownTexts();
-        QCOMPARE(shown.size(), kind == "-" ? 1 : 2);   // a missing file is refused before the question
+        // What is no file at all is refused before the question.
+        QCOMPARE(shown.size(), kind == "-" || kind == "folder" || kind == "fifo" ? 1 : 2);
         QVERIFY2(shown.last().startsWith(message), qPrintable(shown.last()));
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
         QCOMPARE(booksBytes(), bytes);
@@ -577,6 +607,58 @@ private slots:
         QCOMPARE(booksDump(), books);
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_keep.mdb")));
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // A restore stopped half-way (the program killed) leaves the copy of the backup file and
+    // half-loaded books beside the databases, for whichever set it restored; the next start
+    // removes them and nothing else: the books and the books a swap kept aside stay.
+    void restoreLeftoversGoAtTheNextStart()
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        const QString backup = backupInto(m_dir.path(), curDbName, curZtName);
+        const QString books = booksDump();
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        const QString setBooks = QStringLiteral("jxc_100002.mdb");
+        const QString kept = QStringLiteral("jxc_keep.mdb");
+        const auto dropMade = qScopeGuard([&] {
+            for (const QString &f : {kept, QStringLiteral("codeinfo.dll")})
+                if (db::databaseExists(f))
+                    db::dropDatabase(f);
+        });
+        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
+            db::dropDatabase(QStringLiteral("codeinfo.dll"));
+        db::createDatabase(QStringLiteral("codeinfo.dll"));
+        db::connectZtDb();
+        schema::createXtzt();
+        db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname) "
+                                    "values ('100002','分店',0,0,?)"),
+                     {setBooks});
+        db::closeZtDb();
+        for (const QString &base : {QStringLiteral("jxc"), QStringLiteral("jxc_100002")}) {
+            QVERIFY(QFile::copy(backup, data + base + QStringLiteral(".mdb.restore")));
+            const QString loaded = base + QStringLiteral("_restore.mdb");
+            db::createDatabase(loaded);
+            db::openNamedConnection(QStringLiteral("halfloaded"), loaded);
+            db::runSqlOn(QStringLiteral("halfloaded"), QStringLiteral("create table jxc_dw (id integer, dw_name varchar(20))"));
+            db::runSqlOn(QStringLiteral("halfloaded"), QStringLiteral("insert into jxc_dw values (1,'个')"));
+            db::closeNamedConnection(QStringLiteral("halfloaded"));
+        }
+        db::copyDatabase(curDbName, kept);
+        const bool setHadBooks = db::databaseExists(setBooks);
+        db::closeAll();
+
+        startup::prepareDataFolder();
+        for (const QString &base : {QStringLiteral("jxc"), QStringLiteral("jxc_100002")}) {
+            QVERIFY(!QFileInfo::exists(data + base + QStringLiteral(".mdb.restore")));
+            QVERIFY(!db::databaseExists(base + QStringLiteral("_restore.mdb")));
+        }
+        QVERIFY(db::databaseExists(kept));
+        QCOMPARE(db::databaseExists(setBooks), setHadBooks);
+        db::connectDb(curDbName);
+        QCOMPARE(booksDump(), books);
+        // The removed leftovers do not stand in the way of the next restore.
+        restoreCurrentDatabase(backup);
+        QCOMPARE(booksDump(), books);
     }
 
     // On the server a restore waits until no other workstation is on the database.

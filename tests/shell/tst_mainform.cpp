@@ -1,8 +1,10 @@
 // The login and the main window: passwords, the session, re-login, the rights gate, the
 // start-up timer and the exit question.
 
+#include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/schema/createtables.h"
+#include "core/schema/startup.h"
 #include "core/schema/upgrade.h"
 #include "core/session/password.h"
 #include "core/session/session.h"
@@ -129,6 +131,30 @@ private slots:
         QCOMPARE(l.lMsg()->text(), QStringLiteral("初始密码为空"));
         l.hide();
         testenv::freshBusinessDatabase();
+    }
+
+    // The quick check reads the whole books file: at start-up and in the login it runs
+    // once for each file, however often a set is picked or the operator logs in again.
+    void integrityCheckOncePerBooksFile()
+    {
+        db::closeAll();
+        db::forgetIntegrityChecks();
+        const int before = db::integrityChecksRun();
+        startup::prepareDataFolder();
+        F_DataModule->DataModuleCreate();
+        TF_Login l;
+        l.show();
+        for (int pick : {1, 0, 1, 0})
+            l.comZt()->setCurrentIndex(pick);
+        login(&l, QString());
+        QCOMPARE(curAdmin, QStringLiteral("admin"));
+        seleMode = QStringLiteral("hb");
+        l.show();
+        l.comZt()->setCurrentIndex(1);
+        l.btnCancelClick();
+        seleMode.clear();
+        // jxc.mdb, codeinfo.dll and jxc_100000.mdb; the server checks its own pages.
+        QCOMPARE(db::integrityChecksRun() - before, testenv::isPg() ? 0 : 3);
     }
 
     void goodLogin_data()
