@@ -141,7 +141,7 @@ QString runWrite(const QString &write, const Codes &c)
     if (write == QLatin1String("purchase"))
         return refusalOf([&] { cgjh::save({c.number, kDay, c.supplier, 6, 6, 1, QString()}, 1, true); });
     if (write == QLatin1String("department issue"))
-        return refusalOf([&] { production::bmly::save({c.number, kDay, c.department, 6, QString()}, 1, true); });
+        return refusalOf([&] { bmly::save({c.number, kDay, c.department, 6, QString()}, 1, true); });
     if (write == QLatin1String("party change"))
         return refusalOf([&] { saveDocDate(c.number, c.number, QStringLiteral("2016-11-03"), c.supplier); });
     return QStringLiteral("no such write");
