@@ -41,7 +41,8 @@ constexpr int rows = 1000000;
 constexpr qint64 dataBytes = 200LL * 1024 * 1024;   // an .xls file; an .xlsx's parts unpacked
 constexpr qint64 cells = 10000000;                  // rows x columns of the table
 // The text of all cells together, as the table will hold it: one shared string named by
-// many cells counts once per cell, since each cell becomes its own copy in the table.
+// many cells counts once per cell, since each cell becomes its own copy in the table
+// (loadFirstSheet; readFirstSheet's cells share it, but the limit is the same).
 constexpr qint64 textBytes = dataBytes;
 } // namespace limits
 
