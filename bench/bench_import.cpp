@@ -110,12 +110,7 @@ bool writeComponentSheet(const QString &path, int lines, int goods)
 
 double readSheet(const QString &path)
 {
-    return timed([&] {
-        db::connectExcel(path);
-        const QString table = db::openExcelSheet();
-        db::readRows(QStringLiteral("select * from [") + table + QLatin1Char(']'), {}, db::XLSConn);
-        db::closeExcel();
-    });
+    return timed([&] { db::readExcelSheet(path); });
 }
 
 double bareGoods(int goods)

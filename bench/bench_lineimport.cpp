@@ -1,8 +1,8 @@
 // The document line imports against shop-scale goods (SQLite unless JXC_TEST_BACKEND=pg):
 // a purchase sheet and a sale sheet of N rows read into the basket and copied into the
 // document, the purchase import through the receipt and its import window (load, step-2
-// grid, copy and the receipt's reopened lines), and a stocktaking count of G goods. Baselines from the same run: reading the sheet alone (the
-// spreadsheet connection and its select, as every import starts), and the same number of
+// grid, copy and the receipt's reopened lines), and a stocktaking count of G goods. Baselines from the same run: reading the sheet alone (as
+// every import starts, db::readExcelSheet), and the same number of
 // basket rows written by bare inserts in one transaction.
 //
 //   bench_lineimport [rows=200000] [goods=20000]
@@ -86,10 +86,7 @@ double readSheet(const QString &path, int *rows)
 {
     QElapsedTimer t;
     t.start();
-    db::connectExcel(path);
-    const QString table = db::openExcelSheet();
-    *rows = db::readRows(QStringLiteral("select * from [") + table + QStringLiteral("] "), {}, db::XLSConn).rowCount();
-    db::closeExcel();
+    *rows = db::readExcelSheet(path).rowCount();
     return secs(t);
 }
 

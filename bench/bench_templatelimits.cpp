@@ -1,6 +1,6 @@
 // Nested tables in a report template, up to the nesting limit: time to fill in and lay
 // out, and to export the PDF, against one table as the baseline; then templates at the
-// cell limits (a tree of tables, a wide band row) and past them (refused).
+// cell limits (a tree of tables, a wide band row, cells spanning many) and past them (refused).
 
 #include "platform/report/report.h"
 #include "tests/common/testenv.h"
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
 
     // The cell limits: every cell holding a table of three cells, as deep as the limits on
     // all cells and on the nested product let it go; and a band row as wide as allowed.
-    const auto timed = [&](const char *what, const QString &body) {
+    const auto timed = [&](const char *what, const QString &body, bool pdf = false) {
         report::Report r;
         r.setDataSet(QStringLiteral("ds"), rows);
         QElapsedTimer t;
@@ -63,6 +63,8 @@ int main(int argc, char **argv)
             return;
         }
         r.prepare();
+        if (pdf)
+            r.exportPdf(dir.filePath(QStringLiteral("t.pdf")));
         std::printf("%-28s %12.1f ms, ratio %.2f\n", what, double(t.nsecsElapsed()) / 1e6,
                     double(t.nsecsElapsed()) / 1e6 / base);
     };
@@ -78,5 +80,14 @@ int main(int argc, char **argv)
         timed(qPrintable(QStringLiteral("band row of %1 cells").arg(cells)),
               QStringLiteral("<table border=\"1\"><tr band=\"ds\">") + row + QStringLiteral("</tr></table>"));
     }
+    // Spans, through the PDF export: a cell covering many counts as the cells it covers
+    // (within the limits it prints; past them the template is refused).
+    for (const char *span : {"colspan=\"500\"", "rowspan=\"500\"", "colspan=\"20\" rowspan=\"40\"",
+                             "colspan=\"1000\"", "colspan=\"40\" rowspan=\"50\"",
+                             "colspan=\"100000\"", "rowspan=\"100000\"", "colspan=\"2147483647\"",
+                             "colspan=\"2147483647\" rowspan=\"2147483647\""})
+        timed(span, QStringLiteral("<table border=\"1\"><tr><td %1>x</td><td>[ds.a]</td></tr><tr><td>y</td></tr></table>")
+                        .arg(QString::fromLatin1(span)),
+              true);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "docframe/linedialog.h"
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
@@ -78,15 +79,23 @@ Status checkRow(const Kind &k, const Row &row, const Goods &goods, bool inBasket
 
 namespace {
 
-QString cell(const RowSet &rows, int r, int c)
+// A cell as trimmed text, its first n characters (-1: all of it). A goods number is read
+// one character past its column (32): enough to tell that it names no goods, and no
+// longer text is looked up or hashed; a figure is read whole.
+constexpr int kSnRead = 33;
+constexpr int kNameRead = 65;   // the goods name compared with the stored one (64)
+QString cell(const RowSet &rows, int r, int c, int n = -1)
 {
-    return c >= 0 && c < rows.columnCount() ? rows.text(r, c).trimmed() : QString();
+    return c >= 0 && c < rows.columnCount() ? textutil::trimmedLeft(rows.text(r, c), n) : QString();
 }
 
 [[noreturn]] void stopLoad(int record, const char *what, const QString &text, const char *why)
 {
+    // A message box shows the text: a cell of millions of characters shows its beginning.
+    constexpr int shown = 64;
+    const QString quoted = text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
     throw stepimport::LoadStopped(QStringLiteral("第") + QString::number(record) + QStringLiteral("条记录的") +
-                                  QString::fromUtf8(what) + QStringLiteral("“") + text + QStringLiteral("”") +
+                                  QString::fromUtf8(what) + QStringLiteral("“") + quoted + QStringLiteral("”") +
                                   QString::fromUtf8(why));
 }
 
@@ -121,7 +130,7 @@ QHash<QString, Goods> goodsNamed(const RowSet &rows, int snColumn)
     {
         QSet<QString> seen;
         for (int r = 0; r < rows.rowCount(); ++r) {
-            const QString sn = cell(rows, r, snColumn);
+            const QString sn = cell(rows, r, snColumn, kSnRead);
             if (!seen.contains(sn)) {
                 seen.insert(sn);
                 numbers << sn;
@@ -221,7 +230,7 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
         c.rows = rows.rowCount();
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QString qty = cell(rows, r, 0);
-            const QString sn = cell(rows, r, 1);
+            const QString sn = cell(rows, r, 1, kSnRead);
             checkNumber(qty, r + 1, "数量");
             const auto g = goods.constFind(sn);
             const bool found = g != goods.constEnd();
@@ -254,16 +263,7 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
 
 Counts readSheet(const Kind &k, const QString &path, const QString &operatorName, const QString &number)
 {
-    db::connectExcel(path);
-    RowSet rows;
-    try {
-        const QString table = db::openExcelSheet();
-        rows = db::readRows(QStringLiteral("select * from [") + table + QStringLiteral("] "), {}, db::XLSConn);
-    } catch (...) {
-        db::closeExcel();
-        throw;
-    }
-    db::closeExcel();
+    const RowSet rows = db::readExcelSheet(path);
     if (k.counts)
         return readCounts(rows, operatorName, number);
 
@@ -280,8 +280,8 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
                                            "dw_name,g_sptm,ts_cbj,ts_zcb"));
         c.rows = rows.rowCount();
         for (int r = 0; r < rows.rowCount(); ++r) {
-            Row row{cell(rows, r, 0), cell(rows, r, 1), cell(rows, r, k.priceColumn), cell(rows, r, k.rateColumn),
-                    cell(rows, r, k.qtyColumn)};
+            Row row{cell(rows, r, 0, kSnRead), cell(rows, r, 1, kNameRead), cell(rows, r, k.priceColumn),
+                    cell(rows, r, k.rateColumn), cell(rows, r, k.qtyColumn)};
             checkNumber(row.price, r + 1, "单价");
             checkNumber(row.qty, r + 1, "数量");
             const auto found = goods.constFind(row.sn);

@@ -9,17 +9,16 @@
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 #include "core/text/pinyin.h"
+#include "core/text/textutil.h"
 #include "masterdata/goodsclasses.h"
 #include "masterdata/goodsentry.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
-#include "platform/data/valuetext.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 #include <memory>
 
@@ -35,52 +34,13 @@ const QChar quoteLookAlike = QChar(0x2018);   // ‘
 
 QString noQuotes(QString s) { return s.replace(quote, quoteLookAlike); }
 
-// The first sheet of the file as the cells' texts. Read value by value: a text cell in a
-// column of numbers must stay the text it is (a list query would take it as a number).
-class SheetTexts
-{
-public:
-    QStringList columns;
-    QList<QStringList> rows;
-    int rowCount() const { return int(rows.size()); }
-    int columnCount() const { return int(columns.size()); }
-    const QStringList &columnNames() const { return columns; }
-    int column(const QString &name) const { return int(columns.indexOf(name)); }
-    QString text(int row, int col) const { return rows.at(row).value(col); }
-};
-
-// Reads the sheet (or only its captions); the connection is closed again whatever happens.
-SheetTexts readSheet(const QString &path, bool captionsOnly)
-{
-    db::connectExcel(path);
-    struct Closer {
-        ~Closer() { db::closeExcel(); }
-    } closer;
-    const QString table = db::openExcelSheet();
-    QSqlQuery q = db::openSelectOn(db::XLSConn, QStringLiteral("select * from [") + table + QLatin1Char(']') +
-                                                    (captionsOnly ? QStringLiteral(" where 1>2") : QString()));
-    SheetTexts sheet;
-    const QSqlRecord rec = q.record();
-    for (int c = 0; c < rec.count(); ++c)
-        sheet.columns << rec.fieldName(c);
-    while (q.next()) {
-        QStringList cells;
-        cells.reserve(rec.count());
-        for (int c = 0; c < rec.count(); ++c)
-            cells << valuetext::valueText(q.value(c), false);
-        sheet.rows.append(cells);
-    }
-    // A sheet read only in part is never listed or imported as if it were whole.
-    db::checkRows(q);
-    return sheet;
-}
-
 // Target column -> sheet column index, from the operator's mapping; the first sheet column
-// mapped to a target feeds it.
+// mapped to a target feeds it. A cell is handed out cut to the length its use takes, before
+// anything is made of it: a sheet may hold one text of millions of characters in many cells.
 class Mapping
 {
 public:
-    Mapping(const SheetTexts &sheet)
+    Mapping(const RowSet &sheet) : m_sheet(&sheet)
     {
         const RowSet m = db::readRows(QStringLiteral("select i_fieldid,i_excelfield from jxc_importchk "
                                                      "where a_name=? order by id"),
@@ -91,20 +51,22 @@ public:
                 continue;
             m_columns.insert(field, sheet.column(m.text(r, 1)));
         }
-        m_sheet = &sheet;
     }
     bool mapped(const QString &field) const { return m_columns.value(field, -1) >= 0; }
-    // The cell as read; a null text when the column is not mapped.
-    QString cell(int row, const QString &field) const
+    // The cell as read, its first n characters; a null text when the column is not mapped.
+    QString cell(int row, const QString &field, int n) const { return full(row, field).left(n); }
+    // The same of the trimmed cell; n -1: all of it.
+    QString trimmed(int row, const QString &field, int n) const { return textutil::trimmedLeft(full(row, field), n); }
+    bool blank(int row, const QString &field) const { return QStringView(full(row, field)).trimmed().isEmpty(); }
+
+private:
+    QString full(int row, const QString &field) const
     {
         const int c = m_columns.value(field, -1);
         return c < 0 ? QString() : m_sheet->text(row, c);
     }
-    QString trimmed(int row, const QString &field) const { return cell(row, field).trimmed(); }
-
-private:
     QHash<QString, int> m_columns;
-    const SheetTexts *m_sheet = nullptr;
+    const RowSet *m_sheet;
 };
 
 QString nameField(Target t)
@@ -121,10 +83,10 @@ QString nameField(Target t)
 bool takesPart(Target t, const Mapping &m, int row, const Options &o)
 {
     if (t != Target::Goods)
-        return !m.cell(row, nameField(t)).isEmpty();
-    if (m.trimmed(row, QStringLiteral("g_name")).isEmpty())
+        return !m.cell(row, nameField(t), 1).isEmpty();
+    if (m.blank(row, QStringLiteral("g_name")))
         return false;
-    return o.autoNumber || !m.trimmed(row, QStringLiteral("g_sn")).isEmpty();
+    return o.autoNumber || !m.blank(row, QStringLiteral("g_sn"));
 }
 
 QString plusOne(const QString &number) { return QString::number(number.toLongLong() + 1); }
@@ -319,19 +281,26 @@ void importGoods(Run &run, const Mapping &m, int row)
         while (run.numbers.contains(sn))
             sn = plusOne(sn);
     } else {
-        sn = noQuotes(m.trimmed(row, QStringLiteral("g_sn")));
+        // One character past the column is enough to tell a number too long for it; no
+        // stored number is that long, so the length check may come first.
+        sn = noQuotes(m.trimmed(row, QStringLiteral("g_sn"), 33));
+        checkLength(sn, QStringLiteral("g_sn"), 32);
         if (run.numbers.contains(sn))
             failRow(QStringLiteral("商品编号已经存在!"));
-        checkLength(sn, QStringLiteral("g_sn"), 32);
     }
-    const QString trimmedName = m.trimmed(row, QStringLiteral("g_name"));
-    if (o.uniqueName && run.names.contains(noQuotes(trimmedName)))
+    // The name as its column keeps it: the initials and the check for a name taken are
+    // made from what is stored.
+    const QString trimmedName = m.trimmed(row, QStringLiteral("g_name"), 64);
+    const QString storedName = noQuotes(trimmedName);
+    if (o.uniqueName && run.names.contains(storedName))
         failRow(QStringLiteral("商品名称已经存在!"));
     // Amounts as texts: only the text "0" counts as zero, an empty cell is "0".
     auto orZero = [](const QString &s) { return s.isEmpty() ? QStringLiteral("0") : s; };
     const QString pjjj = QStringLiteral("g_pjjj"), hyj = QStringLiteral("g_hyj"), kc = QStringLiteral("g_kc"),
                   jj = QStringLiteral("g_jj");
-    QString A = orZero(m.trimmed(row, pjjj)), T = orZero(m.trimmed(row, hyj)), Q = orZero(m.trimmed(row, kc));
+    // A figure's text is read whole: cutting it would change the number it reads as.
+    const auto figure = [&](const QString &f) { return m.trimmed(row, f, -1); };
+    QString A = orZero(figure(pjjj)), T = orZero(figure(hyj)), Q = orZero(figure(kc));
     const double a0 = numberOf(A, captionOf(pjjj));
     const double t = numberOf(T, captionOf(hyj));
     const double q = numberOf(Q, captionOf(kc));
@@ -343,7 +312,7 @@ void importGoods(Run &run, const Mapping &m, int row)
     }
     QString P = QStringLiteral("0");
     if (m.mapped(jj)) {
-        const QString c = m.trimmed(row, jj);
+        const QString c = figure(jj);
         if (!c.isEmpty()) {
             numberOf(c, captionOf(jj));
             P = c;
@@ -358,14 +327,14 @@ void importGoods(Run &run, const Mapping &m, int row)
 
     auto price = [&](const char *field) -> QVariant {
         const QString f = QString::fromLatin1(field);
-        const QString c = m.trimmed(row, f);
+        const QString c = figure(f);
         return c.isEmpty() ? 0.0 : numberOf(c, captionOf(f));
     };
     // Columns the sheet does not feed get what the goods entry window gives them: an
     // imported goods reads the same as one typed in (0, not an empty cell).
     QVariant zdkc = 0;
     if (m.mapped(QStringLiteral("g_zdkc"))) {
-        const QString c = m.trimmed(row, QStringLiteral("g_zdkc"));
+        const QString c = figure(QStringLiteral("g_zdkc"));
         const double v = c.isEmpty() ? 0 : numberOf(c, captionOf(QStringLiteral("g_zdkc")));
         if (v != std::trunc(v) || std::abs(v) > 2147483647.0)
             failRow(captionOf(QStringLiteral("g_zdkc")) + QStringLiteral("必须是整数!"));
@@ -376,7 +345,8 @@ void importGoods(Run &run, const Mapping &m, int row)
         const QString f = QString::fromLatin1(field);
         if (!m.mapped(f))
             return nullWhenUnmapped ? QVariant() : QVariant(QString());
-        const QString c = trim ? m.trimmed(row, f) : m.cell(row, f);
+        // One character past the column tells a text too long for it.
+        const QString c = trim ? m.trimmed(row, f, length + 1) : m.cell(row, f, length + 1);
         checkLength(c, f, length);
         return c;
     };
@@ -385,7 +355,6 @@ void importGoods(Run &run, const Mapping &m, int row)
                    bz = asRead("g_bz", 200, false, true), sptm = asRead("g_sptm", 64, false, true);
     const double p = P.toDouble();
 
-    const QString storedName = noQuotes(trimmedName.left(64));
     run.insert->exec({sn, storedName, pinyin::getPyjm(trimmedName).left(32), p, price("g_sj"), zdkc, 0, sccs, bz, q, p, p,
                       0, 0, 0, sptm, p, run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0, QVariant(), QVariant(),
                       1, 0, 0, 0, T.toDouble(), QVariant(), run.defaultShelf, 0, 0, 0, 0, price("g_sj1"),
@@ -411,7 +380,9 @@ void importPartner(Run &run, const Mapping &m, int row)
     const bool customer = run.target == Target::Customers;
     const QString p = customer ? QStringLiteral("kh") : QStringLiteral("ghs");
     auto field = [&](const char *suffix) { return p + QLatin1Char('_') + QString::fromLatin1(suffix); };
-    const QString name = m.trimmed(row, field("name"));
+    // The name as its column keeps it: the initials and the check for a name taken are
+    // made from what is stored.
+    const QString name = m.trimmed(row, field("name"), 64);
     if (name.isEmpty())
         failRow(customer ? QStringLiteral("客户名称不能为空!") : QStringLiteral("供货商名称不能为空!"));
     if (run.names.contains(name))
@@ -421,7 +392,7 @@ void importPartner(Run &run, const Mapping &m, int row)
     auto cut = [&](const QString &f, int n) -> QVariant {
         if (!m.mapped(f))
             return QString(QLatin1String(""));
-        return m.trimmed(row, f).left(n);
+        return m.trimmed(row, f, n);
     };
     const QVariant zone = cut(QStringLiteral("z_name"), 16);
     QVariant typeName = cut(customer ? QStringLiteral("kt_name") : QStringLiteral("gt_name"), 16);
@@ -436,7 +407,7 @@ void importPartner(Run &run, const Mapping &m, int row)
 
     const QString sn = serialAfter(run.highestSn);
     db::Params values{sn,
-                      name.left(64),
+                      name,
                       pinyin::getPyjm(name).left(128),
                       cut(field("lxr"), 16),
                       cut(field("tele"), 32),
@@ -447,7 +418,7 @@ void importPartner(Run &run, const Mapping &m, int row)
     if (customer)
         values << typeSn;
     run.insert->exec(values);
-    run.learn(run.names, name.left(64));
+    run.learn(run.names, name);
     run.pendingHighestSn = sn;
     const QString type = typeName.toString();
     if (!customer && !type.isEmpty() && !run.supplierTypes.contains(type)) {
@@ -532,17 +503,20 @@ QString noDataText() { return QStringLiteral("模板中没有数据，不能进�
 
 int loadMapping(Target t, const QString &path)
 {
-    const SheetTexts sheet = readSheet(path, true);
+    // The captions alone: the rows are read at the next step.
+    const QStringList captions = db::readExcelCaptions(path);
     Transaction tx;
     runSql(QStringLiteral("delete from jxc_importchk where a_name=?"), {curAdmin});
-    for (const QString &caption : sheet.columnNames()) {
-        const QString field = getImportFieldId(caption, tableOf(t));
+    for (const QString &caption : std::as_const(captions)) {
+        // A caption longer than the field map's 32 characters matches none; one past them
+        // is all the look-up needs.
+        const QString field = getImportFieldId(caption.left(33), tableOf(t));
         runSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image,a_name) "
                               "values (?,?,?,0,?)"),
                {field, caption.left(64), field.isEmpty() ? 0 : 1, curAdmin});
     }
     tx.commit();
-    return sheet.columnCount();
+    return int(captions.size());
 }
 
 QList<std::pair<QString, QString>> fieldChoices(Target t)
@@ -582,7 +556,7 @@ void setMappingField(qint64 id, const QString &fieldId)
 int buildRowList(Target t, const QString &path, const Options &o)
 {
     runSql(QStringLiteral("delete from jxc_importdata where a_name=?"), {curAdmin});
-    const SheetTexts sheet = readSheet(path, false);
+    const RowSet sheet = db::readExcelSheet(path);
     const Mapping m(sheet);
     const int tick = o.selectAll ? 1 : 0;
     QString number = t == Target::Goods && o.autoNumber ? getNextGoodsSn(QString::number(o.classCid)) : QString();
@@ -594,10 +568,10 @@ int buildRowList(Target t, const QString &path, const Options &o)
         if (takesPart(t, m, r, o)) {
             QString data;
             if (t == Target::Goods) {
-                const QString sn = o.autoNumber ? number : noQuotes(m.cell(r, QStringLiteral("g_sn")));
-                data = QLatin1Char('[') + sn + QLatin1Char(']') + noQuotes(m.trimmed(r, QStringLiteral("g_name")).left(64));
+                const QString sn = o.autoNumber ? number : noQuotes(m.cell(r, QStringLiteral("g_sn"), 128));
+                data = QLatin1Char('[') + sn + QLatin1Char(']') + noQuotes(m.trimmed(r, QStringLiteral("g_name"), 64));
             } else {
-                data = m.cell(r, nameField(t));
+                data = m.cell(r, nameField(t), 128);
             }
             insert.exec({data.left(128), tick, curAdmin});
             ++count;
@@ -647,7 +621,7 @@ Summary importRows(Target t, const QString &path, const Options &o,
     const QList<ListRow> list = listRows();
     if (list.isEmpty())
         throw DbError(noDataText());
-    const SheetTexts sheet = readSheet(path, false);
+    const RowSet sheet = db::readExcelSheet(path);
     const Mapping m(sheet);
 
     Summary s;

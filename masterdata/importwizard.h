@@ -2,11 +2,13 @@
 // The spreadsheet import of goods, suppliers and customers: the database work behind the
 // three wizard windows (importwindow.h), callable without a window.
 //
-// A run: loadMapping() reads the captions of the file's first sheet into the operator's
-// column mapping (jxc_importchk), each caption mapped to the target column whose caption
-// in the field map (jxc_import) it equals; buildRowList() lists the sheet rows that take
-// part (jxc_importdata), each ticked or not; importRows() creates one record per ticked
-// row and writes each row's result beside it. The work tables carry the operator's name,
+// A run: loadMapping() reads the captions of the file's first sheet (not its rows) into
+// the operator's column mapping (jxc_importchk), each caption mapped to the target column
+// whose caption in the field map (jxc_import) it equals; buildRowList() lists the sheet
+// rows that take part (jxc_importdata), each ticked or not; importRows() creates one record
+// per ticked row and writes each row's result beside it. Each reads the sheet once, and a
+// cell is cut to its column before anything is made of it (initials, look-ups): a sheet
+// may name one text of millions of characters from many cells. The work tables carry the operator's name,
 // so two operators importing at the same time keep apart.
 //
 // Pairing: the list and the sheet are walked in step; the n-th list row belongs to the

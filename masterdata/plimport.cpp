@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/recordguard.h"
+#include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
@@ -96,21 +97,14 @@ Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, 
 
 Counts readSheet(const QString &path, const QString &kit, const QString &operatorName)
 {
-    db::connectExcel(path);
-    RowSet rows;
-    try {
-        const QString table = db::openExcelSheet();
-        rows = db::readRows(QStringLiteral("select * from [") + table + QStringLiteral("] "), {}, db::XLSConn);
-    } catch (...) {
-        db::closeExcel();
-        throw;
-    }
-    db::closeExcel();
+    const RowSet rows = db::readExcelSheet(path);
 
+    // A number is read one character past its column (32): enough to tell that it names no
+    // goods, and no longer text is looked up. A quantity is read whole.
     QStringList numbers, quantities;
     for (int r = 0; r < rows.rowCount(); ++r) {
-        numbers << (rows.columnCount() > 0 ? rows.text(r, 0).trimmed() : QString());
-        quantities << (rows.columnCount() > 1 ? rows.text(r, 1).trimmed() : QString());
+        numbers << (rows.columnCount() > 0 ? textutil::trimmedLeft(rows.text(r, 0), 33) : QString());
+        quantities << (rows.columnCount() > 1 ? textutil::trimmedLeft(rows.text(r, 1), -1) : QString());
     }
 
     Counts c;

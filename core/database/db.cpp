@@ -608,30 +608,62 @@ void closeExcel(const QString &)
 ExcelKind excelKind() { return g_excelKind; }
 QString excelPath() { return g_excelPath; }
 
+namespace {
+
+const QString &notExcelText()
+{
+    static const QString notExcel = QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
+    return notExcel;
+}
+
+// Runs a read of the remembered file; a reader's failure becomes the importers' DbError.
+template<typename F>
+auto readingExcel(F read) -> decltype(read())
+{
+    if (g_excelKind == ExcelKind::None)
+        throw DbError(notExcelText());
+    try {
+        return read();
+    } catch (const spreadsheet::SheetError &e) {
+        // A workbook too large to import says which limit it passed; whatever else the
+        // reader refused, the importers tell the operator one thing.
+        throw DbError(e.isLimit() ? e.message() : notExcelText());
+    }
+}
+
+} // namespace
+
 QString openExcelSheet()
 {
-    static const QString notExcel =
-        QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
-    if (g_excelKind == ExcelKind::None)
-        throw DbError(notExcel);
     closeExcel();
-    QString why = notExcel;
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
-        d.setDatabaseName(QStringLiteral(":memory:"));
-        if (d.open()) {
-            try {
-                return spreadsheet::loadFirstSheet(g_excelPath, d);
-            } catch (const spreadsheet::SheetError &e) {
-                // A workbook too large to import says which limit it passed; whatever
-                // else the reader refused, the importers tell the operator one thing.
-                if (e.isLimit())
-                    why = e.message();
-            }
-        }
+    try {
+        return readingExcel([] {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), XLSConn);
+            d.setDatabaseName(QStringLiteral(":memory:"));
+            if (!d.open())
+                throw DbError(notExcelText());
+            return spreadsheet::loadFirstSheet(g_excelPath, d);
+        });
+    } catch (...) {
+        closeExcel();
+        throw;
     }
+}
+
+RowSet readExcelSheet(const QString &path)
+{
+    connectExcel(path);
+    const RowSet rows = readingExcel([] { return spreadsheet::readFirstSheet(g_excelPath).rows; });
     closeExcel();
-    throw DbError(why);
+    return rows;
+}
+
+QStringList readExcelCaptions(const QString &path)
+{
+    connectExcel(path);
+    const QStringList captions = readingExcel([] { return spreadsheet::readCaptions(g_excelPath); });
+    closeExcel();
+    return captions;
 }
 
 bool databaseExists(const QString &fileName)

@@ -126,6 +126,12 @@ QString excelPath();
 // (a workbook beyond one of the reader's limits throws the reader's message naming it)
 // and leaves XLSConn closed.
 QString openExcelSheet();
+// The importers' read: connectExcel(path), the first sheet read straight into memory,
+// once, without the table, and closeExcel. The rows (a text that many cells name is held
+// once, the cells share it), or only the column names (the rows are not kept). Failures
+// as openExcelSheet.
+RowSet readExcelSheet(const QString &path);
+QStringList readExcelCaptions(const QString &path);
 
 // Database files (one SQLite file, or one server database, per file name).
 bool databaseExists(const QString &fileName);

@@ -81,4 +81,10 @@ int posOfNth(const QString &part, const QString &text, int n)
     return found + 1;
 }
 
+QString trimmedLeft(const QString &text, int n)
+{
+    const QStringView kept = QStringView(text).trimmed().left(n);
+    return kept.size() == text.size() ? text : kept.toString();
+}
+
 } // namespace textutil

@@ -253,6 +253,27 @@ bool isTable(const QString &tag, const QXmlStreamAttributes &attrs)
             && tag.compare(QLatin1String("tr"), Qt::CaseInsensitive) != 0);
 }
 
+// The cells a table cell covers: colspan x rowspan, each read as the text layout reads it
+// (a whole number, 1 when it is none or below 1). Layout work grows with the cells a span
+// covers as it does with cells written out, so they count alike. A span filled in from
+// data could not be checked here: false for a span holding an expression.
+bool spanCells(const QXmlStreamAttributes &attrs, qint64 *covered)
+{
+    *covered = 1;
+    for (const QXmlStreamAttribute &a : attrs) {
+        const QStringView name = a.name();
+        if (name.compare(QLatin1String("colspan"), Qt::CaseInsensitive) != 0
+            && name.compare(QLatin1String("rowspan"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (a.value().contains(QLatin1Char('[')))
+            return false;
+        bool ok = false;
+        const int n = a.value().toInt(&ok);
+        *covered *= ok ? qMax(1, n) : 1;
+    }
+    return true;
+}
+
 // The nesting and size limits, checked by reading the text as a stream (no recursion, no
 // tree). A text that is not well formed passes here; building the tree reports it.
 bool checkDepth(const QString &text, TemplateError *error)
@@ -272,9 +293,9 @@ bool checkDepth(const QString &text, TemplateError *error)
     };
     std::vector<Open> open;
     std::vector<Table> tables;
-    int total = 0;
+    qint64 total = 0;
     int bandRows = 0;       // open band rows (0 or 1: bands do not nest)
-    int bandCells = 0;      // cells of the band row being read
+    qint64 bandCells = 0;   // cells of the band row being read
     auto fail = [&](int line, int column, const QString &why) {
         error->line = line;
         error->column = column;
@@ -303,11 +324,14 @@ bool checkDepth(const QString &text, TemplateError *error)
             }
             if (tag.compare(QLatin1String("td"), Qt::CaseInsensitive) == 0
                 || tag.compare(QLatin1String("th"), Qt::CaseInsensitive) == 0) {
+                qint64 covered = 0;
+                if (!spanCells(x.attributes(), &covered))
+                    return fail(line, column, QStringLiteral("单元格的跨行跨列数只能是数字，不能取自数据"));
                 if (!tables.empty())
-                    ++tables.back().cells;
-                if (++total > kMaxTemplateCells)
+                    tables.back().cells += covered;
+                if ((total += covered) > kMaxTemplateCells)
                     return fail(line, column, QStringLiteral("表格单元格总数超过了上限（%1个）").arg(kMaxTemplateCells));
-                if (bandRows > 0 && ++bandCells > kMaxBandCells)
+                if (bandRows > 0 && (bandCells += covered) > kMaxBandCells)
                     return fail(line, column, QStringLiteral("数据带一行的单元格超过了上限（%1个）").arg(kMaxBandCells));
             }
         } else if (tok == QXmlStreamReader::EndElement && !open.empty()) {

@@ -25,7 +25,8 @@
 // table and the tables around it (every level lays its cells out more than once), so a
 // template holds at most kMaxTemplateCells table cells, a band row at most kMaxBandCells
 // (it repeats for every row printed) and no chain of nested tables more than
-// kMaxNestingProduct cells multiplied together.
+// kMaxNestingProduct cells multiplied together. A cell counts as the cells it covers
+// (colspan x rowspan), and a span is a number written in the template, never a field.
 //
 // Whatever a template makes the page load from a file (<img src>, background="...",
 // url(...) in a style, fonts included) goes through imagePath: a picture in the template's

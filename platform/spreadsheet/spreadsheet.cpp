@@ -52,16 +52,16 @@ QStringList columnNames(const QVariantList &header, int count)
 
 } // namespace
 
-RawSheet readCells(const QString &path)
+RawSheet readCells(const QString &path, RawSheet::Keep keep)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SheetError(QStringLiteral("无法打开文件：") + path);
     const QByteArray head = f.read(8);
     if (compoundfile::hasSignature(head))
-        return readXlsCells(path);
+        return readXlsCells(path, keep);
     if (head.startsWith("PK\x03\x04"))
-        return readXlsxCells(path);
+        return readXlsxCells(path, keep);
     throw SheetError(QStringLiteral("文件不是Excel文件：") + path);
 }
 
@@ -98,12 +98,20 @@ void RawSheet::set(int row, int col, const QVariant &value)
         limitExceeded(QStringLiteral("工作表超过了%1列的上限").arg(limits::columns), m_path);
     if (row >= limits::rows)
         limitExceeded(QStringLiteral("工作表超过了%1行的上限").arg(limits::rows), m_path);
-    if (qint64(m_cells.size()) >= limits::cells)
+    if (m_count++ >= limits::cells)
         limitExceeded(tooManyCells(), m_path);
     if (value.typeId() == QMetaType::QString) {
         m_textBytes += qint64(value.toString().size()) * qint64(sizeof(QChar));
         if (m_textBytes > limits::textBytes)
             limitExceeded(QStringLiteral("工作表中的文字合计超过了%1MB的上限").arg(limits::textBytes >> 20), m_path);
+    }
+    if (m_keep == Keep::Captions && !m_cells.empty()) {
+        // The cells kept so far all stand in the first row met that holds a value.
+        const int first = m_cells.front().row;
+        if (row > first)
+            return;
+        if (row < first)
+            m_cells.clear();
     }
     m_cells.push_back({row, col, value});
 }
@@ -191,6 +199,15 @@ void eachDataRow(const RawSheet &raw, F f)
 }
 
 } // namespace
+
+QStringList readCaptions(const QString &path)
+{
+    return guarded(path, [&] {
+        RawSheet raw = readCells(path, RawSheet::Keep::Captions);
+        raw.finish();
+        return headerOf(raw);
+    });
+}
 
 Sheet toSheet(RawSheet raw)
 {

@@ -41,7 +41,8 @@ constexpr int rows = 1000000;
 constexpr qint64 dataBytes = 200LL * 1024 * 1024;   // an .xls file; an .xlsx's parts unpacked
 constexpr qint64 cells = 10000000;                  // rows x columns of the table
 // The text of all cells together, as the table will hold it: one shared string named by
-// many cells counts once per cell, since each cell becomes its own copy in the table.
+// many cells counts once per cell, since each cell becomes its own copy in the table
+// (loadFirstSheet; readFirstSheet's cells share it, but the limit is the same).
 constexpr qint64 textBytes = dataBytes;
 } // namespace limits
 
@@ -67,8 +68,12 @@ struct Sheet {
 };
 
 // Reads the first sheet; throws SheetError for a missing, foreign, broken or
-// password-protected file.
+// password-protected file. A text named by many cells (one shared string) is held once:
+// the cells share it.
 Sheet readFirstSheet(const QString &path);
+// The first sheet's column names alone, as readFirstSheet names them: the rows below are
+// read past (within the same limits) but not kept. Throws as readFirstSheet.
+QStringList readCaptions(const QString &path);
 Sheet readXls(const QString &path);
 Sheet readXlsx(const QString &path);
 
@@ -88,7 +93,10 @@ public:
         int col;
         QVariant value;
     };
-    explicit RawSheet(const QString &path) : m_path(path) {}
+    // All: every cell. Captions: only the cells of the first row that holds a value (the
+    // others are still counted against the limits).
+    enum class Keep { All, Captions };
+    explicit RawSheet(const QString &path, Keep keep = Keep::All) : m_path(path), m_keep(keep) {}
 
     QString name;
     // Keeps a cell's value (an empty text or NULL is no value and is dropped). A place
@@ -104,16 +112,18 @@ public:
 
 private:
     QString m_path;
+    Keep m_keep;
     std::vector<Cell> m_cells;
+    qint64 m_count = 0;
     int m_width = 0;
     qint64 m_textBytes = 0;
 };
 // Throws the SheetError of a limit passed: what, then "，不能导入：" and the file.
 [[noreturn]] void limitExceeded(const QString &what, const QString &path);
 QString tooManyCells();   // the words for the cells limit
-RawSheet readCells(const QString &path);   // either format, by the first bytes
-RawSheet readXlsCells(const QString &path);
-RawSheet readXlsxCells(const QString &path);
+RawSheet readCells(const QString &path, RawSheet::Keep keep = RawSheet::Keep::All);   // by the first bytes
+RawSheet readXlsCells(const QString &path, RawSheet::Keep keep = RawSheet::Keep::All);
+RawSheet readXlsxCells(const QString &path, RawSheet::Keep keep = RawSheet::Keep::All);
 Sheet toSheet(RawSheet raw);
 // Runs f; running out of memory on the way becomes a SheetError naming the file.
 template<typename F>

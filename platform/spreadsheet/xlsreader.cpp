@@ -293,9 +293,9 @@ Globals readGlobals(const QByteArray &stream, const QString &path)
 }
 
 // The cells of the worksheet substream at the offset.
-RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &path)
+RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &path, RawSheet::Keep keep)
 {
-    RawSheet raw(path);
+    RawSheet raw(path, keep);
     raw.name = g.sheetName;
     Records records(stream, *g.sheetOffset);
     expectBof(records.next(), worksheetKind);
@@ -402,7 +402,7 @@ RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &pa
 
 } // namespace
 
-RawSheet readXlsCells(const QString &path)
+RawSheet readXlsCells(const QString &path, RawSheet::Keep keep)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -424,7 +424,7 @@ RawSheet readXlsCells(const QString &path)
         const Globals g = readGlobals(book.stream, path);
         if (!g.sheetOffset)
             throw SheetError(QStringLiteral("Excel文件中没有工作表：") + path);
-        return readSheet(book.stream, g, path);
+        return readSheet(book.stream, g, path, keep);
     } catch (const Broken &) {
         throw SheetError(QStringLiteral("文件不是Excel文件或已损坏：") + path);
     }

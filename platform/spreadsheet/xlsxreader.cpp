@@ -283,7 +283,7 @@ QString isoDateText(const QString &iso)
 
 } // namespace
 
-RawSheet readXlsxCells(const QString &path)
+RawSheet readXlsxCells(const QString &path, RawSheet::Keep keep)
 {
     Package pkg(path);
     const Rels root = readRels(pkg, QString());
@@ -291,7 +291,7 @@ RawSheet readXlsxCells(const QString &path)
     if (!pkg.has(workbookPart))
         pkg.broken();
 
-    RawSheet raw(path);
+    RawSheet raw(path, keep);
     QString sheetRel;
     bool base1904 = false;
     eachElement(pkg, workbookPart, [&](QXmlStreamReader &x) {

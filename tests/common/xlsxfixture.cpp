@@ -89,7 +89,10 @@ void setDeclaredSize(QByteArray &zip, const QString &part, quint32 size)
         }
 }
 
-bool writeRows(const QString &path, const QList<QStringList> &rows)
+namespace {
+
+// The <sheetData> content of rows; a cell reading `shared` names shared string 0.
+QByteArray sheetData(const QList<QStringList> &rows, const QString &shared)
 {
     QByteArray data;
     for (int r = 0; r < rows.size(); ++r) {
@@ -102,12 +105,33 @@ bool writeRows(const QString &path, const QList<QStringList> &rows)
             // "inf" and "nan" read as numbers to toDouble, but a spreadsheet holds them as text.
             bool number = false;
             number = std::isfinite(t.toDouble(&number)) && number;
-            data += number ? "<c r=\"" + ref + "\"><v>" + t.toUtf8() + "</v></c>"
-                           : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>";
+            if (!shared.isNull() && t == shared)
+                data += "<c r=\"" + ref + "\" t=\"s\"><v>0</v></c>";
+            else
+                data += number ? "<c r=\"" + ref + "\"><v>" + t.toUtf8() + "</v></c>"
+                               : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>";
         }
         data += "</row>";
     }
-    return write(path, workbook(data));
+    return data;
+}
+
+} // namespace
+
+bool writeRows(const QString &path, const QList<QStringList> &rows)
+{
+    return write(path, workbook(sheetData(rows, QString())));
+}
+
+bool writeAmplifying(const QString &path, const QList<QStringList> &rows, const QByteArray &unit, qint64 times)
+{
+    QList<Part> parts = workbook(sheetData(rows, longMark));
+    // The shared-string table written as a part of its own, so the long string is never
+    // held here.
+    parts.append({QStringLiteral("xl/sharedStrings.xml"),
+                  "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>", unit, times,
+                  "</t></si></sst>"});
+    return write(path, parts);
 }
 
 } // namespace xlsxfixture

@@ -35,4 +35,13 @@ void setDeclaredSize(QByteArray &zip, const QString &part, quint32 size);
 // file cannot be written.
 bool writeRows(const QString &path, const QList<QStringList> &rows);
 
+// The amplifying sheet: writeRows, where each cell that reads longMark names one shared
+// string of `times` copies of `unit` (by default 20,000,000 "商", 60 MB unpacked, which
+// packs into some 60 KB). The reader's limits let it through; what an import does with
+// three cells of it shows how much it copies and derives from one long text.
+inline const QString longMark = QStringLiteral("<long>");
+constexpr qint64 kLongTimes = 20000000;
+bool writeAmplifying(const QString &path, const QList<QStringList> &rows, const QByteArray &unit = "\xe5\x95\x86",
+                     qint64 times = kLongTimes);
+
 } // namespace xlsxfixture

@@ -27,6 +27,18 @@ private slots:
         QVERIFY(!QSqlDatabase::contains(db::XLSConn));
     }
 
+    // The importers' own read: the same rows and names as the table gives, without it.
+    void importersReadTheSheetStraight()
+    {
+        const QString path = qEnvironmentVariable("JXC_SOURCE_DIR") + QStringLiteral("/tests/platform/fixtures/sample.xlsx");
+        const RowSet rows = db::readExcelSheet(path);
+        QCOMPARE(rows.rowCount(), 3);
+        QCOMPARE(rows.text(0, QStringLiteral("商品编号")), QStringLiteral("001"));
+        QCOMPARE(rows.text(0, QStringLiteral("数量")), QStringLiteral("5"));
+        QCOMPARE(db::readExcelCaptions(path), rows.columnNames());
+        QVERIFY(!QSqlDatabase::contains(db::XLSConn));
+    }
+
     // A sheet column whose first cells are numbers and a later one a word: the word is
     // read as it stands, never as a 0.
     void aWordBelowNumbersStaysAWord()
@@ -50,8 +62,16 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("words"));
     }
 
+    void notASpreadsheet_data()
+    {
+        QTest::addColumn<int>("read");   // 0 the table, 1 the rows, 2 the captions
+        QTest::newRow("table") << 0;
+        QTest::newRow("rows") << 1;
+        QTest::newRow("captions") << 2;
+    }
     void notASpreadsheet()
     {
+        QFETCH(int, read);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("goods.xls"));
         QFile f(path);
@@ -60,7 +80,12 @@ private slots:
         f.close();
         db::connectExcel(path);
         try {
-            db::openExcelSheet();
+            if (read == 0)
+                db::openExcelSheet();
+            else if (read == 1)
+                db::readExcelSheet(path);
+            else
+                db::readExcelCaptions(path);
             QFAIL("no error");
         } catch (const DbError &e) {
             QCOMPARE(e.message(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));

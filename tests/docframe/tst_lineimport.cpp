@@ -148,6 +148,8 @@ private slots:
     void templates();
     void longSheets_data();
     void longSheets();
+    void amplifyingSheet_data();
+    void amplifyingSheet();
     void failureMidFile_data();
     void failureMidFile();
 
@@ -494,6 +496,48 @@ void TestLineImport::longSheets()
         imported.prepend("L005");
     QCOMPARE(table("select g_sn from " + lines + " where gl_djh=? order by id", {number}), imported.join('\n'));
     QCOMPARE(value("select count(*) from jxc_tempspxf where a_name='other'"), QString("1"));
+}
+
+// The amplifying sheet: one shared string of 20,000,000 characters stands in three cells.
+// The load reads it once and cuts the number to its column before looking it up (a number
+// too long for the column names no goods); a figure that is no number is named in the
+// message by its beginning.
+void TestLineImport::amplifyingSheet_data()
+{
+    QTest::addColumn<int>("kind");   // 0 purchase, 1 sale
+    QTest::addColumn<QString>("mismatch");   // the status of a name that differs
+    QTest::newRow("purchase") << 0 << "1";
+    QTest::newRow("sale") << 1 << "0";
+}
+
+void TestLineImport::amplifyingSheet()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, mismatch);
+    const QString &L = xlsxfixture::longMark;
+    QList<QStringList> rows = kindRows(kind, {"A", "B", "C"});
+    rows[1][0] = L;
+    rows[2][1] = L;
+    rows[3][1] = L;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("amplifying.xlsx");
+    QVERIFY(xlsxfixture::writeAmplifying(path, rows));
+    QVERIFY(QFileInfo(path).size() < 100 * 1024);
+    const lineimport::Counts c = lineimport::readSheet(kindOf(kind), path, curAdmin);
+    QCOMPARE(c.rows, 3);
+    const QString cut(32, QChar(0x5546));   // 商
+    QCOMPARE(basket(kind == 0 ? "ts_dzl" : "ghs_sn"),
+             cut + ":2:商品不存在,B:" + mismatch + ":商品名称和编号不一致,C:" + mismatch + ":商品名称和编号不一致");
+
+    rows = kindRows(kind, {"A"});
+    rows[1][5] = L;   // the price
+    QVERIFY(xlsxfixture::writeAmplifying(path, rows));
+    try {
+        lineimport::readSheet(kindOf(kind), path, curAdmin);
+        QFAIL("the load went through");
+    } catch (const stepimport::LoadStopped &e) {
+        QCOMPARE(e.message(), "第1条记录的单价“" + QString(64, QChar(0x5546)) + "…”不是有效的数字，文件未能导入！");
+    }
 }
 
 // A load that stops late in a long sheet: a cell that is no number empties the

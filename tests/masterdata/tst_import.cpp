@@ -461,6 +461,49 @@ private slots:
                  cells(goods ? QStringLiteral("E1") : QStringLiteral("录入伙伴")));
     }
 
+    // The amplifying sheet: one shared string of 20,000,000 characters names a caption and
+    // two names. The wizard reads the captions alone and the rows once a step, and cuts a
+    // text to its column before the initials or a look-up are made of it: two names alike
+    // in the 64 characters stored are alike to "商品名称不允许重复".
+    void amplifyingSheet_data()
+    {
+        QTest::addColumn<bool>("uniqueName");
+        QTest::newRow("names may repeat") << false;
+        QTest::newRow("names unique") << true;
+    }
+    void amplifyingSheet()
+    {
+        QFETCH(bool, uniqueName);
+        const QString &L = xlsxfixture::longMark;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("amplifying.xlsx"));
+        QVERIFY(xlsxfixture::writeAmplifying(path, {{"商品编号", "商品名称", "单位", L},
+                                                    {"", L, "个"},
+                                                    {"", L, "盒"},
+                                                    {"", "螺丝", "个"}}));
+        QVERIFY(QFileInfo(path).size() < 100 * 1024);
+        const QString cut(64, QChar(0x5546));   // 商
+        QCOMPARE(importwizard::loadMapping(Target::Goods, path), 4);
+        QCOMPARE(importwizard::mappingRows().last().excelField, cut);
+        QCOMPARE(importwizard::mappingRows().last().fieldId, QString());
+
+        const importwizard::Options o = goodsOptions(true, uniqueName);
+        QCOMPARE(importwizard::buildRowList(Target::Goods, path, o), 3);
+        const importwizard::Summary s = importwizard::importRows(Target::Goods, path, o);
+        QCOMPARE(listed(), QStringList({"[20000001]" + cut + "|导入成功",
+                                        "[20000002]" + cut + (uniqueName ? "|导入失败,商品名称已经存在!" : "|导入成功"),
+                                        "[20000003]螺丝|导入成功"}));
+        QCOMPARE(s.imported, uniqueName ? 2 : 3);
+        const RowSet stored = db::readRows(QStringLiteral("select g_name,g_jm,dw_name from jxc_goods where gc_cid=2 "
+                                                          "and g_sn<>'00000000' order by g_sn"));
+        QStringList goods;
+        for (int r = 0; r < stored.rowCount(); ++r)
+            goods << stored.text(r, 0) + "|" + stored.text(r, 1) + "|" + stored.text(r, 2);
+        const QString longOne = cut + "|" + QString(32, QLatin1Char('S'));
+        QCOMPARE(goods, uniqueName ? QStringList({longOne + "|个", "螺丝|LS|个"})
+                                   : QStringList({longOne + "|个", longOne + "|盒", "螺丝|LS|个"}));
+    }
+
     void unreadableFileKeepsTheMapping()
     {
         importwizard::loadMapping(Target::Suppliers, fixture(QStringLiteral("suppliers.xls")));

@@ -70,6 +70,25 @@ private slots:
         QTest::newRow("band row of 101 cells")
             << "<table><tr band=\"ds\">" + QString("<td>[a]</td>").repeated(101) + "</tr></table>"
             << "数据带一行的单元格超过了上限（100个）";
+        // A cell counts as the cells it covers, its spans read as the layout reads them.
+        QTest::newRow("colspan past the cells") << "<table><tr><td colspan=\"2001\">x</td></tr></table>"
+                                                << "表格单元格总数超过了上限（2000个）";
+        QTest::newRow("rowspan 100,000") << "<table><tr><td>a</td><td rowspan=\"100000\">x</td></tr></table>"
+                                         << "表格单元格总数超过了上限（2000个）";
+        QTest::newRow("spans of 2^31-1")
+            << "<table><tr><td colspan=\"2147483647\" rowspan=\"2147483647\">x</td></tr></table>"
+            << "表格单元格总数超过了上限（2000个）";
+        QTest::newRow("spans in capitals, added up")
+            << "<table><tr><TD COLSPAN=\" 40 \" RowSpan=\"25\">x</TD><th colspan=\"1001\">y</th></tr></table>"
+            << "表格单元格总数超过了上限（2000个）";
+        QTest::newRow("band row spanning 101")
+            << "<table><tr band=\"ds\"><td colspan=\"50\">[a]</td><td colspan=\"51\">[a]</td></tr></table>"
+            << "数据带一行的单元格超过了上限（100个）";
+        QTest::newRow("spans of nested tables multiply")
+            << "<table><tr><td colspan=\"40\"><table><tr><td colspan=\"30\">x</td></tr></table></td></tr></table>"
+            << "嵌套表格的单元格数相乘超过了上限（1000）";
+        QTest::newRow("span from a field") << "<table><tr band=\"ds\"><td colspan=\"[a]\">x</td></tr></table>"
+                                           << "跨行跨列数只能是数字";
         // Seven tables inside each other, three cells each: 3^7 cells laid out for the innermost.
         QTest::newRow("nested cells multiply")
             << nested("<table><tr><td>a</td><td>b</td><td>", "x", "</td></tr></table>", 7)
@@ -106,6 +125,29 @@ private slots:
         QVERIFY(r.document().text().contains(QStringLiteral("行一")));
         QVERIFY(r.exportPdf(path("edge.pdf")));
         QVERIFY(QFileInfo(path("edge.pdf")).size() > 0);
+    }
+
+    // Spans within the limits print: a band row covering exactly its limit, spans that
+    // are no number or below 1 taken as 1, as the layout takes them.
+    void spansWithinTheLimitsPrint()
+    {
+        Report r;
+        RowSet rows;
+        rows.setColumns({"a"});
+        rows.appendRow({QStringLiteral("行一")});
+        rows.appendRow({QStringLiteral("行二")});
+        r.setDataSet("ds", rows);
+        const QString body = "<table border=\"1\"><tr><th colspan=\"100\">标题</th></tr>"
+                             "<tr band=\"ds\"><td colspan=\"98\">[a]</td><td colspan=\"x\">[Line]</td><td rowspan=\"0\">末</td></tr>"
+                             "<tr><td colspan=\"40\" rowspan=\"2\">合计</td><td colspan=\"60\">[COUNT(ds)]</td></tr>"
+                             "<tr><td colspan=\"60\">完</td></tr></table>";
+        QVERIFY2(r.setTemplateText(page(body), path("report/spans.fr3")), qPrintable(r.lastError().text()));
+        QVERIFY(r.prepare());
+        const QString text = r.document().text();
+        for (const char *shown : {"标题", "行一", "行二", "合计", "完"})
+            QVERIFY2(text.contains(QString::fromUtf8(shown)), qPrintable(text));
+        QVERIFY(r.exportPdf(path("spans.pdf")));
+        QVERIFY(QFileInfo(path("spans.pdf")).size() > 0);
     }
 
     void imagePaths_data()
