@@ -185,6 +185,9 @@ private slots:
             db::insertRow(QString::fromLatin1(table), {{"gl_djh", QString::fromLatin1(number)}, {"g_sn", "A"}, {qtyCol, qty}});
         };
         const QDate day(2016, 1, 1);
+        supplier(S);
+        customer(K);
+        department(QStringLiteral("100001"));
         trading::returns::save(trading::docWindowKind("CT"), {"CT16050110001", day, S, 12, 12, QString()}, 1, false);
         audited("CT", "CT16050110001", "2016-05-01");
         line("jxc_thsp", "CT16050110001", "th_sl", 2);
