@@ -142,8 +142,17 @@ Cause diagnose(const DbSettings &s, const QString &database)
         if (!connectTo(sock, s))
             return Cause::Unreachable;
     }
-    if (tlsRequired(s.sslMode) && tlsAnswer(s) == 'N')
-        return Cause::TlsRefused;
+    if (tlsRequired(s.sslMode)) {
+        if (tlsAnswer(s) == 'N')
+            return Cause::TlsRefused;
+        // The settings ask for an encrypted link: nothing goes over a plain one, not even
+        // the user's name in a start-up request, and the login is tried only as the
+        // settings have it (never downgraded to a certificate they do not trust). The
+        // causes the plain start-up request would tell apart stay the driver's text then.
+        if (loginWorks(s, s.sslMode))
+            return database == QLatin1String("postgres") ? Cause::Other : Cause::NoDatabase;
+        return Cause::Other;
+    }
     const QString answer = startupAnswer(s, database);
     if (answer == QLatin1String("57P03"))
         return Cause::Starting;
@@ -155,10 +164,6 @@ Cause diagnose(const DbSettings &s, const QString &database)
         return Cause::Other;
     if (loginWorks(s, s.sslMode))
         return database == QLatin1String("postgres") ? Cause::Other : Cause::NoDatabase;
-    // A certificate the workstation does not trust fails the same way as a wrong password.
-    if ((s.sslMode == QLatin1String("verify-ca") || s.sslMode == QLatin1String("verify-full")) &&
-        loginWorks(s, QStringLiteral("require")))
-        return Cause::Other;
     return Cause::LoginRefused;
 }
 
