@@ -8,6 +8,7 @@
 //   bench_amplifyingsheet                      runs every case
 //   bench_amplifyingsheet --run CASE FILE      (what each case's process does)
 
+#include "bench/peakmemory.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "docframe/lineimport.h"
@@ -19,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,14 +91,7 @@ int runOne(const QString &kind, const QString &path)
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
     testenv::dropAll();
-    // The process's own high-water mark (getrusage's carries the parent's over exec).
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    QByteArray hwm;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            hwm = line.mid(6).trimmed();
-    std::printf("%.0f|%lld|%s\n", ms, hwm.split(' ').value(0).toLongLong() / 1024, qPrintable(outcome));
+    std::printf("%.0f|%ld|%s\n", ms, peakmemory::peakKb() / 1024, qPrintable(outcome));
     return 0;
 }
 

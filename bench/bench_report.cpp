@@ -10,6 +10,7 @@
 //   JXC_BENCH_SHOTS=<folder>       keeps pictures of pages 1, 2 and the last
 //   bench_report --preview <rows>  opens the preview of that list, for a look by hand
 
+#include "bench/peakmemory.h"
 #include "platform/data/displayformat.h"
 #include "platform/report/report.h"
 #include "platform/system/seams.h"
@@ -35,17 +36,6 @@ double cpuMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 // The cells of every row formatted as the template formats them.
@@ -107,7 +97,7 @@ int runOne(int count, bool documents)
     std::printf("%7d rows %5d pages  baseline %8.1f ms | prepare %8.1f ms (%5.1fx) | first page %6.1f ms | last page "
                 "%6.1f ms | PDF %9.1f ms (%5.1fx; processor %9.1f ms), %6.1f MB | peak memory %6.1f MB | %s%s\n",
                 count, doc.pageCount(), base, prepare, prepare / qMax(base, 0.001), firstPage, lastPage, pdfMs,
-                pdfMs / qMax(base, 0.001), pdfCpu, QFileInfo(pdf).size() / 1048576.0, peakKb() / 1024.0,
+                pdfMs / qMax(base, 0.001), pdfCpu, QFileInfo(pdf).size() / 1048576.0, peakmemory::peakKb() / 1024.0,
                 doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
     return 0;
 }

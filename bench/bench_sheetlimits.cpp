@@ -5,6 +5,7 @@
 //   bench_sheetlimits              runs every case
 //   bench_sheetlimits --read FILE  (what each case's process does)
 
+#include "bench/peakmemory.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "tests/common/xlsxfixture.h"
 
@@ -56,14 +57,7 @@ int readOne(const QString &path)
     } catch (const spreadsheet::SheetError &e) {
         outcome = e.message().section(QStringLiteral("，不能"), 0, 0).section(QStringLiteral("："), 0, 0);
     }
-    // The process's own high-water mark (getrusage's carries the parent's over exec).
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    QByteArray hwm;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            hwm = line.mid(6).trimmed();
-    std::printf("%.0f ms|%lld MB|%s\n", double(t.nsecsElapsed()) / 1e6, hwm.split(' ').value(0).toLongLong() / 1024,
+    std::printf("%.0f ms|%ld MB|%s\n", double(t.nsecsElapsed()) / 1e6, peakmemory::peakKb() / 1024,
                 qPrintable(outcome));
     return 0;
 }

@@ -127,8 +127,9 @@ void TF_Guide::showStep(int n)
         first->setFocus(Qt::TabFocusReason);
 }
 
-void TF_Guide::focusAfter(QPushButton *shortcut)
+void TF_Guide::openShortcut(const QString &className, QPushButton *shortcut)
 {
+    openWindow(className);
     // The shortcuts are meant to be worked through in their numbered order.
     const QList<QPushButton *> order{ui->btnSet1, ui->btnSet2, ui->btnSet3, ui->btnSet6, ui->btnSet7, ui->btnNext4};
     const int at = order.indexOf(shortcut);
@@ -201,31 +202,11 @@ void TF_Guide::btnPrev4Click() { showStep(3); }
 void TF_Guide::btnPrev5Click() { showStep(4); }
 void TF_Guide::btnExit1Click() { reject(); }
 
-void TF_Guide::btnSet1Click()
-{
-    openWindow(QStringLiteral("TF_Admin"));
-    focusAfter(ui->btnSet1);
-}
-void TF_Guide::btnSet2Click()
-{
-    openWindow(QStringLiteral("TF_Ghsgl"));
-    focusAfter(ui->btnSet2);
-}
-void TF_Guide::btnSet3Click()
-{
-    openWindow(QStringLiteral("TF_Khgl"));
-    focusAfter(ui->btnSet3);
-}
-void TF_Guide::btnSet6Click()
-{
-    openWindow(QStringLiteral("TF_Spxxgl"));
-    focusAfter(ui->btnSet6);
-}
-void TF_Guide::btnSet7Click()
-{
-    openWindow(QStringLiteral("TF_Xtcs"));
-    focusAfter(ui->btnSet7);
-}
+void TF_Guide::btnSet1Click() { openShortcut(QStringLiteral("TF_Admin"), ui->btnSet1); }
+void TF_Guide::btnSet2Click() { openShortcut(QStringLiteral("TF_Ghsgl"), ui->btnSet2); }
+void TF_Guide::btnSet3Click() { openShortcut(QStringLiteral("TF_Khgl"), ui->btnSet3); }
+void TF_Guide::btnSet6Click() { openShortcut(QStringLiteral("TF_Spxxgl"), ui->btnSet6); }
+void TF_Guide::btnSet7Click() { openShortcut(QStringLiteral("TF_Xtcs"), ui->btnSet7); }
 
 void TF_Guide::btnUrlClick()
 {

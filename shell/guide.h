@@ -58,8 +58,9 @@ private:
     // A shortcut opens its window, the main window's own instance, when the role holds
     // the right the main window asks for it; otherwise the main window's refusal.
     void openWindow(const QString &className);
-    // After a step-4 shortcut's window closes, the focus goes on to the next one.
-    void focusAfter(QPushButton *shortcut);
+    // A step-4 shortcut: opens its window; once that closes, the focus goes on to the
+    // next shortcut.
+    void openShortcut(const QString &className, QPushButton *shortcut);
 
     Ui::TF_Guide *ui;
     TF_Backup2 *m_backup = nullptr;

@@ -217,13 +217,7 @@ void openConnection(const QString &connName, const QString &fileName)
     g_lost.remove(connName);
 
     if (s.isPostgres()) {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
-        d.setHostName(s.host);
-        d.setPort(s.port);
-        d.setUserName(s.user);
-        d.setPassword(s.password);
-        d.setDatabaseName(s.serverDatabaseName(fileName));
-        d.setConnectOptions(s.connectOptions());
+        QSqlDatabase d = s.addServerConnection(connName, s.serverDatabaseName(fileName));
         d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!d.open()) {
             const QString err = d.lastError().text();
@@ -358,13 +352,7 @@ void onServer(Fn fn)
     requireUsableSettings(s);
     const QString name = QStringLiteral("jxc_maintenance");
     {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        d.setHostName(s.host);
-        d.setPort(s.port);
-        d.setUserName(s.user);
-        d.setPassword(s.password);
-        d.setDatabaseName(QStringLiteral("postgres"));
-        d.setConnectOptions(s.connectOptions());
+        QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
         if (!d.open()) {
             const QString err = d.lastError().text();
             d = QSqlDatabase();

@@ -121,9 +121,16 @@ const DbSettings &DbSettings::current()
 void DbSettings::setCurrent(const DbSettings &s) { g_current = s; }
 void DbSettings::reset() { g_current.reset(); }
 
-QString DbSettings::connectOptions() const
+QSqlDatabase DbSettings::addServerConnection(const QString &connName, const QString &database) const
 {
-    return QStringLiteral("connect_timeout=10;sslmode=") + sslMode;
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+    d.setHostName(host);
+    d.setPort(port);
+    d.setUserName(user);
+    d.setPassword(password);
+    d.setDatabaseName(database);
+    d.setConnectOptions(QStringLiteral("connect_timeout=10;sslmode=") + sslMode);
+    return d;
 }
 
 QString DbSettings::serverDatabaseName(const QString &fileName) const

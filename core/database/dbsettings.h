@@ -25,6 +25,7 @@
 // repeated name, a name outside [database]), or a value out of its range, is refused with
 // a message naming the line: the program then opens no books at all.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -55,9 +56,10 @@ struct DbSettings {
     static void reset();   // next current() loads from the file again
 
     bool isPostgres() const { return backend == Backend::Postgres; }
-    // The driver's options of every server connection: a bounded wait for the server, and
-    // TLS as the settings ask (the client library checks the value again).
-    QString connectOptions() const;
+    // A connection to `database` on the server, added under `connName` and not yet open:
+    // the settings' login, a bounded wait for the server, and TLS as the settings ask (the
+    // client library checks the value again). Every server connection is made here.
+    QSqlDatabase addServerConnection(const QString &connName, const QString &database) const;
     // The server database that holds a file-named database: "jxc_100002.mdb" -> prefix + "jxc_100002".
     QString serverDatabaseName(const QString &fileName) const;
 };

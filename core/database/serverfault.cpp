@@ -103,20 +103,12 @@ QString startupAnswer(const DbSettings &s, const QString &database)
 }
 
 // Whether the same login goes through on the server's own "postgres" database.
-bool loginWorks(const DbSettings &s, const QString &sslMode)
+bool loginWorks(const DbSettings &s)
 {
     const QString name = QStringLiteral("jxc_serverfault");
     bool ok = false;
     {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        d.setHostName(s.host);
-        d.setPort(s.port);
-        d.setUserName(s.user);
-        d.setPassword(s.password);
-        d.setDatabaseName(QStringLiteral("postgres"));
-        DbSettings probe = s;
-        probe.sslMode = sslMode;
-        d.setConnectOptions(probe.connectOptions());
+        QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
         ok = d.open();
         d.close();
     }
@@ -149,7 +141,7 @@ Cause diagnose(const DbSettings &s, const QString &database)
         // the user's name in a start-up request, and the login is tried only as the
         // settings have it (never downgraded to a certificate they do not trust). The
         // causes the plain start-up request would tell apart stay the driver's text then.
-        if (loginWorks(s, s.sslMode))
+        if (loginWorks(s))
             return database == QLatin1String("postgres") ? Cause::Other : Cause::NoDatabase;
         return Cause::Other;
     }
@@ -162,7 +154,7 @@ Cause diagnose(const DbSettings &s, const QString &database)
         return Cause::LoginRefused;
     if (answer != QLatin1String("login"))
         return Cause::Other;
-    if (loginWorks(s, s.sslMode))
+    if (loginWorks(s))
         return database == QLatin1String("postgres") ? Cause::Other : Cause::NoDatabase;
     return Cause::LoginRefused;
 }

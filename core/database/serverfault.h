@@ -12,6 +12,8 @@
 // starting up (57P03), database missing (3D000), login refused (28xxx). When the server
 // asks for a password, the same login on the server's "postgres" database tells the rest:
 // it goes through, so the database is missing; it does not, so the login is refused.
+// When the settings require TLS nothing is sent over a plain link: only the TLS answer and
+// a login made exactly as the settings say are used, and the other causes stay "other".
 
 #include "core/database/dbsettings.h"
 
