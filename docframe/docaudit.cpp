@@ -11,9 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-using namespace trading;
+using namespace docframe;
 
-namespace trading::docaudit {
+namespace docframe::docaudit {
 
 QString auditNote(const QString &text, bool keepSigns)
 {
@@ -21,7 +21,7 @@ QString auditNote(const QString &text, bool keepSigns)
     return keepSigns ? textutil::safeText2(cut) : textutil::safeText(cut);
 }
 
-} // namespace trading::docaudit
+} // namespace docframe::docaudit
 
 DocAuditDialog::DocAuditDialog(const DocWindowKind &kind, QWidget *parent)
     : QDialog(parent), m_kind(kind), ui(std::make_unique<Ui::DocAuditDialog>())
@@ -95,7 +95,7 @@ AuditValues DocAuditDialog::values() const
     v.paid = ui->tsfje->value();
     if (m_kind.settlement)
         v.jsfs = ui->comJsfs->currentIndex();
-    v.note = trading::docaudit::auditNote(ui->tnote->toPlainText(), m_kind.auditNoteKeepsSigns);
+    v.note = docframe::docaudit::auditNote(ui->tnote->toPlainText(), m_kind.auditNoteKeepsSigns);
     v.headerId = m_headerId;
     return v;
 }

@@ -16,19 +16,19 @@ namespace Ui {
 class DocAuditDialog;
 }
 
-namespace trading::docaudit {
+namespace docframe::docaudit {
 
 // The note the audit stores: the first 100 characters of the trimmed text, sanitised
 // (safeText, or safeText2 where the kind keeps signs in its notes).
 QString auditNote(const QString &text, bool keepSigns = false);
 
-} // namespace trading::docaudit
+} // namespace docframe::docaudit
 
 class DocAuditDialog : public QDialog
 {
     Q_OBJECT
 public:
-    DocAuditDialog(const trading::DocWindowKind &kind, QWidget *parent = nullptr);
+    DocAuditDialog(const docframe::DocWindowKind &kind, QWidget *parent = nullptr);
     ~DocAuditDialog() override;
 
     // FormActivate: the pending header with that id (and its party's name) into the
@@ -49,7 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;   // F5 audits, Esc closes
 
 private:
-    const trading::DocWindowKind &m_kind;
+    const docframe::DocWindowKind &m_kind;
     std::unique_ptr<Ui::DocAuditDialog> ui;
     qint64 m_headerId = -1;
     QString m_number;
@@ -93,4 +93,4 @@ public:
 
 // Opens a kind's audit dialog on the pending header for this one use; returns the outcome
 // (Declined when it was closed without an audit or the header is gone).
-AuditResult auditWithDialog(const trading::DocWindowKind &kind, qint64 headerId, QWidget *parent);
+AuditResult auditWithDialog(const docframe::DocWindowKind &kind, qint64 headerId, QWidget *parent);

@@ -8,7 +8,7 @@
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 
-namespace trading::entry {
+namespace docframe::entry {
 
 namespace {
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -121,4 +121,4 @@ QString saveLogText(const DocWindowKind &k, const QString &number, int lines)
     return k.saveLog + number + QStringLiteral("，共") + QString::number(lines) + QStringLiteral("种商品");
 }
 
-} // namespace trading::entry
+} // namespace docframe::entry

@@ -18,7 +18,7 @@
 #include <QString>
 #include <functional>
 
-namespace trading::entry {
+namespace docframe::entry {
 
 // The number a new document gets at activation: getDjhByDate on the header table for
 // the document date (CJ, XS), else getDjh (today).
@@ -53,4 +53,4 @@ void deleteLine(const DocWindowKind &k, qint64 id);
 // The log text of a save without audit: "增加未审核进货单CJ16110310001，共2种商品".
 QString saveLogText(const DocWindowKind &k, const QString &number, int lines);
 
-} // namespace trading::entry
+} // namespace docframe::entry

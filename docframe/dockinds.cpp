@@ -7,7 +7,7 @@
 
 #include <QList>
 
-namespace trading {
+namespace docframe {
 
 namespace {
 
@@ -144,4 +144,4 @@ bool pricesShown(const DocWindowKind &k)
     return true;
 }
 
-} // namespace trading
+} // namespace docframe

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace trading {
+namespace docframe {
 
 // Who the document is with, and how the entry page chooses it.
 enum class Party { Supplier, Customer, Department, None };
@@ -74,4 +74,4 @@ const DocWindowKind &docWindowKind(const QString &prefix);
 // Whether the operator sees the kind's prices and amounts (showCostPrice / showSalePrice).
 bool pricesShown(const DocWindowKind &k);
 
-} // namespace trading
+} // namespace docframe

@@ -30,10 +30,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace trading;
+using namespace docframe;
 
-using trading::pending::partyTable;
-using trading::pending::PartyTable;
+using docframe::pending::partyTable;
+using docframe::pending::PartyTable;
 
 namespace {
 
@@ -52,7 +52,7 @@ bool giftLines(const DocWindowKind &k) { return k.prefix == QLatin1String("XS");
 
 } // namespace
 
-namespace trading::pending {
+namespace docframe::pending {
 
 PartyTable partyTable(const DocWindowKind &k)
 {
@@ -211,7 +211,7 @@ QString listDataSet(const DocWindowKind &k)
     return QFileInfo(k.pendingTemplate).completeBaseName();
 }
 
-} // namespace trading::pending
+} // namespace docframe::pending
 
 DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_listQ(new ListQuery(QStringLiteral("Q_Shdj"), QStringLiteral("ADOConn"), this)),
@@ -225,7 +225,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_key->setObjectName(QStringLiteral("tchkKey"));
     bar->addWidget(m_key);
     const bool supplier = kind.party == Party::Supplier;
-    const bool dept = trading::pending::byDepartment(kind);
+    const bool dept = docframe::pending::byDepartment(kind);
     // A stocktaking has no party: its list is searched by number only.
     const bool stocktaking = kind.party == Party::None;
     auto *partyLabel = new QLabel(supplier ? QStringLiteral("供货商名称：") : QStringLiteral("客户名称："), this);
@@ -251,10 +251,10 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_list->setDataSet(m_listQ);
     const StockDocKind &d = *kind.doc;
     if (stocktaking)
-        trading::stocktaking::lists().addListColumns(m_list, false);
+        docframe::stocktaking::lists().addListColumns(m_list, false);
     else {
     m_list->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
-    const trading::pending::DepartmentCaptions dc = trading::pending::departmentCaptions(kind);
+    const docframe::pending::DepartmentCaptions dc = docframe::pending::departmentCaptions(kind);
     m_list->addColumn(d.date, dept ? dc.date : QStringLiteral("开单日期"), 90);
     if (dept)
         m_list->addColumn(dc.amount, dc.amountCaption, 90).summary().setKind(GridSummary::Kind::Sum);
@@ -281,7 +281,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     auto *lv = new QVBoxLayout(lower);
     lv->setContentsMargins(0, 0, 0, 0);
     auto *partyRow = new QHBoxLayout;
-    partyRow->addWidget(new QLabel(dept       ? trading::pending::departmentCaptions(kind).department + QStringLiteral("：")
+    partyRow->addWidget(new QLabel(dept       ? docframe::pending::departmentCaptions(kind).department + QStringLiteral("：")
                                    : supplier ? QStringLiteral("供货商：")
                                               : QStringLiteral("客户："),
                                    lower));
@@ -298,7 +298,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_lineGrid = new DataGrid(lower);
     m_lineGrid->setDataSet(m_linesQ);
     if (stocktaking)
-        trading::stocktaking::lists().addLineColumns(m_lineGrid);
+        docframe::stocktaking::lists().addLineColumns(m_lineGrid);
     else {
     const QString p = linePrefix(kind);
     m_lineGrid->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
@@ -309,7 +309,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_lineGrid->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     if (!p.isEmpty()) {
         m_lineGrid->addColumn(p + QStringLiteral("dj"), QStringLiteral("单价"), 80);
-        const trading::pending::DepartmentCaptions lc = trading::pending::departmentCaptions(kind);
+        const docframe::pending::DepartmentCaptions lc = docframe::pending::departmentCaptions(kind);
         m_lineGrid->addColumn(p + QStringLiteral("sl"), dept ? lc.lineQty : QStringLiteral("数量"), 80)
             .summary()
             .setKind(GridSummary::Kind::Sum);
@@ -344,7 +344,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
         buttons->addWidget(b);
     buttons->addStretch();
     if (stocktaking) {
-        auto *notice = new QLabel(trading::stocktaking::lists().pendingNotice(), this);
+        auto *notice = new QLabel(docframe::stocktaking::lists().pendingNotice(), this);
         notice->setObjectName(QStringLiteral("lNotice"));
         notice->setStyleSheet(QStringLiteral("color: #0000c0;"));
         buttons->addWidget(notice);
@@ -399,8 +399,8 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
 
     m_listMenu = new QMenu(this);
     m_listMenu->setObjectName(QStringLiteral("listMenu"));
-    using trading::pending::ListAction;
-    for (const trading::pending::ListMenuEntry &e : trading::pending::listMenu(kind)) {
+    using docframe::pending::ListAction;
+    for (const docframe::pending::ListMenuEntry &e : docframe::pending::listMenu(kind)) {
         switch (e.action) {
         case ListAction::Audit: m_auditOneAction = m_listMenu->addAction(e.text, this, &DocPending::auditSelected); break;
         case ListAction::View: m_listMenu->addAction(e.text, this, &DocPending::viewDocument); break;
@@ -444,7 +444,7 @@ qint64 DocPending::selectedHeaderId() const
 void DocPending::enter(bool auditAllowed)
 {
     // The lines' prices and amounts follow the price right, colour and note the parameters.
-    const bool priceShown = trading::pricesShown(m_kind);
+    const bool priceShown = docframe::pricesShown(m_kind);
     for (int i = 0; i < m_lineGrid->columnCount(); ++i) {
         GridColumn &c = m_lineGrid->columnAt(i);
         if (c.field().endsWith(QLatin1String("dj")) || c.field().endsWith(QLatin1String("zje")))
@@ -483,8 +483,8 @@ void DocPending::enter(bool auditAllowed)
     const auto on = [](const QString &v) { return !(v == QLatin1String("0") || v == QLatin1String("False")); };
     if (m_kind.party == Party::None) {
         // The stocktaking's lines show their quantities and gain or loss; colour stays hidden.
-        trading::stocktaking::lists().applyFormats(m_list);
-        trading::stocktaking::lists().applyFormats(m_lineGrid);
+        docframe::stocktaking::lists().applyFormats(m_list);
+        docframe::stocktaking::lists().applyFormats(m_lineGrid);
     } else {
     m_lineGrid->column(QStringLiteral("color_name"))->setVisible(on(SysPara.cs_ys));
     m_lineGrid->column(QStringLiteral("t_ph"))->setVisible(on(SysPara.cs_possk));
@@ -502,10 +502,10 @@ void DocPending::enter(bool auditAllowed)
 void DocPending::search()
 {
     if (m_kind.party == Party::None) {
-        const trading::stocktaking::Sql s = trading::stocktaking::lists().pendingListSql(m_key->text());
+        const docframe::stocktaking::Sql s = docframe::stocktaking::lists().pendingListSql(m_key->text());
         m_listQ->open(s.text, s.params);
     } else {
-        m_listQ->open(trading::pending::listSql(m_kind), trading::pending::listParams(m_kind, m_party->text(), m_key->text()));
+        m_listQ->open(docframe::pending::listSql(m_kind), docframe::pending::listParams(m_kind, m_party->text(), m_key->text()));
     }
     if (m_listQ->rows().rowCount() > 0)
         m_list->setCurrentRow(0);
@@ -521,11 +521,11 @@ void DocPending::setLinesList()
     } else {
         const int r = m_list->currentRow();
         if (m_kind.party == Party::None) {
-            const trading::stocktaking::Sql s = trading::stocktaking::lists().linesSql(number);
+            const docframe::stocktaking::Sql s = docframe::stocktaking::lists().linesSql(number);
             m_linesQ->open(s.text, s.params);
         } else {
             m_partyName->setText(m_listQ->rows().text(r, partyTable(m_kind).name));
-            m_linesQ->open(trading::pending::linesSql(m_kind), {number});
+            m_linesQ->open(docframe::pending::linesSql(m_kind), {number});
         }
         if (m_linesQ->rows().rowCount() > 0)
             m_lineGrid->setCurrentRow(0);
@@ -557,7 +557,7 @@ void DocPending::deleteDocument()
 {
     const QString number = selectedNumber();
     if (!number.isEmpty() && msg::askYesNo(QStringLiteral("您确定要删除“待审核”单据吗！"), this))
-        trading::pending::deleteDocument(m_kind, selectedHeaderId(), number);
+        docframe::pending::deleteDocument(m_kind, selectedHeaderId(), number);
     search();
 }
 
@@ -570,12 +570,12 @@ void DocPending::deleteGoods()
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"), this))
         return;
     const qint64 id = m_linesQ->rows().text(r, QStringLiteral("id")).toLongLong();
-    switch (trading::pending::deleteLine(m_kind, selectedHeaderId(), id, number, lineTotals)) {
-    case trading::pending::LineDeleted::Document:
-    case trading::pending::LineDeleted::Refused:
+    switch (docframe::pending::deleteLine(m_kind, selectedHeaderId(), id, number, lineTotals)) {
+    case docframe::pending::LineDeleted::Document:
+    case docframe::pending::LineDeleted::Refused:
         search();
         return;
-    case trading::pending::LineDeleted::Line:
+    case docframe::pending::LineDeleted::Line:
         break;
     }
     reselect(number);
@@ -703,7 +703,7 @@ void DocPending::redate()
 
 void DocPending::viewDocument()
 {
-    trading::docprint::previewDocument(selectedNumber(), {m_kind.prefix}, this);
+    docframe::docprint::previewDocument(selectedNumber(), {m_kind.prefix}, this);
 }
 
 void DocPending::printList()
@@ -713,7 +713,7 @@ void DocPending::printList()
     report::Report r;
     if (r.load(apppaths::reportDir() + m_kind.pendingTemplate) != report::Report::Loaded)
         return;
-    r.setDataSet(trading::pending::listDataSet(m_kind), m_listQ);
+    r.setDataSet(docframe::pending::listDataSet(m_kind), m_listQ);
     r.showPreview(this);
 }
 

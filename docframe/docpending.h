@@ -4,7 +4,7 @@
 // number/note and party, deleting a document or one of its lines (the last line takes the
 // header with it), and auditing the selected document or all listed ones.
 //
-// The database work is in plain functions (namespace trading::pending) a test calls
+// The database work is in plain functions (namespace docframe::pending) a test calls
 // without the page.
 
 #include "core/posting/pendingedit.h"
@@ -23,7 +23,7 @@ class PartyListPanel;
 class QPushButton;
 class QToolButton;
 
-namespace trading::pending {
+namespace docframe::pending {
 
 // The party table of a kind (suppliers, customers or departments); empty for the others.
 struct PartyTable {
@@ -80,13 +80,13 @@ struct ListMenuEntry {
 };
 QList<ListMenuEntry> listMenu(const DocWindowKind &k);
 
-} // namespace trading::pending
+} // namespace docframe::pending
 
 class DocPending : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DocPending(const trading::DocWindowKind &kind, QWidget *parent = nullptr);
+    explicit DocPending(const docframe::DocWindowKind &kind, QWidget *parent = nullptr);
 
     // Recomputes the selected document's header totals after its lines changed (the
     // window's own rule); called with the number.
@@ -157,7 +157,7 @@ private:
     // The selected document as the page shows it (and the line a dialog works on).
     pendingedit::Shown shown(qint64 lineId = -1) const;
 
-    const trading::DocWindowKind &m_kind;
+    const docframe::DocWindowKind &m_kind;
     ListQuery *m_listQ, *m_linesQ;
     QLineEdit *m_key, *m_party;
     QLabel *m_partyName;

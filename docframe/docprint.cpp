@@ -7,7 +7,7 @@
 #include "core/session/session.h"
 #include "platform/report/report.h"
 
-namespace trading::docprint {
+namespace docframe::docprint {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool previewDocument(const QString &number, const QStringList &kinds, QWidget *p
     return true;
 }
 
-} // namespace trading::docprint
+} // namespace docframe::docprint

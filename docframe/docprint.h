@@ -18,7 +18,7 @@
 class QWidget;
 namespace report { class Report; }
 
-namespace trading::docprint {
+namespace docframe::docprint {
 
 // How one kind of document prints.
 struct DocumentPrint {
@@ -57,4 +57,4 @@ void closeLines();
 bool previewDocument(const QString &number, const QStringList &kinds, QWidget *parent = nullptr,
                      const std::function<void()> &engineWindowClosed = {});
 
-} // namespace trading::docprint
+} // namespace docframe::docprint

@@ -35,11 +35,11 @@
 
 #include <map>
 
-using namespace trading;
-using trading::pending::partyTable;
-using trading::pending::PartyTable;
+using namespace docframe;
+using docframe::pending::partyTable;
+using docframe::pending::PartyTable;
 
-namespace trading::query {
+namespace docframe::query {
 
 namespace {
 
@@ -242,12 +242,12 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
     return s;
 }
 
-} // namespace trading::query
+} // namespace docframe::query
 
 namespace {
 
 // Opens the list on the statement and stands the grid on its first row.
-void openOnFirstRow(ListQuery *q, DataGrid *g, const trading::query::Sql &s)
+void openOnFirstRow(ListQuery *q, DataGrid *g, const docframe::query::Sql &s)
 {
     q->open(s.text, s.params);
     if (q->rows().rowCount() > 0)
@@ -287,7 +287,7 @@ GridColumn &sumColumn(DataGrid *g, const QString &field, const QString &caption,
 } // namespace
 
 DocQuery::DocQuery(const DocWindowKind &kind, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_q(trading::query::queryKind(kind.prefix)),
+    : QWidget(parent), m_kind(kind), m_q(docframe::query::queryKind(kind.prefix)),
       m_djbQ(new ListQuery(QStringLiteral("Q_GhsDJ"), QStringLiteral("ADOConn"), this)),
       m_djbLinesQ(new ListQuery(QStringLiteral("Q_GoodsList"), QStringLiteral("ADOConn"), this)),
       m_hzbQ(new ListQuery(QStringLiteral("Q_GoodsHZ"), QStringLiteral("ADOConn"), this)),
@@ -401,8 +401,8 @@ void DocQuery::build()
     m_djb->setDataSet(m_djbQ);
     m_djbLines->setDataSet(m_djbLinesQ);
     if (stocktaking) {
-        trading::stocktaking::lists().addListColumns(m_djb, true);
-        trading::stocktaking::lists().addLineColumns(m_djbLines);
+        docframe::stocktaking::lists().addListColumns(m_djb, true);
+        docframe::stocktaking::lists().addLineColumns(m_djbLines);
     } else {
     m_djb->addColumn(partyField, partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
     m_djb->addColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90);
@@ -473,7 +473,7 @@ void DocQuery::build()
     m_mxb->setDataSet(m_mxbQ);
     m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
     if (stocktaking)
-        trading::stocktaking::lists().addMxbColumns(m_mxb);
+        docframe::stocktaking::lists().addMxbColumns(m_mxb);
     else {
     m_mxb->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
     m_mxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
@@ -612,7 +612,7 @@ void DocQuery::applyColumnRules()
     };
     if (m_kind.party == Party::None) {
         for (DataGrid *g : {m_djb, m_djbLines, m_mxb})
-            trading::stocktaking::lists().applyFormats(g);
+            docframe::stocktaking::lists().applyFormats(g);
         m_prin->setEnabled(true);
         return;
     }
@@ -719,7 +719,7 @@ DataGrid *DocQuery::currentGrid() const
     return m_djb;
 }
 
-trading::query::PartyFilter DocQuery::partyFilter() const
+docframe::query::PartyFilter DocQuery::partyFilter() const
 {
     if (m_dept)
         return {m_dept->currentText(), getComboCode(m_dept, m_dept->currentIndex()),
@@ -735,28 +735,28 @@ void DocQuery::search()
     m_djb->clearFilter();
     const QDate d1 = m_date1->date(), d2 = m_date2->date();
     if (m_kind.party == Party::None) {
-        const auto open = [](ListQuery *q, DataGrid *g, const trading::stocktaking::Sql &s) {
+        const auto open = [](ListQuery *q, DataGrid *g, const docframe::stocktaking::Sql &s) {
             openOnFirstRow(q, g, {s.text, s.params});
         };
         if (view() == View::Mxb) {
-            open(m_mxbQ, m_mxb, trading::stocktaking::lists().mxbSql(d1, d2, m_key->text()));
+            open(m_mxbQ, m_mxb, docframe::stocktaking::lists().mxbSql(d1, d2, m_key->text()));
         } else {
-            open(m_djbQ, m_djb, trading::stocktaking::lists().djbSql(d1, d2, m_key->text()));
+            open(m_djbQ, m_djb, docframe::stocktaking::lists().djbSql(d1, d2, m_key->text()));
             setDjDetailList();
         }
         return;
     }
     switch (view()) {
     case View::Djb:
-        openOnFirstRow(m_djbQ, m_djb, trading::query::djbSql(m_kind, d1, d2, partyFilter()));
+        openOnFirstRow(m_djbQ, m_djb, docframe::query::djbSql(m_kind, d1, d2, partyFilter()));
         setDjDetailList();
         break;
     case View::Hzb:
-        openOnFirstRow(m_hzbQ, m_hzb, trading::query::hzbSql(m_kind, d1, d2, partyFilter()));
+        openOnFirstRow(m_hzbQ, m_hzb, docframe::query::hzbSql(m_kind, d1, d2, partyFilter()));
         setGoodsList();
         break;
     case View::Mxb:
-        openOnFirstRow(m_mxbQ, m_mxb, trading::query::mxbSql(m_kind, d1, d2, partyFilter()));
+        openOnFirstRow(m_mxbQ, m_mxb, docframe::query::mxbSql(m_kind, d1, d2, partyFilter()));
         break;
     }
 }
@@ -774,7 +774,7 @@ void DocQuery::setDjDetailList()
     if (m_kind.party == Party::None) {
         const QString number = rows.text(r, QStringLiteral("gl_djh"));
         m_label6->setText(number);
-        const trading::stocktaking::Sql s = trading::stocktaking::lists().linesSql(number);
+        const docframe::stocktaking::Sql s = docframe::stocktaking::lists().linesSql(number);
         openOnFirstRow(m_djbLinesQ, m_djbLines, {s.text, s.params});
         return;
     }
@@ -782,7 +782,7 @@ void DocQuery::setDjDetailList()
     m_label6->setText(number + QLatin1Char(' ') + rows.text(r, partyTable(m_kind).name));
     openOnFirstRow(m_djbLinesQ, m_djbLines,
                    m_q->documentLines ? m_q->documentLines(number)
-                                      : trading::query::documentLinesSql(number, m_kind.negativeHeaderAmounts));
+                                      : docframe::query::documentLinesSql(number, m_kind.negativeHeaderAmounts));
 }
 
 void DocQuery::setGoodsList()
@@ -809,7 +809,7 @@ void DocQuery::setGoodsList()
     }
     m_gname->setText(rows.text(r, QStringLiteral("g_name")));
     openOnFirstRow(m_hzbLinesQ, m_hzbLines,
-                   trading::query::goodsLinesSql(m_kind, goods, m_date1->date(), m_date2->date(), partyFilter()));
+                   docframe::query::goodsLinesSql(m_kind, goods, m_date1->date(), m_date2->date(), partyFilter()));
 }
 
 QString DocQuery::currentNumber() const

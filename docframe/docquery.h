@@ -8,7 +8,7 @@
 // What differs between kinds (the line columns summed, the ledger flags, the row's kind
 // text, the three list templates and their data set names) is the kind's query row below;
 // the SQL is built from it and from the kind's tables. The database work is in plain
-// functions (namespace trading::query) a test calls without the page.
+// functions (namespace docframe::query) a test calls without the page.
 
 #include "docframe/dockinds.h"
 
@@ -36,7 +36,7 @@ class QToolButton;
 class QComboBox;
 class RowSet;
 
-namespace trading::query {
+namespace docframe::query {
 
 struct PartyFilter;
 struct Sql;
@@ -119,7 +119,7 @@ Sql returnLinesSql(const QString &lineTable, const QString &number);
 Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &from, const QDate &to,
                   const PartyFilter &party);
 
-} // namespace trading::query
+} // namespace docframe::query
 
 // The page's controls and grids are built the first time it is shown or reached (a
 // window opens on its entry page, and the grids cost more than the rest of the window);
@@ -130,7 +130,7 @@ class DocQuery : public QWidget
 public:
     enum class View { Djb, Hzb, Mxb };
 
-    explicit DocQuery(const trading::DocWindowKind &kind, QWidget *parent = nullptr);
+    explicit DocQuery(const docframe::DocWindowKind &kind, QWidget *parent = nullptr);
 
     // Whether the controls stand yet; built() is emitted once they do, before the kept
     // period and view are applied.
@@ -219,10 +219,10 @@ private:
         return self;
     }
     void applyColumnRules();
-    trading::query::PartyFilter partyFilter() const;
+    docframe::query::PartyFilter partyFilter() const;
 
-    const trading::DocWindowKind &m_kind;
-    const trading::query::QueryKind *m_q;
+    const docframe::DocWindowKind &m_kind;
+    const docframe::query::QueryKind *m_q;
     bool m_priceShown = true;
     QString m_partyCode;
     bool m_built = false;

@@ -28,7 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-using namespace trading;
+using namespace docframe;
 
 DocWindow::DocWindow(const QString &prefix, const QString &linesQuery, QWidget *parent)
     : QDialog(parent), ui(new Ui::DocWindow), m_kind(docWindowKind(prefix)),
@@ -147,7 +147,7 @@ void DocWindow::watchReport(report::Report &r)
 
 bool DocWindow::saveAudits() const
 {
-    return SysPara.cs_shdj != QLatin1String("0") && SysPara.cs_shdj != QLatin1String("False");
+    return !textutil::isOff(SysPara.cs_shdj);
 }
 
 QDate DocWindow::activationDate()

@@ -49,7 +49,7 @@ public:
     DocWindow(const QString &prefix, const QString &linesQuery, QWidget *parent = nullptr);
     ~DocWindow() override;
 
-    const trading::DocWindowKind &kind() const { return m_kind; }
+    const docframe::DocWindowKind &kind() const { return m_kind; }
 
     // The number of the document being entered, and its date.
     QString number() const;
@@ -208,7 +208,7 @@ private:
     void applyFormats();
     QDate activationDate();
 
-    const trading::DocWindowKind &m_kind;
+    const docframe::DocWindowKind &m_kind;
     ListQuery *m_lines;
     EntryFields m_fields;
     bool m_barcodePanel = false;

@@ -237,7 +237,7 @@ QString copyBasket(const PickerKind &k, const QString &number, const QDate &date
         return number;
     // Inserted and emptied in the writer's transaction: a refused copy keeps the basket.
     try {
-        return trading::entry::writeLines(trading::docWindowKind(k.prefix), number, date, [&](const QString &n) {
+        return docframe::entry::writeLines(docframe::docWindowKind(k.prefix), number, date, [&](const QString &n) {
             insertBasket(k, n);
             clearTempSpxf();
         });

@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <functional>
 
-namespace trading { struct DocWindowKind; }
+namespace docframe { struct DocWindowKind; }
 
 namespace goodspicker {
 
@@ -120,7 +120,7 @@ using EntryWriter = std::function<void(const std::function<void(const QString &n
 // deleted goods go and the rest stay.
 void copyBasketVia(const PickerKind &k, const EntryWriter &writeEntryLines);
 // Copies the operator's basket into the kind's line table under the number checked by
-// trading::entry::writeLines, empties the basket and returns the number used. An empty
+// docframe::entry::writeLines, empties the basket and returns the number used. An empty
 // basket writes nothing and returns the number unchanged. A deleted goods: as above, and
 // the writer's recordguard::Gone goes on to the caller.
 QString copyBasket(const PickerKind &k, const QString &number, const QDate &date);

@@ -18,30 +18,6 @@ namespace {
 double number(const QString &v) { return v.trimmed().isEmpty() ? 0.0 : v.toDouble(); }
 } // namespace
 
-double purchaseOpeningPrice(const QString &goodsSn)
-{
-    QString column = QStringLiteral("g_jj");
-    if (SysPara.cs_cgdj == QLatin1String("1"))
-        column = QStringLiteral("g_scjj");
-    else if (SysPara.cs_cgdj == QLatin1String("2"))
-        column = QStringLiteral("g_pjjj");
-    return number(db::getSqlValue(QStringLiteral("select ") + column + QStringLiteral(" from jxc_goods where g_sn=?"), {goodsSn}));
-}
-
-QString purchasePriceColumn()
-{
-    if (SysPara.cs_cgdj == QLatin1String("1"))
-        return QStringLiteral("g_scjj");
-    if (SysPara.cs_cgdj == QLatin1String("2"))
-        return QStringLiteral("g_jj");
-    return QStringLiteral("g_pjjj");
-}
-
-double purchaseUnitPrice(const QString &goodsSn, const QString &unit, bool baseUnit)
-{
-    return unitPriceIn(purchasePriceColumn(), goodsSn, unit, baseUnit);
-}
-
 double unitPriceIn(const QString &column, const QString &goodsSn, const QString &unit, bool baseUnit)
 {
     if (baseUnit)
@@ -51,14 +27,15 @@ double unitPriceIn(const QString &column, const QString &goodsSn, const QString 
                                   {goodsSn, unit}));
 }
 
-Sql purchaseHistorySql(const QString &goodsSn, const QString &supplierSn)
+Sql lastLinesSql(const QString &selectFrom, const QString &goodsSn, bool byParty, const QString &partyColumn,
+                 const QString &partySn)
 {
     Sql s;
-    s.text = QStringLiteral("select b.j_jhrq,a.* from jxc_jhsp a,jxc_jhd b where a.gl_djh=b.gl_djh and a.g_sn=? ");
+    s.text = selectFrom + QStringLiteral(" and a.g_sn=? ");
     s.params << goodsSn;
-    if (SysPara.cs_employ != QLatin1String("0") && SysPara.cs_employ != QLatin1String("False")) {
-        s.text += QStringLiteral("and b.ghs_sn=? ");
-        s.params << supplierSn;
+    if (byParty) {
+        s.text += QStringLiteral("and b.%1=? ").arg(partyColumn);
+        s.params << partySn;
     }
     s.text += QStringLiteral("order by a.id desc ") + dialect::limit(10);
     return s;

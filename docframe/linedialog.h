@@ -1,7 +1,8 @@
 #pragma once
-// The line dialog's work without the window: the amount from quantity and price, the
-// opening and unit prices, the history of the goods' last purchase lines and the values
-// of a confirmed line (factor, base quantity and barcode of the unit).
+// The line dialog's work without the window: the amount from quantity and price, a unit's
+// price in a price column, and the values of a confirmed line (factor, base quantity and
+// barcode of the unit) and its write. The purchase and sale dialogs' own prices and
+// histories live with trading (trading/purchaseline, trading/saleline).
 
 #include "core/database/db.h"
 
@@ -11,24 +12,20 @@ namespace linedialog {
 
 // quantity × price, rounded to 2 places half away from zero with cs_zjews on.
 double amountOf(double qty, double price);
-// The price the dialog opens with: g_jj, or g_scjj with cs_cgdj "1", g_pjjj with "2".
-double purchaseOpeningPrice(const QString &goodsSn);
-// The default purchase price of a goods or unit row: g_pjjj, or g_scjj with cs_cgdj "1",
-// or g_jj with "2".
-QString purchasePriceColumn();
-// The price of a unit picked in the unit list (base unit from the goods, another unit
-// from its unit row), by the default purchase price column.
-double purchaseUnitPrice(const QString &goodsSn, const QString &unit, bool baseUnit);
-// The same by a given price column of jxc_goods / jxc_goodsdw (g_pjjj: the unit's cost).
+// The price of a goods (base unit) or of a unit row, in a price column of jxc_goods /
+// jxc_goodsdw (g_pjjj: the unit's cost).
 double unitPriceIn(const QString &column, const QString &goodsSn, const QString &unit, bool baseUnit);
 
-// The last ten purchase lines of the goods (pending and audited receipts), only the
-// supplier's when cs_employ is on.
+// A statement with its bound values (the line dialogs' history lists).
 struct Sql {
     QString text;
     db::Params params;
 };
-Sql purchaseHistorySql(const QString &goodsSn, const QString &supplierSn);
+// The last ten lines of a goods, newest first: selectFrom is the statement up to its
+// condition (lines as a, headers as b, joined); with byParty only the lines of documents
+// whose b.partyColumn is partySn.
+Sql lastLinesSql(const QString &selectFrom, const QString &goodsSn, bool byParty, const QString &partyColumn,
+                 const QString &partySn);
 
 struct Line {
     QString goodsSn;

@@ -19,14 +19,14 @@ namespace lineimport {
 
 const Kind &purchase()
 {
-    static const Kind k{&trading::docWindowKind(QStringLiteral("CJ")), 5, -1, 6, false,
+    static const Kind k{&docframe::docWindowKind(QStringLiteral("CJ")), 5, -1, 6, false,
                         QStringLiteral("采购进货单模板.xls")};
     return k;
 }
 
 const Kind &stocktaking()
 {
-    static const Kind k{&trading::docWindowKind(QStringLiteral("PD")), -1, -1, 0, false,
+    static const Kind k{&docframe::docWindowKind(QStringLiteral("PD")), -1, -1, 0, false,
                         QStringLiteral("库存盘点模板.xls"), true};
     return k;
 }
@@ -48,7 +48,7 @@ Status checkCountRow(const QString &qty, bool goodsFound, bool repeated)
 
 const Kind &sale()
 {
-    static const Kind k{&trading::docWindowKind(QStringLiteral("XS")), 5, 6, 7, true,
+    static const Kind k{&docframe::docWindowKind(QStringLiteral("XS")), 5, 6, 7, true,
                         QStringLiteral("商品销售单模板.xls")};
     return k;
 }

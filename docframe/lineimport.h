@@ -24,7 +24,7 @@ using Counts = stepimport::Counts;
 
 // What a kind of document imports.
 struct Kind {
-    const trading::DocWindowKind *doc = nullptr;
+    const docframe::DocWindowKind *doc = nullptr;
     int priceColumn = 5;     // 0-based
     int rateColumn = -1;     // -1: no discount rate
     int qtyColumn = 6;

@@ -280,9 +280,9 @@ void GoodsPickerWindow::applyListFormats(DataGrid *g, bool prices)
 void GoodsPickerWindow::applyFormats()
 {
     bool prices = true;
-    if (m_kind.priceRight == trading::PriceRight::Cost)
+    if (m_kind.priceRight == docframe::PriceRight::Cost)
         prices = showCostPrice;
-    else if (m_kind.priceRight == trading::PriceRight::Sale)
+    else if (m_kind.priceRight == docframe::PriceRight::Sale)
         prices = showSalePrice;
     for (DataGrid *g : {ui->gridGoods1, ui->gridGoods2}) {
         applyListFormats(g, prices);

@@ -43,7 +43,7 @@ struct PickerWindowKind {
     QString classListFooter;      // and of "商品列表"
     QString listPriceField, listPriceCaption;   // g_jj 参考进价
     QString basketPriceCaption;   // 进价
-    trading::PriceRight priceRight;
+    docframe::PriceRight priceRight;
     QString selectHint;           // the hint of "加入所选商品"
     QString lineDialog;           // the line dialog's class name (TF_Cgjh_Sele)
     QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit

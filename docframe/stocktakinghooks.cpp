@@ -1,6 +1,6 @@
 #include "docframe/stocktakinghooks.h"
 
-namespace trading::stocktaking {
+namespace docframe::stocktaking {
 
 namespace {
 Lists &stored()
@@ -18,4 +18,4 @@ const Lists &lists()
     return stored();
 }
 
-} // namespace trading::stocktaking
+} // namespace docframe::stocktaking

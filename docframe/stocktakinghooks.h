@@ -11,7 +11,7 @@
 
 class DataGrid;
 
-namespace trading::stocktaking {
+namespace docframe::stocktaking {
 
 struct Sql {
     QString text;
@@ -37,4 +37,4 @@ void setLists(const Lists &l);
 // The lists handed in; a program that opens a stocktaking has registered them.
 const Lists &lists();
 
-} // namespace trading::stocktaking
+} // namespace docframe::stocktaking

@@ -11,7 +11,7 @@
 #include "docframe/docentry.h"
 #include "platform/data/displayformat.h"
 
-namespace trading::trade {
+namespace docframe::trade {
 
 namespace {
 bool differs(double a, double b) { return qAbs(a - b) > 0.0000005; }
@@ -108,4 +108,4 @@ void updateHeaderTotals(const DocWindowKind &k, const QString &number)
                    {due, all, number});
 }
 
-} // namespace trading::trade
+} // namespace docframe::trade

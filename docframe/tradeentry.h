@@ -9,7 +9,7 @@
 #include <QDate>
 #include <QString>
 
-namespace trading::trade {
+namespace docframe::trade {
 
 // The goods a scanned code stands for: its goods number or main barcode, and with
 // auxiliary units on (cs_fzdw) an auxiliary unit's or an extra barcode; the first in goods
@@ -52,4 +52,4 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
 // paid starts at zero" parameter is on (cs_cgje, cs_xsje). Kinds CJ and XS.
 void updateHeaderTotals(const DocWindowKind &k, const QString &number);
 
-} // namespace trading::trade
+} // namespace docframe::trade

@@ -40,8 +40,6 @@ const QString goods1Query = QStringLiteral("Q_Goods1");
 const QString dwQuery = QStringLiteral("Q_GoodsDw");
 const QString tmQuery = QStringLiteral("Q_GoodsTmp");
 
-bool paramOn(const QString &v) { return v != QLatin1String("0") && v != QLatin1String("False"); }
-
 struct Col {
     const char *field;
     const char *caption;
@@ -319,7 +317,7 @@ void TF_Spxxgl_Add::resetEntry()
 
 void TF_Spxxgl_Add::applyVisibility()
 {
-    const bool colour = paramOn(SysPara.cs_ys), shelf = paramOn(SysPara.cs_huojia), origin = paramOn(SysPara.cs_chandi);
+    const bool colour = !textutil::isOff(SysPara.cs_ys), shelf = !textutil::isOff(SysPara.cs_huojia), origin = !textutil::isOff(SysPara.cs_chandi);
     ui->lColor->setVisible(colour);
     ui->comColor->setVisible(colour);
     ui->lHuojia->setVisible(shelf);
@@ -368,7 +366,7 @@ void TF_Spxxgl_Add::classPick()
     ui->gc_name->setText(c.name);
     m_classCid = c.cid;
     m_classSn = c.sn;
-    if (m_role != Role::Modification && paramOn(SysPara.cs_spbh))
+    if (m_role != Role::Modification && !textutil::isOff(SysPara.cs_spbh))
         ui->g_sn->setText(getNextGoodsSn(QString::number(c.cid)));
     ui->RzPanel_Class->hide();
     ui->g_name->setFocus();
@@ -431,7 +429,7 @@ void TF_Spxxgl_Add::keyPressEvent(QKeyEvent *e)
 
 void TF_Spxxgl_Add::gNameChange()
 {
-    if (m_role != Role::Modification && paramOn(SysPara.cs_pyjm))
+    if (m_role != Role::Modification && !textutil::isOff(SysPara.cs_pyjm))
         ui->g_sn->setText(pinyin::getPyjm(ui->g_name->text().trimmed()));
 }
 

@@ -50,7 +50,7 @@ TF_Bmly::TF_Bmly(QWidget *parent) : ProdDocWindow(QStringLiteral("LY"), parent)
     cxPage()->addTab(page, QStringLiteral("综合查询"));
     m_overview->exitWindow = [this] { btnCancelClick(); };
     m_overview->previewDocument = [this](const QString &number) {
-        trading::docprint::previewDocument(number, {QStringLiteral("LY")}, this);
+        docframe::docprint::previewDocument(number, {QStringLiteral("LY")}, this);
     };
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 3)

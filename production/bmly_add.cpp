@@ -19,7 +19,7 @@ const PickerWindowKind &TF_Bmly_Add::windowKind()
                            QStringLiteral("g_jj"),
                            QStringLiteral("成本价"),
                            QStringLiteral("成本价"),
-                           trading::PriceRight::None,
+                           docframe::PriceRight::None,
                            QStringLiteral("把左侧选中的商品添加到当前的领用单据上!--快捷键 F8"),
                            QStringLiteral("TF_Bmly_Sele"),
                            QStringLiteral("bmly_add"),

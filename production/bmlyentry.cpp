@@ -16,7 +16,7 @@
 
 namespace bmly {
 
-const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("LY")); }
+const docframe::DocWindowKind &kind() { return docframe::docWindowKind(QStringLiteral("LY")); }
 
 ScanStock scanStock(const production::Scanned &s)
 {
@@ -37,7 +37,7 @@ const kitissue::Use &kitUse()
             return db::Fields{{QStringLiteral("gl_djh"), number},
                               {QStringLiteral("ly_sl"), c.qty},
                               {QStringLiteral("ly_dj"), c.avgCost},
-                              {QStringLiteral("ly_zje"), trading::trade::lineAmount(c.avgCost * c.qty)},
+                              {QStringLiteral("ly_zje"), docframe::trade::lineAmount(c.avgCost * c.qty)},
                               {QStringLiteral("g_sn"), c.goodsSn},
                               {QStringLiteral("a_name"), curAdmin},
                               {QStringLiteral("ly_flag"), 1},
@@ -60,7 +60,7 @@ void save(const Header &h, int lines, bool writeSaveLog)
                    {"ly_zje", h.total}, {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_status", 0},
                    {"ly_checker", QString()}, {"ly_flag", 1}});
     if (writeSaveLog)
-        writeLog(trading::entry::saveLogText(kind(), h.number, lines));
+        writeLog(docframe::entry::saveLogText(kind(), h.number, lines));
     tx.commit();
 }
 

@@ -10,12 +10,12 @@
 #include <QString>
 
 namespace production { struct Scanned; }
-namespace trading { struct DocWindowKind; }
+namespace docframe { struct DocWindowKind; }
 
 namespace bmly {
 
 // The window row.
-const trading::DocWindowKind &kind();
+const docframe::DocWindowKind &kind();
 
 // What a scan of one piece of the scanned unit meets: enough stock, a refusal (stock
 // below the unit's factor with cs_kc off) or a question (cs_kc on).

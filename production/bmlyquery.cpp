@@ -6,7 +6,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/period.h"
 
-namespace trading::query {
+namespace production::query {
 
 namespace {
 
@@ -186,4 +186,4 @@ QueryKind bmlyQueryRow()
     return q;
 }
 
-} // namespace trading::query
+} // namespace production::query

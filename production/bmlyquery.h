@@ -11,7 +11,12 @@
 
 class RowSet;
 
-namespace trading::query {
+namespace production::query {
+
+using docframe::DocWindowKind;
+using docframe::query::PartyFilter;
+using docframe::query::QueryKind;
+using docframe::query::Sql;
 
 Sql bmlyDjbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
 Sql bmlyHzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
@@ -25,4 +30,4 @@ void setBmlyColumns(DocQuery &page, const DocWindowKind &k);
 // The query row.
 QueryKind bmlyQueryRow();
 
-} // namespace trading::query
+} // namespace production::query

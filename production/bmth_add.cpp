@@ -27,7 +27,7 @@ const PickerWindowKind &TF_Bmth_Add::windowKind()
                            QStringLiteral("ly_dj"),
                            QStringLiteral("成本价"),
                            QStringLiteral("成本价"),
-                           trading::PriceRight::None,
+                           docframe::PriceRight::None,
                            QStringLiteral("把左侧选中的领用商品添加到当前的退回单据上!--快捷键 F8"),
                            QStringLiteral("TF_Bmth_Sele"),
                            QStringLiteral("bmly_add"),

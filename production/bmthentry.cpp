@@ -158,7 +158,7 @@ Sql issueLinesSql(const QString &issueNumber)
 
 void updatePendingTotal(const QString &number)
 {
-    const double s = production::totalText(trading::docWindowKind(QStringLiteral("LT")), number).toDouble();
+    const double s = production::totalText(docframe::docWindowKind(QStringLiteral("LT")), number).toDouble();
     db::runSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {-s, number});
 }
 
@@ -173,7 +173,7 @@ void save(const Header &h, int lines, bool writeSaveLog)
                    {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_zje", -h.total},
                    {"ly_status", 0}, {"ly_checker", QString()}, {"ly_chkrq", QString()}});
     if (writeSaveLog)
-        writeLog(trading::entry::saveLogText(trading::docWindowKind(QStringLiteral("LT")), h.number, lines));
+        writeLog(docframe::entry::saveLogText(docframe::docWindowKind(QStringLiteral("LT")), h.number, lines));
     tx.commit();
 }
 

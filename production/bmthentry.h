@@ -67,7 +67,7 @@ int declareConsumed(const QString &issueNumber);
 // The fourth page's list of audited issues with outstanding lines in the period, by key
 // (number or note, sanitised) and department ("-1" all), newest first: zsl issued, hhsl
 // returned (base units), dtsl their difference, zje the header amount.
-using trading::query::Sql;
+using docframe::query::Sql;
 Sql pendingIssuesSql(const QDate &from, const QDate &to, const QString &key, const QString &deptSn);
 // The outstanding lines of one issue with their goods' texts.
 Sql issueLinesSql(const QString &issueNumber);

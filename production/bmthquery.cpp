@@ -3,7 +3,7 @@
 #include "platform/grid/datagrid.h"
 #include "production/bmlyquery.h"
 
-namespace trading::query {
+namespace production::query {
 
 void setBmthColumns(DocQuery &page, const DocWindowKind &)
 {
@@ -99,4 +99,4 @@ QueryKind bmthQueryRow()
     return q;
 }
 
-} // namespace trading::query
+} // namespace production::query

@@ -6,11 +6,16 @@
 
 #include "docframe/docquery.h"
 
-namespace trading::query {
+namespace production::query {
+
+using docframe::DocWindowKind;
+using docframe::query::PartyFilter;
+using docframe::query::QueryKind;
+using docframe::query::Sql;
 
 // The page's grids with the return's columns.
 void setBmthColumns(DocQuery &page, const DocWindowKind &k);
 // The return's query row.
 QueryKind bmthQueryRow();
 
-} // namespace trading::query
+} // namespace production::query

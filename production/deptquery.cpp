@@ -6,7 +6,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/period.h"
 
-namespace trading::query {
+namespace production::query {
 
 namespace {
 
@@ -102,7 +102,7 @@ Sql deptGoodsLinesSql(const DocWindowKind &k, const RowSet &rows, int row, const
 
 void setDepartmentColumns(DocQuery &page, const DocWindowKind &k)
 {
-    const pending::DepartmentCaptions c = pending::departmentCaptions(k);
+    const docframe::pending::DepartmentCaptions c = docframe::pending::departmentCaptions(k);
     const QString lineAmount = rework(k) ? QStringLiteral("返工成本") : QStringLiteral("生产成本");
     const auto sum = [](DataGrid *g, const char *field, const QString &caption, int width) {
         g->addColumn(QString::fromLatin1(field), caption, width).summary().setKind(GridSummary::Kind::Sum);
@@ -195,4 +195,4 @@ QueryKind departmentQueryRow(const QString &prefix, const QString &sets)
     return q;
 }
 
-} // namespace trading::query
+} // namespace production::query

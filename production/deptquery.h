@@ -10,7 +10,12 @@
 
 class RowSet;
 
-namespace trading::query {
+namespace production::query {
+
+using docframe::DocWindowKind;
+using docframe::query::PartyFilter;
+using docframe::query::QueryKind;
+using docframe::query::Sql;
 
 Sql deptDjbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
 Sql deptHzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
@@ -28,4 +33,4 @@ void setDepartmentColumns(DocQuery &page, const DocWindowKind &k);
 // (sets + "djb" …), handed to the query page at start.
 QueryKind departmentQueryRow(const QString &prefix, const QString &sets);
 
-} // namespace trading::query
+} // namespace production::query

@@ -11,20 +11,20 @@
 
 namespace production {
 
-const trading::DocWindowKind &kind(const QString &prefix) { return trading::docWindowKind(prefix); }
+const docframe::DocWindowKind &kind(const QString &prefix) { return docframe::docWindowKind(prefix); }
 
-int flagOf(const trading::DocWindowKind &k) { return k.doc->flagValue; }
+int flagOf(const docframe::DocWindowKind &k) { return k.doc->flagValue; }
 
 std::optional<Scanned> findBarcode(const QString &code)
 {
-    const QString sn = trading::trade::goodsOfCode(code);
+    const QString sn = docframe::trade::goodsOfCode(code);
     if (sn.isEmpty())
         return std::nullopt;
     const RowSet g = db::readRows(QStringLiteral("select dw_name,g_pjjj from jxc_goods where g_sn=?"), {sn});
     if (g.rowCount() == 0)
         return std::nullopt;
     Scanned s{sn, g.text(0, 0), 1, g.number(0, QStringLiteral("g_pjjj"))};
-    const RowSet u = trading::trade::unitOfCode(sn, code, QStringLiteral("dw_name,g_zhxs,g_pjjj"));
+    const RowSet u = docframe::trade::unitOfCode(sn, code, QStringLiteral("dw_name,g_zhxs,g_pjjj"));
     if (u.rowCount() > 0) {
         s.unit = u.text(0, 0);
         s.factor = u.number(0, QStringLiteral("g_zhxs"));
@@ -33,24 +33,24 @@ std::optional<Scanned> findBarcode(const QString &code)
     return s;
 }
 
-QString linePrefix(const trading::DocWindowKind &k) { return k.doc->lineAmount.chopped(3); }
+QString linePrefix(const docframe::DocWindowKind &k) { return k.doc->lineAmount.chopped(3); }
 
-void insertScannedLine(const trading::DocWindowKind &k, const QString &number, const Scanned &s, const QString &code)
+void insertScannedLine(const docframe::DocWindowKind &k, const QString &number, const Scanned &s, const QString &code)
 {
     const QString p = linePrefix(k);
     db::insertRow(k.doc->lines, {{"gl_djh", number}, {p + QStringLiteral("dj"), s.cost}, {p + QStringLiteral("sl"), 1},
-                                 {p + QStringLiteral("zje"), trading::trade::lineAmount(s.cost)}, {"g_sn", s.goodsSn},
+                                 {p + QStringLiteral("zje"), docframe::trade::lineAmount(s.cost)}, {"g_sn", s.goodsSn},
                                  {p + QStringLiteral("flag"), 1}, {"a_name", curAdmin}, {"g_zhxs", s.factor},
                                  {p + QStringLiteral("zsl"), s.factor}, {"dw_name", s.unit}, {"g_sptm", code}});
 }
 
-QString totalText(const trading::DocWindowKind &k, const QString &number)
+QString totalText(const docframe::DocWindowKind &k, const QString &number)
 {
     return db::getSqlValue(
         QStringLiteral("select sum(%1) as zje from %2 where gl_djh=?").arg(k.doc->lineAmount, k.doc->lines), {number});
 }
 
-void deleteGoodsLines(const trading::DocWindowKind &k, qint64 lineId, const QString &goodsSn, const QString &number)
+void deleteGoodsLines(const docframe::DocWindowKind &k, qint64 lineId, const QString &goodsSn, const QString &number)
 {
     Transaction tx;
     db::runSql(QStringLiteral("delete from %1 where id=?").arg(k.doc->lines), {lineId});
@@ -58,7 +58,7 @@ void deleteGoodsLines(const trading::DocWindowKind &k, qint64 lineId, const QStr
     tx.commit();
 }
 
-void save(const trading::DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
+void save(const docframe::DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
 {
     const double total = flagOf(k) * h.total;
     db::Fields f{{"gl_djh", h.number}, {"de_sn", h.deptSn}, {"ck_sn", QString()}, {"u_sn", QString()},
@@ -73,11 +73,11 @@ void save(const trading::DocWindowKind &k, const Header &h, int lines, bool writ
     recordguard::require(recordguard::checkDepartment(h.deptSn));
     db::insertRow(QStringLiteral("jxc_scrkd"), f);
     if (writeSaveLog)
-        writeLog(trading::entry::saveLogText(k, h.number, lines));
+        writeLog(docframe::entry::saveLogText(k, h.number, lines));
     tx.commit();
 }
 
-void updatePendingTotals(const trading::DocWindowKind &k, const QString &number)
+void updatePendingTotals(const docframe::DocWindowKind &k, const QString &number)
 {
     const double s = db::getSqlValue(QStringLiteral("select sum(sc_zje) as zje from jxc_scrksp where g_sn<>'00000000' and gl_djh=?"),
                                      {number})

@@ -20,11 +20,11 @@ namespace production {
 
 void registerKinds()
 {
-    using namespace trading::query;
-    registerQueryKind(departmentQueryRow(QStringLiteral("SC"), QStringLiteral("scrk")));
-    registerQueryKind(departmentQueryRow(QStringLiteral("ST"), QStringLiteral("sctk")));
-    registerQueryKind(bmlyQueryRow());
-    registerQueryKind(bmthQueryRow());
+    using docframe::query::registerQueryKind;
+    registerQueryKind(query::departmentQueryRow(QStringLiteral("SC"), QStringLiteral("scrk")));
+    registerQueryKind(query::departmentQueryRow(QStringLiteral("ST"), QStringLiteral("sctk")));
+    registerQueryKind(query::bmlyQueryRow());
+    registerQueryKind(query::bmthQueryRow());
 }
 
 void registerWindows()

@@ -94,7 +94,7 @@ ProdDocWindow::ProdDocWindow(const QString &prefix, QWidget *parent)
     // the page has been entered).
     connect(cxPage(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
-            m_pending->btnPrin()->setEnabled(trading::pricesShown(kind()));
+            m_pending->btnPrin()->setEnabled(docframe::pricesShown(kind()));
     });
 }
 

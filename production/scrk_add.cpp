@@ -21,7 +21,7 @@ const PickerWindowKind &TF_Scrk_Add::windowKind()
                            QStringLiteral("g_pjjj"),
                            QStringLiteral("成本价"),
                            QStringLiteral("成本价"),
-                           trading::PriceRight::Cost,
+                           docframe::PriceRight::Cost,
                            QStringLiteral("把左侧选中的的商品添加到当前的生产单据上!--快捷键 F8"),
                            QStringLiteral("TF_Scrk_Sele"),
                            QStringLiteral("scrk_add"),

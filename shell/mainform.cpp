@@ -38,10 +38,6 @@ TF_MainForm *F_MainForm = nullptr;
 
 namespace {
 
-// The start-up tip and alarm test a parameter only against "0" and "False": an empty
-// value (a column without a value) counts as on, unlike strToBool.
-bool paraOn(const QString &v) { return v != QLatin1String("0") && v != QLatin1String("False"); }
-
 const int tileColumns = 4;
 
 } // namespace
@@ -255,13 +251,15 @@ void TF_MainForm::tickClock()
 void TF_MainForm::Timer1Timer()
 {
     m_timer1->stop();
-    if (paraOn(SysPara.cs_mryt)) {
+    // The start-up tip and the alarm are off only for "0" and "False": an empty value (a
+    // column without a value) counts as on, unlike strToBool.
+    if (!textutil::isOff(SysPara.cs_mryt)) {
         if (!F_Mryt)
             F_Mryt = new TF_Mryt(this);
         F_Mryt->exec();
     }
     // The stock alarm is the panel-3 button's window; shown without a rights check.
-    if (paraOn(SysPara.cs_tx))
+    if (!textutil::isOff(SysPara.cs_tx))
         if (QDialog *alarm = modules::window(QStringLiteral("TF_Kcbj"), this))
             alarm->exec();
 }

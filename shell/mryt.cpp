@@ -2,6 +2,7 @@
 #include "ui_mryt.h"
 
 #include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "platform/system/seams.h"
 #include "shell/dailytips.h"
 
@@ -37,7 +38,7 @@ void TF_Mryt::FormActivate()
 {
     ui->lMsg->clear();
     m_current = QStringLiteral("0");
-    ui->chkDisp->setChecked(SysPara.cs_mryt != QLatin1String("0") && SysPara.cs_mryt != QLatin1String("False"));
+    ui->chkDisp->setChecked(!textutil::isOff(SysPara.cs_mryt));
     showTip(dailytips::openingTip(seams::today()));
 }
 

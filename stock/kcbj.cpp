@@ -4,6 +4,7 @@
 #include "core/database/apppaths.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "core/text/formats.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
@@ -43,7 +44,7 @@ void TF_Kcbj::FormActivate()
     ui->tkey->clear();
     DataGrid *g = ui->cxGrid;
     g->column(QStringLiteral("color_name"))
-        ->setVisible(SysPara.cs_ys != QLatin1String("0") && SysPara.cs_ys != QLatin1String("False"));
+        ->setVisible(!textutil::isOff(SysPara.cs_ys));
     for (const char *f : {"kc", "g_zdkc"})
         formats::setQtyColumnFormat(*g->column(QLatin1String(f)), qtyDecimals);
     g->applyColumns();

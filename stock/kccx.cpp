@@ -5,6 +5,7 @@
 #include "core/database/listquery.h"
 #include "core/session/session.h"
 #include "core/text/formats.h"
+#include "core/text/textutil.h"
 #include "masterdata/classpanel.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
@@ -13,11 +14,6 @@
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
-
-namespace {
-// A parameter that hides its column when it reads "0" or "False".
-bool columnShown(const QString &para) { return para != QLatin1String("0") && para != QLatin1String("False"); }
-} // namespace
 
 TF_Kccx::TF_Kccx(QWidget *parent)
     : ListWindow(QStringLiteral("Q_Kccx"), QString(), QStringLiteral("g_sn"), parent), ui(new Ui::TF_Kccx)
@@ -87,9 +83,10 @@ void TF_Kccx::FormActivate()
 void TF_Kccx::showColumns()
 {
     DataGrid *g = ui->cxGrid;
-    g->column(QStringLiteral("color_name"))->setVisible(columnShown(SysPara.cs_ys));
-    g->column(QStringLiteral("hj_name"))->setVisible(columnShown(SysPara.cs_huojia));
-    g->column(QStringLiteral("g_sccs"))->setVisible(columnShown(SysPara.cs_chandi));
+    // A parameter hides its column only when it reads "0" or "False".
+    g->column(QStringLiteral("color_name"))->setVisible(!textutil::isOff(SysPara.cs_ys));
+    g->column(QStringLiteral("hj_name"))->setVisible(!textutil::isOff(SysPara.cs_huojia));
+    g->column(QStringLiteral("g_sccs"))->setVisible(!textutil::isOff(SysPara.cs_chandi));
     for (const char *f : {"g_pjjj", "g_jj"})
         g->column(QLatin1String(f))->setVisible(showCostPrice);
     for (const char *f : {"g_hyj", "hsje"})

@@ -74,7 +74,7 @@ TF_Kcpd::TF_Kcpd(QWidget *parent) : DocWindow(QStringLiteral("PD"), QStringLiter
     queryPage()->layout()->addWidget(m_query);
     m_query->exitWindow = [this] { btnCancelClick(); };
     m_query->previewDocument = [this](const QString &number) {
-        trading::docprint::previewDocument(number, {kind().prefix}, this);
+        docframe::docprint::previewDocument(number, {kind().prefix}, this);
     };
     connect(m_query, &DocQuery::built, this, [this] {
         connect(m_query->btnUnChkAll(), &QPushButton::clicked, this, &TF_Kcpd::btnUnChkAllClick);

@@ -18,7 +18,7 @@ const PickerWindowKind &TF_Kcpd_Add::windowKind()
         w.allListFooter = QStringLiteral("记录数：");
         w.classListFooter = QStringLiteral("记录数：");
         w.basketPriceCaption = QStringLiteral("库存数量");
-        w.priceRight = trading::PriceRight::None;
+        w.priceRight = docframe::PriceRight::None;
         w.selectHint = QStringLiteral("把左侧选中的的商品添加到当前的盘点单据上!--快捷键 F8");
         w.lineDialog = QStringLiteral("TF_Kcpd_Sele");
         w.addLineMode = QStringLiteral("kcpd_add");

@@ -5,6 +5,7 @@
 #include "core/database/datamodule.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "core/text/formats.h"
 #include "docframe/docprint.h"
 #include "docframe/partylist.h"
@@ -23,8 +24,6 @@
 #include <QTableView>
 
 namespace {
-
-bool parameterOn(const QString &value) { return value != QLatin1String("0") && value != QLatin1String("False"); }
 
 QString quoted(const QDate &d) { return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\''); }
 
@@ -50,9 +49,9 @@ void presentColumns(DataGrid *g, const QList<ledgerstats::Column> &columns, bool
         GridColumn *column = g->column(QLatin1String(c.field));
         const QLatin1String field(c.field);
         if (field == QLatin1String("color_name"))
-            column->setVisible(parameterOn(SysPara.cs_ys));
+            column->setVisible(!textutil::isOff(SysPara.cs_ys));
         else if (field == QLatin1String("t_ph"))
-            column->setVisible(parameterOn(SysPara.cs_possk));
+            column->setVisible(!textutil::isOff(SysPara.cs_possk));
         else if (byRights && c.needs != ledgerstats::Needs::Nothing)
             column->setVisible(ledgerstats::allowed(c.needs));
         const bool sum = c.footer == ledgerstats::Footer::Sum;
@@ -264,7 +263,7 @@ void StatsWindow::btn_ChaKanClick()
 {
     if (summaryChosen() || !hasCurrentRow())
         return;
-    trading::docprint::previewDocument(currentText(QStringLiteral("gl_djh")), m_config.prefixes(), this,
+    docframe::docprint::previewDocument(currentText(QStringLiteral("gl_djh")), m_config.prefixes(), this,
                                        [this] { FormActivate(); });
 }
 

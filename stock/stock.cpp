@@ -19,7 +19,7 @@ namespace stock {
 
 void registerKinds()
 {
-    trading::stocktaking::setLists(trading::stocktaking::pageLists());
+    docframe::stocktaking::setLists(stocktaking::pageLists());
 }
 
 void registerWindows()

@@ -66,7 +66,7 @@ void save(const QString &number, const QDate &date, const QString &note, int lin
                                                    {QStringLiteral("pd_checker"), QString()},
                                                    {QStringLiteral("a_name"), curAdmin}});
         if (writeSaveLog)
-            writeLog(trading::entry::saveLogText(trading::docWindowKind(QStringLiteral("PD")), number, lines));
+            writeLog(docframe::entry::saveLogText(docframe::docWindowKind(QStringLiteral("PD")), number, lines));
         tx.commit();
     });
 }

@@ -7,7 +7,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/period.h"
 
-namespace trading::stocktaking {
+namespace stock::stocktaking {
 
 namespace {
 
@@ -162,4 +162,4 @@ Lists pageLists()
     return l;
 }
 
-} // namespace trading::stocktaking
+} // namespace stock::stocktaking

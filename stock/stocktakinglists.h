@@ -10,7 +10,10 @@
 
 #include "docframe/stocktakinghooks.h"
 
-namespace trading::stocktaking {
+namespace stock::stocktaking {
+
+using docframe::stocktaking::Lists;
+using docframe::stocktaking::Sql;
 
 // Pending stocktakings whose number contains the key, newest first.
 Sql pendingListSql(const QString &key);
@@ -36,4 +39,4 @@ QString pendingNotice();
 // All of the above, as the frame's pages take them (docframe/stocktakinghooks.h).
 Lists pageLists();
 
-} // namespace trading::stocktaking
+} // namespace stock::stocktaking

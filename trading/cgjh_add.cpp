@@ -21,7 +21,7 @@ const PickerWindowKind &TF_Cgjh_Add::windowKind()
                                     QStringLiteral("g_jj"),
                                     QStringLiteral("参考进价"),
                                     QStringLiteral("进价"),
-                                    trading::PriceRight::Cost,
+                                    docframe::PriceRight::Cost,
                                     QStringLiteral("把左侧选中的的商品添加到当前的采购单据上!--快捷键 F8"),
                                     QStringLiteral("TF_Cgjh_Sele"),
                                     QStringLiteral("cgjh_add"),

@@ -7,6 +7,7 @@
 #include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "trading/cgjh.h"
+#include "trading/purchaseline.h"
 
 TF_Cgjh_Sele *F_Cgjh_Sele = nullptr;
 
@@ -60,16 +61,16 @@ void TF_Cgjh_Sele::beginActivate()
                                      {F_Cgjh->pending()->selectedNumber()});
 }
 
-double TF_Cgjh_Sele::openingPrice(const QString &goodsSn) { return linedialog::purchaseOpeningPrice(goodsSn); }
+double TF_Cgjh_Sele::openingPrice(const QString &goodsSn) { return purchaseline::openingPrice(goodsSn); }
 
 double TF_Cgjh_Sele::unitPrice(const QString &goodsSn, const QString &unit, bool baseUnit)
 {
-    return linedialog::purchaseUnitPrice(goodsSn, unit, baseUnit);
+    return purchaseline::unitPrice(goodsSn, unit, baseUnit);
 }
 
 linedialog::Sql TF_Cgjh_Sele::historySql(const QString &goodsSn)
 {
-    return linedialog::purchaseHistorySql(goodsSn, m_supplier);
+    return purchaseline::historySql(goodsSn, m_supplier);
 }
 
 bool TF_Cgjh_Sele::pricesShown() const { return showCostPrice; }

@@ -24,7 +24,7 @@ const PickerWindowKind &TF_Cgth_Add::windowKind()
                                     QStringLiteral("g_jj"),
                                     QStringLiteral("参考进价"),
                                     QStringLiteral("进价"),
-                                    trading::PriceRight::Cost,
+                                    docframe::PriceRight::Cost,
                                     QStringLiteral("把左侧选中的的商品添加到当前的退货单据上!\r快捷键 F8"),
                                     QStringLiteral("TF_Cgth_Sele"),
                                     QStringLiteral("cgth_add"),

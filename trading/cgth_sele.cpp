@@ -10,6 +10,7 @@
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
 #include "trading/cgth.h"
+#include "trading/purchaseline.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -75,16 +76,16 @@ void TF_Cgth_Sele::beginActivate()
                                      {F_Cgth->pending()->selectedNumber()});
 }
 
-double TF_Cgth_Sele::openingPrice(const QString &goodsSn) { return linedialog::purchaseOpeningPrice(goodsSn); }
+double TF_Cgth_Sele::openingPrice(const QString &goodsSn) { return purchaseline::openingPrice(goodsSn); }
 
 double TF_Cgth_Sele::unitPrice(const QString &goodsSn, const QString &unit, bool baseUnit)
 {
-    return linedialog::purchaseUnitPrice(goodsSn, unit, baseUnit);
+    return purchaseline::unitPrice(goodsSn, unit, baseUnit);
 }
 
 linedialog::Sql TF_Cgth_Sele::historySql(const QString &goodsSn)
 {
-    return linedialog::purchaseHistorySql(goodsSn, m_supplier);
+    return purchaseline::historySql(goodsSn, m_supplier);
 }
 
 bool TF_Cgth_Sele::pricesShown() const { return showCostPrice; }

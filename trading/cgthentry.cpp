@@ -5,24 +5,16 @@
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "docframe/tradeentry.h"
+#include "trading/purchaseline.h"
 #include "trading/returnentry.h"
 
 namespace cgth {
 
 namespace {
-const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("CT")); }
+const docframe::DocWindowKind &kind() { return docframe::docWindowKind(QStringLiteral("CT")); }
 } // namespace
 
-QString returnPriceColumn()
-{
-    if (SysPara.cs_cgdj == QLatin1String("1"))
-        return QStringLiteral("g_scjj");
-    if (SysPara.cs_cgdj == QLatin1String("2"))
-        return QStringLiteral("g_pjjj");
-    return QStringLiteral("g_jj");
-}
-
-QString dueText(const QString &number) { return trading::trade::dueText(kind(), number); }
+QString dueText(const QString &number) { return docframe::trade::dueText(kind(), number); }
 
 double save(const Header &h, int lines, bool writeSaveLog)
 {
@@ -66,7 +58,7 @@ const goodspicker::PickerKind &returnPicker()
                                            QStringLiteral("ghs_sn"), QStringLiteral("g_cgpl"),
                                            QStringLiteral("th_dj"), QStringLiteral("th_sl"), QStringLiteral("th_zje"),
                                            QStringLiteral("th_zsl"), QStringLiteral("当前单据还未保存，是否保存？"),
-                                           &returnPriceColumn};
+                                           &purchaseline::openingPriceColumn};
     return k;
 }
 

@@ -12,8 +12,6 @@
 
 namespace cgth {
 
-// The default return price column: g_jj, or g_scjj with cs_cgdj "1", g_pjjj with "2".
-QString returnPriceColumn();
 
 // The amount due: the sum of the amounts of every line of the number, all operators';
 // empty text when there are none.
@@ -42,7 +40,7 @@ void updateCheckShdjYfje(const QString &number);
 // discount goods and disabled goods never; the most purchased first unless orderBy.
 goodspicker::Sql goodsListSql(const QString &supplierSn, const QString &classSn, const QString &orderBy = QString());
 
-// The picker's kind: jxc_thsp lines, default price returnPriceColumn.
+// The picker's kind: jxc_thsp lines, default price purchaseline::openingPriceColumn.
 const goodspicker::PickerKind &returnPicker();
 
 // The stock test of one pick action. A goods short of stock is refused outright with

@@ -11,10 +11,10 @@
 
 namespace trading::returns {
 
-double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
+double save(const docframe::DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
 {
     const StockDocKind &d = *k.doc;
-    const double paid = trading::trade::lineAmount(h.paid);
+    const double paid = docframe::trade::lineAmount(h.paid);
     Transaction tx;
     // The party was chosen from a list another workstation may have deleted it from since.
     recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
@@ -32,12 +32,12 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
                              {QStringLiteral("th_qk"), 0},
                              {d.jsfs, 1}});
     if (writeSaveLog)
-        writeLog(trading::entry::saveLogText(k, h.number, lines));
+        writeLog(docframe::entry::saveLogText(k, h.number, lines));
     tx.commit();
     return paid;
 }
 
-void updateTotals(const DocWindowKind &k, const QString &number, const QString &paidStartsAtZero)
+void updateTotals(const docframe::DocWindowKind &k, const QString &number, const QString &paidStartsAtZero)
 {
     const StockDocKind &d = *k.doc;
     const double sum =

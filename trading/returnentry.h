@@ -24,12 +24,12 @@ struct Header {
 // (paid rounded to 2 places half away from zero with cs_zjews on), the note trimmed,
 // status 0, settlement 1, and, when the save does not audit, the log line for `lines`
 // goods. Returns the paid amount as shown. A party deleted meanwhile: recordguard::Gone
-// as trading::trade::save.
-double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
+// as docframe::trade::save.
+double save(const docframe::DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
 
 // After the lines of a pending return changed: the amount due = −(sum of its lines), and
 // the amount paid the same unless the return settles by remainder (th_jsfs 1) with the
 // kind's "amount paid starts at zero" parameter on (cs_cgje, cs_xsje).
-void updateTotals(const DocWindowKind &k, const QString &number, const QString &paidStartsAtZero);
+void updateTotals(const docframe::DocWindowKind &k, const QString &number, const QString &paidStartsAtZero);
 
 } // namespace trading::returns

@@ -1,6 +1,5 @@
 #include "trading/saleline.h"
 
-#include "core/database/dialect.h"
 #include "core/session/lookups.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -9,16 +8,9 @@
 
 namespace saleline {
 
-namespace {
-double number(const QString &v) { return v.trimmed().isEmpty() ? 0.0 : v.toDouble(); }
-bool on(const QString &v) { return v != QLatin1String("0") && v != QLatin1String("False"); }
-} // namespace
-
 double levelPrice(const QString &goodsSn, const QString &customerSn)
 {
-    return number(db::getSqlValue(QStringLiteral("select ") + spxs::priceColumn(getKhTypeSn(customerSn)) +
-                                      QStringLiteral(" from jxc_goods where g_sn=?"),
-                                  {goodsSn}));
+    return unitPrice(goodsSn, QString(), true, customerSn);
 }
 
 double quotedPrice(const QString &goodsSn, const QString &customerSn)
@@ -29,24 +21,13 @@ double quotedPrice(const QString &goodsSn, const QString &customerSn)
 
 double unitPrice(const QString &goodsSn, const QString &unit, bool baseUnit, const QString &customerSn)
 {
-    if (baseUnit)
-        return levelPrice(goodsSn, customerSn);
-    return number(db::getSqlValue(QStringLiteral("select ") + spxs::priceColumn(getKhTypeSn(customerSn)) +
-                                      QStringLiteral(" from jxc_goodsdw where g_sn=? and dw_name=?"),
-                                  {goodsSn, unit}));
+    return linedialog::unitPriceIn(spxs::priceColumn(getKhTypeSn(customerSn)), goodsSn, unit, baseUnit);
 }
 
 linedialog::Sql historySql(const QString &goodsSn, const QString &customerSn)
 {
-    linedialog::Sql s;
-    s.text = QStringLiteral("select b.ls_xsrq,a.* from jxc_lsxssp a,jxc_lsxsd b where a.gl_djh=b.gl_djh and a.g_sn=? ");
-    s.params << goodsSn;
-    if (on(SysPara.cs_activate)) {
-        s.text += QStringLiteral("and b.kh_sn=? ");
-        s.params << customerSn;
-    }
-    s.text += QStringLiteral("order by a.id desc ") + dialect::limit(10);
-    return s;
+    return linedialog::lastLinesSql(QStringLiteral("select b.ls_xsrq,a.* from jxc_lsxssp a,jxc_lsxsd b where a.gl_djh=b.gl_djh"),
+                                    goodsSn, !textutil::isOff(SysPara.cs_activate), QStringLiteral("kh_sn"), customerSn);
 }
 
 QString customerOfLine(qint64 lineId)

@@ -139,7 +139,7 @@ void TF_Spxs::setupQueryPage()
     queryPage()->layout()->addWidget(m_query);
     m_query->exitWindow = [this] { btnCancelClick(); };
     m_query->previewDocument = [this](const QString &number) {
-        trading::docprint::previewDocument(number, {kind().prefix}, this);
+        docframe::docprint::previewDocument(number, {kind().prefix}, this);
     };
     setListPages(m_pending, m_query);
 }

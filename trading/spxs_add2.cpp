@@ -34,7 +34,7 @@ const PickerWindowKind &TF_Spxs_Add2::windowKind()
                            QStringLiteral("g_sj"),
                            QStringLiteral("预设售价"),
                            QStringLiteral("单价"),
-                           trading::PriceRight::Sale,
+                           docframe::PriceRight::Sale,
                            QStringLiteral("把左侧选中的的商品添加到当前的销售单据上!--快捷键 F8"),
                            QStringLiteral("TF_Spxs_Sele2"),
                            QStringLiteral("spxs_add"),

@@ -11,7 +11,7 @@
 namespace spxs {
 
 namespace {
-const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("XS")); }
+const docframe::DocWindowKind &kind() { return docframe::docWindowKind(QStringLiteral("XS")); }
 } // namespace
 
 QString priceColumn(const QString &khTypeSn)
@@ -24,7 +24,7 @@ QString priceColumn(const QString &khTypeSn)
 
 std::optional<Scanned> findBarcode(const QString &code, const QString &customerSn)
 {
-    const QString sn = trading::trade::goodsOfCode(code);
+    const QString sn = docframe::trade::goodsOfCode(code);
     if (sn.isEmpty())
         return std::nullopt;
     const QString price = priceColumn(getKhTypeSn(customerSn));
@@ -42,7 +42,7 @@ std::optional<Scanned> findBarcode(const QString &code, const QString &customerS
     const QString quote = getLastPrice(customerSn, sn);
     if (!quote.isEmpty())
         s.price = quote.toDouble();
-    const RowSet u = trading::trade::unitOfCode(sn, code, QStringLiteral("dw_name,g_zhxs,") + price);
+    const RowSet u = docframe::trade::unitOfCode(sn, code, QStringLiteral("dw_name,g_zhxs,") + price);
     if (u.rowCount() > 0) {
         s.unit = u.text(0, 0);
         s.factor = u.number(0, QStringLiteral("g_zhxs"));
@@ -55,19 +55,19 @@ void insertScannedLine(const QString &number, const Scanned &s, const QString &c
 {
     const double cost = s.factor * s.avgCost;
     db::insertRow(QStringLiteral("jxc_lsxssp"),
-                  {{"gl_djh", number}, {"ls_dj", s.price}, {"ls_sl", 1}, {"ls_zje", trading::trade::lineAmount(s.price)}, {"ls_dzl", 1},
+                  {{"gl_djh", number}, {"ls_dj", s.price}, {"ls_sl", 1}, {"ls_zje", docframe::trade::lineAmount(s.price)}, {"ls_dzl", 1},
                    {"ls_zhje", s.price}, {"g_sn", s.goodsSn}, {"a_name", curAdmin}, {"t_zp", QString()},
                    {"g_zhxs", s.factor}, {"ls_zsl", s.factor}, {"dw_name", s.unit}, {"g_sptm", code},
-                   {"ls_cbj", cost}, {"ls_zcb", trading::trade::lineAmount(cost)}});
+                   {"ls_cbj", cost}, {"ls_zcb", docframe::trade::lineAmount(cost)}});
 }
 
-QString dueText(const QString &number) { return trading::trade::dueText(kind(), number); }
+QString dueText(const QString &number) { return docframe::trade::dueText(kind(), number); }
 
-void updateCheckShdjYfje(const QString &number) { trading::trade::updateHeaderTotals(kind(), number); }
+void updateCheckShdjYfje(const QString &number) { docframe::trade::updateHeaderTotals(kind(), number); }
 
 double save(const Header &h, int lines, bool writeSaveLog)
 {
-    return trading::trade::save(kind(), {h.number, h.date, h.customerSn, h.due, h.received, h.jsfs, h.note}, lines,
+    return docframe::trade::save(kind(), {h.number, h.date, h.customerSn, h.due, h.received, h.jsfs, h.note}, lines,
                                 writeSaveLog);
 }
 
@@ -107,7 +107,7 @@ const kitissue::Use &kitUse()
         QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"), QStringLiteral("】 配料出库。"),
         [](const QString &number, const kitissue::Component &c) {
             // The base sale price, whatever the customer.
-            const double amount = trading::trade::lineAmount(c.salePrice * c.qty);
+            const double amount = docframe::trade::lineAmount(c.salePrice * c.qty);
             return db::Fields{{QStringLiteral("gl_djh"), number},
                               {QStringLiteral("ls_dj"), c.salePrice},
                               {QStringLiteral("ls_sl"), c.qty},
@@ -123,7 +123,7 @@ const kitissue::Use &kitUse()
                               {QStringLiteral("dw_name"), c.unit},
                               {QStringLiteral("g_sptm"), c.barcode},
                               {QStringLiteral("ls_cbj"), c.avgCost},
-                              {QStringLiteral("ls_zcb"), trading::trade::lineAmount(c.qty * c.avgCost)}};
+                              {QStringLiteral("ls_zcb"), docframe::trade::lineAmount(c.qty * c.avgCost)}};
         }};
     return u;
 }

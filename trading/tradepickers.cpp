@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include "docframe/linedialog.h"
 #include "trading/saleline.h"
+#include "trading/purchaseline.h"
 
 namespace goodspicker {
 
@@ -12,7 +13,7 @@ const PickerKind &purchasePicker()
                               QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), QStringLiteral("ghs_sn"),
                               QStringLiteral("g_cgpl"), QStringLiteral("jh_dj"), QStringLiteral("jh_sl"),
                               QStringLiteral("jh_zje"), QStringLiteral("jh_zsl"),
-                              QStringLiteral("当前单据还未保存，是否保存？"), &linedialog::purchasePriceColumn};
+                              QStringLiteral("当前单据还未保存，是否保存？"), &purchaseline::priceColumn};
     return k;
 }
 

@@ -24,7 +24,7 @@ namespace trading {
 
 void registerKinds()
 {
-    query::registerQueryKind(xsth::query::queryRow());
+    docframe::query::registerQueryKind(xsth::query::queryRow());
 }
 
 void registerWindows()

@@ -24,7 +24,7 @@ const PickerWindowKind &TF_Xsth_Add::windowKind()
                            QStringLiteral("g_sj"),
                            QStringLiteral("预设售价"),
                            QStringLiteral("价格"),
-                           trading::PriceRight::Sale,
+                           docframe::PriceRight::Sale,
                            QStringLiteral("把左侧选中的商品添加到当前的退货单据上!--快捷键 F8"),
                            QStringLiteral("TF_Xsth_Sele"),
                            QStringLiteral("xsth_add"),

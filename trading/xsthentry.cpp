@@ -10,10 +10,10 @@
 namespace xsth {
 
 namespace {
-const trading::DocWindowKind &kind() { return trading::docWindowKind(QStringLiteral("XT")); }
+const docframe::DocWindowKind &kind() { return docframe::docWindowKind(QStringLiteral("XT")); }
 } // namespace
 
-QString dueText(const QString &number) { return trading::trade::dueText(kind(), number); }
+QString dueText(const QString &number) { return docframe::trade::dueText(kind(), number); }
 
 double save(const Header &h, int lines, bool writeSaveLog)
 {

@@ -13,7 +13,7 @@ namespace {
 // customer's name and short code (the ledger rows: their party name).
 QString searchCondition(const PartyFilter &f, const QString &code, const QStringList &textColumns, QVariantList &params)
 {
-    const QString text = trading::pending::partyKey(f.text);
+    const QString text = docframe::pending::partyKey(f.text);
     if (text.isEmpty())
         return QString();
     if (!f.code.isEmpty()) {
@@ -45,7 +45,7 @@ Sql ledgerSql(const QString &goodsSn, const QDate &from, const QDate &to, const 
 
 } // namespace
 
-Sql djbSql(const trading::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql djbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
     s.text = QStringLiteral(
@@ -59,7 +59,7 @@ Sql djbSql(const trading::DocWindowKind &, const QDate &from, const QDate &to, c
     return s;
 }
 
-Sql hzbSql(const trading::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql hzbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
     s.text = QStringLiteral(
@@ -73,20 +73,20 @@ Sql hzbSql(const trading::DocWindowKind &, const QDate &from, const QDate &to, c
     return s;
 }
 
-Sql mxbSql(const trading::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql mxbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     return ledgerSql(QString(), from, to, f);
 }
 
-Sql goodsLinesSql(const trading::DocWindowKind &, const RowSet &rows, int row, const QDate &from, const QDate &to,
+Sql goodsLinesSql(const docframe::DocWindowKind &, const RowSet &rows, int row, const QDate &from, const QDate &to,
                   const PartyFilter &f)
 {
     return ledgerSql(rows.text(row, QStringLiteral("g_sn")), from, to, f);
 }
 
-trading::query::QueryKind queryRow()
+docframe::query::QueryKind queryRow()
 {
-    trading::query::QueryKind q;
+    docframe::query::QueryKind q;
     q.prefix = QStringLiteral("XT");
     q.lineQty = QStringLiteral("th_sl");
     q.lineAmount = QStringLiteral("th_zje");
@@ -102,7 +102,7 @@ trading::query::QueryKind queryRow()
     q.mxb = &mxbSql;
     q.goodsLines = &goodsLinesSql;
     q.documentLines = [](const QString &number) {
-        return trading::query::returnLinesSql(QStringLiteral("jxc_xsthsp"), number);
+        return docframe::query::returnLinesSql(QStringLiteral("jxc_xsthsp"), number);
     };
     // A return pays back: its amounts are captioned as paid out, not received.
     q.dueCaption = QStringLiteral("应付金额");

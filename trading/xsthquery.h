@@ -10,16 +10,16 @@
 
 namespace xsth::query {
 
-using trading::query::PartyFilter;
-using trading::query::Sql;
+using docframe::query::PartyFilter;
+using docframe::query::Sql;
 
-Sql djbSql(const trading::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
-Sql hzbSql(const trading::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
-Sql mxbSql(const trading::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
-Sql goodsLinesSql(const trading::DocWindowKind &k, const RowSet &rows, int row, const QDate &from, const QDate &to,
+Sql djbSql(const docframe::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
+Sql hzbSql(const docframe::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
+Sql mxbSql(const docframe::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f);
+Sql goodsLinesSql(const docframe::DocWindowKind &k, const RowSet &rows, int row, const QDate &from, const QDate &to,
                   const PartyFilter &f);
 
 // The XT row of the query page.
-trading::query::QueryKind queryRow();
+docframe::query::QueryKind queryRow();
 
 } // namespace xsth::query

@@ -1,7 +1,8 @@
 // The folders depend downward only, in the order the top README gives: a file may include
 // its own folder and the folders below it, never one above it or a sibling. The same
 // holds between the subfolders of core/ and platform/. The includes of the sources and
-// the custom-widget headers of the .ui files are read from the source tree.
+// the custom-widget headers of the .ui files are read from the source tree. Only trading/
+// opens the namespace trading.
 
 #include <QDirIterator>
 #include <QFile>
@@ -123,6 +124,31 @@ QStringList violations(const Allowed &allowed, int level)
     return out;
 }
 
+// Every file outside trading/ that opens the namespace trading: the frame's code is in
+// docframe, production's and stock's in their own, so a reader of those folders never
+// takes them for trading's.
+QStringList tradingNamespaceOutside()
+{
+    static const QRegularExpression opens(QStringLiteral(R"(^\s*namespace\s+trading\b)"),
+                                          QRegularExpression::MultilineOption);
+    QStringList out;
+    const QDir root(sourceDir());
+    const QStringList folders = topFolders().keys() + QStringList{QStringLiteral("tests"), QStringLiteral("bench")};
+    for (const QString &folder : folders) {
+        if (folder == QLatin1String("trading"))
+            continue;
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly) && opens.match(QString::fromUtf8(f.readAll())).hasMatch())
+                out << root.relativeFilePath(it.filePath());
+        }
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class TestLayout : public QObject
@@ -145,6 +171,12 @@ private slots:
     {
         const QStringList v = violations(subFolders(), 2);
         QVERIFY2(v.isEmpty(), qPrintable(v.join(QLatin1Char('\n'))));
+    }
+
+    void tradingNamespaceOnlyInTrading()
+    {
+        const QStringList v = tradingNamespaceOutside();
+        QVERIFY2(v.isEmpty(), qPrintable(QStringLiteral("namespace trading outside trading/:\n") + v.join(QLatin1Char('\n'))));
     }
 };
 

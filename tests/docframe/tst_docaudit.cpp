@@ -173,10 +173,10 @@ void TestDocAudit::noteKeepsItsFirst100Characters()
     QCOMPARE(stored, textutil::safeText(note.left(100)));
     QCOMPARE(stored.size(), 100);
     QVERIFY(!stored.contains(QLatin1Char('y')) && !stored.contains(QLatin1Char('\'')));
-    QCOMPARE(trading::docaudit::auditNote(QStringLiteral("  a'b  ")), textutil::safeText(QStringLiteral("a'b")));
+    QCOMPARE(docframe::docaudit::auditNote(QStringLiteral("  a'b  ")), textutil::safeText(QStringLiteral("a'b")));
     // The returns' notes keep their signs.
-    QCOMPARE(trading::docaudit::auditNote(QStringLiteral(" a-b "), true), QStringLiteral("a-b"));
-    QVERIFY(trading::docaudit::auditNote(QStringLiteral(" a-b ")) != QStringLiteral("a-b"));
+    QCOMPARE(docframe::docaudit::auditNote(QStringLiteral(" a-b "), true), QStringLiteral("a-b"));
+    QVERIFY(docframe::docaudit::auditNote(QStringLiteral(" a-b ")) != QStringLiteral("a-b"));
 }
 
 void TestDocAudit::cancelStoresNothing()

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 using stockfixture::value;
-using namespace trading;
+using namespace docframe;
 
 namespace {
 void line(const DocWindowKind &k, const QString &number, const QString &op)

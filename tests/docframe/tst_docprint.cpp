@@ -283,7 +283,7 @@ void TestDocPrint::withoutCostPriceRightPrintsWithoutPrices()
     w->btnPrin_XClick();
     w->btnOKClick();
     storeReceipt(QStringLiteral("CJ16110310009"));
-    QVERIFY(trading::docprint::previewDocument(QStringLiteral("CJ16110310009"), {QStringLiteral("CJ")}));
+    QVERIFY(docframe::docprint::previewDocument(QStringLiteral("CJ16110310009"), {QStringLiteral("CJ")}));
     // Entry preview, print on save, preview from a list: all without prices.
     QCOMPARE(report::recorded().size(), 3);
     for (const report::Recorded &out : report::recorded()) {
@@ -303,11 +303,11 @@ void TestDocPrint::onlyReceiptNumbersPreview()
                                  -3.5, -3.5);
     stockfixture::purchaseReturnLine(QStringLiteral("CT16110310001"), QStringLiteral("A"), 1, 3.5);
     const QStringList receipts{QStringLiteral("CJ")};
-    QVERIFY(!trading::docprint::previewDocument(QStringLiteral("CT16110310001"), receipts));
-    QVERIFY(!trading::docprint::previewDocument(QString(), receipts));
-    QVERIFY(!trading::docprint::previewDocument(QStringLiteral("cj16110310001"), receipts));
+    QVERIFY(!docframe::docprint::previewDocument(QStringLiteral("CT16110310001"), receipts));
+    QVERIFY(!docframe::docprint::previewDocument(QString(), receipts));
+    QVERIFY(!docframe::docprint::previewDocument(QStringLiteral("cj16110310001"), receipts));
     QVERIFY(report::recorded().isEmpty());
-    QVERIFY(trading::docprint::previewDocument(kNumber, receipts));
+    QVERIFY(docframe::docprint::previewDocument(kNumber, receipts));
     QCOMPARE(report::recorded().size(), 1);
     QCOMPARE(report::recorded().at(0).kind, report::Recorded::Preview);
     verifyInOrder(report::recorded().at(0).text, {"商品A", "3.00", "411.50", "1,234.50", "应付金额：￥1,234.50",
@@ -315,10 +315,10 @@ void TestDocPrint::onlyReceiptNumbersPreview()
                                                   "壹仟贰佰元整", "备注：到货"});
     QVERIFY(printLinesClosed());
     // A list showing both kinds previews each with its own kind.
-    QVERIFY(trading::docprint::documentPrintOf(QStringLiteral("CT16110310001"))->templateFile
+    QVERIFY(docframe::docprint::documentPrintOf(QStringLiteral("CT16110310001"))->templateFile
             == QStringLiteral("cgth.fr3"));
-    QCOMPARE(trading::docprint::documentPrintOf(QStringLiteral("ST1")).value().lineKind, QStringLiteral("SC"));
-    QVERIFY(!trading::docprint::documentPrintOf(QStringLiteral("QQ1")));
+    QCOMPARE(docframe::docprint::documentPrintOf(QStringLiteral("ST1")).value().lineKind, QStringLiteral("SC"));
+    QVERIFY(!docframe::docprint::documentPrintOf(QStringLiteral("QQ1")));
 }
 
 void TestDocPrint::pendingPagePreviewPrintExportExit()
@@ -388,12 +388,12 @@ void TestDocPrint::templatesRenderToPdf()
     // The receipt without prices.
     denyCostPrice();
     Report doc;
-    QVERIFY(trading::docprint::setStoredDocument(doc, kNumber));
+    QVERIFY(docframe::docprint::setStoredDocument(doc, kNumber));
     QVERIFY(doc.fileName().endsWith(QStringLiteral("/cgjh2.fr3")));
     const QString docPdf = dir.filePath(QStringLiteral("cgjh2.pdf"));
     QVERIFY(doc.exportPdf(docPdf));
     keepShot(doc, QStringLiteral("cgjh2"));
-    trading::docprint::closeLines();
+    docframe::docprint::closeLines();
     const QString docText = pdfText(docPdf);
     // (pdftotext may split a number from its caption, so the number is looked at on the page.)
     QVERIFY(doc.document().pageText(1).contains(QStringLiteral("单据号：CJ16110310001")));
@@ -408,7 +408,7 @@ void TestDocPrint::templatesRenderToPdf()
     w->cxPage()->setCurrentIndex(1);
     Report list;
     QVERIFY(list.load(apppaths::reportDir() + QStringLiteral("cgjhdsh.fr3")) == Report::Loaded);
-    list.setDataSet(trading::pending::listDataSet(w->kind()), w->pending()->listQuery());
+    list.setDataSet(docframe::pending::listDataSet(w->kind()), w->pending()->listQuery());
     const QString listPdf = dir.filePath(QStringLiteral("cgjhdsh.pdf"));
     QVERIFY(list.exportPdf(listPdf));
     keepShot(list, QStringLiteral("cgjhdsh"));

@@ -9,6 +9,7 @@
 #include "docframe/linedialog.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
+#include "trading/purchaseline.h"
 #include "trading/tradepickers.h"
 
 #include <QtTest>
@@ -198,18 +199,18 @@ void TestGoodsPicker::lineValues()
     box = linedialog::complete(box);
     QCOMPARE(box.baseQty, 24.0);
     QCOMPARE(box.barcode, QStringLiteral("BOX12"));
-    QCOMPARE(linedialog::purchaseUnitPrice(QStringLiteral("B"), QStringLiteral("箱"), false), 24.0);
+    QCOMPARE(purchaseline::unitPrice(QStringLiteral("B"), QStringLiteral("箱"), false), 24.0);
 }
 
 void TestGoodsPicker::linePrices()
 {
     db::runSql(QStringLiteral("update jxc_goods set g_jj=6 where g_sn='A'"));
     // The dialog opens on g_jj; the base unit picked afterwards gives g_pjjj.
-    QCOMPARE(linedialog::purchaseOpeningPrice(QStringLiteral("A")), 6.0);
-    QCOMPARE(linedialog::purchaseUnitPrice(QStringLiteral("A"), QStringLiteral("个"), true), 3.5);
+    QCOMPARE(purchaseline::openingPrice(QStringLiteral("A")), 6.0);
+    QCOMPARE(purchaseline::unitPrice(QStringLiteral("A"), QStringLiteral("个"), true), 3.5);
     SysPara.cs_cgdj = QStringLiteral("2");
-    QCOMPARE(linedialog::purchaseOpeningPrice(QStringLiteral("A")), 3.5);
-    QCOMPARE(linedialog::purchaseUnitPrice(QStringLiteral("A"), QStringLiteral("个"), true), 6.0);
+    QCOMPARE(purchaseline::openingPrice(QStringLiteral("A")), 3.5);
+    QCOMPARE(purchaseline::unitPrice(QStringLiteral("A"), QStringLiteral("个"), true), 6.0);
 }
 
 void TestGoodsPicker::lineWritesAndHistory()
@@ -235,11 +236,11 @@ void TestGoodsPicker::lineWritesAndHistory()
 
     // History: only the supplier's lines with cs_employ on.
     stockfixture::purchase(kNumber, QStringLiteral("100002"), QStringLiteral("2016-11-03"), 0, 0, 1);
-    QVERIFY(db::readRows(linedialog::purchaseHistorySql(QStringLiteral("A"), QStringLiteral("100001")).text,
-                         linedialog::purchaseHistorySql(QStringLiteral("A"), QStringLiteral("100001")).params)
+    QVERIFY(db::readRows(purchaseline::historySql(QStringLiteral("A"), QStringLiteral("100001")).text,
+                         purchaseline::historySql(QStringLiteral("A"), QStringLiteral("100001")).params)
                 .rowCount() == 0);
     SysPara.cs_employ = QStringLiteral("0");
-    const linedialog::Sql all = linedialog::purchaseHistorySql(QStringLiteral("A"), QStringLiteral("100001"));
+    const linedialog::Sql all = purchaseline::historySql(QStringLiteral("A"), QStringLiteral("100001"));
     QCOMPARE(db::readRows(all.text, all.params).rowCount(), 1);
 }
 

@@ -49,7 +49,7 @@ std::function<void(const QString &)> totalsOf(const QString &kind)
         return &cgjh::updateCheckShdjYfje;
     if (kind == QLatin1String("XS"))
         return &spxs::updateCheckShdjYfje;
-    return [](const QString &number) { production::updatePendingTotals(trading::docWindowKind(QStringLiteral("SC")), number); };
+    return [](const QString &number) { production::updatePendingTotals(docframe::docWindowKind(QStringLiteral("SC")), number); };
 }
 
 const goodspicker::PickerKind &pickerOf(const QString &kind)
@@ -94,12 +94,12 @@ bool runOp(const Op &op)
 {
     if (op.verb == QLatin1String("audit"))
         return auditDocument(op.kind, op.number) == AuditResult::Posted;
-    const trading::DocWindowKind &k = trading::docWindowKind(op.kind);
+    const docframe::DocWindowKind &k = docframe::docWindowKind(op.kind);
     const pendingedit::Shown shown{op.kind, op.number, op.headerId, op.verb == QLatin1String("modi") ? op.lineId : -1,
                                    totalsOf(op.kind)};
     if (op.verb == QLatin1String("dele"))
-        return trading::pending::deleteLine(k, op.headerId, op.lineId, op.number, totalsOf(op.kind))
-               == trading::pending::LineDeleted::Line;
+        return docframe::pending::deleteLine(k, op.headerId, op.lineId, op.number, totalsOf(op.kind))
+               == docframe::pending::LineDeleted::Line;
     if (op.verb == QLatin1String("copy")) {
         // The picker's basket is filled before; only the copy meets the audit.
         clearTempSpxf();
@@ -201,7 +201,7 @@ std::pair<qint64, qint64> setUp(const Round &r)
         first = productionLine(r.number, r.goodsA, 10, 6);
         productionLine(r.number, r.goodsB, 5, 7);
     }
-    const trading::DocWindowKind &k = trading::docWindowKind(r.kind);
+    const docframe::DocWindowKind &k = docframe::docWindowKind(r.kind);
     const qint64 header = value(QStringLiteral("select id from %1 where gl_djh=?").arg(k.doc->header), {r.number}).toLongLong();
     if (first < 0)
         first = value(QStringLiteral("select min(id) from %1 where gl_djh=?").arg(k.doc->lines), {r.number}).toLongLong();
@@ -211,7 +211,7 @@ std::pair<qint64, qint64> setUp(const Round &r)
 // The round's books: header, lines, goods, stock ledger and party ledger.
 QString books(const Round &r)
 {
-    const trading::DocWindowKind &k = trading::docWindowKind(r.kind);
+    const docframe::DocWindowKind &k = docframe::docWindowKind(r.kind);
     const StockDocKind &d = *k.doc;
     const QString due = d.due.isEmpty() ? QStringLiteral("sc_yfje") : d.due;
     QString t = rows(QStringLiteral("select gl_djh,%1,%2 from %3 where gl_djh=?").arg(d.status, due, d.header), {r.number});

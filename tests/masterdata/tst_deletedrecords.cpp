@@ -97,7 +97,7 @@ void prepare(const QString &write, const Codes &c)
 // The write of the screen, run while the other workstation's delete is uncommitted.
 QString runWrite(const QString &write, const Codes &c)
 {
-    const trading::DocWindowKind &cj = trading::docWindowKind(QStringLiteral("CJ"));
+    const docframe::DocWindowKind &cj = docframe::docWindowKind(QStringLiteral("CJ"));
     if (write == QLatin1String("kit being entered"))
         return orWritten(goodssides::addComponent(QStringLiteral("-1"), c.goods, 2, curAdmin));
     if (write == QLatin1String("kit being modified"))
@@ -120,7 +120,7 @@ QString runWrite(const QString &write, const Codes &c)
             l.qty = 2;
             l.price = 3;
             l.amount = 6;
-            trading::entry::writeLines(cj, c.number, kDay, [&](const QString &n) {
+            docframe::entry::writeLines(cj, c.number, kDay, [&](const QString &n) {
                 linedialog::writePurchaseLine(QStringLiteral("cgjh_new"), linedialog::complete(l), n, 0);
             });
         });

@@ -90,12 +90,12 @@ inline void verifyStoredDocumentPdf(const QString &number, const QStringList &in
 {
     QTemporaryDir dir;
     report::Report r;
-    QVERIFY(trading::docprint::setStoredDocument(r, number));
+    QVERIFY(docframe::docprint::setStoredDocument(r, number));
     QVERIFY(r.prepare());
     testenv::verifyInOrder(r.document().pageText(1), inOrder);
     const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
     QVERIFY(r.exportPdf(pdf));
-    trading::docprint::closeLines();
+    docframe::docprint::closeLines();
     QVERIFY(QFileInfo(pdf).size() > 1000);
     if (const QString shots = qEnvironmentVariable("JXC_WINDOW_SHOTS"); !shots.isEmpty())
         QFile::copy(pdf, shots + QLatin1Char('/') + name + QStringLiteral(".pdf"));

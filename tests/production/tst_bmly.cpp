@@ -456,16 +456,16 @@ void TestBmly::queryStatements()
     stockfixture::departmentDoc(QStringLiteral("LY16110310002"), QStringLiteral("100002"), QStringLiteral("2016-11-03"));
     stockfixture::departmentLine(QStringLiteral("LY16110310002"), QStringLiteral("A"), 1, 3.5);
     const QDate d(2016, 11, 3);
-    const trading::DocWindowKind &k = bmly::kind();
-    trading::query::Sql s = trading::query::djbSql(k, d, d, {QString(), QStringLiteral("-1"), QString()});
+    const docframe::DocWindowKind &k = bmly::kind();
+    docframe::query::Sql s = docframe::query::djbSql(k, d, d, {QString(), QStringLiteral("-1"), QString()});
     QCOMPARE(rows(QStringLiteral("select gl_djh,zsl,zje,de_name from (") + s.text + QStringLiteral(") t"), s.params),
              QStringLiteral("LY16110310001:2:60:生产部"));
-    s = trading::query::djbSql(k, d, d, {QString(), QStringLiteral("100003"), QString()});
+    s = docframe::query::djbSql(k, d, d, {QString(), QStringLiteral("100003"), QString()});
     QCOMPARE(db::readRows(s.text, s.params).rowCount(), 0);
-    s = trading::query::hzbSql(k, d, d, {QString(), QStringLiteral("-1"), QStringLiteral("A")});
+    s = docframe::query::hzbSql(k, d, d, {QString(), QStringLiteral("-1"), QStringLiteral("A")});
     QCOMPARE(rows(QStringLiteral("select de_name,zsl,zje from (") + s.text + QStringLiteral(") t"), s.params),
              QStringLiteral("生产部:24:60"));
-    s = trading::query::mxbSql(k, d, d, {QString(), QStringLiteral("100002"), QString()});
+    s = docframe::query::mxbSql(k, d, d, {QString(), QStringLiteral("100002"), QString()});
     QCOMPARE(rows(QStringLiteral("select gl_djh,gl_sl,gl_dj,gl_zje from (") + s.text + QStringLiteral(") t"), s.params),
              QStringLiteral("LY16110310001:24:2.5:60"));
 
@@ -532,7 +532,7 @@ void TestBmly::templatesPrintRealData()
     stockfixture::departmentDoc(pendingNo, QStringLiteral("100003"), QStringLiteral("2016-11-02"));
     stockfixture::departmentLine(pendingNo, QStringLiteral("B"), 1, 7, 1);
 
-    QVERIFY(trading::docprint::previewDocument(audited, {QStringLiteral("LY")}));
+    QVERIFY(docframe::docprint::previewDocument(audited, {QStringLiteral("LY")}));
     TF_Bmly *w = bmly();
     stockfixture::departmentLine(w->number(), QStringLiteral("B"), 3, 7);
     w->refreshEntry();

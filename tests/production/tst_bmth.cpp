@@ -414,7 +414,7 @@ void TestBmth::templatesPrintRealData()
     stockfixture::departmentDoc(pendingNo, QStringLiteral("100002"), QStringLiteral("2016-11-03"));
     returnLine(pendingNo, ids[0], 1, 24, 12);
 
-    QVERIFY(trading::docprint::previewDocument(audited, {QStringLiteral("LT")}));
+    QVERIFY(docframe::docprint::previewDocument(audited, {QStringLiteral("LT")}));
     TF_Bmth *w = bmth();
     w->cxPage()->setCurrentIndex(1);
     w->pending()->printList();

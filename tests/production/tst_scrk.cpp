@@ -269,7 +269,7 @@ void TestScrk::pendingTotalsLeaveOutTheDiscountGoods()
     stockfixture::productionLine(QStringLiteral("ST16110310001"), QStringLiteral("00000000"), 1, 3);
     stockfixture::productionDoc(QStringLiteral("SC16110310001"), QStringLiteral("100002"), QStringLiteral("2016-11-03"));
     stockfixture::productionLine(QStringLiteral("SC16110310001"), QStringLiteral("A"), 1, 1);
-    const trading::DocWindowKind &st = production::kind(QStringLiteral("ST"));
+    const docframe::DocWindowKind &st = production::kind(QStringLiteral("ST"));
     production::updatePendingTotals(st, QStringLiteral("ST16110310001"));
     QCOMPARE(row(QStringLiteral("select sc_yfje,sc_sfje from jxc_scrkd where gl_djh='ST16110310001'")),
              QStringLiteral("-10/-10"));
@@ -300,19 +300,19 @@ void TestScrk::queryStatements()
     };
     for (const Case &c : {Case{"SC", "SC16110310001/2/60/入库单", "生产部/24/60"},
                           Case{"ST", "ST16110310001/-24/-60/退库单", "设备部/-24/-60"}}) {
-        const trading::DocWindowKind &k = production::kind(QString::fromLatin1(c.prefix));
-        trading::query::Sql s = trading::query::djbSql(k, d, d, {QString(), QStringLiteral("-1"), QString()});
+        const docframe::DocWindowKind &k = production::kind(QString::fromLatin1(c.prefix));
+        docframe::query::Sql s = docframe::query::djbSql(k, d, d, {QString(), QStringLiteral("-1"), QString()});
         QCOMPARE(row(QStringLiteral("select gl_djh,zsl,zje,scnote from (") + s.text + QStringLiteral(") t"), s.params),
                  QString::fromUtf8(c.djb));
-        s = trading::query::hzbSql(k, d, d, {QString(), QStringLiteral("-1"), QStringLiteral("A")});
+        s = docframe::query::hzbSql(k, d, d, {QString(), QStringLiteral("-1"), QStringLiteral("A")});
         QCOMPARE(row(QStringLiteral("select de_name,zsl,zje from (") + s.text + QStringLiteral(") t"), s.params),
                  QString::fromUtf8(c.hzb));
         // Another department's filter finds nothing.
-        s = trading::query::djbSql(k, d, d, {QString(), QStringLiteral("100005"), QString()});
+        s = docframe::query::djbSql(k, d, d, {QString(), QStringLiteral("100005"), QString()});
         QCOMPARE(db::readRows(s.text, s.params).rowCount(), 0);
     }
-    const trading::DocWindowKind &sc = production::kind(QStringLiteral("SC"));
-    trading::query::Sql m = trading::query::mxbSql(sc, d, d, {QString(), QStringLiteral("100002"), QString()});
+    const docframe::DocWindowKind &sc = production::kind(QStringLiteral("SC"));
+    docframe::query::Sql m = docframe::query::mxbSql(sc, d, d, {QString(), QStringLiteral("100002"), QString()});
     QCOMPARE(row(QStringLiteral("select gl_djh,gl_sl,scnote from (") + m.text + QStringLiteral(") t"), m.params),
              QStringLiteral("SC16110310001/24/入库单"));
 
@@ -418,7 +418,7 @@ void TestScrk::templatesPrintRealData()
     db::runSql(QStringLiteral("update jxc_goodslist set ghs_sn='100002',ghs_name='生产部',g_name='商品A'"));
 
     // A stored document: its template follows the number, its header from the database.
-    QVERIFY(trading::docprint::previewDocument(audited, {prefix}));
+    QVERIFY(docframe::docprint::previewDocument(audited, {prefix}));
     // The document being entered: its header from the window.
     ProdDocWindow *w = prefix == QLatin1String("SC") ? static_cast<ProdDocWindow *>(scrk()) : sctk();
     stockfixture::productionLine(w->number(), QStringLiteral("B"), 3, 7);

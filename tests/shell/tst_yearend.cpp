@@ -188,13 +188,13 @@ private slots:
         supplier(S);
         customer(K);
         department(QStringLiteral("100001"));
-        trading::returns::save(trading::docWindowKind("CT"), {"CT16050110001", day, S, 12, 12, QString()}, 1, false);
+        trading::returns::save(docframe::docWindowKind("CT"), {"CT16050110001", day, S, 12, 12, QString()}, 1, false);
         audited("CT", "CT16050110001", "2016-05-01");
         line("jxc_thsp", "CT16050110001", "th_sl", 2);
-        trading::returns::save(trading::docWindowKind("XT"), {"XT15050110001", day, K, 9, 9, QString()}, 1, false);
+        trading::returns::save(docframe::docWindowKind("XT"), {"XT15050110001", day, K, 9, 9, QString()}, 1, false);
         audited("XT", "XT15050110001", "2015-05-01");
         line("jxc_xsthsp", "XT15050110001", "th_sl", 1);
-        trading::returns::save(trading::docWindowKind("XT"), {"XT16123110001", day, K, 99, 99, QString()}, 0, false);
+        trading::returns::save(docframe::docWindowKind("XT"), {"XT16123110001", day, K, 99, 99, QString()}, 0, false);
         audited("XT", "XT16123110001", "2017-01-01");   // later
         bmly::save({"LY16020110001", day, "100001", 30, QString()}, 1, false);
         audited("LY", "LY16020110001", "2016-02-01");

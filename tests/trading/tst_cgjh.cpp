@@ -260,8 +260,8 @@ void TestCgjh::secondOperatorGetsTheNextNumber()
 
     // Any writer of entry lines gets the same check (picker, line dialog, import).
     curAdmin = QStringLiteral("C");
-    const trading::DocWindowKind &k = trading::docWindowKind(QStringLiteral("CJ"));
-    QCOMPARE(trading::entry::writeLines(k, QStringLiteral("CJ16110310001"), QDate(2016, 11, 3),
+    const docframe::DocWindowKind &k = docframe::docWindowKind(QStringLiteral("CJ"));
+    QCOMPARE(docframe::entry::writeLines(k, QStringLiteral("CJ16110310001"), QDate(2016, 11, 3),
                                         [](const QString &n) { stockfixture::purchaseLine(n, QStringLiteral("A"), 1, 1); }),
              QStringLiteral("CJ16110310003"));
 }

@@ -480,23 +480,23 @@ void TestCgth::templatesRenderToPdf()
     {
         report::Report r;
         QVERIFY(r.load(apppaths::reportDir() + QStringLiteral("cgthdsh.fr3")) == report::Report::Loaded);
-        r.setDataSet(trading::pending::listDataSet(w->kind()), w->pending()->listQuery());
+        r.setDataSet(docframe::pending::listDataSet(w->kind()), w->pending()->listQuery());
         render(r, QStringLiteral("cgthdsh"), {"待审核采购退货单", "CT16110310001", "供货商200", "-26.00"});
     }
     {
         report::Report r;
-        QVERIFY(trading::docprint::setStoredDocument(r, kNumber));
+        QVERIFY(docframe::docprint::setStoredDocument(r, kNumber));
         QVERIFY(r.fileName().endsWith(QStringLiteral("/cgth.fr3")));
         render(r, QStringLiteral("cgth"), {"华信商贸", "采购退货单", "供货商200", "2016-11-03", "商品A", "4.00", "6.50", "26.00"});
-        trading::docprint::closeLines();
+        docframe::docprint::closeLines();
     }
     db::runSql(QStringLiteral("update jxc_role set qtcz='111111111111011' where r_sn=?"), {curRole});
     {
         report::Report r;
-        QVERIFY(trading::docprint::setStoredDocument(r, kNumber));
+        QVERIFY(docframe::docprint::setStoredDocument(r, kNumber));
         QVERIFY(r.fileName().endsWith(QStringLiteral("/cgth2.fr3")));
         render(r, QStringLiteral("cgth2"), {"采购退货单", "商品A", "4.00"});
-        trading::docprint::closeLines();
+        docframe::docprint::closeLines();
     }
 
     // The three query views after the audit.

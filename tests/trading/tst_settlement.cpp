@@ -51,14 +51,14 @@ void line(const QString &kind, const QString &number, const QString &goodsSn, do
 // The window's own save of the header (and its balancing).
 void save(const QString &kind, const QString &number, double due, double paid, int jsfs)
 {
-    trading::trade::Header h;
+    docframe::trade::Header h;
     h.number = number;
     h.date = QDate::fromString(kDate, Qt::ISODate);
     h.partySn = isSale(kind) ? QStringLiteral("300001") : QStringLiteral("200001");
     h.due = due;
     h.paid = paid;
     h.jsfs = jsfs;
-    trading::trade::save(trading::docWindowKind(kind), h, 2, true);
+    docframe::trade::save(docframe::docWindowKind(kind), h, 2, true);
 }
 
 // The audit dialog's audit.
@@ -181,7 +181,7 @@ QString headerAgreesWithLines(const QString &kind, const QString &number)
 void pendingChange(const QString &kind, const QString &number, const std::function<void()> &write)
 {
     pendingedit::Shown shown{kind, number};
-    shown.totals = [kind](const QString &n) { trading::trade::updateHeaderTotals(trading::docWindowKind(kind), n); };
+    shown.totals = [kind](const QString &n) { docframe::trade::updateHeaderTotals(docframe::docWindowKind(kind), n); };
     QVERIFY(pendingedit::change(shown, write));
 }
 
@@ -446,12 +446,12 @@ private slots:
                     });
                     what += QStringLiteral(", a line changed to %1 at quantity 1").arg(amount);
                 } else if (ids.rowCount() > 1) {
-                    const trading::DocWindowKind &k = trading::docWindowKind(kind);
+                    const docframe::DocWindowKind &k = docframe::docWindowKind(kind);
                     const qint64 headerId =
                         value(QStringLiteral("select id from %1 where gl_djh=?").arg(k.doc->header), {number}).toLongLong();
-                    QCOMPARE(trading::pending::deleteLine(k, headerId, id, number,
-                                                          [&](const QString &no) { trading::trade::updateHeaderTotals(k, no); }),
-                             trading::pending::LineDeleted::Line);
+                    QCOMPARE(docframe::pending::deleteLine(k, headerId, id, number,
+                                                          [&](const QString &no) { docframe::trade::updateHeaderTotals(k, no); }),
+                             docframe::pending::LineDeleted::Line);
                     what += QStringLiteral(", a line deleted");
                 }
                 QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),

@@ -619,19 +619,19 @@ void TestXsth::templatesRenderToPdf()
     {
         report::Report r;
         QVERIFY(r.load(apppaths::reportDir() + QStringLiteral("xsthdsh.fr3")) == report::Report::Loaded);
-        r.setDataSet(trading::pending::listDataSet(w->kind()), w->pending()->listQuery());
+        r.setDataSet(docframe::pending::listDataSet(w->kind()), w->pending()->listQuery());
         render(r, QStringLiteral("xsthdsh"), {"待审核顾客退货单", "XT16110310001", "客户300", "-26.00", "包装破损"});
     }
     for (const char *file : {"xsth.fr3", "xsth4.fr3"}) {
         xsthReport = QString::fromLatin1(file);
         report::Report r;
-        QVERIFY(trading::docprint::setStoredDocument(r, kNumber));
+        QVERIFY(docframe::docprint::setStoredDocument(r, kNumber));
         QVERIFY(r.fileName().endsWith(QLatin1Char('/') + xsthReport));
         if (xsthReport == QLatin1String("xsth.fr3"))
             render(r, QStringLiteral("xsth"), {"华信商贸", "顾客退货单", "客户300", "2016-11-03", "商品A", "4.00", "6.50", "26.00", "贰拾陆元整"});
         else
             render(r, QStringLiteral("xsth4"), {"顾客退货单", "客户300", "商品A", "4.00"}, {"6.50", "26.00"});
-        trading::docprint::closeLines();
+        docframe::docprint::closeLines();
     }
 
     QCOMPARE(auditDocument(QStringLiteral("XT"), kNumber), AuditResult::Posted);
