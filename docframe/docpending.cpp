@@ -480,14 +480,13 @@ void DocPending::enter(bool auditAllowed)
         m_list->applyColumns();
         m_prin->setEnabled(priceShown);
     }
-    const auto on = [](const QString &v) { return !(v == QLatin1String("0") || v == QLatin1String("False")); };
     if (m_kind.party == Party::None) {
         // The stocktaking's lines show their quantities and gain or loss; colour stays hidden.
         docframe::stocktaking::lists().applyFormats(m_list);
         docframe::stocktaking::lists().applyFormats(m_lineGrid);
     } else {
-    m_lineGrid->column(QStringLiteral("color_name"))->setVisible(on(SysPara.cs_ys));
-    m_lineGrid->column(QStringLiteral("t_ph"))->setVisible(on(SysPara.cs_possk));
+    m_lineGrid->column(QStringLiteral("color_name"))->setVisible(!textutil::isOff(SysPara.cs_ys));
+    m_lineGrid->column(QStringLiteral("t_ph"))->setVisible(!textutil::isOff(SysPara.cs_possk));
     m_lineGrid->applyColumns();
     }
     m_key->clear();

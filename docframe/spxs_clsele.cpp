@@ -143,8 +143,7 @@ void TF_Spxs_Clsele::btnOKClick()
     DataGrid *g = ui->cxGrid;
     const int r = g->rowCount() > 0 ? g->currentRow() : -1;
     const double stock = r < 0 ? 0 : m_kits->rows().number(r, QStringLiteral("kc_sl"));
-    const QString kc = SysPara.cs_kc;
-    if (stock <= 0 && (kc == QLatin1String("0") || kc == QLatin1String("False"))) {
+    if (stock <= 0 && textutil::isOff(SysPara.cs_kc)) {
         msg::showInfo(QStringLiteral("库存为零不能销售！"), this);
         return;
     }

@@ -53,9 +53,6 @@ db::Fields unitFields(const Unit &u)
             {QStringLiteral("g_sj5"), pr[6]}};
 }
 
-QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName);
-QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint64 rowId, const QString &operatorName);
-
 // A barcode is checked for being free against every goods, so the check and the write run
 // under the goods' table lock (the one a goods add takes): two workstations typing one
 // barcode at once store it once.
@@ -83,61 +80,6 @@ void updateRow(const QString &table, qint64 id, const db::Fields &fields)
                p);
 }
 
-} // namespace
-
-Mode modeOf(const QString &seleMode)
-{
-    if (seleMode == QLatin1String("spxxgl_add"))
-        return Mode::Add;
-    if (seleMode == QLatin1String("spxxgl_modi"))
-        return Mode::Modify;
-    if (seleMode == QLatin1String("spxxgl_add2"))
-        return Mode::Add2;
-    if (seleMode == QLatin1String("spxxgl_modi2"))
-        return Mode::Modify2;
-    return Mode::None;
-}
-
-bool isModify(Mode m) { return m == Mode::Modify || m == Mode::Modify2; }
-
-void registerOwner(bool modification, OwnerFinder f) { finder(modification) = std::move(f); }
-
-Owner owner(Mode mode)
-{
-    const OwnerFinder &f = finder(mode == Mode::Add2 || mode == Mode::Modify2);
-    return f ? f() : Owner{};
-}
-
-void resetOwners()
-{
-    finder(false) = nullptr;
-    finder(true) = nullptr;
-}
-
-Unit readUnit(bool editingCopy, qint64 id)
-{
-    const RowSet r = db::readRows(QStringLiteral("select * from ") +
-                                      (editingCopy ? QStringLiteral("jxc_goodsdwtmp") : QStringLiteral("jxc_goodsdw")) +
-                                      QStringLiteral(" where id=?"),
-                                  {id});
-    Unit u;
-    if (r.rowCount() == 0)
-        return u;
-    u.name = r.text(0, QStringLiteral("dw_name"));
-    u.barcode = r.text(0, QStringLiteral("g_sptm"));
-    u.factor = r.number(0, QStringLiteral("g_zhxs"));
-    const char *const cols[] = {"g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
-    for (int i = 0; i < 7; ++i)
-        u.prices[size_t(i)] = r.number(0, QLatin1String(cols[i]));
-    return u;
-}
-
-QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName)
-{
-    return underGoodsLock([&] { return writeUnit(mode, unit, owner, rowId, operatorName); });
-}
-
-namespace {
 QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName)
 {
     if (unit.name.isEmpty() || unit.name == QStringLiteral("增加新单位..."))
@@ -197,22 +139,7 @@ QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId,
     }
     return {};
 }
-} // namespace
 
-QString readBarcode(bool editingCopy, qint64 id)
-{
-    return db::getSqlValue(QStringLiteral("select g_sptm from ") +
-                               (editingCopy ? QStringLiteral("jxc_goodstmp") : QStringLiteral("jxc_goodstm")) +
-                               QStringLiteral(" where id=?"),
-                           {id});
-}
-
-QString saveBarcode(Mode mode, const QString &barcode, const Owner &owner, qint64 rowId, const QString &operatorName)
-{
-    return underGoodsLock([&] { return writeBarcode(mode, barcode, owner, rowId, operatorName); });
-}
-
-namespace {
 QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint64 rowId, const QString &operatorName)
 {
     const QString b = barcode.trimmed();
@@ -247,7 +174,73 @@ QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint
     }
     return {};
 }
+
 } // namespace
+
+Mode modeOf(const QString &seleMode)
+{
+    if (seleMode == QLatin1String("spxxgl_add"))
+        return Mode::Add;
+    if (seleMode == QLatin1String("spxxgl_modi"))
+        return Mode::Modify;
+    if (seleMode == QLatin1String("spxxgl_add2"))
+        return Mode::Add2;
+    if (seleMode == QLatin1String("spxxgl_modi2"))
+        return Mode::Modify2;
+    return Mode::None;
+}
+
+bool isModify(Mode m) { return m == Mode::Modify || m == Mode::Modify2; }
+
+void registerOwner(bool modification, OwnerFinder f) { finder(modification) = std::move(f); }
+
+Owner owner(Mode mode)
+{
+    const OwnerFinder &f = finder(mode == Mode::Add2 || mode == Mode::Modify2);
+    return f ? f() : Owner{};
+}
+
+void resetOwners()
+{
+    finder(false) = nullptr;
+    finder(true) = nullptr;
+}
+
+Unit readUnit(bool editingCopy, qint64 id)
+{
+    const RowSet r = db::readRows(QStringLiteral("select * from ") +
+                                      (editingCopy ? QStringLiteral("jxc_goodsdwtmp") : QStringLiteral("jxc_goodsdw")) +
+                                      QStringLiteral(" where id=?"),
+                                  {id});
+    Unit u;
+    if (r.rowCount() == 0)
+        return u;
+    u.name = r.text(0, QStringLiteral("dw_name"));
+    u.barcode = r.text(0, QStringLiteral("g_sptm"));
+    u.factor = r.number(0, QStringLiteral("g_zhxs"));
+    const char *const cols[] = {"g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
+    for (int i = 0; i < 7; ++i)
+        u.prices[size_t(i)] = r.number(0, QLatin1String(cols[i]));
+    return u;
+}
+
+QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName)
+{
+    return underGoodsLock([&] { return writeUnit(mode, unit, owner, rowId, operatorName); });
+}
+
+QString readBarcode(bool editingCopy, qint64 id)
+{
+    return db::getSqlValue(QStringLiteral("select g_sptm from ") +
+                               (editingCopy ? QStringLiteral("jxc_goodstmp") : QStringLiteral("jxc_goodstm")) +
+                               QStringLiteral(" where id=?"),
+                           {id});
+}
+
+QString saveBarcode(Mode mode, const QString &barcode, const Owner &owner, qint64 rowId, const QString &operatorName)
+{
+    return underGoodsLock([&] { return writeBarcode(mode, barcode, owner, rowId, operatorName); });
+}
 
 QString addComponent(const QString &kit, const QString &component, double qty, const QString &operatorName)
 {

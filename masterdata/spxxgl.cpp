@@ -42,7 +42,6 @@ const Col shownColumns[] = {
 };
 const char *const hiddenColumns[] = {"g_jm", "g_tjsp", "id", "gc_cid", "gc_sn"};
 
-bool paramOff(const QString &v) { return v == QLatin1String("0") || v == QLatin1String("False"); }
 QString quoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 } // namespace
 
@@ -153,9 +152,9 @@ void TF_Spxxgl::FormActivate()
     openList(goodscatalogue::activationListSql());
 
     DataGrid *g = ui->cxGrid;
-    g->column(QStringLiteral("color_name"))->setVisible(!paramOff(SysPara.cs_ys));
-    g->column(QStringLiteral("hj_name"))->setVisible(!paramOff(SysPara.cs_huojia));
-    g->column(QStringLiteral("g_sccs"))->setVisible(!paramOff(SysPara.cs_chandi));
+    g->column(QStringLiteral("color_name"))->setVisible(!textutil::isOff(SysPara.cs_ys));
+    g->column(QStringLiteral("hj_name"))->setVisible(!textutil::isOff(SysPara.cs_huojia));
+    g->column(QStringLiteral("g_sccs"))->setVisible(!textutil::isOff(SysPara.cs_chandi));
     formats::setMoneyColumnFormat(*g->column(QStringLiteral("g_jj")), amountDecimals);
     formats::setMoneyColumnFormat(*g->column(QStringLiteral("g_sj")), amountDecimals);
     formats::setQtyColumnFormat(*g->column(QStringLiteral("g_kc")), qtyDecimals);

@@ -150,8 +150,7 @@ GatewaySettings GatewaySettings::load()
     if (ini.has(QStringLiteral("host"))) {
         s.host = ini.value(QStringLiteral("host"));
         if (s.host.isEmpty() || s.host.contains(QLatin1Char('/')) || s.host.contains(QLatin1Char(' ')))
-            refuse({ini.entries.value(QStringLiteral("host")).line, ini.entries.value(QStringLiteral("host")).text,
-                    QStringLiteral("host"), QStringLiteral("host 应写成 主机名 或 主机名:端口")});
+            refuse(ini.faultAt(QStringLiteral("host"), QStringLiteral("host 应写成 主机名 或 主机名:端口")));
     }
     for (auto [key, ms] : {std::pair{QStringLiteral("connecttimeout"), &s.connectTimeoutMs},
                            std::pair{QStringLiteral("readtimeout"), &s.readTimeoutMs}}) {
@@ -162,8 +161,7 @@ GatewaySettings GatewaySettings::load()
         if (ok && v > 0)
             *ms = v;
         else
-            refuse({ini.entries.value(key).line, ini.entries.value(key).text, key,
-                    key + QStringLiteral(" 应是大于 0 的毫秒数")});
+            refuse(ini.faultAt(key, key + QStringLiteral(" 应是大于 0 的毫秒数")));
     }
     return s;
 }

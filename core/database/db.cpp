@@ -641,36 +641,48 @@ QString openExcelSheet()
 RowSet readExcelSheet(const QString &path)
 {
     connectExcel(path);
-    const RowSet rows = readingExcel([] { return spreadsheet::readFirstSheet(g_excelPath).rows; });
-    closeExcel();
-    return rows;
+    return readingExcel([] { return spreadsheet::readFirstSheet(g_excelPath).rows; });
 }
 
 QStringList readExcelCaptions(const QString &path)
 {
     connectExcel(path);
-    const QStringList captions = readingExcel([] { return spreadsheet::readCaptions(g_excelPath); });
-    closeExcel();
-    return captions;
+    return readingExcel([] { return spreadsheet::readCaptions(g_excelPath); });
 }
 
-bool databaseExists(const QString &fileName)
+QStringList existingDatabases(const QStringList &fileNames)
 {
     const DbSettings &s = DbSettings::current();
     requireUsableSettings(s);
-    if (!s.isPostgres())
-        return QFileInfo::exists(sqlitePath(fileName));
-    bool exists = false;
+    QStringList found;
+    if (!s.isPostgres()) {
+        for (const QString &f : fileNames)
+            if (QFileInfo::exists(sqlitePath(f)))
+                found << f;
+        return found;
+    }
+    if (fileNames.isEmpty())
+        return found;
     onServer([&](QSqlDatabase d) {
         QSqlQuery q(d);
-        q.prepare(QStringLiteral("select 1 from pg_database where datname=?"));
-        q.addBindValue(s.serverDatabaseName(fileName));
+        q.prepare(QStringLiteral("select datname from pg_database where datname in (") +
+                  QStringList(fileNames.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (const QString &f : fileNames)
+            q.addBindValue(s.serverDatabaseName(f));
         if (!q.exec())
             fail(q.lastError(), QString());
-        exists = q.next();
+        QSet<QString> names;
+        while (q.next())
+            names.insert(q.value(0).toString());
+        checkRows(q);
+        for (const QString &f : fileNames)
+            if (names.contains(s.serverDatabaseName(f)))
+                found << f;
     });
-    return exists;
+    return found;
 }
+
+bool databaseExists(const QString &fileName) { return !existingDatabases({fileName}).isEmpty(); }
 
 void createDatabase(const QString &fileName)
 {

@@ -126,8 +126,8 @@ QString excelPath();
 // (a workbook beyond one of the reader's limits throws the reader's message naming it)
 // and leaves XLSConn closed.
 QString openExcelSheet();
-// The importers' read: connectExcel(path), the first sheet read straight into memory,
-// once, without the table, and closeExcel. The rows (a text that many cells name is held
+// The importers' read: connectExcel(path) (which leaves XLSConn closed), and the first
+// sheet read straight into memory, once, without the table. The rows (a text that many cells name is held
 // once, the cells share it), or only the column names (the rows are not kept). Failures
 // as openExcelSheet.
 RowSet readExcelSheet(const QString &path);
@@ -135,6 +135,8 @@ QStringList readExcelCaptions(const QString &path);
 
 // Database files (one SQLite file, or one server database, per file name).
 bool databaseExists(const QString &fileName);
+// Those of the file names whose databases exist, in one look (one server connection).
+QStringList existingDatabases(const QStringList &fileNames);
 void createDatabase(const QString &fileName);   // empty database; error when it exists
 void dropDatabase(const QString &fileName);     // gone, files or server database
 // A copy of a whole database under another file name (error when the target exists).

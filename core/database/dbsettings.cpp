@@ -66,7 +66,7 @@ DbSettings DbSettings::load()
         // The first wrong value is the one the message names.
         auto refuse = [&](const QString &key, const QString &rule) {
             if (s.problem.isEmpty())
-                s.problem = faultProblem(path, {ini.entries.value(key).line, ini.entries.value(key).text, key, rule});
+                s.problem = faultProblem(path, ini.faultAt(key, rule));
         };
         const QString b = ini.value(QStringLiteral("backend")).toLower();
         if (b == QLatin1String("postgresql") || b == QLatin1String("postgres") || b == QLatin1String("pg"))

@@ -530,11 +530,27 @@ QString restoreFileProblem(const QString &path)
     return QString();
 }
 
-void removeRestoreLeftovers(const QString &dbFile)
+void removeRestoreLeftovers(const QStringList &dbFiles)
 {
-    const RestoreNames names(dbFile);
-    QFile::remove(names.staged);
-    dropQuietly(names.loaded);
+    QStringList loaded;
+    for (const QString &f : dbFiles) {
+        const RestoreNames names(f);
+        QFile::remove(names.staged);
+        loaded << names.loaded;
+    }
+    QStringList existing;
+    try {
+        existing = db::existingDatabases(loaded);
+    } catch (const DbError &) {
+        return;   // the server does not answer now: the next start or restore clears them
+    }
+    for (const QString &leftover : std::as_const(existing)) {
+        try {
+            db::dropDatabase(leftover);
+        } catch (const DbError &) {
+            // Another workstation is restoring on the server: it stays for later.
+        }
+    }
 }
 
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps)
@@ -550,7 +566,7 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
     const QString &staged = names.staged;
     const QString &loaded = names.loaded;
     const QString &kept = names.kept;
-    removeRestoreLeftovers(dbFile);
+    removeRestoreLeftovers({dbFile});
     try {
         copyPrivate(path, staged);
         checkFile(staged);

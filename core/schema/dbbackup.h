@@ -43,12 +43,13 @@ void checkBackup(const QString &path);
 // wait on or read without end.
 QString restoreFileProblem(const QString &path);
 
-// Removes what an interrupted restore of the books dbFile left behind (the program killed
-// or the machine off half-way): the copy of the backup file beside the databases and the
-// half-loaded new books (on the server, the database <prefix><name>_restore). Never the
+// Removes what an interrupted restore of each of the books dbFiles left behind (the
+// program killed or the machine off half-way): the copy of the backup file beside the
+// databases and the half-loaded new books (on the server, the database
+// <prefix><name>_restore), which are looked for in one question to the server. Never the
 // books themselves, nor the books a restore kept aside after its swap. A leftover that
 // cannot go now (another workstation is restoring on the server) stays for later.
-void removeRestoreLeftovers(const QString &dbFile);
+void removeRestoreLeftovers(const QStringList &dbFiles);
 
 // The caller's part of a restore.
 struct RestoreSteps {

@@ -78,11 +78,13 @@ QStringList catalogueBooks()
 void removeRestoreLeftovers()
 {
     const QStringList books = catalogueBooks();
+    QStringList cleared;
     for (const QString &file : books) {
         const QString leftover = QFileInfo(file).completeBaseName() + QStringLiteral("_restore.mdb");
         if (!books.contains(leftover, Qt::CaseInsensitive))
-            dbbackup::removeRestoreLeftovers(file);
+            cleared << file;
     }
+    dbbackup::removeRestoreLeftovers(cleared);
 }
 
 } // namespace

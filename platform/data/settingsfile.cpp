@@ -48,6 +48,12 @@ QString Fault::describe() const
     return QStringLiteral("第%1行：").arg(line) + text + QStringLiteral("（") + rule + QStringLiteral("）");
 }
 
+Fault Contents::faultAt(const QString &key, const QString &rule) const
+{
+    const Entry e = entries.value(key);
+    return lineFault(e.line, e.text, key, rule);
+}
+
 Contents read(const QString &path, const QString &section, const QStringList &keys)
 {
     Contents c;

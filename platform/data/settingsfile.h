@@ -44,6 +44,8 @@ struct Contents {
         const auto it = entries.constFind(key);
         return it == entries.constEnd() ? fallback : it->value;
     }
+    // The fault of a value the caller refuses, naming the line of `key`.
+    Fault faultAt(const QString &key, const QString &rule) const;
 };
 
 // Reads the file at `path`, which must be there (a missing file is the caller's default).

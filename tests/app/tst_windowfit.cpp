@@ -7,7 +7,6 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
-#include "core/schema/createtables.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/report/report.h"
@@ -56,6 +55,14 @@ QScreen *screenNamed(const QString &name)
         if (s->name() == name)
             return s;
     return nullptr;
+}
+
+// One row per screen size, its name in the column "screenName".
+void screenRows()
+{
+    QTest::addColumn<QString>("screenName");
+    for (const ScreenSize &s : kScreens)
+        QTest::newRow(s.name) << QString::fromLatin1(s.name);
 }
 
 QString shownText(QString text)
@@ -236,11 +243,7 @@ private slots:
             QFile::copy(skinFiles.filePath(f), apppaths::skinDir() + f);
         QVERIFY(skins::apply(skins::defaultName()));
         // The account-set catalogue, for the windows that list the sets.
-        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
-            db::dropDatabase(QStringLiteral("codeinfo.dll"));
-        db::createDatabase(QStringLiteral("codeinfo.dll"));
-        db::connectZtDb();
-        schema::createXtzt();
+        testenv::freshCatalogue();
         QVERIFY(screenNamed(QString::fromLatin1(kScreens[0].name)));
         QVERIFY(screenNamed(QString::fromLatin1(kScreens[1].name)));
     }
@@ -336,12 +339,7 @@ private slots:
 
     // The print preview every report opens: within the screen, every button of its bar in
     // sight up to "关闭(C)" at its right end, no caption cut.
-    void reportPreviewFits_data()
-    {
-        QTest::addColumn<QString>("screenName");
-        for (const ScreenSize &s : kScreens)
-            QTest::newRow(s.name) << QString::fromLatin1(s.name);
-    }
+    void reportPreviewFits_data() { screenRows(); }
     void reportPreviewFits()
     {
         QFETCH(QString, screenName);
@@ -368,12 +366,7 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 
-    void mainWindowFits_data()
-    {
-        QTest::addColumn<QString>("screenName");
-        for (const ScreenSize &s : kScreens)
-            QTest::newRow(s.name) << QString::fromLatin1(s.name);
-    }
+    void mainWindowFits_data() { screenRows(); }
     void mainWindowFits()
     {
         QFETCH(QString, screenName);

@@ -120,6 +120,17 @@ void freshBusinessDatabase(const QString &fileName)
     session::reset();
 }
 
+void freshCatalogue()
+{
+    const QString file = QStringLiteral("codeinfo.dll");
+    if (db::databaseExists(file))
+        db::dropDatabase(file);
+    db::createDatabase(file);
+    g_made.insert(file);
+    db::connectZtDb();
+    schema::createXtzt();
+}
+
 void dropAll()
 {
     if (!g_pg)

@@ -27,6 +27,9 @@ void freshDatabase(const QString &fileName = QStringLiteral("jxc.mdb"));
 // A fresh business database with every table and its seed rows, connected as ADOConn
 // (copied from one made at the first call, so it is quick).
 void freshBusinessDatabase(const QString &fileName = QStringLiteral("jxc.mdb"));
+// A fresh account-set catalogue (codeinfo.dll with its table and no set in it), connected
+// as ADOConnZT. A catalogue made earlier is dropped first.
+void freshCatalogue();
 // Drops every server database this run made (the test command's throwaway server goes
 // with its databases anyway).
 void dropAll();

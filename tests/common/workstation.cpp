@@ -3,6 +3,8 @@
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,33 @@ bool connectToParentBooks(const QString &file)
 }
 
 void say(const QString &line) { std::cout << line.toStdString() << std::endl; }
+
+void otherOperator()
+{
+    loadSysPara();
+    curAdmin = QStringLiteral("other");
+}
+
+bool readLine(QString *line)
+{
+    std::string raw;
+    if (!std::getline(std::cin, raw))
+        return false;
+    *line = QString::fromStdString(raw);
+    return true;
+}
+
+int serve(const QString &file, const std::function<void()> &setUp, const std::function<bool(const QString &line)> &handle)
+{
+    if (!connectToParentBooks(file))
+        return 1;
+    setUp();
+    say(QStringLiteral("ready"));
+    QString line;
+    while (readLine(&line) && line != QLatin1String("quit") && handle(line)) {
+    }
+    return 0;
+}
 
 Child::~Child() { delete m_process; }
 

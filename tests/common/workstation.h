@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace workstation {
 
@@ -27,6 +28,14 @@ bool isChild();
 bool connectToParentBooks(const QString &file);
 // Writes one answer line to the parent.
 void say(const QString &line);
+// The parent's next command line; false when its input has ended.
+bool readLine(QString *line);
+// The usual session of the child: the parameters loaded, the operator "other".
+void otherOperator();
+// The child's whole life: connects to the parent's books, runs setUp (its session), says
+// "ready", then hands each command line to handle until the parent says "quit", its input
+// ends or handle returns false. The child's exit code: 1 when the books cannot be reached.
+int serve(const QString &file, const std::function<void()> &setUp, const std::function<bool(const QString &line)> &handle);
 
 // --- the parent ---
 class Child

@@ -23,8 +23,6 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QtTest>
-#include <iostream>
-#include <string>
 
 using namespace stockfixture;
 
@@ -58,18 +56,14 @@ using workstation::say;
 // The second workstation.
 int childMain()
 {
-    if (!workstation::connectToParentBooks(kFile))
-        return 1;
-    loadSysPara();
-    curAdmin = QStringLiteral("admin");
-    curRole = QStringLiteral("100001");
-    seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
-    say(QStringLiteral("ready"));
-    std::string raw;
-    while (std::getline(std::cin, raw)) {
-        const QStringList w = QString::fromStdString(raw).split(QLatin1Char(' '));
-        if (w.value(0) == QLatin1String("quit"))
-            break;
+    const auto session = [] {
+        loadSysPara();
+        curAdmin = QStringLiteral("admin");
+        curRole = QStringLiteral("100001");
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
+    };
+    return workstation::serve(kFile, session, [](const QString &line) {
+        const QStringList w = line.split(QLatin1Char(' '));
         if (w.value(0) == QLatin1String("hold")) {
             // "hold <goods> <ms>": another workstation keeps the goods record (SQLite: the
             // write lock) for that long, or with 0 until "release" comes.
@@ -77,21 +71,22 @@ int childMain()
             if (db::isPostgres())
                 db::readRows(QStringLiteral("select g_sn from jxc_goods where g_sn=? for update"), {w.value(1)});
             say(QStringLiteral("held"));
+            QString release;
             if (w.value(2).toInt() > 0)
                 QThread::msleep(w.value(2).toInt());
             else
-                std::getline(std::cin, raw);
+                workstation::readLine(&release);
             tx.commit();
             say(QStringLiteral("released"));
-            continue;
+            return true;
         }
         msg::clearShown();
         Outcome o;
         o.done = runOp({w.value(0), w.value(1), w.value(2)});
         o.messages = msg::shownTexts();
         say(encode(o));
-    }
-    return 0;
+        return true;
+    });
 }
 
 // The codes of one round: every round has parties, goods and documents of its own.

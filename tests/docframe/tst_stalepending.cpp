@@ -33,8 +33,6 @@
 #include <QApplication>
 #include <QProcess>
 #include <QtTest>
-#include <iostream>
-#include <string>
 
 using namespace stockfixture;
 
@@ -135,22 +133,14 @@ void session()
 // The second workstation.
 int childMain()
 {
-    if (!workstation::connectToParentBooks(kFile))
-        return 1;
-    session();
-    say(QStringLiteral("ready"));
-    std::string raw;
-    while (std::getline(std::cin, raw)) {
-        const QString line = QString::fromStdString(raw);
-        if (line == QLatin1String("quit"))
-            break;
+    return workstation::serve(kFile, session, [](const QString &line) {
         msg::clearShown();
         Outcome o;
         o.done = runOp(Op::parse(line));
         o.messages = msg::shownTexts();
         say(encode(o));
-    }
-    return 0;
+        return true;
+    });
 }
 
 // The codes of one round: parties, goods and the document are the round's own.

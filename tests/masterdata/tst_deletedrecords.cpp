@@ -36,8 +36,6 @@
 #include <QApplication>
 #include <QThread>
 #include <QtTest>
-#include <iostream>
-#include <string>
 
 using namespace stockfixture;
 
@@ -151,16 +149,8 @@ QString runWrite(const QString &write, const Codes &c)
 // "write <write> <case> <ms>": runs the case's write so.
 int childMain()
 {
-    if (!workstation::connectToParentBooks(kFile))
-        return 1;
-    loadSysPara();
-    curAdmin = QStringLiteral("other");
-    workstation::say(QStringLiteral("ready"));
-    std::string raw;
-    while (std::getline(std::cin, raw)) {
-        const QStringList w = QString::fromStdString(raw).split(QLatin1Char(' '));
-        if (w.value(0) == QLatin1String("quit"))
-            break;
+    return workstation::serve(kFile, workstation::otherOperator, [](const QString &line) {
+        const QStringList w = line.split(QLatin1Char(' '));
         Transaction tx;
         const QString refusal =
             w.value(0) == QLatin1String("write")
@@ -180,8 +170,8 @@ int childMain()
         QThread::msleep(w.value(2).toUInt());
         tx.commit();
         workstation::say(QStringLiteral("committed"));
-    }
-    return 0;
+        return true;
+    });
 }
 
 // Every row that names the code of that kind of record.

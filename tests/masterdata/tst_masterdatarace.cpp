@@ -28,8 +28,6 @@
 #include <QApplication>
 #include <QThread>
 #include <QtTest>
-#include <iostream>
-#include <string>
 
 using stockfixture::value;
 
@@ -136,16 +134,10 @@ void leaveCatalogue()
 // "hold <ms> <action...>": the action inside a transaction that stays open that long.
 int childMain()
 {
-    if (!workstation::connectToParentBooks(kFile))
-        return 1;
-    loadSysPara();
-    curAdmin = QStringLiteral("other");
-    workstation::say(QStringLiteral("ready"));
-    std::string raw;
-    while (std::getline(std::cin, raw)) {
-        const QStringList w = QString::fromStdString(raw).split(QLatin1Char(' '));
+    return workstation::serve(kFile, workstation::otherOperator, [](const QString &line) {
+        const QStringList w = line.split(QLatin1Char(' '));
         if (w.value(0) != QLatin1String("hold"))
-            break;
+            return false;
         const QStringList action = w.mid(2);
         const bool catalogue = action.value(0) == QLatin1String("accountset");
         // Back on the books from the catalogue only with the next action: the other
@@ -161,8 +153,8 @@ int childMain()
             tx.commit();
         }
         workstation::say(QStringLiteral("committed"));
-    }
-    return 0;
+        return true;
+    });
 }
 
 // Codes of a table that more than one row carries.

@@ -45,11 +45,6 @@ using stockfixture::value;
 
 namespace {
 
-int lineCount(const QString &number)
-{
-    return value(QStringLiteral("select count(*) from jxc_scrksp where gl_djh=?"), {number}).toInt();
-}
-
 // A production document of a seeded department, audited by "admin" on its date.
 void auditedDoc(const QString &number, const QString &date, const QString &dept)
 {

@@ -625,11 +625,7 @@ private slots:
                 if (db::databaseExists(f))
                     db::dropDatabase(f);
         });
-        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
-            db::dropDatabase(QStringLiteral("codeinfo.dll"));
-        db::createDatabase(QStringLiteral("codeinfo.dll"));
-        db::connectZtDb();
-        schema::createXtzt();
+        testenv::freshCatalogue();
         db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname) "
                                     "values ('100002','分店',0,0,?)"),
                      {setBooks});
@@ -732,13 +728,9 @@ private slots:
 
     void accountSets()
     {
-        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
-            db::dropDatabase(QStringLiteral("codeinfo.dll"));
         if (db::databaseExists(QStringLiteral("jxc_100002.mdb")))
             db::dropDatabase(QStringLiteral("jxc_100002.mdb"));
-        db::createDatabase(QStringLiteral("codeinfo.dll"));
-        db::connectZtDb();
-        schema::createXtzt();
+        testenv::freshCatalogue();
         db::closeZtDb();
         addGoods(QStringLiteral("A1"), 10);
 

@@ -3,7 +3,6 @@
 
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
-#include "core/schema/createtables.h"
 #include "core/schema/startup.h"
 #include "core/schema/upgrade.h"
 #include "core/session/password.h"
@@ -85,11 +84,7 @@ private slots:
         initPara();
         // The catalogue: the built-in set, and a second set listed after it although its
         // code comes first (the default set leads).
-        if (db::databaseExists(QStringLiteral("codeinfo.dll")))
-            db::dropDatabase(QStringLiteral("codeinfo.dll"));
-        db::createDatabase(QStringLiteral("codeinfo.dll"));
-        db::connectZtDb();
-        schema::createXtzt();
+        testenv::freshCatalogue();
         db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname) "
                                     "values ('100000','分店',0,0,'jxc_100000.mdb')"));
         db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname) "

@@ -19,8 +19,6 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
-#include <iostream>
-#include <string>
 
 using namespace registration;
 using stockfixture::value;
@@ -36,24 +34,18 @@ using workstation::say;
 // for that long.
 int childMain()
 {
-    if (!workstation::connectToParentBooks(kFile))
-        return 1;
-    loadSysPara();
-    curAdmin = QStringLiteral("other");
-    say(QStringLiteral("ready"));
-    std::string raw;
-    while (std::getline(std::cin, raw)) {
-        const QStringList w = QString::fromStdString(raw).split(QLatin1Char(' '));
+    return workstation::serve(kFile, workstation::otherOperator, [](const QString &line) {
+        const QStringList w = line.split(QLatin1Char(' '));
         if (w.value(0) != QLatin1String("hold"))
-            break;
+            return false;
         Transaction tx;
         const QString number = addRegistration(ys(), w.value(1), QStringLiteral("K"), kDay, w.value(2).toDouble(), QString());
         say(QStringLiteral("saved ") + number);
         QThread::msleep(w.value(3).toInt());
         tx.commit();
         say(QStringLiteral("committed"));
-    }
-    return 0;
+        return true;
+    });
 }
 
 } // namespace
