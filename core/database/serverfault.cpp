@@ -147,6 +147,7 @@ std::optional<Finding> lookUp(const DbSettings &s, const QString &database)
                 else if (const int limit = q.value(1).toInt(); limit >= 0 && q.value(2).toInt() >= limit)
                     found = Finding{Cause::TooManyConnections, true};
             }
+            q = QSqlQuery();   // gone before its connection closes
             d.close();
         }
     }
