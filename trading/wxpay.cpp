@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -128,10 +129,71 @@ QUrl GatewaySettings::endpoint() const
     return QUrl(QStringLiteral("https://") + host + QStringLiteral("/pay/gateway"));
 }
 
+namespace {
+
+// A host name (letters, digits and "-" in dot-separated labels, as DNS has them; a name
+// in other letters is written in its xn-- form), an IPv4 address or an IPv6 address in
+// brackets, then optionally ":" and a port. Anything else could make the gateway address
+// point elsewhere ("pay.example@other.example", "pay.example#", "pay.example\other") or
+// be no address at all.
+bool isHostAndPort(const QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^(?:\\[([0-9A-Fa-f:.]+)\\]|([A-Za-z0-9.-]+))(?::([0-9]{1,5}))?$"));
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9.]+$"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch())
+        return false;
+    if (m.hasCaptured(3)) {
+        const int port = m.captured(3).toInt();
+        if (port < 1 || port > 65535)
+            return false;
+    }
+    if (m.hasCaptured(1)) {
+        const QHostAddress address(m.captured(1));
+        return address.protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    const QString name = m.captured(2);
+    // All digits reads as an IPv4 address, and must be one.
+    if (digitsAndDots.match(name).hasMatch())
+        return QHostAddress(name).protocol() == QAbstractSocket::IPv4Protocol &&
+               name.count(QLatin1Char('.')) == 3;
+    if (name.size() > 253)
+        return false;
+    const QStringList labels = name.split(QLatin1Char('.'));
+    return std::all_of(labels.begin(), labels.end(), [](const QString &l) { return label.match(l).hasMatch(); });
+}
+
+// The file as it is now, enough to tell that it changed since it was last read: whether it
+// is there, what kind of file it is, and its bytes (a settings file is a few lines).
+QByteArray fileState(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QByteArray();
+    QByteArray state = QByteArray::number(info.size()) + ' ' +
+                       QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' ' +
+                       QByteArray::number(int(info.isFile())) + QByteArray::number(int(info.isReadable()));
+    // Only a plain file is read: opening a pipe would wait for a writer.
+    if (info.isFile()) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            state += ' ' + QCryptographicHash::hash(f.read(1 << 20), QCryptographicHash::Sha256);
+    }
+    return state;
+}
+
+QString paymentIniPath() { return apppaths::dataDir() + QStringLiteral("payment.ini"); }
+
+// The file's state when g_settings was read from it; unset while a test's settings are in force.
+std::optional<QByteArray> g_fileState;
+
+} // namespace
+
 GatewaySettings GatewaySettings::load()
 {
     GatewaySettings s;
-    const QString path = apppaths::dataDir() + QStringLiteral("payment.ini");
+    const QString path = paymentIniPath();
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return s;
@@ -149,32 +211,51 @@ GatewaySettings GatewaySettings::load()
     }
     if (ini.has(QStringLiteral("host"))) {
         s.host = ini.value(QStringLiteral("host"));
-        if (s.host.isEmpty() || s.host.contains(QLatin1Char('/')) || s.host.contains(QLatin1Char(' ')))
-            refuse(ini.faultAt(QStringLiteral("host"), QStringLiteral("host 应写成 主机名 或 主机名:端口")));
+        if (!isHostAndPort(s.host))
+            refuse(ini.faultAt(QStringLiteral("host"),
+                               QStringLiteral("host 应写成 主机名 或 主机名:端口（端口是 1 到 65535 之间的数字）")));
     }
+    // Bounded as a lock wait is: a slip of the finger must not keep a charge waiting for hours.
+    constexpr int kMaxTimeoutMs = 600000;
     for (auto [key, ms] : {std::pair{QStringLiteral("connecttimeout"), &s.connectTimeoutMs},
                            std::pair{QStringLiteral("readtimeout"), &s.readTimeoutMs}}) {
         if (!ini.has(key))
             continue;
         bool ok = false;
         const int v = ini.value(key).toInt(&ok);
-        if (ok && v > 0)
+        if (ok && v > 0 && v <= kMaxTimeoutMs)
             *ms = v;
         else
-            refuse(ini.faultAt(key, key + QStringLiteral(" 应是大于 0 的毫秒数")));
+            refuse(ini.faultAt(key, key + QStringLiteral(" 应是 1 到 %1 之间的毫秒数").arg(kMaxTimeoutMs)));
     }
     return s;
 }
 
 const GatewaySettings &GatewaySettings::current()
 {
-    if (!g_settings)
-        g_settings = load();
+    // The operator may correct the file while the program runs ("请改正后再收款"): it is
+    // read again whenever it is no longer as it was read.
+    if (!g_settings || g_fileState) {
+        const QByteArray state = fileState(paymentIniPath());
+        if (!g_settings || state != *g_fileState) {
+            g_settings = load();
+            g_fileState = state;
+        }
+    }
     return *g_settings;
 }
 
-void GatewaySettings::setCurrent(const GatewaySettings &s) { g_settings = s; }
-void GatewaySettings::reset() { g_settings.reset(); }
+void GatewaySettings::setCurrent(const GatewaySettings &s)
+{
+    g_settings = s;
+    g_fileState.reset();
+}
+
+void GatewaySettings::reset()
+{
+    g_settings.reset();
+    g_fileState.reset();
+}
 
 QString feeText(double amount) { return valuetext::numberText(amount * 100); }
 

@@ -20,10 +20,12 @@ namespace wxpay {
 // Where the gateway is and how long to wait for it: data/payment.ini beside the databases.
 //   [gateway]
 //   host=pay.swiftpass.cn     ; host[:port]; the path is always /pay/gateway
-//   connecttimeout=90000      ; milliseconds
-//   readtimeout=90000         ; milliseconds
+//   connecttimeout=90000      ; milliseconds, 1 to 600000
+//   readtimeout=90000         ; milliseconds, 1 to 600000
 // (the notes here are for reading; in the file a comment is a line of its own). Read as
-// written, names in any case (platform/data/settingsfile.h).
+// written, names in any case (platform/data/settingsfile.h); a host that is not a host
+// name or address is refused. current() reads the file again once it has changed, so a
+// file corrected while the program runs is used for the next charge.
 struct GatewaySettings {
     QString host = QStringLiteral("pay.swiftpass.cn");
     int connectTimeoutMs = 90000;
@@ -34,7 +36,8 @@ struct GatewaySettings {
 
     QUrl endpoint() const;
     static GatewaySettings load();
-    // The settings in force: load() at first use unless a test set them.
+    // The settings in force: load() at first use and whenever the file has changed since,
+    // unless a test set them.
     static const GatewaySettings &current();
     static void setCurrent(const GatewaySettings &s);
     static void reset();

@@ -142,14 +142,10 @@ void requireUsableSettings(const DbSettings &s)
 }
 
 // A connection the server did not take: the cause in the system's words, the driver's
-// own text in the detail. Only a cause that could not be told carries that text in the
-// message too, since it is then all the operator can hand on.
+// own text in the detail (and in the message too, unless the cause is proven).
 [[noreturn]] void throwServerProblem(const DbSettings &s, const QString &database, const QString &driverText)
 {
-    const serverfault::Cause cause = serverfault::diagnose(s, database);
-    QString message = serverfault::text(cause, s, database);
-    if (cause == serverfault::Cause::Other)
-        message += QStringLiteral("\r\n\r\n") + driverText.trimmed();
+    const QString message = serverfault::message(serverfault::diagnose(s, database), s, database, driverText);
     throw DbError(message, DbError::Cause::Other, driverText.trimmed());
 }
 

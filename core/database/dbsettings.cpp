@@ -23,11 +23,9 @@ QString problemText(const QString &path, const QString &what)
            what + QStringLiteral("\r\n\r\n请改正后再启动本系统。");
 }
 
-QString faultProblem(const QString &path, settingsfile::Fault fault)
+// The message is shown on screen: describe() names a password line without its value.
+QString faultProblem(const QString &path, const settingsfile::Fault &fault)
 {
-    // The message is shown on screen: a password line is named without its value.
-    if (fault.key == QLatin1String("password"))
-        fault.text = fault.text.section(QLatin1Char('='), 0, 0) + QStringLiteral("=******");
     return problemText(path, fault.describe());
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace settingsfile {
 
@@ -39,13 +40,73 @@ bool decodeUtf8(const QByteArray &raw, QString *out)
     return !utf8.hasError();
 }
 
+// Where a line's first word ends.
+qsizetype firstWordEnd(const QString &line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i)
+        if (line.at(i) == QLatin1Char('=') || line.at(i) == QLatin1Char(':') || line.at(i).isSpace())
+            return i;
+    return line.size();
+}
+
+// Edits between two words: letters added, dropped or changed, and neighbours swapped
+// (optimal string alignment).
+int editDistance(const QString &a, const QString &b)
+{
+    QList<QList<int>> d(a.size() + 1, QList<int>(b.size() + 1));
+    for (qsizetype i = 0; i <= a.size(); ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i)
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int change = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a.at(i - 1) == b.at(j - 2) && a.at(i - 2) == b.at(j - 1))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
 } // namespace
+
+bool namesSecret(const QString &line)
+{
+    QString letters;
+    for (const QChar c : line.left(firstWordEnd(line)))
+        if (c.isLetter())
+            letters += c.toLower();
+    if (letters.isEmpty())
+        return false;
+    for (const char *part : {"pass", "pw"})
+        if (letters.contains(QLatin1String(part)))
+            return true;
+    if (letters.contains(QStringLiteral("密码")) || letters.contains(QStringLiteral("口令")))
+        return true;
+    // Longer than either by three letters cannot be two edits away.
+    return letters.size() <= 10 && (editDistance(letters, QStringLiteral("password")) <= 2 ||
+                                    editDistance(letters, QStringLiteral("passwd")) <= 2);
+}
+
+QString secretShown(const QString &line)
+{
+    if (!namesSecret(line))
+        return line;
+    // A line that is one word may be a password written straight after its name.
+    const qsizetype end = firstWordEnd(line);
+    return end < line.size() ? line.left(end + 1) + QStringLiteral("******") : QStringLiteral("******");
+}
 
 QString Fault::describe() const
 {
     if (line <= 0)
         return rule;
-    return QStringLiteral("第%1行：").arg(line) + text + QStringLiteral("（") + rule + QStringLiteral("）");
+    // A rule may name the key, which is the line up to its "=": one with more than a word
+    // before it ("password s3cret=…") is shown the same way as the line.
+    QString why = rule;
+    if (!key.isEmpty() && namesSecret(key) && firstWordEnd(key) < key.size())
+        why.replace(key, secretShown(key));
+    return QStringLiteral("第%1行：").arg(line) + secretShown(text) + QStringLiteral("（") + why + QStringLiteral("）");
 }
 
 Fault Contents::faultAt(const QString &key, const QString &rule) const

@@ -31,7 +31,8 @@ struct Fault {
     QString key;     // the key of that line, lower-case, when it has one
     QString rule;    // what is wrong, in the system's words
     bool isValid() const { return !rule.isEmpty(); }
-    // "第3行：hots=10.0.0.5（rule）", or the rule alone for the file itself.
+    // "第3行：hots=10.0.0.5（rule）", or the rule alone for the file itself. A line that
+    // names a password (secretShown) shows no value.
     QString describe() const;
 };
 
@@ -47,6 +48,19 @@ struct Contents {
     // The fault of a value the caller refuses, naming the line of `key`.
     Fault faultAt(const QString &key, const QString &rule) const;
 };
+
+// Whether a line's first word (its text up to the first "=", ":" or white space) names a
+// password, spelt right or not. Its letters are compared lower-case, with everything else
+// left out ("DB_Password" reads "dbpassword"): it names one when they contain "pass",
+// "pw", "密码" or "口令", or are at most two edits away from "password" or "passwd" (an
+// edit adds, drops or changes one letter, or swaps two neighbours: "pasword",
+// "passowrd", "paswd"). A word that merely resembles one is masked too: hiding a harmless
+// value costs less than showing a password.
+bool namesSecret(const QString &line);
+// The line as a message may show it: for a line that names a password, its first word and
+// the character after it, then "******" (only "******" when the line is one word); any
+// other line as it is.
+QString secretShown(const QString &line);
 
 // Reads the file at `path`, which must be there (a missing file is the caller's default).
 // `section` and `keys` are given in lower case.

@@ -67,6 +67,50 @@ void OwnServer::stop()
     m_running = false;
 }
 
+bool OwnServer::beginStop()
+{
+    return asPostgres({m_bin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data(), QStringLiteral("-m"),
+                       QStringLiteral("smart"), QStringLiteral("-W"), QStringLiteral("stop")}) == 0;
+}
+
+bool OwnServer::enableTls()
+{
+    // Made as the server's user, so that the key is its own and readable by it alone.
+    if (asPostgres({QStringLiteral("openssl"), QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                    QStringLiteral("-nodes"), QStringLiteral("-keyout"), data() + QStringLiteral("/server.key"),
+                    QStringLiteral("-out"), data() + QStringLiteral("/server.crt"), QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")}) != 0 ||
+        asPostgres({QStringLiteral("chmod"), QStringLiteral("600"), data() + QStringLiteral("/server.key")}) != 0)
+        return false;
+    QFile conf(data() + QStringLiteral("/postgresql.conf"));
+    if (!conf.open(QIODevice::Append) || conf.write("\nssl = on\n") < 0)
+        return false;
+    conf.close();
+    return reload();
+}
+
+bool OwnServer::prependHba(const QStringList &lines)
+{
+    QFile hba(data() + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray rest = hba.readAll();
+    hba.close();
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n' + rest) < 0)
+        return false;
+    hba.close();
+    return reload();
+}
+
+// Settings and pg_hba.conf read again. pg_ctl only signals: the server is restarted
+// instead, so that the change is in force when this returns.
+bool OwnServer::reload()
+{
+    stop();
+    return start();
+}
+
 int OwnServer::asPostgres(QStringList args)
 {
     args.prepend(QStringLiteral("--"));

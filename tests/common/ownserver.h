@@ -23,11 +23,19 @@ public:
     bool start();
     // As a crash or a pulled cable would: no goodbye to the sessions.
     void stop();
+    // As an administrator's "pg_ctl stop" does while sessions are open: the server takes no
+    // new logins and goes down once the last session has ended. Returns at once.
+    bool beginStop();
+    // TLS with a self-signed certificate for "localhost", and pg_hba.conf lines put before
+    // the others (the first line that matches a login decides); both take effect at once.
+    bool enableTls();
+    bool prependHba(const QStringList &lines);
     int port() const { return m_port; }
 
 private:
     QString data() const { return m_dir.path() + QStringLiteral("/data"); }
     static int asPostgres(QStringList args);
+    bool reload();
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/jxc_ownpg_XXXXXX")};
     QString m_bin;

@@ -1,13 +1,15 @@
 // A connection the database server does not take: each cause reads as its own sentence
 // in the system's words naming host:port, and the driver's text stays in the detail.
-// Against a server of the test's own (password logins, no TLS) and, for a server still
-// starting up, a listener that answers as such a server does.
+// Against a server of the test's own (password logins, TLS offered, one user admitted
+// over TLS only) and, for a server still starting up or without TLS, a listener that
+// answers as such a server does.
 
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
 #include "tests/common/ownserver.h"
 #include "tests/common/testenv.h"
 
+#include <QSqlQuery>
 #include <QtEndian>
 #include <QtTest>
 #include <arpa/inet.h>
@@ -111,6 +113,34 @@ private:
 
 const QString kPassword = QStringLiteral("own-server-pw");
 
+// Statements run as the server's superuser on its "postgres" database.
+bool runAsAdmin(const DbSettings &admin, const QStringList &statements)
+{
+    const QString name = QStringLiteral("setup");
+    bool ok = true;
+    {
+        QSqlDatabase d = admin.addServerConnection(name, QStringLiteral("postgres"));
+        ok = d.open();
+        for (const QString &sql : statements)
+            ok = ok && QSqlQuery(d).exec(sql);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool loginWorks(const DbSettings &s)
+{
+    const QString name = QStringLiteral("probe");
+    bool ok = false;
+    {
+        QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
+        ok = d.open();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 } // namespace
 
 class TestServerConnect : public QObject
@@ -136,6 +166,17 @@ private slots:
         m_own.prefix = QStringLiteral("conn_");
         DbSettings::setCurrent(m_own);
         db::createDatabase(QStringLiteral("jxc.mdb"));
+        // Books that exist but that the clerks may not open; a clerk is no superuser, for
+        // whom neither the right nor the limit would count.
+        QVERIFY(runAsAdmin(m_own, {QStringLiteral("create role clerk login password 'clerk-pw'"),
+                                   QStringLiteral("create role tlsclerk login password 'tls-pw'"),
+                                   QStringLiteral("create database conn_revoked"),
+                                   QStringLiteral("revoke connect on database conn_revoked from public"),
+                                   QStringLiteral("create database conn_full connection limit 0")}));
+        // tlsclerk is admitted over TLS only.
+        QVERIFY2(m_server.enableTls() &&
+                     m_server.prependHba({QStringLiteral("hostnossl all tlsclerk 127.0.0.1/32 reject")}),
+                 "the test server's TLS needs the openssl tool");
     }
     void cleanup()
     {
@@ -154,60 +195,111 @@ private slots:
         QCOMPARE(db::getSqlValue(QStringLiteral("select current_database()")), QStringLiteral("conn_jxc"));
     }
 
+    // Each cause its sentence. A cause the server named by its code, or the catalogue
+    // proved, stands alone; one that is inferred carries the server's words after it.
     void eachCauseItsSentence_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("sentence");   // after "无法连接数据库服务器 host:port："
-        QTest::newRow("server starting up") << "starting" << "jxc.mdb"
-                                            << "服务器正在启动，还不能登录，请稍等片刻再试。";
-        QTest::newRow("database missing") << "" << "jxc_100009.mdb"
-                                          << "服务器上没有数据库 conn_jxc_100009，请确认这个帐套已经建立、"
-                                             "设置文件中的 prefix 正确。";
+        QTest::addColumn<QString>("sentence");    // after "无法连接数据库服务器 host:port："
+        QTest::addColumn<QString>("serverSays");  // empty: the cause is proven, no driver text follows
+        const QString missing = QStringLiteral("服务器上没有数据库 conn_jxc_100009，请确认这个帐套已经建立、"
+                                               "设置文件中的 prefix 正确。");
+        const QString refused = QStringLiteral("服务器拒绝用户 %1 登录，请确认设置文件中的用户名和密码正确、"
+                                               "服务器允许这台电脑登录。");
+        const QString noRight = QStringLiteral("用户 %1 没有连接数据库 conn_revoked 的权限，请服务器的管理员授予这个权限。");
+        const QString notNow = QStringLiteral("服务器正在启动或关闭，现在不接受登录，请稍等片刻再试。");
+        QTest::newRow("server starting up") << "starting" << "postgres" << "jxc.mdb" << notNow << "starting up";
+        QTest::newRow("database missing") << "" << "postgres" << "jxc_100009.mdb" << missing << "";
+        QTest::newRow("CONNECT revoked") << "" << "clerk" << "revoked.mdb" << noRight.arg("clerk") << "";
+        QTest::newRow("connection limit 0")
+            << "" << "clerk" << "full.mdb"
+            << "数据库 conn_full 的连接数已经达到服务器允许的上限，请稍后再试，或请服务器的管理员提高连接数的上限。"
+            << "";
+        QTest::newRow("TLS-only user, database missing") << "" << "tlsclerk" << "jxc_100009.mdb" << missing << "";
+        QTest::newRow("TLS-only user, CONNECT revoked")
+            << "" << "tlsclerk" << "revoked.mdb" << noRight.arg("tlsclerk") << "";
+        QTest::newRow("TLS-only user, wrong password")
+            << "password" << "tlsclerk" << "jxc.mdb" << refused.arg("tlsclerk") << "tlsclerk";
+        QTest::newRow("TLS-only user refused over a plain link")
+            << "sslmode=disable" << "tlsclerk" << "jxc.mdb" << refused.arg("tlsclerk") << "";
         QTest::newRow("sslmode=require without TLS")
-            << "sslmode" << "jxc.mdb"
+            << "require" << "postgres" << "jxc.mdb"
             << "设置要求加密连接（sslmode=require），但服务器不接受加密连接，请在服务器上启用 SSL，"
-               "或改正设置文件中的 sslmode。";
-        QTest::newRow("wrong password") << "password" << "jxc.mdb"
-                                        << "服务器拒绝用户 postgres 登录，请确认设置文件中的用户名和密码正确、"
-                                           "服务器允许这台电脑登录。";
-        QTest::newRow("unknown user") << "user" << "jxc.mdb"
-                                      << "服务器拒绝用户 nobody 登录，请确认设置文件中的用户名和密码正确、"
-                                         "服务器允许这台电脑登录。";
-        // Last: the server stays down afterwards.
-        QTest::newRow("server stopped") << "stop" << "jxc.mdb"
-                                        << "服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。";
+               "或改正设置文件中的 sslmode。"
+            << "";
+        QTest::newRow("wrong password") << "password" << "postgres" << "jxc.mdb" << refused.arg("postgres")
+                                        << "postgres";
+        QTest::newRow("unknown user") << "" << "nobody" << "jxc.mdb" << refused.arg("nobody") << "nobody";
+        QTest::newRow("unresolvable host")
+            << "host" << "postgres" << "jxc.mdb"
+            << "找不到主机 db.jxc.invalid，这个名称查不到地址，请确认设置文件中的 host 正确、这台电脑的域名解析正常。"
+            << "";
+        // Last two: the server stays down afterwards.
+        QTest::newRow("server shutting down") << "shutdown" << "postgres" << "jxc.mdb" << notNow << "shutting down";
+        QTest::newRow("server stopped") << "stop" << "postgres" << "jxc.mdb"
+                                        << "服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。" << "";
     }
 
     void eachCauseItsSentence()
     {
         QFETCH(QString, change);
+        QFETCH(QString, user);
         QFETCH(QString, file);
         QFETCH(QString, sentence);
+        QFETCH(QString, serverSays);
         DbSettings s = m_own;
-        if (change == QLatin1String("starting"))
+        s.user = user;
+        s.password = user == QLatin1String("clerk") ? QStringLiteral("clerk-pw")
+                     : user == QLatin1String("tlsclerk") ? QStringLiteral("tls-pw")
+                                                         : kPassword;
+        QSqlDatabase session;
+        if (change == QLatin1String("starting")) {
             s.port = m_starting.port();
-        else if (change == QLatin1String("sslmode"))
+        } else if (change == QLatin1String("require")) {
+            // The stand-in server says "no" to TLS, as a server without it does.
+            s.port = m_starting.port();
             s.sslMode = QStringLiteral("require");
-        else if (change == QLatin1String("password"))
+        } else if (change == QLatin1String("sslmode=disable")) {
+            s.sslMode = QStringLiteral("disable");
+        } else if (change == QLatin1String("password")) {
             s.password = QStringLiteral("not-the-password");
-        else if (change == QLatin1String("user"))
-            s.user = QStringLiteral("nobody");
-        else if (change == QLatin1String("stop"))
+        } else if (change == QLatin1String("host")) {
+            s.host = QStringLiteral("db.jxc.invalid");   // never resolves: no network is asked
+        } else if (change == QLatin1String("shutdown")) {
+            // An open session keeps the server going down but still up.
+            session = m_own.addServerConnection(QStringLiteral("session"), QStringLiteral("postgres"));
+            QVERIFY(session.open());
+            QVERIFY(m_server.beginStop());
+            for (int tries = 0; tries < 200 && loginWorks(m_own); ++tries)
+                QTest::qWait(50);
+        } else if (change == QLatin1String("stop")) {
             m_server.stop();
+        }
         DbSettings::setCurrent(s);
         QString message, detail;
         try {
             db::connectDb(file);
-            QFAIL("connected");
         } catch (const DbError &e) {
             message = e.message();
             detail = e.driverText();
         }
-        QCOMPARE(message, QStringLiteral("无法连接数据库服务器 127.0.0.1:%1：").arg(s.port) + sentence);
-        // The driver's own words are kept, but only in the detail.
+        if (session.isValid()) {
+            session.close();
+            session = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("session"));
+        }
+        QVERIFY2(!message.isEmpty(), "connected");
+        const QString expected = QStringLiteral("无法连接数据库服务器 %1:%2：").arg(s.host).arg(s.port) + sentence;
         QVERIFY2(!detail.isEmpty() && detail != message, qPrintable(detail));
-        QVERIFY(!message.contains(QLatin1String("QPSQL")) && !message.contains(QLatin1String("FATAL")));
+        if (serverSays.isEmpty()) {
+            QCOMPARE(message, expected);
+        } else {
+            // The server's own words follow, and they are what tells the cause apart.
+            QCOMPARE(message, expected + QStringLiteral("\r\n\r\n") + detail);
+            QVERIFY2(detail.contains(serverSays), qPrintable(detail));
+        }
     }
 };
 

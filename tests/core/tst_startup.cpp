@@ -302,6 +302,8 @@ private slots:
                                       << false << none << "第4行：Host=10.0.0.6（host 已经写在第3行";
         QTest::newRow("repeated password not shown")
             << QByteArray("[database]\npassword=secret1\npassword=secret2") << false << none << "第3行：password=******";
+        QTest::newRow("misspelt password not shown") << QByteArray("[database]\npasword=secret1") << false << none
+                                                     << "第2行：pasword=******";
         QTest::newRow("unknown key") << QByteArray("[database]\nbackend=postgresql\nhots=10.0.0.5") << false << none
                                      << "第3行：hots=10.0.0.5（没有名称 hots";
         QTest::newRow("comment after a value") << QByteArray("[database]\nbackend=postgresql ; the server") << false

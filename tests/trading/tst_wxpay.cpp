@@ -302,6 +302,22 @@ private slots:
                                               << "第2行：readtimeout=90000 ; ms";
         QTest::newRow("timeout 0") << QByteArray("[gateway]\nconnecttimeout=0") << QString() << 0
                                    << "第2行：connecttimeout=0";
+        QTest::newRow("timeout at its bound") << QByteArray("[gateway]\nconnecttimeout=600000") << "pay.swiftpass.cn"
+                                              << 600000 << QString();
+        QTest::newRow("timeout past its bound") << QByteArray("[gateway]\nreadtimeout=6000000") << QString() << 0
+                                                << "第2行：readtimeout=6000000";
+        QTest::newRow("address and port") << QByteArray("[gateway]\nhost=10.0.0.5:8443") << "10.0.0.5:8443" << 90000
+                                          << QString();
+        QTest::newRow("IPv6 address") << QByteArray("[gateway]\nhost=[::1]:8443") << "[::1]:8443" << 90000 << QString();
+        // Each of these makes no gateway address, or one on another host.
+        for (const char *host : {"pay.example@other.example", "pay.example#x", "pay.example?x", "pay.example\\x",
+                                 "pay..example", "-pay.example", "pay_example", "pay.example:", "pay.example:0",
+                                 "pay.example:65536", "999.1.1.1", "[pay.example]", "支付.example"}) {
+            const QByteArray line = QByteArray("host=") + host;
+            QTest::newRow(line.constData()) << "[gateway]\n" + line << QString() << 0 << "第2行：" + QString::fromUtf8(line);
+        }
+        QTest::newRow("misspelt password not shown") << QByteArray("[gateway]\npasword=s3cret") << QString() << 0
+                                                     << "第2行：pasword=******";
     }
     void paymentIni()
     {
@@ -323,6 +339,7 @@ private slots:
         }
         QVERIFY2(s.problem.startsWith(QStringLiteral("支付设置文件有误：")) && s.problem.contains(wrongLine),
                  qPrintable(s.problem));
+        QVERIFY(!s.problem.contains(QLatin1String("s3cret")));
         wxpay::GatewaySettings::setCurrent(s);
         gw->queueReply(successReply());
         const Outcome o = wxpay::charge(context());
@@ -331,6 +348,30 @@ private slots:
         QVERIFY(gw->requests().isEmpty());
         QVERIFY(!o.askQuery);
         QCOMPARE(logRows(), 0);
+    }
+
+    // The operator corrects data/payment.ini while the program runs, as the message asks:
+    // the next charge uses the file as it is then, without a restart.
+    void paymentIniCorrectedWhileRunning()
+    {
+        const QString path = apppaths::dataDir() + QStringLiteral("payment.ini");
+        const QByteArray good = "[gateway]\nhost=localhost:" + QByteArray::number(gw->port()) + "\nreadtimeout=3000\n";
+        wxpay::GatewaySettings::reset();
+        // Same size and, on a coarse clock, the same time as the good file: only the bytes differ.
+        QByteArray typo = good;
+        typo.replace("host=", "hots=");
+        testenv::writeFile(path, typo);
+        const Outcome refused = wxpay::charge(context());
+        QVERIFY2(refused.message.contains(QStringLiteral("第2行：hots=")), qPrintable(refused.message));
+        QVERIFY(gw->requests().isEmpty());
+
+        testenv::writeFile(path, good);
+        gw->queueReply(successReply());
+        const Outcome paid = wxpay::charge(context());
+        QFile::remove(path);
+        QCOMPARE(paid.message, QStringLiteral("支付成功"));
+        QCOMPARE(gw->requests().size(), 1);
+        QCOMPARE(wxpay::GatewaySettings::current().host, QStringLiteral("pay.swiftpass.cn"));   // and removed again
     }
 
     void transportFailures_data()
