@@ -198,6 +198,20 @@ bool photoNameUsable(const QString &goodsSn)
 }
 } // namespace
 
+QImage readPicture(const QString &file, QByteArray *format)
+{
+    QImageReader reader(file);
+    // The content decides, whatever the name says: a text file named .jpg is no picture.
+    reader.setDecideFormatFromContent(true);
+    const QByteArray found = reader.format();
+    QImage image = reader.read();
+    if (format)
+        *format = image.isNull() ? QByteArray() : found;
+    return image;
+}
+
+QString notAPictureText(const QString &file) { return QStringLiteral("所选文件不是图片，不能作为商品照片：") + file; }
+
 QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error)
 {
     const QString target = photoPath(goodsSn);
@@ -206,22 +220,18 @@ QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *e
         *error = QStringLiteral("商品编号不能用作照片文件名：") + goodsSn;
         return QString();
     }
+    QByteArray format;
+    const QImage image = readPicture(chosenFile, &format);
+    if (image.isNull()) {
+        *error = notAPictureText(chosenFile);
+        return QString();
+    }
     QDir().mkpath(apppaths::pictureDir());
-    const QString suffix = QFileInfo(chosenFile).suffix().toLower();
     const QString temp = target + QStringLiteral(".new");
     QFile::remove(temp);
-    bool ok = false;
-    if (suffix == QLatin1String("jpg")) {
-        ok = QFile::copy(chosenFile, temp);
-    } else {
-        QImageReader reader(chosenFile);
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            *error = QStringLiteral("无法读取图片文件：") + chosenFile;
-            return QString();
-        }
-        ok = image.save(temp, "JPG", 85);
-    }
+    // The photo file is always JPEG: a JPEG is copied unchanged, any other picture
+    // (whatever its name) converted.
+    bool ok = format == "jpeg" ? QFile::copy(chosenFile, temp) : image.save(temp, "JPG", 85);
     // The old photo is replaced only once the new one is complete.
     if (ok) {
         QFile::remove(target);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+
 namespace goodscatalogue {
 
 // The discount goods: never listed, never labelled.
@@ -55,9 +57,15 @@ QString saveShortCode(qint64 id, const QString &typed);
 // (sub-classes keep theirs). Disabled goods change too. Returns the rows changed.
 int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QString &classSn = QString());
 
-// The photo: a .jpg is copied unchanged, a .bmp or .gif converted to JPEG, into
+// The picture a file holds, its format told by its content, not its name (format:
+// "jpeg", "bmp" …); a null image when the file is no picture.
+QImage readPicture(const QString &file, QByteArray *format = nullptr);
+// The refusal of a file that is no picture.
+QString notAPictureText(const QString &file);
+// The photo: a JPEG is copied unchanged, a BMP or GIF converted to JPEG, into
 // picture/<goods number>.jpg (the folder made when missing). Returns the photo's path,
-// or "" with a message for the operator when the picture cannot be read or written.
+// or "" with a message for the operator when the file is no picture (whatever its name)
+// or the photo cannot be written; then the photo stays as it was.
 QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error);
 // Deletes the photo file; true when none is left. A number storePhoto refuses (one that
 // would leave the picture folder) deletes nothing.

@@ -334,13 +334,14 @@ int copyComponents(const QString &fromKit, const QString &toKit, const QString &
     // Under the placeholder only the components this operator already listed are
     // skipped: another operator's unsaved lines there are not this goods'. A stored
     // kit's lines are its own whoever entered them.
+    // A kit copied from one that lists it does not become its own component.
     const bool placeholder = toKit == placeholderSn;
-    db::Params p{toKit, operatorName, fromKit, toKit};
+    db::Params p{toKit, operatorName, fromKit, toKit, toKit};
     if (placeholder)
         p << operatorName;
     return db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
-                                     "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn not in (select pl_gsn from "
-                                     "jxc_plxx where g_sn=?") +
+                                     "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn<>? and pl_gsn not in "
+                                     "(select pl_gsn from jxc_plxx where g_sn=?") +
                           (placeholder ? QStringLiteral(" and a_name=?) order by id") : QStringLiteral(") order by id")),
                       p);
 }

@@ -16,6 +16,8 @@
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -68,6 +70,48 @@ private:
     QHash<QString, int> m_columns;
     const RowSet *m_sheet;
 };
+
+// The sheet "打开文件" read, kept for the list and the import of the same file, so that a
+// run of the wizard parses its sheet once (the parsing is what costs: one shared string of
+// millions of characters takes seconds). The file's bytes tell whether it was saved again
+// since (a time stamp may not change between two quick saves): then it is read again, as
+// the operator saved it. Hashing the bytes costs little beside parsing them.
+struct KeptSheet {
+    QString path;
+    QByteArray digest;
+    RowSet rows;
+};
+KeptSheet &keptSheet()
+{
+    static KeptSheet kept;
+    return kept;
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return h.result();
+}
+
+const RowSet &sheetOf(const QString &path)
+{
+    KeptSheet &k = keptSheet();
+    // Taken before the reading: a file changed while it is read is read again next time.
+    const QByteArray digest = digestOf(path);
+    if (digest.isEmpty() || k.path != path || k.digest != digest) {
+        k = KeptSheet();
+        k.rows = db::readExcelSheet(path);
+        k.path = path;
+        k.digest = digest;
+    }
+    return k.rows;
+}
+
+// Once the rows are imported the sheet is not kept: a sheet may hold a lot.
+void forgetSheet() { keptSheet() = KeptSheet(); }
 
 QString nameField(Target t)
 {
@@ -503,8 +547,10 @@ QString noDataText() { return QStringLiteral("模板中没有数据，不能进�
 
 int loadMapping(Target t, const QString &path)
 {
-    // The captions alone: the rows are read at the next step.
-    const QStringList captions = db::readExcelCaptions(path);
+    // The whole sheet is read here, once: its captions now, its rows for the list and the
+    // import. A sheet's column names are its first row's (a data cell past them gets "F"
+    // and its column number).
+    const QStringList captions = sheetOf(path).columnNames();
     Transaction tx;
     runSql(QStringLiteral("delete from jxc_importchk where a_name=?"), {curAdmin});
     for (const QString &caption : std::as_const(captions)) {
@@ -556,7 +602,7 @@ void setMappingField(qint64 id, const QString &fieldId)
 int buildRowList(Target t, const QString &path, const Options &o)
 {
     runSql(QStringLiteral("delete from jxc_importdata where a_name=?"), {curAdmin});
-    const RowSet sheet = db::readExcelSheet(path);
+    const RowSet &sheet = sheetOf(path);
     const Mapping m(sheet);
     const int tick = o.selectAll ? 1 : 0;
     QString number = t == Target::Goods && o.autoNumber ? getNextGoodsSn(QString::number(o.classCid)) : QString();
@@ -621,7 +667,8 @@ Summary importRows(Target t, const QString &path, const Options &o,
     const QList<ListRow> list = listRows();
     if (list.isEmpty())
         throw DbError(noDataText());
-    const RowSet sheet = db::readExcelSheet(path);
+    const RowSet sheet = sheetOf(path);
+    forgetSheet();
     const Mapping m(sheet);
 
     Summary s;

@@ -2,14 +2,16 @@
 // The spreadsheet import of goods, suppliers and customers: the database work behind the
 // three wizard windows (importwindow.h), callable without a window.
 //
-// A run: loadMapping() reads the captions of the file's first sheet (not its rows) into
-// the operator's column mapping (jxc_importchk), each caption mapped to the target column
+// A run: loadMapping() reads the file's first sheet and puts its captions into the
+// operator's column mapping (jxc_importchk), each caption mapped to the target column
 // whose caption in the field map (jxc_import) it equals; buildRowList() lists the sheet
 // rows that take part (jxc_importdata), each ticked or not; importRows() creates one record
-// per ticked row and writes each row's result beside it. Each reads the sheet once, and a
-// cell is cut to its column before anything is made of it (initials, look-ups): a sheet
-// may name one text of millions of characters from many cells. The work tables carry the operator's name,
-// so two operators importing at the same time keep apart.
+// per ticked row and writes each row's result beside it. The sheet is read once for the
+// three: loadMapping keeps it for the other two while the file stays as it was on disk
+// (a file saved again in between is read again), and importRows lets it go. A cell is cut
+// to its column before anything is made of it (initials, look-ups): a sheet may name one
+// text of millions of characters from many cells. The work tables carry the operator's
+// name, so two operators importing at the same time keep apart.
 //
 // Pairing: the list and the sheet are walked in step; the n-th list row belongs to the
 // n-th sheet row that takes part (a goods row with a name and, unless numbers are given

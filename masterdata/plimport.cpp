@@ -19,7 +19,7 @@ namespace {
 
 // The status from what the checks found; a failing check overwrites what an earlier one
 // set, so the last that failed is shown.
-Status statusOf(bool listed, bool goodsExists, const QString &qty)
+Status statusOf(bool listed, bool goodsExists, bool isKit, const QString &qty)
 {
     Status s{0, QStringLiteral("可顺利导入")};
     auto fail = [&s](const char *note) { s = {2, QString::fromUtf8(note)}; };
@@ -27,6 +27,10 @@ Status statusOf(bool listed, bool goodsExists, const QString &qty)
         fail("该配料已存在");
     if (!goodsExists)
         fail("商品不存在");
+    // A kit that lists itself would need itself to be made: every sale or issue of it
+    // would ask for stock it can never have.
+    if (isKit)
+        fail("该配料是商品本身");
     if (qty.isEmpty()) {
         fail("数量不能为空");
     } else {
@@ -83,6 +87,12 @@ QSet<QString> existingGoods(const QSet<QString> &numbers)
     return out;
 }
 
+// The placeholder is no goods number: a goods being added cannot be named in its sheet.
+bool isTheKit(const QString &kit, const QString &goodsSn)
+{
+    return kit != goodsentry::placeholderSn && goodsSn == kit;
+}
+
 } // namespace
 
 Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, const QString &operatorName)
@@ -92,7 +102,7 @@ Status checkRow(const QString &kit, const QString &goodsSn, const QString &qty, 
     p << goodsSn;
     const bool listed = !db::getSqlValue(sql, p).isEmpty();
     const bool exists = db::readRows(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {goodsSn}).rowCount() > 0;
-    return statusOf(listed, exists, qty);
+    return statusOf(listed, exists, isTheKit(kit, goodsSn), qty);
 }
 
 Counts readSheet(const QString &path, const QString &kit, const QString &operatorName)
@@ -117,7 +127,7 @@ Counts readSheet(const QString &path, const QString &kit, const QString &operato
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString &sn = numbers.at(r), &qty = quantities.at(r);
         // A number twice in the sheet is read twice: the basket is not the kit's list.
-        const Status s = statusOf(listed.contains(sn), goods.contains(sn), qty);
+        const Status s = statusOf(listed.contains(sn), goods.contains(sn), isTheKit(kit, sn), qty);
         if (s.code != 0)
             ++c.failed;
         const std::optional<double> n = numberinput::number(qty);

@@ -19,7 +19,8 @@ namespace plimport {
 using Counts = stepimport::Counts;
 
 // The status of one row (the last failed check wins) and its text: 0 "可顺利导入";
-// 2 "该配料已存在", "商品不存在", "数量不能为空", "数量必须是数字", "数量不能为零或负数".
+// 2 "该配料已存在", "商品不存在", "该配料是商品本身" (the kit itself), "数量不能为空",
+// "数量必须是数字", "数量不能为零或负数".
 struct Status {
     int code = 0;
     QString note;

@@ -7,7 +7,7 @@
 #include "platform/system/seams.h"
 
 #include <QFile>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
 
 TF_Spxxgl_Pic::TF_Spxxgl_Pic(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Spxxgl_Pic)
@@ -46,10 +46,7 @@ void TF_Spxxgl_Pic::FormActivate()
 
 void TF_Spxxgl_Pic::showPicture(const QString &file)
 {
-    QImageReader reader(file);
-    // The file's content decides its format, whatever its extension says.
-    reader.setDecideFormatFromContent(true);
-    ui->Image_Pic->setPixmap(QPixmap::fromImage(reader.read()));
+    ui->Image_Pic->setPixmap(QPixmap::fromImage(goodscatalogue::readPicture(file)));
 }
 
 void TF_Spxxgl_Pic::stretchClick() { ui->Image_Pic->setScaledContents(ui->chkStretch->isChecked()); }
@@ -60,9 +57,15 @@ void TF_Spxxgl_Pic::btnSeleClick()
                                                 QStringLiteral("图片文件 (*.bmp *.jpg *.gif)"));
     if (file.isEmpty())
         return;
+    // A file that is no picture is refused at once; the earlier choice stays.
+    const QImage picture = goodscatalogue::readPicture(file);
+    if (picture.isNull()) {
+        msg::showInfo(goodscatalogue::notAPictureText(file), this);
+        return;
+    }
     m_chosen = file;
     stretchClick();
-    showPicture(file);
+    ui->Image_Pic->setPixmap(QPixmap::fromImage(picture));
 }
 
 void TF_Spxxgl_Pic::btnSaveClick()

@@ -128,6 +128,21 @@ QString textOut(const QString &text, const QString &format)
     return ok ? displayformat::formatNumber(d, format) : text;
 }
 
+// A table band row stands for one record; a cell of it spanning rows would reach into
+// the next records' rows and push their cells aside, a column further each row (a
+// staircase that also costs the text layout time growing with the square of the rows).
+// Each record keeps its own row: the spans of the band row's own cells are dropped.
+// Tables inside a cell keep theirs.
+void dropBandRowSpans(QDomElement band)
+{
+    for (QDomElement c = band.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        const QDomNamedNodeMap attrs = c.attributes();
+        for (int i = attrs.count() - 1; i >= 0; --i)
+            if (attrs.item(i).nodeName().compare(QLatin1String("rowspan"), Qt::CaseInsensitive) == 0)
+                c.removeAttributeNode(attrs.item(i).toAttr());
+    }
+}
+
 } // namespace
 
 const DataView *Renderer::view(const QString &name) const
@@ -260,6 +275,8 @@ void Renderer::expandBand(QDomElement band)
     const DataView *v = view(band.attribute(kBand).trimmed());
     QDomNode parent = band.parentNode();
     const bool labels = band.hasAttribute(QStringLiteral("columns")) && band.tagName().toLower() != QLatin1String("tr");
+    if (band.tagName().toLower() == QLatin1String("tr"))
+        dropBandRowSpans(band);
     if (labels) {
         if (v)
             parent.insertBefore(labelGrid(band, v), band);

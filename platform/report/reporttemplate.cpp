@@ -173,6 +173,21 @@ struct Checker {
                 noteResource(e, QStringLiteral("样式中的文件"), url);
     }
 
+    // The filling in prints each record of a band row in a row of its own (a span into
+    // the next records' rows is dropped): the designer says so.
+    void noteBandRowSpans(const QDomElement &row)
+    {
+        for (QDomElement c = row.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            const QDomNamedNodeMap attrs = c.attributes();
+            for (int i = 0; i < attrs.count(); ++i)
+                if (attrs.item(i).nodeName().compare(QLatin1String("rowspan"), Qt::CaseInsensitive) == 0
+                    && attrs.item(i).nodeValue().toInt() > 1)
+                    *notes << QStringLiteral("第 %1 行：数据带行中单元格的跨行 rowspan=\"%2\" 不起作用，每条记录只占一行")
+                                  .arg(c.lineNumber())
+                                  .arg(attrs.item(i).nodeValue());
+        }
+    }
+
     bool checkText(const QDomNode &where, const QString &s)
     {
         QString why;
@@ -207,6 +222,8 @@ struct Checker {
             if (!bands->contains(name))
                 bands->append(name);
             band = true;
+            if (e.tagName().compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0)
+                noteBandRowSpans(e);
         }
         if (e.tagName().compare(QLatin1String("img"), Qt::CaseInsensitive) == 0) {
             // A src filled in from a field is checked as it prints.

@@ -27,6 +27,8 @@
 // (it repeats for every row printed) and no chain of nested tables more than
 // kMaxNestingProduct cells multiplied together. A cell counts as the cells it covers
 // (colspan x rowspan), and a span is a number written in the template, never a field.
+// A band row's own cells span no rows: each record prints in a row of its own (a rowspan
+// there is dropped when the report is filled in, and the designer notes it).
 //
 // Whatever a template makes the page load from a file (<img src>, background="...",
 // url(...) in a style, fonts included) goes through imagePath: a picture in the template's

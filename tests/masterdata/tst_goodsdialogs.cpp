@@ -96,6 +96,8 @@ private slots:
         QTest::newRow("bmp") << "red.bmp" << QByteArray("BMP");
         QTest::newRow("gif") << "red.gif" << QByteArray("GIF");
         QTest::newRow("jpg") << "red.jpg" << QByteArray("JPG");
+        // The content decides: a PNG named .jpg still becomes a JPEG photo.
+        QTest::newRow("png named jpg") << "red.jpg" << QByteArray("PNG");
     }
     void photoIsStoredAsJpeg()
     {
@@ -120,7 +122,7 @@ private slots:
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.read().size(), file.endsWith(".gif") ? QSize(1, 1) : QSize(40, 30));
         QCOMPARE(fileHash(chosen), before);   // the chosen file itself is untouched
-        if (file.endsWith(".jpg"))
+        if (format == "JPG")
             QCOMPARE(fileHash(stored), before);   // a JPEG is copied unchanged
     }
 
@@ -146,17 +148,46 @@ private slots:
         modules::window("TF_Spxxgl_Pic", nullptr)->exec();
     }
 
-    void unreadablePictureStoresNothing()
+    // A file that is no picture, whatever its name, is refused when chosen and when
+    // stored; the earlier photo stays as it was.
+    void noPictureIsRefused_data()
     {
-        const QString bad = testenv::programDir() + "broken.bmp";
-        QFile f(bad);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a picture");
-        f.close();
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text named jpg") << "notes.jpg" << QByteArray("not a picture");
+        QTest::newRow("empty jpg") << "empty.jpg" << QByteArray();
+        QTest::newRow("text named bmp") << "broken.bmp" << QByteArray("not a picture");
+        QTest::newRow("cut jpeg header") << "cut.jpg" << QByteArray::fromHex("ffd8ffe000104a464946");
+    }
+    void noPictureIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        const QString bad = testenv::programDir() + file;
+        testenv::writeFile(bad, content);
         QString error;
+        const QString stored = goodscatalogue::storePhoto(writePicture("old.jpg", "JPG"), "1000003", &error);
+        QVERIFY2(!stored.isEmpty(), qPrintable(error));
+        const QByteArray old = fileHash(stored);
+
         QVERIFY(goodscatalogue::storePhoto(bad, "1000003", &error).isEmpty());
-        QVERIFY(error.startsWith(QStringLiteral("无法读取图片文件：")));
-        QVERIFY(!QFile::exists(goodscatalogue::photoPath("1000003")));
+        QCOMPARE(error, QStringLiteral("所选文件不是图片，不能作为商品照片：") + bad);
+        QCOMPARE(fileHash(stored), old);
+        QVERIFY(!QFile::exists(stored + ".new"));
+
+        // In the dialog: "选择" refuses the file, so "保存" has nothing to store.
+        picGoodsSn = QStringLiteral("1000003");
+        seams::setFileAnswer(bad);
+        testenv::inModal<TF_Spxxgl_Pic>([](TF_Spxxgl_Pic *d) {
+            d->findChild<QPushButton *>("btnSele")->click();
+            QVERIFY(d->chosenFile().isEmpty());
+            QVERIFY(d->image()->pixmap().width() > 0);   // the earlier photo still shows
+            d->findChild<QPushButton *>("btnSave")->click();
+        });
+        modules::window("TF_Spxxgl_Pic", nullptr)->exec();
+        QCOMPARE(msg::shownTexts(), QStringList{error});
+        QCOMPARE(payValue, stored);
+        QCOMPARE(fileHash(stored), old);
     }
 
     // A number that would leave the picture folder neither stores nor deletes a file there.

@@ -291,6 +291,15 @@ private slots:
         QCOMPARE(components("-1", curAdmin), QStringLiteral("A:7,B:3,C:4"));
     }
 
+    // A kit being modified, copied from a kit that lists it, does not list itself.
+    void copyFromAKitNeverListsTheKitItself()
+    {
+        componentLine("K2", "K1", 1, "other");
+        componentLine("K2", "B", 3, "other");
+        QCOMPARE(goodsentry::copyComponents("K2", "K1", curAdmin), 1);
+        QCOMPARE(components("K1", curAdmin), QStringLiteral("B:3"));
+    }
+
     void quickAddOpeningRowHasNoDate()
     {
         stockfixture::goods("1000001", 5, 2);

@@ -504,6 +504,23 @@ private slots:
                                    : QStringList({longOne + "|个", longOne + "|盒", "螺丝|LS|个"}));
     }
 
+    // The sheet is read once for the mapping, the list and the import; a file saved again
+    // in between (the same size, the same second) is read again, as saved. The import
+    // reads the file as it stands then, too.
+    void fileSavedAgainBetweenStepsIsReadAgain()
+    {
+        const QString path = testenv::programDir() + QStringLiteral("again.xls");
+        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "甲", "件"}}));
+        importwizard::loadMapping(Target::Goods, path);
+        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "乙", "件"}}));
+        const importwizard::Options o = goodsOptions(false);
+        QCOMPARE(importwizard::buildRowList(Target::Goods, path, o), 1);
+        QCOMPARE(listed(), QStringList{"[A1]乙|"});
+        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "丙", "件"}}));
+        importwizard::importRows(Target::Goods, path, o);
+        QCOMPARE(value("select g_name from jxc_goods where g_sn='A1'"), QStringLiteral("丙"));
+    }
+
     void unreadableFileKeepsTheMapping()
     {
         importwizard::loadMapping(Target::Suppliers, fixture(QStringLiteral("suppliers.xls")));

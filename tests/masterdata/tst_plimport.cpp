@@ -86,6 +86,7 @@ private slots:
         QTest::newRow("zero") << "P1" << "0" << "数量不能为零或负数";
         QTest::newRow("negative") << "P1" << "-1" << "数量不能为零或负数";
         QTest::newRow("listed already") << "P3" << "1" << "该配料已存在";
+        QTest::newRow("the kit itself") << "KIT" << "1" << "该配料是商品本身";
         QTest::newRow("no number") << "P1" << "abc" << "数量必须是数字";
         QTest::newRow("infinite") << "P1" << "inf" << "数量必须是数字";
         QTest::newRow("not a number") << "P1" << "nan" << "数量必须是数字";
@@ -98,6 +99,7 @@ private slots:
         QFETCH(QString, sn);
         QFETCH(QString, qty);
         QFETCH(QString, note);
+        stockfixture::goods("KIT");
         db::insertRow("jxc_plxx", {{"g_sn", "KIT"}, {"pl_gsn", "P3"}, {"pl_sl", 1}, {"a_name", "other"}});
         QTemporaryDir dir;
         // A good row after it is still read.

@@ -150,6 +150,35 @@ private slots:
         QVERIFY(QFileInfo(path("spans.pdf")).size() > 0);
     }
 
+    // A cell of the band row spanning rows would reach into the next records' rows; each
+    // record keeps a row of its own, laid out as the same band without the span (row by
+    // row, the same pages), and the designer notes the span that is dropped.
+    void bandRowSpanKeepsEachRecordInItsRow()
+    {
+        RowSet rows;
+        rows.setColumns({"a", "b"});
+        for (int i = 1; i <= 300; ++i)
+            rows.appendRow({QStringLiteral("编号%1").arg(i), QStringLiteral("名称%1").arg(i)});
+        const auto laidOut = [&](const QString &span, QStringList *notes) {
+            Report r;
+            r.setDataSet("ds", rows);
+            const QString body = "<table border=\"1\">\n<tr band=\"ds\"><td " + span + ">[a]</td><td>[b]</td></tr></table>";
+            if (!r.setTemplateText(page(body), path("report/bandspan.fr3")) || !r.prepare())
+                return QString("not prepared");
+            *notes = r.templ().notes();
+            return QStringLiteral("%1 pages, by rows %2, %3")
+                .arg(r.document().pageCount())
+                .arg(r.document().isLaidOutByRows() ? "true" : "false")
+                .arg(r.document().text().section('\n', -2));
+        };
+        QStringList notes;
+        const QString plain = laidOut(QString(), &notes);
+        QVERIFY(notes.isEmpty());
+        QVERIFY2(plain.endsWith("by rows true, 编号300\n名称300"), qPrintable(plain));
+        QCOMPARE(laidOut("ROWSPAN=\"60\"", &notes), plain);
+        QCOMPARE(notes, QStringList{QStringLiteral("第 3 行：数据带行中单元格的跨行 rowspan=\"60\" 不起作用，每条记录只占一行")});
+    }
+
     void imagePaths_data()
     {
         QTest::addColumn<QString>("src");
