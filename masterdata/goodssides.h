@@ -24,6 +24,7 @@ bool isModify(Mode m);
 // What the dialogs read from the window that opened them.
 struct Owner {
     QString goodsSn;        // "-1" for a goods being entered; the goods being modified
+    qint64 goodsId = 0;     // the modified goods' row id (0: known by its number only)
     QString baseUnit;       // the base-unit combo's text (the modification window trims it)
     QString mainBarcode;    // the goods' own barcode, trimmed
     // The goods' preset purchase and sale prices and price levels one to five (g_jj,
@@ -50,8 +51,15 @@ struct Unit {
 };
 // The unit row of jxc_goodsdwtmp (editingCopy) or jxc_goodsdw with that id.
 Unit readUnit(bool editingCopy, qint64 id);
-// Saves a new unit (Add, Add2) or the unit row `rowId` (Modify, Modify2).
+// Saves a new unit (Add, Add2) or the unit row `rowId` (Modify, Modify2). In the "…2"
+// modes the goods is re-checked under its row's lock (checkOwnerGoods) before anything is
+// written.
 QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName);
+
+// The stored goods a "…2" dialog writes to, locked: "该商品已被删除！" when it is gone,
+// recordguard::changedText() when its row (owner.goodsId) now bears another number. The
+// caller's transaction holds the lock.
+QString checkOwnerGoods(const Owner &owner);
 
 // --- extra barcodes ---
 QString readBarcode(bool editingCopy, qint64 id);
