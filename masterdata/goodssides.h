@@ -24,7 +24,6 @@ bool isModify(Mode m);
 // What the dialogs read from the window that opened them.
 struct Owner {
     QString goodsSn;        // "-1" for a goods being entered; the goods being modified
-    qint64 goodsId = 0;     // the modified goods' row id (0: known by its number only)
     QString baseUnit;       // the base-unit combo's text (the modification window trims it)
     QString mainBarcode;    // the goods' own barcode, trimmed
     // The goods' preset purchase and sale prices and price levels one to five (g_jj,
@@ -32,6 +31,7 @@ struct Owner {
     std::array<double, 7> prices{};
     qint64 unitRowId = 0;     // the auxiliary unit under the grid's cursor (0: none)
     qint64 barcodeRowId = 0;  // the extra barcode under the grid's cursor (0: none)
+    qint64 goodsId = 0;       // the modified goods' row id (0: known by its number only)
 };
 using OwnerFinder = std::function<Owner()>;
 // The goods entry window registers for the first two modes, the modification window

@@ -125,7 +125,7 @@ QString staleSave(const QString &save, const Opened &o)
     if (save == QLatin1String("renumber"))
         return goodsmodify::modifyGoods([&] {
             goodsmodify::GoodsEdit e = edit(o.goods, QStringLiteral("A1"));
-            e.goods.sn = QStringLiteral("C1");
+            e.goods.sn = QStringLiteral("D1");
             return e;
         }(), curAdmin, 2);
     if (save == QLatin1String("price")) {
@@ -200,7 +200,7 @@ private slots:
         QTest::newRow("supplier after its delete") << "delsupplier 100002" << "supplier" << "该供货商已被删除！";
         QTest::newRow("supplier after its code went to another")
             << "delsupplier 100002 新厂" << "supplier" << "该供货商已被删除！";
-        QTest::newRow("department after its delete") << "deldept 生产部" << "dept" << "该部门已被删除！";
+        QTest::newRow("department after its delete") << "deldept 质检一部" << "dept" << "该部门已被删除！";
         QTest::newRow("zone after its delete") << "delzone 华东" << "zone" << "该地区已被删除！";
         QTest::newRow("supplier type after its delete") << "deltype T级" << "type" << "该供货商类型已被删除！";
         QTest::newRow("goods added with a supplier deleted") << "delsupplier 100002" << "goodsadd"
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(added(partners::Kind::Customer, QStringLiteral("甲")), QStringLiteral("100002"));
         QCOMPARE(added(partners::Kind::Supplier, QStringLiteral("供方")), QStringLiteral("100002"));
         Opened o;
-        o.department = dictionaries::addEntry(dictionaries::Kind::Department, QStringLiteral("生产部"));
+        o.department = dictionaries::addEntry(dictionaries::Kind::Department, QStringLiteral("质检一部"));
         o.zone = zones::addZone(QStringLiteral("华东"), false);
         o.supplierType = partners::addSupplierType(QStringLiteral("T级"), false);
         QCOMPARE(operators::addOperator(QStringLiteral("收银"), QStringLiteral("100001"), QString()), QString());
@@ -245,7 +245,7 @@ private slots:
         if (other.startsWith(QLatin1String("renumber"))) {
             // Every row of the goods stays on the number the first renumber gave.
             QCOMPARE(rows("select g_sn from jxc_goodsdw union all select g_sn from jxc_goodstm union all "
-                          "select g_sn from jxc_goodslist where gl_flag='qc' and g_sn in ('A1','B1','C1')"),
+                          "select g_sn from jxc_goodslist where gl_flag='qc' and g_sn in ('A1','B1','D1')"),
                      QStringLiteral("B1/B1/B1"));
         }
     }
