@@ -343,6 +343,22 @@ void copyRows(const Kind &k, const QString &number, const QString &operatorName)
     db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
 }
 
+int markGoneRows(const Kind &k, const QString &operatorName)
+{
+    // The sale and the counts keep a row's status as text in ghs_sn, the purchase as a
+    // number in ts_dzl.
+    const bool textStatus = k.sale || k.counts;
+    const QString status = textStatus ? QStringLiteral("ghs_sn") : QStringLiteral("ts_dzl");
+    Transaction t;
+    const int marked = db::runSql(
+        QStringLiteral("update jxc_tempspxf set ") + status + QStringLiteral("=?,ts_note=? where a_name=? and ") + status +
+            QStringLiteral("=? and not exists (select 1 from jxc_goods b where b.g_sn=jxc_tempspxf.g_sn)"),
+        {textStatus ? QVariant(QStringLiteral("2")) : QVariant(2), QStringLiteral("商品不存在"), operatorName,
+         textStatus ? QVariant(QStringLiteral("0")) : QVariant(0)});
+    t.commit();
+    return marked;
+}
+
 QString templatePath(const Kind &k) { return apppaths::templateDir() + k.templateName; }
 
 QString summary(const Counts &c) { return stepimport::summary(c, QStringLiteral("\r\n\r\n重复的商品不能导入！")); }

@@ -73,6 +73,12 @@ QString basketSql();
 // the basket (run it inside the entry page's writeLines, which holds the transaction).
 void copyRows(const Kind &k, const QString &number, const QString &operatorName);
 
+// After a copy refused because goods of the basket were deleted on another workstation
+// since the read: those rows are marked as failing ("商品不存在", as a new read would mark
+// them), so the next press of "导入" imports the rest without the sheet being read again.
+// Returns how many rows were marked.
+int markGoneRows(const Kind &k, const QString &operatorName);
+
 // A count row's checks in order, a later failure replacing an earlier message.
 Status checkCountRow(const QString &qty, bool goodsFound, bool repeated);
 

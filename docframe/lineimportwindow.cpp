@@ -51,11 +51,17 @@ QString LineImportWindow::importRows()
 {
     DocWindow *doc = document();
     if (!doc)
-        return QString();
+        return QStringLiteral("");
     // Under the entry number as the number check leaves it (another operator's unsaved
     // lines move these to a fresh number, which the window then shows); the window
     // reopens its lines and totals.
-    doc->writeEntryLines([this](const QString &number) { lineimport::copyRows(m_kind, number, curAdmin); });
+    if (doc->writeEntryLines([this](const QString &number) { lineimport::copyRows(m_kind, number, curAdmin); })
+            .isEmpty()) {
+        // Refused (and told): goods deleted meanwhile leave the basket's importable rows,
+        // so pressing "导入" again imports the rest.
+        countFailed(lineimport::markGoneRows(m_kind, curAdmin));
+        return QString();
+    }
     return m_kind.counts ? stepimport::summary(counts()) : lineimport::summary(counts());
 }
 

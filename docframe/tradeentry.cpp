@@ -73,6 +73,9 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
     const StockDocKind &d = *k.doc;
     const double paid = lineAmount(h.paid);
     Transaction tx;
+    // The operator's delete on another workstation waits for this header (it looks for
+    // headers under the name), so no later operator of the name inherits it.
+    recordguard::holdOperator(curAdmin);
     // The party was chosen from a list another workstation may have deleted it from since.
     recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
     const qint64 id = db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},

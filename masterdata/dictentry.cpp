@@ -59,7 +59,11 @@ void DictEntryDialog::btnSaveClick()
         return;
     }
     if (modifying()) {
-        dictionaries::renameEntry(m_kind, m_currentId, ui->tname->text());
+        if (const QString refusal = dictionaries::renameEntry(m_kind, m_currentId, ui->tname->text());
+            !refusal.isEmpty()) {
+            msg::showInfo(refusal, this);
+            return;
+        }
         m_savedId = m_currentId;
     } else {
         m_savedId = dictionaries::addEntry(m_kind, ui->tname->text());

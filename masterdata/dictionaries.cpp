@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/session/combos.h"
 #include "core/session/numbering.h"
 #include "core/text/textutil.h"
@@ -92,12 +93,23 @@ qint64 addEntry(Kind kind, const QString &typedName)
     return id;
 }
 
-void renameEntry(Kind kind, qint64 id, const QString &typedName)
+QString goneText(Kind kind)
+{
+    return kind == Kind::Department ? recordguard::departmentGoneText() : recordguard::changedText();
+}
+
+QString renameEntry(Kind kind, qint64 id, const QString &typedName)
 {
     const Spec &s = spec(kind);
+    Transaction t;
+    if (QString refusal = recordguard::checkOpenedRow(s.table, id, s.codeColumn, QString(), goneText(kind));
+        !refusal.isEmpty())
+        return refusal;
     db::runSql(QStringLiteral("update ") + s.table + QStringLiteral(" set ") + s.nameColumn +
                    QStringLiteral("=? where id=?"),
                {storedName(typedName), id});
+    t.commit();
+    return QString();
 }
 
 QString deleteRefusal(Kind kind, const QString &code)

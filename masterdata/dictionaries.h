@@ -64,8 +64,14 @@ QString storedName(const QString &typed);
 // Only the code and the name are written. The code is drawn under the table's lock
 // (core/posting/postinglocks.h), so two workstations adding at once get two codes.
 qint64 addEntry(Kind kind, const QString &typedName);
-// Renames the row (the code stays).
-void renameEntry(Kind kind, qint64 id, const QString &typedName);
+// Renames the row the dialog opened (the code stays), under the table's lock (the one its
+// delete takes). A row deleted on another workstation meanwhile is refused with
+// goneText(kind) and nothing is written (its code may belong to a new row now); returns
+// the refusal or "".
+QString renameEntry(Kind kind, qint64 id, const QString &typedName);
+// "该部门已被删除！" for departments (the one list whose names are modified), else the
+// general text that the record changed on another workstation.
+QString goneText(Kind kind);
 // Why the row of that code may not be deleted (the message to show), or empty text.
 QString deleteRefusal(Kind kind, const QString &code);
 // Deletes the row unless deleteRefusal, asked again in the same transaction under the

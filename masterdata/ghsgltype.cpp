@@ -99,8 +99,11 @@ void TF_Ghsgl_Type::btnOKClick()
     qint64 id = m_editId;
     if (m_adding)
         id = partners::addSupplierType(ui->tname->text(), ui->chkDefault->isChecked());
-    else
-        partners::modifySupplierType(id, ui->tname->text(), ui->chkDefault->isChecked());
+    else if (const QString refusal = partners::modifySupplierType(id, ui->tname->text(), ui->chkDefault->isChecked());
+             !refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
     reopen(id);
     showPanel(false);
 }

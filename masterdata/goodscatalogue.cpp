@@ -5,6 +5,7 @@
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
 
@@ -143,13 +144,18 @@ int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QS
         return 0;
     const QString target = QStringLiteral("g_sj") + QString::number(level);
     const QString base = source == 0 ? QStringLiteral("g_sj") : QStringLiteral("g_sj") + QString::number(source);
-    QString sql = QStringLiteral("update jxc_goods set ") + target + QStringLiteral("=") + base + QStringLiteral("*?");
-    db::Params params{ratio};
-    if (!allGoods) {
-        sql += QStringLiteral(" where gc_sn=?");
-        params << classSn;
-    }
-    return db::runSql(sql, params);
+    const QString where = allGoods ? QString() : QStringLiteral(" where gc_sn=?");
+    const db::Params whereParams = allGoods ? db::Params{} : db::Params{classSn};
+    Transaction t;
+    // Postings of these goods wait for the change (and it for them), the goods taken in
+    // number order as every posting takes them.
+    recordguard::lockGoodsInOrder(QStringLiteral("select g_sn from jxc_goods") + where + QStringLiteral(" order by g_sn"),
+                                  whereParams);
+    const int changed = db::runSql(QStringLiteral("update jxc_goods set ") + target + QStringLiteral("=") + base +
+                                       QStringLiteral("*?") + where,
+                                   db::Params{ratio} + whereParams);
+    t.commit();
+    return changed;
 }
 
 namespace {

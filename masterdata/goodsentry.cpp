@@ -134,6 +134,17 @@ QString checkKitComponents(const NewGoods &g, const QString &kitSn, const QStrin
     return recordguard::checkGoodsOf(sql, p);
 }
 
+QString lockSupplier(NewGoods &g)
+{
+    // The default one when none was chosen; no supplier at all stays "" (not null, so
+    // insertGoodsRow takes it as chosen).
+    const QString sn = g.ghsSn.isNull() ? getDefaultGhsSn() : g.ghsSn;
+    g.ghsSn = sn.isEmpty() ? QStringLiteral("") : sn;
+    // Deleted on another workstation since it was read, the code would pass, with this
+    // goods and its opening-stock row, to the next supplier added.
+    return sn.isEmpty() ? QString() : recordguard::checkParty(QStringLiteral("ghs"), sn);
+}
+
 double storedPurchasePrice(const NewGoods &g) { return g.jj == 0 && g.pjjj != 0 ? g.pjjj : g.jj; }
 
 double storedAverageCost(const NewGoods &g, int amountDecimals)
@@ -147,9 +158,12 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
     goodsclasses::lockClassTables();
     if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
         return refusal;
+    NewGoods withSupplier = g;
+    if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
+        return refusal;
     if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
         return refusal;
-    insertGoodsRow(g, amountDecimals);
+    insertGoodsRow(withSupplier, amountDecimals);
     moveEditingCopies(g, operatorName);
     writeOpeningStock(g.sn.trimmed(), operatorName);
     t.commit();
@@ -162,10 +176,13 @@ QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amount
     goodsclasses::lockClassTables();
     if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
         return refusal;
+    NewGoods withSupplier = g;
+    if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
+        return refusal;
     if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
         return refusal;
     const QString sn = g.sn.trimmed();
-    insertGoodsRow(g, amountDecimals, Row::Quick);
+    insertGoodsRow(withSupplier, amountDecimals, Row::Quick);
     moveComponentLines(g, operatorName);
     writeOpeningStock(sn, operatorName, QString());
     t.commit();
@@ -329,21 +346,35 @@ QString componentGoodsSql(bool kitsOnly)
                     : QStringLiteral("select * from jxc_goods where g_sn<>'00000000' and g_jy=0 order by g_sn");
 }
 
-int copyComponents(const QString &fromKit, const QString &toKit, const QString &operatorName)
+QString copyComponents(const QString &fromKit, const QString &toKit, const QString &operatorName, qint64 toKitId,
+                       int *added)
 {
     // Under the placeholder only the components this operator already listed are
     // skipped: another operator's unsaved lines there are not this goods'. A stored
     // kit's lines are its own whoever entered them.
     // A kit copied from one that lists it does not become its own component.
     const bool placeholder = toKit == placeholderSn;
+    Transaction t;
+    // Both kits in one lock call, in number order. Lines under a number no goods holds
+    // would pass to the next goods given it.
+    const QStringList kits = placeholder ? QStringList{fromKit} : QStringList{toKit, fromKit};
+    QString refusal = toKitId ? recordguard::checkOpenedGoods(toKitId, toKit, {fromKit}) : QString();
+    if (refusal.isEmpty())
+        refusal = recordguard::checkGoods(kits);
+    if (!refusal.isEmpty())
+        return refusal;
     db::Params p{toKit, operatorName, fromKit, toKit, toKit};
     if (placeholder)
         p << operatorName;
-    return db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
+    const int n = db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
                                      "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn<>? and pl_gsn not in "
                                      "(select pl_gsn from jxc_plxx where g_sn=?") +
                           (placeholder ? QStringLiteral(" and a_name=?) order by id") : QStringLiteral(") order by id")),
                       p);
+    t.commit();
+    if (added)
+        *added = n;
+    return QString();
 }
 
 void deleteComponent(qint64 id) { db::runSql(QStringLiteral("delete from jxc_plxx where id=?"), {id}); }

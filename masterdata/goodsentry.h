@@ -73,13 +73,18 @@ QString checkNewGoods(const NewGoods &g, bool unitAndColour = true);
 // would go out of a sale as nothing at all, or name a goods number handed out again.
 QString checkKitComponents(const NewGoods &g, const QString &kitSn, const QString &operatorName = QString());
 
+// The supplier the goods will name (ghsSn, or the default one when it is null) locked
+// under its row's lock and re-checked in the caller's transaction: "该供货商已被删除！" when
+// it is gone, else "". ghsSn is set to the code found ("" for none).
+QString lockSupplier(NewGoods &g);
+
 // The values the goods row gets: with a purchase price of 0 and an average cost, the
 // purchase price takes the average cost; the average cost is stored rounded half away
 // from zero to amountDecimals places (when it is 0, the purchase price stands in for it).
 double storedPurchasePrice(const NewGoods &g);
 double storedAverageCost(const NewGoods &g, int amountDecimals);
 
-// Saves a new goods for the operator, in one transaction: the checks, insertGoodsRow,
+// Saves a new goods for the operator, in one transaction: the checks, lockSupplier, insertGoodsRow,
 // moveEditingCopies and writeOpeningStock. Returns the refusal of checkNewGoods or
 // checkKitComponents (nothing written) or empty text.
 QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals);
@@ -148,8 +153,12 @@ QString componentListSql();
 // only the kits among them.
 QString componentGoodsSql(bool kitsOnly);
 // "从现有成品复制": adds under toKit the component lines of the existing kit fromKit,
-// skipping components the operator already listed there. Returns the lines added.
-int copyComponents(const QString &fromKit, const QString &toKit, const QString &operatorName);
+// skipping components the operator already listed there, in one transaction with both
+// kits locked. A stored kit (toKitId, the row the modification window opened) deleted or
+// renumbered meanwhile, or fromKit gone, refuses with nothing written; returns the refusal
+// or "" (the lines added in *added).
+QString copyComponents(const QString &fromKit, const QString &toKit, const QString &operatorName, qint64 toKitId = 0,
+                       int *added = nullptr);
 void deleteComponent(qint64 id);
 
 } // namespace goodsentry

@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/text/pinyin.h"
 #include "masterdata/goodscatalogue.h"
 #include "masterdata/goodsclasses.h"
@@ -96,11 +97,11 @@ QString componentListSql()
 
 namespace {
 
-void writeOpeningStock(const GoodsEdit &e, const QString &newSn, const QString &operatorName)
+void writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString &newSn, const QString &operatorName)
 {
     const goodsentry::NewGoods &g = e.goods;
     const bool found = !db::getSqlValue(QStringLiteral("select g_sn from jxc_goodslist where gl_flag='qc' and g_sn=?"),
-                                        {e.oldSn})
+                                        {heldSn})
                             .isEmpty();
     if (!found) {
         goodsentry::writeOpeningStock(newSn, operatorName);
@@ -109,12 +110,14 @@ void writeOpeningStock(const GoodsEdit &e, const QString &newSn, const QString &
     const double k = g.kc, j = g.jj, p = g.pjjj != 0 ? g.pjjj : g.jj;
     db::runSql(QStringLiteral("update jxc_goodslist set gl_sl=?,gl_dj=?,gl_zje=?,gl_sysl=?,gl_kc=?,gl_pjjj=?,"
                               "gl_kczje=? where gl_flag='qc' and g_sn=?"),
-               {k, j, j * k, k, k, p, p * k, e.oldSn});
+               {k, j, j * k, k, k, p, p * k, heldSn});
 }
 
 } // namespace
 
-QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountDecimals)
+namespace {
+
+QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDecimals)
 {
     const goodsentry::NewGoods &g = e.goods;
     const goodsentry::NewGoods &was = e.loaded;
@@ -126,14 +129,26 @@ QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountD
         // number, or deleting that class, waits for this save or this save for it.
         if (newSn != e.oldSn || g.classCid != was.classCid)
             goodsclasses::lockClassTables();
+        // The goods and a kit's components, locked in one call in number order as every
+        // posting locks them (a posting of a component then waits, never deadlocks), and
+        // postings of this goods wait for the save, so the checks below see every line
+        // posted before it. The save goes onto the row the window opened only while it
+        // still bears the number the window loaded: a goods deleted or renumbered on
+        // another workstation meanwhile refuses, and no row of another number is touched.
+        const QStringList components =
+            g.tssp ? QStringList(db::textsOf(QStringLiteral("select pl_gsn from jxc_plxx where g_sn=?"), {e.oldSn})
+                                     .values())
+                   : QStringList();
+        if (QString refusal = recordguard::checkOpenedGoods(e.id, e.oldSn, components); !refusal.isEmpty())
+            return refusal;
+        // The number the goods holds under the lock (the one loaded, checked just above):
+        // the cascade renames its rows.
+        const QString heldSn = e.oldSn;
         if (QString refusal = checkGoodsEdit(e); !refusal.isEmpty())
             return refusal;
-        if (QString refusal = goodsentry::checkKitComponents(g, e.oldSn); !refusal.isEmpty())
+        if (QString refusal = goodsentry::checkKitComponents(g, heldSn); !refusal.isEmpty())
             return refusal;
-        // Postings of this goods wait for the save (and the save for them), so the check
-        // below sees every line posted before it.
-        postinglocks::lockGoods({e.oldSn});
-        const bool stockChanged = g.kc != was.kc && e.stockEditable && !hasPostedLine(e.oldSn);
+        const bool stockChanged = g.kc != was.kc && e.stockEditable && !hasPostedLine(heldSn);
         const QString name = g.name.trimmed();
 
         // Only what the operator changed is written: a save of what was loaded writes
@@ -196,18 +211,29 @@ QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountD
                        p);
         }
         if (!g.tssp && was.tssp)
-            db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {e.oldSn});
+            db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {heldSn});
         // The opening row follows its stock and the prices it is valued at.
-        const bool openingStands = e.stockEditable && !hasPostedLine(e.oldSn);
+        const bool openingStands = e.stockEditable && !hasPostedLine(heldSn);
         if (stockChanged || (openingStands && (g.jj != was.jj || g.pjjj != was.pjjj)))
-            writeOpeningStock(e, newSn, operatorName);
-        if (newSn != e.oldSn)
-            renameGoods(e.oldSn, newSn);
+            writeOpeningStock(e, heldSn, newSn, operatorName);
+        if (newSn != heldSn)
+            renameGoods(heldSn, newSn);
         t.commit();
     }
-    if (newSn != e.oldSn)
-        movePhoto(e.oldSn, newSn);
     return {};
+}
+
+} // namespace
+
+QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountDecimals)
+{
+    // A deadlock with a workstation that does not lock in the common order is run again,
+    // as postings are, rather than shown to the operator.
+    const QString refusal = postinglocks::runPosting([&] { return saveEdit(e, operatorName, amountDecimals); });
+    const QString newSn = e.goods.sn.trimmed();
+    if (refusal.isEmpty() && newSn != e.oldSn)
+        movePhoto(e.oldSn, newSn);
+    return refusal;
 }
 
 } // namespace goodsmodify

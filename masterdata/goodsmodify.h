@@ -45,7 +45,9 @@ struct Opening {
 Opening openingOf(const QString &goodsSn);
 
 // Saves the edit in one transaction; returns the refusal of checkGoodsEdit (nothing
-// written) or empty text. Only the columns whose value differs from `loaded` are written,
+// written) or empty text. The save goes onto the row of e.id only while it bears e.oldSn:
+// a goods deleted meanwhile gives "该商品已被删除！", one renumbered on another workstation
+// recordguard::changedText(), and nothing is written. A deadlock is run again (runPosting). Only the columns whose value differs from `loaded` are written,
 // so a save that changes nothing writes nothing. When the number changed, the photo file
 // follows it after the commit.
 QString modifyGoods(const GoodsEdit &e, const QString &operatorName, int amountDecimals);

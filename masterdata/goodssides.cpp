@@ -116,6 +116,8 @@ QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId,
         return {};
     case Mode::Add2:
     case Mode::Modify2: {
+        if (QString gone = checkOwnerGoods(owner); !gone.isEmpty())
+            return gone;
         const bool adding = mode == Mode::Add2;
         const QString sn = adding ? owner.goodsSn
                                   : db::getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where id=?"), {rowId});
@@ -160,11 +162,15 @@ QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint
         db::runSql(QStringLiteral("update jxc_goodstmp set g_sptm=? where id=?"), {b, rowId});
         return {};
     case Mode::Add2:
+        if (QString gone = checkOwnerGoods(owner); !gone.isEmpty())
+            return gone;
         if (b == owner.mainBarcode || storedBarcodeTaken(b, QStringLiteral("jxc_goodstm"), -1))
             return barcodeTaken;
         db::insertRow(QStringLiteral("jxc_goodstm"), {{QStringLiteral("g_sn"), owner.goodsSn}, {QStringLiteral("g_sptm"), b}});
         return {};
     case Mode::Modify2:
+        if (QString gone = checkOwnerGoods(owner); !gone.isEmpty())
+            return gone;
         if (b == owner.mainBarcode || storedBarcodeTaken(b, QStringLiteral("jxc_goodstm"), rowId))
             return barcodeRepeated;
         db::runSql(QStringLiteral("update jxc_goodstm set g_sptm=? where id=?"), {b, rowId});
@@ -204,6 +210,13 @@ void resetOwners()
 {
     finder(false) = nullptr;
     finder(true) = nullptr;
+}
+
+QString checkOwnerGoods(const Owner &owner)
+{
+    // Rows under a number no goods holds would pass to the next goods given that number.
+    return owner.goodsId ? recordguard::checkOpenedGoods(owner.goodsId, owner.goodsSn)
+                         : recordguard::checkOpenedGoodsSn(owner.goodsSn);
 }
 
 Unit readUnit(bool editingCopy, qint64 id)

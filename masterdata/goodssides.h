@@ -31,6 +31,7 @@ struct Owner {
     std::array<double, 7> prices{};
     qint64 unitRowId = 0;     // the auxiliary unit under the grid's cursor (0: none)
     qint64 barcodeRowId = 0;  // the extra barcode under the grid's cursor (0: none)
+    qint64 goodsId = 0;       // the modified goods' row id (0: known by its number only)
 };
 using OwnerFinder = std::function<Owner()>;
 // The goods entry window registers for the first two modes, the modification window
@@ -50,8 +51,15 @@ struct Unit {
 };
 // The unit row of jxc_goodsdwtmp (editingCopy) or jxc_goodsdw with that id.
 Unit readUnit(bool editingCopy, qint64 id);
-// Saves a new unit (Add, Add2) or the unit row `rowId` (Modify, Modify2).
+// Saves a new unit (Add, Add2) or the unit row `rowId` (Modify, Modify2). In the "…2"
+// modes the goods is re-checked under its row's lock (checkOwnerGoods) before anything is
+// written.
 QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName);
+
+// The stored goods a "…2" dialog writes to, locked: "该商品已被删除！" when it is gone,
+// recordguard::changedText() when its row (owner.goodsId) now bears another number. The
+// caller's transaction holds the lock.
+QString checkOwnerGoods(const Owner &owner);
 
 // --- extra barcodes ---
 QString readBarcode(bool editingCopy, qint64 id);

@@ -266,7 +266,12 @@ QString partnerInsertSql(Target t)
 Run::Run(Target t, const Options &o) : target(t), options(o)
 {
     if (t == Target::Goods) {
-        defaultGhsSn = getDefaultGhsSn();
+        // Every goods of the run names it: re-checked under its row's lock, so a supplier
+        // deleted on another workstation meanwhile does not leave its code on them.
+        goodsentry::NewGoods byDefault;   // no supplier chosen: the default one
+        if (const QString gone = goodsentry::lockSupplier(byDefault); !gone.isEmpty())
+            throw DbError(gone);
+        defaultGhsSn = byDefault.ghsSn;
         defaultShelf = getSqlValue(QStringLiteral("select hj_name from jxc_hjxx order by id LIMIT 1"));
         if (o.autoNumber)
             nextSn = getNextGoodsSn(QString::number(o.classCid));

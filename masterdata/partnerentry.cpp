@@ -128,6 +128,7 @@ void PartnerEntryDialog::loadPartner()
                                         {m_sn})
                          : db::readRows(QStringLiteral("select * from jxc_ghsxx where ghs_sn=?"), {m_sn});
     auto t = [&](const QString &c) { return rs.rowCount() ? rs.text(0, c) : QString(); };
+    m_id = t(QStringLiteral("id")).toLongLong();
     ui->tname->setText(t(p + QStringLiteral("_name")));
     ui->tlxr->setText(t(p + QStringLiteral("_lxr")));
     ui->ttele->setText(t(p + QStringLiteral("_tele")));
@@ -163,7 +164,7 @@ partners::Entry PartnerEntryDialog::entry() const
 
 void PartnerEntryDialog::btnOKClick()
 {
-    const QString refusal = m_modifying ? partners::modifyPartner(m_kind, m_sn, entry())
+    const QString refusal = m_modifying ? partners::modifyPartner(m_kind, m_id, m_sn, entry())
                                         : partners::addPartner(m_kind, entry());
     if (!refusal.isEmpty()) {
         msg::showInfo(refusal, this);

@@ -72,4 +72,5 @@ private:
     partners::Kind m_kind;
     bool m_modifying;
     QString m_sn;
+    qint64 m_id = 0;   // the row loaded (0: it was gone already)
 };

@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/schema/schema.h"
 #include "core/session/lookups.h"
 #include "core/session/numbering.h"
@@ -188,13 +189,18 @@ QString addPartner(Kind kind, const Entry &e, QString *newSn)
     return QString();
 }
 
-QString modifyPartner(Kind kind, const QString &sn, const Entry &e)
+QString modifyPartner(Kind kind, qint64 id, const QString &sn, const Entry &e)
 {
     const Spec &s = spec(kind);
     if (e.name.trimmed().isEmpty())
         return s.emptyName;
     Transaction t;
     lockPartnerTables(kind);
+    // Only the row the dialog opened, under the lock its delete takes: a code handed out
+    // again belongs to another partner now. Checked before the default flag leaves the
+    // others, so a refused save leaves the books their default.
+    if (QString refusal = recordguard::checkOpenedParty(s.prefix, id, sn); !refusal.isEmpty())
+        return refusal;
     if (QString refusal = typeRefusal(kind, e); !refusal.isEmpty())
         return refusal;
     takeDefaultFromOthers(kind, e.isDefault);
@@ -208,9 +214,8 @@ QString modifyPartner(Kind kind, const QString &sn, const Entry &e)
         sets << p.first + QStringLiteral("=?");
         params << p.second;
     }
-    params << sn;
-    db::runSql(QStringLiteral("update %1 set %2 where %3=?").arg(s.table, sets.join(QLatin1Char(',')), col(kind, "_sn")),
-               params);
+    params << id;
+    db::runSql(QStringLiteral("update %1 set %2 where id=?").arg(s.table, sets.join(QLatin1Char(','))), params);
     ensureZone(valueOf(f, QStringLiteral("z_name")));
     const QString newName = valueOf(f, col(kind, "_name"));
     if (newName != oldName) {
@@ -333,14 +338,20 @@ qint64 addSupplierType(const QString &typed, bool isDefault)
     return id;
 }
 
-void modifySupplierType(qint64 id, const QString &typed, bool isDefault)
+QString modifySupplierType(qint64 id, const QString &typed, bool isDefault)
 {
     Transaction t;
-    postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
+    // The row the list opened, under the lock its delete takes, before the default flag
+    // leaves the other types.
+    if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_ghstype"), id, QStringLiteral("gt_sn"),
+                                                      QString(), QStringLiteral("该供货商类型已被删除！"));
+        !refusal.isEmpty())
+        return refusal;
     takeTypeDefault(isDefault);
     db::runSql(QStringLiteral("update jxc_ghstype set gt_name=?,gt_default=? where id=?"),
                {storedTypeName(typed), isDefault ? 1 : 0, id});
     t.commit();
+    return QString();
 }
 
 bool supplierTypeInUse(const QString &name)

@@ -62,9 +62,12 @@ QString shortCodeOf(const QString &storedName);
 // lock of the partner's table (core/posting/postinglocks.h), so two workstations adding at
 // once get two codes, and exactly one partner stays the default.
 QString addPartner(Kind kind, const Entry &e, QString *newSn = nullptr);
-// Saves the partner of that code; its ledger rows follow a name change. Refused with
-// supplierTypeGone() when the chosen supplier type has been deleted meanwhile.
-QString modifyPartner(Kind kind, const QString &sn, const Entry &e);
+// Saves the partner row `id` that the dialog loaded with code `sn`; its ledger rows follow
+// a name change. Refused, with nothing written and no other partner's default flag
+// touched, with "该客户已被删除！"/"该供货商已被删除！" when the row is gone (deleted on another
+// workstation; its code may be handed out again) and with supplierTypeGone() when the
+// chosen supplier type has been deleted meanwhile.
+QString modifyPartner(Kind kind, qint64 id, const QString &sn, const Entry &e);
 // Why the partner may not be deleted, or "".
 QString deleteRefusal(Kind kind, const QString &sn);
 // Deletes the partner with every row that only means something with its code (a
@@ -85,7 +88,9 @@ QString renameCustomerType(const QString &ktSn, const QString &typed);
 
 // --- supplier types: a free list ---
 qint64 addSupplierType(const QString &typed, bool isDefault);
-void modifySupplierType(qint64 id, const QString &typed, bool isDefault);
+// Refused with "该供货商类型已被删除！" (nothing written, no other type's default flag
+// cleared) when the type was deleted on another workstation meanwhile; returns the refusal or "".
+QString modifySupplierType(qint64 id, const QString &typed, bool isDefault);
 bool supplierTypeInUse(const QString &name);
 // Deletes the type unless a supplier bears its name, checked again under the lock that a
 // supplier's save takes; returns supplierTypeInUseText() when it stays, else "".

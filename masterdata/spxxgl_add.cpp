@@ -74,6 +74,7 @@ goodssides::Owner TF_Spxxgl_Add::sideOwner(const QString &goodsSn) const
 {
     goodssides::Owner o;
     o.goodsSn = goodsSn;
+    o.goodsId = m_goodsId;
     // The modification window's unit is the combo's text as it stands.
     o.baseUnit = m_role == Role::Modification ? ui->ComDw->currentText().trimmed()
                  : ui->ComDw->currentIndex() < 0 ? QString()
@@ -521,7 +522,8 @@ void TF_Spxxgl_Add::goodsPickConfirm()
         seleMode.clear();
         curGoodsSn.clear();
     } else {
-        goodsentry::copyComponents(picked, retValue, curAdmin);
+        if (const QString refusal = goodsentry::copyComponents(picked, retValue, curAdmin, m_goodsId); !refusal.isEmpty())
+            msg::showInfo(refusal, this);
         reopenComponents();
         m_pickMode = QStringLiteral("0");
     }

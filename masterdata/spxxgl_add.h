@@ -122,6 +122,7 @@ protected:
 protected:
     Ui::TF_Spxxgl_Add *ui;
     Role m_role = Role::Entry;
+    qint64 m_goodsId = 0;   // the stored goods' row the modification opened (0: a goods being entered)
     int m_classCid = 0;
     QString m_classSn;
     QString m_pickMode = QStringLiteral("0");

@@ -59,7 +59,7 @@ void TF_Spxxgl_Modi::FormActivate()
                                   {seleMode});
     auto text = [&](const char *c) { return r.rowCount() ? r.text(0, QLatin1String(c)) : QString(); };
     auto number = [&](const char *c) { return r.rowCount() ? r.number(0, QLatin1String(c)) : 0.0; };
-    m_id = text("id").toLongLong();
+    m_goodsId = text("id").toLongLong();
     m_classCid = text("gc_cid").toInt();
     m_classSn = text("gc_sn");
     {
@@ -114,7 +114,7 @@ void TF_Spxxgl_Modi::btnOKClick()
 {
     goodsmodify::GoodsEdit e;
     e.goods = editedGoods();
-    e.id = m_id;
+    e.id = m_goodsId;
     e.oldSn = retValue;
     e.stockEditable = ui->g_kc->isEnabled();
     e.loaded = m_loaded;

@@ -21,7 +21,6 @@ public slots:
     void btnOKClick() override;
 
 private:
-    qint64 m_id = 0;
     goodsentry::NewGoods m_loaded;   // the values as shown at activation
     // The form's values with the combo texts as shown.
     goodsentry::NewGoods editedGoods() const;

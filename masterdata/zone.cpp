@@ -117,8 +117,11 @@ void TF_Zone::btnOKClick()
     qint64 id = m_editId;
     if (m_adding)
         id = zones::addZone(ui->tname->text(), ui->chkDefault->isChecked());
-    else
-        zones::modifyZone(id, ui->tname->text(), ui->chkDefault->isChecked());
+    else if (const QString refusal = zones::modifyZone(id, ui->tname->text(), ui->chkDefault->isChecked());
+             !refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
     reopen(id);
     showPanel(false);
 }

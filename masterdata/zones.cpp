@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/session/numbering.h"
 #include "core/text/pinyin.h"
 #include "core/text/textutil.h"
@@ -50,15 +51,20 @@ qint64 addZone(const QString &typedName, bool isDefault)
     return id;
 }
 
-void modifyZone(qint64 id, const QString &typedName, bool isDefault)
+QString modifyZone(qint64 id, const QString &typedName, bool isDefault)
 {
     const QString name = storedName(typedName);
     Transaction t;
     lockZones();
+    if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_zone"), id, QStringLiteral("z_sn"), QString(),
+                                                      zoneGoneText());
+        !refusal.isEmpty())
+        return refusal;
     takeDefaultFromOthers(isDefault);
     db::runSql(QStringLiteral("update jxc_zone set z_jm=?,z_name=?,z_default=? where id=?"),
                {pinyin::getPyjm(name), name, isDefault ? 1 : 0, id});
     t.commit();
+    return QString();
 }
 
 bool zoneInUse(const QString &name)
@@ -79,6 +85,8 @@ QString deleteZone(qint64 id)
     t.commit();
     return QString();
 }
+
+QString zoneGoneText() { return QStringLiteral("该地区已被删除！"); }
 
 QString zoneInUseText() { return QStringLiteral("该地区供货商在使用，不能删除！"); }
 

@@ -17,8 +17,11 @@ QString storedName(const QString &typed);
 // Adds a zone with the next code, the stored name and its pinyin initials; a default
 // zone takes the flag from every other zone. Returns the new id.
 qint64 addZone(const QString &typedName, bool isDefault);
-// Renames a zone (its initials follow) and sets its flag; the code stays.
-void modifyZone(qint64 id, const QString &typedName, bool isDefault);
+// Renames the zone the list opened (its initials follow) and sets its flag; the code
+// stays. A zone deleted on another workstation meanwhile is refused with zoneGoneText(),
+// before the default flag leaves the other zones; returns the refusal or "".
+QString modifyZone(qint64 id, const QString &typedName, bool isDefault);
+QString zoneGoneText();    // "该地区已被删除！"
 // A supplier or a customer names the zone.
 bool zoneInUse(const QString &name);
 // Deletes the zone unless a partner names it, checked again under the lock a partner's save

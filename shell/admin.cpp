@@ -107,7 +107,9 @@ void TF_Admin::btn_DeleClick()
     }
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前操作员吗！"), this))
         return;
-    operators::deleteOperator(code);
+    // Asked again: another workstation may have saved a document under the name since.
+    if (const QString late = operators::deleteOperator(code); !late.isEmpty())
+        msg::showInfo(late, this);
     reopen();
 }
 

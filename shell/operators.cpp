@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/session/numbering.h"
 #include "core/session/password.h"
 #include "core/text/textutil.h"
@@ -99,7 +100,21 @@ QString deleteRefusal(const QString &code, const QString &name)
     return QString();
 }
 
-void deleteOperator(const QString &code) { db::runSql(QStringLiteral("delete from jxc_admin where a_sn=?"), {code}); }
+QString deleteOperator(const QString &code)
+{
+    Transaction t;
+    // The table's lock keeps the name from being given to a new operator before this
+    // commits; the row's lock waits for the documents being saved under it.
+    postinglocks::lockTables({table});
+    const QString name = recordguard::lockOperatorAlone(code);
+    if (name.isEmpty())
+        return QString();   // deleted on another workstation already
+    if (QString refusal = deleteRefusal(code, name); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("delete from jxc_admin where a_sn=?"), {code});
+    t.commit();
+    return QString();
+}
 
 CopyBuffer copyOperator(const RowSet &rows, int r)
 {

@@ -32,7 +32,11 @@ QString roleGoneText();
 
 // Why the operator may not be deleted (in the order checked), "" when it may.
 QString deleteRefusal(const QString &code, const QString &name);
-void deleteOperator(const QString &code);
+// Deletes the operator of that code after asking deleteRefusal again, in the delete's
+// transaction and under the lock every document save of the operator holds
+// (recordguard::holdOperator): a document another workstation saves under the name
+// meanwhile keeps the operator. Returns that refusal (nothing deleted) or "".
+QString deleteOperator(const QString &code);
 
 // The last copied operator: its name already prefixed "复制 ", its role, its a_pwd as
 // stored (the hash moves, the password stays the same) and its rounding-off amount.

@@ -102,6 +102,10 @@ void StepImportWindow::btnImportClick()
         return;
     }
     const QString text = importRows();
+    if (text.isNull()) {
+        db::openQuery(basket(), basketSql(), {curAdmin});
+        return;
+    }
     msg::showInfo(text, this);
     m_counts = {};
     imported();

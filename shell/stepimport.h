@@ -71,13 +71,17 @@ public slots:
 
 protected:
     virtual stepimport::Counts readFile(const QString &path) = 0;
-    // Copies the good rows (called only after rows were read); the text to show.
+    // Copies the good rows (called only after rows were read); the text to show. A null
+    // text: the copy was refused and the operator told; the window stays on the basket
+    // (shown again) for another press of "导入".
     virtual QString importRows() = 0;
     virtual QString basketSql() const = 0;
     virtual QString templatePath() const = 0;
     // Runs after a finished import, before the window closes (the opener's refresh).
     virtual void imported() {}
 
+    // Rows of the basket found failing after the read.
+    void countFailed(int rows) { m_counts.failed += rows; }
     void setNotes(const QString &text);
     void setFileFilter(const QString &filter) { m_filter = filter; }
     void setStepLetters(bool on) { m_letters = on; }

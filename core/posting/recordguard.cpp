@@ -1,7 +1,9 @@
 #include "core/posting/recordguard.h"
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "platform/data/rowset.h"
 
 namespace recordguard {
 
@@ -71,6 +73,84 @@ void require(const QString &refusal)
 {
     if (!refusal.isEmpty())
         throw Gone(refusal);
+}
+
+QString changedText() { return QStringLiteral("该记录已被其他工作站修改，请重新打开后再保存！"); }
+
+namespace {
+
+// The key the row of that id holds now, compared with the one the window loaded. Read
+// after the lock: on PostgreSQL a row re-keyed by the transaction the lock waited for is
+// read as it was committed.
+QString keyRefusal(const QString &table, qint64 id, const QString &keyColumn, const QString &key,
+                   const QString &goneText)
+{
+    const RowSet r = db::readRows(QStringLiteral("select ") + keyColumn + QStringLiteral(" from ") + table +
+                                      QStringLiteral(" where id=?"),
+                                  {id});
+    if (r.rowCount() == 0)
+        return goneText;
+    return key.isEmpty() || r.text(0, 0) == key ? QString() : changedText();
+}
+
+} // namespace
+
+QString checkOpenedGoods(qint64 id, const QString &sn, const QStringList &alsoLocked)
+{
+    postinglocks::lockGoods(QStringList{sn} + alsoLocked);
+    return keyRefusal(QStringLiteral("jxc_goods"), id, QStringLiteral("g_sn"), sn, goodsGoneText());
+}
+
+QString checkOpenedGoodsSn(const QString &sn)
+{
+    if (sn.isEmpty())
+        return goodsGoneText();
+    return checkGoods({sn});
+}
+
+QString checkOpenedParty(const QString &partyKind, qint64 id, const QString &sn)
+{
+    postinglocks::lockParty(partyKind, sn);
+    const bool supplier = partyKind == QLatin1String("ghs");
+    return keyRefusal(supplier ? QStringLiteral("jxc_ghsxx") : QStringLiteral("jxc_khxx"), id,
+                      supplier ? QStringLiteral("ghs_sn") : QStringLiteral("kh_sn"), sn, partyGoneText(partyKind));
+}
+
+QString checkOpenedRow(const QString &table, qint64 id, const QString &keyColumn, const QString &key,
+                       const QString &goneText)
+{
+    postinglocks::lockTables({table});
+    return keyRefusal(table, id, keyColumn, key, goneText);
+}
+
+void lockGoodsInOrder(const QString &select, const QVariantList &params)
+{
+    if (!db::isPostgres())
+        return;   // SQLite: BEGIN IMMEDIATE already made this the only writer
+    const RowSet rows = db::readRows(select, params);
+    constexpr int kSlice = 1000;
+    for (int from = 0; from < rows.rowCount(); from += kSlice) {
+        QStringList slice;
+        for (int i = from; i < rows.rowCount() && i < from + kSlice; ++i)
+            slice << rows.text(i, 0);
+        postinglocks::lockGoods(slice);
+    }
+}
+
+void holdOperator(const QString &name)
+{
+    if (!Transaction::active())
+        throw DbError(QStringLiteral("记录加锁须在事务之中"));
+    if (db::isPostgres())
+        db::readRows(QStringLiteral("select id from jxc_admin where a_name=? order by id for key share"), {name});
+}
+
+QString lockOperatorAlone(const QString &code)
+{
+    if (!Transaction::active())
+        throw DbError(QStringLiteral("记录加锁须在事务之中"));
+    const QString lock = db::isPostgres() ? QStringLiteral(" for update") : QString();
+    return db::getSqlValue(QStringLiteral("select a_name from jxc_admin where a_sn=?") + lock, {code});
 }
 
 } // namespace recordguard

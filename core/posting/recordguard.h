@@ -65,4 +65,44 @@ private:
 // Throws Gone when refusal is not empty.
 void require(const QString &refusal);
 
+// A window opened earlier saves only onto the row it opened, as it was opened. Another
+// workstation may have deleted the row, or re-keyed it (a goods renumbered), since the
+// window read it; a save by key alone would then write onto nothing, or onto the next
+// row given that key. These checks find the row by its id, under the lock its delete
+// takes, and compare the key the window loaded.
+// "该记录已被其他工作站修改，请重新打开后再保存！"
+QString changedText();
+// The goods row `id` loaded as number `sn`: the goods and the others this save touches
+// (a kit's components) locked in one call, in number order; goodsGoneText() when the row
+// is gone, changedText() when it now has another number.
+QString checkOpenedGoods(qint64 id, const QString &sn, const QStringList &alsoLocked = {});
+// The goods of that number, loaded by a dialog that knows no id (units, barcodes, prices
+// of the goods being modified): locked; goodsGoneText() when no goods has that number.
+QString checkOpenedGoodsSn(const QString &sn);
+// The partner row `id` of that kind ("kh", "ghs") loaded with code `sn`, under its party
+// lock; partyGoneText() when it is gone, changedText() when the id bears another code.
+QString checkOpenedParty(const QString &partyKind, qint64 id, const QString &sn);
+// A row of a small code list (departments, colours, units, shelves, zones) by id, under
+// its table's lock (the one its delete takes); goneText when it is gone, changedText()
+// when keyColumn no longer holds key (an empty key is not compared).
+QString checkOpenedRow(const QString &table, qint64 id, const QString &keyColumn, const QString &key,
+                       const QString &goneText);
+
+// Locks the goods whose numbers the select's first column gives (it orders them by
+// number: "order by g_sn"), for a write that changes many goods in one statement (batch
+// price levels). Such an update would otherwise lock its rows in the table's order and
+// could deadlock with a posting that locks them by number. Taken in slices of one number
+// order, so a catalogue of any size binds no more values per statement than a server takes.
+void lockGoodsInOrder(const QString &select, const QVariantList &params = {});
+
+// The operator a document header is saved under (the name its a_name gets): its row held
+// shared while the save's transaction lasts (PostgreSQL FOR KEY SHARE; saves of one
+// operator do not wait for each other), so the operator's delete, which takes the row
+// alone (lockOperatorAlone), waits for the save and then sees the document, or the save
+// waits for the delete. Nothing is refused: an operator with no row holds nothing.
+void holdOperator(const QString &name);
+// The operator row of that code taken alone, for its delete; its name as it stands then
+// (empty when the row is gone).
+QString lockOperatorAlone(const QString &code);
+
 } // namespace recordguard

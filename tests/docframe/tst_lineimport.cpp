@@ -145,6 +145,7 @@ private slots:
     void cellsThatAreNoFigures_data();
     void cellsThatAreNoFigures();
     void saleWindowImports();
+    void importAfterAGoodsWasDeleted();
     void templates();
     void longSheets_data();
     void longSheets();
@@ -404,6 +405,35 @@ void TestLineImport::saleWindowImports()
              QString("导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入1条\r\n\r\n失败1条\r\n\r\n重复的商品不能导入！"));
     QCOMPARE(table("select g_sn,ls_zje from jxc_lsxssp where gl_djh=?", {number}), QString("A|32.4"));
     QCOMPARE(sale->linesQuery()->rows().rowCount(), 1);
+    delete sale;
+}
+
+// A goods deleted on another workstation after the sheet was read: the import is refused
+// with nothing copied, the window stays on the basket with that row failing, and the next
+// press imports the rest without the sheet being read again.
+void TestLineImport::importAfterAGoodsWasDeleted()
+{
+    auto *sale = new TF_Spxs;
+    sale->show();
+    const QString number = sale->number();
+    auto *d = qobject_cast<LineImportWindow *>(modules::window(QStringLiteral("TF_Spxs_Import"), sale));
+    QVERIFY(d);
+    d->show();
+    QTemporaryDir dir;
+    seams::setFileAnswer(sheet(dir, kindRows(1, {"A", "B"})));
+    QTest::keyClick(d, Qt::Key_F2);
+    QTest::keyClick(d, Qt::Key_N);
+    db::runSql("delete from jxc_goods where g_sn='B'");
+    QTest::keyClick(d, Qt::Key_F5);
+    QCOMPARE(msg::shownTexts(), QStringList{"该商品已被删除！"});
+    QCOMPARE(value("select count(*) from jxc_lsxssp"), QString("0"));
+    QVERIFY(d->isVisible());
+    QCOMPARE(basket("ghs_sn"), QString("A:0:可顺利导入,B:2:商品不存在"));
+    QCOMPARE(d->grid()->rowCount(), 2);
+    QTest::keyClick(d, Qt::Key_F5);
+    QCOMPARE(msg::shownTexts().constLast(), QString("导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入1条\r\n\r\n失败1条\r\n\r\n"
+                                                    "重复的商品不能导入！"));
+    QCOMPARE(table("select g_sn from jxc_lsxssp where gl_djh=?", {number}), QString("A"));
     delete sale;
 }
 

@@ -282,21 +282,28 @@ private slots:
 
     void copyFromAKitSkipsOnlyOwnListedComponents()
     {
+        stockfixture::goods("K1");
         componentLine("K1", "A", 2, "other");
         componentLine("K1", "B", 3, "other");
         componentLine("K1", "C", 4, "other");
         componentLine("-1", "A", 7, curAdmin);    // listed already: kept as typed
         componentLine("-1", "B", 9, "other");     // another operator's goods being entered
-        QCOMPARE(goodsentry::copyComponents("K1", "-1", curAdmin), 2);
+        int added = 0;
+        QCOMPARE(goodsentry::copyComponents("K1", "-1", curAdmin, 0, &added), QString());
+        QCOMPARE(added, 2);
         QCOMPARE(components("-1", curAdmin), QStringLiteral("A:7,B:3,C:4"));
     }
 
     // A kit being modified, copied from a kit that lists it, does not list itself.
     void copyFromAKitNeverListsTheKitItself()
     {
+        stockfixture::goods("K1");
+        stockfixture::goods("K2");
         componentLine("K2", "K1", 1, "other");
         componentLine("K2", "B", 3, "other");
-        QCOMPARE(goodsentry::copyComponents("K2", "K1", curAdmin), 1);
+        int added = 0;
+        QCOMPARE(goodsentry::copyComponents("K2", "K1", curAdmin, 0, &added), QString());
+        QCOMPARE(added, 1);
         QCOMPARE(components("K1", curAdmin), QStringLiteral("B:3"));
     }
 

@@ -7,6 +7,8 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
+#include "platform/system/messages.h"
 #include "core/schema/createtables.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
@@ -75,7 +77,8 @@ QString act(const QStringList &w)
     }
     if (verb == QLatin1String("default")) {   // ticks "默认客户" on the customer of that code
         const QString name = value(QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), {a});
-        return partners::modifyPartner(partners::Kind::Customer, a, partnerEntry(name, true));
+        const qint64 id = value(QStringLiteral("select id from jxc_khxx where kh_sn=?"), {a}).toLongLong();
+        return partners::modifyPartner(partners::Kind::Customer, id, a, partnerEntry(name, true));
     }
     if (verb == QLatin1String("class")) {
         const int cid = goodsclasses::createClass(a.toInt());
@@ -136,6 +139,24 @@ int childMain()
 {
     return workstation::serve(kFile, workstation::otherOperator, [](const QString &line) {
         const QStringList w = line.split(QLatin1Char(' '));
+        if (w.value(0) == QLatin1String("posting")) {
+            // "posting <first> <second>": the goods locks of a posting of both, taken in
+            // number order with a pause between them, so the other workstation's
+            // transaction can come between the two.
+            QString outcome;
+            try {
+                Transaction tx;
+                postinglocks::lockGoods({w.value(1)});
+                workstation::say(QStringLiteral("locked"));
+                QThread::msleep(300);
+                postinglocks::lockGoods({w.value(2)});
+                tx.commit();
+            } catch (const DbError &e) {
+                outcome = e.message();
+            }
+            workstation::say(outcome.isEmpty() ? QStringLiteral("committed") : outcome);
+            return true;
+        }
         if (w.value(0) != QLatin1String("hold"))
             return false;
         const QStringList action = w.mid(2);
@@ -303,6 +324,30 @@ private slots:
         QVERIFY2(child.isEmpty() || child.startsWith(QStringLiteral("code:")), qPrintable(child));
         QCOMPARE(here, refusal);
         QCOMPARE(value(check), expected);
+    }
+
+    // A kit modified while a posting of the kit and its component holds the kit: the
+    // modification locks the kit and its component in the posting's order, so it waits
+    // for the posting and then saves; neither side meets a deadlock or the busy text.
+    void kitModificationWaitsForAPosting()
+    {
+        QCOMPARE(goodsentry::addGoods(testenv::newGoods(QStringLiteral("Z9")), curAdmin, 2), QString());
+        QCOMPARE(goodsentry::addGoods(testenv::newGoods(QStringLiteral("K9")), curAdmin, 2), QString());
+        db::runSql(QStringLiteral("update jxc_goods set g_tssp=1 where g_sn='K9'"));
+        db::insertRow(QStringLiteral("jxc_plxx"), {{QStringLiteral("g_sn"), QStringLiteral("K9")},
+                                                   {QStringLiteral("pl_gsn"), QStringLiteral("Z9")},
+                                                   {QStringLiteral("pl_sl"), 2},
+                                                   {QStringLiteral("a_name"), curAdmin}});
+        goodsmodify::GoodsEdit e = renumbered(QStringLiteral("K9"), QStringLiteral("K9"));
+        e.goods.tssp = e.loaded.tssp = true;
+        e.goods.name = QStringLiteral("成套螺丝");
+        msg::clearShown();
+        m_child.tell(QStringLiteral("posting K9 Z9"));
+        QCOMPARE(m_child.line(), QStringLiteral("locked"));
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        QCOMPARE(m_child.line(), QStringLiteral("committed"));
+        QCOMPARE(msg::shownTexts(), QStringList());
+        QCOMPARE(value(QStringLiteral("select g_name from jxc_goods where g_sn='K9'")), QStringLiteral("成套螺丝"));
     }
 
     // Two account sets created at once: two codes, two books, each a whole copy.

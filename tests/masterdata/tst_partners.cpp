@@ -74,6 +74,13 @@ QString add(Kind kind, const partners::Entry &e)
 
 QString table(Kind kind) { return partners::spec(kind).table; }
 QString p(Kind kind) { return partners::spec(kind).prefix; }
+qint64 idOf(Kind kind, const QString &sn)
+{
+    return value(QStringLiteral("select id from ") + table(kind) + QStringLiteral(" where ") + p(kind) +
+                     QStringLiteral("_sn=?"),
+                 {sn})
+        .toLongLong();
+}
 
 } // namespace
 
@@ -130,7 +137,7 @@ private slots:
         QCOMPARE(value("select kh_note from jxc_khxx where kh_sn=?", {kh}), QString(100, QLatin1Char('n')));
         // A renamed partner's name is cut the same way.
         partners::Entry longer = named(QString(200, QChar(0x540D)));
-        QVERIFY(partners::modifyPartner(Kind::Supplier, sn, ofKind(Kind::Supplier, longer)).isEmpty());
+        QVERIFY(partners::modifyPartner(Kind::Supplier, idOf(Kind::Supplier, sn), sn, ofKind(Kind::Supplier, longer)).isEmpty());
         QCOMPARE(value("select length(ghs_name) from jxc_ghsxx where ghs_sn=?", {sn}), QStringLiteral("128"));
     }
 
@@ -144,11 +151,11 @@ private slots:
         const qint64 bought = stockfixture::ledgerRow("cj", "CJ1", "2016-11-01", "A", 1, 1, 1);
         db::runSql("update jxc_goodslist set ghs_sn=?,ghs_name='同名' where id=?", {kh, sold});
         db::runSql("update jxc_goodslist set ghs_sn=?,ghs_name='同名' where id=?", {ghs, bought});
-        QVERIFY(partners::modifyPartner(Kind::Customer, kh, named(QStringLiteral(" 新名 "))).isEmpty());
+        QVERIFY(partners::modifyPartner(Kind::Customer, idOf(Kind::Customer, kh), kh, named(QStringLiteral(" 新名 "))).isEmpty());
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {sold}), QStringLiteral("新名"));
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {bought}), QStringLiteral("同名"));
         QCOMPARE(value("select kh_jm from jxc_khxx where kh_sn=?", {kh}), QStringLiteral("XM"));
-        QVERIFY(partners::modifyPartner(Kind::Supplier, ghs, ofKind(Kind::Supplier, named(QStringLiteral("供方")))).isEmpty());
+        QVERIFY(partners::modifyPartner(Kind::Supplier, idOf(Kind::Supplier, ghs), ghs, ofKind(Kind::Supplier, named(QStringLiteral("供方")))).isEmpty());
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {bought}), QStringLiteral("供方"));
         QCOMPARE(value("select ghs_name from jxc_goodslist where id=?", {sold}), QStringLiteral("新名"));
     }
