@@ -111,7 +111,7 @@ int childMain()
         workstation::say(QStringLiteral("starting"));
         QString answer;
         try {
-            answer = QStringLiteral("ran ") + upgrade::run().stepsRun.join(QLatin1Char(','));
+            answer = QStringLiteral("ran:") + upgrade::run().stepsRun.join(QLatin1Char(','));
         } catch (const DbError &e) {
             answer = QStringLiteral("failed ") + e.message();
         }
@@ -298,13 +298,13 @@ private slots:
             // Time for it to reach the books' lock; it finds the same when it comes later.
             QThread::msleep(300);
             login.commit();
-            QCOMPARE(other.line(), QStringLiteral("ran "));
+            QCOMPARE(other.line(), QStringLiteral("ran:"));
         } else {
             other.tell(QStringLiteral("upgrade"));
             QCOMPARE(other.line(), QStringLiteral("starting"));
             mine = upgrade::run().stepsRun;
             const QString theirs = other.line();
-            QVERIFY2(theirs.startsWith(QStringLiteral("ran ")), qPrintable(theirs));
+            QVERIFY2(theirs.startsWith(QStringLiteral("ran:")), qPrintable(theirs));
             // Each step ran on one side only.
             const QStringList ranThere = theirs.mid(4).split(QLatin1Char(','), Qt::SkipEmptyParts);
             QCOMPARE(ranThere.isEmpty() ? mine : ranThere, later);
