@@ -196,6 +196,19 @@ class TestBackup : public QObject
 
     void clickOk(QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
 
+    // Two workstations on the server: goods A1 stands at 5 in the books and at 10 in the
+    // returned backup, a catalogue is there for the start-up, this workstation is on no
+    // database, and the other one is started ("" when it did not come up).
+    QString twoWorkstations(workstation::Child &other)
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        testenv::freshCatalogue();
+        db::closeAll();
+        return other.start() ? file : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -780,19 +793,10 @@ private slots:
     {
         if (!testenv::isPg())
             QSKIP("server only: on SQLite one program works in a folder");
-        addGoods(QStringLiteral("A1"), 10);
-        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
-        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
-        testenv::freshCatalogue();
-        const auto dropCatalogue = qScopeGuard([] {
-            try {
-                db::dropDatabase(QStringLiteral("codeinfo.dll"));
-            } catch (const DbError &) {
-            }
-        });
-        db::closeAll();
         workstation::Child other;
-        QVERIFY(other.start());
+        const QString file = twoWorkstations(other);
+        const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
+        QVERIFY(!file.isEmpty());
         QString started;
         bool loadedStayed = false;
         dbbackup::RestoreSteps steps;
@@ -819,19 +823,10 @@ private slots:
     {
         if (!testenv::isPg())
             QSKIP("server only: on SQLite one program works in a folder");
-        addGoods(QStringLiteral("A1"), 10);
-        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
-        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
-        testenv::freshCatalogue();
-        const auto dropCatalogue = qScopeGuard([] {
-            try {
-                db::dropDatabase(QStringLiteral("codeinfo.dll"));
-            } catch (const DbError &) {
-            }
-        });
-        db::closeAll();
         workstation::Child other;
-        QVERIFY(other.start());
+        const QString file = twoWorkstations(other);
+        const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
+        QVERIFY(!file.isEmpty());
         other.tell(QStringLiteral("restore ") + file);
         QCOMPARE(other.line(), QStringLiteral("backing up"));
         QVERIFY(db::databaseExists(QStringLiteral("jxc_restore.mdb")));
