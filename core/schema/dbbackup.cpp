@@ -68,8 +68,9 @@ public:
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         if (mode == ReadOnly) {
-            // A file of our own that nothing else writes: read as it stands, with no lock
-            // and no write-ahead files beside it, whatever journal mode it names.
+            // A file of our own that nothing else writes (or the chosen file, read once
+            // only to refuse it early): read as it stands, with no lock and no
+            // write-ahead files beside it, whatever journal mode it names.
             d.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
                               QStringLiteral("?mode=ro&immutable=1"));
             d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -78,6 +79,12 @@ public:
             d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         }
         m_open = d.open();
+        if (m_open && mode == ReadOnly) {
+            // Nothing the file declares runs with more than plain reading rights (functions
+            // in its schema), and nothing is written to it.
+            QSqlQuery q(d);
+            m_open = q.exec(QStringLiteral("PRAGMA trusted_schema=OFF")) && q.exec(QStringLiteral("PRAGMA query_only=ON"));
+        }
     }
     ~SqliteFile()
     {
@@ -412,10 +419,6 @@ void checkFile(const QString &path)
         throw DbError(notOurs);
     QString misfit;
     try {
-        // Nothing the file declares runs with more than plain reading rights (functions in
-        // its schema), and nothing is written to it.
-        db::runSqlOn(f.name(), QStringLiteral("PRAGMA trusted_schema=OFF"));
-        db::runSqlOn(f.name(), QStringLiteral("PRAGMA query_only=ON"));
         const QString integrity = db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check"));
         if (integrity != QLatin1String("ok"))
             throw DbError(damaged);
@@ -485,8 +488,6 @@ public:
             throw DbError(notOurs);
         QString problem;
         try {
-            db::runSqlOn(f.name(), QStringLiteral("PRAGMA trusted_schema=OFF"));
-            db::runSqlOn(f.name(), QStringLiteral("PRAGMA query_only=ON"));
             problem = layoutProblem(f.name());
         } catch (const DbError &) {
             problem = notOurs;
