@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -65,6 +66,22 @@ int main(int argc, char **argv)
     dbbackup::checkBackup(file);
     const double check = ms(t);
     std::printf("check of the file (integrity check): %.0f ms  ratio %.2f\n", check, check / base);
+
+    // A large file that is no backup: refused from its first page, nothing copied.
+    const QString big = dir.filePath(QStringLiteral("big.DAT"));
+    {
+        QFile f(big);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(2) << 30))
+            std::fprintf(stderr, "cannot make the sparse file\n");
+    }
+    t.restart();
+    try {
+        dbbackup::restoreBackup(big, QStringLiteral("jxc.mdb"));
+    } catch (const DbError &) {
+    }
+    const double refused = ms(t);
+    std::printf("refusal of a 2 GB file that is no backup: %.1f ms  ratio %.4f\n", refused, refused / base);
+    QFile::remove(big);
 
     t.restart();
     dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"));

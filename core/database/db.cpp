@@ -340,22 +340,30 @@ QStringList sqliteTables(const QString &path)
     return names;
 }
 
+// Opens a connection of that name to the server's own database postgres, which every
+// workstation reaches whatever books it works on.
+QSqlDatabase openMaintenance(const QString &name)
+{
+    const DbSettings &s = DbSettings::current();
+    requireUsableSettings(s);
+    QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
+    if (!d.open()) {
+        const QString err = d.lastError().text();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throwServerProblem(s, QStringLiteral("postgres"), err);
+    }
+    QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    return d;
+}
+
 // A maintenance connection to the server (create and drop databases).
 template <typename Fn>
 void onServer(Fn fn)
 {
-    const DbSettings &s = DbSettings::current();
-    requireUsableSettings(s);
     const QString name = QStringLiteral("jxc_maintenance");
     {
-        QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
-        if (!d.open()) {
-            const QString err = d.lastError().text();
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throwServerProblem(s, QStringLiteral("postgres"), err);
-        }
-        QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        QSqlDatabase d = openMaintenance(name);
         try {
             fn(d);
         } catch (...) {
@@ -887,6 +895,41 @@ void replaceDatabaseKeeping(const QString &replacement, const QString &target, c
     if (databaseExists(kept))
         throw DbError(QStringLiteral("数据库已存在：") + kept);
     swapDatabase(replacement, target, kept);
+}
+
+ServerLock::ServerLock(const QString &name)
+{
+    if (!isPostgres()) {
+        m_held = true;
+        return;
+    }
+    static int made = 0;
+    m_conn = QStringLiteral("jxc_serverlock%1").arg(++made);
+    QSqlDatabase d = openMaintenance(m_conn);
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("select pg_try_advisory_lock(7405,hashtext(CAST(? AS TEXT)))"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) {
+        const QSqlError err = q.lastError();
+        q = QSqlQuery();
+        d.close();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_conn);
+        fail(err, QString());
+    }
+    m_held = q.value(0).toBool();
+}
+
+ServerLock::~ServerLock()
+{
+    if (m_conn.isEmpty())
+        return;
+    {
+        // The lock goes with its session.
+        QSqlDatabase d = QSqlDatabase::database(m_conn, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_conn);
 }
 
 void openNamedConnection(const QString &connName, const QString &fileName)

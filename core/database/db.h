@@ -154,6 +154,27 @@ void replaceDatabase(const QString &replacement, const QString &target);
 void replaceDatabaseKeeping(const QString &replacement, const QString &target, const QString &kept);
 // Sessions of other programs on a server database (0 on SQLite: one program per folder).
 int otherSessions(const QString &fileName);
+// A lock of the whole server, by name, for work that spans many connections and can be
+// cut off at any point (a restore): a session advisory lock on a connection of its own to
+// the server's database postgres, which every workstation reaches (advisory locks are
+// per database). It is taken without waiting and held until the object goes, or until the
+// program ends however it ends: a killed program's lock goes with its connection, so
+// "not held by anyone" means "its work is no longer running". SQLite: always held (one
+// program per folder).
+class ServerLock
+{
+public:
+    explicit ServerLock(const QString &name);
+    ~ServerLock();
+    ServerLock(const ServerLock &) = delete;
+    ServerLock &operator=(const ServerLock &) = delete;
+    // False when another session holds the lock of that name.
+    bool held() const { return m_held; }
+
+private:
+    QString m_conn;
+    bool m_held = false;
+};
 // Opens a connection of its own on a database file (account-set creation, restore ...).
 void openNamedConnection(const QString &connName, const QString &fileName);
 void closeNamedConnection(const QString &connName);

@@ -2,6 +2,7 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/schema.h"
 
@@ -13,9 +14,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +51,13 @@ struct RestoreNames {
     QString kept;
 };
 
+// The server lock a restore holds while it loads the books `loaded` (a file name as
+// RestoreNames::loaded), named after their server database.
+QString restoreLockName(const QString &loaded)
+{
+    return QStringLiteral("restore ") + DbSettings::current().serverDatabaseName(loaded);
+}
+
 // A SQLite file outside the data folder (a backup being written or checked), on a
 // connection of its own that goes when the scope ends.
 class SqliteFile
@@ -56,8 +68,9 @@ public:
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         if (mode == ReadOnly) {
-            // A file of our own that nothing else writes: read as it stands, with no lock
-            // and no write-ahead files beside it, whatever journal mode it names.
+            // A file of our own that nothing else writes (or the chosen file, read once
+            // only to refuse it early): read as it stands, with no lock and no
+            // write-ahead files beside it, whatever journal mode it names.
             d.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
                               QStringLiteral("?mode=ro&immutable=1"));
             d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -66,6 +79,12 @@ public:
             d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         }
         m_open = d.open();
+        if (m_open && mode == ReadOnly) {
+            // Nothing the file declares runs with more than plain reading rights (functions
+            // in its schema), and nothing is written to it.
+            QSqlQuery q(d);
+            m_open = q.exec(QStringLiteral("PRAGMA trusted_schema=OFF")) && q.exec(QStringLiteral("PRAGMA query_only=ON"));
+        }
     }
     ~SqliteFile()
     {
@@ -85,43 +104,61 @@ private:
 
 const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// An empty file that only its owner may read: what is written into it later never passes
-// through a moment in which others could read the books.
-void createPrivateFile(const QString &path, const QString &failure)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-        throw DbError(failure + QDir::toNativeSeparators(path));
-}
+// A backup is written into a temporary file beside its target, renamed over the target
+// when complete. The file is the owner's alone from its first byte, and its writer holds
+// an flock on it for the whole write: a temporary file that nobody holds was left by a
+// backup cut off half-way (the program killed, the machine off), and goes before the next
+// backup into its folder (removeBackupLeftovers), with the journal files SQLite keeps
+// beside it. flock, not fcntl: SQLite's own fcntl locks on the file stay apart from it.
+const QString tempSuffix = QStringLiteral(".tmp");
+const QStringList journalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
-// A copy of a file that is the owner's alone from its first byte. The file is opened
-// without waiting and must be a regular file when opened: a pipe put in its place after
-// the check would otherwise hold the program until something writes into it.
-void copyPrivate(const QString &from, const QString &to)
+class BackupTemp
 {
-    const QString failure = QStringLiteral("无法读取恢复文件：") + QDir::toNativeSeparators(from);
-    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+public:
+    // Throws DbError(failure + path) when the file cannot be made.
+    BackupTemp(const QString &path, const QString &failure)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        // A cleaner may remove the new file between its making and its lock; then it is
+        // made again.
+        for (int attempt = 0; attempt < 3 && m_fd < 0; ++attempt) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                break;
+            struct stat st;
+            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+                m_fd = fd;
+            else
+                ::close(fd);
+        }
+        if (m_fd < 0)
+            throw DbError(failure + QDir::toNativeSeparators(path));
+    }
+    // Closed only after every SQLite connection to the file: closing any descriptor of a
+    // file drops the process's fcntl locks on it.
+    ~BackupTemp() { ::close(m_fd); }
+    BackupTemp(const BackupTemp &) = delete;
+    BackupTemp &operator=(const BackupTemp &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Removes the temporary file at path, and its journal files, when no writer holds it.
+void removeWhenAbandoned(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw DbError(failure);
+        return;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw DbError(notRegularFile(from));
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        for (const QString &suffix : journalSuffixes)
+            QFile::remove(path + suffix);
+        ::unlink(name.constData());
     }
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw DbError(failure);
-    }
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size())
-            throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
-    if (in.error() != QFileDevice::NoError || !out.flush())
-        throw DbError(failure);
+    ::close(fd);
 }
 
 // The SQLite backend's DDL of a table, whichever backend is in use: a backup written from
@@ -307,12 +344,13 @@ QString valueMisfit(const QString &table, const QString &column, qint64 count, c
         .arg(example);
 }
 
-// Empty when every table and column of the schema is there with a usable type and every
-// value fits the server's column; otherwise why not. A file laid out otherwise is not one
-// of this program's backups; one whose values do not fit a column is a damaged backup,
-// and the message names the table and the column.
-QString schemaAndValuesProblem(const QString &conn)
+// Empty when nothing in the file runs code and every table and column of the schema is
+// there with a usable type; otherwise the file is not one of this program's backups. Reads
+// only the file's schema, however large the file.
+QString layoutProblem(const QString &conn)
 {
+    if (!onlyTablesAndIndexes(conn))
+        return notOurs;
     for (const schema::Table &t : schema::businessTables()) {
         const QHash<QString, FileColumn> have = fileColumns(conn, t.name);
         const auto idColumn = have.constFind(QStringLiteral("id"));
@@ -321,12 +359,23 @@ QString schemaAndValuesProblem(const QString &conn)
         for (const FileColumn &c : have)
             if (c.computed)
                 return notOurs;
-        QStringList names{QStringLiteral("id")};
-        QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
         for (const schema::Column &c : t.columns) {
             const auto it = have.constFind(c.name.toLower());
             if (it == have.constEnd() || !usableType(c.type, affinityOf(it->type)))
                 return notOurs;
+        }
+    }
+    return QString();
+}
+
+// Empty when every value of a file laid out as a backup fits the server's column; otherwise
+// the file is a damaged backup, and the message names the table and the column.
+QString valuesProblem(const QString &conn)
+{
+    for (const schema::Table &t : schema::businessTables()) {
+        QStringList names{QStringLiteral("id")};
+        QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
+        for (const schema::Column &c : t.columns) {
             names << c.name;
             bad << badValue(c.name, c.type, c.size);
         }
@@ -370,14 +419,12 @@ void checkFile(const QString &path)
         throw DbError(notOurs);
     QString misfit;
     try {
-        // Nothing the file declares runs with more than plain reading rights (functions in
-        // its schema), and nothing is written to it.
-        db::runSqlOn(f.name(), QStringLiteral("PRAGMA trusted_schema=OFF"));
-        db::runSqlOn(f.name(), QStringLiteral("PRAGMA query_only=ON"));
         const QString integrity = db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check"));
         if (integrity != QLatin1String("ok"))
             throw DbError(damaged);
-        misfit = onlyTablesAndIndexes(f.name()) ? schemaAndValuesProblem(f.name()) : notOurs;
+        misfit = layoutProblem(f.name());
+        if (misfit.isEmpty())
+            misfit = valuesProblem(f.name());
     } catch (const DbError &e) {
         // A file that is no database at all fails at its first read.
         if (e.message() == damaged)
@@ -387,6 +434,97 @@ void checkFile(const QString &path)
     if (!misfit.isEmpty())
         throw DbError(misfit);
 }
+
+// The chosen backup file, opened once, without waiting and only as a regular file: a pipe
+// put in its place after the check would otherwise hold the program until something
+// writes into it. Before anything is written, its header and its schema are read (a large
+// file that is no backup is refused at once); then it is copied from the same descriptor.
+class ChosenFile
+{
+public:
+    explicit ChosenFile(const QString &path) : m_path(path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            throw DbError(unreadable());
+        if (::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode)) {
+            ::close(m_fd);
+            throw DbError(notRegularFile(path));
+        }
+    }
+    ~ChosenFile() { ::close(m_fd); }
+    ChosenFile(const ChosenFile &) = delete;
+    ChosenFile &operator=(const ChosenFile &) = delete;
+
+    // Refuses a file that is no SQLite database laid out as a backup, or one shorter than
+    // its header says (cut off), reading only its first page and its schema.
+    void precheck()
+    {
+        unsigned char h[100];
+        if (::pread(m_fd, h, sizeof h, 0) != qint64(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
+            throw DbError(notOurs);
+        const auto be32 = [&h](int at) {
+            return quint32(h[at]) << 24 | quint32(h[at + 1]) << 16 | quint32(h[at + 2]) << 8 | quint32(h[at + 3]);
+        };
+        qint64 pageSize = h[16] << 8 | h[17];
+        if (pageSize == 1)
+            pageSize = 65536;
+        if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+            throw DbError(notOurs);
+        // The size in the header counts when the file was last written by a SQLite that
+        // keeps it (the change counter and its "valid for" copy agree).
+        if (be32(28) != 0 && be32(24) == be32(92)) {
+            m_declared = pageSize * be32(28);
+            if (m_declared > m_st.st_size)
+                throw DbError(damaged);
+        }
+        // SQLite opens the file by its name: only while the name is still this file.
+        struct stat now;
+        if (::stat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_st.st_dev ||
+            now.st_ino != m_st.st_ino)
+            throw DbError(unreadable());
+        SqliteFile f(QStringLiteral("jxc_backupprecheck"), m_path, SqliteFile::ReadOnly);
+        if (!f.isOpen())
+            throw DbError(notOurs);
+        QString problem;
+        try {
+            problem = layoutProblem(f.name());
+        } catch (const DbError &) {
+            problem = notOurs;
+        }
+        if (!problem.isEmpty())
+            throw DbError(problem);
+    }
+
+    // A copy that is the owner's alone from its first byte: the pages the header declares
+    // (bytes after them are no part of the database), or the whole file.
+    void copyTo(const QString &to)
+    {
+        QFile in;
+        if (!in.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
+            throw DbError(unreadable());
+        QFile out(to);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+        qint64 left = m_declared > 0 ? m_declared : std::numeric_limits<qint64>::max();
+        QByteArray chunk;
+        while (left > 0 && !(chunk = in.read(std::min<qint64>(left, 1 << 20))).isEmpty()) {
+            if (out.write(chunk) != chunk.size())
+                throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+            left -= chunk.size();
+        }
+        if (in.error() != QFileDevice::NoError || !out.flush())
+            throw DbError(unreadable());
+    }
+
+private:
+    QString unreadable() const { return QStringLiteral("无法读取恢复文件：") + QDir::toNativeSeparators(m_path); }
+
+    QString m_path;
+    int m_fd = -1;
+    struct stat m_st {};
+    qint64 m_declared = 0;
+};
 
 void writeServerBackup(const QString &dbFile, const QString &temp)
 {
@@ -485,11 +623,11 @@ void writeBackup(const QString &dbFile, const QString &target)
     const QFileInfo info(target);
     if (!info.absoluteDir().exists())
         throw DbError(QStringLiteral("备份目录不存在：") + QDir::toNativeSeparators(info.absolutePath()));
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
+    const QString temp = target + tempSuffix;
+    removeBackupLeftovers(info.absolutePath());
     // VACUUM INTO and SQLite both write into an empty file as into a new one, and keep
     // its mode.
-    createPrivateFile(temp, QStringLiteral("无法写入备份文件："));
+    const BackupTemp held(temp, QStringLiteral("无法写入备份文件："));
     try {
         if (db::isPostgres()) {
             writeServerBackup(dbFile, temp);
@@ -530,6 +668,25 @@ QString restoreFileProblem(const QString &path)
     return QString();
 }
 
+void removeBackupLeftovers(const QString &folder)
+{
+    QDir dir(folder);
+    const auto hidden = QDir::Files | QDir::Hidden | QDir::System;
+    const QString pattern = QStringLiteral("*.DAT") + tempSuffix;
+    for (const QString &name : dir.entryList({pattern}, hidden))
+        removeWhenAbandoned(dir.filePath(name));
+    // Journal files whose temporary file is gone belong to no writer: one that writes
+    // keeps its temporary file until its connection is closed.
+    QStringList journals;
+    for (const QString &suffix : journalSuffixes)
+        journals << pattern + suffix;
+    for (const QString &name : dir.entryList(journals, hidden)) {
+        const QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path.left(path.lastIndexOf(QLatin1Char('-')))))
+            QFile::remove(path);
+    }
+}
+
 void removeRestoreLeftovers(const QStringList &dbFiles)
 {
     QStringList loaded;
@@ -546,9 +703,12 @@ void removeRestoreLeftovers(const QStringList &dbFiles)
     }
     for (const QString &leftover : std::as_const(existing)) {
         try {
-            db::dropDatabase(leftover);
+            // Held: the restore that loads these books runs on another workstation.
+            const db::ServerLock lock(restoreLockName(leftover));
+            if (lock.held())
+                db::dropDatabase(leftover);
         } catch (const DbError &) {
-            // Another workstation is restoring on the server: it stays for later.
+            // The server refused now (someone is connected to it): it stays for later.
         }
     }
 }
@@ -558,6 +718,9 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
     const QString problem = restoreFileProblem(path);
     if (!problem.isEmpty())
         throw DbError(problem);
+    // A file that is no backup is refused before anything is written.
+    ChosenFile chosen(path);
+    chosen.precheck();
     if (db::otherSessions(dbFile) > 0)
         throw DbError(QStringLiteral("其他工作站正在使用该帐套的数据，请其他工作站退出后再试！"));
     // The backup is copied beside the databases and checked there; the chosen file itself
@@ -566,9 +729,17 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
     const QString &staged = names.staged;
     const QString &loaded = names.loaded;
     const QString &kept = names.kept;
-    removeRestoreLeftovers({dbFile});
+    // Held until the end: another workstation's start-up leaves the books being loaded
+    // alone, however long the automatic backup before the swap takes.
+    const db::ServerLock lock(restoreLockName(loaded));
+    if (!lock.held())
+        throw DbError(QStringLiteral("其他工作站正在恢复该帐套的数据，请稍后再试！"));
+    // What an earlier restore of these books left, cut off half-way: this one holds its
+    // lock now.
+    QFile::remove(staged);
+    dropQuietly(loaded);
     try {
-        copyPrivate(path, staged);
+        chosen.copyTo(staged);
         checkFile(staged);
         try {
             loadBooks(staged, loaded);

@@ -16,7 +16,8 @@
 // Only then are the new books swapped in for the old ones (db::replaceDatabaseKeeping);
 // the old ones stay until the restored books have been opened, and go back in place when
 // that fails. Writing a backup never leaves half a file behind (a temporary file beside
-// the target, renamed over it). Failures throw DbError with a message in the system's
+// the target, renamed over it; one cut off by a kill is removed by the next backup into
+// that folder). Failures throw DbError with a message in the system's
 // words.
 
 #include <QString>
@@ -25,8 +26,14 @@
 namespace dbbackup {
 
 // Writes a backup of the business database dbFile (a file name under data/, as
-// curDbName) to the file path target, replacing a file of that name.
+// curDbName) to the file path target, replacing a file of that name. The leftovers of
+// backups cut off half-way in target's folder go first (removeBackupLeftovers).
 void writeBackup(const QString &dbFile, const QString &target);
+
+// Removes what backups cut off half-way (the program killed, the machine off) left in
+// folder: their temporary files "<name>.DAT.tmp" and SQLite's journal files beside them.
+// Never one that a backup of this or another workstation is still writing.
+void removeBackupLeftovers(const QString &folder);
 
 // Refuses (DbError) a file that is no backup this program can put back: no regular file
 // (missing, a folder, a pipe), not an SQLite database, lacking a table or column of the
@@ -47,8 +54,9 @@ QString restoreFileProblem(const QString &path);
 // program killed or the machine off half-way): the copy of the backup file beside the
 // databases and the half-loaded new books (on the server, the database
 // <prefix><name>_restore), which are looked for in one question to the server. Never the
-// books themselves, nor the books a restore kept aside after its swap. A leftover that
-// cannot go now (another workstation is restoring on the server) stays for later.
+// books themselves, nor the books a restore kept aside after its swap, nor the books of a
+// restore still running on another workstation (it holds a server lock for its whole
+// run, see restoreBackup). A leftover that cannot go now stays for later.
 void removeRestoreLeftovers(const QStringList &dbFiles);
 
 // The caller's part of a restore.
@@ -63,10 +71,13 @@ struct RestoreSteps {
     std::function<void()> afterReplace;
 };
 
-// Replaces the business database dbFile by the backup file path. This program's
-// connections to dbFile are closed; the caller reconnects the ones it needs (in
-// steps.afterReplace). On the server it is refused while another workstation is
-// connected to dbFile.
+// Replaces the business database dbFile by the backup file path. A file that is no
+// backup (its header and its schema read first) is refused before anything is written.
+// This program's connections to dbFile are closed; the caller reconnects the ones it
+// needs (in steps.afterReplace). On the server it is refused while another workstation is
+// connected to dbFile or restoring it, and it holds a server lock of its own from start to
+// end (db::ServerLock), so that no other workstation's start-up takes its half-loaded
+// books for a leftover.
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps = {});
 
 } // namespace dbbackup

@@ -85,6 +85,8 @@ void removeRestoreLeftovers()
             cleared << file;
     }
     dbbackup::removeRestoreLeftovers(cleared);
+    // Where the automatic backup before a restore goes when the books name no folder.
+    dbbackup::removeBackupLeftovers(apppaths::programDir());
 }
 
 } // namespace

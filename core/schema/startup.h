@@ -11,7 +11,8 @@ namespace startup {
 // makes sure both are this program's databases and usable (see checkBooks); throws
 // DbError with the message for the user when not, having written nothing to them. Last,
 // removes what an interrupted restore of any account set's books left behind
-// (dbbackup::removeRestoreLeftovers).
+// (dbbackup::removeRestoreLeftovers), and what a backup cut off half-way left in the
+// program folder (dbbackup::removeBackupLeftovers).
 void prepareDataFolder();
 
 // Empty unless data/database.ini (which holds the server password) can be read by other

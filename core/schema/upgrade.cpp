@@ -9,6 +9,7 @@
 #include "core/text/pinyin.h"
 
 #include <functional>
+#include <optional>
 
 namespace upgrade {
 
@@ -358,6 +359,24 @@ void stampDate(const QString &key)
     db::insertRow(QStringLiteral("jxc_xtcs"), seed::xtcsDefaults(key));
 }
 
+// Opens the run's transaction holding one lock of the books. SQLite: its write transaction
+// (BEGIN IMMEDIATE) already admits no other writer. The server: a transaction advisory
+// lock of this database (advisory keys are per database; the class is apart from the
+// posting locks' 7401-7403). A run that waits past the bound tells why.
+void beginLocked(std::optional<Transaction> &whole)
+{
+    try {
+        whole.emplace();
+        if (dialect::isPg())
+            db::readRows(QStringLiteral("select pg_advisory_xact_lock(7404,0)"));
+    } catch (const DbError &e) {
+        if (e.cause() != DbError::Cause::Busy)
+            throw;
+        throw DbError(QStringLiteral("其他工作站正在升级该帐套的数据结构，请稍后再登录！"), DbError::Cause::Busy,
+                      e.driverText());
+    }
+}
+
 } // namespace
 
 const QStringList &stepKeys()
@@ -380,9 +399,18 @@ void updateLineUnits(const QString &table)
 Outcome run()
 {
     Outcome out;
+    const QString readDate = QStringLiteral("select cs_employdate from jxc_xtcs") + dialect::limit(1);
+    // Books already current need no lock: the date only grows, so a current one stays so.
+    if (!(db::getSqlValue(readDate) < stepKeys().last()))
+        return out;
+    // The whole run holds one lock of the books, and the date is read again under it: a
+    // second workstation logging in meanwhile waits and then finds the steps done. Steps
+    // that change data every time they run (the rights of 2015-02-24) thus run once.
+    std::optional<Transaction> whole;
+    beginLocked(whole);
     // Read once: a step that rebuilds the parameter row must not make the later steps
     // compare with its empty date.
-    const QString stored = db::getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs") + dialect::limit(1));
+    const QString stored = db::getSqlValue(readDate);
     struct Guard {
         explicit Guard(Outcome *o) { g_outcome = o; }
         ~Guard() { g_outcome = nullptr; }
@@ -391,13 +419,24 @@ Outcome run()
         const QString key = QString::fromLatin1(st.key);
         if (!(stored < key))
             continue;
-        Transaction tx;
-        st.work();
-        // After the work: the parameter rebuild of 2014-01-02 empties the date.
-        stampDate(key);
-        tx.commit();
+        try {
+            Transaction step;
+            st.work();
+            // After the work: the parameter rebuild of 2014-01-02 empties the date.
+            stampDate(key);
+            step.commit();
+        } catch (...) {
+            // The steps done so far stay done; this one and the later ones run at the
+            // next login. The step's own failure is what the operator reads.
+            try {
+                whole->commit();
+            } catch (const DbError &) {
+            }
+            throw;
+        }
         out.stepsRun << key;
     }
+    whole->commit();
     return out;
 }
 

@@ -4,7 +4,10 @@
 // The schema date in jxc_xtcs.cs_employdate names the last step done; each step has a date
 // key and runs only when the stored date is before it. A step's work and its date stamp
 // commit together, so a step that fails leaves the database as it was and runs again at
-// the next login. Probes ("is this column there?") run under savepoints: on the server a
+// the next login (the steps before it stay done). A run holds one lock of the books from
+// its reading of the date to its end (SQLite: its write transaction; the server: an
+// advisory lock), so two workstations logging in at once run each step once: the second
+// waits (up to the lock bound) and then finds nothing to do. Probes ("is this column there?") run under savepoints: on the server a
 // failed statement would otherwise spoil the whole transaction.
 
 #include <QString>

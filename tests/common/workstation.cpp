@@ -110,4 +110,12 @@ void Child::quit()
     m_process->waitForFinished(-1);
 }
 
+void Child::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(-1);
+}
+
 } // namespace workstation

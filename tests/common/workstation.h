@@ -49,6 +49,8 @@ public:
     void tell(const QString &line);
     // Tells it "quit" and waits for it to end.
     void quit();
+    // Ends it at once, as a crash or a pulled plug would: nothing of it runs any more.
+    void kill();
 
 private:
     QProcess *m_process = nullptr;

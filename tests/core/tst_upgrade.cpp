@@ -1,13 +1,18 @@
 // The schema upgrade: a new database passes every probe and changes nothing but its date;
 // an old database (the upgraded columns dropped, old values in place) is repaired; a
-// failing step leaves nothing behind and runs again next time.
+// failing step leaves nothing behind and runs again next time; two workstations logging
+// in at once (the second one this program started again as a child process) upgrade once.
 
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/schema/schema.h"
 #include "core/schema/upgrade.h"
 #include "core/session/session.h"
 #include "tests/common/testenv.h"
+#include "tests/common/workstation.h"
 
+#include <QApplication>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -94,6 +99,25 @@ void oldRows()
     run("update jxc_xtcs set cs_xsjgts=0,cs_activatets=1");
     run("insert into jxc_backup (back_auto,back_sj) values (1,2)");
     run("insert into jxc_importdata (id_exceldata,id_sele,id_image) values ('[1]螺丝',1,1)");
+}
+
+// The second workstation: "upgrade" says "starting", runs the upgrade and answers with
+// the steps it ran.
+int childMain()
+{
+    return workstation::serve(QStringLiteral("jxc.mdb"), [] {}, [](const QString &line) {
+        if (line != QLatin1String("upgrade"))
+            return false;
+        workstation::say(QStringLiteral("starting"));
+        QString answer;
+        try {
+            answer = QStringLiteral("ran:") + upgrade::run().stepsRun.join(QLatin1Char(','));
+        } catch (const DbError &e) {
+            answer = QStringLiteral("failed ") + e.message();
+        }
+        workstation::say(answer);
+        return true;
+    });
 }
 
 } // namespace
@@ -247,6 +271,52 @@ private slots:
         QCOMPARE(schemaDate(), currentSchemaDate());
     }
 
+    // Two logins at once on books dated before the step that hands every role one more
+    // right: the rights end as after one upgrade, whichever comes first. "one waits": the
+    // other workstation starts while this one is in the middle of its upgrade (its
+    // transaction still open), and finds nothing left to do once it may go on.
+    void twoLoginsUpgradeOnce_data()
+    {
+        QTest::addColumn<bool>("oneWaits");
+        QTest::newRow("one waits for the other") << true;
+        QTest::newRow("both at once") << false;
+    }
+    void twoLoginsUpgradeOnce()
+    {
+        QFETCH(bool, oneWaits);
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate='2015-02-22'"));
+        db::runSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl) values ('100002','业务员','0101','11')"));
+        workstation::Child other;
+        QVERIFY(other.start());
+        const QStringList later = upgrade::stepKeys().mid(upgrade::stepKeys().indexOf(QStringLiteral("2015-02-24")));
+        QStringList mine;
+        if (oneWaits) {
+            Transaction login;
+            mine = upgrade::run().stepsRun;
+            other.tell(QStringLiteral("upgrade"));
+            QCOMPARE(other.line(), QStringLiteral("starting"));
+            // Time for it to reach the books' lock; it finds the same when it comes later.
+            QThread::msleep(300);
+            login.commit();
+            QCOMPARE(other.line(), QStringLiteral("ran:"));
+        } else {
+            other.tell(QStringLiteral("upgrade"));
+            QCOMPARE(other.line(), QStringLiteral("starting"));
+            mine = upgrade::run().stepsRun;
+            const QString theirs = other.line();
+            QVERIFY2(theirs.startsWith(QStringLiteral("ran:")), qPrintable(theirs));
+            // Each step ran on one side only.
+            const QStringList ranThere = theirs.mid(4).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            QCOMPARE(ranThere.isEmpty() ? mine : ranThere, later);
+            QVERIFY(ranThere.isEmpty() || mine.isEmpty());
+        }
+        other.quit();
+        if (oneWaits)
+            QCOMPARE(mine, later);
+        QCOMPARE(value("select cggl || '/' || xsgl from jxc_role where r_sn='100002'"), QStringLiteral("01011/111"));
+        QCOMPARE(schemaDate(), currentSchemaDate());
+    }
+
     void lineUnitsFromGoods()
     {
         db::runSql(QStringLiteral("insert into jxc_goods (g_sn,dw_name,g_sptm) values ('B','箱','111')"));
@@ -258,5 +328,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpgrade)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (workstation::isChild())
+        return childMain();
+    TestUpgrade t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_upgrade.moc"

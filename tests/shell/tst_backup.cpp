@@ -1,5 +1,6 @@
 // Backups of the database in use (named file, pruning, the backup window, the timed and
-// exit backup) and their restore, and the account-set manager, on both backends.
+// exit backup) and their restore, and the account-set manager, on both backends. A second
+// workstation, where one is needed, is this program started again as a child process.
 
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
@@ -25,6 +26,7 @@
 #include "shell/ztgl_restore.h"
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
+#include "tests/common/workstation.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -41,8 +43,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QApplication>
+#include <QThread>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testenv::whenModal;
 
@@ -142,6 +149,42 @@ QString fileValue(const QString &path, const QString &sql)
     return out;
 }
 
+// What this process has written so far (its write calls, whatever the file), or -1 where
+// the system does not tell.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The second workstation, connected to no books: "start" runs the program's start-up;
+// "restore <file>" restores the books from the file and, at its automatic backup, says
+// "backing up" and stops there until it is killed.
+int childMain()
+{
+    return workstation::serve(QStringLiteral("jxc.mdb"), [] { db::closeAll(); }, [](const QString &line) {
+        if (line == QLatin1String("start")) {
+            startup::prepareDataFolder();
+            db::closeAll();
+            workstation::say(QStringLiteral("started"));
+        } else if (line.startsWith(QLatin1String("restore "))) {
+            dbbackup::RestoreSteps steps;
+            steps.beforeReplace = [] {
+                workstation::say(QStringLiteral("backing up"));
+                QString never;
+                workstation::readLine(&never);
+            };
+            dbbackup::restoreBackup(line.mid(8), QStringLiteral("jxc.mdb"), steps);
+        }
+        return true;
+    });
+}
+
 } // namespace
 
 class TestBackup : public QObject
@@ -152,6 +195,19 @@ class TestBackup : public QObject
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
 
     void clickOk(QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
+
+    // Two workstations on the server: goods A1 stands at 5 in the books and at 10 in the
+    // returned backup, a catalogue is there for the start-up, this workstation is on no
+    // database, and the other one is started ("" when it did not come up).
+    QString twoWorkstations(workstation::Child &other)
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        testenv::freshCatalogue();
+        db::closeAll();
+        return other.start() ? file : QString();
+    }
 
 private slots:
     void initTestCase()
@@ -657,6 +713,146 @@ private slots:
         QCOMPARE(booksDump(), books);
     }
 
+    // A large file that is no backup is refused from its first page: nothing of it is
+    // copied beside the databases.
+    void largeNonBackupRefusedBeforeAnythingIsWritten()
+    {
+        const QString file = folder() + QStringLiteral("big.DAT");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(2) << 30));   // sparse: takes no room on the disk
+        }
+        const auto removeFile = qScopeGuard([&] { QFile::remove(file); });
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        const QStringList before = testenv::fileSnapshot(data);
+        const qint64 writtenBefore = bytesWritten();
+        try {
+            restoreCurrentDatabase(file);
+            QFAIL("the file was restored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
+        }
+        if (writtenBefore >= 0)
+            QVERIFY(bytesWritten() - writtenBefore < (1 << 20));
+        QCOMPARE(testenv::fileSnapshot(data), before);
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+    }
+
+    // A backup cut off half-way leaves its temporary file and SQLite's journal beside it;
+    // the next backup into that folder removes them, and so does the next start for the
+    // program folder (where the automatic backup before a restore goes by default). A
+    // temporary file that a backup is still writing (it holds the file's lock) stays, and
+    // so do other files.
+    void backupLeftoversGo_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("next backup") << false;
+        QTest::newRow("next start") << true;
+    }
+    void backupLeftoversGo()
+    {
+        QFETCH(bool, atStart);
+        const QString dir = atStart ? testenv::programDir() : folder();
+        const QString cut = dir + QStringLiteral("总店16_11_02_10_00_00.DAT.tmp");
+        const QString writing = dir + QStringLiteral("分店16_11_03_14_05_09.DAT.tmp");
+        const QStringList left = {cut, cut + QStringLiteral("-journal"),
+                                  dir + QStringLiteral("总店16_11_01_10_00_00.DAT.tmp-wal")};
+        const QStringList others = {writing, dir + QStringLiteral("notes.tmp"), dir + QStringLiteral("x.DAT.tmp.txt")};
+        for (const QString &f : left + others)
+            testenv::writeFile(f, "half a backup");
+        const auto removeAll = qScopeGuard([&] {
+            for (const QString &f : left + others)
+                QFile::remove(f);
+        });
+        const int fd = ::open(QFile::encodeName(writing).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+
+        if (atStart) {
+            const bool hadCatalogue = db::databaseExists(QStringLiteral("codeinfo.dll"));
+            db::closeAll();
+            startup::prepareDataFolder();
+            db::connectDb(curDbName);
+            if (!hadCatalogue)
+                db::dropDatabase(QStringLiteral("codeinfo.dll"));
+        } else {
+            backupInto(dir, curDbName, curZtName);
+        }
+        for (const QString &f : left)
+            QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+        for (const QString &f : others)
+            QVERIFY2(QFileInfo::exists(f), qPrintable(f));
+    }
+
+    // Workstation A restores; while it takes the automatic backup of the books in place,
+    // workstation B starts the program. B's start-up leaves A's half-loaded books alone
+    // (A's restore holds its lock), and A's restore goes through.
+    void serverStartUpLeavesARestoreInProgress()
+    {
+        if (!testenv::isPg())
+            QSKIP("server only: on SQLite one program works in a folder");
+        workstation::Child other;
+        const QString file = twoWorkstations(other);
+        const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
+        QVERIFY(!file.isEmpty());
+        QString started;
+        bool loadedStayed = false;
+        dbbackup::RestoreSteps steps;
+        steps.beforeReplace = [&] {
+            other.tell(QStringLiteral("start"));
+            started = other.line();
+            loadedStayed = db::databaseExists(QStringLiteral("jxc_restore.mdb"));
+            backupInto(m_dir.path(), curDbName, curZtName);
+        };
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 4), QTime(9, 0, 0)));
+        dbbackup::restoreBackup(file, curDbName, steps);
+        other.quit();
+        QCOMPARE(started, QStringLiteral("started"));
+        QVERIFY(loadedStayed);
+        db::connectDb(curDbName);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // A restore killed during its automatic backup: while it runs no other restore of the
+    // set starts; its half-loaded books go at the next start, and the books are those that
+    // were there.
+    void serverKilledRestoreLeftoversGoAtTheNextStart()
+    {
+        if (!testenv::isPg())
+            QSKIP("server only: on SQLite one program works in a folder");
+        workstation::Child other;
+        const QString file = twoWorkstations(other);
+        const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
+        QVERIFY(!file.isEmpty());
+        other.tell(QStringLiteral("restore ") + file);
+        QCOMPARE(other.line(), QStringLiteral("backing up"));
+        QVERIFY(db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+        // Meanwhile the set is restored by one workstation only.
+        try {
+            dbbackup::restoreBackup(file, curDbName);
+            QFAIL("a second restore ran");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("其他工作站正在恢复该帐套的数据，请稍后再试！"));
+        }
+        other.kill();
+        // The server ends the killed program's sessions, and its locks with them, as soon
+        // as it sees their connections closed.
+        db::connectDb(curDbName);
+        for (int i = 0; i < 200 && value(QStringLiteral("select count(*) from pg_locks where locktype='advisory' "
+                                                            "and classid=7405")) != QLatin1String("0");
+             ++i)
+            QThread::msleep(50);
+        db::closeAll();
+
+        startup::prepareDataFolder();
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+        db::connectDb(curDbName);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("5"));
+    }
+
     // On the server a restore waits until no other workstation is on the database.
     void serverRestoreRefusedWhileAnotherWorkstationIsConnected()
     {
@@ -863,5 +1059,13 @@ private slots:
     void cleanupTestCase() { testenv::dropAll(); }
 };
 
-QTEST_MAIN(TestBackup)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (workstation::isChild())
+        return childMain();
+    TestBackup t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_backup.moc"
