@@ -164,37 +164,28 @@ void lockTables(const QStringList &tables, const QString &conn)
     db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params, conn);
 }
 
-void lockGoods(const QStringList &goods)
+namespace {
+Records goodsRecords(const QStringList &goods, bool barrier)
 {
     Records r;
     r.goods = goods;
-    lock(r);
+    r.barrier = barrier;
+    return r;
 }
-
-void lockParty(const QString &partyKind, const QString &party)
+Records partyRecords(const QString &partyKind, const QString &party, bool barrier)
 {
     Records r;
     r.partyKind = partyKind;
     r.parties = {party};
-    lock(r);
+    r.barrier = barrier;
+    return r;
 }
+} // namespace
 
-void lockGoodsRows(const QStringList &goods)
-{
-    Records r;
-    r.goods = goods;
-    r.barrier = false;
-    lock(r);
-}
-
-void lockPartyRow(const QString &partyKind, const QString &party)
-{
-    Records r;
-    r.partyKind = partyKind;
-    r.parties = {party};
-    r.barrier = false;
-    lock(r);
-}
+void lockGoods(const QStringList &goods) { lock(goodsRecords(goods, true)); }
+void lockParty(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, true)); }
+void lockGoodsRows(const QStringList &goods) { lock(goodsRecords(goods, false)); }
+void lockPartyRow(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, false)); }
 
 void tellBusy(const DbError &e) { msg::showInfo(e.message()); }
 
