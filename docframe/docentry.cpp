@@ -19,10 +19,14 @@ bool hasOtherOperatorsOnly(const DocWindowKind &k, const QString &number)
     return isDjhTaken(k.doc->lines, QStringLiteral("gl_djh"), number);
 }
 
-void lockNumber(const QString &number)
+// Lines written before the audit post nothing, so they do not queue behind a stocktaking
+// audited on another workstation. A stocktaking's own lines do: each carries the book
+// stock it counts against, which that audit is about to change.
+void lockNumber(const DocWindowKind &k, const QString &number)
 {
     postinglocks::Records r;
     r.number = number;
+    r.barrier = k.prefix == QLatin1String("PD");
     postinglocks::lock(r);
 }
 } // namespace
@@ -46,7 +50,7 @@ QString writeLines(const DocWindowKind &k, const QString &number, const QDate &d
 {
     return postinglocks::runPosting([&] {
         Transaction tx;
-        lockNumber(number);
+        lockNumber(k, number);
         const QString used = numberForNewLines(k, number, date);
         const recordguard::AddedLines added(k.doc->lines);
         write(used);
@@ -62,7 +66,7 @@ QString moveOwnLines(const DocWindowKind &k, const QString &oldNumber, const QDa
 {
     return postinglocks::runPosting([&] {
         Transaction tx;
-        lockNumber(oldNumber);
+        lockNumber(k, oldNumber);
         QString fresh = getDjhByDate(k.doc->header, QStringLiteral("gl_djh"), k.prefix, dateText(newDate));
         fresh = numberForNewLines(k, fresh, newDate);
         if (fresh != oldNumber)

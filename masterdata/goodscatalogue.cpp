@@ -111,7 +111,7 @@ QString deleteGoods(const QString &goodsSn)
     // Checked again inside the transaction, under the lock every write naming the goods
     // takes (recordguard.h): another workstation may have used the goods since the window
     // asked, or be using it now.
-    postinglocks::lockGoods({goodsSn});
+    postinglocks::lockGoodsRows({goodsSn});
     const QString refusal = goodsDeleteRefusal(goodsSn);
     if (!refusal.isEmpty())
         return refusal;

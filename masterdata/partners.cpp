@@ -265,7 +265,7 @@ QString deletePartner(Kind kind, const QString &sn)
     // Checked again inside the transaction, under the lock every write naming the partner
     // takes (recordguard.h): another workstation may have used the partner since the list
     // asked, or be using it now.
-    postinglocks::lockParty(spec(kind).prefix, sn);
+    postinglocks::lockPartyRow(spec(kind).prefix, sn);
     const QString refusal = deleteRefusal(kind, sn);
     if (!refusal.isEmpty())
         return refusal;

@@ -3,6 +3,7 @@
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/posting/recordguard.h"
 #include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
@@ -149,28 +150,35 @@ QString importRows(const Counts &counts, const QString &kit, const QString &oper
 {
     if (counts.rows == 0)
         return stepimport::noDataText();
-    Transaction t;
-    // The sheet was checked when it was read; a component (or the kit being modified)
-    // deleted on another workstation since must not be listed under its freed number.
-    const QString rowGoods = QStringLiteral("select g_sn from jxc_tempspxf where a_name=? and ts_dzl=0");
-    const QString kitSn = kit == goodsentry::placeholderSn ? QString() : kit;
-    if (QString gone = recordguard::checkGoods({kitSn}); !gone.isEmpty())
-        return gone;
-    if (QString gone = recordguard::checkGoodsOf(rowGoods, {operatorName}); !gone.isEmpty()) {
-        // Nothing is imported; the rows of the deleted goods now read as the sheet's own
-        // check would read them, so an import again takes the rest.
-        db::runSql(QStringLiteral("update jxc_tempspxf set ts_dzl=2,ts_note=? where a_name=? and ts_dzl=0 and not exists "
-                                  "(select 1 from jxc_goods b where b.g_sn=jxc_tempspxf.g_sn)"),
-                   {QStringLiteral("商品不存在"), operatorName});
+    return postinglocks::runPosting([&] {
+        Transaction t;
+        // The sheet was checked when it was read; a component (or the kit being modified)
+        // deleted on another workstation since must not be listed under its freed number.
+        // The kit and its components are locked in one call, by number, as a posting of
+        // them locks them.
+        const QString rowGoods = QStringLiteral("select g_sn from jxc_tempspxf where a_name=? and ts_dzl=0");
+        const QString kitSn = kit == goodsentry::placeholderSn ? QString() : kit;
+        const QSet<QString> components = db::textsOf(rowGoods, {operatorName});
+        QStringList named(components.cbegin(), components.cend());
+        named << kitSn;
+        if (QString gone = recordguard::checkGoods(named); !gone.isEmpty()) {
+            if (!kitSn.isEmpty() && db::getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn=?"), {kitSn}).toInt() == 0)
+                return gone;
+            // Nothing is imported; the rows of the deleted goods now read as the sheet's own
+            // check would read them, so an import again takes the rest.
+            db::runSql(QStringLiteral("update jxc_tempspxf set ts_dzl=2,ts_note=? where a_name=? and ts_dzl=0 and not exists "
+                                      "(select 1 from jxc_goods b where b.g_sn=jxc_tempspxf.g_sn)"),
+                       {QStringLiteral("商品不存在"), operatorName});
+            t.commit();
+            return gone;
+        }
+        db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_sl,pl_gsn,a_name) select ?,ts_sl,g_sn,? from "
+                                  "jxc_tempspxf where a_name=? and ts_dzl=0 order by id"),
+                   {kit, operatorName, operatorName});
+        db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
         t.commit();
-        return gone;
-    }
-    db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_sl,pl_gsn,a_name) select ?,ts_sl,g_sn,? from "
-                              "jxc_tempspxf where a_name=? and ts_dzl=0 order by id"),
-               {kit, operatorName, operatorName});
-    db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
-    t.commit();
-    return stepimport::summary(counts);
+        return stepimport::summary(counts);
+    });
 }
 
 QString templatePath() { return apppaths::templateDir() + QStringLiteral("配料模板.xls"); }

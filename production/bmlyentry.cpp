@@ -67,9 +67,12 @@ void save(const Header &h, int lines, bool writeSaveLog)
 void updatePendingTotal(const QString &number)
 {
     // Under the number's lock: a line written by another workstation meanwhile is either
-    // in the sum or waits for it.
+    // in the sum or waits for it. A pending total posts nothing: no stocktaking barrier.
     Transaction tx;
-    postinglocks::lock({number});
+    postinglocks::Records r;
+    r.number = number;
+    r.barrier = false;
+    postinglocks::lock(r);
     const double s = production::totalText(kind(), number).toDouble();
     db::runSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {s, number});
     tx.commit();

@@ -772,15 +772,29 @@ void copyDatabase(const QString &fromFile, const QString &toFile)
         });
         return;
     }
+    // Always through the database, never as a file: another program instance may hold the
+    // books with committed rows still in their write-ahead log (-wal), which a copy of the
+    // file alone would miss. VACUUM INTO writes one consistent snapshot, log included,
+    // into an empty file made the owner's alone from its first byte.
     const QString target = sqlitePath(toFile);
-    const QStringList open = g_connectedFile.keys(fromFile);
-    if (!open.isEmpty()) {
-        // A consistent copy of a database in use, its write-ahead log included.
-        runSqlOn(open.first(), QStringLiteral("VACUUM INTO ?"), {target});
-    } else if (!QFile::copy(sqlitePath(fromFile), target)) {
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw DbError(QStringLiteral("无法复制数据库：") + fromFile);
+    f.close();
+    const QStringList open = g_connectedFile.keys(fromFile);
+    const QString source = open.isEmpty() ? QStringLiteral("jxc_copysource") : open.first();
+    try {
+        if (open.isEmpty())
+            openConnection(source, fromFile);
+        runSqlOn(source, QStringLiteral("VACUUM INTO ?"), {target});
+    } catch (...) {
+        if (open.isEmpty())
+            closeNamedConnection(source);
+        QFile::remove(target);
+        throw;
     }
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (open.isEmpty())
+        closeNamedConnection(source);
 }
 
 int otherSessions(const QString &fileName)

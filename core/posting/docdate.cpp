@@ -37,14 +37,29 @@ QString saveDocDate(const QString &oldNumber, const QString &newNumber, const QS
     if (!t.isValid())
         throw DbError(QStringLiteral("未知的单据类型：") + prefix);
     Transaction tx;
-    // A party chosen from a list another workstation may have deleted it from since. Its
-    // lock comes before the document's: what holds the document's number never waits for
-    // a party it does not name.
+    // The audit's locks in the documented order, so an audit of the document runs wholly
+    // before or after this: the barrier and the number, then the parties (the document's
+    // and the one chosen, in one call by code), then the goods of its lines.
     const StockDocKind &kind = stockDocKindOrThrow(prefix);
-    if (!partyCode.isEmpty() && !kind.party.isEmpty())
-        recordguard::require(recordguard::checkParty(kind.partyKind, partyCode));
-    // The audit's locks: an audit of the document runs wholly before or after this.
+    postinglocks::Records first;
+    first.number = oldNumber;
+    first.stocktaking = kind.prefix == QLatin1String("PD");
+    postinglocks::lock(first);
+    const bool choosesParty = !partyCode.isEmpty() && !kind.party.isEmpty();
+    if (choosesParty) {
+        postinglocks::Records parties;
+        parties.partyKind = kind.partyKind;
+        parties.parties = db::textsOf(QStringLiteral("select ") + kind.party + QStringLiteral(" from ") + t.header +
+                                          QStringLiteral(" where gl_djh=?"),
+                                      {oldNumber})
+                              .values();
+        parties.parties << partyCode;
+        postinglocks::lock(parties);
+    }
     postinglocks::lockDocument(prefix, oldNumber);
+    // A party chosen from a list another workstation may have deleted it from since.
+    if (choosesParty)
+        recordguard::require(recordguard::checkParty(kind.partyKind, partyCode));
     QString number = newNumber;
     // Another operator's document, or (for a new number) any other document, holds it.
     const bool taken = isDjhTaken(t.lines, kDjh, number) ||

@@ -42,11 +42,19 @@ bool change(const Shown &s, const std::function<void()> &write)
     const std::optional<bool> done = postinglocks::runPostingOrTell([&] {
         gone.clear();
         Transaction tx;
-        // The same locks as the audit: whichever comes second sees what the first committed.
-        postinglocks::lockDocument(s.kind, s.number);
+        // The audit's number lock: whichever comes second sees what the first committed.
+        // A change of a pending document posts nothing, so it takes no barrier (a
+        // stocktaking's lines still take it alone, as their audit does), and the goods
+        // it touches are locked once the write has named them, in one call by number.
+        const StockDocKind &k = stockDocKindOrThrow(s.kind);
+        postinglocks::Records locks;
+        locks.number = s.number;
+        locks.stocktaking = k.prefix == QLatin1String("PD");
+        locks.barrier = false;
+        postinglocks::lock(locks);
         if (!stillShown(s))
             return false;
-        const recordguard::AddedLines added(stockDocKindOrThrow(s.kind).lines);
+        const recordguard::AddedLines added(k.lines);
         write();
         // Lines added from a picker whose goods another workstation deleted meanwhile.
         gone = added.checkGoods(s.number);

@@ -66,16 +66,17 @@ void lockListed(const QString &table, const QString &key, const QString &prefix,
         lockRows(table, key, prefix, marks.join(QLatin1Char(',')), params);
 }
 
-// Steps 1 and 2 of the order: the barrier (shared, or alone for a stocktaking), then the
-// document number. One statement; its functions run from left to right.
-void lockBarrierAndNumber(bool stocktaking, const QString &number)
+// Steps 1 and 2 of the order: the barrier (shared, alone for a stocktaking, or none for a
+// write that posts nothing), then the document number. One statement; its functions run
+// from left to right.
+void lockBarrierAndNumber(bool stocktaking, bool barrier, const QString &number)
 {
     QSet<QString> &held = heldKeys();
     QStringList calls;
     db::Params params;
     if (stocktaking && !held.contains(QStringLiteral("B")))
         calls << QStringLiteral("pg_advisory_xact_lock(%1,0)").arg(kBarrierClass);
-    else if (!held.contains(QStringLiteral("b")))
+    else if (barrier && !stocktaking && !held.contains(QStringLiteral("b")))
         calls << QStringLiteral("pg_advisory_xact_lock_shared(%1,0)").arg(kBarrierClass);
     if (!number.isEmpty() && !held.contains(QStringLiteral("n:") + number)) {
         calls << QStringLiteral("pg_advisory_xact_lock(%1,hashtext(CAST(? AS TEXT)))").arg(kNumberClass);
@@ -84,7 +85,8 @@ void lockBarrierAndNumber(bool stocktaking, const QString &number)
     if (calls.isEmpty())
         return;
     db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params);
-    held.insert(QStringLiteral("b"));
+    if (barrier || stocktaking)
+        held.insert(QStringLiteral("b"));
     if (stocktaking)
         held.insert(QStringLiteral("B"));
     if (!number.isEmpty())
@@ -113,7 +115,7 @@ void lock(const Records &r)
 {
     if (!mustLock())
         return;
-    lockBarrierAndNumber(r.stocktaking, r.number);
+    lockBarrierAndNumber(r.stocktaking, r.barrier, r.number);
     if (const PartyTable *p = partyTableOf(r.partyKind))
         lockListed(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix), r.parties);
     lockListed(QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), QStringLiteral("g:"), r.goods);
@@ -123,10 +125,11 @@ void lockDocument(const QString &kind, const QString &number)
 {
     // Nothing more to take when this transaction already holds the document's records
     // (the posting inside an audit).
-    if (!mustLock() || heldKeys().contains(QStringLiteral("n:") + number))
+    const QString whole = QStringLiteral("d:") + number;
+    if (!mustLock() || heldKeys().contains(whole))
         return;
     const StockDocKind &k = stockDocKindOrThrow(kind);
-    lockBarrierAndNumber(k.prefix == QLatin1String("PD"), number);
+    lockBarrierAndNumber(k.prefix == QLatin1String("PD"), true, number);
     // The rows are found by sub-selects, so the locking reads nothing beforehand.
     if (const PartyTable *p = partyTableOf(k.partyKind); p && !k.party.isEmpty())
         lockRows(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix),
@@ -136,6 +139,7 @@ void lockDocument(const QString &kind, const QString &number)
              QStringLiteral("select g_sn from ") + k.lines +
                  QStringLiteral(" where gl_djh=? union select g_sn from jxc_goodslist where gl_djh=?"),
              {number, number});
+    heldKeys().insert(whole);
 }
 
 void lockTables(const QStringList &tables, const QString &conn)
@@ -160,20 +164,28 @@ void lockTables(const QStringList &tables, const QString &conn)
     db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params, conn);
 }
 
-void lockGoods(const QStringList &goods)
+namespace {
+Records goodsRecords(const QStringList &goods, bool barrier)
 {
     Records r;
     r.goods = goods;
-    lock(r);
+    r.barrier = barrier;
+    return r;
 }
-
-void lockParty(const QString &partyKind, const QString &party)
+Records partyRecords(const QString &partyKind, const QString &party, bool barrier)
 {
     Records r;
     r.partyKind = partyKind;
     r.parties = {party};
-    lock(r);
+    r.barrier = barrier;
+    return r;
 }
+} // namespace
+
+void lockGoods(const QStringList &goods) { lock(goodsRecords(goods, true)); }
+void lockParty(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, true)); }
+void lockGoodsRows(const QStringList &goods) { lock(goodsRecords(goods, false)); }
+void lockPartyRow(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, false)); }
 
 void tellBusy(const DbError &e) { msg::showInfo(e.message()); }
 

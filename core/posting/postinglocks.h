@@ -46,6 +46,12 @@ struct Records {
     QStringList parties;
     QStringList goods;
     bool stocktaking = false; // take the barrier alone (a stocktaking's audit or cancel)
+    // Step 1 shared. A write that posts nothing (a pending document's lines, a quote, a
+    // queued label, a delete, the re-check that a record still exists) sets it false and
+    // takes steps 2-4 only: it changes no ledger a stocktaking reads, so it must not queue
+    // behind a stocktaking audited elsewhere. Such a transaction posts nothing afterwards
+    // either, or it would ask for the barrier after rows it holds, against the order.
+    bool barrier = true;
 };
 
 // Locks them in the transaction open on ADOConn (DbError when none is open). The discount
@@ -55,8 +61,12 @@ void lock(const Records &records);
 // (a stocktaking takes the barrier alone), the party of its headers (trading kinds), the
 // goods of its lines and of its posted ledger rows.
 void lockDocument(const QString &kind, const QString &number);
+// A posting's goods and party (a ledger re-run, a balance recompute): with the barrier.
 void lockGoods(const QStringList &goods);
 void lockParty(const QString &partyKind, const QString &party);
+// The rows alone, without the barrier: for the writes that post nothing.
+void lockGoodsRows(const QStringList &goods);
+void lockPartyRow(const QString &partyKind, const QString &party);
 
 // Master data. A code drawn as the highest stored one plus one (getNextSn, getNextSnZt, a
 // class key), and a code, number, name or barcode checked for being free before it is
@@ -80,7 +90,8 @@ constexpr int kAttempts = 4;
 void pauseBeforeAttempt(int attempt);
 
 // Runs fn, one whole posting transaction; when it fails with a Conflict it has rolled
-// back, and it is run again (kAttempts in all). Inside a transaction opened by a caller
+// back, and it is run again (kAttempts in all). A master-data write that locks goods rows
+// runs the same way: a posting of those goods may meet it. Inside a transaction opened by a caller
 // nothing is run again: the caller's transaction is spoilt and the caller decides.
 template <typename Fn>
 auto runPosting(Fn &&fn) -> decltype(fn())

@@ -22,7 +22,7 @@ QString checkGoods(const QStringList &goods)
             named << g;
     if (named.isEmpty())
         return QString();
-    postinglocks::lockGoods(named);
+    postinglocks::lockGoodsRows(named);
     const QSet<QString> found = db::textsOf(QStringLiteral("select g_sn from jxc_goods where g_sn in (") +
                                                 QStringList(named.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                                                 QLatin1Char(')'),
@@ -38,7 +38,7 @@ QString checkGoodsOf(const QString &select, const QVariantList &params)
 
 QString checkParty(const QString &partyKind, const QString &party)
 {
-    postinglocks::lockParty(partyKind, party);
+    postinglocks::lockPartyRow(partyKind, party);
     const bool supplier = partyKind == QLatin1String("ghs");
     const QString found = db::getSqlValue(supplier ? QStringLiteral("select count(*) from jxc_ghsxx where ghs_sn=?")
                                                    : QStringLiteral("select count(*) from jxc_khxx where kh_sn=?"),

@@ -7,6 +7,10 @@
 // itself, SELECT ... FOR UPDATE on PostgreSQL; BEGIN IMMEDIATE on SQLite), so whichever
 // comes second sees what the first committed: a delete that ran first leaves nothing to
 // find, and a delete that comes second finds the new row and refuses.
+// It takes the row locks only, never the stocktaking barrier: a pending save, a quote or a
+// queued label posts nothing and must not wait while a stocktaking is audited on another
+// workstation. A posting that checks took the barrier before, as postinglocks.h orders.
+// The goods of one write are checked in one call: they are locked together, by number.
 //
 // Each check runs inside the caller's transaction and returns the refusal to show, or ""
 // when everything named still exists. A writer deep inside a transaction whose functions

@@ -5,7 +5,9 @@
 // only the table's lock keeps the two apart. Every case must end as if the two had run one
 // after the other.
 
+#include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/dberror.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "platform/system/messages.h"
@@ -19,6 +21,7 @@
 #include "masterdata/goodsmodify.h"
 #include "masterdata/goodssides.h"
 #include "masterdata/partners.h"
+#include "masterdata/plimport.h"
 #include "masterdata/zones.h"
 #include "shell/accountsets.h"
 #include "shell/operators.h"
@@ -28,6 +31,8 @@
 #include "tests/common/workstation.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
@@ -155,6 +160,32 @@ int childMain()
                 outcome = e.message();
             }
             workstation::say(outcome.isEmpty() ? QStringLiteral("committed") : outcome);
+            return true;
+        }
+        if (w.value(0) == QLatin1String("keeplog")) {
+            // "keeplog": what this instance commits from now on stays in the books'
+            // write-ahead log; no checkpoint of its own moves it into the file.
+            if (db::currentDbFile().isEmpty())
+                leaveCatalogue();
+            if (!db::isPostgres())
+                db::runSql(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+            workstation::say(QStringLiteral("kept"));
+            return true;
+        }
+        if (w.value(0) == QLatin1String("kitimport")) {
+            // "kitimport <kit>": the basket of this operator imported as the kit's components.
+            if (db::currentDbFile().isEmpty())
+                leaveCatalogue();
+            workstation::Outcome o;
+            try {
+                plimport::Counts c;
+                c.rows = 1;
+                o.messages << plimport::importRows(c, w.value(1), curAdmin);
+                o.done = true;
+            } catch (const DbError &e) {
+                o.messages << e.message();
+            }
+            workstation::say(workstation::encode(o));
             return true;
         }
         if (w.value(0) != QLatin1String("hold"))
@@ -380,6 +411,72 @@ private slots:
                      QStringLiteral("螺丝"));
             db::closeNamedConnection(QStringLiteral("newset"));
         }
+    }
+
+    // A kit's components imported while a posting of the component and the kit has locked
+    // the first of them and is about to lock the other. The import takes the goods in the
+    // posting's order, so it waits for the posting instead of holding the kit against it:
+    // no deadlock, no busy text, and the components stand.
+    void kitImportBesidePostingOfItsGoods()
+    {
+        if (!testenv::isPg())
+            QSKIP("SQLite admits one writer at a time: no row locks to take in an order");
+        const QString component = QStringLiteral("P1"), kit = QStringLiteral("P2");
+        for (const QString &g : {component, kit})
+            QCOMPARE(goodsentry::addGoods(testenv::newGoods(g), curAdmin, 2), QString());
+        db::runSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_sl,ts_dzl,ts_note,a_name) values (?,1,0,'',?)"),
+                   {component, QStringLiteral("other")});
+        Transaction posting;
+        postinglocks::lockGoods({component});
+        m_child.tell(QStringLiteral("kitimport ") + kit);
+        // Once the import waits for a lock of this posting, the posting takes the kit.
+        while (value(QStringLiteral("select count(*) from pg_locks where not granted and pid<>pg_backend_pid()")).toInt() == 0)
+            QThread::msleep(10);
+        postinglocks::lockGoods({kit});
+        posting.commit();
+        const workstation::Outcome o = workstation::decode(m_child.line());
+        QVERIFY2(o.done, qPrintable(o.messages.join(QLatin1Char('|'))));
+        QVERIFY2(o.messages.value(0).startsWith(QStringLiteral("导入完毕")), qPrintable(o.messages.value(0)));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_plxx where g_sn=? and pl_gsn=?"), {kit, component}),
+                 QStringLiteral("1"));
+    }
+
+    // SQLite: another program instance on the books has committed a goods that is still in
+    // their write-ahead log, not in the file; a set created now is a copy of the books
+    // with that goods in it.
+    void newSetHoldsWhatIsStillInTheLog()
+    {
+        if (testenv::isPg())
+            QSKIP("the server copies a database only while nobody else is connected to it");
+        for (const QString &f : {kCatalogue, QStringLiteral("jxc_100002.mdb")})
+            if (db::databaseExists(f))
+                db::dropDatabase(f);
+        db::createDatabase(kCatalogue);
+        m_child.tell(QStringLiteral("keeplog"));
+        QCOMPARE(m_child.line(), QStringLiteral("kept"));
+        m_child.tell(QStringLiteral("hold 0 goods Z9"));
+        QCOMPARE(workstation::decode(m_child.line()).messages.value(0), QString());
+        QCOMPARE(m_child.line(), QStringLiteral("committed"));
+        openCatalogue();
+        schema::createXtzt();
+        // The goods is in the log only: the file read alone does not have it.
+        {
+            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fileonly"));
+            file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            file.setDatabaseName(QUrl::fromLocalFile(apppaths::dataDir() + kFile).toString() +
+                                 QStringLiteral("?immutable=1"));
+            QVERIFY(file.open());
+            QSqlQuery q(file);
+            QVERIFY(q.exec(QStringLiteral("select count(*) from jxc_goods where g_sn='Z9'")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fileonly"));
+        QCOMPARE(act({QStringLiteral("accountset"), QStringLiteral("分店丙")}), code(QStringLiteral("100002")));
+        leaveCatalogue();
+        db::openNamedConnection(QStringLiteral("newset"), QStringLiteral("jxc_100002.mdb"));
+        QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select count(*) from jxc_goods where g_sn='Z9'")),
+                 QStringLiteral("1"));
+        db::closeNamedConnection(QStringLiteral("newset"));
     }
 };
 
