@@ -97,7 +97,7 @@ QString keyRefusal(const QString &table, qint64 id, const QString &keyColumn, co
 
 QString checkOpenedGoods(qint64 id, const QString &sn, const QStringList &alsoLocked)
 {
-    postinglocks::lockGoods(QStringList{sn} + alsoLocked);
+    postinglocks::lockGoodsRows(QStringList{sn} + alsoLocked);
     return keyRefusal(QStringLiteral("jxc_goods"), id, QStringLiteral("g_sn"), sn, goodsGoneText());
 }
 
@@ -110,7 +110,7 @@ QString checkOpenedGoodsSn(const QString &sn)
 
 QString checkOpenedParty(const QString &partyKind, qint64 id, const QString &sn)
 {
-    postinglocks::lockParty(partyKind, sn);
+    postinglocks::lockPartyRow(partyKind, sn);
     const bool supplier = partyKind == QLatin1String("ghs");
     return keyRefusal(supplier ? QStringLiteral("jxc_ghsxx") : QStringLiteral("jxc_khxx"), id,
                       supplier ? QStringLiteral("ghs_sn") : QStringLiteral("kh_sn"), sn, partyGoneText(partyKind));
@@ -133,7 +133,7 @@ void lockGoodsInOrder(const QString &select, const QVariantList &params)
         QStringList slice;
         for (int i = from; i < rows.rowCount() && i < from + kSlice; ++i)
             slice << rows.text(i, 0);
-        postinglocks::lockGoods(slice);
+        postinglocks::lockGoodsRows(slice);
     }
 }
 
