@@ -53,8 +53,8 @@ QByteArray readBytes(const QString &path)
 QStringList freexlDump(const QString &path)
 {
     const void *h = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK || !h)
-        return {QStringLiteral("FreeXL cannot open the file")};
+    if (const int rc = freexl_open(QFile::encodeName(path).constData(), &h); rc != FREEXL_OK || !h)
+        return {QStringLiteral("FreeXL cannot open the file: %1").arg(rc)};
     QStringList out;
     unsigned int rows = 0;
     unsigned short cols = 0;
@@ -501,7 +501,7 @@ private slots:
     }
 
     // A text longer than a cell holds is cut to 32,767 characters (never in a surrogate
-    // pair) and counted; one at the limit is kept whole. Both readers read the file.
+    // pair) and counted; one at the limit is kept whole; the reader reads the file.
     void writerCutsOverlongTexts()
     {
         const QString pair = QStringLiteral("\U0001F600");
@@ -519,7 +519,9 @@ private slots:
         QCOMPARE(s.rows.text(0, 0), texts[0].left(32767));
         QCOMPARE(s.rows.text(1, 0), texts[1]);
         QCOMPARE(s.rows.text(2, 0), QString(32766, QLatin1Char('b')));
-        QCOMPARE(freexlDump(tmp("notes.xls")), dump(s));
+        // FreeXL is no check here: it refuses or misreads any shared string that runs on
+        // over more than one CONTINUE record (12,000 Latin letters already), which the
+        // format allows and our reader reads; writerRoundTrip checks one continuation.
     }
 
     // Past 65,536 rows the writer goes on in a second sheet; the file then needs more FAT

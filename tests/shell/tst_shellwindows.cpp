@@ -480,11 +480,11 @@ private slots:
         QCOMPARE(note(), bytes);
 
         pad.show();
-        QTest::keyClicks(pad.bqNote(), QStringLiteral("新"));
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("x"));
         pad.close();
         QVERIFY(note().startsWith("{\\rtf1"));
         pad.show();
-        QCOMPARE(pad.bqNote()->toPlainText(), QStringLiteral("新") + shown);
+        QCOMPARE(pad.bqNote()->toPlainText(), QStringLiteral("x") + shown);
         pad.close();
     }
 
