@@ -34,8 +34,9 @@ QList<Component> components(const QString &kitSn, double sets)
 
 bool componentsShort(const QString &kitSn, double sets)
 {
-    return !db::getSqlValue(QStringLiteral("select a.g_sn from jxc_goods a,jxc_plxx b where a.g_sn=b.pl_gsn and b.g_sn=? "
-                                           "and a.g_kc-b.pl_sl*?<0 LIMIT 1"),
+    // A component listed more than once takes the sum of its lines from one stock.
+    return !db::getSqlValue(QStringLiteral("select a.g_sn from jxc_goods a,(select pl_gsn,sum(pl_sl) as sl from jxc_plxx "
+                                           "where g_sn=? group by pl_gsn) b where a.g_sn=b.pl_gsn and a.g_kc-b.sl*?<0 LIMIT 1"),
                             {kitSn, sets})
                 .isEmpty();
 }

@@ -29,7 +29,7 @@ struct Component {
 
 // The components of the kit for n sets, in the kit's own order.
 QList<Component> components(const QString &kitSn, double sets);
-// Some component's stock is below what n sets take.
+// Some component's stock is below what n sets take (all its lines in the kit together).
 bool componentsShort(const QString &kitSn, double sets);
 // The note: kit name + "：【数量：" + n + "】" + tail.
 QString note(const QString &kitName, double sets, const QString &tail);

@@ -271,11 +271,24 @@ void ClassTree::nameEdited(QTreeWidgetItem *item, int column)
     if (m_loading || column != 0 || !item)
         return;
     const int cid = item->data(0, CidRole).toInt();
-    goodsclasses::renameClass(cid, item->text(0));
-    const goodsclasses::ClassRow stored = goodsclasses::classOf(cid);
-    m_loading = true;
-    item->setData(0, JmRole, stored.jm);
-    m_loading = false;
+    // The node shows what is stored: the new name, or the old one when the database
+    // refused the new (the error then goes on to the application's handler).
+    const auto showStored = [&] {
+        const goodsclasses::ClassRow stored = goodsclasses::classOf(cid);
+        if (stored.cid == 0)
+            return;
+        m_loading = true;
+        item->setText(0, stored.name);
+        item->setData(0, JmRole, stored.jm);
+        m_loading = false;
+    };
+    try {
+        goodsclasses::renameClass(cid, item->text(0));
+    } catch (...) {
+        showStored();
+        throw;
+    }
+    showStored();
     emit classRenamed(cid);
     emit classesChanged();
 }

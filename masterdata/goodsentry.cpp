@@ -200,7 +200,7 @@ void insertGoodsRow(const NewGoods &g, int amountDecimals, Row style)
     db::insertRow(QStringLiteral("jxc_goods"),
                   {{QStringLiteral("g_sn"), sn},
                    {QStringLiteral("g_name"), name},
-                   {QStringLiteral("g_jm"), pinyin::getPyjm(name).left(32)},
+                   {QStringLiteral("g_jm"), pinyin::shortCode(name)},
                    {QStringLiteral("g_jj"), jj},
                    {QStringLiteral("g_sj"), g.sj},
                    {QStringLiteral("g_zdkc"), qRound64(g.zdkc)},

@@ -163,7 +163,7 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
         if (g.classCid != was.classCid || g.classSn != was.classSn)
             put("gc_cid=?,gc_sn=?", {g.classCid, g.classSn});
         if (name != was.name.trimmed())
-            put("g_name=?,g_jm=?", {name, pinyin::getPyjm(name).left(32)});
+            put("g_name=?,g_jm=?", {name, pinyin::shortCode(name)});
         if (g.sptm.trimmed() != was.sptm.trimmed())
             put("g_sptm=?", {g.sptm.trimmed()});
         if (g.ggName.trimmed() != was.ggName.trimmed())

@@ -404,7 +404,7 @@ void importGoods(Run &run, const Mapping &m, int row)
                    bz = asRead("g_bz", 200, false, true), sptm = asRead("g_sptm", 64, false, true);
     const double p = P.toDouble();
 
-    run.insert->exec({sn, storedName, pinyin::getPyjm(trimmedName).left(32), p, price("g_sj"), zdkc, 0, sccs, bz, q, p, p,
+    run.insert->exec({sn, storedName, pinyin::shortCode(trimmedName), p, price("g_sj"), zdkc, 0, sccs, bz, q, p, p,
                       0, 0, 0, sptm, p, run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0, QVariant(), QVariant(),
                       1, 0, 0, 0, T.toDouble(), QVariant(), run.defaultShelf, 0, 0, 0, 0, price("g_sj1"),
                       price("g_sj2"), price("g_sj3"), price("g_sj4"), price("g_sj5")});

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
 
 TF_Bqjl *F_Bqjl = nullptr;
 
@@ -33,6 +35,21 @@ bool isLatinWord(const QString &w)
         if (c.unicode() >= 0x2E80)
             return false;
     return true;
+}
+
+// A note saved as plain text (UTF-8, as an editor writes it) rather than RTF; nothing when
+// the bytes are no such text (binary, or another code page).
+std::optional<QString> plainText(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(data);
+    if (utf8.hasError())
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t') &&
+            c != QLatin1Char('\f'))
+            return std::nullopt;
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 } // namespace
@@ -88,9 +105,22 @@ void TF_Bqjl::FormActivate()
     f.setFontFamilies({QStringLiteral("宋体")});
     f.setForeground(QColor(Qt::black));
     ui->bqNote->setCurrentCharFormat(f);
+    m_source = Source::Rtf;
     QFile file(notePath());
-    if (file.open(QIODevice::ReadOnly) && !rtf::read(file.readAll(), ui->bqNote->document()))
-        msg::showInfo(QStringLiteral("便签文件 note.rtf 不是 RTF 格式，未能打开；关闭便签时将覆盖它。"), this);
+    if (file.exists()) {
+        const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (file.error() != QFileDevice::NoError) {
+            m_source = Source::Unreadable;
+        } else if (!rtf::read(data, ui->bqNote->document())) {
+            const std::optional<QString> text = plainText(data);
+            m_source = text ? Source::PlainText : Source::Unreadable;
+            if (text)
+                ui->bqNote->setPlainText(*text);
+        }
+    }
+    if (m_source == Source::Unreadable)
+        msg::showInfo(QStringLiteral("便签文件 note.rtf 无法读取，未能打开；只有在便签中输入了内容，关闭时才会覆盖它。"), this);
+    ui->bqNote->document()->setModified(false);
     ui->tword->clear();
     showFormatOf(ui->bqNote->currentCharFormat());
     ui->bqNote->setFocus();
@@ -98,8 +128,13 @@ void TF_Bqjl::FormActivate()
 
 void TF_Bqjl::done(int r)
 {
-    // Always saved, also when unchanged; written to a temporary file first so that a
-    // failed write never leaves half a note behind.
+    // Saved on every close, also when unchanged; but a note of plain text, or a file the
+    // pad could not read, stays as it is until something is changed here. Written to a
+    // temporary file first so that a failed write never leaves half a note behind.
+    if (m_source != Source::Rtf && !ui->bqNote->document()->isModified()) {
+        QDialog::done(r);
+        return;
+    }
     QSaveFile file(notePath());
     if (file.open(QIODevice::WriteOnly)) {
         file.write(rtf::write(*ui->bqNote->document()));

@@ -1,6 +1,7 @@
 #pragma once
 // The memo pad: a rich-text note kept in note.rtf beside the program, saved whenever the
-// pad closes.
+// pad closes. A note.rtf that holds plain text is shown as that text; it, and a file the
+// pad cannot read at all, is rewritten only when something was changed in the pad.
 
 #include <QDialog>
 
@@ -40,6 +41,9 @@ private:
     void showFormatOf(const class QTextCharFormat &f);
     Ui::TF_Bqjl *ui;
     bool m_updating = false;
+    // What note.rtf held at the activation: an RTF note (or none) is saved on every close.
+    enum class Source { Rtf, PlainText, Unreadable };
+    Source m_source = Source::Rtf;
 };
 
 extern TF_Bqjl *F_Bqjl;

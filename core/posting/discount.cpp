@@ -9,6 +9,7 @@
 
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,51 +57,67 @@ struct Line {
     double cut = 0;
 };
 
-// New amounts of the lines taking part so that together they give up `discount`
-// (negative: they grow). Each line gives an equal share; a line whose amount is below
-// the share keeps its amount and the others share what it could not give. When the lines
-// cannot give that much and stay at or above zero, each gives in proportion to its
-// amount. Every share is rounded to the amount decimals, so a line keeps them; the line
-// with the most left takes the rounding remainder, so the lines lose exactly `discount`.
-void spread(QVector<Line> &lines, double discount)
+// Amounts in millionths, the places they are stored with, so that shares add up exactly.
+qint64 micros(double v) { return std::llround(v * 1e6); }
+
+// What the lines taking part give up so that together they lose `discount` (negative:
+// they grow). Each line gives an equal share; a line whose amount is below the share
+// keeps its amount and the others share what it could not give. The share is cut down
+// to the amount decimals and the remainder handed out one unit of them at a time, the
+// largest lines first, so that no line goes below zero nor, when they give, above what
+// was typed. False, with no line changed, when no such share exists (the lines cannot
+// give that much).
+bool spread(QVector<Line> &lines, double discount)
 {
-    const int places = std::clamp(amountDecimals, 0, 6);
-    QVector<Line *> giving;
+    qint64 unit = 1;
+    for (int i = std::clamp(amountDecimals, 0, 6); i < 6; ++i)
+        unit *= 10;
+    const bool giving = discount > 0;
+    const qint64 total = micros(std::abs(discount));
+    struct Part {
+        Line *line;
+        qint64 room, cut;
+    };
+    QVector<Part> parts;
+    // A growing line takes any share: none needs more room than the whole difference.
     for (Line &l : lines)
-        giving << &l;
-    if (discount > 0) {
-        for (bool dropped = true; dropped && !giving.isEmpty();) {
-            dropped = false;
-            const double share = discount / giving.size();
-            for (qsizetype i = giving.size() - 1; i >= 0; --i) {
-                if (giving[i]->amount < share) {
-                    giving.removeAt(i);
-                    dropped = true;
-                }
+        parts.append({&l, giving ? micros(l.amount) : total, 0});
+    for (qsizetype dropped = 1; dropped > 0 && !parts.isEmpty();) {
+        const qint64 n = parts.size();
+        const qint64 share = (total + n - 1) / n;   // a room below it is below the exact share
+        dropped = parts.removeIf([&](const Part &p) { return p.room < share; });
+    }
+    if (parts.isEmpty())
+        return false;
+    const qint64 n = parts.size();
+    const qint64 base = total / n / unit * unit;
+    qint64 left = total - base * n;
+    for (Part &p : parts)
+        p.cut = base;
+    std::stable_sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.line->amount > b.line->amount; });
+    while (left >= unit) {
+        bool handed = false;
+        for (Part &p : parts) {
+            if (left >= unit && p.room - p.cut >= unit) {
+                p.cut += unit;
+                left -= unit;
+                handed = true;
             }
         }
+        if (!handed)
+            return false;
     }
-    if (giving.isEmpty()) {
-        double total = 0;
-        for (const Line &l : lines)
-            total += l.amount;
-        for (Line &l : lines) {
-            // Lines of nothing at all: the remainder below puts the whole difference on one.
-            l.cut = total > 0 ? roundHalfAway(l.amount * discount / total, places) : 0.0;
-            giving << &l;
-        }
-    } else {
-        const double share = roundHalfAway(discount / giving.size(), places);
-        for (Line *l : giving)
-            l->cut = share;
+    // Lines stored with more places than shown leave a part of a unit: the roomiest takes it.
+    if (left > 0) {
+        Part &roomiest = *std::max_element(parts.begin(), parts.end(),
+                                           [](const Part &a, const Part &b) { return a.room - a.cut < b.room - b.cut; });
+        if (roomiest.room - roomiest.cut < left)
+            return false;
+        roomiest.cut += left;
     }
-    double given = 0;
-    for (const Line *l : giving)
-        given += l->cut;
-    Line *roomiest = *std::max_element(giving.begin(), giving.end(), [](const Line *a, const Line *b) {
-        return a->amount - a->cut < b->amount - b->cut;
-    });
-    roomiest->cut = six(roomiest->cut + discount - given);
+    for (const Part &p : parts)
+        p.line->cut = (giving ? p.cut : -p.cut) / 1e6;
+    return true;
 }
 
 bool alloc(const Side &s, const QString &number, double paid)
@@ -148,7 +165,12 @@ bool alloc(const Side &s, const QString &number, double paid)
         tx.commit();
         return false;
     }
-    spread(lines, discount);
+    // When no share exists the lines stay as typed; the header keeps due and paid apart and
+    // the audit keeps what is given up in yhje.
+    if (!spread(lines, discount)) {
+        tx.commit();
+        return false;
+    }
     db::Statement update(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
                          QStringLiteral("=?,") + s.price + QStringLiteral("=? where id=?"));
     for (const Line &l : lines) {

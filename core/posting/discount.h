@@ -9,7 +9,9 @@
 
 // The lines balanced to `paid`; the header is not touched. Returns true when the lines
 // then add up to `paid`: always by the discount line; by the spread unless no line may
-// take part (no sold line with a positive quantity), when the lines stay as they are.
+// take part (no sold line with a positive quantity) or the lines cannot give that much
+// in shares at the amount decimals without a line going below zero, when the lines stay
+// as they are.
 // Any other cs_xsjgts changes nothing and returns false.
 bool allocJhDiscount(const QString &number, double paid);
 bool allocXsDiscount(const QString &number, double paid);
@@ -21,5 +23,6 @@ void dropDiscountLine(const QString &kind, const QString &number);
 // given up shows as that line. By the spread the lines carry the difference, so the
 // header of `headerId` then says due = paid = the lines' sum with nothing given up (yhje
 // 0), and no reader of the header counts the difference again. Returns true when the
-// spread was made; when no line could take it, the header is left as it was.
+// spread was made; when the lines could not take it, the header is left as it was (due
+// and paid apart, and the audit keeps the difference in yhje).
 bool settleByPaid(const QString &kind, const QString &number, qint64 headerId, double paid);

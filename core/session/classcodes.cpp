@@ -47,13 +47,13 @@ void setClassSnJm(const QString &cid)
 {
     const QString name = db::getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where gc_cid=?"), {cid});
     db::runSql(QStringLiteral("update jxc_goodsclass set gc_sn=?,gc_jm=? where gc_cid=?"),
-               {getNextClassSn(cid), pinyin::getPyjm(name), cid});
+               {getNextClassSn(cid), pinyin::shortCode(name), cid});
 }
 
 void setClassNameJm(const QString &cid, const QString &name)
 {
     db::runSql(QStringLiteral("update jxc_goodsclass set gc_name=?,gc_jm=? where gc_cid=?"),
-               {name, pinyin::getPyjm(name), cid});
+               {name, pinyin::shortCode(name), cid});
 }
 
 QString getNextGoodsSn(const QString &cid)

@@ -9,7 +9,7 @@
 QString getNextClassSn(const QString &cid);
 // Gives the class its code and pinyin initials.
 void setClassSnJm(const QString &cid);
-// Renames the class, with new pinyin initials.
+// Renames the class, with new pinyin initials (cut to their column, as a goods's are).
 void setClassNameJm(const QString &cid, const QString &name);
 // The next automatic goods number of the class with node id cid.
 QString getNextGoodsSn(const QString &cid);

@@ -92,4 +92,6 @@ QString getPyjm(const QByteArray &gbk)
 
 QString getPyjm(const QString &name) { return getPyjm(toGbk(name)); }
 
+QString shortCode(const QString &name) { return getPyjm(name).left(32); }
+
 } // namespace pinyin

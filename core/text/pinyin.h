@@ -19,6 +19,10 @@ QString getPyjm(const QByteArray &gbk);
 // The same for a Unicode name (converted with toGbk first).
 QString getPyjm(const QString &name);
 
+// The initials as a goods or class short code (g_jm, gc_jm) stores them: cut to that
+// column's 32 characters, since a name may hold up to 64 Chinese characters.
+QString shortCode(const QString &name);
+
 // The letter of one two-byte GBK character, "A" to "Z" (no I, U, V), or empty text when
 // it lies outside GB2312 level 1 (symbols, full-width forms, level 2, GBK extensions).
 QString getPyInitial(unsigned char first, unsigned char second);

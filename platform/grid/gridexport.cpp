@@ -2,6 +2,7 @@
 
 #include "platform/grid/datagrid.h"
 #include "platform/spreadsheet/xlswriter.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
 
 #include <QFileInfo>
@@ -17,7 +18,14 @@ QString withXlsExtension(const QString &path)
     return stem + QStringLiteral(".xls");
 }
 
-bool writeGrid(const DataGrid &grid, const QString &path, QString *error)
+QString cutTextsNotice(int cutTexts)
+{
+    return QStringLiteral("有 %1 个单元格的文字超过 %2 个字符，导出的文件中只保留了前 %2 个字符。")
+        .arg(cutTexts)
+        .arg(xlswriter::maxCellText);
+}
+
+bool writeGrid(const DataGrid &grid, const QString &path, QString *error, int *cutTexts)
 {
     const QList<int> cols = grid.visibleColumns();
     GridModel *model = grid.model();
@@ -31,7 +39,7 @@ bool writeGrid(const DataGrid &grid, const QString &path, QString *error)
             return v;
         return model->displayText(r, cols[c]);
     };
-    return xlswriter::write(path, t, error);
+    return xlswriter::write(path, t, error, QStringLiteral("Sheet1"), cutTexts);
 }
 
 QString exportGrid(DataGrid *grid, QWidget *parent, bool evenWhenEmpty)
@@ -43,8 +51,12 @@ QString exportGrid(DataGrid *grid, QWidget *parent, bool evenWhenEmpty)
         return QString();
     const QString path = withXlsExtension(chosen);
     QString error;
-    if (!writeGrid(*grid, path, &error))
+    int cutTexts = 0;
+    if (!writeGrid(*grid, path, &error, &cutTexts))
         throw std::runtime_error((QStringLiteral("文件无法写入：") + path + QStringLiteral("\r\n") + error).toStdString());
+    // The file holds less than the list: the one case an export speaks after success.
+    if (cutTexts > 0)
+        msg::showInfo(cutTextsNotice(cutTexts), parent);
     return path;
 }
 

@@ -3,7 +3,8 @@
 // otherwise); a save dialog with an empty name and the filter "(*.xls)"; the chosen name
 // gets the extension "xls"; the visible columns in their shown order with their captions,
 // then every row as currently filtered and sorted, numbers as numbers. Cancelling does
-// nothing and no message follows a successful export.
+// nothing and no message follows a successful export, unless a text longer than a cell
+// holds had to be cut: then a notice says how many.
 
 #include <QString>
 
@@ -17,7 +18,10 @@ namespace gridexport {
 // failed export is never taken for a done one.
 QString exportGrid(DataGrid *grid, QWidget *parent = nullptr, bool evenWhenEmpty = false);
 // Writes the grid to the file as it stands; false with a reason when it cannot.
-bool writeGrid(const DataGrid &grid, const QString &path, QString *error = nullptr);
+// `cutTexts`, when given, receives how many texts were cut to what a cell holds.
+bool writeGrid(const DataGrid &grid, const QString &path, QString *error = nullptr, int *cutTexts = nullptr);
+// The notice after an export that cut texts.
+QString cutTextsNotice(int cutTexts);
 // The chosen name with its extension changed to "xls" ("a" -> "a.xls", "a.txt" -> "a.xls").
 QString withXlsExtension(const QString &path);
 

@@ -128,6 +128,16 @@ QString sheetNameFor(const QString &base, int index)
     return QStringLiteral("Sheet%1").arg(index + 1);
 }
 
+// The text as a cell keeps it; a surrogate pair is never split.
+QString cellText(const QString &text, int &cutTexts)
+{
+    if (text.size() <= maxCellText)
+        return text;
+    ++cutTexts;
+    const bool pairSplit = text.at(maxCellText - 1).isHighSurrogate();
+    return text.left(pairSplit ? maxCellText - 1 : maxCellText);
+}
+
 bool isNumber(const QVariant &v)
 {
     return v.isValid() && !v.isNull() && RowSet::isNumericType(v.typeId());
@@ -135,8 +145,9 @@ bool isNumber(const QVariant &v)
 
 } // namespace
 
-QByteArray workbook(const Table &table, const QString &sheetName)
+QByteArray workbook(const Table &table, const QString &sheetName, int *cutTexts)
 {
+    int cut = 0;
     const int cols = qMin(int(table.header.size()), maxColumns);
     const int dataPerSheet = rowsPerSheet - 1;
     const int sheets = qMax(1, (table.rowCount + dataPerSheet - 1) / dataPerSheet);
@@ -182,7 +193,7 @@ QByteArray workbook(const Table &table, const QString &sheetName)
             b.u16(quint16(r));
             b.u16(quint16(c));
             b.u16(format);
-            b.u32(stringIndex(text));
+            b.u32(stringIndex(cellText(text, cut)));
             record(ws, 0x00FD, b.data);
         };
         for (int c = 0; c < cols; ++c)
@@ -250,16 +261,18 @@ QByteArray workbook(const Table &table, const QString &sheetName)
         qToLittleEndian(offset, globals.data() + plyPosAt[sh]);
         offset += quint32(sheetStreams[sh].size());
     }
+    if (cutTexts)
+        *cutTexts = cut;
     QByteArray stream = globals;
     for (const QByteArray &ws : std::as_const(sheetStreams))
         stream += ws;
     return compoundfile::build(QStringLiteral("Workbook"), stream);
 }
 
-bool write(const QString &path, const Table &table, QString *error, const QString &sheetName)
+bool write(const QString &path, const Table &table, QString *error, const QString &sheetName, int *cutTexts)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(workbook(table, sheetName)) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(workbook(table, sheetName, cutTexts)) < 0 || !f.commit()) {
         if (error)
             *error = f.errorString();
         return false;

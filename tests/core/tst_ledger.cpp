@@ -8,6 +8,7 @@
 #include "core/posting/ledger.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
+#include "platform/data/displayformat.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
@@ -394,33 +395,35 @@ private slots:
     }
 
     // Spreading: the lines taking part give up equal shares, a line below the share keeps
-    // its amount, the line with the most left takes the rounding remainder; the lines then
-    // add up to the amount paid exactly, gifts untouched, and balancing again changes
-    // nothing.
+    // its amount, the rounding remainder goes out one cent at a time to the largest lines;
+    // the lines then add up to the amount paid exactly, gifts untouched, and balancing
+    // again changes nothing. When the lines cannot give that much, none changes.
     void discountSpread_data()
     {
         QTest::addColumn<QString>("lines");      // amount:qty[:gift] per line
         QTest::addColumn<double>("paid");
         QTest::addColumn<QString>("expected");   // amount:price per line
+        QTest::addColumn<bool>("made");
         QTest::newRow("three of 100, paid 290")
-            << "100:1,100:1,100:1" << 290.0 << "96.66:96.66/96.67:96.67/96.67:96.67";
+            << "100:1,100:1,100:1" << 290.0 << "96.66:96.66/96.67:96.67/96.67:96.67" << true;
         QTest::newRow("95 and 5, paid 80: the small line keeps its amount")
-            << "95:1,5:1" << 80.0 << "75:75/5:5";
-        QTest::newRow("three lines, paid 90") << "40:1,30:1,30:1" << 90.0 << "36.66:36.66/26.67:26.67/26.67:26.67";
+            << "95:1,5:1" << 80.0 << "75:75/5:5" << true;
+        QTest::newRow("three lines, paid 90") << "40:1,30:1,30:1" << 90.0 << "36.66:36.66/26.67:26.67/26.67:26.67" << true;
         QTest::newRow("gift keeps its amount, price per unit")
-            << "100:2,100:1,10:1:赠品" << 200.0 << "95:47.5/95:95/10:0";
-        QTest::newRow("paid more: every line grows") << "95:1,5:1" << 110.0 << "100:100/10:10";
-        QTest::newRow("paid nothing: each gives its all") << "95:1,5:1" << 0.0 << "0:0/0:0";
-        QTest::newRow("four decimals") << "10.1234:1,20.0001:2" << 29.99 << "10.0534:10.053/19.9366:9.968";
-        // No equal share fits: each gives in proportion, still at the amount decimals.
-        QTest::newRow("paid almost nothing") << "1:1,0.3:1,0.2:1" << 0.01 << "0.01:0.01/0:0/0:0";
-        QTest::newRow("paid almost nothing, uneven") << "0.62:1,0.25:2,0.13:3" << 0.01 << "0.01:0.01/0:0/0:0";
+            << "100:2,100:1,10:1:赠品" << 200.0 << "95:47.5/95:95/10:0" << true;
+        QTest::newRow("paid more: every line grows") << "95:1,5:1" << 110.0 << "100:100/10:10" << true;
+        // The part of a cent the stored places leave goes to the line with the most left.
+        QTest::newRow("four decimals") << "10.1234:1,20.0001:2" << 29.99 << "10.0634:10.063/19.9266:9.963" << true;
+        QTest::newRow("paid nothing: no share exists") << "95:1,5:1" << 0.0 << "95:95/5:5" << false;
+        QTest::newRow("paid almost nothing: no share exists")
+            << "1:1,0.3:1,0.2:1" << 0.01 << "1:1/0.3:0.3/0.2:0.2" << false;
     }
     void discountSpread()
     {
         QFETCH(QString, lines);
         QFETCH(double, paid);
         QFETCH(QString, expected);
+        QFETCH(bool, made);
         SysPara.cs_xsjgts = QStringLiteral("0");
         amountDecimals = 2;
         double due = 0;
@@ -433,9 +436,10 @@ private slots:
         }
         db::runSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_yfje,ls_sfje) values ('XS1',?,?)"), {due, paid});
         for (int twice = 0; twice < 2; ++twice) {
-            allocXsDiscount(QStringLiteral("XS1"), paid);
+            QCOMPARE(allocXsDiscount(QStringLiteral("XS1"), paid), made);
             QCOMPARE(stockfixture::rows(QStringLiteral("select ls_zje,ls_dj from jxc_lsxssp order by id")), expected);
-            QCOMPARE(value(QStringLiteral("select round(sum(ls_zje),6) from jxc_lsxssp")).toDouble(), paid);
+            QCOMPARE(value(QStringLiteral("select round(sum(ls_zje),6) from jxc_lsxssp")).toDouble(),
+                     made ? paid : displayformat::roundHalfAway(due, 6));
         }
         // The lines alone: the header is settleByPaid's.
         QCOMPARE(stockfixture::row(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd")),

@@ -94,6 +94,8 @@ private slots:
     void linesEnteredGiveWayOnlyOnYes();
     void shortComponentsAsk_data();
     void shortComponentsAsk();
+    void componentListedTwiceAddsUp_data();
+    void componentListedTwiceAddsUp();
     void amountsRoundedWithTwoPlaces();
     void kitWithoutComponentsChangesNothing();
     void kitSaleIsOneTransaction();
@@ -312,6 +314,31 @@ void TestKitIssue::shortComponentsAsk()
     if (answer == int(msg::Answer::No))
         QCOMPARE(w->tnote()->text(), note);
     QVERIFY(retValue.isEmpty());
+}
+
+// Kit W lists C (stock 10) twice at 3 a set: the question weighs both lines together.
+void TestKitIssue::componentListedTwiceAddsUp_data()
+{
+    QTest::addColumn<double>("sets");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("1 set: 6 of 10") << 1.0 << QStringList() << QStringLiteral("C:3/C:3");
+    QTest::newRow("2 sets: 12 of 10, though 6 a line") << 2.0 << QStringList{kShort} << QString();
+}
+
+void TestKitIssue::componentListedTwiceAddsUp()
+{
+    QFETCH(double, sets);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, lines);
+    stockfixture::goods(QStringLiteral("W"), 1, 10);
+    db::runSql(QStringLiteral("update jxc_goods set g_jy=0,g_tssp=1 where g_sn='W'"));
+    component(QStringLiteral("W"), QStringLiteral("C"), 3);
+    component(QStringLiteral("W"), QStringLiteral("C"), 3);
+    msg::queueAnswer(msg::Answer::No);
+    kitButton([sets](TF_Spxs_Clsele *d) { choose(d, QStringLiteral("W"), sets); });
+    QCOMPARE(msg::shownTexts(), asked);
+    QCOMPARE(rows(QStringLiteral("select g_sn,ls_sl from jxc_lsxssp order by id")), lines);
 }
 
 void TestKitIssue::amountsRoundedWithTwoPlaces()

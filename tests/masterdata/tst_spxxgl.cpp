@@ -144,6 +144,17 @@ private slots:
         QCOMPARE(value("select gc_name from jxc_goodsclass where gc_cid=3"), QStringLiteral("饮料"));
         QCOMPARE(value("select gc_jm from jxc_goodsclass where gc_cid=3"), QStringLiteral("YL"));
 
+        // A long name keeps its initials to their column of 32; a name past the name's
+        // column is refused by the database and the node shows the stored name again.
+        const QString forty = QString(40, QChar(0x996E));   // 饮
+        tree->currentItem()->setText(0, forty);
+        QCOMPARE(value("select gc_name from jxc_goodsclass where gc_cid=3"), forty);
+        QCOMPARE(value("select gc_jm from jxc_goodsclass where gc_cid=3"), QString(32, QLatin1Char('Y')));
+        QVERIFY_THROWS_EXCEPTION(DbError, tree->currentItem()->setText(0, QString(65, QChar(0x996E))));
+        QCOMPARE(tree->currentItem()->text(0), forty);
+        QCOMPARE(tree->currentClass().jm, QString(32, QLatin1Char('Y')));
+        tree->currentItem()->setText(0, QStringLiteral("饮料"));
+
         // The class search: initials while typing, the root from the magnifier when
         // nothing is found.
         tree->selectRoot();

@@ -8,6 +8,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "tests/common/testenv.h"
 
@@ -287,6 +288,33 @@ private slots:
         // A file that cannot be written is an error, not a silent success.
         seams::setFileAnswer(dir.filePath(QStringLiteral("no/such/dir/y")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, gridexport::exportGrid(&grid, nullptr, true));
+    }
+
+    // A note longer than a cell holds is cut to what the file can keep, and the export
+    // says so; the file reads back.
+    void exportCutsAnOverlongNote()
+    {
+        db::dropTable(QStringLiteral("t_note"));
+        db::runSql(QStringLiteral("create table t_note (%1, note %2)").arg(dialect::identityColumn(), dialect::memoType()));
+        const QString note = QString(70000, QChar(0x5907));   // 备
+        db::runSql(QStringLiteral("insert into t_note (note) values (?)"), {note});
+        db::runSql(QStringLiteral("insert into t_note (note) values ('短')"));
+        ListQuery q{QStringLiteral("Q_Note"), db::ADOConn};
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("note"), QStringLiteral("备注"), 200);
+        grid.setDataSet(&q);
+        db::openQuery(&q, QStringLiteral("select * from t_note order by id"));
+        QTemporaryDir dir;
+        seams::setFileAnswer(dir.filePath(QStringLiteral("备注.xls")));
+        msg::clearShown();
+        const QString written = gridexport::exportGrid(&grid);
+        QCOMPARE(msg::shown().size(), 1);
+        QCOMPARE(msg::shown().first().text,
+                 QStringLiteral("有 1 个单元格的文字超过 32767 个字符，导出的文件中只保留了前 32767 个字符。"));
+        const spreadsheet::Sheet s = spreadsheet::readXls(written);
+        QCOMPARE(s.rows.rowCount(), 2);
+        QCOMPARE(s.rows.text(0, 0), note.left(32767));
+        QCOMPARE(s.rows.text(1, 0), QStringLiteral("短"));
     }
 
     void xlsExtension_data()

@@ -53,8 +53,8 @@ QByteArray readBytes(const QString &path)
 QStringList freexlDump(const QString &path)
 {
     const void *h = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK || !h)
-        return {QStringLiteral("FreeXL cannot open the file")};
+    if (const int rc = freexl_open(QFile::encodeName(path).constData(), &h); rc != FREEXL_OK || !h)
+        return {QStringLiteral("FreeXL cannot open the file: %1").arg(rc)};
     QStringList out;
     unsigned int rows = 0;
     unsigned short cols = 0;
@@ -498,6 +498,30 @@ private slots:
             }
         QVERIFY(s.rows.isNumeric(3));
         QCOMPARE(freexlDump(tmp("out.xls")), dump(s));
+    }
+
+    // A text longer than a cell holds is cut to 32,767 characters (never in a surrogate
+    // pair) and counted; one at the limit is kept whole; the reader reads the file.
+    void writerCutsOverlongTexts()
+    {
+        const QString pair = QStringLiteral("\U0001F600");
+        const QStringList texts{QString(70000, QChar(0x5907)), QString(32767, QLatin1Char('a')),
+                                QString(32766, QLatin1Char('b')) + pair + pair};
+        xlswriter::Table t;
+        t.header = QStringList{"备注"};
+        t.rowCount = int(texts.size());
+        t.cell = [&](int r, int) { return QVariant(texts[r]); };
+        int cut = -1;
+        QVERIFY(xlswriter::write(tmp("notes.xls"), t, nullptr, QStringLiteral("Sheet1"), &cut));
+        QCOMPARE(cut, 2);
+        const spreadsheet::Sheet s = spreadsheet::readXls(tmp("notes.xls"));
+        QCOMPARE(s.rows.rowCount(), 3);
+        QCOMPARE(s.rows.text(0, 0), texts[0].left(32767));
+        QCOMPARE(s.rows.text(1, 0), texts[1]);
+        QCOMPARE(s.rows.text(2, 0), QString(32766, QLatin1Char('b')));
+        // FreeXL is no check here: it refuses or misreads any shared string that runs on
+        // over more than one CONTINUE record (12,000 Latin letters already), which the
+        // format allows and our reader reads; writerRoundTrip checks one continuation.
     }
 
     // Past 65,536 rows the writer goes on in a second sheet; the file then needs more FAT

@@ -105,6 +105,7 @@ private slots:
     void barcodeStock();
     void kitIssue();
     void kitIssueAsksWhateverCsKc();
+    void kitIssueAddsUpAComponentListedTwice();
     void deleteTakesEveryLineOfTheGoods();
     void saveAndAudit();
     void auditRefusedOnShortStock();
@@ -128,6 +129,16 @@ private:
         db::runSql(QStringLiteral("update jxc_goods set g_jy=0,g_tssp=1,g_name='套料K' where g_sn=?"), {kitSn});
         db::insertRow(QStringLiteral("jxc_plxx"), {{"g_sn", kitSn}, {"pl_gsn", "A"}, {"pl_sl", 3}, {"a_name", "admin"}});
         db::insertRow(QStringLiteral("jxc_plxx"), {{"g_sn", kitSn}, {"pl_gsn", "B"}, {"pl_sl", 0.5}, {"a_name", "admin"}});
+    }
+    // Kit K for n sets, the shortage question answered No: the lines stay as they were.
+    static void shortQuestionDeclined(TF_Bmly *w, double sets)
+    {
+        msg::clearShown();
+        chooseKit(QStringLiteral("K"), sets);
+        msg::queueAnswer(msg::Answer::No);
+        w->btnKitClick();
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?")});
+        QCOMPARE(w->entryLineCount(), 0);
     }
     static void chooseKit(const QString &kitSn, double sets)
     {
@@ -291,17 +302,30 @@ void TestBmly::kitIssueAsksWhateverCsKc()
     TF_Bmly *w = bmly();
     for (const char *kc : {"0", "1"}) {
         SysPara.cs_kc = QString::fromLatin1(kc);
-        msg::clearShown();
-        chooseKit(QStringLiteral("K"), 2);
-        msg::queueAnswer(msg::Answer::No);
-        w->btnKitClick();
-        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?")});
-        QCOMPARE(w->entryLineCount(), 0);
+        shortQuestionDeclined(w, 2);
     }
     chooseKit(QStringLiteral("K"), 2);
     msg::queueAnswer(msg::Answer::Yes);
     w->btnKitClick();
     QCOMPARE(w->entryLineCount(), 2);
+    msg::queueAnswer(msg::Answer::No);
+    w->btnCancelClick();
+}
+
+// A listed twice at 3 a set, 10 in stock: 2 sets take 12 together though each line's 6
+// would fit, so the question comes; 1 set takes 6 and asks nothing.
+void TestBmly::kitIssueAddsUpAComponentListedTwice()
+{
+    kit(QStringLiteral("K"));
+    db::insertRow(QStringLiteral("jxc_plxx"), {{"g_sn", "K"}, {"pl_gsn", "A"}, {"pl_sl", 3}, {"a_name", "admin"}});
+    db::runSql(QStringLiteral("update jxc_goods set g_kc=10 where g_sn='A'"));
+    TF_Bmly *w = bmly();
+    shortQuestionDeclined(w, 2);
+    msg::clearShown();
+    chooseKit(QStringLiteral("K"), 1);
+    w->btnKitClick();
+    QCOMPARE(msg::shownTexts(), QStringList());
+    QCOMPARE(rows(QStringLiteral("select g_sn,ly_sl from jxc_bmlysp order by id")), QStringLiteral("A:3/B:0.5/A:3"));
     msg::queueAnswer(msg::Answer::No);
     w->btnCancelClick();
 }

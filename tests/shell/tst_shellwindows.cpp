@@ -440,6 +440,54 @@ private slots:
         pad.hide();
     }
 
+    // A note.rtf of plain text is shown as that text and kept as it is when nothing was
+    // changed; a change saves the text as RTF. A file the pad cannot read at all is told
+    // and left alone.
+    void memoPadKeepsWhatItDidNotWrite_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("plain text") << QByteArray("\xEF\xBB\xBF盘点清单\r\n第二行 stock") << "盘点清单\n第二行 stock" << false;
+        QTest::newRow("empty file") << QByteArray() << "" << false;
+        QTest::newRow("binary") << QByteArray("\x00\x01\xFF\xFEPK\x03\x04", 8) << "" << true;
+        QTest::newRow("other code page") << QByteArray("\xC5\xCC\xB5\xE3") << "" << true;
+    }
+    void memoPadKeepsWhatItDidNotWrite()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(bool, told);
+        auto writeNote = [&] {
+            QFile f(TF_Bqjl::notePath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+        auto note = [] {
+            QFile f(TF_Bqjl::notePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        };
+        writeNote();
+        msg::clearShown();
+        TF_Bqjl pad;
+        pad.show();
+        QCOMPARE(pad.bqNote()->toPlainText(), shown);
+        QCOMPARE(msg::shownTexts().size(), told ? 1 : 0);
+        pad.close();
+        QCOMPARE(note(), bytes);
+        pad.show();   // kept also when shown again and closed with Esc
+        QTest::keyClick(&pad, Qt::Key_Escape);
+        QCOMPARE(note(), bytes);
+
+        pad.show();
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("x"));
+        pad.close();
+        QVERIFY(note().startsWith("{\\rtf1"));
+        pad.show();
+        QCOMPARE(pad.bqNote()->toPlainText(), QStringLiteral("x") + shown);
+        pad.close();
+    }
+
     void memoPadEmptyLinesKeepTheNotesFont()
     {
         // Text typed into a new empty line (Enter twice) is 12-point 宋体 like the rest,

@@ -150,9 +150,15 @@ QString headerAgreesWithLines(const QString &kind, const QString &number)
                              .arg(h.join(QLatin1Char('/')), db::numberText(goods), db::numberText(all), status);
     if (due != goods)
         return what + QStringLiteral(": due is not the goods lines");
-    if (jsfs == 0 && paid != all)
+    const QString negative = QStringLiteral(" and ") + amountColumn(kind) + QStringLiteral("<0") + kGoodsLines;
+    if (lineSum(kind, number, negative) != 0)
+        return what + QStringLiteral(": a line below zero");
+    // A spread the lines cannot take leaves them as typed, and due and paid apart.
+    const bool spreadMethod = SysPara.cs_xsjgts == QLatin1String("0");
+    const bool unspread = jsfs == 0 && spreadMethod && due != paid && all == due;
+    if (jsfs == 0 && paid != all && !unspread)
         return what + QStringLiteral(": paid is not the lines");
-    if (jsfs == 0 && SysPara.cs_xsjgts == QLatin1String("0") &&
+    if (jsfs == 0 && spreadMethod && !unspread &&
         (due != paid || yhje != 0 || lineSum(kind, number, kDiscountLine) != 0))
         return what + QStringLiteral(": the spread is not in the lines alone");
     if (jsfs != 0 && (yhje != 0 || lineSum(kind, number, kDiscountLine) != 0))
@@ -362,6 +368,73 @@ private slots:
                  QStringLiteral("-2/-2/0"));
     }
 
+    // A spread at few amount decimals: the remainder goes out one unit at a time, the
+    // largest lines first, so no line goes below zero or above what was typed; lines of
+    // quantity 1 each. The save, the audit, a cancel and the same audit again all keep the
+    // header equal to the lines; where no share exists the lines stay as typed, due and
+    // paid apart, and the audit keeps the difference in yhje.
+    void spreadAtTheAmountDecimals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("audited");   // due/paid/yhje/jsfs
+        for (const char *kind : {"XS", "CJ"}) {
+            const QString k = QString::fromLatin1(kind);
+            QTest::addRow("%s five of 1 paid 3", kind) << k << 0 << "1/1/1/1/1" << 3.0 << "0/0/1/1/1" << "3/3/0/0";
+            QTest::addRow("%s six of 1 paid 3", kind) << k << 0 << "1/1/1/1/1/1" << 3.0 << "0/0/0/1/1/1" << "3/3/0/0";
+            QTest::addRow("%s 1 to 8 paid 30", kind)
+                << k << 0 << "1/2/3/4/5/6/7/8" << 30.0 << "1/2/2/3/4/5/6/7" << "30/30/0/0";
+            QTest::addRow("%s three of 1 paid 5: each grows", kind) << k << 0 << "1/1/1" << 5.0 << "2/2/1" << "5/5/0/0";
+            QTest::addRow("%s nine of 0.2 paid 1.4", kind)
+                << k << 1 << "0.2/0.2/0.2/0.2/0.2/0.2/0.2/0.2/0.2" << 1.4 << "0.1/0.1/0.1/0.1/0.2/0.2/0.2/0.2/0.2"
+                << "1.4/1.4/0/0";
+            QTest::addRow("%s three of 100 paid 290", kind)
+                << k << 2 << "100/100/100" << 290.0 << "96.66/96.67/96.67" << "290/290/0/0";
+            QTest::addRow("%s three of 1 paid 2.9", kind) << k << 3 << "1/1/1" << 2.9 << "0.966/0.967/0.967" << "2.9/2.9/0/0";
+            QTest::addRow("%s three of 1 paid 2.99", kind)
+                << k << 4 << "1/1/1" << 2.99 << "0.9966/0.9967/0.9967" << "2.99/2.99/0/0";
+            QTest::addRow("%s 1, 1 and 9 paid 1: no share", kind) << k << 0 << "1/1/9" << 1.0 << "1/1/9" << "11/1/10/0";
+        }
+    }
+    void spreadAtTheAmountDecimals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, places);
+        QFETCH(QString, typed);
+        QFETCH(double, paid);
+        QFETCH(QString, lines);
+        QFETCH(QString, audited);
+        SysPara.cs_xsjgts = QStringLiteral("0");
+        amountDecimals = places;
+        const QString number = kind + QStringLiteral("16110310001");
+        const QStringList amounts = typed.split(QLatin1Char('/'));
+        const QStringList goodsSn{"B", "C", "D", "E", "F", "G", "H", "B", "C"};
+        double due = 0;
+        for (qsizetype i = 0; i < amounts.size(); ++i) {
+            line(kind, number, goodsSn[i], 1, amounts[i].toDouble());
+            due = roundHalfAway(due + amounts[i].toDouble(), 6);
+        }
+        save(kind, number, due, paid, 0);
+        QCOMPARE(lineAmounts(kind, number), lines);
+        QCOMPARE(headerAgreesWithLines(kind, number), QString());
+        const QString saved = document(kind, number);
+
+        QCOMPARE(auditDocument(kind, number), AuditResult::Posted);
+        QCOMPARE(header(kind, number), audited);
+        QCOMPARE(lineAmounts(kind, number), lines);
+        QCOMPARE(headerAgreesWithLines(kind, number), QString());
+        const QString once = books(kind, number);
+        QVERIFY(cancel(kind, number));
+        QCOMPARE(document(kind, number), saved);
+        QCOMPARE(headerAgreesWithLines(kind, number), QString());
+        QCOMPARE(auditDocument(kind, number), AuditResult::Posted);
+        QCOMPARE(header(kind, number), audited);
+        QCOMPARE(books(kind, number), once);
+    }
+
     // A gift line of a goods leaves that customer's quote as it was; the sold line of
     // another goods sets its quote.
     void giftLeavesTheQuote_data()
@@ -388,24 +461,25 @@ private slots:
                  QStringLiteral("40/最近交易价"));
     }
 
-    // Random documents: 2 to 7 lines with amounts of 2 to 4 decimals, each settlement
-    // and method, a random amount paid at the save; pending-page edits (a line added,
-    // changed or deleted); an audit with the stored values or with another amount and
-    // settlement; a cancel; the same audit again. After every step the header agrees with
-    // the lines; the cancel gives back the document the audit found when the audit
-    // changed nothing of it, and the second audit books what the first did.
+    // Random documents at 0 to 4 amount decimals: 2 to 7 lines with amounts of those to 4
+    // decimals, each settlement and method, a random amount paid at the save; pending-page
+    // edits (a line added, changed or deleted); an audit with the stored values or with
+    // another amount and settlement; a cancel; the same audit again. After every step the
+    // header agrees with the lines; the cancel gives back the document the audit found
+    // when the audit changed nothing of it, and the second audit books what the first did.
     void randomDocumentsAddUp()
     {
         QRandomGenerator rnd(20161103);
         const QStringList goods{"B", "C", "D", "E", "F", "G", "H"};
         auto randomAmount = [&]() {
-            const int places = 2 + rnd.bounded(3);
+            const int places = amountDecimals + rnd.bounded(5 - amountDecimals);
             const double scale = std::pow(10.0, places);
             return roundHalfAway((1 + rnd.bounded(50000)) / scale * 10, places);
         };
         for (int doc = 0; doc < 40; ++doc) {
             const QString kind = rnd.bounded(2) ? QStringLiteral("XS") : QStringLiteral("CJ");
             SysPara.cs_xsjgts = rnd.bounded(2) ? QStringLiteral("1") : QStringLiteral("0");
+            amountDecimals = rnd.bounded(5);
             const QString number = kind + QStringLiteral("161103%1").arg(doc + 1, 5, 10, QLatin1Char('0'));
             const int n = 2 + rnd.bounded(6);
             double due = 0;
@@ -414,15 +488,16 @@ private slots:
                 line(kind, number, goods[i], 1 + rnd.bounded(5), amount);
                 due = roundHalfAway(due + amount, 6);
             }
-            auto randomPaid = [&]() { return roundHalfAway(due * rnd.bounded(1.2), 2); };
+            auto randomPaid = [&]() { return roundHalfAway(due * rnd.bounded(1.2), amountDecimals); };
             const double savedPaid = randomPaid();
             const int savedJsfs = rnd.bounded(2);
-            QString what = QStringLiteral("%1 method %2, %3 lines, due %4, saved %5 under %6")
+            QString what = QStringLiteral("%1 method %2 at %7 decimals, %3 lines, due %4, saved %5 under %6")
                                .arg(number, SysPara.cs_xsjgts)
                                .arg(n)
                                .arg(due)
                                .arg(savedPaid)
-                               .arg(savedJsfs);
+                               .arg(savedJsfs)
+                               .arg(amountDecimals);
             save(kind, number, due, savedPaid, savedJsfs);
             QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(), qPrintable(what + headerAgreesWithLines(kind, number)));
 
