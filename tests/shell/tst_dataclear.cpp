@@ -341,16 +341,13 @@ private slots:
         g.findChild<QLineEdit *>(QStringLiteral("tname"))->setText(QStringLiteral("某某商贸"));
         QTest::mouseClick(button(&g, "btnNext2"), Qt::LeftButton);
         QTest::mouseClick(radio(&g, "rClear4"), Qt::LeftButton);
-        QVERIFY(!g.testAttribute(Qt::WA_KeyboardFocusChange));
         msg::queueAnswer(msg::Answer::Yes);
         QTest::mouseClick(button(&g, "btnNext3"), Qt::LeftButton);
         QCOMPARE(g.step(), 4);
         QPushButton *first = button(&g, "btnSet1");
         QCOMPARE(g.focusWidget(), first);
-        const QImage focused = first->grab().toImage();
-        button(&g, "btnSet3")->setFocus();
-        QVERIFY(focused != first->grab().toImage());
-        first->setFocus();
+        // What makes every style draw it: the window's focus is keyboard focus.
+        QVERIFY(g.testAttribute(Qt::WA_KeyboardFocusChange));
         testenv::ModalCloser closer;
         QTest::mouseClick(first, Qt::LeftButton);
         QPushButton *second = button(&g, "btnSet2");

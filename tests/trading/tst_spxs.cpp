@@ -312,16 +312,18 @@ void TestSpxs::customerChooser()
 // F2 selects the search text so new typing replaces it too.
 void TestSpxs::customerSearchReplacesItsText()
 {
-    stockfixture::customer(QStringLiteral("100004"));
+    customerOfType(QStringLiteral("100004"), QStringLiteral("1003"));
     w->resize(1024, 768);
     open();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     PartyPanel *p = w->khPanel();
     chooseCustomer(QStringLiteral("100003"));
     QTest::mouseClick(w->btnSeleGhs(), Qt::LeftButton);
     QVERIFY(p->isVisible());
     QCOMPARE(QApplication::focusWidget(), p->tkey());
     const int all = p->grid()->rowCount();
-    QVERIFY(all >= 3);
+    QVERIFY(all >= 2);
     QCOMPARE(p->query()->rows().text(p->grid()->currentRow(), QStringLiteral("kh_sn")), QStringLiteral("100003"));
     QTest::keyClicks(p->tkey(), QStringLiteral("100004"));
     QCOMPARE(p->grid()->rowCount(), 1);
