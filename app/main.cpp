@@ -16,20 +16,13 @@
 #include "stock/stock.h"
 #include "trading/trading.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStatusBar>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     JxcApplication app(argc, argv);
     JxcApplication::setApplicationName(QStringLiteral("jxc"));
-    // Qt's own texts (message-box buttons, file dialogs) in Chinese like the rest.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        JxcApplication::installTranslator(&qtTexts);
+    JxcApplication::installChineseQtTexts();
     // A test seam: boxes are answered at once and their texts written to standard output.
     if (qEnvironmentVariableIsSet("JXC_SCRIPTED_MESSAGES"))
         msg::setEcho(true);

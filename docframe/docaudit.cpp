@@ -74,7 +74,8 @@ bool DocAuditDialog::setDocument(qint64 headerId)
     ui->sh_rq->setText(h.text(0, d.date).left(10));
     ui->ghs_name->setText(h.text(0, QStringLiteral("party_name")));
     ui->a_name->setText(h.text(0, QStringLiteral("a_name")));
-    ui->sh_yfje->setText(db::numberText(sign * h.number(0, d.due)));
+    // The amount due in the format of the amount paid beside it.
+    ui->sh_yfje->setText(formats::moneyText(sign * h.number(0, d.due), amountDecimals));
     ui->tsfje->setValue(sign * h.number(0, d.paid));
     if (m_kind.settlement)
         ui->comJsfs->setCurrentIndex(h.text(0, d.jsfs).toInt());

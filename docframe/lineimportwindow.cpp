@@ -17,25 +17,16 @@ LineImportWindow::LineImportWindow(const lineimport::Kind &kind, QWidget *parent
         setNotes(QStringLiteral("1. 请按照软件提供的Excel模板准备数据，模板中标题为红色的列必须输入。\n2. ") + columns +
                  QStringLiteral("，其他列不读取。\n"
                                 "3. 点击“打开文件(F2)”选择准备好的Excel文件，然后点击“下一步”查看每一行能否导入。\n"
-                                "4. 只有状态为0的商品导入到当前单据中，重复的商品不能导入。"));
+                                "4. 只有符号表示数据正确的商品导入到当前单据中，重复的商品不能导入。"));
     }
-    DataGrid *g = grid();
     // The purchase keeps the status in ts_dzl, the sale and the counts in ghs_sn.
-    g->addColumn(kind.sale || kind.counts ? QStringLiteral("ghs_sn") : QStringLiteral("ts_dzl"), QStringLiteral("状态"), 40);
-    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
-    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
-    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 60);
-    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-    g->addColumn(QStringLiteral("ts_dj"), QStringLiteral("单价"), 70);
-    g->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 70);
-    g->addColumn(QStringLiteral("ts_note"), QStringLiteral("提示信息"), 170);
+    addRowColumns(kind.sale || kind.counts ? QStringLiteral("ghs_sn") : QStringLiteral("ts_dzl"));
+    DataGrid *g = grid();
     if (kind.sale) {
         g->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("折扣")).setVisible(false);
         g->addColumn(QStringLiteral("ts_zje"), QStringLiteral("金额")).setVisible(false);
     }
-    g->setHeaderFiltersEnabled(false);
     g->setSortingEnabled(false);
-    g->setFooterVisible(false);
     g->applyColumns();
 }
 

@@ -100,6 +100,9 @@ GoodsPickerWindow::GoodsPickerWindow(const PickerWindowKind &kind, QWidget *pare
     if (!kind.discountColumns)
         b->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("ts_dzl")).setVisible(false);
     }
+    // A long goods name (listed whole on the left) is cut in the basket rather than
+    // pushing its amount out of sight.
+    b->setCutColumn(QStringLiteral("g_name"));
     b->applyColumns();
 
     auto *goodsMenu = new QMenu(this);
@@ -296,6 +299,7 @@ void GoodsPickerWindow::applyFormats()
             formats::setQtySummaryFormat(c->summary(), qtyDecimals);
         }
         b->applyColumns();
+        fitBasket();
         return;
     }
     if (m_kind.discountColumns)
@@ -313,6 +317,15 @@ void GoodsPickerWindow::applyFormats()
     formats::setQtySummaryFormat(qty->summary(), qtyDecimals);
     b->column(QStringLiteral("t_ph"))->setVisible(!m_kind.noteByPossk || !textutil::isOff(SysPara.cs_possk));
     b->applyColumns();
+    fitBasket();
+}
+
+void GoodsPickerWindow::fitBasket()
+{
+    // The basket is as wide as its columns ask for, on a small screen too (1024×768): the
+    // goods lists beside it scroll sideways, the basket's figures stay in sight.
+    const QMargins m = ui->basketLayout->contentsMargins();
+    ui->basketBox->setMinimumWidth(ui->gridBasket->columnsWidth() + m.left() + m.right() + 4);
 }
 
 void GoodsPickerWindow::cxPageChange()
@@ -625,10 +638,10 @@ bool GoodsPickerWindow::eventFilter(QObject *watched, QEvent *e)
             g->view()->setFocus(Qt::TabFocusReason);
             return true;
         }
+        // The count picker too: its hint promises Enter selects, like F8.
         if ((key == Qt::Key_Return || key == Qt::Key_Enter)
             && (watched == ui->gridGoods1->view() || watched == ui->gridGoods2->view())) {
-            if (!m_kind.counts)
-                btnSeleClick();
+            btnSeleClick();
             return true;
         }
         // The lists would take Del for a type-ahead search.

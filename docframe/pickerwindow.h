@@ -49,8 +49,8 @@ struct PickerWindowKind {
     QString addLineMode, modifyLineMode;   // seleMode of a new basket row and of an edit
     QString newGoodsMode;         // newGoodsSn for the goods entry; empty: no "添加新商品"
     // A count picker (the stocktaking): the basket holds the book quantity in ts_dj and the
-    // count in ts_sl, no price or amount shows, there is no party filter, and Enter in a
-    // goods list selects nothing. listPriceField is then empty.
+    // count in ts_sl, no price or amount shows and there is no party filter.
+    // listPriceField is then empty.
     bool counts = false;
 
     // Departures from the frame (the gift picker's); the defaults are the frame's.
@@ -189,6 +189,7 @@ private:
     void loadList(int tab, const QString &orderBy);
     void selectFirstLeafClass();
     void applyFormats();
+    void fitBasket();
     void closeQueries();
     bool askRepeat();
     // A goods of stock below 1 in a direct add (kinds that check stock): refused when

@@ -219,11 +219,13 @@ ListQuery *TF_Spxxgl_Add::query(const QString &name) { return TF_DataModule::ins
 
 QString TF_Spxxgl_Add::currentText(DataGrid *grid, const QString &field) const
 {
-    // A list just opened stands on its first row until one is chosen.
-    const int r = grid->currentRow() < 0 ? 0 : grid->currentRow();
-    if (r >= grid->rowCount())
+    // currentRow() is already the data set's row; a filtered list (the goods panel narrowed
+    // by the typed code) shows other rows than it holds, so the shown position must not be
+    // mapped again. A list just opened stands on its first shown row until one is chosen.
+    if (grid->rowCount() == 0)
         return {};
-    return grid->dataSet()->rows().text(grid->sourceRow(r), field);
+    const int r = grid->currentRow() < 0 ? grid->sourceRow(0) : grid->currentRow();
+    return grid->dataSet()->rows().text(r, field);
 }
 
 qint64 TF_Spxxgl_Add::currentId(DataGrid *grid) const { return currentText(grid, QStringLiteral("id")).toLongLong(); }
@@ -527,7 +529,9 @@ void TF_Spxxgl_Add::goodsPickConfirm()
         reopenComponents();
         m_pickMode = QStringLiteral("0");
     }
+    // Back to the code for the next component; typing replaces the code just used.
     ui->tspbh->setFocus();
+    ui->tspbh->selectAll();
 }
 
 void TF_Spxxgl_Add::goodsPanelExit()

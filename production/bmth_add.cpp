@@ -154,7 +154,9 @@ void TF_Bmth_Add::btnZdrkClick()
     const int r = g->currentRow();
     if (!F_Bmth || g->rowCount() == 0 || r < 0)
         return;
-    const QString issue = g->text(r, QStringLiteral("gl_djh"));
+    // currentRow() is the data set's row: read it there, not as a shown position, which a
+    // search narrowing the list would shift.
+    const QString issue = g->dataSet()->rows().text(r, QStringLiteral("gl_djh"));
     QString refusal = production::bmth::wholeIssueBasketRefusal(issue);
     if (refusal.isEmpty()) {
         const auto write = [&](const QString &number) {

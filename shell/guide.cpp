@@ -124,7 +124,15 @@ void TF_Guide::showStep(int n)
     default: first = ui->btnNext5; break;
     }
     if (first)
-        first->setFocus(Qt::TabFocusReason);
+        keyboardFocus(first);
+}
+
+void TF_Guide::keyboardFocus(QWidget *w)
+{
+    w->setFocus(Qt::TabFocusReason);
+    // The wizard put the keyboard focus there: every style draws it as keyboard focus, as
+    // after a Tab, also when a mouse click or another window had the focus before.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TF_Guide::openShortcut(const QString &className, QPushButton *shortcut)
@@ -134,7 +142,7 @@ void TF_Guide::openShortcut(const QString &className, QPushButton *shortcut)
     const QList<QPushButton *> order{ui->btnSet1, ui->btnSet2, ui->btnSet3, ui->btnSet6, ui->btnSet7, ui->btnNext4};
     const int at = order.indexOf(shortcut);
     if (at >= 0 && at + 1 < order.size() && step() == 4)
-        order[at + 1]->setFocus(Qt::TabFocusReason);
+        keyboardFocus(order[at + 1]);
 }
 
 void TF_Guide::rDataClick() { ui->btnOK1->setText(QStringLiteral("确定")); }

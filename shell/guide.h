@@ -61,6 +61,7 @@ private:
     // A step-4 shortcut: opens its window; once that closes, the focus goes on to the
     // next shortcut.
     void openShortcut(const QString &className, QPushButton *shortcut);
+    void keyboardFocus(QWidget *w);
 
     Ui::TF_Guide *ui;
     TF_Backup2 *m_backup = nullptr;

@@ -71,12 +71,19 @@ bool apply(const QString &name)
 
 QString storedFor(const QString &operatorName)
 {
-    const QString name = db::getSqlValue(QStringLiteral("select skin_name from jxc_skin where a_name=?"),
-                                         {operatorName});
-    if (!name.isEmpty())
-        return name;
-    db::runSql(QStringLiteral("insert into jxc_skin (skin_name,a_name) values (?,?)"),
-               {defaultName(), operatorName});
+    // The operator's row is looked for by its existence, not by its name: a row whose name
+    // is empty or no longer offered (older books) is the operator's row all the same, and
+    // adding one more at every login would pile up rows the chooser never cleans up.
+    const RowSet rows = db::readRows(QStringLiteral("select skin_name from jxc_skin where a_name=? order by id"),
+                                     {operatorName});
+    if (rows.rowCount() == 0) {
+        db::runSql(QStringLiteral("insert into jxc_skin (skin_name,a_name) values (?,?)"),
+                   {defaultName(), operatorName});
+        return defaultName();
+    }
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (names().contains(rows.text(r, 0)))
+            return rows.text(r, 0);
     return defaultName();
 }
 
@@ -113,6 +120,7 @@ void TF_Skin::showEvent(QShowEvent *e)
 void TF_Skin::FormActivate()
 {
     m_filling = true;
+    // storedFor names a skin of the list even when the stored name is not one of them.
     ui->comSkin->setCurrentIndex(ui->comSkin->findText(skins::storedFor(curAdmin)));
     m_filling = false;
 }
@@ -126,6 +134,11 @@ void TF_Skin::comSkinPropertiesChange()
 
 void TF_Skin::btnOKClick()
 {
+    // Only a name the list offers is stored (the list always shows one, see FormActivate).
+    if (!skins::names().contains(ui->comSkin->currentText())) {
+        reject();
+        return;
+    }
     db::runSql(QStringLiteral("update jxc_skin set skin_name=? where a_name=?"),
                {ui->comSkin->currentText(), curAdmin});
     accept();

@@ -10,7 +10,11 @@
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
 
 namespace stepimport {
 
@@ -24,6 +28,13 @@ QString summary(const Counts &c, const QString &tail)
 
 QString noDataText() { return QStringLiteral("模板中没有数据，不能进行导入操作！"); }
 
+QIcon statusMark(int status)
+{
+    static const QStyle::StandardPixmap marks[] = {QStyle::SP_DialogApplyButton, QStyle::SP_MessageBoxWarning,
+                                                   QStyle::SP_MessageBoxCritical};
+    return status >= 0 && status < 3 ? QApplication::style()->standardIcon(marks[status]) : QIcon();
+}
+
 } // namespace stepimport
 
 StepImportWindow::StepImportWindow(QWidget *parent) : QDialog(parent), ui(new Ui::StepImportWindow)
@@ -33,6 +44,23 @@ StepImportWindow::StepImportWindow(QWidget *parent) : QDialog(parent), ui(new Ui
     ui->topLayout->setStretchFactor(ui->RzPanel3, 1);
     ui->topLayout->setStretchFactor(ui->RzPanel4, 1);
     ui->cxGrid4->setDataSet(basket());
+    // The rows are counted as the sheet's rows are, from 1: a fault is found by its number.
+    ui->cxGrid4->setRowNumbersVisible(true);
+    // The legend: each status's mark beside its meaning.
+    auto *legend = new QHBoxLayout;
+    legend->addWidget(new QLabel(QStringLiteral("符号："), ui->RzPanel4));
+    const char *const meanings[] = {"表示数据正确", "表示数据存在问题，但可导入", "表示不可导入"};
+    for (int status = 0; status < 3; ++status) {
+        auto *mark = new QLabel(ui->RzPanel4);
+        mark->setObjectName(QStringLiteral("lMark%1").arg(status));
+        mark->setPixmap(stepimport::statusMark(status).pixmap(16, 16));
+        legend->addWidget(mark);
+        legend->addWidget(new QLabel(QString::fromUtf8(meanings[status]), ui->RzPanel4));
+        legend->addSpacing(12);
+    }
+    legend->addWidget(new QLabel(QStringLiteral("“提示信息”列有详细说明"), ui->RzPanel4));
+    legend->addStretch();
+    ui->step2Layout->insertLayout(1, legend);
     connect(ui->btnOpen, &QPushButton::clicked, this, &StepImportWindow::btnOpenClick);
     connect(ui->btnNext, &QPushButton::clicked, this, &StepImportWindow::btnNextClick);
     connect(ui->btnPrev, &QPushButton::clicked, this, &StepImportWindow::FormActivate);
@@ -50,6 +78,24 @@ QPushButton *StepImportWindow::nextButton() const { return ui->btnNext; }
 DataGrid *StepImportWindow::grid() const { return ui->cxGrid4; }
 ListQuery *StepImportWindow::basket() const { return TF_DataModule::instance()->query(QStringLiteral("Q_JhImport")); }
 void StepImportWindow::setNotes(const QString &text) { ui->lHelpText->setText(text); }
+
+void StepImportWindow::addRowColumns(const QString &statusField)
+{
+    DataGrid *g = ui->cxGrid4;
+    QHash<QString, QIcon> marks;
+    for (int status = 0; status < 3; ++status)
+        marks.insert(QString::number(status), stepimport::statusMark(status));
+    g->addColumn(statusField, QStringLiteral("状态"), 40).setMarks(marks);
+    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
+    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
+    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 60);
+    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+    g->addColumn(QStringLiteral("ts_dj"), QStringLiteral("单价"), 70);
+    g->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 70);
+    g->addColumn(QStringLiteral("ts_note"), QStringLiteral("提示信息"), 170);
+    g->setHeaderFiltersEnabled(false);
+    g->setFooterVisible(false);
+}
 
 void StepImportWindow::showEvent(QShowEvent *e)
 {

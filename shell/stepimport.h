@@ -17,6 +17,7 @@
 #include "core/database/dberror.h"
 
 #include <QDialog>
+#include <QIcon>
 
 namespace Ui { class StepImportWindow; }
 class DataGrid;
@@ -38,6 +39,9 @@ struct Counts {
 QString summary(const Counts &c, const QString &tail = QString());
 // "模板中没有数据，不能进行导入操作！"
 QString noDataText();
+// The mark of a row's status: 0 the data is right, 1 it has a fault but can be imported,
+// 2 it cannot be imported. The legend and the grid show the same marks.
+QIcon statusMark(int status);
 
 // A load that stopped part way (a cell that is no number): the basket was emptied, so
 // the window forgets the rows counted before and needs a new file.
@@ -79,6 +83,10 @@ protected:
     virtual QString templatePath() const = 0;
     // Runs after a finished import, before the window closes (the opener's refresh).
     virtual void imported() {}
+    // The step-2 columns of every import: the row's status (kept in statusField, drawn as
+    // the legend's mark), 商品编号, 商品名称, 单位, 规格型号, 单价, 数量, 提示信息. A window
+    // may add its own after them, then calls the grid's applyColumns.
+    void addRowColumns(const QString &statusField);
 
     // Rows of the basket found failing after the read.
     void countFailed(int rows) { m_counts.failed += rows; }

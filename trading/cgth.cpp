@@ -66,7 +66,6 @@ QLabel *TF_Cgth::yfje() const { return parts->yfje; }
 QLabel *TF_Cgth::lFlag() const { return parts->lFlag; }
 CurrencyEdit *TF_Cgth::tsfje() const { return parts->tsfje; }
 
-double TF_Cgth::due() const { return parts->yfje->text().toDouble(); }
 
 void TF_Cgth::resetEntry()
 {
@@ -74,7 +73,7 @@ void TF_Cgth::resetEntry()
     parts->btnSeleGhs->show();
     parts->tghs->setText(getDefaultGhsName());
     curGhsSn = getDefaultGhsSn();
-    parts->yfje->setText(QStringLiteral("0"));
+    showDue(parts->yfje, 0);
     parts->tsfje->setValue(0);
     addMode = QStringLiteral("cgth");
     parts->lFlag->hide();
@@ -82,11 +81,11 @@ void TF_Cgth::resetEntry()
 
 void TF_Cgth::activateWindowParts()
 {
-    // A new return shows its zero amounts without the sign; lines left from before show
-    // their totals.
+    // A new return starts at zero; lines left from before show their totals. The "￥"
+    // label stays hidden: the amount due carries its sign in the grid's format.
     if (entryLineCount() == 0) {
         parts->lFlag->hide();
-        parts->yfje->setText(QStringLiteral("0"));
+        showDue(parts->yfje, 0);
         parts->tsfje->setValue(0);
     }
     m_ghsPanel->openList();
@@ -96,7 +95,7 @@ void TF_Cgth::activateWindowParts()
 
 void TF_Cgth::setAmountsVisible(bool on)
 {
-    for (QWidget *w : {static_cast<QWidget *>(parts->lYfje), static_cast<QWidget *>(parts->lFlag),
+    for (QWidget *w : {static_cast<QWidget *>(parts->lYfje),
                        static_cast<QWidget *>(parts->yfje), static_cast<QWidget *>(parts->lSfje),
                        static_cast<QWidget *>(parts->tsfje)})
         w->setVisible(on);
@@ -105,13 +104,12 @@ void TF_Cgth::setAmountsVisible(bool on)
 void TF_Cgth::updateTotals()
 {
     const bool lines = entryLineCount() > 0;
-    parts->lFlag->setVisible(pricesShown(kind()));
     // The supplier stays as it is while the return has lines.
     parts->tghs->setEnabled(!lines);
     parts->btnSeleGhs->setVisible(!lines);
     if (lines)
         m_ghsPanel->hide();
-    parts->yfje->setText(cgth::dueText(number()));
+    showDue(parts->yfje, cgth::dueText(number()).toDouble());
     if (SysPara.cs_cgje == QLatin1String("0"))
         parts->tsfje->setValue(due());
 }
@@ -119,7 +117,7 @@ void TF_Cgth::updateTotals()
 void TF_Cgth::lineDeleted(double amount)
 {
     const double left = due() - amount;
-    parts->yfje->setText(db::numberText(left));
+    showDue(parts->yfje, left);
     parts->tsfje->setValue(left);
 }
 

@@ -48,8 +48,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    double due() const;
-
     Ui::TF_Cgth *parts;
     PartyPanel *m_ghsPanel;
 };

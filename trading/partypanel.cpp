@@ -167,6 +167,7 @@ void PartyPanel::btnExitClick() { hide(); }
 
 void PartyPanel::bindEntry(QLineEdit *edit, QString *chosenSn)
 {
+    m_entry = edit;
     connect(this, &PartyPanel::chosen, edit, [edit, chosenSn](const QString &sn, const QString &name) {
         edit->setText(name);
         *chosenSn = sn;
@@ -180,9 +181,23 @@ void PartyPanel::bindEntry(QLineEdit *edit, QString *chosenSn)
 
 void PartyPanel::showForEntry()
 {
-    showFiltered(ui->tkey->text().trimmed());
+    ui->tkey->clear();
+    showFiltered(QString());
+    const QString name = m_entry ? m_entry->text().trimmed() : QString();
+    DataGrid *g = ui->cxGridParty;
+    for (int r = 0; !name.isEmpty() && r < g->rowCount(); ++r)
+        if (g->text(r, column("name")) == name) {
+            g->setCurrentRow(r);
+            break;
+        }
     place();
+    focusSearch();
+}
+
+void PartyPanel::focusSearch()
+{
     ui->tkey->setFocus();
+    ui->tkey->selectAll();
 }
 
 void PartyPanel::place()
@@ -209,7 +224,8 @@ bool PartyPanel::windowKey(int key)
         btnAddClick();
         return true;
     case Qt::Key_F2:
-        ui->tkey->setFocus();
+        filter(ui->tkey->text().trimmed());
+        focusSearch();
         return true;
     case Qt::Key_Escape:
         hide();

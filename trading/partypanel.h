@@ -5,6 +5,7 @@
 // - typing filters the list on the party's name, short code, code, telephone and address
 //   (customers also on the contact), the text anywhere in any of them;
 // - "确定(F5)" or a double-click chooses the current row (signal chosen);
+// - F2 goes to the search edit with its text selected and filters by it again;
 // - "添加…(F8)" opens the master data's new-party dialog and reopens the list (a new
 //   customer is added from a sale: retValue "xs" tells the dialog so);
 // - "修改(F9)" opens the modify dialog on the current row. That dialog edits the party
@@ -48,10 +49,15 @@ public:
 
     // The document's party edit and its chosen code: a chosen row puts its name into the
     // edit and its code into chosenSn; typing in the edit shows the panel filtered by the
-    // typed text. The panel lies over its parent (the entry page).
+    // typed text, which the search edit takes over. The panel lies over its parent (the
+    // entry page).
     void bindEntry(QLineEdit *edit, QString *chosenSn);
-    // Shows the panel filtered by its own search text, its search edit focused.
+    // The chooser button: the whole list, standing on the party the bound edit names, and
+    // an empty search edit focused. A search left from an earlier opening would show a
+    // list narrowed to nothing, and new typing would be appended to it.
     void showForEntry();
+    // The search edit focused with its text selected, so typing replaces it (F2).
+    void focusSearch();
     // Lays the panel over the middle of its parent.
     void place();
     // The keys of the shown panel: F5 chooses, F9 modifies, F8 adds (when the add button
@@ -75,6 +81,7 @@ private:
     QString column(const char *suffix) const;
 
     Ui::PartyPanel *ui;
+    QLineEdit *m_entry = nullptr;
     Kind m_kind;
     QStringList m_searchFields;
 };

@@ -2,6 +2,7 @@
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/text/formats.h"
 #include "docframe/docpending.h"
 #include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
@@ -9,6 +10,7 @@
 #include "shell/modules.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -66,3 +68,9 @@ void ReturnWindow::openPicker()
 }
 
 void ReturnWindow::openLineDialog() { execLineDialog(m_modes.lineDialog, m_modes.entry); }
+
+void ReturnWindow::showDue(QLabel *label, double due)
+{
+    m_due = due;
+    label->setText(formats::moneyText(due, amountDecimals));
+}

@@ -10,6 +10,7 @@
 
 class DocPending;
 class DocQuery;
+class QLabel;
 
 class ReturnWindow : public DocWindow
 {
@@ -35,7 +36,16 @@ protected:
     void openPicker() override;
     void openLineDialog() override;
 
+    // The amount due back, kept as a number and shown in its label in the format of the
+    // grid's amounts and the received amount beside it ("￥15.00"), which carries the sign
+    // the separate "￥" label stood for.
+    void showDue(QLabel *label, double due);
+    double due() const { return m_due; }
+
     const Modes m_modes;
     DocPending *m_pending = nullptr;
     DocQuery *m_query = nullptr;
+
+private:
+    double m_due = 0;
 };

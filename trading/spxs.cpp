@@ -62,16 +62,11 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
     useBarcodePanel();
 
     m_khPanel = new PartyPanel(PartyPanel::Kind::Customers, entryPage());
-    connect(m_khPanel, &PartyPanel::chosen, this, [this](const QString &sn, const QString &name) {
-        parts->tkh->setText(name);
-        curKhSn = sn;
+    m_khPanel->bindEntry(parts->tkh, &curKhSn);
+    connect(m_khPanel, &PartyPanel::chosen, this, [this] {
         // At the counter the scanner goes on once the customer is chosen.
         if (barcodePanel()->isVisible())
             tSptm()->setFocus();
-    });
-    connect(parts->tkh, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_khPanel->showFiltered(t.trimmed());
-        placeCustomerPanel();
     });
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Spxs::btnSeleGhsClick);
     connect(parts->btnInOut, &QPushButton::clicked, this, &TF_Spxs::btnInOutClick);
@@ -268,12 +263,7 @@ void TF_Spxs::btnWxzfClick()
     parts->tssje->setValue(received.toDouble());
 }
 
-void TF_Spxs::btnSeleGhsClick()
-{
-    m_khPanel->showFiltered(m_khPanel->tkey()->text().trimmed());
-    placeCustomerPanel();
-    m_khPanel->tkey()->setFocus();
-}
+void TF_Spxs::btnSeleGhsClick() { m_khPanel->showForEntry(); }
 
 void TF_Spxs::tSptmKeyDown()
 {
@@ -313,29 +303,7 @@ bool TF_Spxs::windowKey(int key)
         btnWxzfClick();
         return true;
     }
-    if (m_khPanel->isVisible()) {
-        switch (key) {
-        case Qt::Key_F5:
-            m_khPanel->btnOKClick();
-            return true;
-        case Qt::Key_F9:
-            m_khPanel->btnModiClick();
-            return true;
-        case Qt::Key_F8:
-            m_khPanel->btnAddClick();
-            return true;
-        case Qt::Key_F2:
-            m_khPanel->filter(m_khPanel->tkey()->text().trimmed());
-            m_khPanel->tkey()->setFocus();
-            return true;
-        case Qt::Key_Escape:
-            m_khPanel->hide();
-            return true;
-        default:
-            return false;
-        }
-    }
-    return false;
+    return m_khPanel->windowKey(key);
 }
 
 void TF_Spxs::hidePanels()
@@ -359,11 +327,5 @@ void TF_Spxs::closeQueries()
 void TF_Spxs::resizeEvent(QResizeEvent *e)
 {
     DocWindow::resizeEvent(e);
-    placeCustomerPanel();
-}
-
-void TF_Spxs::placeCustomerPanel()
-{
-    QWidget *page = entryPage();
-    m_khPanel->setGeometry(page->width() / 6, 40, page->width() * 2 / 3, qMax(200, page->height() - 120));
+    m_khPanel->place();
 }

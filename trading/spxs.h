@@ -67,7 +67,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void placeCustomerPanel();
     void setupPendingPage();
     void setupQueryPage();
 

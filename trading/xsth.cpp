@@ -70,7 +70,6 @@ QLabel *TF_Xsth::lysje() const { return parts->lysje; }
 QLabel *TF_Xsth::lFlag() const { return parts->lFlag; }
 CurrencyEdit *TF_Xsth::tssje() const { return parts->tssje; }
 
-double TF_Xsth::due() const { return parts->lysje->text().toDouble(); }
 
 AuditResult TF_Xsth::checkDj(const QString &number) { return auditOwnDraft(number); }
 
@@ -81,7 +80,7 @@ void TF_Xsth::resetEntry()
     parts->btnSeleGhs->show();
     parts->tkh->setText(getDefaultKhName());
     curKhSn = getDefaultKhSn();
-    parts->lysje->setText(QStringLiteral("0"));
+    showDue(parts->lysje, 0);
     parts->tssje->setValue(0);
     addMode = QStringLiteral("xsth");
     parts->lFlag->hide();
@@ -89,11 +88,11 @@ void TF_Xsth::resetEntry()
 
 void TF_Xsth::activateWindowParts()
 {
-    // A new return shows its zero amounts without the sign; lines left from before show
-    // their totals.
+    // A new return starts at zero; lines left from before show their totals. The "￥"
+    // label stays hidden: the amount due carries its sign in the grid's format.
     if (entryLineCount() == 0) {
         parts->lFlag->hide();
-        parts->lysje->setText(QStringLiteral("0"));
+        showDue(parts->lysje, 0);
         parts->tssje->setValue(0);
     }
     m_khPanel->openList();
@@ -105,7 +104,7 @@ void TF_Xsth::activateWindowParts()
 
 void TF_Xsth::setAmountsVisible(bool on)
 {
-    for (QWidget *w : {static_cast<QWidget *>(parts->lYfje), static_cast<QWidget *>(parts->lFlag),
+    for (QWidget *w : {static_cast<QWidget *>(parts->lYfje),
                        static_cast<QWidget *>(parts->lysje), static_cast<QWidget *>(parts->lSsje),
                        static_cast<QWidget *>(parts->tssje)})
         w->setVisible(on);
@@ -114,13 +113,12 @@ void TF_Xsth::setAmountsVisible(bool on)
 void TF_Xsth::updateTotals()
 {
     const bool lines = entryLineCount() > 0;
-    parts->lFlag->setVisible(lines && pricesShown(kind()));
     // The customer stays as it is while the return has lines.
     parts->tkh->setEnabled(!lines);
     parts->btnSeleGhs->setEnabled(!lines);
     if (lines)
         m_khPanel->hide();
-    parts->lysje->setText(xsth::dueText(number()));
+    showDue(parts->lysje, xsth::dueText(number()).toDouble());
     if (SysPara.cs_xsje == QLatin1String("0"))
         parts->tssje->setValue(due());
 }
@@ -128,7 +126,7 @@ void TF_Xsth::updateTotals()
 void TF_Xsth::lineDeleted(double amount)
 {
     const xsth::Amounts a = xsth::afterLineDeleted(due(), amount);
-    parts->lysje->setText(db::numberText(a.due));
+    showDue(parts->lysje, a.due);
     parts->tssje->setValue(a.received);
 }
 

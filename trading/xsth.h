@@ -62,8 +62,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    double due() const;
-
     Ui::TF_Xsth *parts;
     PartyPanel *m_khPanel;
 };

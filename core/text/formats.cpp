@@ -1,5 +1,6 @@
 #include "core/text/formats.h"
 
+#include "platform/data/displayformat.h"
 #include "platform/widgets/currencyedit.h"
 
 namespace formats {
@@ -32,6 +33,11 @@ void applyEditFormat(CurrencyEdit *edit, int decimals, const QString &format)
 QString yuanFormat(int decimals)
 {
     return twoSections(decimals, QStringLiteral("￥,0"), QStringLiteral("-￥,0"));
+}
+
+QString moneyText(double value, int decimals)
+{
+    return displayformat::formatNumber(value, yuanFormat(decimals));
 }
 
 QString qtyFormat(int decimals)

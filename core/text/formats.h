@@ -27,6 +27,10 @@ QString qtyFormat(int decimals);                 // "#0.00;-#.00"
 QString amountFooterFormat(int decimals);        // "#.00;-#.00"
 QString bandedAmountFooterFormat(int decimals);  // as the footer, "#0.000000;…" at 6
 
+// An amount as the grids and currency edits show it ("￥1,234.50" at 2 decimals), for a
+// figure a window shows in a label beside them.
+QString moneyText(double value, int decimals);
+
 // Currency edits: decimal places := decimals, maximum length := decimals + 13, display
 // format from the yuan (quantity) list when there is one.
 void setMoneyEditFormat(CurrencyEdit *edit, int decimals);

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString countCaption = QStringLiteral("记录数：");
 constexpr int maxHeaderFilterValues = 500;
@@ -107,35 +109,55 @@ void DataGrid::fitColumns()
     const QFontMetrics fm(m_footer->font());
     QHash<int, int> need;
     int free = viewport, deficit = 0, slack = 0;
+    const int cut = m_cutField.isEmpty() ? -1 : m_model->columnOf(m_cutField);
+    int cutNeed = 0;
     for (int c : shown) {
         int n = std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), h->sectionSizeHint(c));
         if (m_footer->isVisible())
             n = std::max(n, fm.horizontalAdvance(footerText(c)) + 8);
         const int now = h->sectionSize(c);
         need[c] = n > now ? std::max(now, std::min(n, widest)) : n;
+        // The cut column asks for no more than its set width (what it took beyond that is
+        // room the others may have back); it takes what is left free at the end.
+        if (c == cut) {
+            cutNeed = need[c];
+            need[c] = std::min(need[c], m_model->gridColumn(c).width());
+        }
         free -= now;
         deficit += std::max(0, need[c] - now);
         slack += std::max(0, now - need[c]);
     }
-    if (deficit == 0)
-        return;
-    // Room for the cut columns: first what lies free right of the last column, then what
-    // the columns wider than their texts can spare (never below their own texts), and
-    // only then beyond the grid's right edge, where the grid scrolls sideways. A cut model
-    // number or name helps no one; a scroll bar does.
-    int fromSlack = std::max(0, std::min(deficit - std::max(0, free), slack));
-    for (auto it = shown.crbegin(); it != shown.crend() && fromSlack > 0; ++it) {
-        const int now = h->sectionSize(*it);
-        const int give = std::min(std::max(0, now - need[*it]), fromSlack);
-        if (give > 0) {
-            m_view->setColumnWidth(*it, now - give);
-            fromSlack -= give;
+    if (deficit > 0) {
+        // Room for the cut columns: first what lies free right of the last column, then
+        // what the columns wider than their texts can spare (never below their own texts),
+        // and only then beyond the grid's right edge, where the grid scrolls sideways. A
+        // cut model number or name helps no one; a scroll bar does.
+        int fromSlack = std::max(0, std::min(deficit - std::max(0, free), slack));
+        for (auto it = shown.crbegin(); it != shown.crend() && fromSlack > 0; ++it) {
+            const int now = h->sectionSize(*it);
+            const int give = std::min(std::max(0, now - need[*it]), fromSlack);
+            if (give > 0) {
+                m_view->setColumnWidth(*it, now - give);
+                fromSlack -= give;
+            }
+        }
+        for (int c : shown) {
+            const int now = h->sectionSize(c);
+            if (need[c] > now)
+                m_view->setColumnWidth(c, need[c]);
         }
     }
-    for (int c : shown) {
-        const int now = h->sectionSize(c);
-        if (need[c] > now)
-            m_view->setColumnWidth(c, need[c]);
+    // The column set to be cut fills the room the others leave, up to its text, and gives
+    // back down to its set width what the others now need.
+    if (cut >= 0 && shown.contains(cut)) {
+        int used = 0;
+        for (int c : shown)
+            used += h->sectionSize(c);
+        const int now = h->sectionSize(cut);
+        const int least = m_model->gridColumn(cut).width();
+        const int width = std::clamp(now + viewport - used, least, std::max(least, cutNeed));
+        if (width != now)
+            m_view->setColumnWidth(cut, width);
     }
 }
 
@@ -313,6 +335,23 @@ void DataGrid::showHeaderFilterMenu(const QPoint &pos)
         if (!v.isEmpty())
             menu.addAction(v, this, [this, field, v] { setHeaderFilter(field, v); });
     menu.exec(m_view->horizontalHeader()->mapToGlobal(pos));
+}
+
+int DataGrid::columnsWidth() const
+{
+    int w = 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width();
+    if (m_view->verticalHeader()->isVisible())
+        w += m_view->verticalHeader()->sizeHint().width();
+    for (int i = 0; i < columnCount(); ++i)
+        if (!m_view->isColumnHidden(i))
+            w += m_model->gridColumn(i).width();
+    return w;
+}
+
+void DataGrid::setRowNumbersVisible(bool on)
+{
+    m_view->verticalHeader()->setVisible(on);
+    m_view->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void DataGrid::setSortingEnabled(bool on) { m_view->setSortingEnabled(on); }

@@ -59,6 +59,15 @@ public:
     bool headerFiltersEnabled() const { return m_headerFiltersOn; }
     RowFilter currentFilter() const;
 
+    // Row numbers (1 for the first shown row) beside the rows.
+    void setRowNumbersVisible(bool on);
+    // A column whose long texts are cut at its edge rather than widening it past the
+    // grid's: in a narrow grid (a picker's basket) the figures right of it stay in sight.
+    // It still widens into room left free.
+    void setCutColumn(const QString &field) { m_cutField = field; }
+    // The width the visible columns ask for as set, with the grid's frame and scroll bar.
+    int columnsWidth() const;
+
     void setSortingEnabled(bool on);
     void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void setRedRow(std::function<bool(const RowSet &, int)> isRed);
@@ -107,6 +116,7 @@ private:
     CountPlace m_countPlace = CountPlace::FirstColumn;
     QString m_countCaption;
     bool m_fitPending = false;
+    QString m_cutField;
 };
 
 // A row of texts lined up with the grid's columns: the bands above the headers and the

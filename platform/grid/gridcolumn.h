@@ -2,6 +2,8 @@
 // A column of the shared data grid: the field it shows, caption, width, display format,
 // the band it sits under, and its footer summary.
 
+#include <QHash>
+#include <QIcon>
 #include <QString>
 
 // What the footer shows under a column: nothing, the row count, or the sum of the column
@@ -42,6 +44,11 @@ public:
     // Caption of the band over this column; neighbours with the same band share one.
     const QString &band() const { return m_band; }
     void setBand(const QString &band) { m_band = band; }
+    // Marks drawn for the column's values in place of their text (an import's row status
+    // as the legend's icons); a value without a mark shows its text. The text stays what
+    // filters, sorting and exports read.
+    const QHash<QString, QIcon> &marks() const { return m_marks; }
+    void setMarks(const QHash<QString, QIcon> &marks) { m_marks = marks; }
 
     GridSummary &summary() { return m_summary; }
     const GridSummary &summary() const { return m_summary; }
@@ -53,5 +60,6 @@ private:
     bool m_visible = true;
     QString m_format;
     QString m_band;
+    QHash<QString, QIcon> m_marks;
     GridSummary m_summary;
 };

@@ -155,6 +155,12 @@ bool GridModel::isFlagColumn(int col) const
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : shownCount(); }
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : gridColumnCount(); }
 
+QIcon GridModel::mark(const QModelIndex &index) const
+{
+    const QHash<QString, QIcon> &marks = m_columns[size_t(index.column())].marks();
+    return marks.isEmpty() ? QIcon() : marks.value(displayText(index.row(), index.column()));
+}
+
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -163,9 +169,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         // A flag column shows a check box, not the words "True"/"False" (its text stays for
         // export, filters and sorting).
-        if (isFlagColumn(index.column()))
+        if (isFlagColumn(index.column()) || !mark(index).isNull())
             return {};
         return displayText(index.row(), index.column());
+    case Qt::DecorationRole: {
+        const QIcon m = mark(index);
+        return m.isNull() ? QVariant() : QVariant::fromValue(m);
+    }
     case Qt::CheckStateRole:
         if (!isFlagColumn(index.column()))
             return {};

@@ -42,6 +42,8 @@ public:
     QString displayText(int shownRow, int col) const;
     // The column holds a flag (0/1 read back as "True"/"False"): shown as a check box.
     bool isFlagColumn(int col) const;
+    // The column's mark for the cell's value (null: the cell shows its text).
+    QIcon mark(const QModelIndex &index) const;
     double sum(int col) const { return m_sums.value(col); }
 
     int rowCount(const QModelIndex &parent = {}) const override;

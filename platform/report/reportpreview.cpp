@@ -9,7 +9,6 @@
 #include "platform/widgets/screenfit.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QShortcut>
@@ -96,7 +95,9 @@ void ReportPreview::printReport()
 
 void ReportPreview::exportPdf()
 {
-    QString path = seams::getSaveFileName(this, QStringLiteral("导出PDF"), QDir::home().filePath(fileNameOfTitle(m_title) + QStringLiteral(".pdf")),
+    // The file is named after the report; the dialog proposes the folder (the one last
+    // used, else the user's documents).
+    QString path = seams::getSaveFileName(this, QStringLiteral("导出PDF"), fileNameOfTitle(m_title) + QStringLiteral(".pdf"),
                                           QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;

@@ -3,6 +3,10 @@
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <exception>
 
 namespace {
@@ -33,4 +37,20 @@ void JxcApplication::handleError(const QString &message)
         g_handler(message);
     else
         msg::showPlain(msg::captionInfo, message);
+}
+
+bool JxcApplication::installChineseQtTexts()
+{
+    static QTranslator *texts = nullptr;
+    if (texts)
+        return true;
+    auto *t = new QTranslator(qApp);
+    if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    installTranslator(t);
+    texts = t;
+    return true;
 }

@@ -15,4 +15,7 @@ public:
     static void setErrorHandler(ErrorHandler handler);
     // Hands a caught error to the installed handler (shows it plainly when none is set).
     static void handleError(const QString &message);
+    // Qt's own texts (message-box buttons, file dialogs) in Chinese like the rest, from
+    // Qt's translations (qtbase_zh_CN); false when they are not installed.
+    static bool installChineseQtTexts();
 };

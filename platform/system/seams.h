@@ -13,13 +13,20 @@ class QWidget;
 
 namespace seams {
 
-// File dialogs. An empty result means the user cancelled.
+// File dialogs. An empty result means the user cancelled. `dir` may name a folder, a
+// file in a folder, or only a file name or nothing: then the dialog opens in
+// proposedFolder(). The dialogs are Qt's own, in Chinese (the application installs Qt's
+// Chinese texts, JxcApplication::installChineseQtTexts), with dates as yyyy-MM-dd.
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter);
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter);
 // A folder choice (setFileAnswer answers it too).
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+// Where a file dialog opens when its caller names no folder: the folder of the file or
+// folder last chosen in one this run, else the user's documents folder, else the home
+// folder; never the program's folder or the working folder.
+QString proposedFolder();
 // Opens a local file or a web address with the desktop (the shell-open of the original).
 bool openWithShell(const QString &pathOrUrl);
 
@@ -35,6 +42,7 @@ struct Recorded {
     QStringList shellOpened;     // every path or address given to openWithShell
     QStringList dialogsShown;    // captions of file dialogs asked
     QStringList savePathsProposed;   // the path a save dialog offered, one per dialog
+    QStringList foldersProposed;     // the folder each file dialog opened in
     QList<int> exitCodes;        // exitProgram calls
 };
 void setFileAnswer(const QString &path);   // next (and every later) file dialog answers this

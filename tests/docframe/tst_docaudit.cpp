@@ -114,7 +114,9 @@ void TestDocAudit::dialogShowsTheSelectedReceipt()
     QCOMPARE(d.findChild<QLabel *>(QStringLiteral("sh_rq"))->text(), QStringLiteral("2016-11-03"));
     QCOMPARE(d.findChild<QLabel *>(QStringLiteral("ghs_name"))->text(), QStringLiteral("供货商200"));
     QCOMPARE(d.findChild<QLabel *>(QStringLiteral("a_name"))->text(), QStringLiteral("admin"));
-    QCOMPARE(d.findChild<QLabel *>(QStringLiteral("sh_yfje"))->text(), QStringLiteral("500"));
+    // The amount due in the format of the amount paid beside it.
+    QCOMPARE(d.findChild<QLabel *>(QStringLiteral("sh_yfje"))->text(), QStringLiteral("￥500.00"));
+    QCOMPARE(d.findChild<CurrencyEdit *>(QStringLiteral("tsfje"))->formattedText(), QStringLiteral("￥500.00"));
     QCOMPARE(d.findChild<CurrencyEdit *>(QStringLiteral("tsfje"))->value(), 500.0);
     auto *jsfs = d.findChild<QComboBox *>(QStringLiteral("comJsfs"));
     QCOMPARE(jsfs->count(), 2);

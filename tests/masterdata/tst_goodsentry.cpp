@@ -18,10 +18,14 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 
 using stockfixture::row;
@@ -547,6 +551,59 @@ private slots:
         msg::queueAnswer(msg::Answer::Yes);
         w->btnDeleClick();
         QCOMPARE(w->componentGrid()->rowCount(), 0);
+        w->reject();
+    }
+
+    void componentByTypedCode_data()
+    {
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("F5") << QStringLiteral("F5");
+        QTest::newRow("确定(F5)") << QStringLiteral("button");
+        QTest::newRow("double-click") << QStringLiteral("double-click");
+    }
+
+    // A component code typed into 商品编号 narrows the goods panel to a goods that is not
+    // the list's first; after Enter, the confirmation opens the quantity dialog for it, and
+    // again for a second component typed over the first one's code.
+    void componentByTypedCode()
+    {
+        QFETCH(QString, confirm);
+        for (const char *sn : {"A01", "B02", "C03", "D04"})
+            stockfixture::goods(QLatin1String(sn));
+        db::runSql("update jxc_goods set g_jy=0, g_tssp=0");
+        TF_Spxxgl_Add *w = testenv::shownGoodsEntry();
+        w->resize(1024, 768);
+        QTest::keyClick(w->chkTssp(), Qt::Key_Space);
+        QVERIFY(w->componentGroup()->isVisible());
+        const QList<std::pair<QString, double>> picks{{QStringLiteral("C03"), 3}, {QStringLiteral("B02"), 2}};
+        w->tspbh()->setFocus();
+        for (const auto &[code, qty] : picks) {
+            // After a pick the focus is back on the code, whose text the next one replaces.
+            QCOMPARE(w->focusWidget(), w->tspbh());
+            QTest::keyClicks(w->tspbh(), code);
+            QCOMPARE(w->tspbh()->text(), code);
+            QVERIFY(w->goodsPanel()->isVisible());
+            QCOMPARE(w->goodsGrid()->rowCount(), 1);
+            QTest::keyClick(w->tspbh(), Qt::Key_Return);
+            bool opened = false;
+            testenv::inModal<TF_Spxxgl_Sele>([&opened, code, qty](TF_Spxxgl_Sele *d) {
+                opened = true;
+                QCOMPARE(d->gsn()->text(), code);
+                d->tsl()->setValue(qty);
+                QTest::keyClick(d, Qt::Key_F5);
+            });
+            if (confirm == QLatin1String("F5")) {
+                QTest::keyClick(w->focusWidget(), Qt::Key_F5);
+            } else if (confirm == QLatin1String("button")) {
+                w->findChild<QPushButton *>(QStringLiteral("btnGoodsOK"))->click();
+            } else {
+                QTableView *v = w->goodsGrid()->view();
+                emit v->doubleClicked(v->model()->index(0, 1));
+            }
+            QVERIFY2(opened, qPrintable(code));
+            QVERIFY(!w->goodsPanel()->isVisible());
+        }
+        QCOMPARE(components("-1", curAdmin), QStringLiteral("B02:2,C03:3"));
         w->reject();
     }
 };

@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "masterdata/plimport.h"
 #include "masterdata/spxxgl_plimport.h"
+#include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "tests/common/goodsentrytest.h"
@@ -13,7 +14,10 @@
 #include "tests/common/testenv.h"
 #include "tests/common/xlsxfixture.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -181,6 +185,42 @@ private slots:
         QCOMPARE(msg::shownTexts().value(0), QString("导入完毕\r\n\r\n共1条记录\r\n\r\n成功导入1条\r\n\r\n失败0条"));
         QVERIFY(!w->isVisible());
         QCOMPARE(value("select count(*) from jxc_plxx where g_sn='-1'"), QString("1"));
+    }
+
+    // Step 2: each row's status as the legend's mark (no digit), the rows numbered from
+    // 1, and a goods number of the full 32 characters shown whole.
+    void stepTwoShowsMarksNumbersAndWholeCodes()
+    {
+        const QString longSn = "KIT-COMPONENT-0123456789-ABCDEFG";
+        QCOMPARE(longSn.size(), 32);
+        stockfixture::goods(longSn);
+        retValue = "-1";
+        auto *w = testenv::moduleWindow<TF_Spxxgl_PlImport>("TF_Spxxgl_PlImport");
+        w->show();
+        QTemporaryDir dir;
+        seams::setFileAnswer(sheet(dir, {{longSn, "2"}, {"NOPE", "1"}}));
+        QTest::keyClick(w, Qt::Key_F2);
+        w->nextButton()->click();
+        QVERIFY(w->step2()->isVisible());
+        DataGrid *g = w->grid();
+        QTableView *v = g->view();
+        QAbstractItemModel *m = v->model();
+        QCOMPARE(m->rowCount(), 2);
+        const auto image = [](const QIcon &i) { return i.pixmap(16, 16).toImage(); };
+        for (int r = 0; r < 2; ++r) {
+            const QModelIndex status = m->index(r, 0);
+            QCOMPARE(status.data(Qt::DisplayRole).toString(), QString());
+            QCOMPARE(image(status.data(Qt::DecorationRole).value<QIcon>()), image(stepimport::statusMark(r == 0 ? 0 : 2)));
+            QCOMPARE(m->headerData(r, Qt::Vertical).toString(), QString::number(r + 1));
+        }
+        QVERIFY(v->verticalHeader()->isVisible());
+        for (int s = 0; s < 3; ++s)
+            QCOMPARE(image(QIcon(w->findChild<QLabel *>(QStringLiteral("lMark%1").arg(s))->pixmap())),
+                     image(stepimport::statusMark(s)));
+        QVERIFY(!stepimport::statusMark(0).isNull() && image(stepimport::statusMark(0)) != image(stepimport::statusMark(2)));
+        const int snColumn = g->model()->columnOf("g_sn");
+        QTRY_VERIFY(v->columnWidth(snColumn) >= v->fontMetrics().horizontalAdvance(longSn) + 6);
+        w->reject();
     }
 };
 

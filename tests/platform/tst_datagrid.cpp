@@ -187,6 +187,40 @@ private slots:
         }
     }
 
+    // A column set to be cut (a basket's goods name) does not push the figures right of it
+    // past the edge; it widens only into room left free, and gives back what it took.
+    void cutColumnKeepsFiguresInSight()
+    {
+        makeGoodsList();
+        db::runSql(QStringLiteral("insert into t_grid (g_sn,g_name,gl_sl,gl_zje,gl_flag) values (?,?,?,?,?)"),
+                   {QStringLiteral("009"), QStringLiteral("不锈钢真空保温杯加厚款五百毫升带茶隔"), 1, 123456.78, "cj"});
+        ListQuery q{QStringLiteral("Q_Test"), db::ADOConn};
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 80);
+        grid.addColumn(QStringLiteral("gl_sl"), QStringLiteral("数量"), 45);
+        grid.addColumn(QStringLiteral("gl_zje"), QStringLiteral("总金额"), 60).setDisplayFormat(QStringLiteral("￥,0.00;-￥,0.00"));
+        grid.setCutColumn(QStringLiteral("g_name"));
+        grid.setDataSet(&q);
+        grid.resize(260, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        db::openQuery(&q, QStringLiteral("select * from t_grid order by id"));
+        QTableView *v = grid.view();
+        const int amountNeed = v->fontMetrics().horizontalAdvance(QStringLiteral("￥123,456.78"));
+        QTRY_VERIFY(v->columnWidth(2) > amountNeed);
+        QTRY_VERIFY(v->columnViewportPosition(2) + v->columnWidth(2) <= v->viewport()->width());
+        QCOMPARE(v->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(v->columnWidth(0) >= 80);
+        // Wider, the name takes the free room up to its text.
+        grid.resize(900, 200);
+        const int nameNeed = v->fontMetrics().horizontalAdvance(QStringLiteral("不锈钢真空保温杯加厚款五百毫升带茶隔"));
+        QTRY_VERIFY(v->columnWidth(0) > nameNeed);
+        // Narrow again, it gives the room back.
+        grid.resize(260, 200);
+        QTRY_VERIFY(v->columnViewportPosition(2) + v->columnWidth(2) <= v->viewport()->width());
+        QVERIFY(grid.columnsWidth() >= 80 + 45 + 60);
+    }
+
     // Pressed to its least height, a grid still shows its footer whole: the rows give way.
     void shortGridKeepsItsFooter()
     {

@@ -463,10 +463,15 @@ private slots:
         report::ReportPreview preview(r.document(), r.title());
         QCOMPARE(preview.windowTitle(), "打印预览 - " + title);
         seams::recorded().savePathsProposed.clear();
+        const QString folder = seams::proposedFolder();
         seams::setFileAnswer(path("titled"));
         preview.exportPdf();
         QCOMPARE(seams::recorded().savePathsProposed.size(), 1);
         QCOMPARE(QFileInfo(seams::recorded().savePathsProposed[0]).fileName(), title + ".pdf");
+        // In the proposed folder (the user's documents at first), then in the one chosen.
+        QCOMPARE(QFileInfo(seams::recorded().savePathsProposed[0]).absolutePath(), folder);
+        preview.exportPdf();
+        QCOMPARE(QFileInfo(seams::recorded().savePathsProposed[1]).absolutePath(), QFileInfo(path("titled")).absolutePath());
     }
 
     // Every button of the preview's bar is in sight from the first showing: none folded

@@ -122,6 +122,7 @@ private slots:
     void secondLineForOneIssueLineIsRefused_data();
     void secondLineForOneIssueLineIsRefused();
     void wholeIssueKeepsTheLinesUnrounded();
+    void wholeIssueOfASearchedLine();
     void pendingReturnTakesItsOwnDepartment();
     void noPickerWithoutADepartment();
 
@@ -461,6 +462,26 @@ void TestBmthAdd::wholeIssueKeepsTheLinesUnrounded()
              QStringLiteral("3"));
     QCOMPARE(w->entryLineCount(), 3);
     QVERIFY(!w->comDept()->isEnabled());
+    w->btnCancelClick();
+}
+
+// "整单退回" on a line the search narrowed the list to takes that line's issue, not the
+// issue of the row at the same place in the whole list.
+void TestBmthAdd::wholeIssueOfASearchedLine()
+{
+    auditedIssue(kIssue, {{"A", 5, 2, 1}, {"B", 3, 2, 1}});
+    const qint64 c = auditedIssue(kOther, {{"C", 4, 2, 1}}).constFirst();
+    TF_Bmth *w = openWindow();
+    const QString number = w->number();
+    inPicker(w, [&](TF_Bmth_Add *p) {
+        QTest::keyClicks(p->tkey(), QStringLiteral("C"));
+        QCOMPARE(p->gridGoods1()->rowCount(), 1);
+        p->gridGoods1()->setCurrentRow(0);
+        QVERIFY(p->gridGoods1()->sourceRow(0) > 0);
+        p->btnZdrkClick();
+        QVERIFY(!p->isVisible());
+    });
+    QCOMPARE(returnLines(number), QStringLiteral("C:4:2:8:1:4:::-1:%1:%2").arg(c).arg(kOther));
     w->btnCancelClick();
 }
 

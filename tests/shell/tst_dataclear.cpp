@@ -328,6 +328,33 @@ private slots:
         QCOMPARE(g.step(), 4);
     }
 
+    // Reached with the mouse, step 4 still draws its focus on the first numbered button as
+    // keyboard focus, and so does the next one after a shortcut's window.
+    void stepFourDrawsItsFocus()
+    {
+        TF_Guide g;
+        g.show();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        QTest::mouseClick(radio(&g, "rUse"), Qt::LeftButton);
+        QTest::mouseClick(button(&g, "btnOK1"), Qt::LeftButton);
+        g.findChild<QLineEdit *>(QStringLiteral("tname"))->setText(QStringLiteral("某某商贸"));
+        QTest::mouseClick(button(&g, "btnNext2"), Qt::LeftButton);
+        QTest::mouseClick(radio(&g, "rClear4"), Qt::LeftButton);
+        msg::queueAnswer(msg::Answer::Yes);
+        QTest::mouseClick(button(&g, "btnNext3"), Qt::LeftButton);
+        QCOMPARE(g.step(), 4);
+        QPushButton *first = button(&g, "btnSet1");
+        QCOMPARE(g.focusWidget(), first);
+        // What makes every style draw it: the window's focus is keyboard focus.
+        QVERIFY(g.testAttribute(Qt::WA_KeyboardFocusChange));
+        testenv::ModalCloser closer;
+        QTest::mouseClick(first, Qt::LeftButton);
+        QPushButton *second = button(&g, "btnSet2");
+        QCOMPARE(g.focusWidget(), second);
+        QVERIFY(g.testAttribute(Qt::WA_KeyboardFocusChange));
+    }
+
     // A shortcut opens the main window's instance of its window only with the right the
     // main window asks for; otherwise the main window's refusal.
     void shortcutsNeedTheirRights()

@@ -282,6 +282,38 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
+    void skinStoredButNotOffered_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a skin of older books") << QStringLiteral("Office2003");
+        QTest::newRow("an empty name") << QString();
+    }
+
+    // An operator whose stored skin is not in the list: logins keep the one row, the
+    // chooser offers the default, and "确定更换" stores a name of the list.
+    void skinStoredButNotOffered()
+    {
+        QFETCH(QString, stored);
+        curAdmin = QStringLiteral("老员工");
+        db::runSql(QStringLiteral("insert into jxc_skin (skin_name,a_name) values (?,?)"), {stored, curAdmin});
+        const QString rows = QStringLiteral("select count(*) from jxc_skin where a_name=?");
+        for (int login = 0; login < 2; ++login)
+            QCOMPARE(skins::storedFor(curAdmin), QStringLiteral("iMaginary"));
+        QCOMPARE(value(rows, {curAdmin}), QStringLiteral("1"));
+        TF_Skin w;
+        w.show();
+        auto *combo = w.findChild<QComboBox *>(QStringLiteral("comSkin"));
+        QCOMPARE(combo->currentText(), QStringLiteral("iMaginary"));
+        QTest::keyClick(combo, Qt::Key_Down);
+        const QString chosen = combo->currentText();
+        QVERIFY(skins::names().contains(chosen) && chosen != QStringLiteral("iMaginary"));
+        w.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        QCOMPARE(value(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {curAdmin}), chosen);
+        QCOMPARE(skins::storedFor(curAdmin), chosen);
+        QCOMPARE(value(rows, {curAdmin}), QStringLiteral("1"));
+        qApp->setStyleSheet(QString());
+    }
+
     void screenLock()
     {
         password::setOperatorPassword(QStringLiteral("admin"), QStringLiteral("s3cret"));

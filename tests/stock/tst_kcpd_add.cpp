@@ -115,16 +115,25 @@ void TestKcpdAdd::quickAddCountsAtTheStock()
         QCOMPARE(p->gridBasket()->rowCount(), 3);
         // The basket's footer sums the book quantities.
         QCOMPARE(p->gridBasket()->sum(QStringLiteral("ts_dj")), 3.0);
-        // Enter in a goods list selects nothing.
-        p->gridGoods1()->setCurrentRow(0);
+        // Enter in a goods list selects, as the picker's hint says: the count dialog of
+        // the goods typed in the search box.
+        QTest::keyClicks(p->tkey(), QStringLiteral("D"));
+        QTest::keyClick(p->tkey(), Qt::Key_Down);
+        QCOMPARE(p->gridGoods1()->rowCount(), 1);
+        QCOMPARE(p->gridGoods1()->text(0, QStringLiteral("g_sn")), QStringLiteral("D"));
+        testenv::inModal<TF_Kcpd_Sele>([](TF_Kcpd_Sele *d) {
+            QCOMPARE(d->tsl()->value(), 12.0);
+            d->tsl()->setValue(11);
+            QTest::keyClick(d, Qt::Key_F5);
+        });
         QTest::keyClick(p->gridGoods1()->view(), Qt::Key_Return);
-        QCOMPARE(p->gridBasket()->rowCount(), 3);
+        QCOMPARE(basket(), QStringLiteral("A:5/5,B:0/0,C:-2/-2,D:12/11"));
         p->btnOKClick();
     });
     w->btnAddOldClick();
-    QCOMPARE(lines(w->number()), QStringLiteral("A:5/5,B:0/0,C:-2/-2"));
-    QCOMPARE(w->entryLineCount(), 3);
-    QCOMPARE(w->tkcsl()->value(), 3.0);
+    QCOMPARE(lines(w->number()), QStringLiteral("A:5/5,B:0/0,C:-2/-2,D:12/11"));
+    QCOMPARE(w->entryLineCount(), 4);
+    QCOMPARE(w->tkcsl()->value(), 15.0);
     QCOMPARE(basket(), QString());
 }
 

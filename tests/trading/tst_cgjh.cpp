@@ -363,9 +363,12 @@ void TestCgjh::supplierChoice()
     QVERIFY(!w->ghsPanel()->isVisible());
     QCOMPARE(w->tghs()->text(), QStringLiteral("供货商100002"));
     QCOMPARE(curGhsSn, QStringLiteral("100002"));
+    // The button opens the whole list on the chosen supplier, not the search typed before.
     w->btnSeleGhsClick();
-    w->ghsPanel()->filter(QString());
+    QCOMPARE(w->ghsPanel()->tkey()->text(), QString());
     QCOMPARE(w->ghsPanel()->grid()->rowCount(), 2);
+    QCOMPARE(w->ghsPanel()->query()->rows().text(w->ghsPanel()->grid()->currentRow(), QStringLiteral("ghs_sn")),
+             QStringLiteral("100002"));
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->ghsPanel()->isVisible());
     QVERIFY(w->isVisible());

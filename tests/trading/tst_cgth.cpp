@@ -178,7 +178,7 @@ void TestCgth::activation()
     QCOMPARE(w->cxPage()->tabText(1), QStringLiteral("退货审核"));
     QCOMPARE(w->cxPage()->tabText(2), QStringLiteral("退货查询"));
     QCOMPARE(w->btnAddOld()->text(), QStringLiteral("添加商品(F2)"));
-    QCOMPARE(w->yfje()->text(), QStringLiteral("0"));
+    QCOMPARE(w->yfje()->text(), QStringLiteral("￥0.00"));
     QVERIFY(!w->lFlag()->isVisible());
     QVERIFY(w->tghs()->isEnabled());
     QVERIFY(!w->barcodePanel()->isVisible());
@@ -210,7 +210,9 @@ void TestCgth::goodsNeedASupplierWhichLinesLock()
     addLine(QStringLiteral("A"), 1, 10);
     QVERIFY(!w->tghs()->isEnabled());
     QVERIFY(w->btnSeleGhs()->isHidden());
-    QVERIFY(w->lFlag()->isVisible());
+    // The amount due in the grid's format; the separate "￥" stays hidden.
+    QCOMPARE(w->yfje()->text(), QStringLiteral("￥10.00"));
+    QVERIFY(!w->lFlag()->isVisible());
     QVERIFY(w->btnDel()->isVisible());
     addLine(QStringLiteral("B"), 1, 20);
 
@@ -248,7 +250,7 @@ void TestCgth::saveStoresNegativeAmounts()
     addLine(QStringLiteral("A"), 1, 10);
     addLine(QStringLiteral("B"), 2, 10);
     addLine(QStringLiteral("C"), 3, 10);
-    QCOMPARE(w->yfje()->text(), QStringLiteral("60"));
+    QCOMPARE(w->yfje()->text(), QStringLiteral("￥60.00"));
     w->tnote()->setText(QStringLiteral("  破损  "));
     save();
     QCOMPARE(msg::shownTexts().constFirst(), w->kind().pendingSaveQuestion);
@@ -276,7 +278,7 @@ void TestCgth::deletingALineCarriesItsAmount()
     msg::queueAnswer(msg::Answer::Yes);
     w->btnDelClick();   // the current line is the last added, 30
     QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要删除当前选中的商品吗！")});
-    QCOMPARE(w->yfje()->text(), QStringLiteral("30"));
+    QCOMPARE(w->yfje()->text(), QStringLiteral("￥30.00"));
     QCOMPARE(w->tsfje()->value(), 30.0);
     // No keeps the line and the amounts.
     msg::queueAnswer(msg::Answer::No);
@@ -343,7 +345,7 @@ void TestCgth::auditThroughTheDialogPostsAndCancelRestores()
     // The dialog shows the amounts positive; the typed 120 is stored negative.
     QString shownDue;
     auditPending(0, QStringLiteral(" 退回'瑕疵\"品 "), &shownDue);
-    QCOMPARE(shownDue, QStringLiteral("24/0/余款记入应付帐款"));
+    QCOMPARE(shownDue, QStringLiteral("￥24.00/0/余款记入应付帐款"));
     QCOMPARE(row(QStringLiteral("select th_status,th_checker,th_chkrq,th_sfje,th_yfje,th_jsfs from jxc_thd where gl_djh=?"),
                  {kNumber}),
              QStringLiteral("1/admin/2016-11-03/0/-24/1"));

@@ -291,7 +291,7 @@ void TestCgthAdd::lineDialogChecksQuantityAndStock()
     });
     w->btnModiClick();
     QCOMPARE(row(QStringLiteral("select th_sl,th_zje from jxc_thsp where gl_djh=?"), {kNumber}), QStringLiteral("0.25/0.75"));
-    QCOMPARE(w->yfje()->text(), QStringLiteral("0.75"));
+    QCOMPARE(w->yfje()->text(), QStringLiteral("￥0.75"));
 }
 
 void TestCgthAdd::confirmMovesLinesToAFreshNumber()

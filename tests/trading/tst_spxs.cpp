@@ -27,7 +27,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -104,6 +106,7 @@ private slots:
     void stockTestOfAScan();
     void receivedFollowsDue();
     void customerChooser();
+    void customerSearchReplacesItsText();
     void customerDialogsHandOver();
     void saveRefusalAndLog();
     void settlementBalancing_data();
@@ -302,6 +305,44 @@ void TestSpxs::customerChooser()
     scan(QStringLiteral("6901"));
     chooseCustomer(QStringLiteral("100003"));
     QCOMPARE(value(QStringLiteral("select ls_dj from jxc_lsxssp")), QStringLiteral("11"));
+}
+
+// At 1024×768, from the keyboard: the button opens the whole list on the customer of the
+// field with an empty search; what is typed next replaces, never extends, the last search;
+// F2 selects the search text so new typing replaces it too.
+void TestSpxs::customerSearchReplacesItsText()
+{
+    customerOfType(QStringLiteral("100004"), QStringLiteral("1003"));
+    w->resize(1024, 768);
+    open();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    PartyPanel *p = w->khPanel();
+    chooseCustomer(QStringLiteral("100003"));
+    QTest::mouseClick(w->btnSeleGhs(), Qt::LeftButton);
+    QVERIFY(p->isVisible());
+    QCOMPARE(QApplication::focusWidget(), p->tkey());
+    const int all = p->grid()->rowCount();
+    QVERIFY(all >= 2);
+    QCOMPARE(p->query()->rows().text(p->grid()->currentRow(), QStringLiteral("kh_sn")), QStringLiteral("100003"));
+    QTest::keyClicks(p->tkey(), QStringLiteral("100004"));
+    QCOMPARE(p->grid()->rowCount(), 1);
+    QTest::keyClick(w, Qt::Key_F5);
+    QCOMPARE(w->tkh()->text(), QStringLiteral("客户100004"));
+    QCOMPARE(curKhSn, QStringLiteral("100004"));
+
+    QTest::mouseClick(w->btnSeleGhs(), Qt::LeftButton);
+    QCOMPARE(p->tkey()->text(), QString());
+    QCOMPARE(p->grid()->rowCount(), all);
+    QCOMPARE(p->query()->rows().text(p->grid()->currentRow(), QStringLiteral("kh_sn")), QStringLiteral("100004"));
+    QTest::keyClicks(p->tkey(), QStringLiteral("100003"));
+    QCOMPARE(p->grid()->rowCount(), 1);
+    QTest::keyClick(w, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100004"));
+    QCOMPARE(p->tkey()->text(), QStringLiteral("100004"));
+    QCOMPARE(p->grid()->rowCount(), 1);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!p->isVisible());
 }
 
 namespace {

@@ -273,7 +273,7 @@ void TestSpxsAudit::dialogShowsTheSale()
         QCOMPARE(d.findChild<QLabel *>(QStringLiteral("gl_djh"))->text(), xs);
         QCOMPARE(d.findChild<QLabel *>(QStringLiteral("ghs_name"))->text(), QStringLiteral("客户100003"));
         QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblParty"))->text(), QStringLiteral("客户名称："));
-        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("sh_yfje"))->text(), QStringLiteral("100"));
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("sh_yfje"))->text(), QStringLiteral("￥100.00"));
         QCOMPARE(d.findChild<CurrencyEdit *>(QStringLiteral("tssje"))->value(), 100.0);
         QCOMPARE(d.findChild<QComboBox *>(QStringLiteral("comJsfs"))->currentIndex(), 1);
         d.show();

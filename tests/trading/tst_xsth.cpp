@@ -198,7 +198,7 @@ void TestXsth::activation()
     QCOMPARE(w->cxPage()->tabText(1), QStringLiteral("待审核退货单"));
     QCOMPARE(w->cxPage()->tabText(2), QStringLiteral("退货查询"));
     QCOMPARE(w->btnAddOld()->text(), QStringLiteral("添加商品(F2)"));
-    QCOMPARE(w->lysje()->text(), QStringLiteral("0"));
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥0.00"));
     QVERIFY(!w->lFlag()->isVisible());
     QVERIFY(w->tkh()->isEnabled());
     QVERIFY(w->btnSeleGhs()->isEnabled());
@@ -230,7 +230,8 @@ void TestXsth::goodsNeedACustomerWhichLinesLock()
     addLine(QStringLiteral("A"), 1, 10);
     QVERIFY(!w->tkh()->isEnabled());
     QVERIFY(!w->btnSeleGhs()->isEnabled());
-    QVERIFY(w->lFlag()->isVisible());
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥10.00"));
+    QVERIFY(!w->lFlag()->isVisible());
     addLine(QStringLiteral("B"), 1, 20);
     // Deleting one line keeps the lock; the last one releases it.
     for (int left : {1, 0}) {
@@ -289,7 +290,7 @@ void TestXsth::saveStoresNegativeAmounts()
     SysPara.cs_xsje = xsje;
     open();
     enterThirty();
-    QCOMPARE(w->lysje()->text(), QStringLiteral("30"));
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥30.00"));
     QCOMPARE(w->tssje()->value(), xsje == QLatin1String("0") ? 30.0 : 0.0);
     if (typed >= 0)
         w->tssje()->setValue(typed);
@@ -352,7 +353,7 @@ void TestXsth::deletingALineCarriesItsAmount()
     msg::queueAnswer(msg::Answer::Yes);
     w->btnDelClick();   // the current line is the last added, 10.00
     QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要删除当前选中的商品吗！")});
-    QCOMPARE(w->lysje()->text(), QStringLiteral("20"));
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥20.00"));
     QCOMPARE(w->tssje()->value(), 20.0);
     // No keeps the line and the amounts.
     msg::queueAnswer(msg::Answer::No);
@@ -436,7 +437,7 @@ void TestXsth::auditDialogChangesTheAmountReceived()
     QString shown;
     const QString note = QStringLiteral("退货-(瑕疵)/A+B");
     auditPending(80, note + QString(120, QLatin1Char('x')), &shown);
-    QCOMPARE(shown, QStringLiteral("100/100/余款记入应收帐款"));
+    QCOMPARE(shown, QStringLiteral("￥100.00/100/余款记入应收帐款"));
     QCOMPARE(row(QStringLiteral("select th_status,th_checker,th_chkrq,th_yfje,th_sfje,th_jsfs from jxc_xsthd where gl_djh=?"),
                  {kNumber}),
              QStringLiteral("1/admin/2016-11-03/-100/-80/1"));

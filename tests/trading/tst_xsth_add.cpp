@@ -273,7 +273,7 @@ void TestXsthAdd::oneGoodsThroughTheLineDialog()
                                 {kNumber}),
              QStringLiteral("2:13:13/4:26:-6.5"));
     QCOMPARE(w->entryLineCount(), 2);
-    QCOMPARE(w->lysje()->text().remove(QLatin1Char(',')).toDouble(), 39.0);
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥39.00"));
 }
 
 void TestXsthAdd::confirmIntoTheReturnBeingEntered()
@@ -291,9 +291,8 @@ void TestXsthAdd::confirmIntoTheReturnBeingEntered()
              QStringLiteral("A:8:3:24:1:24:1:3:个:1.5:4.5:SN1:admin/C:8:1:8:1:8:1:1:个:1.5:1.5::admin"));
     QCOMPARE(basket(), QString());
     QCOMPARE(w->entryLineCount(), 2);
-    QVERIFY(w->lFlag()->isVisible());
     QVERIFY(!w->btnSeleGhs()->isEnabled());
-    QCOMPARE(w->lysje()->text().remove(QLatin1Char(',')).toDouble(), 32.0);
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥32.00"));
 }
 
 void TestXsthAdd::confirmMovesLinesToAFreshNumber()
