@@ -454,7 +454,7 @@ private slots:
         db::createDatabase(kCatalogue);
         m_child.tell(QStringLiteral("keeplog"));
         QCOMPARE(m_child.line(), QStringLiteral("kept"));
-        m_child.tell(QStringLiteral("hold 0 goods Z9"));
+        m_child.tell(QStringLiteral("hold 0 goods W7"));
         QCOMPARE(workstation::decode(m_child.line()).messages.value(0), QString());
         QCOMPARE(m_child.line(), QStringLiteral("committed"));
         openCatalogue();
@@ -467,14 +467,14 @@ private slots:
                                  QStringLiteral("?immutable=1"));
             QVERIFY(file.open());
             QSqlQuery q(file);
-            QVERIFY(q.exec(QStringLiteral("select count(*) from jxc_goods where g_sn='Z9'")) && q.next());
+            QVERIFY(q.exec(QStringLiteral("select count(*) from jxc_goods where g_sn='W7'")) && q.next());
             QCOMPARE(q.value(0).toInt(), 0);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fileonly"));
         QCOMPARE(act({QStringLiteral("accountset"), QStringLiteral("分店丙")}), code(QStringLiteral("100002")));
         leaveCatalogue();
         db::openNamedConnection(QStringLiteral("newset"), QStringLiteral("jxc_100002.mdb"));
-        QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select count(*) from jxc_goods where g_sn='Z9'")),
+        QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select count(*) from jxc_goods where g_sn='W7'")),
                  QStringLiteral("1"));
         db::closeNamedConnection(QStringLiteral("newset"));
     }
