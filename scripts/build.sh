@@ -4,6 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${JXC_BUILD_DIR:-$root/build}
+# Let checkouts in other folders (worktrees, a CI clone) share ccache's entries: paths
+# below the checkout are hashed relative to it, and the build folder's own path is left out.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 type=${1:-RelWithDebInfo}
 shift || true
 targets=()
