@@ -219,13 +219,7 @@ GatewaySettings GatewaySettings::load()
     constexpr int kMaxTimeoutMs = 600000;
     for (auto [key, ms] : {std::pair{QStringLiteral("connecttimeout"), &s.connectTimeoutMs},
                            std::pair{QStringLiteral("readtimeout"), &s.readTimeoutMs}}) {
-        if (!ini.has(key))
-            continue;
-        bool ok = false;
-        const int v = ini.value(key).toInt(&ok);
-        if (ok && v > 0 && v <= kMaxTimeoutMs)
-            *ms = v;
-        else
+        if (ini.has(key) && !ini.intIn(key, 1, kMaxTimeoutMs, ms))
             refuse(ini.faultAt(key, key + QStringLiteral(" 应是 1 到 %1 之间的毫秒数").arg(kMaxTimeoutMs)));
     }
     return s;

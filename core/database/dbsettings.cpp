@@ -72,12 +72,8 @@ DbSettings DbSettings::load()
         else if (ini.has(QStringLiteral("backend")) && b != QLatin1String("sqlite") && b != QLatin1String("sqlite3"))
             refuse(QStringLiteral("backend"), QStringLiteral("backend 只能是 sqlite 或 postgresql"));
         s.host = ini.value(QStringLiteral("host"), s.host);
-        if (ini.has(QStringLiteral("port"))) {
-            bool ok = false;
-            s.port = ini.value(QStringLiteral("port")).toInt(&ok);
-            if (!ok || s.port < 1 || s.port > 65535)
-                refuse(QStringLiteral("port"), QStringLiteral("port 应是 1 到 65535 之间的数字"));
-        }
+        if (ini.has(QStringLiteral("port")) && !ini.intIn(QStringLiteral("port"), 1, 65535, &s.port))
+            refuse(QStringLiteral("port"), QStringLiteral("port 应是 1 到 65535 之间的数字"));
         s.user = ini.value(QStringLiteral("user"), s.user);
         s.password = ini.value(QStringLiteral("password"));
         s.prefix = ini.value(QStringLiteral("prefix"));
@@ -87,14 +83,8 @@ DbSettings DbSettings::load()
                                   "请不要超过 %2 个字节")
                        .arg(kServerNameLimit)
                        .arg(kServerNameLimit - kOwnNameReserve));
-        if (ini.has(QStringLiteral("lockwait"))) {
-            bool ok = false;
-            const int wait = ini.value(QStringLiteral("lockwait")).toInt(&ok);
-            if (ok && wait >= 1 && wait <= 600)
-                s.lockWaitSeconds = wait;
-            else
-                refuse(QStringLiteral("lockwait"), QStringLiteral("lockwait 应是 1 到 600 之间的秒数"));
-        }
+        if (ini.has(QStringLiteral("lockwait")) && !ini.intIn(QStringLiteral("lockwait"), 1, 600, &s.lockWaitSeconds))
+            refuse(QStringLiteral("lockwait"), QStringLiteral("lockwait 应是 1 到 600 之间的秒数"));
         if (ini.has(QStringLiteral("sslmode"))) {
             const QString mode = ini.value(QStringLiteral("sslmode")).toLower();
             if (sslModes().contains(mode))

@@ -109,6 +109,16 @@ QString Fault::describe() const
     return QStringLiteral("第%1行：").arg(line) + secretShown(text) + QStringLiteral("（") + why + QStringLiteral("）");
 }
 
+bool Contents::intIn(const QString &key, int lo, int hi, int *out) const
+{
+    bool ok = false;
+    const int v = value(key).toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
 Fault Contents::faultAt(const QString &key, const QString &rule) const
 {
     const Entry e = entries.value(key);

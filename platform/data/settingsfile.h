@@ -45,6 +45,10 @@ struct Contents {
         const auto it = entries.constFind(key);
         return it == entries.constEnd() ? fallback : it->value;
     }
+    // The value of `key` as a decimal whole number from lo to hi; false (and *out untouched)
+    // when it is anything else. Every settings file's numbers are read through this, so
+    // "1e3", "0x10", "15s" or a value out of range is refused alike.
+    bool intIn(const QString &key, int lo, int hi, int *out) const;
     // The fault of a value the caller refuses, naming the line of `key`.
     Fault faultAt(const QString &key, const QString &rule) const;
 };
