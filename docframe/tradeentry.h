@@ -40,14 +40,16 @@ struct Header {
 // Writes the pending document in one transaction: the header (the paid amount rounded to
 // 2 places half away from zero with cs_zjews on), under index 0 the balancing when the
 // amount paid differs from the amount due (settleByPaid: a discount line under cs_xsjgts
-// "1"; under "0" the lines carry the spread and the header due = paid = their sum), and,
+// "1"; under "0" the lines carry the spread and the header due = paid = their sum, or,
+// where no share exists, a discount line as under "1"), and,
 // when the save does not audit, the save log for `lines` goods. Returns the paid amount
 // as stored. Kinds CJ and XS. A party deleted meanwhile on another workstation (checked
 // under its lock) throws recordguard::Gone and writes nothing.
 double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLog);
 
 // After the lines of a pending document changed: its amount due from its lines without
-// the discount line, its amount paid from all lines, the discount line included; only
+// the discount line, its amount paid from all lines, the discount line included (settled
+// by the amount paid, the lines add up to it, so paid moves by exactly the change); only
 // the amount due when the document settles by remainder (index 1) and the kind's "amount
 // paid starts at zero" parameter is on (cs_cgje, cs_xsje). Kinds CJ and XS.
 void updateHeaderTotals(const DocWindowKind &k, const QString &number);

@@ -43,6 +43,8 @@ Side sideOf(const QString &kind) { return kind == QLatin1String("CJ") ? purchase
 // lines add up to the amount paid exactly on both backends.
 double six(double v) { return roundHalfAway(v, 6); }
 
+const QString kGoodsLines = QStringLiteral(" and g_sn<>'00000000'");
+
 double sumOf(const Side &s, const QString &number, const QString &where)
 {
     return six(db::getSqlValue(QStringLiteral("select sum(") + s.amount + QStringLiteral(") from ") + s.lines +
@@ -120,39 +122,51 @@ bool spread(QVector<Line> &lines, double discount)
     return true;
 }
 
-bool alloc(const Side &s, const QString &number, double paid)
+void deleteDiscountLine(const Side &s, const QString &number)
+{
+    db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=? and g_sn='00000000'"), {number});
+}
+
+// The discount line carries paid less the goods lines, replacing an earlier one (none when
+// nothing is given up); so balancing again, with the same or another amount paid, still
+// adds up.
+void putDiscountLine(const Side &s, const QString &number, double paid)
+{
+    const QString discountLine = QStringLiteral(" and g_sn='00000000'");
+    const double difference = six(paid - sumOf(s, number, kGoodsLines));
+    if (difference == 0)
+        deleteDiscountLine(s, number);
+    else if (!db::getSqlValue(QStringLiteral("select g_sn from ") + s.lines + QStringLiteral(" where gl_djh=?") +
+                                  discountLine,
+                              {number})
+                  .isEmpty())
+        db::runSql(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
+                       QStringLiteral("=? where gl_djh=?") + discountLine,
+                   {difference, number});
+    else
+        db::runSql(s.insertSql, {number, difference, curAdmin});
+}
+
+enum class Balanced { No, ByLine, BySpread };
+
+Balanced alloc(const Side &s, const QString &number, double paid)
 {
     Transaction tx;
     paid = six(paid);
-    const QString discountLine = QStringLiteral(" and g_sn='00000000'");
     if (SysPara.cs_xsjgts == QLatin1String("1")) {
-        // The discount line carries paid less the goods lines, replacing an earlier one;
-        // so balancing again, with the same or another amount paid, still adds up.
-        const double difference = six(paid - sumOf(s, number, QStringLiteral(" and g_sn<>'00000000'")));
-        if (difference == 0)
-            db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=?") + discountLine,
-                       {number});
-        else if (!db::getSqlValue(QStringLiteral("select g_sn from ") + s.lines + QStringLiteral(" where gl_djh=?") +
-                                      discountLine,
-                                  {number})
-                      .isEmpty())
-            db::runSql(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
-                           QStringLiteral("=? where gl_djh=?") + discountLine,
-                       {difference, number});
-        else
-            db::runSql(s.insertSql, {number, difference, curAdmin});
+        putDiscountLine(s, number, paid);
         tx.commit();
-        return true;
+        return Balanced::ByLine;
     }
     if (SysPara.cs_xsjgts != QLatin1String("0"))
-        return false;
-    // A discount line left by the other method goes; the lines give up what they hold
-    // beyond the amount paid.
-    db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=?") + discountLine, {number});
-    const double discount = six(sumOf(s, number, QString()) - paid);
+        return Balanced::No;
+    // The goods lines give up what they hold beyond the amount paid; a discount line left
+    // by an earlier balancing goes once they carry it.
+    const double discount = six(sumOf(s, number, kGoodsLines) - paid);
     if (discount == 0) {
+        deleteDiscountLine(s, number);
         tx.commit();
-        return true;
+        return Balanced::BySpread;
     }
     const RowSet r = db::readRows(QStringLiteral("select id,") + s.amount + QLatin1Char(',') + s.qty +
                                       QStringLiteral(" from ") + s.lines + QStringLiteral(" where ") + s.takesPart +
@@ -161,16 +175,16 @@ bool alloc(const Side &s, const QString &number, double paid)
     QVector<Line> lines;
     for (int i = 0; i < r.rowCount(); ++i)
         lines.append({r.value(i, QStringLiteral("id")).toLongLong(), r.number(i, s.amount), r.number(i, s.qty)});
-    if (lines.isEmpty()) {
+    // When no share exists (no line may take part, or the lines cannot give that much)
+    // they stay as typed and the difference goes on a discount line, as the other method
+    // keeps it: the lines still add up to the amount paid, so a later change of lines
+    // keeps what the customer paid, and the audit keeps what is given up in yhje.
+    if (lines.isEmpty() || !spread(lines, discount)) {
+        putDiscountLine(s, number, paid);
         tx.commit();
-        return false;
+        return Balanced::ByLine;
     }
-    // When no share exists the lines stay as typed; the header keeps due and paid apart and
-    // the audit keeps what is given up in yhje.
-    if (!spread(lines, discount)) {
-        tx.commit();
-        return false;
-    }
+    deleteDiscountLine(s, number);
     db::Statement update(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
                          QStringLiteral("=?,") + s.price + QStringLiteral("=? where id=?"));
     for (const Line &l : lines) {
@@ -178,26 +192,21 @@ bool alloc(const Side &s, const QString &number, double paid)
         update.exec({amount, roundHalfAway(amount / l.qty, 3), l.id});
     }
     tx.commit();
-    return true;
+    return Balanced::BySpread;
 }
 
 } // namespace
 
-bool allocJhDiscount(const QString &number, double paid) { return alloc(purchase(), number, paid); }
-bool allocXsDiscount(const QString &number, double paid) { return alloc(sale(), number, paid); }
+bool allocJhDiscount(const QString &number, double paid) { return alloc(purchase(), number, paid) != Balanced::No; }
+bool allocXsDiscount(const QString &number, double paid) { return alloc(sale(), number, paid) != Balanced::No; }
 
-void dropDiscountLine(const QString &kind, const QString &number)
-{
-    const Side s = sideOf(kind);
-    db::runSql(QStringLiteral("delete from ") + s.lines + QStringLiteral(" where gl_djh=? and g_sn='00000000'"), {number});
-}
+void dropDiscountLine(const QString &kind, const QString &number) { deleteDiscountLine(sideOf(kind), number); }
 
 bool settleByPaid(const QString &kind, const QString &number, qint64 headerId, double paid)
 {
     const Side s = sideOf(kind);
     Transaction tx;
-    const bool balanced = alloc(s, number, paid);
-    const bool spreadMade = balanced && SysPara.cs_xsjgts == QLatin1String("0");
+    const bool spreadMade = alloc(s, number, paid) == Balanced::BySpread;
     if (spreadMade) {
         const StockDocKind &k = stockDocKindOrThrow(kind);
         const double total = sumOf(s, number, QString());

@@ -397,33 +397,33 @@ private slots:
     // Spreading: the lines taking part give up equal shares, a line below the share keeps
     // its amount, the rounding remainder goes out one cent at a time to the largest lines;
     // the lines then add up to the amount paid exactly, gifts untouched, and balancing
-    // again changes nothing. When the lines cannot give that much, none changes.
+    // again changes nothing. When the lines cannot give that much, none changes and a
+    // discount line carries the difference.
     void discountSpread_data()
     {
         QTest::addColumn<QString>("lines");      // amount:qty[:gift] per line
         QTest::addColumn<double>("paid");
         QTest::addColumn<QString>("expected");   // amount:price per line
-        QTest::addColumn<bool>("made");
         QTest::newRow("three of 100, paid 290")
-            << "100:1,100:1,100:1" << 290.0 << "96.66:96.66/96.67:96.67/96.67:96.67" << true;
-        QTest::newRow("95 and 5, paid 80: the small line keeps its amount")
-            << "95:1,5:1" << 80.0 << "75:75/5:5" << true;
-        QTest::newRow("three lines, paid 90") << "40:1,30:1,30:1" << 90.0 << "36.66:36.66/26.67:26.67/26.67:26.67" << true;
+            << "100:1,100:1,100:1" << 290.0 << "96.66:96.66/96.67:96.67/96.67:96.67";
+        QTest::newRow("95 and 5, paid 80: the small line keeps its amount") << "95:1,5:1" << 80.0 << "75:75/5:5";
+        QTest::newRow("three lines, paid 90") << "40:1,30:1,30:1" << 90.0 << "36.66:36.66/26.67:26.67/26.67:26.67";
         QTest::newRow("gift keeps its amount, price per unit")
-            << "100:2,100:1,10:1:赠品" << 200.0 << "95:47.5/95:95/10:0" << true;
-        QTest::newRow("paid more: every line grows") << "95:1,5:1" << 110.0 << "100:100/10:10" << true;
+            << "100:2,100:1,10:1:赠品" << 200.0 << "95:47.5/95:95/10:0";
+        QTest::newRow("paid more: every line grows") << "95:1,5:1" << 110.0 << "100:100/10:10";
         // The part of a cent the stored places leave goes to the line with the most left.
-        QTest::newRow("four decimals") << "10.1234:1,20.0001:2" << 29.99 << "10.0634:10.063/19.9266:9.963" << true;
-        QTest::newRow("paid nothing: no share exists") << "95:1,5:1" << 0.0 << "95:95/5:5" << false;
+        QTest::newRow("four decimals") << "10.1234:1,20.0001:2" << 29.99 << "10.0634:10.063/19.9266:9.963";
+        QTest::newRow("paid nothing: no share exists") << "95:1,5:1" << 0.0 << "95:95/5:5/-100:0";
         QTest::newRow("paid almost nothing: no share exists")
-            << "1:1,0.3:1,0.2:1" << 0.01 << "1:1/0.3:0.3/0.2:0.2" << false;
+            << "1:1,0.3:1,0.2:1" << 0.01 << "1:1/0.3:0.3/0.2:0.2/-1.49:0";
+        QTest::newRow("60 and 40 paid 5: no share exists") << "60:1,40:1" << 5.0 << "60:60/40:40/-95:0";
+        QTest::newRow("only a gift: no line takes part") << "10:1:赠品" << 4.0 << "10:0/-6:0";
     }
     void discountSpread()
     {
         QFETCH(QString, lines);
         QFETCH(double, paid);
         QFETCH(QString, expected);
-        QFETCH(bool, made);
         SysPara.cs_xsjgts = QStringLiteral("0");
         amountDecimals = 2;
         double due = 0;
@@ -436,10 +436,9 @@ private slots:
         }
         db::runSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_yfje,ls_sfje) values ('XS1',?,?)"), {due, paid});
         for (int twice = 0; twice < 2; ++twice) {
-            QCOMPARE(allocXsDiscount(QStringLiteral("XS1"), paid), made);
+            QVERIFY(allocXsDiscount(QStringLiteral("XS1"), paid));
             QCOMPARE(stockfixture::rows(QStringLiteral("select ls_zje,ls_dj from jxc_lsxssp order by id")), expected);
-            QCOMPARE(value(QStringLiteral("select round(sum(ls_zje),6) from jxc_lsxssp")).toDouble(),
-                     made ? paid : displayformat::roundHalfAway(due, 6));
+            QCOMPARE(value(QStringLiteral("select round(sum(ls_zje),6) from jxc_lsxssp")).toDouble(), paid);
         }
         // The lines alone: the header is settleByPaid's.
         QCOMPARE(stockfixture::row(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd")),

@@ -7,10 +7,12 @@
 
 #include "core/database/db.h"
 #include "core/posting/audit.h"
+#include "core/posting/balance.h"
 #include "core/posting/pendingedit.h"
 #include "core/posting/printvars.h"
 #include "core/posting/unaudit.h"
 #include "core/session/session.h"
+#include "core/text/textutil.h"
 #include "docframe/dockinds.h"
 #include "docframe/docpending.h"
 #include "docframe/tradeentry.h"
@@ -153,13 +155,11 @@ QString headerAgreesWithLines(const QString &kind, const QString &number)
     const QString negative = QStringLiteral(" and ") + amountColumn(kind) + QStringLiteral("<0") + kGoodsLines;
     if (lineSum(kind, number, negative) != 0)
         return what + QStringLiteral(": a line below zero");
-    // A spread the lines cannot take leaves them as typed, and due and paid apart.
-    const bool spreadMethod = SysPara.cs_xsjgts == QLatin1String("0");
-    const bool unspread = jsfs == 0 && spreadMethod && due != paid && all == due;
-    if (jsfs == 0 && paid != all && !unspread)
+    if (jsfs == 0 && paid != all)
         return what + QStringLiteral(": paid is not the lines");
-    if (jsfs == 0 && spreadMethod && !unspread &&
-        (due != paid || yhje != 0 || lineSum(kind, number, kDiscountLine) != 0))
+    // A spread the lines cannot take leaves them as typed beside a discount line.
+    const bool spreadMethod = SysPara.cs_xsjgts == QLatin1String("0");
+    if (jsfs == 0 && spreadMethod && lineSum(kind, number, kDiscountLine) == 0 && (due != paid || yhje != 0))
         return what + QStringLiteral(": the spread is not in the lines alone");
     if (jsfs != 0 && (yhje != 0 || lineSum(kind, number, kDiscountLine) != 0))
         return what + QStringLiteral(": a remainder on account gives something up");
@@ -352,8 +352,8 @@ private slots:
     }
 
     // A sale whose only line takes goods back has no line to take a spread: the line
-    // keeps its amount, the header its amount received, and the audit keeps what is
-    // given up in yhje.
+    // keeps its amount, a discount line carries the difference, and the audit keeps what
+    // is given up in yhje.
     void spreadWithoutALineToTakeIt()
     {
         SysPara.cs_xsjgts = QStringLiteral("0");
@@ -361,9 +361,10 @@ private slots:
         line(QStringLiteral("XS"), xs, QStringLiteral("A"), -1, -3);
         save(QStringLiteral("XS"), xs, -3, -2, 0);
         QCOMPARE(header(QStringLiteral("XS"), xs), QStringLiteral("-3/-2/0/0"));
+        QCOMPARE(lineAmounts(QStringLiteral("XS"), xs), QStringLiteral("-3/1"));
         QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Posted);
         QCOMPARE(header(QStringLiteral("XS"), xs), QStringLiteral("-3/-2/-1/0"));
-        QCOMPARE(lineAmounts(QStringLiteral("XS"), xs), QStringLiteral("-3"));
+        QCOMPARE(lineAmounts(QStringLiteral("XS"), xs), QStringLiteral("-3/1"));
         QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {xs}),
                  QStringLiteral("-2/-2/0"));
     }
@@ -371,8 +372,8 @@ private slots:
     // A spread at few amount decimals: the remainder goes out one unit at a time, the
     // largest lines first, so no line goes below zero or above what was typed; lines of
     // quantity 1 each. The save, the audit, a cancel and the same audit again all keep the
-    // header equal to the lines; where no share exists the lines stay as typed, due and
-    // paid apart, and the audit keeps the difference in yhje.
+    // header equal to the lines; where no share exists the lines stay as typed, a discount
+    // line carries the difference, and the audit keeps it in yhje.
     void spreadAtTheAmountDecimals_data()
     {
         QTest::addColumn<QString>("kind");
@@ -396,7 +397,7 @@ private slots:
             QTest::addRow("%s three of 1 paid 2.9", kind) << k << 3 << "1/1/1" << 2.9 << "0.966/0.967/0.967" << "2.9/2.9/0/0";
             QTest::addRow("%s three of 1 paid 2.99", kind)
                 << k << 4 << "1/1/1" << 2.99 << "0.9966/0.9967/0.9967" << "2.99/2.99/0/0";
-            QTest::addRow("%s 1, 1 and 9 paid 1: no share", kind) << k << 0 << "1/1/9" << 1.0 << "1/1/9" << "11/1/10/0";
+            QTest::addRow("%s 1, 1 and 9 paid 1: no share", kind) << k << 0 << "1/1/9" << 1.0 << "1/1/9/-10" << "11/1/10/0";
         }
     }
     void spreadAtTheAmountDecimals()
@@ -461,12 +462,122 @@ private slots:
                  QStringLiteral("40/最近交易价"));
     }
 
+    // Settled by the amount paid where the spread finds no share: the lines stay as typed
+    // beside a discount line, as under the discount-line method, so a change of lines on
+    // the pending page moves the amount paid by exactly that change and keeps what was
+    // given up. Both methods then book the same amount received and give up the same;
+    // the spread may find a share at the audit and carry it in the lines instead of yhje.
+    // A cancel, a line of 5 added and the audit again book 5 more received.
+    void noShareKeepsItsDiscountOnThePendingPage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("method");   // cs_xsjgts
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("change");   // "+10" a line added, "2=50" line 2 changed, "-1" line 1 deleted
+        QTest::addColumn<QString>("pending");  // due/paid after the change
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("givenUp");
+        for (const char *kind : {"XS", "CJ"}) {
+            for (const char *method : {"0", "1"}) {
+                const QString k = QString::fromLatin1(kind), m = QString::fromLatin1(method);
+                QTest::addRow("%s method %s: 60 and 40 paid 5, a line of 10 added", kind, method)
+                    << k << m << 2 << "60/40" << 5.0 << "+10" << "110/15" << 15.0 << 95.0;
+                QTest::addRow("%s method %s: 60 and 40 paid 5, 40 changed to 50", kind, method)
+                    << k << m << 2 << "60/40" << 5.0 << "2=50" << "110/15" << 15.0 << 95.0;
+                QTest::addRow("%s method %s: 1, 1 and 9 paid 1, a 1 deleted", kind, method)
+                    << k << m << 0 << "1/1/9" << 1.0 << "-1" << "10/0" << 0.0 << 10.0;
+                QTest::addRow("%s method %s: 30 and 70 paid 0, a line of 10 added", kind, method)
+                    << k << m << 2 << "30/70" << 0.0 << "+10" << "110/10" << 10.0 << 100.0;
+            }
+        }
+    }
+    void noShareKeepsItsDiscountOnThePendingPage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, method);
+        QFETCH(int, places);
+        QFETCH(QString, typed);
+        QFETCH(double, paid);
+        QFETCH(QString, change);
+        QFETCH(QString, pending);
+        QFETCH(double, received);
+        QFETCH(double, givenUp);
+        SysPara.cs_xsjgts = method;
+        amountDecimals = places;
+        const QString number = kind + QStringLiteral("16110310001");
+        const QStringList goodsSn{"B", "C", "D"};
+        double due = 0;
+        const QStringList amounts = typed.split(QLatin1Char('/'));
+        for (qsizetype i = 0; i < amounts.size(); ++i) {
+            line(kind, number, goodsSn[i], 1, amounts[i].toDouble());
+            due += amounts[i].toDouble();
+        }
+        save(kind, number, due, paid, 0);
+        QCOMPARE(header(kind, number), QStringLiteral("%1/%2/0/0").arg(due).arg(paid));
+        QCOMPARE(lineSum(kind, number, kDiscountLine), paid - due);
+
+        const RowSet ids = db::readRows(QStringLiteral("select id from %1 where gl_djh=? and g_sn<>'00000000' order by id")
+                                            .arg(linesTable(kind)),
+                                        {number});
+        const docframe::DocWindowKind &k = docframe::docWindowKind(kind);
+        if (change.startsWith(QLatin1Char('+'))) {
+            pendingChange(kind, number, [&] { line(kind, number, QStringLiteral("E"), 1, change.mid(1).toDouble()); });
+        } else if (change.startsWith(QLatin1Char('-'))) {
+            const qint64 headerId =
+                value(QStringLiteral("select id from %1 where gl_djh=?").arg(k.doc->header), {number}).toLongLong();
+            QCOMPARE(docframe::pending::deleteLine(k, headerId, ids.value(change.mid(1).toInt() - 1, 0).toLongLong(), number,
+                                                  [&](const QString &no) { docframe::trade::updateHeaderTotals(k, no); }),
+                     docframe::pending::LineDeleted::Line);
+        } else {
+            const QStringList f = change.split(QLatin1Char('='));
+            pendingChange(kind, number, [&] {
+                db::runSql(QStringLiteral("update %1 set %2=?,%3=? where id=?").arg(linesTable(kind), amountColumn(kind),
+                                                                                      priceColumn(kind)),
+                           {f[1].toDouble(), f[1].toDouble(), ids.value(f[0].toInt() - 1, 0)});
+            });
+        }
+        QCOMPARE(header(kind, number).section(QLatin1Char('/'), 0, 1), pending);
+        QCOMPARE(headerAgreesWithLines(kind, number), QString());
+
+        // What the audit booked: received, and given up in yhje or in the goods lines.
+        const auto booked = [&](double typedGoods, double expectReceived) {
+            QCOMPARE(row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {number}),
+                     QStringLiteral("%1/%1/0").arg(expectReceived));
+            QCOMPARE(roundHalfAway(value(QStringLiteral("select sum(gl_zje) from jxc_goodslist where gl_djh=?"), {number})
+                                       .toDouble(),
+                                   6),
+                     expectReceived);
+            const double yhje = header(kind, number).section(QLatin1Char('/'), 2, 2).toDouble();
+            QCOMPARE(roundHalfAway(typedGoods - lineSum(kind, number, kGoodsLines) + yhje, 6), givenUp);
+            QCOMPARE(headerAgreesWithLines(kind, number), QString());
+        };
+        const double typedGoods = pending.section(QLatin1Char('/'), 0, 0).toDouble();
+        QCOMPARE(auditDocument(kind, number), AuditResult::Posted);
+        booked(typedGoods, received);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(cancel(kind, number));
+        pendingChange(kind, number, [&] { line(kind, number, QStringLiteral("F"), 1, 5); });
+        QCOMPARE(headerAgreesWithLines(kind, number), QString());
+        QCOMPARE(auditDocument(kind, number), AuditResult::Posted);
+        booked(typedGoods + 5, received + 5);
+    }
+
     // Random documents at 0 to 4 amount decimals: 2 to 7 lines with amounts of those to 4
-    // decimals, each settlement and method, a random amount paid at the save; pending-page
-    // edits (a line added, changed or deleted); an audit with the stored values or with
-    // another amount and settlement; a cancel; the same audit again. After every step the
-    // header agrees with the lines; the cancel gives back the document the audit found
-    // when the audit changed nothing of it, and the second audit books what the first did.
+    // decimals, each settlement and method, either default of the amount paid, a random
+    // amount paid at the save; pending-page edits (a line added, changed or deleted); an
+    // audit with the stored values or with another amount and settlement; a cancel;
+    // pending edits or none; the audit again. Beside the header agreeing with its lines
+    // after every step, a model of its own follows each document: a change of lines moves
+    // the amount due by the change, and the amount paid too when the document settles by
+    // it (else to the amount due, or not at all when the amount paid starts at zero); an
+    // audit books what was paid, gives up due less paid when settled by it, and moves the
+    // party's balance by due less paid otherwise; a cancel takes that back and gives
+    // back the document the audit found when the audit changed nothing of it. The same
+    // audit again after no edit books what the first did.
     void randomDocumentsAddUp()
     {
         QRandomGenerator rnd(20161103);
@@ -476,86 +587,189 @@ private slots:
             const double scale = std::pow(10.0, places);
             return roundHalfAway((1 + rnd.bounded(50000)) / scale * 10, places);
         };
-        for (int doc = 0; doc < 40; ++doc) {
+        QHash<QString, double> owed;   // the model's balance of each party
+        for (int doc = 0; doc < 60; ++doc) {
             const QString kind = rnd.bounded(2) ? QStringLiteral("XS") : QStringLiteral("CJ");
             SysPara.cs_xsjgts = rnd.bounded(2) ? QStringLiteral("1") : QStringLiteral("0");
+            QString &paidStartsAtZero = isSale(kind) ? SysPara.cs_xsje : SysPara.cs_cgje;
+            paidStartsAtZero = rnd.bounded(2) ? QStringLiteral("1") : QStringLiteral("0");
             amountDecimals = rnd.bounded(5);
+            const QString party = isSale(kind) ? QStringLiteral("300001") : QStringLiteral("200001");
+            const QString partyKind = isSale(kind) ? QStringLiteral("kh") : QStringLiteral("ghs");
             const QString number = kind + QStringLiteral("161103%1").arg(doc + 1, 5, 10, QLatin1Char('0'));
             const int n = 2 + rnd.bounded(6);
-            double due = 0;
+            double typedDue = 0;
             for (int i = 0; i < n; ++i) {
                 const double amount = randomAmount();
                 line(kind, number, goods[i], 1 + rnd.bounded(5), amount);
-                due = roundHalfAway(due + amount, 6);
+                typedDue = roundHalfAway(typedDue + amount, 6);
             }
-            auto randomPaid = [&]() { return roundHalfAway(due * rnd.bounded(1.2), amountDecimals); };
+            // Paid nothing or little now and then, where a spread often finds no share.
+            auto randomPaid = [&]() {
+                const int range = rnd.bounded(5);
+                return range == 0 ? 0.0 : roundHalfAway(typedDue * rnd.bounded(range == 1 ? 0.2 : 1.2), amountDecimals);
+            };
             const double savedPaid = randomPaid();
             const int savedJsfs = rnd.bounded(2);
-            QString what = QStringLiteral("%1 method %2 at %7 decimals, %3 lines, due %4, saved %5 under %6")
+            QString what = QStringLiteral("%1 method %2 at %7 decimals, %3 lines, due %4, saved %5 under %6, paid from zero %8")
                                .arg(number, SysPara.cs_xsjgts)
                                .arg(n)
-                               .arg(due)
+                               .arg(typedDue)
                                .arg(savedPaid)
                                .arg(savedJsfs)
-                               .arg(amountDecimals);
-            save(kind, number, due, savedPaid, savedJsfs);
+                               .arg(amountDecimals)
+                               .arg(paidStartsAtZero);
+            save(kind, number, typedDue, savedPaid, savedJsfs);
             QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(), qPrintable(what + headerAgreesWithLines(kind, number)));
 
-            for (int edit = rnd.bounded(4); edit > 0; --edit) {
-                const QString goodsLines = QStringLiteral("select id from %1 where gl_djh=? and g_sn<>'00000000' order by id")
-                                               .arg(linesTable(kind));
-                const RowSet ids = db::readRows(goodsLines, {number});
-                const qint64 id = ids.value(rnd.bounded(ids.rowCount()), 0).toLongLong();
-                const int op = rnd.bounded(3);
-                if (op == 0) {
-                    const double amount = randomAmount();
-                    pendingChange(kind, number, [&] { line(kind, number, goods[rnd.bounded(goods.size())], 1, amount); });
-                    what += QStringLiteral(", line of %1 added").arg(amount);
-                } else if (op == 1) {
-                    const double amount = randomAmount();
-                    const QString qty = isSale(kind) ? QStringLiteral("ls_sl=1,ls_zsl=1") : QStringLiteral("jh_sl=1,jh_zsl=1");
-                    pendingChange(kind, number, [&] {
-                        db::runSql(QStringLiteral("update %1 set %2=?,%3=?,%4 where id=?")
-                                       .arg(linesTable(kind), amountColumn(kind), priceColumn(kind), qty),
-                                   {amount, amount, id});
-                    });
-                    what += QStringLiteral(", a line changed to %1 at quantity 1").arg(amount);
-                } else if (ids.rowCount() > 1) {
-                    const docframe::DocWindowKind &k = docframe::docWindowKind(kind);
-                    const qint64 headerId =
-                        value(QStringLiteral("select id from %1 where gl_djh=?").arg(k.doc->header), {number}).toLongLong();
-                    QCOMPARE(docframe::pending::deleteLine(k, headerId, id, number,
-                                                          [&](const QString &no) { docframe::trade::updateHeaderTotals(k, no); }),
-                             docframe::pending::LineDeleted::Line);
-                    what += QStringLiteral(", a line deleted");
+            // The model: what the header must say. The save keeps the amount paid as typed;
+            // a spread made at the save leaves due = paid.
+            double due = header(kind, number).section(QLatin1Char('/'), 0, 0).toDouble();
+            double paid = savedPaid;
+            int jsfs = savedJsfs;
+            QVERIFY2(due == typedDue || (SysPara.cs_xsjgts == QLatin1String("0") && jsfs == 0 && due == savedPaid),
+                     qPrintable(what + QStringLiteral(": saved due ") + db::numberText(due)));
+            const auto expectHeader = [&](const QString &step) {
+                const QString h = header(kind, number);
+                QVERIFY2(roundHalfAway(h.section(QLatin1Char('/'), 0, 0).toDouble(), 6) == roundHalfAway(due, 6) &&
+                             roundHalfAway(h.section(QLatin1Char('/'), 1, 1).toDouble(), 6) == roundHalfAway(paid, 6),
+                         qPrintable(what + step + QStringLiteral(": header ") + h +
+                                    QStringLiteral(", expected due %1 paid %2").arg(due).arg(paid)));
+                QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),
+                         qPrintable(what + step + QStringLiteral(": ") + headerAgreesWithLines(kind, number)));
+            };
+            expectHeader(QString());
+
+            const auto pendingEdits = [&](int edits) {
+                for (; edits > 0 && !QTest::currentTestFailed(); --edits) {
+                    const RowSet ids = db::readRows(QStringLiteral("select id,%1 from %2 where gl_djh=? and g_sn<>'00000000' "
+                                                                   "order by id")
+                                                        .arg(amountColumn(kind), linesTable(kind)),
+                                                    {number});
+                    const int pick = rnd.bounded(ids.rowCount());
+                    const qint64 id = ids.value(pick, 0).toLongLong();
+                    const double old = ids.number(pick, amountColumn(kind));
+                    const int op = ids.rowCount() > 1 ? rnd.bounded(3) : rnd.bounded(2);
+                    double change = 0;
+                    if (op == 0) {
+                        const double amount = randomAmount();
+                        pendingChange(kind, number, [&] { line(kind, number, goods[rnd.bounded(goods.size())], 1, amount); });
+                        change = amount;
+                        what += QStringLiteral(", line of %1 added").arg(amount);
+                    } else if (op == 1) {
+                        const double amount = randomAmount();
+                        const QString qty = isSale(kind) ? QStringLiteral("ls_sl=1,ls_zsl=1") : QStringLiteral("jh_sl=1,jh_zsl=1");
+                        pendingChange(kind, number, [&] {
+                            db::runSql(QStringLiteral("update %1 set %2=?,%3=?,%4 where id=?")
+                                           .arg(linesTable(kind), amountColumn(kind), priceColumn(kind), qty),
+                                       {amount, amount, id});
+                        });
+                        change = amount - old;
+                        what += QStringLiteral(", a line of %1 changed to %2 at quantity 1").arg(old).arg(amount);
+                    } else {
+                        const docframe::DocWindowKind &k = docframe::docWindowKind(kind);
+                        const qint64 headerId =
+                            value(QStringLiteral("select id from %1 where gl_djh=?").arg(k.doc->header), {number}).toLongLong();
+                        QCOMPARE(docframe::pending::deleteLine(k, headerId, id, number,
+                                                              [&](const QString &no) { docframe::trade::updateHeaderTotals(k, no); }),
+                                 docframe::pending::LineDeleted::Line);
+                        change = -old;
+                        what += QStringLiteral(", a line of %1 deleted").arg(old);
+                    }
+                    due = roundHalfAway(due + change, 6);
+                    if (jsfs == 0)
+                        paid = roundHalfAway(paid + change, 6);
+                    else if (!textutil::strToBool(paidStartsAtZero))
+                        paid = due;
+                    expectHeader(QString());
                 }
+            };
+            pendingEdits(rnd.bounded(4));
+            if (QTest::currentTestFailed())
+                return;
+
+            // An audit and what it must book: the party row (received; owed by remainder),
+            // the party's balance, the stock ledger, and what is given up.
+            double posted = 0;   // what this document moved the party's balance by
+            const auto auditAndCheck = [&](bool stored, double typedPaid, int typedJsfs) {
+                if (!stored) {
+                    paid = typedPaid;
+                    jsfs = typedJsfs;
+                }
+                QVERIFY2((stored ? auditDocument(kind, number) : audit(kind, number, paid, jsfs)) == AuditResult::Posted,
+                         qPrintable(what));
+                const double givenUp = jsfs == 0 ? roundHalfAway(due - paid, 6) : 0.0;
+                posted = jsfs == 0 ? 0.0 : roundHalfAway(due - paid, 6);
+                owed[party] = roundHalfAway(owed[party] + posted, 6);
+                const QStringList p =
+                    row(QStringLiteral("select k_yfje,k_sfje,k_ljje from jxc_ysyfk where gl_djh=?"), {number}).split(QLatin1Char('/'));
+                const double ledger =
+                    roundHalfAway(value(QStringLiteral("select sum(gl_zje) from jxc_goodslist where gl_djh=?"), {number}).toDouble(), 6);
+                const double goodsAfter = lineSum(kind, number, kGoodsLines);
+                const double yhje = header(kind, number).section(QLatin1Char('/'), 2, 2).toDouble();
+                const QString books = QStringLiteral(": party row %1, balance %2, ledger %3, goods lines %4, yhje %5; "
+                                                     "expected due %6 paid %7 owed %8 given up %9")
+                                          .arg(p.join(QLatin1Char('/')), getBalance(party, partyKind), db::numberText(ledger),
+                                               db::numberText(goodsAfter), db::numberText(yhje))
+                                          .arg(due)
+                                          .arg(paid)
+                                          .arg(owed[party])
+                                          .arg(givenUp);
+                QVERIFY2(roundHalfAway(p.value(0).toDouble(), 6) == (jsfs == 0 ? paid : due) &&
+                             roundHalfAway(p.value(1).toDouble(), 6) == paid &&
+                             roundHalfAway(p.value(2).toDouble(), 6) == owed[party] &&
+                             roundHalfAway(getBalance(party, partyKind).toDouble(), 2) == roundHalfAway(owed[party], 2) &&
+                             ledger == (jsfs == 0 ? paid : due) &&
+                             roundHalfAway(due - goodsAfter + yhje, 6) == givenUp,
+                         qPrintable(what + books));
                 QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),
                          qPrintable(what + QStringLiteral(": ") + headerAgreesWithLines(kind, number)));
-            }
+                // The spread the audit made is in the goods lines from now on.
+                due = goodsAfter;
+            };
+            const auto cancelAndCheck = [&] {
+                QVERIFY2(cancel(kind, number), qPrintable(what));
+                owed[party] = roundHalfAway(owed[party] - posted, 6);
+                QVERIFY2(roundHalfAway(getBalance(party, partyKind).toDouble(), 2) == roundHalfAway(owed[party], 2),
+                         qPrintable(what + QStringLiteral(", cancelled: balance ") + getBalance(party, partyKind)));
+                expectHeader(QStringLiteral(", cancelled"));
+            };
 
             // The audit on save and "审核数据" audit with the stored values; the dialog
             // with what the operator typed.
             const bool stored = rnd.bounded(2);
-            const double paid = rnd.bounded(2) ? savedPaid : randomPaid();
-            const int jsfs = rnd.bounded(2);
-            what += stored ? QStringLiteral(", audited as stored") : QStringLiteral(", audited %1 under %2").arg(paid).arg(jsfs);
-            const auto auditIt = [&] {
-                return stored ? auditDocument(kind, number) : audit(kind, number, paid, jsfs);
-            };
+            const double typedPaid = rnd.bounded(2) ? savedPaid : randomPaid();
+            const int typedJsfs = rnd.bounded(2);
+            what += stored ? QStringLiteral(", audited as stored")
+                           : QStringLiteral(", audited %1 under %2").arg(typedPaid).arg(typedJsfs);
             const QString before = document(kind, number);
-            QVERIFY2(auditIt() == AuditResult::Posted, qPrintable(what));
-            QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),
-                     qPrintable(what + QStringLiteral(": ") + headerAgreesWithLines(kind, number)));
+            // A discount line the spread could not take at the save goes when the lines
+            // as edited since can take it.
+            const bool mayRespread = SysPara.cs_xsjgts == QLatin1String("0") && lineSum(kind, number, kDiscountLine) != 0;
+            auditAndCheck(stored, typedPaid, typedJsfs);
+            if (QTest::currentTestFailed())
+                return;
             const QString audited = document(kind, number), once = books(kind, number);
 
-            QVERIFY2(cancel(kind, number), qPrintable(what));
-            QVERIFY2(headerAgreesWithLines(kind, number).isEmpty(),
-                     qPrintable(what + QStringLiteral(", cancelled: ") + headerAgreesWithLines(kind, number)));
-            if (stored)
+            cancelAndCheck();
+            if (QTest::currentTestFailed())
+                return;
+            if (stored && !mayRespread)
                 QCOMPARE(document(kind, number), before);
-            QVERIFY2(auditIt() == AuditResult::Posted, qPrintable(what));
-            QCOMPARE(document(kind, number), audited);
-            QCOMPARE(books(kind, number), once);
+            const int edits = rnd.bounded(3);
+            pendingEdits(edits);
+            if (QTest::currentTestFailed())
+                return;
+            if (edits == 0) {
+                auditAndCheck(stored, typedPaid, typedJsfs);
+                QCOMPARE(document(kind, number), audited);
+                QCOMPARE(books(kind, number), once);
+            } else {
+                what += QStringLiteral(", audited again as stored");
+                auditAndCheck(true, 0, 0);
+            }
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 };
