@@ -1,15 +1,17 @@
 #pragma once
 // Barcode labels: the queue jxc_tm (one row per goods with its number of labels, shared
 // by every operator and kept between runs) and its expansion into jxc_txm, one row per
-// label holding the goods' barcode, which txm.fr3 prints.
+// label holding the goods' barcode and the goods it is for, which txm.fr3 prints.
 
 #include <QString>
+
+class ListQuery;
 
 namespace labels {
 
 // The queue with name, barcode and sale price (Q_Tm), the goods offered by the chooser
 // (Q_Goods8: enabled, with a barcode, not the discount goods) and the labels to print
-// (Q_GoodsPrin), each label matched back to its goods by barcode.
+// (Q_GoodsPrin), each label with the goods it was expanded for.
 extern const QString queueSql;
 extern const QString chooserSql;
 extern const QString printSql;
@@ -23,11 +25,15 @@ bool isQueued(const QString &goodsSn);
 // have deleted it since the window looked): then notFoundText() and nothing written;
 // else "".
 QString queueLabels(const QString &goodsSn, double count);
-// Sets the count of a queue row.
-void setLabelCount(qint64 id, double count);
+// Sets the count of the queue row `id` that the count dialog loaded with that goods and
+// count, under the goods' lock. Another workstation may have removed the row, deleted or
+// renumbered its goods, or changed its count since: then recordguard's goodsGoneText()
+// (the goods is gone) or changedText() and nothing written; else "".
+QString setLabelCount(qint64 id, const QString &goodsSn, double loadedCount, double count);
 void removeFromQueue(const QString &goodsSn);
 // Refills jxc_txm from the queue, in queue order, each goods' count (as a whole number)
-// times; returns the number of labels (one transaction).
-int expandLabels();
+// times, and opens printRows (when given) on printSql, in one transaction; returns the
+// number of labels.
+int expandLabels(ListQuery *printRows = nullptr);
 
 } // namespace labels

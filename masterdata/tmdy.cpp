@@ -43,6 +43,8 @@ QLineEdit *TF_Tmdy_Modi::tsl() const { return ui->tsl; }
 void TF_Tmdy_Modi::setRow(qint64 id, const QString &goodsSn, double count)
 {
     m_id = id;
+    m_goodsSn = goodsSn;
+    m_loadedCount = count;
     ui->gsn->setText(goodsSn);
     ui->tsl->setText(QString::number(qint64(count)));
     ui->tsl->setFocus();
@@ -56,7 +58,10 @@ void TF_Tmdy_Modi::btnSaveClick()
         msg::showInfo(QStringLiteral("数量必须大于0！"), this);
         return;
     }
-    labels::setLabelCount(m_id, count);
+    if (const QString refusal = labels::setLabelCount(m_id, m_goodsSn, m_loadedCount, count); !refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
     accept();
 }
 
@@ -229,12 +234,12 @@ void TF_Tmdy::btnModiClick()
     TF_Tmdy_Modi *d = countDialog();
     d->setRow(queueText(QStringLiteral("id")).toLongLong(), goodsSn,
               queueQuery()->rows().number(ui->cxGrid1->currentRow(), QStringLiteral("tm_sl")));
-    if (d->exec() == QDialog::Accepted) {
-        reopenQueue();
-        for (int r = 0; r < ui->cxGrid1->rowCount(); ++r)
-            if (ui->cxGrid1->text(r, QStringLiteral("g_sn")) == goodsSn)
-                ui->cxGrid1->setCurrentRow(r);
-    }
+    d->exec();
+    // Also after a refused save: the queue then shows what another workstation left.
+    reopenQueue();
+    for (int r = 0; r < ui->cxGrid1->rowCount(); ++r)
+        if (ui->cxGrid1->text(r, QStringLiteral("g_sn")) == goodsSn)
+            ui->cxGrid1->setCurrentRow(r);
 }
 
 void TF_Tmdy::btnDelClick()
@@ -253,9 +258,8 @@ void TF_Tmdy::btnPrintClick()
 {
     if (ui->cxGrid1->rowCount() == 0)
         return;
-    labels::expandLabels();
     ListQuery *prin = query("Q_GoodsPrin");
-    db::openQuery(prin, labels::printSql);
+    labels::expandLabels(prin);
     report::Report r;
     if (r.load(templatePath()) == report::Report::Loaded) {
         r.setDataSet(QStringLiteral("frxDBDataset1"), prin);

@@ -30,7 +30,10 @@ protected:
 
 private:
     Ui::TF_Tmdy_Modi *ui;
+    // The queue row as the dialog loaded it.
     qint64 m_id = 0;
+    QString m_goodsSn;
+    double m_loadedCount = 0;
 };
 
 class TF_Tmdy : public QDialog

@@ -5,7 +5,6 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/combos.h"
-#include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/text/formats.h"
 #include "docframe/docpending.h"
@@ -277,7 +276,6 @@ void TF_Bmth::closeQueries()
 
 void TF_Bmth::enterTab4()
 {
-    parts4->btn_Qxck->setEnabled(hasRight(QStringLiteral("xsgl"), 8));
     searchIssues();
 }
 
@@ -308,9 +306,6 @@ void TF_Bmth::btnQxckClick()
 {
     const int r = parts4->issueGrid4->currentRow();
     if (m_issues->rows().rowCount() == 0 || r < 0)
-        return;
-    // Declaring goods consumed closes issue lines for good: it goes with the audit right.
-    if (!hasRight(QStringLiteral("xsgl"), 8))
         return;
     if (!msg::askYesNo(kConsumedQuestion, this))
         return;

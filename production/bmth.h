@@ -3,8 +3,8 @@
 // document window (prodwindow.h) whose lines each return an audited issue line. No barcode
 // panel, no kit, no F3; the department is fixed while the entry page has lines. A fourth
 // page "待退回单据查询" lists the audited issues that still have goods out, returns all of
-// one at once ("整单退回") or declares its remainder consumed ("取消退回", with the audit
-// right, logged). The database work is in bmthentry.h.
+// one at once ("整单退回") or declares its remainder consumed ("取消退回", logged). The
+// database work is in bmthentry.h.
 //
 // The window opens its picker TF_Bmth_Add (addMode "bmth" for the entry page, "bmthsh"
 // for the pending page) and its line dialog TF_Bmth_Sele (seleMode "bmly" or

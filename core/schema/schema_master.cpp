@@ -98,7 +98,8 @@ QList<Table> masterDataTables()
                {QStringLiteral("g_sn"), QStringLiteral("g_sptm")}};
     t << Table{QStringLiteral("jxc_goodsdwtmp"), goodsUnitColumns() << nvarchar("a_name", 32), {}};
     t << Table{QStringLiteral("jxc_tm"), {varchar("g_sn", 32), amount("tm_sl")}, {}};
-    t << Table{QStringLiteral("jxc_txm"), {varchar("tm_code", 64)}, {}};
+    // g_sn: the goods a label was expanded for (a barcode may be empty or shared).
+    t << Table{QStringLiteral("jxc_txm"), {varchar("tm_code", 64), varchar("g_sn", 32)}, {}};
     return t;
 }
 

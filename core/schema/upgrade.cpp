@@ -321,6 +321,19 @@ void importOperators() // 2026-12-12
     }
 }
 
+// Each expanded label names the goods it is for. Labels of an earlier print name none;
+// every print expands the queue again, so they go.
+void labelGoods() // 2026-12-14
+{
+    if (!needsRepair("2026-12-14", QStringLiteral("select g_sn from jxc_txm") + dialect::limit(1)))
+        return;
+    const QString t = QStringLiteral("jxc_txm");
+    if (!db::tableExists(t))
+        return;
+    runSql(QStringLiteral("delete from ") + t);
+    addColumn(t, "g_sn");
+}
+
 struct Step {
     const char *key;
     std::function<void()> work;
@@ -345,6 +358,7 @@ const QList<Step> &steps()
         {"2015-03-10", [] { parameterColumn("2015-03-10", "cs_zjews"); }},
         {"2015-03-16", onlinePayment},
         {"2026-12-12", importOperators},
+        {"2026-12-14", labelGoods},
     };
     return list;
 }

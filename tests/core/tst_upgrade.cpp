@@ -146,6 +146,20 @@ private slots:
         QCOMPARE(snapshot(), after);
     }
 
+    // Books of the release before: expanded labels without their goods are dropped, and
+    // the column comes.
+    void labelsGetTheirGoods()
+    {
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate='2026-12-12'"));
+        dropColumn(QStringLiteral("jxc_txm.g_sn"));
+        db::runSql(QStringLiteral("insert into jxc_txm (tm_code) values ('690')"));
+        const upgrade::Outcome out = upgrade::run();
+        QCOMPARE(out.stepsRun, QStringList{"2026-12-14"});
+        QCOMPARE(out.columnsAdded, QStringList{"jxc_txm.g_sn"});
+        QCOMPARE(value("select count(*) from jxc_txm"), QStringLiteral("0"));
+        QCOMPARE(sortedColumns(QStringLiteral("jxc_txm")), (QStringList{"g_sn", "id", "tm_code"}));
+    }
+
     void laterStepsOnly()
     {
         db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate='2014-12-10'"));

@@ -10,16 +10,19 @@
 #include "core/database/dberror.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "platform/system/messages.h"
 #include "core/schema/createtables.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "masterdata/dictionaries.h"
+#include "masterdata/goodscatalogue.h"
 #include "masterdata/goodsclasses.h"
 #include "masterdata/goodsentry.h"
 #include "masterdata/goodsmodify.h"
 #include "masterdata/goodssides.h"
+#include "masterdata/labels.h"
 #include "masterdata/partners.h"
 #include "masterdata/plimport.h"
 #include "masterdata/zones.h"
@@ -123,6 +126,17 @@ QString act(const QStringList &w)
         return partners::deleteSupplierType(value(QStringLiteral("select id from jxc_ghstype where gt_name=?"), {a}).toLongLong());
     if (verb == QLatin1String("accountset"))
         return code(accountsets::createAccountSet(a, QString()));
+    if (verb == QLatin1String("delgoods"))
+        return goodscatalogue::deleteGoods(a);
+    if (verb == QLatin1String("labels"))   // labels <goods> <count>: added to its queue row
+        return labels::queueLabels(a, b.toDouble());
+    if (verb == QLatin1String("unqueue")) {
+        labels::removeFromQueue(a);
+        return QString();
+    }
+    if (verb == QLatin1String("labelcount"))   // the count dialog, opened on the goods' row at 5, saves 12
+        return labels::setLabelCount(value(QStringLiteral("select id from jxc_tm where g_sn=?"), {a}).toLongLong(), a,
+                                     5, 12);
     qFatal("unknown action %s", qPrintable(verb));
     return QString();
 }
@@ -328,6 +342,16 @@ private slots:
         QTest::newRow("default customer on both")
             << QStringList{"customer"} << "customer 新客户 default" << "default %K" << ""
             << "select count(*) from jxc_khxx where kh_default<>0" << "1";
+        // The label count dialog opened on a queue row of 5 labels.
+        QTest::newRow("labels added while the count is set")
+            << QStringList{"40000001", "label 40000001"} << "labels 40000001 3" << "labelcount 40000001"
+            << recordguard::changedText() << "select tm_sl from jxc_tm where g_sn='40000001'" << "8";
+        QTest::newRow("label row removed while the count is set")
+            << QStringList{"40000002", "label 40000002"} << "unqueue 40000002" << "labelcount 40000002"
+            << recordguard::changedText() << "select count(*) from jxc_tm where g_sn='40000002'" << "0";
+        QTest::newRow("goods deleted while its label count is set")
+            << QStringList{"40000003", "label 40000003"} << "delgoods 40000003" << "labelcount 40000003"
+            << recordguard::goodsGoneText() << "select count(*) from jxc_tm where g_sn='40000003'" << "0";
     }
     void oneOfTwoStands()
     {
@@ -344,6 +368,8 @@ private slots:
                 cid = goodsclasses::createClass(goodsclasses::rootCid);
             else if (s == QLatin1String("type"))
                 partners::addSupplierType(QStringLiteral("T级"), false);
+            else if (s.startsWith(QLatin1String("label ")))
+                QCOMPARE(labels::queueLabels(s.mid(6), 5), QString());
             else if (s == QLatin1String("customer"))
                 QCOMPARE(partners::addPartner(partners::Kind::Customer, partnerEntry(QStringLiteral("老客户")), &customer),
                          QString());

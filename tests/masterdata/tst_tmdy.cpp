@@ -5,6 +5,8 @@
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/database/listquery.h"
+#include "core/posting/recordguard.h"
+#include "masterdata/goodscatalogue.h"
 #include "masterdata/labels.h"
 #include "masterdata/tmdy.h"
 #include "platform/grid/datagrid.h"
@@ -54,6 +56,36 @@ void add(TF_Tmdy *w, const QString &sn, const QString &count)
     w->tgsn()->setText(sn);
     w->tsl()->setText(count);
     QTest::keyClick(w, Qt::Key_F4);
+}
+
+// The goods of the labels a print hands to the template, in print order.
+QStringList printedGoods(const ListQuery *prin)
+{
+    QStringList out;
+    for (int r = 0; r < prin->rows().rowCount(); ++r)
+        out << prin->rows().text(r, QStringLiteral("g_sn"));
+    return out;
+}
+
+// Another workstation's step, committed while the count dialog is open on goods 1001.
+void meanwhile(const QString &step)
+{
+    if (step == QLatin1String("removed"))
+        labels::removeFromQueue("1001");
+    else if (step == QLatin1String("removed and queued again")) {
+        labels::removeFromQueue("1001");
+        QCOMPARE(labels::queueLabels("1001", 5), QString());
+    }
+    else if (step == QLatin1String("goods deleted"))
+        QCOMPARE(goodscatalogue::deleteGoods("1001"), QString());
+    else if (step == QLatin1String("goods renumbered"))   // as the goods' modify window renames it
+        for (const char *t : {"jxc_goods", "jxc_tm"})
+            db::runSql(QStringLiteral("update ") + QLatin1String(t) + QStringLiteral(" set g_sn='1099' where g_sn='1001'"));
+    else if (step == QLatin1String("count added"))
+        QCOMPARE(labels::queueLabels("1001", 3), QString());
+    else if (step == QLatin1String("count set"))
+        QCOMPARE(labels::setLabelCount(value("select id from jxc_tm where g_sn='1001'").toLongLong(), "1001", 5, 6),
+                 QString());
 }
 
 QString run(const QString &program, const QStringList &args)
@@ -164,6 +196,78 @@ private slots:
         msg::queueAnswer(msg::Answer::Yes);
         w->btnDelClick();
         QVERIFY(queue().isEmpty());
+    }
+
+    // The count dialog saves only onto the queue row it loaded, as it loaded it: a row
+    // removed, re-queued, renumbered or recounted meanwhile, or its goods deleted, refuses
+    // the save; the dialog stays open and the queue stays as the other workstation left it.
+    void countDialogOnAStaleRow_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("queueAfter");
+        const QString changed = recordguard::changedText();
+        QTest::newRow("nothing") << "" << "" << QStringList{"1001=12", "1002=1"};
+        QTest::newRow("removed") << "removed" << changed << QStringList{"1002=1"};
+        QTest::newRow("removed and queued again") << "removed and queued again" << changed
+                                                  << QStringList{"1002=1", "1001=5"};
+        QTest::newRow("goods deleted") << "goods deleted" << recordguard::goodsGoneText() << QStringList{"1002=1"};
+        QTest::newRow("goods renumbered") << "goods renumbered" << changed << QStringList{"1099=5", "1002=1"};
+        QTest::newRow("count added") << "count added" << changed << QStringList{"1001=8", "1002=1"};
+        QTest::newRow("count set") << "count set" << changed << QStringList{"1001=6", "1002=1"};
+    }
+
+    void countDialogOnAStaleRow()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, queueAfter);
+        addGoods("1001", "6901234567892");
+        addGoods("1002", "6901234567885");
+        labels::queueLabels("1001", 5);
+        labels::queueLabels("1002", 1);
+        TF_Tmdy *w = shownLabels();
+        bool openAfterSave = false;
+        testenv::inModal<TF_Tmdy_Modi>([&](TF_Tmdy_Modi *d) {
+            meanwhile(step);
+            d->tsl()->setText("12");
+            QTest::keyClick(d, Qt::Key_F5);
+            openAfterSave = d->isVisible();
+        });
+        w->btnModiClick();
+        QCOMPARE(openAfterSave, !refusal.isEmpty());
+        QCOMPARE(msg::shownTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(queue(), queueAfter);
+        // The window shows the queue as it now stands.
+        QCOMPARE(w->queueGrid()->rowCount(), queueAfter.size());
+    }
+
+    // Each queued goods prints its own labels, its count of them, whatever barcodes the
+    // other goods hold: none (the discount goods every books file holds has none either)
+    // or one shared with another goods.
+    void printIsTheQueuedGoodsOnly()
+    {
+        QCOMPARE(value("select g_sptm from jxc_goods where g_sn='00000000'"), QString());
+        addGoods("1003", "");
+        addGoods("1005", "");
+        addGoods("1007", "6907");
+        addGoods("1008", "6907");
+        TF_Tmdy *w = shownLabels();
+        add(w, "1003", "2");
+        add(w, "1007", "1");
+        w->btnPrintClick();
+        QCOMPARE(report::recorded().size(), 1);
+        const QString text = report::recorded().at(0).text;
+        QCOMPARE(text.count(QStringLiteral("商品1003")), 2);
+        QCOMPARE(text.count(QStringLiteral("商品1007")), 1);
+        for (const char *other : {"商品1005", "商品1008", "优惠商品"})
+            QVERIFY2(!text.contains(QString::fromUtf8(other)), other);
+
+        ListQuery *prin = TF_DataModule::instance()->query("Q_GoodsPrin");
+        QCOMPARE(labels::expandLabels(prin), 3);
+        QCOMPARE(printedGoods(prin), (QStringList{"1003", "1003", "1007"}));
+        QCOMPARE(prin->rows().text(2, QStringLiteral("tm_code")), QStringLiteral("6907"));
+        prin->close();
     }
 
     void printExpandsTheQueueInOrder()

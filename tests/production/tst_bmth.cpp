@@ -137,8 +137,8 @@ private slots:
     void redatePendingReturn();
     void wholeIssueFromTheFourthPage();
     void wholeIssueRefusedForALineAlreadyThere();
-    void consumedWithTheAuditRight();
-    void consumedNotOfferedWithoutTheRight();
+    void consumedRestOfIssue_data();
+    void consumedRestOfIssue();
     void queryLists();
     void templatesPrintRealData();
 
@@ -329,16 +329,28 @@ void TestBmth::wholeIssueRefusedForALineAlreadyThere()
     w->btnCancelClick();
 }
 
-// "取消退回" with the audit right: after the question the rest of the issue is consumed,
+// "取消退回" asks for no right of its own: a role that holds the return window, with or
+// without the audit right, declares the rest of the issue consumed after the question,
 // nothing posted, the step logged; the issue leaves the list.
-void TestBmth::consumedWithTheAuditRight()
+void TestBmth::consumedRestOfIssue_data()
 {
+    QTest::addColumn<QString>("xsgl");
+    QTest::newRow("with the audit right") << QString();
+    QTest::newRow("return window alone") << QStringLiteral("11111110");
+}
+
+void TestBmth::consumedRestOfIssue()
+{
+    QFETCH(QString, xsgl);
     const QList<qint64> ids = auditedIssue(QStringLiteral("100003"), {{QStringLiteral("A"), 2, 24, 12}});
     db::runSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=1 where id=?"), {ids[0]});
+    if (!xsgl.isEmpty())
+        db::runSql(QStringLiteral("update jxc_role set xsgl=? where r_sn=?"), {xsgl, curRole});
     const QString ledger = value(QStringLiteral("select count(*) from jxc_goodslist"));
     TF_Bmth *w = bmth();
     w->cxPage()->setCurrentIndex(3);
     QVERIFY(w->btnQxck()->isEnabled());
+    QVERIFY(w->btnZdrk4()->isEnabled());
     QCOMPARE(w->issuesQuery()->rows().text(0, QStringLiteral("hhsl")), QStringLiteral("12"));
     // No: nothing changes.
     msg::queueAnswer(msg::Answer::No);
@@ -354,21 +366,6 @@ void TestBmth::consumedWithTheAuditRight()
     QVERIFY(value(QStringLiteral("select log_note from jxc_log order by id desc LIMIT 1")).contains(ly));
     QCOMPARE(w->issuesQuery()->rows().rowCount(), 0);
     QCOMPARE(w->issueLinesQuery()->rows().rowCount(), 0);
-    w->btnCancelClick();
-}
-
-// Without the audit right "取消退回" is not offered, and its handler does nothing.
-void TestBmth::consumedNotOfferedWithoutTheRight()
-{
-    const QList<qint64> ids = auditedIssue(QStringLiteral("100003"), {{QStringLiteral("A"), 2, 24, 12}});
-    db::runSql(QStringLiteral("update jxc_role set xsgl='11111110' where r_sn=?"), {curRole});
-    TF_Bmth *w = bmth();
-    w->cxPage()->setCurrentIndex(3);
-    QVERIFY(!w->btnQxck()->isEnabled());
-    QVERIFY(w->btnZdrk4()->isEnabled());
-    msg::queueAnswer(msg::Answer::Yes);
-    w->btnQxckClick();
-    QCOMPARE(row(QStringLiteral("select ly_qxsl from jxc_bmlysp where id=?"), {ids[0]}), QStringLiteral("0"));
     w->btnCancelClick();
 }
 
