@@ -8,7 +8,7 @@
 #include "core/posting/recordguard.h"
 #include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
-#include "platform/system/regularfile.h"
+#include "platform/data/regularfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "core/database/apppaths.h"
 #include "platform/system/messages.h"
-#include "platform/system/regularfile.h"
+#include "platform/data/regularfile.h"
 #include "platform/system/seams.h"
 #include "platform/widgets/rtf.h"
 

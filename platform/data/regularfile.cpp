@@ -1,4 +1,4 @@
-#include "platform/system/regularfile.h"
+#include "platform/data/regularfile.h"
 
 #include <algorithm>
 #include <cerrno>
