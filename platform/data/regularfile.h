@@ -1,10 +1,10 @@
 #pragma once
-// Reading a file that was chosen or found by name (a photo, the memo pad's note): only a
-// regular file, and only up to a stated size. Opening never waits: a named pipe, or a
-// link to one, put in the file's place would otherwise hold the window until something
-// writes into it, and a link to a device (/dev/zero) would feed it until the memory is
-// gone. The file is opened once and then read from that one descriptor, so nothing put
-// in its place after the check is read instead.
+// Reading a file that was chosen or found by name (a photo, the memo pad's note, a
+// settings file): only a regular file, and only up to a stated size. Opening never waits:
+// a named pipe, or a link to one, put in the file's place would otherwise hold the window
+// until something writes into it, and a link to a device (/dev/zero) would feed it until
+// the memory is gone. The file is opened once and then read from that one descriptor, so
+// nothing put in its place after the check is read instead.
 
 #include <QFile>
 #include <QString>
