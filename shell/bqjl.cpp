@@ -2,8 +2,8 @@
 #include "ui_bqjl.h"
 
 #include "core/database/apppaths.h"
-#include "platform/system/messages.h"
 #include "platform/data/regularfile.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "platform/widgets/rtf.h"
 
