@@ -8,12 +8,17 @@
 #include "core/posting/recordguard.h"
 #include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
+#include "platform/data/regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <limits>
 
 namespace goodscatalogue {
 
@@ -202,23 +207,107 @@ bool photoNameUsable(const QString &goodsSn)
     return !goodsSn.isEmpty() && !goodsSn.contains(QLatin1Char('/')) && !goodsSn.contains(QLatin1Char('\\')) &&
            !goodsSn.startsWith(QLatin1Char('.'));
 }
-} // namespace
 
-QImage readPicture(const QString &file, QByteArray *format)
+QString refused(const QString &why, const QString &file)
 {
-    QImageReader reader(file);
-    // The content decides, whatever the name says: a text file named .jpg is no picture.
-    reader.setDecideFormatFromContent(true);
-    const QByteArray found = reader.format();
-    QImage image = reader.read();
-    if (format)
-        *format = image.isNull() ? QByteArray() : found;
-    return image;
+    return why + QStringLiteral("，不能作为商品照片：") + QDir::toNativeSeparators(file);
 }
 
-QString notAPictureText(const QString &file) { return QStringLiteral("所选文件不是图片，不能作为商品照片：") + file; }
+// The size a bitmap's header declares: Qt's reader does not tell the size of one it will
+// not take (more than 16384 pixels a side), which the refusal names all the same.
+QSize bitmapHeaderSize(const QByteArray &head)
+{
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return QSize();
+    const char *h = head.constData();
+    if (qFromLittleEndian<quint32>(h + 14) == 12)   // the old OS/2 header: 16-bit sides
+        return QSize(qFromLittleEndian<quint16>(h + 18), qFromLittleEndian<quint16>(h + 20));
+    const qint32 w = qFromLittleEndian<qint32>(h + 18), height = qFromLittleEndian<qint32>(h + 22);
+    if (w <= 0 || height == std::numeric_limits<qint32>::min())
+        return QSize();
+    return QSize(w, std::abs(height));   // a negative height: rows from the top
+}
 
-QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error)
+// Qt's bound on the memory of one decoded image is one setting for the whole program;
+// it is raised only while a picture is read whose size its header showed within ours.
+class AllocationLimit
+{
+public:
+    explicit AllocationLimit(qint64 bytes) : m_old(QImageReader::allocationLimit())
+    {
+        const int needed = int(bytes >> 20) + 1;
+        if (m_old > 0 && needed > m_old)
+            QImageReader::setAllocationLimit(needed);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(m_old); }
+    AllocationLimit(const AllocationLimit &) = delete;
+    AllocationLimit &operator=(const AllocationLimit &) = delete;
+
+private:
+    const int m_old;
+};
+} // namespace
+
+Picture readPicture(const QString &file)
+{
+    Picture p;
+    regularfile::File f(file, photoFileLimit);
+    switch (f.fault()) {
+    case regularfile::Fault::None:
+        break;
+    case regularfile::Fault::NotRegular:
+        p.refusal = refused(QStringLiteral("所选的不是普通文件（而是文件夹、管道或设备等）"), file);
+        return p;
+    case regularfile::Fault::TooLarge:
+        p.refusal = refused(QStringLiteral("文件太大（%1，照片文件最大 %2）")
+                                .arg(regularfile::megabytes(f.size()), regularfile::megabytes(photoFileLimit)),
+                            file);
+        return p;
+    default:
+        p.refusal = refused(QStringLiteral("无法读取所选文件"), file);
+        return p;
+    }
+    // The content decides, whatever the name says: a text file named .jpg is no picture.
+    const QByteArray head = f.device().peek(26);
+    QImageReader reader(&f.device());
+    reader.setAutoTransform(true);   // a phone photo stands as it was taken
+    if (!reader.canRead()) {
+        p.refusal = refused(QStringLiteral("所选文件不是图片"), file);
+        return p;
+    }
+    const QByteArray format = reader.format();
+    QSize size = reader.size();
+    if (!size.isValid())
+        size = bitmapHeaderSize(head);
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > photoPixelLimit) {
+        p.refusal = refused(QStringLiteral("图片太大（%1×%2 像素，照片最多 %3 亿像素）")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(double(photoPixelLimit) / 1e8),
+                            file);
+        return p;
+    }
+    const bool large = size.width() > photoSide || size.height() > photoSide;
+    if (large)
+        reader.setScaledSize(size.scaled(photoSide, photoSide, Qt::KeepAspectRatio));
+    {
+        const AllocationLimit limit(pixels * 4);
+        p.image = reader.read();
+    }
+    if (p.image.isNull()) {
+        p.refusal = refused(QStringLiteral("所选图片无法读取（文件不完整、已损坏或格式不受支持）"), file);
+        return p;
+    }
+    // A header that did not tell the size: scaled once it is read.
+    if (p.image.width() > photoSide || p.image.height() > photoSide)
+        p.image = p.image.scaled(photoSide, photoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    else if (format == "jpeg" && !large)
+        p.jpeg = f.readAll();
+    return p;
+}
+
+QString storePhoto(const Picture &picture, const QString &goodsSn, QString *error)
 {
     const QString target = photoPath(goodsSn);
     // A goods number that would leave the picture folder stores nothing.
@@ -226,18 +315,22 @@ QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *e
         *error = QStringLiteral("商品编号不能用作照片文件名：") + goodsSn;
         return QString();
     }
-    QByteArray format;
-    const QImage image = readPicture(chosenFile, &format);
-    if (image.isNull()) {
-        *error = notAPictureText(chosenFile);
+    if (picture.image.isNull()) {
+        *error = picture.refusal;
         return QString();
     }
     QDir().mkpath(apppaths::pictureDir());
     const QString temp = target + QStringLiteral(".new");
     QFile::remove(temp);
-    // The photo file is always JPEG: a JPEG is copied unchanged, any other picture
-    // (whatever its name) converted.
-    bool ok = format == "jpeg" ? QFile::copy(chosenFile, temp) : image.save(temp, "JPG", 85);
+    // The photo file is always JPEG: a JPEG within the photo's size is kept unchanged,
+    // any other picture (whatever its name) converted.
+    bool ok;
+    if (picture.jpeg.isEmpty()) {
+        ok = picture.image.save(temp, "JPG", 85);
+    } else {
+        QFile out(temp);
+        ok = out.open(QIODevice::WriteOnly) && out.write(picture.jpeg) == picture.jpeg.size() && out.flush();
+    }
     // The old photo is replaced only once the new one is complete.
     if (ok) {
         QFile::remove(target);

@@ -3,10 +3,9 @@
 // delete check and the deletion, disabling, the short code, the batch price levels and
 // the price-tag rows. The window (masterdata/spxxgl.h) reads its controls and calls these.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
-
-class QImage;
 
 namespace goodscatalogue {
 
@@ -57,16 +56,25 @@ QString saveShortCode(qint64 id, const QString &typed);
 // (sub-classes keep theirs). Disabled goods change too. Returns the rows changed.
 int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QString &classSn = QString());
 
-// The picture a file holds, its format told by its content, not its name (format:
-// "jpeg", "bmp" …); a null image when the file is no picture.
-QImage readPicture(const QString &file, QByteArray *format = nullptr);
-// The refusal of a file that is no picture.
-QString notAPictureText(const QString &file);
-// The photo: a JPEG is copied unchanged, a BMP or GIF converted to JPEG, into
-// picture/<goods number>.jpg (the folder made when missing). Returns the photo's path,
-// or "" with a message for the operator when the file is no picture (whatever its name)
-// or the photo cannot be written; then the photo stays as it was.
-QString storePhoto(const QString &chosenFile, const QString &goodsSn, QString *error);
+// A file read to become a goods photo. Whether it is a picture, which kind and how large
+// is told by its header, whatever its name says; one larger than photoSide on a side is
+// read scaled down to that (a photo is shown small and kept small).
+struct Picture {
+    QImage image;       // null when the file is refused
+    QByteArray jpeg;    // the file's own bytes when it is a JPEG kept as it is
+    QString refusal;    // why the file cannot be a photo, for the operator ("" with an image)
+};
+constexpr int photoSide = 2048;
+// Only a regular file is read (never a pipe or a device), of at most photoFileLimit bytes
+// and photoPixelLimit pixels; a file that declares more is refused before it is decoded.
+constexpr qint64 photoFileLimit = qint64(256) << 20;
+constexpr qint64 photoPixelLimit = 120'000'000;
+Picture readPicture(const QString &file);
+// The photo: a JPEG within photoSide is kept unchanged, any other picture stored as JPEG,
+// in picture/<goods number>.jpg (the folder made when missing). Returns the photo's path,
+// or "" with a message for the operator when the picture was refused or the photo cannot
+// be written; then the photo stays as it was.
+QString storePhoto(const Picture &picture, const QString &goodsSn, QString *error);
 // Deletes the photo file; true when none is left. A number storePhoto refuses (one that
 // would leave the picture folder) deletes nothing.
 bool removePhoto(const QString &goodsSn);

@@ -11,6 +11,7 @@
 #include "core/text/textutil.h"
 #include "masterdata/classtree.h"
 #include "masterdata/dictionaries.h"
+#include "masterdata/goodscatalogue.h"
 #include "masterdata/goodsentry.h"
 #include "masterdata/goodsmodify.h"
 #include "masterdata/goodssides.h"
@@ -23,7 +24,6 @@
 #include "shell/modules.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -600,9 +600,7 @@ void TF_Spxxgl_Add::showPhoto(const QString &path)
     ui->Image_Pic->clear();
     if (path.isEmpty())
         return;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QPixmap pm = QPixmap::fromImage(reader.read());
+    const QPixmap pm = QPixmap::fromImage(goodscatalogue::readPicture(path).image);
     if (!pm.isNull())
         ui->Image_Pic->setPixmap(pm.scaled(ui->Image_Pic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

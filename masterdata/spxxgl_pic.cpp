@@ -7,7 +7,6 @@
 #include "platform/system/seams.h"
 
 #include <QFile>
-#include <QImage>
 #include <QPixmap>
 
 TF_Spxxgl_Pic::TF_Spxxgl_Pic(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Spxxgl_Pic)
@@ -37,6 +36,7 @@ void TF_Spxxgl_Pic::FormActivate()
     stretchClick();
     ui->Image_Pic->clear();
     m_chosen.clear();
+    m_picture = {};
     const QString path = goodscatalogue::photoPath(picGoodsSn);
     if (!picGoodsSn.isEmpty() && QFile::exists(path)) {
         payValue = path;
@@ -46,7 +46,7 @@ void TF_Spxxgl_Pic::FormActivate()
 
 void TF_Spxxgl_Pic::showPicture(const QString &file)
 {
-    ui->Image_Pic->setPixmap(QPixmap::fromImage(goodscatalogue::readPicture(file)));
+    ui->Image_Pic->setPixmap(QPixmap::fromImage(goodscatalogue::readPicture(file).image));
 }
 
 void TF_Spxxgl_Pic::stretchClick() { ui->Image_Pic->setScaledContents(ui->chkStretch->isChecked()); }
@@ -57,22 +57,24 @@ void TF_Spxxgl_Pic::btnSeleClick()
                                                 QStringLiteral("图片文件 (*.bmp *.jpg *.gif)"));
     if (file.isEmpty())
         return;
-    // A file that is no picture is refused at once; the earlier choice stays.
-    const QImage picture = goodscatalogue::readPicture(file);
-    if (picture.isNull()) {
-        msg::showInfo(goodscatalogue::notAPictureText(file), this);
+    // A file that cannot be a photo is refused at once, saying why; the earlier choice
+    // stays. What is shown now is what "保存" stores.
+    goodscatalogue::Picture picture = goodscatalogue::readPicture(file);
+    if (picture.image.isNull()) {
+        msg::showInfo(picture.refusal, this);
         return;
     }
     m_chosen = file;
+    m_picture = std::move(picture);
     stretchClick();
-    ui->Image_Pic->setPixmap(QPixmap::fromImage(picture));
+    ui->Image_Pic->setPixmap(QPixmap::fromImage(m_picture.image));
 }
 
 void TF_Spxxgl_Pic::btnSaveClick()
 {
     if (!m_chosen.isEmpty()) {
         QString error;
-        const QString stored = goodscatalogue::storePhoto(m_chosen, picGoodsSn, &error);
+        const QString stored = goodscatalogue::storePhoto(m_picture, picGoodsSn, &error);
         if (stored.isEmpty()) {
             msg::showInfo(error, this);
             return;
@@ -86,6 +88,7 @@ void TF_Spxxgl_Pic::clearPhoto()
 {
     ui->Image_Pic->clear();
     m_chosen.clear();
+    m_picture = {};
     if (!goodscatalogue::removePhoto(picGoodsSn))
         msg::showInfo(QStringLiteral("照片文件无法删除：") + goodscatalogue::photoPath(picGoodsSn), this);
     else

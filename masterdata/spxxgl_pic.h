@@ -4,6 +4,8 @@
 // deletes the file at once. payValue hands the photo's path back to the opener (empty
 // once the photo is removed).
 
+#include "masterdata/goodscatalogue.h"
+
 #include <QDialog>
 
 namespace Ui { class TF_Spxxgl_Pic; }
@@ -36,4 +38,5 @@ private:
 
     Ui::TF_Spxxgl_Pic *ui;
     QString m_chosen;
+    goodscatalogue::Picture m_picture;   // the chosen file as read when it was chosen
 };

@@ -2,11 +2,11 @@
 #include "ui_bqjl.h"
 
 #include "core/database/apppaths.h"
+#include "platform/data/regularfile.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "platform/widgets/rtf.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -50,6 +50,29 @@ std::optional<QString> plainText(const QByteArray &data)
             c != QLatin1Char('\f'))
             return std::nullopt;
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The largest note the pad reads: years of daily notes are a few hundred kilobytes, and a
+// note of this size still opens at once.
+constexpr qint64 noteLimit = 4 << 20;
+
+// Why the pad did not read note.rtf at all; it then neither takes notes nor touches the file.
+QString refusalText(const regularfile::File &file)
+{
+    QString why;
+    switch (file.fault()) {
+    case regularfile::Fault::NotRegular:
+        why = QStringLiteral("：它不是普通文件（而是文件夹、管道或设备等）。");
+        break;
+    case regularfile::Fault::TooLarge:
+        why = QStringLiteral("：文件有 %1，便签最多读取 %2。")
+                  .arg(regularfile::megabytes(file.size()), regularfile::megabytes(noteLimit));
+        break;
+    default:
+        why = QStringLiteral("，请检查它的读取权限。");
+        break;
+    }
+    return QStringLiteral("便签文件 note.rtf 无法读取") + why + QStringLiteral("这次不能记录便签，也不会改动这个文件。");
 }
 
 } // namespace
@@ -106,19 +129,28 @@ void TF_Bqjl::FormActivate()
     f.setForeground(QColor(Qt::black));
     ui->bqNote->setCurrentCharFormat(f);
     m_source = Source::Rtf;
-    QFile file(notePath());
-    if (file.exists()) {
-        const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (file.error() != QFileDevice::NoError) {
-            m_source = Source::Unreadable;
-        } else if (!rtf::read(data, ui->bqNote->document())) {
+    regularfile::File file(notePath(), noteLimit);
+    const QByteArray data = file.readAll();
+    switch (file.fault()) {
+    case regularfile::Fault::Missing:
+        break;
+    case regularfile::Fault::None:
+        if (!rtf::read(data, ui->bqNote->document())) {
             const std::optional<QString> text = plainText(data);
             m_source = text ? Source::PlainText : Source::Unreadable;
             if (text)
                 ui->bqNote->setPlainText(*text);
         }
+        break;
+    default:
+        m_source = Source::Refused;
+        break;
     }
-    if (m_source == Source::Unreadable)
+    ui->bqNote->setReadOnly(m_source == Source::Refused);
+    ui->btnTime->setEnabled(m_source != Source::Refused);
+    if (m_source == Source::Refused)
+        msg::showInfo(refusalText(file), this);
+    else if (m_source == Source::Unreadable)
         msg::showInfo(QStringLiteral("便签文件 note.rtf 无法读取，未能打开；只有在便签中输入了内容，关闭时才会覆盖它。"), this);
     ui->bqNote->document()->setModified(false);
     ui->tword->clear();
@@ -129,15 +161,25 @@ void TF_Bqjl::FormActivate()
 void TF_Bqjl::done(int r)
 {
     // Saved on every close, also when unchanged; but a note of plain text, or a file the
-    // pad could not read, stays as it is until something is changed here. Written to a
-    // temporary file first so that a failed write never leaves half a note behind.
-    if (m_source != Source::Rtf && !ui->bqNote->document()->isModified()) {
+    // pad could not make sense of, stays as it is until something is changed here, and a
+    // file it did not read at all stays as it is. Written to a temporary file first so
+    // that a failed write never leaves half a note behind.
+    if (m_source == Source::Refused || (m_source != Source::Rtf && !ui->bqNote->document()->isModified())) {
         QDialog::done(r);
+        return;
+    }
+    // A note larger than the pad reads is not written (the pad could not open it again):
+    // the pad stays open with it, so that nothing typed is lost.
+    const QByteArray note = rtf::write(*ui->bqNote->document());
+    if (note.size() > noteLimit) {
+        msg::showInfo(QStringLiteral("便签太大（%1，便签最多 %2），未能保存；请删去一些内容后再关闭。")
+                          .arg(regularfile::megabytes(note.size()), regularfile::megabytes(noteLimit)),
+                      this);
         return;
     }
     QSaveFile file(notePath());
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(rtf::write(*ui->bqNote->document()));
+        file.write(note);
         if (!file.commit())
             msg::showInfo(QStringLiteral("便签保存失败：") + file.errorString(), this);
     } else {
@@ -173,7 +215,7 @@ void TF_Bqjl::btnFindClick()
 
 void TF_Bqjl::mergeFormat(const QTextCharFormat &f)
 {
-    if (m_updating)
+    if (m_updating || ui->bqNote->isReadOnly())
         return;
     ui->bqNote->mergeCurrentCharFormat(f);
     ui->bqNote->setFocus();

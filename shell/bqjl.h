@@ -1,7 +1,10 @@
 #pragma once
 // The memo pad: a rich-text note kept in note.rtf beside the program, saved whenever the
-// pad closes. A note.rtf that holds plain text is shown as that text; it, and a file the
-// pad cannot read at all, is rewritten only when something was changed in the pad.
+// pad closes. A note.rtf that holds plain text is shown as that text; it, and a file whose
+// content the pad cannot make sense of, is rewritten only when something was changed in
+// the pad. A note.rtf that is no regular file (a folder, a pipe, a link to a device), is
+// larger than the pad reads or may not be read is told, not read, and never written: the
+// pad then takes no notes.
 
 #include <QDialog>
 
@@ -41,8 +44,9 @@ private:
     void showFormatOf(const class QTextCharFormat &f);
     Ui::TF_Bqjl *ui;
     bool m_updating = false;
-    // What note.rtf held at the activation: an RTF note (or none) is saved on every close.
-    enum class Source { Rtf, PlainText, Unreadable };
+    // What note.rtf held at the activation: an RTF note (or none) is saved on every close;
+    // a file refused unread is never written.
+    enum class Source { Rtf, PlainText, Unreadable, Refused };
     Source m_source = Source::Rtf;
 };
 

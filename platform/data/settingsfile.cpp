@@ -1,7 +1,7 @@
 #include "platform/data/settingsfile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/data/regularfile.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -128,21 +128,22 @@ Fault Contents::faultAt(const QString &key, const QString &rule) const
 Contents read(const QString &path, const QString &section, const QStringList &keys)
 {
     Contents c;
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    regularfile::File f(path, kMaxBytes);
+    QByteArray bytes = f.readAll();
+    switch (f.fault()) {
+    case regularfile::Fault::None:
+        break;
+    case regularfile::Fault::Missing:
+    case regularfile::Fault::NotRegular:
         c.fault = fileFault(QStringLiteral("这不是一个文件（设置文件应是文本文件）"));
         return c;
-    }
-    if (info.size() > kMaxBytes) {
+    case regularfile::Fault::TooLarge:
         c.fault = fileFault(QStringLiteral("文件太大，不是设置文件"));
         return c;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    case regularfile::Fault::Unreadable:
         c.fault = fileFault(QStringLiteral("无法读取这个文件，请检查它的读取权限"));
         return c;
     }
-    QByteArray bytes = f.read(kMaxBytes + 1);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
 

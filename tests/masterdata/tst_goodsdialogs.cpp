@@ -17,16 +17,21 @@
 #include "tests/common/modal.h"
 #include "tests/common/testenv.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,8 +59,76 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
 }
 
+// A bitmap of w x h pixels, 8 bits a pixel, run-length coded (BI_RLE8): a photo of
+// millions of pixels in a few hundred kilobytes. Without rows it is a bare header that
+// declares the size.
+QByteArray rleBitmap(int w, int h, bool withRows = true)
+{
+    QByteArray rows;
+    for (int y = 0; withRows && y < h; ++y) {
+        for (int left = w; left > 0; left -= 255)
+            rows.append(char(std::min(left, 255))).append(char(1));
+        rows.append(2, '\0');   // end of line
+    }
+    rows.append('\0').append('\1');   // end of bitmap
+    QByteArray head(54 + 8, '\0');
+    const auto put32 = [&head](int at, quint32 v) { qToLittleEndian<quint32>(v, head.data() + at); };
+    head[0] = 'B';
+    head[1] = 'M';
+    put32(2, head.size() + rows.size());
+    put32(10, head.size());
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    qToLittleEndian<quint16>(1, head.data() + 26);
+    qToLittleEndian<quint16>(8, head.data() + 28);
+    put32(30, 1);   // BI_RLE8
+    put32(34, rows.size());
+    put32(46, 2);   // two colours: black and red
+    head[54 + 4 + 2] = char(0xff);
+    return head + rows;
+}
+
+// A JPEG whose header declares w x h pixels and whose data is that of a small picture.
+QByteArray jpegDeclaring(int w, int h)
+{
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    const qsizetype frame = bytes.indexOf("\xff\xc0");
+    qToBigEndian<quint16>(h, bytes.data() + frame + 5);
+    qToBigEndian<quint16>(w, bytes.data() + frame + 7);
+    return bytes;
+}
+
+// A real JPEG of w x h pixels (grey, lowest quality, so that it is quick to write).
+QString writeLargeJpeg(const QString &name, int w, int h)
+{
+    QImage img(w, h, QImage::Format_Grayscale8);
+    img.fill(128);
+    const QString path = testenv::programDir() + name;
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(0);
+    writer.write(img);
+    return path;
+}
+
+QString store(const QString &file, const QString &goodsSn, QString *error)
+{
+    return goodscatalogue::storePhoto(goodscatalogue::readPicture(file), goodsSn, error);
+}
+
 QString writePicture(const QString &name, const char *format)
 {
+    if (QByteArray(format) == "RLE") {
+        testenv::writeFile(testenv::programDir() + name, rleBitmap(7000, 7000));
+        return testenv::programDir() + name;
+    }
+    if (QByteArray(format) == "LARGE JPG")
+        return writeLargeJpeg(name, 8000, 6000);
     if (QByteArray(format) == "GIF") {
         // Qt reads GIF but does not write it: a 1 x 1 red GIF.
         const QString path = testenv::programDir() + name;
@@ -93,18 +166,25 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("bmp") << "red.bmp" << QByteArray("BMP");
-        QTest::newRow("gif") << "red.gif" << QByteArray("GIF");
-        QTest::newRow("jpg") << "red.jpg" << QByteArray("JPG");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("bmp") << "red.bmp" << QByteArray("BMP") << QSize(40, 30);
+        QTest::newRow("gif") << "red.gif" << QByteArray("GIF") << QSize(1, 1);
+        QTest::newRow("jpg") << "red.jpg" << QByteArray("JPG") << QSize(40, 30);
         // The content decides: a PNG named .jpg still becomes a JPEG photo.
-        QTest::newRow("png named jpg") << "red.jpg" << QByteArray("PNG");
+        QTest::newRow("png named jpg") << "red.jpg" << QByteArray("PNG") << QSize(40, 30);
+        // Larger than Qt decodes by default: read scaled down to 2048 on the longer side.
+        QTest::newRow("48 megapixel jpg") << "phone.jpg" << QByteArray("LARGE JPG") << QSize(2048, 1536);
+        QTest::newRow("7000 x 7000 bmp") << "scan.bmp" << QByteArray("RLE") << QSize(2048, 2048);
     }
     void photoIsStoredAsJpeg()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, format);
-        if (!QImageReader::supportedImageFormats().contains(format.toLower()))
+        QFETCH(QSize, stored);
+        const QByteArray kind = format == "RLE" ? QByteArray("bmp") : format.split(' ').last().toLower();
+        if (!QImageReader::supportedImageFormats().contains(kind))
             QSKIP("image format not available");
+        const int allocationLimit = QImageReader::allocationLimit();
         const QString chosen = writePicture(file, format.constData());
         const QByteArray before = fileHash(chosen);
         picGoodsSn = QStringLiteral("1000001");
@@ -115,22 +195,23 @@ private slots:
             d->findChild<QPushButton *>("btnSave")->click();
         });
         modules::window("TF_Spxxgl_Pic", nullptr)->exec();
-        const QString stored = apppaths::pictureDir() + "1000001.jpg";
-        QCOMPARE(payValue, stored);
-        QImageReader reader(stored);
+        const QString photo = apppaths::pictureDir() + "1000001.jpg";
+        QCOMPARE(payValue, photo);
+        QImageReader reader(photo);
         reader.setDecideFormatFromContent(true);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
-        QCOMPARE(reader.read().size(), file.endsWith(".gif") ? QSize(1, 1) : QSize(40, 30));
+        QCOMPARE(reader.read().size(), stored);
         QCOMPARE(fileHash(chosen), before);   // the chosen file itself is untouched
         if (format == "JPG")
-            QCOMPARE(fileHash(stored), before);   // a JPEG is copied unchanged
+            QCOMPARE(fileHash(photo), before);   // a JPEG of the photo's size is copied unchanged
+        QCOMPARE(QImageReader::allocationLimit(), allocationLimit);   // raised only while reading
     }
 
     void photoKeptWithoutChoiceAndClearedAtOnce()
     {
         const QString chosen = writePicture("old.jpg", "JPG");
         QString error;
-        const QString stored = goodscatalogue::storePhoto(chosen, "1000002", &error);
+        const QString stored = store(chosen, "1000002", &error);
         QVERIFY2(!stored.isEmpty(), qPrintable(error));
         picGoodsSn = QStringLiteral("1000002");
         // "保存" without a choice keeps the photo and the path activation found.
@@ -148,30 +229,65 @@ private slots:
         modules::window("TF_Spxxgl_Pic", nullptr)->exec();
     }
 
-    // A file that is no picture, whatever its name, is refused when chosen and when
-    // stored; the earlier photo stays as it was.
+    // A file that cannot be a photo, whatever its name, is refused at once when chosen
+    // and when stored, saying why; the earlier photo stays as it was. Nothing waits on a
+    // pipe, reads a device or decodes a picture that declares a size no photo has.
     void noPictureIsRefused_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");   // "file" with the content, or what stands in its place
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("text named jpg") << "notes.jpg" << QByteArray("not a picture");
-        QTest::newRow("empty jpg") << "empty.jpg" << QByteArray();
-        QTest::newRow("text named bmp") << "broken.bmp" << QByteArray("not a picture");
-        QTest::newRow("cut jpeg header") << "cut.jpg" << QByteArray::fromHex("ffd8ffe000104a464946");
+        QTest::addColumn<QString>("why");
+        const QString notAPicture = QStringLiteral("所选文件不是图片");
+        const QString notRegular = QStringLiteral("所选的不是普通文件（而是文件夹、管道或设备等）");
+        QTest::newRow("text named jpg") << "notes.jpg" << "file" << QByteArray("not a picture") << notAPicture;
+        QTest::newRow("empty jpg") << "empty.jpg" << "file" << QByteArray() << notAPicture;
+        QTest::newRow("text named bmp") << "broken.bmp" << "file" << QByteArray("not a picture") << notAPicture;
+        QTest::newRow("cut jpeg header") << "cut.jpg" << "file" << QByteArray::fromHex("ffd8ffe000104a464946")
+                                         << QStringLiteral("所选图片无法读取（文件不完整、已损坏或格式不受支持）");
+        QTest::newRow("named pipe") << "pipe.jpg" << "pipe" << QByteArray() << notRegular;
+        QTest::newRow("link to a pipe") << "linked.jpg" << "link to pipe" << QByteArray() << notRegular;
+        QTest::newRow("link to /dev/zero") << "zero.bmp" << "link to /dev/zero" << QByteArray() << notRegular;
+        QTest::newRow("folder") << "folder.jpg" << "folder" << QByteArray() << notRegular;
+        QTest::newRow("300 MB file") << "huge.bmp" << "300 MB" << QByteArray()
+                                     << QStringLiteral("文件太大（300 MB，照片文件最大 256 MB）");
+        const QString bomb = QStringLiteral("图片太大（60000×60000 像素，照片最多 1.2 亿像素）");
+        QTest::newRow("jpeg bomb") << "bomb.jpg" << "file" << jpegDeclaring(60000, 60000) << bomb;
+        QTest::newRow("bmp bomb") << "bomb.bmp" << "file" << rleBitmap(60000, 60000, false) << bomb;
     }
     void noPictureIsRefused()
     {
         QFETCH(QString, file);
+        QFETCH(QString, kind);
         QFETCH(QByteArray, content);
+        QFETCH(QString, why);
         const QString bad = testenv::programDir() + file;
-        testenv::writeFile(bad, content);
+        const QString pipe = testenv::programDir() + "photopipe";
+        QFile::remove(bad);
+        QDir(bad).removeRecursively();
+        if (kind == "file") {
+            testenv::writeFile(bad, content);
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        } else if (kind == "link to pipe") {
+            QFile::remove(pipe);
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, bad));
+        } else if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link("/dev/zero", bad));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(bad));
+        } else {
+            QFile f(bad);   // sparse: takes no room on the disk
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(300) << 20));
+        }
         QString error;
-        const QString stored = goodscatalogue::storePhoto(writePicture("old.jpg", "JPG"), "1000003", &error);
+        const QString stored = store(writePicture("old.jpg", "JPG"), "1000003", &error);
         QVERIFY2(!stored.isEmpty(), qPrintable(error));
         const QByteArray old = fileHash(stored);
 
-        QVERIFY(goodscatalogue::storePhoto(bad, "1000003", &error).isEmpty());
-        QCOMPARE(error, QStringLiteral("所选文件不是图片，不能作为商品照片：") + bad);
+        QVERIFY(store(bad, "1000003", &error).isEmpty());
+        QCOMPARE(error, why + QStringLiteral("，不能作为商品照片：") + bad);
         QCOMPARE(fileHash(stored), old);
         QVERIFY(!QFile::exists(stored + ".new"));
 
@@ -210,7 +326,7 @@ private slots:
             testenv::writeFile(path, "keep");
         }
         QString error;
-        QVERIFY(goodscatalogue::storePhoto(writePicture("new.jpg", "JPG"), goodsSn, &error).isEmpty());
+        QVERIFY(store(writePicture("new.jpg", "JPG"), goodsSn, &error).isEmpty());
         QVERIFY(error.startsWith(QStringLiteral("商品编号不能用作照片文件名：")));
         QVERIFY(goodscatalogue::removePhoto(goodsSn));
         if (!outside.isEmpty()) {

@@ -20,6 +20,7 @@
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -35,6 +36,8 @@
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 QStringList g_warnings;
@@ -518,6 +521,92 @@ private slots:
         pad.show();
         QCOMPARE(pad.bqNote()->toPlainText(), QStringLiteral("x") + shown);
         pad.close();
+    }
+
+    // A note.rtf that is no regular file, or too large, is told at once as unreadable and
+    // never read nor written: the pad takes no notes then, and the file stays as it was.
+    void memoPadLeavesAnOddNoteAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("named pipe") << "pipe" << "它不是普通文件";
+        QTest::newRow("link to a pipe") << "link to pipe" << "它不是普通文件";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "它不是普通文件";
+        QTest::newRow("folder") << "folder" << "它不是普通文件";
+        QTest::newRow("100 MB") << "100 MB" << "文件有 100 MB，便签最多读取 4 MB";
+    }
+    void memoPadLeavesAnOddNoteAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString note = TF_Bqjl::notePath();
+        const QByteArray name = QFile::encodeName(note);
+        const QString pipe = testenv::programDir() + "notepipe";
+        QFile::remove(note);
+        QDir(note).removeRecursively();
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "link to pipe") {
+            QFile::remove(pipe);
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, note));
+        } else if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link("/dev/zero", note));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(note));
+        } else {
+            QFile f(note);   // sparse: takes no room on the disk
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(100) << 20));
+        }
+        const QFileInfo before(note);
+        msg::clearShown();
+        TF_Bqjl pad;
+        pad.show();
+        QCOMPARE(msg::shownTexts().size(), 1);
+        const QString told = msg::shownTexts().first();
+        QVERIFY2(told.startsWith(QStringLiteral("便签文件 note.rtf 无法读取")) && told.contains(why), qPrintable(told));
+        QCOMPARE(pad.bqNote()->toPlainText(), QString());
+        QVERIFY(pad.bqNote()->isReadOnly());
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("x"));
+        pad.findChild<QPushButton *>(QStringLiteral("btnTime"))->click();
+        QCOMPARE(pad.bqNote()->toPlainText(), QString());
+        QTest::keyClick(&pad, Qt::Key_Escape);   // closing writes nothing
+        const QFileInfo after(note);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isFile(), before.isFile());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.lastModified(), before.lastModified());
+        QCOMPARE(msg::shownTexts().size(), 1);
+
+        // Once the file is gone the pad takes notes again.
+        QFile::remove(note);
+        QDir(note).removeRecursively();
+        pad.show();
+        QVERIFY(!pad.bqNote()->isReadOnly());
+        QTest::keyClicks(pad.bqNote(), QStringLiteral("x"));
+        pad.close();
+        QFile f(note);
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll().startsWith("{\\rtf1"));
+    }
+
+    // The pad writes no note larger than it reads: it stays open with the text instead.
+    void memoPadKeepsANoteTooLargeToSave()
+    {
+        testenv::writeFile(TF_Bqjl::notePath(), "{\\rtf1 old}");
+        TF_Bqjl pad;
+        pad.show();
+        msg::clearShown();
+        pad.bqNote()->setPlainText(QString(3 << 20, QLatin1Char('x')) + QString(1 << 20, QLatin1Char('y')));
+        pad.close();
+        QVERIFY(pad.isVisible());
+        QCOMPARE(msg::shownTexts().size(), 1);
+        QVERIFY2(msg::shownTexts().first().startsWith(QStringLiteral("便签太大")), qPrintable(msg::shownTexts().first()));
+        QFile f(TF_Bqjl::notePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("{\\rtf1 old}"));
+        pad.bqNote()->setPlainText(QStringLiteral("short"));
+        pad.close();
+        QVERIFY(!pad.isVisible());
     }
 
     void memoPadEmptyLinesKeepTheNotesFont()
