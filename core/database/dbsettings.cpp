@@ -23,7 +23,8 @@ QString problemText(const QString &path, const QString &what)
            what + QStringLiteral("\r\n\r\n请改正后再启动本系统。");
 }
 
-// The message is shown on screen: describe() names a password line without its value.
+// The message is shown on screen: describe() shows a value only for a name that holds no
+// secret (shownKeys()).
 QString faultProblem(const QString &path, const settingsfile::Fault &fault)
 {
     return problemText(path, fault.describe());
@@ -34,6 +35,17 @@ const QStringList &knownKeys()
     static const QStringList keys{QStringLiteral("backend"), QStringLiteral("host"),     QStringLiteral("port"),
                                   QStringLiteral("user"),    QStringLiteral("password"), QStringLiteral("prefix"),
                                   QStringLiteral("lockwait"), QStringLiteral("sslmode")};
+    return keys;
+}
+
+// Every name but the password: a message about its line may show its value.
+const QStringList &shownKeys()
+{
+    static const QStringList keys = [] {
+        QStringList k = knownKeys();
+        k.removeAll(QStringLiteral("password"));
+        return k;
+    }();
     return keys;
 }
 } // namespace
@@ -56,7 +68,7 @@ DbSettings DbSettings::load()
     const QString path = apppaths::dataDir() + QStringLiteral("database.ini");
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
-        const settingsfile::Contents ini = settingsfile::read(path, QStringLiteral("database"), knownKeys());
+        const settingsfile::Contents ini = settingsfile::read(path, QStringLiteral("database"), knownKeys(), shownKeys());
         if (ini.fault.isValid()) {
             s.problem = faultProblem(path, ini.fault);
             return s;

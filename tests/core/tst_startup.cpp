@@ -305,7 +305,7 @@ private slots:
         QTest::newRow("misspelt password not shown") << QByteArray("[database]\npasword=secret1") << false << none
                                                      << "第2行：pasword=******";
         QTest::newRow("unknown key") << QByteArray("[database]\nbackend=postgresql\nhots=10.0.0.5") << false << none
-                                     << "第3行：hots=10.0.0.5（没有名称 hots";
+                                     << "第3行：hots=******（没有名称 hots";
         QTest::newRow("comment after a value") << QByteArray("[database]\nbackend=postgresql ; the server") << false
                                                << none << "第2行：backend=postgresql ; the server";
         QTest::newRow("GBK value") << "[database]\nuser=" + gbkNote << false << none << "第2行";
