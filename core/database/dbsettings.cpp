@@ -84,6 +84,10 @@ DbSettings DbSettings::load()
         else if (ini.has(QStringLiteral("backend")) && b != QLatin1String("sqlite") && b != QLatin1String("sqlite3"))
             refuse(QStringLiteral("backend"), QStringLiteral("backend 只能是 sqlite 或 postgresql"));
         s.host = ini.value(QStringLiteral("host"), s.host);
+        // The client library would try a list of hosts in turn without saying which one
+        // answered; every message, lock and restore of the program names one server.
+        if (s.host.contains(QLatin1Char(',')))
+            refuse(QStringLiteral("host"), QStringLiteral("host 只能写一台数据库服务器的地址，不能用逗号写几台"));
         if (ini.has(QStringLiteral("port")) && !ini.intIn(QStringLiteral("port"), 1, 65535, &s.port))
             refuse(QStringLiteral("port"), QStringLiteral("port 应是 1 到 65535 之间的数字"));
         s.user = ini.value(QStringLiteral("user"), s.user);

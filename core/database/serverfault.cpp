@@ -1,5 +1,11 @@
 #include "core/database/serverfault.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSslSocket>
@@ -55,11 +61,87 @@ char tlsAnswer(QAbstractSocket &sock)
     return sock.waitForBytesWritten(kWaitMs) && readExactly(sock, 1, &answer) ? answer.at(0) : 0;
 }
 
-// What the start-up request without a password got on a connected socket (plain, or TLS
-// already in place): the SQLSTATE of the server's error, "login" when it asks for a
-// password, "" for anything else.
-QString startupAnswer(QAbstractSocket &sock, const DbSettings &s, const QString &database)
+void sendMessage(QAbstractSocket &sock, char type, const QByteArray &payload)
 {
+    sock.write(QByteArray(1, type) + int32(quint32(payload.size() + 4)) + payload);
+}
+
+QByteArray hmac(const QByteArray &key, const QByteArray &message)
+{
+    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
+}
+
+// The password as SCRAM hashes it: the server prepares it much as NFKC does, with every
+// kind of space a plain one.
+QByteArray scramPassword(const QString &password)
+{
+    QString p = password.normalized(QString::NormalizationForm_KC);
+    for (QChar &c : p)
+        if (c.isSpace())
+            c = QLatin1Char(' ');
+    return p.toUtf8();
+}
+
+// The SCRAM-SHA-256 exchange of a login (RFC 5802, RFC 7677), as the driver makes it
+// without channel binding.
+class Scram
+{
+public:
+    explicit Scram(const QString &password) : m_password(scramPassword(password))
+    {
+        QByteArray nonce(18, '\0');
+        for (char &c : nonce)
+            c = char(QRandomGenerator::system()->bounded(256));
+        m_nonce = nonce.toBase64();
+        m_firstBare = "n=,r=" + m_nonce;
+    }
+    QByteArray first() const
+    {
+        const QByteArray message = "n,," + m_firstBare;
+        return QByteArray("SCRAM-SHA-256") + '\0' + int32(quint32(message.size())) + message;
+    }
+    // The answer to the server's first message; empty when it is not one.
+    QByteArray final(const QByteArray &serverFirst) const
+    {
+        QByteArray nonce, salt;
+        int iterations = 0;
+        for (const QByteArray &part : serverFirst.split(',')) {
+            if (part.startsWith("r="))
+                nonce = part.mid(2);
+            else if (part.startsWith("s="))
+                salt = QByteArray::fromBase64(part.mid(2));
+            else if (part.startsWith("i="))
+                iterations = part.mid(2).toInt();
+        }
+        if (!nonce.startsWith(m_nonce) || salt.isEmpty() || iterations <= 0 || iterations > 10000000)
+            return QByteArray();
+        const QByteArray salted =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, m_password, salt, iterations, 32);
+        const QByteArray clientKey = hmac(salted, "Client Key");
+        const QByteArray stored = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+        const QByteArray withoutProof = "c=biws,r=" + nonce;
+        QByteArray proof = hmac(stored, m_firstBare + ',' + serverFirst + ',' + withoutProof);
+        for (qsizetype i = 0; i < proof.size(); ++i)
+            proof[i] = char(proof.at(i) ^ clientKey.at(i));
+        return withoutProof + ",p=" + proof.toBase64();
+    }
+
+private:
+    QByteArray m_password, m_nonce, m_firstBare;
+};
+
+// What a login as the driver makes it (the settings' user and password, on `database`)
+// got on a connected socket, plain or with TLS already in place.
+struct Answer {
+    QString code;               // the SQLSTATE of the server's error
+    bool passwordGiven = false; // the server asked for the password, and got it
+    bool loggedIn = false;      // the server took the login
+    bool cannotAnswer = false;  // it asked for a kind of login this check does not make
+};
+
+Answer loginAnswer(QAbstractSocket &sock, const DbSettings &s, const QString &database)
+{
+    Answer answer;
     QByteArray body = int32(kProtocol3);
     body += "user";
     body += '\0';
@@ -69,21 +151,41 @@ QString startupAnswer(QAbstractSocket &sock, const DbSettings &s, const QString 
     body += database.toUtf8() + '\0';
     body += '\0';
     sock.write(int32(quint32(body.size() + 4)) + body);
-    if (!sock.waitForBytesWritten(kWaitMs))
-        return QString();
-    // With no password asked (trust), the login is accepted first and the database or the
-    // role checked after: read on past the acceptance and the parameters.
+    std::optional<Scram> scram;
     for (int messages = 0; messages < 64; ++messages) {
+        if (!sock.waitForBytesWritten(kWaitMs) && sock.bytesToWrite() > 0)
+            return answer;
         QByteArray head, payload;
         if (!readExactly(sock, 5, &head))
-            return QString();
+            return answer;
         const quint32 length = qFromBigEndian<quint32>(head.constData() + 1);
         if (length < 4 || length > 64 * 1024 || !readExactly(sock, length - 4, &payload))
-            return QString();
+            return answer;
         const char type = head.at(0);
-        if (type == 'R') {
-            if (payload.size() >= 4 && qFromBigEndian<quint32>(payload.constData()) != 0)
-                return QStringLiteral("login");
+        if (type == 'R' && payload.size() >= 4) {
+            const quint32 request = qFromBigEndian<quint32>(payload.constData());
+            const QByteArray rest = payload.mid(4);
+            if (request == 0)   // the login is taken; the server may still refuse the database after it
+                continue;
+            answer.passwordGiven = true;
+            if (request == 3) {   // the password as it is
+                sendMessage(sock, 'p', s.password.toUtf8() + '\0');
+            } else if (request == 5 && rest.size() == 4) {   // MD5 with a salt
+                const auto md5 = [](const QByteArray &b) {
+                    return QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex();
+                };
+                sendMessage(sock, 'p', "md5" + md5(md5(s.password.toUtf8() + s.user.toUtf8()) + rest) + '\0');
+            } else if (request == 10 && rest.split('\0').contains("SCRAM-SHA-256")) {
+                scram.emplace(s.password);
+                sendMessage(sock, 'p', scram->first());
+            } else if (request == 11 && scram) {
+                const QByteArray final = scram->final(rest);
+                if (final.isEmpty())
+                    break;
+                sendMessage(sock, 'p', final);
+            } else if (request != 12) {   // 12: the server's proof, then its verdict
+                break;
+            }
             continue;
         }
         if (type == 'E') {
@@ -94,32 +196,48 @@ QString startupAnswer(QAbstractSocket &sock, const DbSettings &s, const QString 
                 if (end < 0)
                     break;
                 if (field == 'C')
-                    return QString::fromLatin1(payload.mid(i + 1, end - i - 1));
+                    answer.code = QString::fromLatin1(payload.mid(i + 1, end - i - 1));
                 i = end + 1;
             }
-            return QString();
+            return answer;
+        }
+        if (type == 'Z') {
+            answer.loggedIn = true;
+            sendMessage(sock, 'X', QByteArray());
+            sock.waitForBytesWritten(kWaitMs);
+            return answer;
         }
         if (type != 'S' && type != 'K' && type != 'N')
-            return QString();
+            return answer;
     }
-    return QString();
+    answer.cannotAnswer = true;
+    return answer;
 }
 
-// The cause a server's error code names; nothing for a code that names none of them.
-std::optional<Cause> causeOfCode(const QString &code)
+// The cause a server's error code names, and whether the code alone proves it; nothing for
+// a code that names none of them.
+std::optional<Finding> causeOfCode(const Answer &answer)
 {
+    const QString &code = answer.code;
     if (code == QLatin1String("3D000"))
-        return Cause::NoDatabase;
+        return Finding{Cause::NoDatabase, true};
+    // What a server says while starting up and while shutting down alike: the sentence
+    // names both, and the server's words tell which.
     if (code == QLatin1String("57P03"))
-        return Cause::NotAcceptingYet;
+        return Finding{Cause::NotAcceptingYet, false};
     if (code == QLatin1String("57P01") || code == QLatin1String("57P02"))
-        return Cause::ShuttingDown;
+        return Finding{Cause::ShuttingDown, true};
+    // Refused before a password was asked, the login itself is refused (pg_hba.conf, TLS
+    // only); after it, a wrong password and an unknown user read alike, and only the
+    // server's words tell which.
     if (code.startsWith(QLatin1String("28")))
-        return Cause::LoginRefused;
+        return Finding{Cause::LoginRefused, !answer.passwordGiven};
     if (code == QLatin1String("42501"))
-        return Cause::NoConnectRight;
+        return Finding{Cause::NoConnectRight, true};
+    // The database's, the user's or the whole server's limit: the catalogue tells only the
+    // database's, so the others keep the server's words.
     if (code == QLatin1String("53300"))
-        return Cause::TooManyConnections;
+        return Finding{Cause::ConnectionLimit, false};
     return std::nullopt;
 }
 
@@ -161,59 +279,123 @@ bool tlsRequired(const QString &mode)
            mode == QLatin1String("verify-full");
 }
 
+// Where the driver looks for the certificates it trusts under verify-ca and verify-full.
+QString rootCertificate()
+{
+    if (const QString set = qEnvironmentVariable("PGSSLROOTCERT"); !set.isEmpty())
+        return set;
+    return QDir::homePath() + QStringLiteral("/.postgresql/root.crt");
+}
+
+// The driver's own socket file for a server on this computer: `host` names its folder,
+// and an empty host the folder the client library was built with.
+QString localSocket(const DbSettings &s)
+{
+    const QString folder = s.host.isEmpty() ? QStringLiteral("/var/run/postgresql") : s.host;
+    return folder + QStringLiteral("/.s.PGSQL.%1").arg(s.port);
+}
+
+// Over a new connection, asks for TLS (taken unchecked, as the driver takes it under
+// allow and prefer); nothing when the server declines it or does not answer.
+std::optional<Answer> askOverTls(const DbSettings &s, const QString &database)
+{
+    QSslSocket sock;
+    if (connectTo(sock, s) || tlsAnswer(sock) != 'S')
+        return std::nullopt;
+    sock.setPeerVerifyMode(QSslSocket::VerifyNone);
+    sock.startClientEncryption();
+    if (!sock.waitForEncrypted(kWaitMs))
+        return std::nullopt;
+    return loginAnswer(sock, s, database);
+}
+
+// What the same login on "postgres" shows, when the login as the driver made it could not
+// be repeated here: the catalogue's proof, or the login taken to be the cause.
+Finding lookUpOrLogin(const DbSettings &s, const QString &database)
+{
+    if (const std::optional<Finding> found = lookUp(s, database))
+        return *found;
+    // The password login fails on "postgres" too: most likely the login itself.
+    return Finding{Cause::LoginRefused, false};
+}
+
 } // namespace
 
 Finding diagnose(const DbSettings &s, const QString &database)
 {
-    // A local socket path in place of a host is the driver's own business.
+    // A server on this computer through its socket file: the driver's own business, once
+    // the file is there.
     if (s.host.isEmpty() || s.host.startsWith(QLatin1Char('/')))
-        return {};
+        return QFileInfo::exists(localSocket(s)) ? Finding{} : Finding{Cause::NoLocalServer, true};
     QSslSocket sock;
     if (const auto failed = connectTo(sock, s))
         return Finding{*failed, true};
     if (tlsRequired(s.sslMode)) {
         if (tlsAnswer(sock) == 'N')
             return Finding{Cause::TlsRefused, true};
+        // The driver refuses to go on without the certificates to check the server's by.
+        if (s.sslMode != QLatin1String("require") && !QFileInfo(rootCertificate()).isFile())
+            return Finding{Cause::NoRootCertificate, true};
         // The settings ask for an encrypted link: nothing goes over a plain one, not even
         // the user's name in a start-up request, and the login is tried only as the
         // settings have it (never over a certificate they do not trust).
         return lookUp(s, database).value_or(Finding{});
     }
+    // The login is made again as the driver made it, with the password, so that the
+    // server's own code says what it refused.
+    std::optional<Answer> answer;
     if (s.sslMode == QLatin1String("prefer")) {
         // The driver used TLS when the server offered it, and the server may treat such a
         // login apart from a plain one: ask over the same kind of link, as unchecked as
         // the driver's under this mode.
-        const char answer = tlsAnswer(sock);
-        if (answer == 0)
+        const char offered = tlsAnswer(sock);
+        if (offered == 0)
             return {};
-        if (answer == 'S') {
+        if (offered == 'S') {
             sock.setPeerVerifyMode(QSslSocket::VerifyNone);
             sock.startClientEncryption();
             if (!sock.waitForEncrypted(kWaitMs))
                 return {};
         }
     }
-    const QString answer = startupAnswer(sock, s, database);
-    if (answer != QLatin1String("login")) {
-        const std::optional<Cause> cause = causeOfCode(answer);
-        // 57P03 is what a server says while starting up and while shutting down alike:
-        // the sentence names both, and the server's words tell which.
-        return cause ? Finding{*cause, *cause != Cause::NotAcceptingYet} : Finding{};
-    }
-    if (const std::optional<Finding> found = lookUp(s, database))
-        return *found;
-    // The password login fails on "postgres" too: most likely the login itself.
-    return Finding{Cause::LoginRefused, false};
+    answer = loginAnswer(sock, s, database);
+    // Under allow the driver asks over TLS once the plain login is refused, and that last
+    // answer is the one it gives: so is it here.
+    if (s.sslMode == QLatin1String("allow") && !answer->code.isEmpty())
+        if (const std::optional<Answer> overTls = askOverTls(s, database); overTls && !overTls->cannotAnswer)
+            answer = overTls;
+    if (answer->cannotAnswer)
+        return lookUpOrLogin(s, database);
+    const std::optional<Finding> said = causeOfCode(*answer);
+    if (!said)
+        return answer->code.isEmpty() ? Finding{} : Finding{Cause::Other, false};
+    // Of the three connection limits the catalogue can prove the database's.
+    if (said->cause == Cause::ConnectionLimit)
+        if (const std::optional<Finding> found = lookUp(s, database); found && found->cause == Cause::TooManyConnections)
+            return *found;
+    return *said;
 }
+
 QString text(Cause cause, const DbSettings &s, const QString &database)
 {
-    const QString server = QStringLiteral("无法连接数据库服务器 %1:%2：").arg(s.host).arg(s.port);
+    // An IPv6 address is written in brackets before its port.
+    const QString host = s.host.isEmpty()                  ? QStringLiteral("（本机）")
+                         : s.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + s.host + QLatin1Char(']')
+                                                             : s.host;
+    const QString server = QStringLiteral("无法连接数据库服务器 %1:%2：").arg(host).arg(s.port);
     switch (cause) {
     case Cause::Unreachable:
         return server + QStringLiteral("服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。");
     case Cause::UnknownHost:
         return server + QStringLiteral("找不到主机 %1，这个名称查不到地址，请确认设置文件中的 host 正确、这台电脑的域名解析正常。")
                             .arg(s.host);
+    case Cause::NoLocalServer:
+        return server + (s.host.isEmpty()
+                             ? QStringLiteral("设置文件中的 host 是空的，本系统就连接这台电脑上的数据库服务器，"
+                                              "但这台电脑上没有这样的服务器（没有 %1），请在 host 中写数据库服务器的地址。")
+                             : QStringLiteral("设置文件中的 host 是文件夹，但其中没有数据库服务器的连接文件 %1，"
+                                              "请确认 host 和 port 正确、这台电脑上的服务器已经启动。"))
+                            .arg(localSocket(s));
     case Cause::NotAcceptingYet:
         return server + QStringLiteral("服务器正在启动或关闭，现在不接受登录，请稍等片刻再试。");
     case Cause::ShuttingDown:
@@ -228,17 +410,27 @@ QString text(Cause cause, const DbSettings &s, const QString &database)
         return server + QStringLiteral("数据库 %1 的连接数已经达到服务器允许的上限，请稍后再试，"
                                        "或请服务器的管理员提高连接数的上限。")
                             .arg(database);
+    case Cause::ConnectionLimit:
+        return server + QStringLiteral("连接数已经达到上限（数据库、用户或整个服务器的上限之一，见下面服务器的回答），"
+                                       "请稍后再试，或请服务器的管理员提高这个上限。");
     case Cause::TlsRefused:
         return server + QStringLiteral("设置要求加密连接（sslmode=%1），但服务器不接受加密连接，"
                                        "请在服务器上启用 SSL，或改正设置文件中的 sslmode。")
                             .arg(s.sslMode);
+    case Cause::NoRootCertificate:
+        return server + QStringLiteral("设置要求验证服务器的证书（sslmode=%1），但这台电脑上没有受信任的证书文件 %2，"
+                                       "所以没有登录。请把服务器的根证书放到这个位置，或改正设置文件中的 sslmode。")
+                            .arg(s.sslMode, rootCertificate());
     case Cause::LoginRefused:
         return server + QStringLiteral("服务器拒绝用户 %1 登录，请确认设置文件中的用户名和密码正确、服务器允许这台电脑登录。")
                             .arg(s.user);
     case Cause::Other:
+        return server + QStringLiteral("服务器拒绝了连接数据库 %1 的请求，请把下面服务器的回答交给服务器的管理员。")
+                            .arg(database);
+    case Cause::Unknown:
         break;
     }
-    return server + QStringLiteral("服务器拒绝了连接数据库 %1 的请求，请把下面服务器的回答交给服务器的管理员。").arg(database);
+    return server + QStringLiteral("没能连接数据库 %1，原因见下面数据库驱动程序的回答，请把它交给服务器的管理员。").arg(database);
 }
 
 QString message(const Finding &finding, const DbSettings &s, const QString &database, const QString &driverText)

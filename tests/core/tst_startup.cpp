@@ -320,6 +320,8 @@ private slots:
         QTest::newRow("a folder") << QByteArray("<folder>") << false << none << "不是一个文件";
         QTest::newRow("line without =") << QByteArray("[database]\nbackend=postgresql\nhost 10.0.0.1\n") << false
                                         << none << "第3行：host 10.0.0.1";
+        QTest::newRow("a list of hosts") << QByteArray("[database]\nbackend=pg\nhost=10.255.255.1,127.0.0.1") << true
+                                         << none << "第3行：host=10.255.255.1,127.0.0.1（host 只能写一台数据库服务器的地址";
         QTest::newRow("lockwait abc") << QByteArray("[database]\nlockwait=abc") << false << none << "第2行：lockwait=abc";
         QTest::newRow("lockwait 0") << QByteArray("[database]\nlockwait=0") << false << none << "lockwait=0";
         QTest::newRow("lockwait overflow") << QByteArray("[database]\nlockwait=99999999999") << false << none
