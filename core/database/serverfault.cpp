@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
@@ -12,6 +13,8 @@
 #include <QVariant>
 #include <QtEndian>
 #include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace serverfault {
 
@@ -279,12 +282,16 @@ bool tlsRequired(const QString &mode)
            mode == QLatin1String("verify-full");
 }
 
-// Where the driver looks for the certificates it trusts under verify-ca and verify-full.
+// Where the driver looks for the certificates it trusts under verify-ca and verify-full:
+// PGSSLROOTCERT, or root.crt in the account's home folder as the password database names
+// it (not $HOME).
 QString rootCertificate()
 {
     if (const QString set = qEnvironmentVariable("PGSSLROOTCERT"); !set.isEmpty())
         return set;
-    return QDir::homePath() + QStringLiteral("/.postgresql/root.crt");
+    const passwd *account = ::getpwuid(::geteuid());
+    const QString home = account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QDir::homePath();
+    return home + QStringLiteral("/.postgresql/root.crt");
 }
 
 // The driver's own socket file for a server on this computer: `host` names its folder,
@@ -376,13 +383,18 @@ Finding diagnose(const DbSettings &s, const QString &database)
     return *said;
 }
 
-QString text(Cause cause, const DbSettings &s, const QString &database)
+QString address(const DbSettings &s)
 {
     // An IPv6 address is written in brackets before its port.
     const QString host = s.host.isEmpty()                  ? QStringLiteral("（本机）")
                          : s.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + s.host + QLatin1Char(']')
                                                              : s.host;
-    const QString server = QStringLiteral("无法连接数据库服务器 %1:%2：").arg(host).arg(s.port);
+    return host + QLatin1Char(':') + QString::number(s.port);
+}
+
+QString text(Cause cause, const DbSettings &s, const QString &database)
+{
+    const QString server = QStringLiteral("无法连接数据库服务器 %1：").arg(address(s));
     switch (cause) {
     case Cause::Unreachable:
         return server + QStringLiteral("服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。");

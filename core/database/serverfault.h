@@ -66,6 +66,9 @@ struct Finding {
 // Asks the server of `s` why connecting to `database` failed. Quick: bounded waits on
 // loopback or a local network, only run after a failure.
 Finding diagnose(const DbSettings &s, const QString &database);
+// The server as every message names it: "host:port", "[::1]:5432" for an IPv6 address,
+// "（本机）:5432" for the server on this computer (an empty host).
+QString address(const DbSettings &s);
 // The operator's sentence, beginning "无法连接数据库服务器 host:port：".
 QString text(Cause cause, const DbSettings &s, const QString &database);
 // The whole message: the sentence, and the library's text after it unless the cause is

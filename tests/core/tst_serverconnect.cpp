@@ -16,6 +16,7 @@
 #include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -115,6 +116,13 @@ private:
 
 const QString kPassword = QStringLiteral("own-server-pw");
 
+// The file of certificates the client library trusts: in the account's home folder.
+QString rootCertificate()
+{
+    const passwd *account = ::getpwuid(::geteuid());
+    return QFile::decodeName(account ? account->pw_dir : "") + QStringLiteral("/.postgresql/root.crt");
+}
+
 // Statements run as the server's superuser on its "postgres" database.
 bool runAsAdmin(const DbSettings &admin, const QStringList &statements)
 {
@@ -157,6 +165,7 @@ private slots:
     void initTestCase()
     {
         testenv::init();
+        qunsetenv("PGSSLROOTCERT");   // the certificates are looked for where they are by default
         QString why;
         if (!m_server.make(&why, kPassword))
             QSKIP(qPrintable(why));
@@ -259,7 +268,7 @@ private slots:
             QTest::newRow(mode) << mode << "postgres" << "jxc.mdb"
                                 << QStringLiteral("设置要求验证服务器的证书（sslmode=%1），但这台电脑上没有受信任的证书文件 "
                                                   "%2，所以没有登录。请把服务器的根证书放到这个位置，或改正设置文件中的 sslmode。")
-                                       .arg(mode, QDir::homePath() + QStringLiteral("/.postgresql/root.crt"))
+                                       .arg(mode, rootCertificate())
                                 << "";
         QTest::newRow("empty host")
             << "nohost" << "postgres" << "jxc.mdb"
@@ -312,7 +321,7 @@ private slots:
         } else if (change.startsWith(QLatin1String("sslmode="))) {
             s.sslMode = change.mid(8);
         } else if (change.startsWith(QLatin1String("verify-"))) {
-            if (QFileInfo::exists(QDir::homePath() + QStringLiteral("/.postgresql/root.crt")))
+            if (QFileInfo::exists(rootCertificate()))
                 QSKIP("this account trusts certificates of its own");
             s.sslMode = change;
         } else if (change == QLatin1String("full")) {
