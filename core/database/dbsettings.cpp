@@ -88,6 +88,11 @@ DbSettings DbSettings::load()
         // answered; every message, lock and restore of the program names one server.
         if (s.host.contains(QLatin1Char(',')))
             refuse(QStringLiteral("host"), QStringLiteral("host 只能写一台数据库服务器的地址，不能用逗号写几台"));
+        // The host and the user are named in every connection message: a second setting
+        // written on their line ("user=admin password=…") would show there.
+        for (const QString &key : {QStringLiteral("host"), QStringLiteral("user")})
+            if (ini.value(key).contains(QLatin1Char('=')))
+                refuse(key, QStringLiteral("一行只能写一个设置，%1 的值里不能有 =").arg(key));
         if (ini.has(QStringLiteral("port")) && !ini.intIn(QStringLiteral("port"), 1, 65535, &s.port))
             refuse(QStringLiteral("port"), QStringLiteral("port 应是 1 到 65535 之间的数字"));
         s.user = ini.value(QStringLiteral("user"), s.user);

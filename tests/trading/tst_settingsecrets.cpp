@@ -53,6 +53,9 @@ private slots:
         // A known name that holds no secret, with a second setting on its line.
         QTest::newRow("port=5432 password=") << QByteArray("port=5432 password=s3cret") << "port" + stars
                                              << "port" + stars << QString();
+        // The user is named in connection messages too: refused even written once.
+        QTest::newRow("user=admin password=") << QByteArray("user=admin password=s3cret") << "user" + stars
+                                              << "user" + stars << QString();
         // More than a name before the "=", or no "=" at all: nothing of the line is quoted.
         QTest::newRow("words before =") << QByteArray("password s3cret=x") << "这一行的名称不对"
                                         << "这一行的名称不对" << QString();
@@ -84,6 +87,7 @@ private slots:
         testenv::writeFile(data + QStringLiteral("database.ini"), "[database]\n" + line + '\n');
         const DbSettings once = DbSettings::load();
         QCOMPARE(once.problem.isEmpty(), !password.isEmpty() || line.startsWith("host="));
+        QVERIFY2(!once.problem.contains(QLatin1String("s3cret")), qPrintable(once.problem));
         if (!password.isEmpty())
             QCOMPARE(once.password, password);
     }
