@@ -9,9 +9,12 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QVariant>
 #include <QtEndian>
+#include <algorithm>
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
@@ -302,16 +305,51 @@ QString localSocket(const DbSettings &s)
     return folder + QStringLiteral("/.s.PGSQL.%1").arg(s.port);
 }
 
-// Over a new connection, asks for TLS (taken unchecked, as the driver takes it under
-// allow and prefer); nothing when the server declines it or does not answer.
+// A file of the client library's own in the account's .postgresql folder.
+QString clientFile(const QString &name)
+{
+    return QFileInfo(rootCertificate()).path() + QLatin1Char('/') + name;
+}
+
+enum class Tls { Encrypted, Failed, NotAsked };
+
+// TLS on a socket whose server said yes to it, checked as the driver checks it: against
+// the trusted certificates under verify-ca and verify-full (which also checks the host
+// name), and under require when they are there; unchecked otherwise, as the driver's. Not
+// asked when the driver would use files this check does not (a revocation list, a client
+// certificate the server may require): then it could differ from the driver's.
+Tls encrypt(QSslSocket &sock, const DbSettings &s)
+{
+    if (QFileInfo::exists(clientFile(QStringLiteral("root.crl"))) ||
+        QFileInfo::exists(clientFile(QStringLiteral("postgresql.crt"))))
+        return Tls::NotAsked;
+    const QString roots = rootCertificate();
+    const bool checked = s.sslMode.startsWith(QLatin1String("verify-")) ||
+                         (s.sslMode == QLatin1String("require") && QFileInfo(roots).isFile());
+    if (checked) {
+        QSslConfiguration config = sock.sslConfiguration();
+        config.setCaCertificates(QSslCertificate::fromPath(roots));
+        sock.setSslConfiguration(config);
+        sock.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (s.sslMode != QLatin1String("verify-full"))
+            QObject::connect(&sock, &QSslSocket::sslErrors, &sock, [&sock](const QList<QSslError> &errors) {
+                if (std::all_of(errors.begin(), errors.end(),
+                                [](const QSslError &e) { return e.error() == QSslError::HostNameMismatch; }))
+                    sock.ignoreSslErrors();
+            });
+    } else {
+        sock.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+    sock.startClientEncryption();
+    return sock.waitForEncrypted(kWaitMs) ? Tls::Encrypted : Tls::Failed;
+}
+
+// Over a new connection, the login over TLS as the driver makes it under allow once its
+// plain login is refused; nothing when the server declines TLS or it cannot be had.
 std::optional<Answer> askOverTls(const DbSettings &s, const QString &database)
 {
     QSslSocket sock;
-    if (connectTo(sock, s) || tlsAnswer(sock) != 'S')
-        return std::nullopt;
-    sock.setPeerVerifyMode(QSslSocket::VerifyNone);
-    sock.startClientEncryption();
-    if (!sock.waitForEncrypted(kWaitMs))
+    if (connectTo(sock, s) || tlsAnswer(sock) != 'S' || encrypt(sock, s) != Tls::Encrypted)
         return std::nullopt;
     return loginAnswer(sock, s, database);
 }
@@ -337,42 +375,39 @@ Finding diagnose(const DbSettings &s, const QString &database)
     QSslSocket sock;
     if (const auto failed = connectTo(sock, s))
         return Finding{*failed, true};
-    if (tlsRequired(s.sslMode)) {
-        if (tlsAnswer(sock) == 'N')
-            return Finding{Cause::TlsRefused, true};
-        // The driver refuses to go on without the certificates to check the server's by.
-        if (s.sslMode != QLatin1String("require") && !QFileInfo(rootCertificate()).isFile())
-            return Finding{Cause::NoRootCertificate, true};
-        // The settings ask for an encrypted link: nothing goes over a plain one, not even
-        // the user's name in a start-up request, and the login is tried only as the
-        // settings have it (never over a certificate they do not trust).
-        return lookUp(s, database).value_or(Finding{});
-    }
-    // The login is made again as the driver made it, with the password, so that the
-    // server's own code says what it refused.
-    std::optional<Answer> answer;
-    if (s.sslMode == QLatin1String("prefer")) {
-        // The driver used TLS when the server offered it, and the server may treat such a
-        // login apart from a plain one: ask over the same kind of link, as unchecked as
-        // the driver's under this mode.
+    // The login is made again as the driver made it, with the password and over the same
+    // kind of link, so that the server's own code says what it refused.
+    if (tlsRequired(s.sslMode) || s.sslMode == QLatin1String("prefer")) {
         const char offered = tlsAnswer(sock);
         if (offered == 0)
             return {};
-        if (offered == 'S') {
-            sock.setPeerVerifyMode(QSslSocket::VerifyNone);
-            sock.startClientEncryption();
-            if (!sock.waitForEncrypted(kWaitMs))
+        if (offered == 'N') {
+            if (tlsRequired(s.sslMode))
+                return Finding{Cause::TlsRefused, true};
+        } else {
+            // The driver refuses to go on without the certificates to check the server's by.
+            if (s.sslMode.startsWith(QLatin1String("verify-")) && !QFileInfo(rootCertificate()).isFile())
+                return Finding{Cause::NoRootCertificate, true};
+            switch (encrypt(sock, s)) {
+            case Tls::Encrypted:
+                break;
+            case Tls::Failed:   // the certificate or the handshake: the driver's words tell
                 return {};
+            case Tls::NotAsked:
+                // Nothing goes over a plain link when the settings ask for TLS, and no
+                // certificate is taken that the driver would not take.
+                return tlsRequired(s.sslMode) ? lookUp(s, database).value_or(Finding{}) : lookUpOrLogin(s, database);
+            }
         }
     }
-    answer = loginAnswer(sock, s, database);
+    std::optional<Answer> answer = loginAnswer(sock, s, database);
     // Under allow the driver asks over TLS once the plain login is refused, and that last
     // answer is the one it gives: so is it here.
     if (s.sslMode == QLatin1String("allow") && !answer->code.isEmpty())
         if (const std::optional<Answer> overTls = askOverTls(s, database); overTls && !overTls->cannotAnswer)
             answer = overTls;
     if (answer->cannotAnswer)
-        return lookUpOrLogin(s, database);
+        return tlsRequired(s.sslMode) ? lookUp(s, database).value_or(Finding{}) : lookUpOrLogin(s, database);
     const std::optional<Finding> said = causeOfCode(*answer);
     if (!said)
         return answer->code.isEmpty() ? Finding{} : Finding{Cause::Other, false};

@@ -15,18 +15,21 @@
 //    verify-ca/verify-full without the trusted certificates (~/.postgresql/root.crt, or
 //    PGSSLROOTCERT) the client refuses before any login: said so.
 //  - Otherwise the login is made again as the driver made it (the same user and password,
-//    cleartext, MD5 or SCRAM-SHA-256; under prefer over TLS when the server offers it,
-//    under allow over TLS once the plain login is refused, as the driver's last try), so
-//    the server's own error code (SQLSTATE) says what it refused: 3D000 no such database,
-//    42501 no right to connect, 57P01/57P02 shutting down, 28xxx the login (proven when
-//    refused before a password was asked; after it a wrong password and an unknown user
-//    read alike), 57P03 not taking logins yet (said while starting up and while shutting
-//    down alike), 53300 a connection limit: the database's, the user's or the server's.
-//    The catalogue, read through the same login on the server's own "postgres" database,
-//    proves the database's limit; the other two keep the server's words.
-//  - When the settings require TLS (nothing goes over a plain link and no certificate is
-//    taken untested) or the server asks for a login this check cannot make, that login
-//    on "postgres" is tried; when it goes through, the catalogue proves the rest: the
+//    cleartext, MD5 or SCRAM-SHA-256), over the same kind of link: TLS under prefer when
+//    the server offers it and under allow once the plain login is refused (the driver's
+//    last try); under require, verify-ca and verify-full over TLS with the server's
+//    certificate checked as the driver checks it (nothing goes over a plain link, and no
+//    certificate is taken that the driver would not take). The server's own error code
+//    (SQLSTATE) then says what it refused: 3D000 no such database, 42501 no right to
+//    connect, 57P01/57P02 shutting down, 28xxx the login (proven when refused before a
+//    password was asked; after it a wrong password and an unknown user read alike), 57P03
+//    not taking logins yet (said while starting up and while shutting down alike), 53300
+//    a connection limit: the database's, the user's or the server's. The catalogue, read
+//    through the same login on the server's own "postgres" database, proves the
+//    database's limit; the other two keep the server's words.
+//  - When the server asks for a login this check cannot make, or the driver would use
+//    files it does not (a client certificate, a revocation list), that login on
+//    "postgres" is tried; when it goes through, the catalogue proves the rest: the
 //    database is not there, the user lacks the right to connect to it, or it is at its
 //    connection limit. When that login fails too, the cause is taken to be the login,
 //    which is an inference.

@@ -201,6 +201,7 @@ private slots:
     }
     void cleanup()
     {
+        qunsetenv("PGSSLROOTCERT");
         db::closeAll();
         DbSettings::setCurrent(m_own);
     }
@@ -270,6 +271,19 @@ private slots:
                                                   "%2，所以没有登录。请把服务器的根证书放到这个位置，或改正设置文件中的 sslmode。")
                                        .arg(mode, rootCertificate())
                                 << "";
+        // Under an sslmode that requires TLS the login is asked over TLS, the certificate
+        // checked as the driver checks it.
+        QTest::newRow("require, database missing") << "sslmode=require" << "postgres" << "jxc_100009.mdb" << missing
+                                                   << "";
+        QTest::newRow("require, no CONNECT on postgres, CONNECT revoked")
+            << "sslmode=require" << "outsider" << "revoked.mdb" << noRight.arg("outsider") << "";
+        QTest::newRow("verify-ca trusting the server, database missing")
+            << "trusted verify-ca" << "postgres" << "jxc_100009.mdb" << missing << "";
+        // The certificate is for "localhost": the driver refuses it for 127.0.0.1 and says so.
+        QTest::newRow("verify-full, certificate for another name")
+            << "trusted verify-full" << "postgres" << "jxc.mdb"
+            << "没能连接数据库 conn_jxc，原因见下面数据库驱动程序的回答，请把它交给服务器的管理员。"
+            << "does not match host name";
         QTest::newRow("empty host")
             << "nohost" << "postgres" << "jxc.mdb"
             << QStringLiteral("设置文件中的 host 是空的，本系统就连接这台电脑上的数据库服务器，但这台电脑上没有这样的服务器"
@@ -324,6 +338,9 @@ private slots:
             if (QFileInfo::exists(rootCertificate()))
                 QSKIP("this account trusts certificates of its own");
             s.sslMode = change;
+        } else if (change.startsWith(QLatin1String("trusted "))) {
+            qputenv("PGSSLROOTCERT", QFile::encodeName(m_server.certificate()));
+            s.sslMode = change.mid(8);
         } else if (change == QLatin1String("full")) {
             s.port = m_full.port();
         } else if (change == QLatin1String("nohost")) {
