@@ -1,8 +1,9 @@
 // A connection the database server does not take: each cause reads as its own sentence
 // in the system's words naming host:port, and the driver's text stays in the detail.
-// Against a server of the test's own (password logins, TLS offered, one user admitted
-// over TLS only) and, for a server still starting up or without TLS, a listener that
-// answers as such a server does.
+// Against a server of the test's own (SCRAM and MD5 logins, TLS offered, one user admitted
+// over TLS only, one at its connection limit, one that may not connect to "postgres") and,
+// for a server still starting up, without TLS or with every connection taken, a listener
+// that answers as such a server does.
 
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
