@@ -1,19 +1,16 @@
 #include "core/database/serverfault.h"
 
-#include <QCryptographicHash>
+#include "core/database/pglogin.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QVariant>
-#include <QtEndian>
 #include <algorithm>
 #include <optional>
 #include <pwd.h>
@@ -26,28 +23,6 @@ namespace {
 // Long enough for a busy server on a local network, short enough that the operator is
 // not kept waiting twice after the driver's own wait.
 constexpr int kWaitMs = 3000;
-// The protocol's request codes (PostgreSQL frontend/backend protocol 3.0).
-constexpr quint32 kSslRequest = 80877103;
-constexpr quint32 kProtocol3 = 196608;
-
-QByteArray int32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-bool readExactly(QAbstractSocket &sock, qint64 n, QByteArray *out)
-{
-    out->clear();
-    while (out->size() < n) {
-        if (sock.bytesAvailable() == 0 && !sock.waitForReadyRead(kWaitMs))
-            return false;
-        out->append(sock.read(n - out->size()));
-    }
-    return true;
-}
-
 // Connects a socket to the server; UnknownHost or Unreachable when that fails.
 std::optional<Cause> connectTo(QAbstractSocket &sock, const DbSettings &s)
 {
@@ -58,171 +33,9 @@ std::optional<Cause> connectTo(QAbstractSocket &sock, const DbSettings &s)
     return sock.error() == QAbstractSocket::HostNotFoundError ? Cause::UnknownHost : Cause::Unreachable;
 }
 
-// What the server answers a request for TLS on a connected socket: 'S' yes, 'N' no, 0 no
-// answer.
-char tlsAnswer(QAbstractSocket &sock)
-{
-    QByteArray answer;
-    sock.write(int32(8) + int32(kSslRequest));
-    return sock.waitForBytesWritten(kWaitMs) && readExactly(sock, 1, &answer) ? answer.at(0) : 0;
-}
-
-void sendMessage(QAbstractSocket &sock, char type, const QByteArray &payload)
-{
-    sock.write(QByteArray(1, type) + int32(quint32(payload.size() + 4)) + payload);
-}
-
-QByteArray hmac(const QByteArray &key, const QByteArray &message)
-{
-    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
-}
-
-// The password as SCRAM hashes it: the server prepares it much as NFKC does, with every
-// kind of space a plain one.
-QByteArray scramPassword(const QString &password)
-{
-    QString p = password.normalized(QString::NormalizationForm_KC);
-    for (QChar &c : p)
-        if (c.isSpace())
-            c = QLatin1Char(' ');
-    return p.toUtf8();
-}
-
-// The SCRAM-SHA-256 exchange of a login (RFC 5802, RFC 7677), as the driver makes it
-// without channel binding.
-class Scram
-{
-public:
-    explicit Scram(const QString &password) : m_password(scramPassword(password))
-    {
-        QByteArray nonce(18, '\0');
-        for (char &c : nonce)
-            c = char(QRandomGenerator::system()->bounded(256));
-        m_nonce = nonce.toBase64();
-        m_firstBare = "n=,r=" + m_nonce;
-    }
-    QByteArray first() const
-    {
-        const QByteArray message = "n,," + m_firstBare;
-        return QByteArray("SCRAM-SHA-256") + '\0' + int32(quint32(message.size())) + message;
-    }
-    // The answer to the server's first message; empty when it is not one.
-    QByteArray final(const QByteArray &serverFirst) const
-    {
-        QByteArray nonce, salt;
-        int iterations = 0;
-        for (const QByteArray &part : serverFirst.split(',')) {
-            if (part.startsWith("r="))
-                nonce = part.mid(2);
-            else if (part.startsWith("s="))
-                salt = QByteArray::fromBase64(part.mid(2));
-            else if (part.startsWith("i="))
-                iterations = part.mid(2).toInt();
-        }
-        if (!nonce.startsWith(m_nonce) || salt.isEmpty() || iterations <= 0 || iterations > 10000000)
-            return QByteArray();
-        const QByteArray salted =
-            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, m_password, salt, iterations, 32);
-        const QByteArray clientKey = hmac(salted, "Client Key");
-        const QByteArray stored = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
-        const QByteArray withoutProof = "c=biws,r=" + nonce;
-        QByteArray proof = hmac(stored, m_firstBare + ',' + serverFirst + ',' + withoutProof);
-        for (qsizetype i = 0; i < proof.size(); ++i)
-            proof[i] = char(proof.at(i) ^ clientKey.at(i));
-        return withoutProof + ",p=" + proof.toBase64();
-    }
-
-private:
-    QByteArray m_password, m_nonce, m_firstBare;
-};
-
-// What a login as the driver makes it (the settings' user and password, on `database`)
-// got on a connected socket, plain or with TLS already in place.
-struct Answer {
-    QString code;               // the SQLSTATE of the server's error
-    bool passwordGiven = false; // the server asked for the password, and got it
-    bool loggedIn = false;      // the server took the login
-    bool cannotAnswer = false;  // it asked for a kind of login this check does not make
-};
-
-Answer loginAnswer(QAbstractSocket &sock, const DbSettings &s, const QString &database)
-{
-    Answer answer;
-    QByteArray body = int32(kProtocol3);
-    body += "user";
-    body += '\0';
-    body += s.user.toUtf8() + '\0';
-    body += "database";
-    body += '\0';
-    body += database.toUtf8() + '\0';
-    body += '\0';
-    sock.write(int32(quint32(body.size() + 4)) + body);
-    std::optional<Scram> scram;
-    for (int messages = 0; messages < 64; ++messages) {
-        if (!sock.waitForBytesWritten(kWaitMs) && sock.bytesToWrite() > 0)
-            return answer;
-        QByteArray head, payload;
-        if (!readExactly(sock, 5, &head))
-            return answer;
-        const quint32 length = qFromBigEndian<quint32>(head.constData() + 1);
-        if (length < 4 || length > 64 * 1024 || !readExactly(sock, length - 4, &payload))
-            return answer;
-        const char type = head.at(0);
-        if (type == 'R' && payload.size() >= 4) {
-            const quint32 request = qFromBigEndian<quint32>(payload.constData());
-            const QByteArray rest = payload.mid(4);
-            if (request == 0)   // the login is taken; the server may still refuse the database after it
-                continue;
-            answer.passwordGiven = true;
-            if (request == 3) {   // the password as it is
-                sendMessage(sock, 'p', s.password.toUtf8() + '\0');
-            } else if (request == 5 && rest.size() == 4) {   // MD5 with a salt
-                const auto md5 = [](const QByteArray &b) {
-                    return QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex();
-                };
-                sendMessage(sock, 'p', "md5" + md5(md5(s.password.toUtf8() + s.user.toUtf8()) + rest) + '\0');
-            } else if (request == 10 && rest.split('\0').contains("SCRAM-SHA-256")) {
-                scram.emplace(s.password);
-                sendMessage(sock, 'p', scram->first());
-            } else if (request == 11 && scram) {
-                const QByteArray final = scram->final(rest);
-                if (final.isEmpty())
-                    break;
-                sendMessage(sock, 'p', final);
-            } else if (request != 12) {   // 12: the server's proof, then its verdict
-                break;
-            }
-            continue;
-        }
-        if (type == 'E') {
-            // Fields: a code byte and a NUL-ended text each, then a NUL.
-            for (qsizetype i = 0; i < payload.size() && payload.at(i) != '\0';) {
-                const char field = payload.at(i);
-                const qsizetype end = payload.indexOf('\0', i + 1);
-                if (end < 0)
-                    break;
-                if (field == 'C')
-                    answer.code = QString::fromLatin1(payload.mid(i + 1, end - i - 1));
-                i = end + 1;
-            }
-            return answer;
-        }
-        if (type == 'Z') {
-            answer.loggedIn = true;
-            sendMessage(sock, 'X', QByteArray());
-            sock.waitForBytesWritten(kWaitMs);
-            return answer;
-        }
-        if (type != 'S' && type != 'K' && type != 'N')
-            return answer;
-    }
-    answer.cannotAnswer = true;
-    return answer;
-}
-
 // The cause a server's error code names, and whether the code alone proves it; nothing for
 // a code that names none of them.
-std::optional<Finding> causeOfCode(const Answer &answer)
+std::optional<Finding> causeOfCode(const pglogin::Answer &answer)
 {
     const QString &code = answer.code;
     if (code == QLatin1String("3D000"))
@@ -346,12 +159,12 @@ Tls encrypt(QSslSocket &sock, const DbSettings &s)
 
 // Over a new connection, the login over TLS as the driver makes it under allow once its
 // plain login is refused; nothing when the server declines TLS or it cannot be had.
-std::optional<Answer> askOverTls(const DbSettings &s, const QString &database)
+std::optional<pglogin::Answer> askOverTls(const DbSettings &s, const QString &database)
 {
     QSslSocket sock;
-    if (connectTo(sock, s) || tlsAnswer(sock) != 'S' || encrypt(sock, s) != Tls::Encrypted)
+    if (connectTo(sock, s) || pglogin::tlsAnswer(sock, kWaitMs) != 'S' || encrypt(sock, s) != Tls::Encrypted)
         return std::nullopt;
-    return loginAnswer(sock, s, database);
+    return pglogin::login(sock, s.user, s.password, database, kWaitMs);
 }
 
 // What the same login on "postgres" shows, when the login as the driver made it could not
@@ -378,7 +191,7 @@ Finding diagnose(const DbSettings &s, const QString &database)
     // The login is made again as the driver made it, with the password and over the same
     // kind of link, so that the server's own code says what it refused.
     if (tlsRequired(s.sslMode) || s.sslMode == QLatin1String("prefer")) {
-        const char offered = tlsAnswer(sock);
+        const char offered = pglogin::tlsAnswer(sock, kWaitMs);
         if (offered == 0)
             return {};
         if (offered == 'N') {
@@ -400,11 +213,11 @@ Finding diagnose(const DbSettings &s, const QString &database)
             }
         }
     }
-    std::optional<Answer> answer = loginAnswer(sock, s, database);
+    std::optional<pglogin::Answer> answer = pglogin::login(sock, s.user, s.password, database, kWaitMs);
     // Under allow the driver asks over TLS once the plain login is refused, and that last
     // answer is the one it gives: so is it here.
     if (s.sslMode == QLatin1String("allow") && !answer->code.isEmpty())
-        if (const std::optional<Answer> overTls = askOverTls(s, database); overTls && !overTls->cannotAnswer)
+        if (const std::optional<pglogin::Answer> overTls = askOverTls(s, database); overTls && !overTls->cannotAnswer)
             answer = overTls;
     if (answer->cannotAnswer)
         return tlsRequired(s.sslMode) ? lookUp(s, database).value_or(Finding{}) : lookUpOrLogin(s, database);
