@@ -197,9 +197,10 @@ GatewaySettings GatewaySettings::load()
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return s;
-    const settingsfile::Contents ini = settingsfile::read(
-        path, QStringLiteral("gateway"),
-        {QStringLiteral("host"), QStringLiteral("connecttimeout"), QStringLiteral("readtimeout")});
+    // None of its names holds a secret: a message may show their values, and no other's
+    // (a merchant's key written into the file is never shown).
+    const QStringList keys{QStringLiteral("host"), QStringLiteral("connecttimeout"), QStringLiteral("readtimeout")};
+    const settingsfile::Contents ini = settingsfile::read(path, QStringLiteral("gateway"), keys, keys);
     auto refuse = [&](settingsfile::Fault fault) {
         if (s.problem.isEmpty())
             s.problem = QStringLiteral("支付设置文件有误：") + QDir::toNativeSeparators(path) +

@@ -392,10 +392,9 @@ QSqlDatabase connection(const QString &name) { return QSqlDatabase::database(nam
 QString serverLostText()
 {
     const DbSettings &s = DbSettings::current();
-    return QStringLiteral("无法连接数据库服务器 %1:%2：与服务器的连接中断了，刚才的操作没有完成，未完成的修改已撤销。\r\n"
+    return QStringLiteral("无法连接数据库服务器 %1：与服务器的连接中断了，刚才的操作没有完成，未完成的修改已撤销。\r\n"
                           "请确认服务器已经启动、网络畅通后再继续操作，不需要重新启动本系统。")
-        .arg(s.host)
-        .arg(s.port);
+        .arg(serverfault::address(s));
 }
 
 void reconnectIfLost(const QString &conn)

@@ -23,7 +23,8 @@ QString problemText(const QString &path, const QString &what)
            what + QStringLiteral("\r\n\r\n请改正后再启动本系统。");
 }
 
-// The message is shown on screen: describe() names a password line without its value.
+// The message is shown on screen: describe() shows a value only for a name that holds no
+// secret (shownKeys()).
 QString faultProblem(const QString &path, const settingsfile::Fault &fault)
 {
     return problemText(path, fault.describe());
@@ -34,6 +35,17 @@ const QStringList &knownKeys()
     static const QStringList keys{QStringLiteral("backend"), QStringLiteral("host"),     QStringLiteral("port"),
                                   QStringLiteral("user"),    QStringLiteral("password"), QStringLiteral("prefix"),
                                   QStringLiteral("lockwait"), QStringLiteral("sslmode")};
+    return keys;
+}
+
+// Every name but the password: a message about its line may show its value.
+const QStringList &shownKeys()
+{
+    static const QStringList keys = [] {
+        QStringList k = knownKeys();
+        k.removeAll(QStringLiteral("password"));
+        return k;
+    }();
     return keys;
 }
 } // namespace
@@ -56,7 +68,7 @@ DbSettings DbSettings::load()
     const QString path = apppaths::dataDir() + QStringLiteral("database.ini");
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
-        const settingsfile::Contents ini = settingsfile::read(path, QStringLiteral("database"), knownKeys());
+        const settingsfile::Contents ini = settingsfile::read(path, QStringLiteral("database"), knownKeys(), shownKeys());
         if (ini.fault.isValid()) {
             s.problem = faultProblem(path, ini.fault);
             return s;
@@ -72,6 +84,15 @@ DbSettings DbSettings::load()
         else if (ini.has(QStringLiteral("backend")) && b != QLatin1String("sqlite") && b != QLatin1String("sqlite3"))
             refuse(QStringLiteral("backend"), QStringLiteral("backend 只能是 sqlite 或 postgresql"));
         s.host = ini.value(QStringLiteral("host"), s.host);
+        // The client library would try a list of hosts in turn without saying which one
+        // answered; every message, lock and restore of the program names one server.
+        if (s.host.contains(QLatin1Char(',')))
+            refuse(QStringLiteral("host"), QStringLiteral("host 只能写一台数据库服务器的地址，不能用逗号写几台"));
+        // The host and the user are named in every connection message: a second setting
+        // written on their line ("user=admin password=…") would show there.
+        for (const QString &key : {QStringLiteral("host"), QStringLiteral("user")})
+            if (ini.value(key).contains(QLatin1Char('=')))
+                refuse(key, QStringLiteral("一行只能写一个设置，%1 的值里不能有 =").arg(key));
         if (ini.has(QStringLiteral("port")) && !ini.intIn(QStringLiteral("port"), 1, 65535, &s.port))
             refuse(QStringLiteral("port"), QStringLiteral("port 应是 1 到 65535 之间的数字"));
         s.user = ini.value(QStringLiteral("user"), s.user);

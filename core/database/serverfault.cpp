@@ -1,11 +1,20 @@
 #include "core/database/serverfault.h"
 
+#include "core/database/pglogin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QVariant>
-#include <QtEndian>
+#include <algorithm>
 #include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace serverfault {
 
@@ -14,28 +23,6 @@ namespace {
 // Long enough for a busy server on a local network, short enough that the operator is
 // not kept waiting twice after the driver's own wait.
 constexpr int kWaitMs = 3000;
-// The protocol's request codes (PostgreSQL frontend/backend protocol 3.0).
-constexpr quint32 kSslRequest = 80877103;
-constexpr quint32 kProtocol3 = 196608;
-
-QByteArray int32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-bool readExactly(QAbstractSocket &sock, qint64 n, QByteArray *out)
-{
-    out->clear();
-    while (out->size() < n) {
-        if (sock.bytesAvailable() == 0 && !sock.waitForReadyRead(kWaitMs))
-            return false;
-        out->append(sock.read(n - out->size()));
-    }
-    return true;
-}
-
 // Connects a socket to the server; UnknownHost or Unreachable when that fails.
 std::optional<Cause> connectTo(QAbstractSocket &sock, const DbSettings &s)
 {
@@ -46,80 +33,30 @@ std::optional<Cause> connectTo(QAbstractSocket &sock, const DbSettings &s)
     return sock.error() == QAbstractSocket::HostNotFoundError ? Cause::UnknownHost : Cause::Unreachable;
 }
 
-// What the server answers a request for TLS on a connected socket: 'S' yes, 'N' no, 0 no
-// answer.
-char tlsAnswer(QAbstractSocket &sock)
+// The cause a server's error code names, and whether the code alone proves it; nothing for
+// a code that names none of them.
+std::optional<Finding> causeOfCode(const pglogin::Answer &answer)
 {
-    QByteArray answer;
-    sock.write(int32(8) + int32(kSslRequest));
-    return sock.waitForBytesWritten(kWaitMs) && readExactly(sock, 1, &answer) ? answer.at(0) : 0;
-}
-
-// What the start-up request without a password got on a connected socket (plain, or TLS
-// already in place): the SQLSTATE of the server's error, "login" when it asks for a
-// password, "" for anything else.
-QString startupAnswer(QAbstractSocket &sock, const DbSettings &s, const QString &database)
-{
-    QByteArray body = int32(kProtocol3);
-    body += "user";
-    body += '\0';
-    body += s.user.toUtf8() + '\0';
-    body += "database";
-    body += '\0';
-    body += database.toUtf8() + '\0';
-    body += '\0';
-    sock.write(int32(quint32(body.size() + 4)) + body);
-    if (!sock.waitForBytesWritten(kWaitMs))
-        return QString();
-    // With no password asked (trust), the login is accepted first and the database or the
-    // role checked after: read on past the acceptance and the parameters.
-    for (int messages = 0; messages < 64; ++messages) {
-        QByteArray head, payload;
-        if (!readExactly(sock, 5, &head))
-            return QString();
-        const quint32 length = qFromBigEndian<quint32>(head.constData() + 1);
-        if (length < 4 || length > 64 * 1024 || !readExactly(sock, length - 4, &payload))
-            return QString();
-        const char type = head.at(0);
-        if (type == 'R') {
-            if (payload.size() >= 4 && qFromBigEndian<quint32>(payload.constData()) != 0)
-                return QStringLiteral("login");
-            continue;
-        }
-        if (type == 'E') {
-            // Fields: a code byte and a NUL-ended text each, then a NUL.
-            for (qsizetype i = 0; i < payload.size() && payload.at(i) != '\0';) {
-                const char field = payload.at(i);
-                const qsizetype end = payload.indexOf('\0', i + 1);
-                if (end < 0)
-                    break;
-                if (field == 'C')
-                    return QString::fromLatin1(payload.mid(i + 1, end - i - 1));
-                i = end + 1;
-            }
-            return QString();
-        }
-        if (type != 'S' && type != 'K' && type != 'N')
-            return QString();
-    }
-    return QString();
-}
-
-// The cause a server's error code names; nothing for a code that names none of them.
-std::optional<Cause> causeOfCode(const QString &code)
-{
+    const QString &code = answer.code;
     if (code == QLatin1String("3D000"))
-        return Cause::NoDatabase;
+        return Finding{Cause::NoDatabase, true};
+    // What a server says while starting up and while shutting down alike: the sentence
+    // names both, and the server's words tell which.
     if (code == QLatin1String("57P03"))
-        return Cause::NotAcceptingYet;
+        return Finding{Cause::NotAcceptingYet, false};
     if (code == QLatin1String("57P01") || code == QLatin1String("57P02"))
-        return Cause::ShuttingDown;
+        return Finding{Cause::ShuttingDown, true};
+    // Refused before a password was asked, the login itself is refused (pg_hba.conf, TLS
+    // only); after it, a wrong password and an unknown user read alike, and only the
+    // server's words tell which.
     if (code.startsWith(QLatin1String("28")))
-        return Cause::LoginRefused;
+        return Finding{Cause::LoginRefused, !answer.passwordGiven};
     if (code == QLatin1String("42501"))
-        return Cause::NoConnectRight;
+        return Finding{Cause::NoConnectRight, true};
+    // The database's, the user's or the whole server's limit: the catalogue tells only the
+    // database's, so the others keep the server's words.
     if (code == QLatin1String("53300"))
-        return Cause::TooManyConnections;
+        return Finding{Cause::ConnectionLimit, false};
     return std::nullopt;
 }
 
@@ -161,59 +98,164 @@ bool tlsRequired(const QString &mode)
            mode == QLatin1String("verify-full");
 }
 
-} // namespace
-
-Finding diagnose(const DbSettings &s, const QString &database)
+// Where the driver looks for the certificates it trusts under verify-ca and verify-full:
+// PGSSLROOTCERT, or root.crt in the account's home folder as the password database names
+// it (not $HOME).
+QString rootCertificate()
 {
-    // A local socket path in place of a host is the driver's own business.
-    if (s.host.isEmpty() || s.host.startsWith(QLatin1Char('/')))
-        return {};
+    if (const QString set = qEnvironmentVariable("PGSSLROOTCERT"); !set.isEmpty())
+        return set;
+    const passwd *account = ::getpwuid(::geteuid());
+    const QString home = account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QDir::homePath();
+    return home + QStringLiteral("/.postgresql/root.crt");
+}
+
+// The driver's own socket file for a server on this computer: `host` names its folder,
+// and an empty host the folder the client library was built with.
+QString localSocket(const DbSettings &s)
+{
+    const QString folder = s.host.isEmpty() ? QStringLiteral("/var/run/postgresql") : s.host;
+    return folder + QStringLiteral("/.s.PGSQL.%1").arg(s.port);
+}
+
+// A file of the client library's own in the account's .postgresql folder.
+QString clientFile(const QString &name)
+{
+    return QFileInfo(rootCertificate()).path() + QLatin1Char('/') + name;
+}
+
+enum class Tls { Encrypted, Failed, NotAsked };
+
+// TLS on a socket whose server said yes to it, checked as the driver checks it: against
+// the trusted certificates under verify-ca and verify-full (which also checks the host
+// name), and under require when they are there; unchecked otherwise, as the driver's. Not
+// asked when the driver would use files this check does not (a revocation list, a client
+// certificate the server may require): then it could differ from the driver's.
+Tls encrypt(QSslSocket &sock, const DbSettings &s)
+{
+    if (QFileInfo::exists(clientFile(QStringLiteral("root.crl"))) ||
+        QFileInfo::exists(clientFile(QStringLiteral("postgresql.crt"))))
+        return Tls::NotAsked;
+    const QString roots = rootCertificate();
+    const bool checked = s.sslMode.startsWith(QLatin1String("verify-")) ||
+                         (s.sslMode == QLatin1String("require") && QFileInfo(roots).isFile());
+    if (checked) {
+        QSslConfiguration config = sock.sslConfiguration();
+        config.setCaCertificates(QSslCertificate::fromPath(roots));
+        sock.setSslConfiguration(config);
+        sock.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (s.sslMode != QLatin1String("verify-full"))
+            QObject::connect(&sock, &QSslSocket::sslErrors, &sock, [&sock](const QList<QSslError> &errors) {
+                if (std::all_of(errors.begin(), errors.end(),
+                                [](const QSslError &e) { return e.error() == QSslError::HostNameMismatch; }))
+                    sock.ignoreSslErrors();
+            });
+    } else {
+        sock.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+    sock.startClientEncryption();
+    return sock.waitForEncrypted(kWaitMs) ? Tls::Encrypted : Tls::Failed;
+}
+
+// Over a new connection, the login over TLS as the driver makes it under allow once its
+// plain login is refused; nothing when the server declines TLS or it cannot be had.
+std::optional<pglogin::Answer> askOverTls(const DbSettings &s, const QString &database)
+{
     QSslSocket sock;
-    if (const auto failed = connectTo(sock, s))
-        return Finding{*failed, true};
-    if (tlsRequired(s.sslMode)) {
-        if (tlsAnswer(sock) == 'N')
-            return Finding{Cause::TlsRefused, true};
-        // The settings ask for an encrypted link: nothing goes over a plain one, not even
-        // the user's name in a start-up request, and the login is tried only as the
-        // settings have it (never over a certificate they do not trust).
-        return lookUp(s, database).value_or(Finding{});
-    }
-    if (s.sslMode == QLatin1String("prefer")) {
-        // The driver used TLS when the server offered it, and the server may treat such a
-        // login apart from a plain one: ask over the same kind of link, as unchecked as
-        // the driver's under this mode.
-        const char answer = tlsAnswer(sock);
-        if (answer == 0)
-            return {};
-        if (answer == 'S') {
-            sock.setPeerVerifyMode(QSslSocket::VerifyNone);
-            sock.startClientEncryption();
-            if (!sock.waitForEncrypted(kWaitMs))
-                return {};
-        }
-    }
-    const QString answer = startupAnswer(sock, s, database);
-    if (answer != QLatin1String("login")) {
-        const std::optional<Cause> cause = causeOfCode(answer);
-        // 57P03 is what a server says while starting up and while shutting down alike:
-        // the sentence names both, and the server's words tell which.
-        return cause ? Finding{*cause, *cause != Cause::NotAcceptingYet} : Finding{};
-    }
+    if (connectTo(sock, s) || pglogin::tlsAnswer(sock, kWaitMs) != 'S' || encrypt(sock, s) != Tls::Encrypted)
+        return std::nullopt;
+    return pglogin::login(sock, s.user, s.password, database, kWaitMs);
+}
+
+// What the same login on "postgres" shows, when the login as the driver made it could not
+// be repeated here: the catalogue's proof, or the login taken to be the cause.
+Finding lookUpOrLogin(const DbSettings &s, const QString &database)
+{
     if (const std::optional<Finding> found = lookUp(s, database))
         return *found;
     // The password login fails on "postgres" too: most likely the login itself.
     return Finding{Cause::LoginRefused, false};
 }
+
+} // namespace
+
+Finding diagnose(const DbSettings &s, const QString &database)
+{
+    // A server on this computer through its socket file: the driver's own business, once
+    // the file is there.
+    if (s.host.isEmpty() || s.host.startsWith(QLatin1Char('/')))
+        return QFileInfo::exists(localSocket(s)) ? Finding{} : Finding{Cause::NoLocalServer, true};
+    QSslSocket sock;
+    if (const auto failed = connectTo(sock, s))
+        return Finding{*failed, true};
+    // The login is made again as the driver made it, with the password and over the same
+    // kind of link, so that the server's own code says what it refused.
+    if (tlsRequired(s.sslMode) || s.sslMode == QLatin1String("prefer")) {
+        const char offered = pglogin::tlsAnswer(sock, kWaitMs);
+        if (offered == 0)
+            return {};
+        if (offered == 'N') {
+            if (tlsRequired(s.sslMode))
+                return Finding{Cause::TlsRefused, true};
+        } else {
+            // The driver refuses to go on without the certificates to check the server's by.
+            if (s.sslMode.startsWith(QLatin1String("verify-")) && !QFileInfo(rootCertificate()).isFile())
+                return Finding{Cause::NoRootCertificate, true};
+            switch (encrypt(sock, s)) {
+            case Tls::Encrypted:
+                break;
+            case Tls::Failed:   // the certificate or the handshake: the driver's words tell
+                return {};
+            case Tls::NotAsked:
+                // Nothing goes over a plain link when the settings ask for TLS, and no
+                // certificate is taken that the driver would not take.
+                return tlsRequired(s.sslMode) ? lookUp(s, database).value_or(Finding{}) : lookUpOrLogin(s, database);
+            }
+        }
+    }
+    std::optional<pglogin::Answer> answer = pglogin::login(sock, s.user, s.password, database, kWaitMs);
+    // Under allow the driver asks over TLS once the plain login is refused, and that last
+    // answer is the one it gives: so is it here.
+    if (s.sslMode == QLatin1String("allow") && !answer->code.isEmpty())
+        if (const std::optional<pglogin::Answer> overTls = askOverTls(s, database); overTls && !overTls->cannotAnswer)
+            answer = overTls;
+    if (answer->cannotAnswer)
+        return tlsRequired(s.sslMode) ? lookUp(s, database).value_or(Finding{}) : lookUpOrLogin(s, database);
+    const std::optional<Finding> said = causeOfCode(*answer);
+    if (!said)
+        return answer->code.isEmpty() ? Finding{} : Finding{Cause::Other, false};
+    // Of the three connection limits the catalogue can prove the database's.
+    if (said->cause == Cause::ConnectionLimit)
+        if (const std::optional<Finding> found = lookUp(s, database); found && found->cause == Cause::TooManyConnections)
+            return *found;
+    return *said;
+}
+
+QString address(const DbSettings &s)
+{
+    // An IPv6 address is written in brackets before its port.
+    const QString host = s.host.isEmpty()                  ? QStringLiteral("（本机）")
+                         : s.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + s.host + QLatin1Char(']')
+                                                             : s.host;
+    return host + QLatin1Char(':') + QString::number(s.port);
+}
+
 QString text(Cause cause, const DbSettings &s, const QString &database)
 {
-    const QString server = QStringLiteral("无法连接数据库服务器 %1:%2：").arg(s.host).arg(s.port);
+    const QString server = QStringLiteral("无法连接数据库服务器 %1：").arg(address(s));
     switch (cause) {
     case Cause::Unreachable:
         return server + QStringLiteral("服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。");
     case Cause::UnknownHost:
         return server + QStringLiteral("找不到主机 %1，这个名称查不到地址，请确认设置文件中的 host 正确、这台电脑的域名解析正常。")
                             .arg(s.host);
+    case Cause::NoLocalServer:
+        return server + (s.host.isEmpty()
+                             ? QStringLiteral("设置文件中的 host 是空的，本系统就连接这台电脑上的数据库服务器，"
+                                              "但这台电脑上没有这样的服务器（没有 %1），请在 host 中写数据库服务器的地址。")
+                             : QStringLiteral("设置文件中的 host 是文件夹，但其中没有数据库服务器的连接文件 %1，"
+                                              "请确认 host 和 port 正确、这台电脑上的服务器已经启动。"))
+                            .arg(localSocket(s));
     case Cause::NotAcceptingYet:
         return server + QStringLiteral("服务器正在启动或关闭，现在不接受登录，请稍等片刻再试。");
     case Cause::ShuttingDown:
@@ -228,17 +270,27 @@ QString text(Cause cause, const DbSettings &s, const QString &database)
         return server + QStringLiteral("数据库 %1 的连接数已经达到服务器允许的上限，请稍后再试，"
                                        "或请服务器的管理员提高连接数的上限。")
                             .arg(database);
+    case Cause::ConnectionLimit:
+        return server + QStringLiteral("连接数已经达到上限（数据库、用户或整个服务器的上限之一，见下面服务器的回答），"
+                                       "请稍后再试，或请服务器的管理员提高这个上限。");
     case Cause::TlsRefused:
         return server + QStringLiteral("设置要求加密连接（sslmode=%1），但服务器不接受加密连接，"
                                        "请在服务器上启用 SSL，或改正设置文件中的 sslmode。")
                             .arg(s.sslMode);
+    case Cause::NoRootCertificate:
+        return server + QStringLiteral("设置要求验证服务器的证书（sslmode=%1），但这台电脑上没有受信任的证书文件 %2，"
+                                       "所以没有登录。请把服务器的根证书放到这个位置，或改正设置文件中的 sslmode。")
+                            .arg(s.sslMode, rootCertificate());
     case Cause::LoginRefused:
         return server + QStringLiteral("服务器拒绝用户 %1 登录，请确认设置文件中的用户名和密码正确、服务器允许这台电脑登录。")
                             .arg(s.user);
     case Cause::Other:
+        return server + QStringLiteral("服务器拒绝了连接数据库 %1 的请求，请把下面服务器的回答交给服务器的管理员。")
+                            .arg(database);
+    case Cause::Unknown:
         break;
     }
-    return server + QStringLiteral("服务器拒绝了连接数据库 %1 的请求，请把下面服务器的回答交给服务器的管理员。").arg(database);
+    return server + QStringLiteral("没能连接数据库 %1，原因见下面数据库驱动程序的回答，请把它交给服务器的管理员。").arg(database);
 }
 
 QString message(const Finding &finding, const DbSettings &s, const QString &database, const QString &driverText)

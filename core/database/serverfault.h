@@ -5,22 +5,34 @@
 // one sentence naming the server, and the library's text stays in the error's detail
 // (DbError::driverText()).
 //
-// A cause is named only when something proves it; the library's text is never parsed,
-// since its language varies. After a failed connection the server is asked again:
-//  - The host name does not resolve, or nothing listens at host:port: said so.
-//  - TLS is required and the server answers the TLS request with "no": TLS refused.
-//  - A start-up request without a password gets the server's own error code (SQLSTATE):
-//    3D000 no such database, 28xxx login refused, 42501 no right to connect, 53300 too
-//    many connections, 57P01/57P02 shutting down, 57P03 not taking logins yet (the
-//    server says this while starting up and while shutting down alike). Under
-//    sslmode=prefer this request goes over TLS when the server offers it, as the driver's
-//    did, so a user the server admits only over TLS is asked the same question.
-//  - When the server asks for a password (or the settings require TLS, so nothing goes
-//    over a plain link and no certificate is taken untested), the same login on the
-//    server's own "postgres" database is tried; when it goes through, the catalogue
-//    proves the rest: the database is not there, the user lacks the right to connect to
-//    it, or it is at its connection limit. When that login fails too, the cause is taken
-//    to be the login, which is an inference.
+// A cause is named only when something proves it: the server's own code, its catalogue or
+// the client's own check. The library's text is never parsed, since its language varies.
+// After a failed connection:
+//  - A host that is empty or a folder means the server's socket file on this computer:
+//    when there is none, said so. The host name does not resolve, or nothing listens at
+//    host:port: said so.
+//  - TLS is required and the server answers the TLS request with "no": TLS refused. Under
+//    verify-ca/verify-full without the trusted certificates (~/.postgresql/root.crt, or
+//    PGSSLROOTCERT) the client refuses before any login: said so.
+//  - Otherwise the login is made again as the driver made it (the same user and password,
+//    cleartext, MD5 or SCRAM-SHA-256), over the same kind of link: TLS under prefer when
+//    the server offers it and under allow once the plain login is refused (the driver's
+//    last try); under require, verify-ca and verify-full over TLS with the server's
+//    certificate checked as the driver checks it (nothing goes over a plain link, and no
+//    certificate is taken that the driver would not take). The server's own error code
+//    (SQLSTATE) then says what it refused: 3D000 no such database, 42501 no right to
+//    connect, 57P01/57P02 shutting down, 28xxx the login (proven when refused before a
+//    password was asked; after it a wrong password and an unknown user read alike), 57P03
+//    not taking logins yet (said while starting up and while shutting down alike), 53300
+//    a connection limit: the database's, the user's or the server's. The catalogue, read
+//    through the same login on the server's own "postgres" database, proves the
+//    database's limit; the other two keep the server's words.
+//  - When the server asks for a login this check cannot make, or the driver would use
+//    files it does not (a client certificate, a revocation list), that login on
+//    "postgres" is tried; when it goes through, the catalogue proves the rest: the
+//    database is not there, the user lacks the right to connect to it, or it is at its
+//    connection limit. When that login fails too, the cause is taken to be the login,
+//    which is an inference.
 // Whatever is inferred or unknown keeps the library's text (the server's own words)
 // beside the sentence; only a proven cause stands alone.
 
@@ -33,18 +45,22 @@ namespace serverfault {
 enum class Cause {
     Unreachable,
     UnknownHost,
+    NoLocalServer,     // host empty or a folder: no socket file of the server there
     NotAcceptingYet,   // 57P03: starting up, shutting down or recovering
     ShuttingDown,      // 57P01/57P02
     NoDatabase,
     NoConnectRight,
-    TooManyConnections,
+    TooManyConnections,   // the database's limit, which the catalogue shows
+    ConnectionLimit,      // 53300: the database's, the role's or the server's limit
     TlsRefused,
+    NoRootCertificate,    // verify-ca/verify-full without the certificates to check by
     LoginRefused,
-    Other
+    Other,                // the server refused with a code that names none of these
+    Unknown               // nothing tells who refused: the driver's words say it
 };
 
 struct Finding {
-    Cause cause = Cause::Other;
+    Cause cause = Cause::Unknown;
     // Proven by the server's own code or a catalogue lookup; otherwise the message keeps
     // the library's text beside the sentence.
     bool proven = false;
@@ -53,6 +69,9 @@ struct Finding {
 // Asks the server of `s` why connecting to `database` failed. Quick: bounded waits on
 // loopback or a local network, only run after a failure.
 Finding diagnose(const DbSettings &s, const QString &database);
+// The server as every message names it: "host:port", "[::1]:5432" for an IPv6 address,
+// "（本机）:5432" for the server on this computer (an empty host).
+QString address(const DbSettings &s);
 // The operator's sentence, beginning "无法连接数据库服务器 host:port：".
 QString text(Cause cause, const DbSettings &s, const QString &database);
 // The whole message: the sentence, and the library's text after it unless the cause is

@@ -2,6 +2,7 @@
 
 #include "platform/data/regularfile.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -40,73 +41,61 @@ bool decodeUtf8(const QByteArray &raw, QString *out)
     return !utf8.hasError();
 }
 
-// Where a line's first word ends.
-qsizetype firstWordEnd(const QString &line)
+// A name a message may quote though the file does not know it, so the operator sees what
+// to correct ("hots", "pwd", "密碼"): one word of letters, digits, "_", "-" or ".". Anything
+// else before the "=" may be more than a name ("password s3cret=…") and is not quoted.
+bool quotable(const QString &name)
 {
-    for (qsizetype i = 0; i < line.size(); ++i)
-        if (line.at(i) == QLatin1Char('=') || line.at(i) == QLatin1Char(':') || line.at(i).isSpace())
-            return i;
-    return line.size();
+    if (name.isEmpty() || name.size() > 40)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.');
+    });
 }
 
-// Edits between two words: letters added, dropped or changed, and neighbours swapped
-// (optimal string alignment).
-int editDistance(const QString &a, const QString &b)
+// The name of a line as written, trimmed: how a message names it.
+QString writtenName(const QString &text)
 {
-    QList<QList<int>> d(a.size() + 1, QList<int>(b.size() + 1));
-    for (qsizetype i = 0; i <= a.size(); ++i)
-        d[i][0] = int(i);
-    for (qsizetype j = 0; j <= b.size(); ++j)
-        d[0][j] = int(j);
-    for (qsizetype i = 1; i <= a.size(); ++i)
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int change = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-            if (i > 1 && j > 1 && a.at(i - 1) == b.at(j - 2) && a.at(i - 2) == b.at(j - 1))
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
+    return text.left(text.indexOf(QLatin1Char('='))).trimmed();
+}
+
+// What a message may show of a line whose key is `key` (empty for a line without "="): the
+// whole line for a key that holds no secret, unless its value holds a second "=" (another
+// setting written on the same line, "user=admin password=…"); the name and "=******" for
+// any other key that can be quoted; otherwise nothing. A line without "=" is shown only as
+// a key that holds no secret and one word ("host 10.0.0.1").
+QString shownLine(const QString &text, const QString &key, const QStringList &shown)
+{
+    const QString line = text.trimmed();
+    if (key.isEmpty()) {
+        const QStringList words = line.split(QRegularExpression(QStringLiteral("[\\s:]+")));
+        return words.size() == 2 && shown.contains(foldedName(words.first())) ? line : QString();
+    }
+    const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    if (shown.contains(key) && !value.contains(QLatin1Char('=')))
+        return line;
+    return quotable(key) ? writtenName(line) + QStringLiteral("=******") : QString();
+}
+
+// A section header as a message may show it: "[name]" for a name that can be quoted.
+QString shownHeader(const QString &name, const QString &text)
+{
+    return quotable(name) ? text.trimmed() : QString();
 }
 
 } // namespace
 
-bool namesSecret(const QString &line)
+QString foldedName(const QString &name)
 {
-    QString letters;
-    for (const QChar c : line.left(firstWordEnd(line)))
-        if (c.isLetter())
-            letters += c.toLower();
-    if (letters.isEmpty())
-        return false;
-    for (const char *part : {"pass", "pw"})
-        if (letters.contains(QLatin1String(part)))
-            return true;
-    if (letters.contains(QStringLiteral("密码")) || letters.contains(QStringLiteral("口令")))
-        return true;
-    // Longer than either by three letters cannot be two edits away.
-    return letters.size() <= 10 && (editDistance(letters, QStringLiteral("password")) <= 2 ||
-                                    editDistance(letters, QStringLiteral("passwd")) <= 2);
-}
-
-QString secretShown(const QString &line)
-{
-    if (!namesSecret(line))
-        return line;
-    // A line that is one word may be a password written straight after its name.
-    const qsizetype end = firstWordEnd(line);
-    return end < line.size() ? line.left(end + 1) + QStringLiteral("******") : QStringLiteral("******");
+    return name.normalized(QString::NormalizationForm_KC).trimmed().toLower();
 }
 
 QString Fault::describe() const
 {
     if (line <= 0)
         return rule;
-    // A rule may name the key, which is the line up to its "=": one with more than a word
-    // before it ("password s3cret=…") is shown the same way as the line.
-    QString why = rule;
-    if (!key.isEmpty() && namesSecret(key) && firstWordEnd(key) < key.size())
-        why.replace(key, secretShown(key));
-    return QStringLiteral("第%1行：").arg(line) + secretShown(text) + QStringLiteral("（") + why + QStringLiteral("）");
+    const QString where = QStringLiteral("第%1行：").arg(line);
+    return text.isEmpty() ? where + rule : where + text + QStringLiteral("（") + rule + QStringLiteral("）");
 }
 
 bool Contents::intIn(const QString &key, int lo, int hi, int *out) const
@@ -122,10 +111,10 @@ bool Contents::intIn(const QString &key, int lo, int hi, int *out) const
 Fault Contents::faultAt(const QString &key, const QString &rule) const
 {
     const Entry e = entries.value(key);
-    return lineFault(e.line, e.text, key, rule);
+    return lineFault(e.line, shownLine(e.text, key, shown), key, rule);
 }
 
-Contents read(const QString &path, const QString &section, const QStringList &keys)
+Contents read(const QString &path, const QString &section, const QStringList &keys, const QStringList &shown)
 {
     Contents c;
     regularfile::File f(path, kMaxBytes);
@@ -147,6 +136,7 @@ Contents read(const QString &path, const QString &section, const QStringList &ke
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
 
+    c.shown = shown;
     const QString header = QLatin1Char('[') + section + QLatin1Char(']');
     int headerLine = 0;
     const QList<QByteArray> lines = bytes.split('\n');
@@ -162,38 +152,46 @@ Contents read(const QString &path, const QString &section, const QStringList &ke
                                 QStringLiteral("不是 UTF-8 编码的文本，请用文本编辑器存为 UTF-8"));
             return c;
         }
-        if (raw.startsWith('[')) {
-            const QString name = raw.endsWith(']') ? QString::fromUtf8(raw.mid(1, raw.size() - 2).trimmed()) : QString();
-            if (name.compare(section, Qt::CaseInsensitive) != 0) {
-                c.fault = lineFault(lineNo, text, QString(), QStringLiteral("节名应写成 ") + header);
+        // Names and the marks of a header or comment read through any white space or
+        // full-width form ("　[ｄａｔａｂａｓｅ]", "；…").
+        const QString folded = foldedName(text);
+        if (folded.isEmpty() || folded.startsWith(QLatin1Char(';')) || folded.startsWith(QLatin1Char('#')))
+            continue;
+        if (folded.startsWith(QLatin1Char('['))) {
+            const QString name = folded.endsWith(QLatin1Char(']')) ? folded.mid(1, folded.size() - 2).trimmed() : QString();
+            if (name != section) {
+                c.fault = lineFault(lineNo, shownHeader(name, text), QString(), QStringLiteral("节名应写成 ") + header);
                 return c;
             }
             if (headerLine > 0) {
-                c.fault = lineFault(lineNo, text, QString(),
+                c.fault = lineFault(lineNo, shownHeader(name, text), QString(),
                                     QStringLiteral("%1 已经写在第%2行，只能写一次").arg(header).arg(headerLine));
                 return c;
             }
             headerLine = lineNo;
             continue;
         }
+        // Only an ASCII "=" ends the name: a full-width one is part of it, as the name
+        // "password＝s3cret" is, and then never quoted.
         const int eq = raw.indexOf('=');
-        const QString key = eq > 0 ? QString::fromUtf8(raw.left(eq).trimmed()).toLower() : QString();
+        const QString key = eq > 0 ? foldedName(QString::fromUtf8(raw.left(eq))) : QString();
         if (key.isEmpty()) {
-            c.fault = lineFault(lineNo, text, QString(), QStringLiteral("应写成 名称=值"));
+            c.fault = lineFault(lineNo, shownLine(text, QString(), shown), QString(), QStringLiteral("应写成 名称=值"));
             return c;
         }
+        const QString shownText = shownLine(text, key, shown);
         if (headerLine == 0) {
-            c.fault = lineFault(lineNo, text, key, QStringLiteral("应写在 %1 这一行的下面").arg(header));
+            c.fault = lineFault(lineNo, shownText, key, QStringLiteral("应写在 %1 这一行的下面").arg(header));
             return c;
         }
         if (!keys.contains(key)) {
-            c.fault = lineFault(lineNo, text, key,
-                                QStringLiteral("没有名称 %1，可以写的名称是 ").arg(key) +
-                                    keys.join(QStringLiteral("、")));
+            const QString named = quotable(key) ? QStringLiteral("没有名称 %1").arg(key) : QStringLiteral("这一行的名称不对");
+            c.fault = lineFault(lineNo, shownText, key,
+                                named + QStringLiteral("，可以写的名称是 ") + keys.join(QStringLiteral("、")));
             return c;
         }
         if (const auto seen = c.entries.constFind(key); seen != c.entries.constEnd()) {
-            c.fault = lineFault(lineNo, text, key,
+            c.fault = lineFault(lineNo, shownText, key,
                                 QStringLiteral("%1 已经写在第%2行，只能写一次").arg(key).arg(seen->line));
             return c;
         }

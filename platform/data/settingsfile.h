@@ -5,13 +5,20 @@
 // comment inside a value, "\" starts an escape, and names are case-sensitive, so
 // "[Database]" or "Backend=" would be silently ignored and the defaults used.
 //
-// Here a name (of the section and of each key) is compared without regard to case; a value
-// is the text after the first "=", trimmed, kept as written (a value in double quotes loses
-// only the two quotes); a line whose first visible character is ";" or "#" is a comment and
-// is skipped whatever its bytes are. Every other line must be UTF-8 (a byte-order mark
+// Here a name (of the section and of each key) is read with its white space trimmed (any
+// kind: a full-width or no-break space too) and its full-width and compatibility forms
+// folded (NFKC: "　ｐａｓｓｗｏｒｄ" is "password"), and compared without regard to case; a
+// value is the text after the first "=", trimmed of ASCII white space, kept as written (a
+// value in double quotes loses only the two quotes); a line whose first visible character
+// is ";" or "#" is a comment and is skipped whatever its bytes are. Every other line must be UTF-8 (a byte-order mark
 // before the first line and CRLF line ends are fine). Anything this reader cannot take as
 // meant is a fault naming its line: a header other than the section, a second header of
 // it, a key before it, a key it does not know, a key given twice, a line without "=".
+//
+// A message about a line never shows a value that could be a secret. Guessing which names
+// hold one cannot be complete (a misspelt or translated name, "usr=admin password=…" on one
+// line), so the file says which of its names may show their values (`shown`); every other
+// line is named by its number and its name, and its value is left out.
 
 #include <QHash>
 #include <QString>
@@ -27,18 +34,19 @@ struct Entry {
 
 struct Fault {
     int line = 0;    // 0 when the fault is the file itself (not a file, unreadable, too big)
-    QString text;    // the line as written, trimmed
-    QString key;     // the key of that line, lower-case, when it has one
+    QString text;    // what a message may show of the line: the line, "name=******" or nothing
+    QString key;     // the key of that line, folded and lower-case, when it has one
     QString rule;    // what is wrong, in the system's words
     bool isValid() const { return !rule.isEmpty(); }
-    // "第3行：hots=10.0.0.5（rule）", or the rule alone for the file itself. A line that
-    // names a password (secretShown) shows no value.
+    // "第3行：port=0（rule）", "第3行：hots=******（rule）", "第3行：rule", or the rule
+    // alone for the file itself.
     QString describe() const;
 };
 
 struct Contents {
     Fault fault;                   // valid when the file was refused
     QHash<QString, Entry> entries; // lower-case key -> entry; only the known keys
+    QStringList shown;             // the keys whose values a message may show
     bool has(const QString &key) const { return entries.contains(key); }
     QString value(const QString &key, const QString &fallback = QString()) const
     {
@@ -53,21 +61,13 @@ struct Contents {
     Fault faultAt(const QString &key, const QString &rule) const;
 };
 
-// Whether a line's first word (its text up to the first "=", ":" or white space) names a
-// password, spelt right or not. Its letters are compared lower-case, with everything else
-// left out ("DB_Password" reads "dbpassword"): it names one when they contain "pass",
-// "pw", "密码" or "口令", or are at most two edits away from "password" or "passwd" (an
-// edit adds, drops or changes one letter, or swaps two neighbours: "pasword",
-// "passowrd", "paswd"). A word that merely resembles one is masked too: hiding a harmless
-// value costs less than showing a password.
-bool namesSecret(const QString &line);
-// The line as a message may show it: for a line that names a password, its first word and
-// the character after it, then "******" (only "******" when the line is one word); any
-// other line as it is.
-QString secretShown(const QString &line);
+// A name as the reader compares it: white space of any kind trimmed, full-width and other
+// compatibility forms folded (NFKC), lower case.
+QString foldedName(const QString &name);
 
 // Reads the file at `path`, which must be there (a missing file is the caller's default).
-// `section` and `keys` are given in lower case.
-Contents read(const QString &path, const QString &section, const QStringList &keys);
+// `section`, `keys` and `shown` (the keys that hold no secret, whose values a message about
+// their line may show) are given in lower case.
+Contents read(const QString &path, const QString &section, const QStringList &keys, const QStringList &shown);
 
 } // namespace settingsfile

@@ -31,6 +31,8 @@ public:
     bool enableTls();
     bool prependHba(const QStringList &lines);
     int port() const { return m_port; }
+    // The self-signed certificate enableTls() made: the one certificate a client need trust.
+    QString certificate() const { return data() + QStringLiteral("/server.crt"); }
 
 private:
     QString data() const { return m_dir.path() + QStringLiteral("/data"); }

@@ -1,8 +1,9 @@
 // A connection the database server does not take: each cause reads as its own sentence
 // in the system's words naming host:port, and the driver's text stays in the detail.
-// Against a server of the test's own (password logins, TLS offered, one user admitted
-// over TLS only) and, for a server still starting up or without TLS, a listener that
-// answers as such a server does.
+// Against a server of the test's own (SCRAM and MD5 logins, TLS offered, one user admitted
+// over TLS only, one at its connection limit, one that may not connect to "postgres") and,
+// for a server still starting up, without TLS or with every connection taken, a listener
+// that answers as such a server does.
 
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
@@ -16,18 +17,20 @@
 #include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Answers every connection as a PostgreSQL server in its start-up does: "no" to a request
-// for TLS or GSS encryption, then the error 57P03 to the start-up request.
-class StartingServer
+// Answers every connection as a PostgreSQL server that takes no login does: "no" to a
+// request for TLS or GSS encryption, then its error to the start-up request (57P03 while
+// starting up; 53300 with all its connections taken).
+class StandInServer
 {
 public:
-    StartingServer()
+    StandInServer(const QByteArray &code, const QByteArray &words) : m_code(code), m_words(words)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -40,7 +43,7 @@ public:
         m_port = ntohs(a.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
-    ~StartingServer()
+    ~StandInServer()
     {
         m_stop = true;
         if (m_thread.joinable())
@@ -64,7 +67,7 @@ private:
         }
         return true;
     }
-    static void answer(int fd)
+    void answer(int fd) const
     {
         for (int requests = 0; requests < 4; ++requests) {
             char head[4];
@@ -81,8 +84,8 @@ private:
                 (void)!::write(fd, "N", 1);
                 continue;
             }
-            const QByteArray fields = QByteArray("SFATAL") + '\0' + "VFATAL" + '\0' + "C57P03" + '\0' +
-                                      "Mthe database system is starting up" + '\0' + '\0';
+            const QByteArray fields = QByteArray("SFATAL") + '\0' + "VFATAL" + '\0' + "C" + m_code + '\0' + "M" +
+                                      m_words + '\0' + '\0';
             QByteArray msg("E");
             msg += QByteArray(4, '\0');
             qToBigEndian<quint32>(quint32(fields.size() + 4), msg.data() + 1);
@@ -105,6 +108,7 @@ private:
         }
     }
 
+    const QByteArray m_code, m_words;
     int m_fd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -112,6 +116,13 @@ private:
 };
 
 const QString kPassword = QStringLiteral("own-server-pw");
+
+// The file of certificates the client library trusts: in the account's home folder.
+QString rootCertificate()
+{
+    const passwd *account = ::getpwuid(::geteuid());
+    return QFile::decodeName(account ? account->pw_dir : "") + QStringLiteral("/.postgresql/root.crt");
+}
 
 // Statements run as the server's superuser on its "postgres" database.
 bool runAsAdmin(const DbSettings &admin, const QStringList &statements)
@@ -147,17 +158,19 @@ class TestServerConnect : public QObject
 {
     Q_OBJECT
     OwnServer m_server;
-    StartingServer m_starting;
+    StandInServer m_starting{"57P03", "the database system is starting up"};
+    StandInServer m_full{"53300", "sorry, too many clients already"};
     DbSettings m_own;
 
 private slots:
     void initTestCase()
     {
         testenv::init();
+        qunsetenv("PGSSLROOTCERT");   // the certificates are looked for where they are by default
         QString why;
         if (!m_server.make(&why, kPassword))
             QSKIP(qPrintable(why));
-        QVERIFY(m_starting.port() > 0);
+        QVERIFY(m_starting.port() > 0 && m_full.port() > 0);
         m_own.backend = Backend::Postgres;
         m_own.host = QStringLiteral("127.0.0.1");
         m_own.port = m_server.port();
@@ -172,14 +185,24 @@ private slots:
                                    QStringLiteral("create role tlsclerk login password 'tls-pw'"),
                                    QStringLiteral("create database conn_revoked"),
                                    QStringLiteral("revoke connect on database conn_revoked from public"),
-                                   QStringLiteral("create database conn_full connection limit 0")}));
+                                   QStringLiteral("create database conn_full connection limit 0"),
+                                   QStringLiteral("create role limitclerk login password 'limit-pw' connection limit 0"),
+                                   // outsider may not connect to the server's own database,
+                                   // where the program looks up what the server refused.
+                                   QStringLiteral("create role outsider login password 'out-pw'"),
+                                   QStringLiteral("set password_encryption = 'md5'"),
+                                   QStringLiteral("create role md5clerk login password 'md5-pw'"),
+                                   QStringLiteral("revoke connect on database postgres from public"),
+                                   QStringLiteral("grant connect on database postgres to clerk, tlsclerk, md5clerk")}));
         // tlsclerk is admitted over TLS only.
         QVERIFY2(m_server.enableTls() &&
-                     m_server.prependHba({QStringLiteral("hostnossl all tlsclerk 127.0.0.1/32 reject")}),
+                     m_server.prependHba({QStringLiteral("hostnossl all tlsclerk 127.0.0.1/32 reject"),
+                                      QStringLiteral("host all md5clerk 127.0.0.1/32 md5")}),
                  "the test server's TLS needs the openssl tool");
     }
     void cleanup()
     {
+        qunsetenv("PGSSLROOTCERT");
         db::closeAll();
         DbSettings::setCurrent(m_own);
     }
@@ -224,6 +247,52 @@ private slots:
             << "password" << "tlsclerk" << "jxc.mdb" << refused.arg("tlsclerk") << "tlsclerk";
         QTest::newRow("TLS-only user refused over a plain link")
             << "sslmode=disable" << "tlsclerk" << "jxc.mdb" << refused.arg("tlsclerk") << "";
+        // The look-up on "postgres" is refused too, yet the server's own code to the login
+        // names what it refused: not the password.
+        QTest::newRow("no CONNECT on postgres, database missing") << "" << "outsider" << "jxc_100009.mdb" << missing
+                                                                 << "";
+        QTest::newRow("no CONNECT on postgres, CONNECT revoked")
+            << "" << "outsider" << "revoked.mdb" << noRight.arg("outsider") << "";
+        QTest::newRow("md5 login, database missing") << "" << "md5clerk" << "jxc_100009.mdb" << missing << "";
+        // Under allow the driver asks over TLS after the plain login is refused: its last
+        // answer, and the one told, is over TLS.
+        QTest::newRow("sslmode=allow, TLS-only user, database missing")
+            << "sslmode=allow" << "tlsclerk" << "jxc_100009.mdb" << missing << "";
+        // Three limits share one code; the catalogue proves only the database's (above).
+        const QString limit = QStringLiteral("连接数已经达到上限（数据库、用户或整个服务器的上限之一，见下面服务器的回答），"
+                                             "请稍后再试，或请服务器的管理员提高这个上限。");
+        QTest::newRow("user at its connection limit") << "" << "limitclerk" << "jxc.mdb" << limit
+                                                      << "too many connections for role";
+        QTest::newRow("server at its connection limit") << "full" << "postgres" << "jxc.mdb" << limit
+                                                        << "sorry, too many clients already";
+        // The client refuses before any login: said as the client found it.
+        for (const char *mode : {"verify-ca", "verify-full"})
+            QTest::newRow(mode) << mode << "postgres" << "jxc.mdb"
+                                << QStringLiteral("设置要求验证服务器的证书（sslmode=%1），但这台电脑上没有受信任的证书文件 "
+                                                  "%2，所以没有登录。请把服务器的根证书放到这个位置，或改正设置文件中的 sslmode。")
+                                       .arg(mode, rootCertificate())
+                                << "";
+        // Under an sslmode that requires TLS the login is asked over TLS, the certificate
+        // checked as the driver checks it.
+        QTest::newRow("require, database missing") << "sslmode=require" << "postgres" << "jxc_100009.mdb" << missing
+                                                   << "";
+        QTest::newRow("require, no CONNECT on postgres, CONNECT revoked")
+            << "sslmode=require" << "outsider" << "revoked.mdb" << noRight.arg("outsider") << "";
+        QTest::newRow("verify-ca trusting the server, database missing")
+            << "trusted verify-ca" << "postgres" << "jxc_100009.mdb" << missing << "";
+        // The certificate is for "localhost": the driver refuses it for 127.0.0.1 and says so.
+        QTest::newRow("verify-full, certificate for another name")
+            << "trusted verify-full" << "postgres" << "jxc.mdb"
+            << "没能连接数据库 conn_jxc，原因见下面数据库驱动程序的回答，请把它交给服务器的管理员。"
+            << "does not match host name";
+        QTest::newRow("empty host")
+            << "nohost" << "postgres" << "jxc.mdb"
+            << QStringLiteral("设置文件中的 host 是空的，本系统就连接这台电脑上的数据库服务器，但这台电脑上没有这样的服务器"
+                              "（没有 /var/run/postgresql/.s.PGSQL.%1），请在 host 中写数据库服务器的地址。")
+                   .arg(m_server.port())
+            << "";
+        QTest::newRow("IPv6 address") << "ipv6" << "postgres" << "jxc.mdb"
+                                      << "服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。" << "";
         QTest::newRow("sslmode=require without TLS")
             << "require" << "postgres" << "jxc.mdb"
             << "设置要求加密连接（sslmode=require），但服务器不接受加密连接，请在服务器上启用 SSL，"
@@ -251,9 +320,12 @@ private slots:
         QFETCH(QString, serverSays);
         DbSettings s = m_own;
         s.user = user;
-        s.password = user == QLatin1String("clerk") ? QStringLiteral("clerk-pw")
-                     : user == QLatin1String("tlsclerk") ? QStringLiteral("tls-pw")
-                                                         : kPassword;
+        const QHash<QString, QString> passwords{{"clerk", "clerk-pw"},
+                                                {"tlsclerk", "tls-pw"},
+                                                {"limitclerk", "limit-pw"},
+                                                {"outsider", "out-pw"},
+                                                {"md5clerk", "md5-pw"}};
+        s.password = passwords.value(user, kPassword);
         QSqlDatabase session;
         if (change == QLatin1String("starting")) {
             s.port = m_starting.port();
@@ -261,8 +333,21 @@ private slots:
             // The stand-in server says "no" to TLS, as a server without it does.
             s.port = m_starting.port();
             s.sslMode = QStringLiteral("require");
-        } else if (change == QLatin1String("sslmode=disable")) {
-            s.sslMode = QStringLiteral("disable");
+        } else if (change.startsWith(QLatin1String("sslmode="))) {
+            s.sslMode = change.mid(8);
+        } else if (change.startsWith(QLatin1String("verify-"))) {
+            if (QFileInfo::exists(rootCertificate()))
+                QSKIP("this account trusts certificates of its own");
+            s.sslMode = change;
+        } else if (change.startsWith(QLatin1String("trusted "))) {
+            qputenv("PGSSLROOTCERT", QFile::encodeName(m_server.certificate()));
+            s.sslMode = change.mid(8);
+        } else if (change == QLatin1String("full")) {
+            s.port = m_full.port();
+        } else if (change == QLatin1String("nohost")) {
+            s.host.clear();
+        } else if (change == QLatin1String("ipv6")) {
+            s.host = QStringLiteral("::1");   // the server listens on 127.0.0.1 only
         } else if (change == QLatin1String("password")) {
             s.password = QStringLiteral("not-the-password");
         } else if (change == QLatin1String("host")) {
@@ -291,7 +376,11 @@ private slots:
             QSqlDatabase::removeDatabase(QStringLiteral("session"));
         }
         QVERIFY2(!message.isEmpty(), "connected");
-        const QString expected = QStringLiteral("无法连接数据库服务器 %1:%2：").arg(s.host).arg(s.port) + sentence;
+        // An IPv6 address in brackets before its port.
+        const QString host = s.host.isEmpty()                  ? QStringLiteral("（本机）")
+                             : s.host.contains(QLatin1Char(':')) ? "[" + s.host + "]"
+                                                                 : s.host;
+        const QString expected = QStringLiteral("无法连接数据库服务器 %1:%2：").arg(host).arg(s.port) + sentence;
         QVERIFY2(!detail.isEmpty() && detail != message, qPrintable(detail));
         if (serverSays.isEmpty()) {
             QCOMPARE(message, expected);

@@ -305,7 +305,7 @@ private slots:
         QTest::newRow("misspelt password not shown") << QByteArray("[database]\npasword=secret1") << false << none
                                                      << "第2行：pasword=******";
         QTest::newRow("unknown key") << QByteArray("[database]\nbackend=postgresql\nhots=10.0.0.5") << false << none
-                                     << "第3行：hots=10.0.0.5（没有名称 hots";
+                                     << "第3行：hots=******（没有名称 hots";
         QTest::newRow("comment after a value") << QByteArray("[database]\nbackend=postgresql ; the server") << false
                                                << none << "第2行：backend=postgresql ; the server";
         QTest::newRow("GBK value") << "[database]\nuser=" + gbkNote << false << none << "第2行";
@@ -320,6 +320,8 @@ private slots:
         QTest::newRow("a folder") << QByteArray("<folder>") << false << none << "不是一个文件";
         QTest::newRow("line without =") << QByteArray("[database]\nbackend=postgresql\nhost 10.0.0.1\n") << false
                                         << none << "第3行：host 10.0.0.1";
+        QTest::newRow("a list of hosts") << QByteArray("[database]\nbackend=pg\nhost=10.255.255.1,127.0.0.1") << true
+                                         << none << "第3行：host=10.255.255.1,127.0.0.1（host 只能写一台数据库服务器的地址";
         QTest::newRow("lockwait abc") << QByteArray("[database]\nlockwait=abc") << false << none << "第2行：lockwait=abc";
         QTest::newRow("lockwait 0") << QByteArray("[database]\nlockwait=0") << false << none << "lockwait=0";
         QTest::newRow("lockwait overflow") << QByteArray("[database]\nlockwait=99999999999") << false << none

@@ -1,5 +1,7 @@
-// A settings file's line shown in a message never shows a password: not when its name is
-// misspelt, not when it is written without "=", and not when the rule names the key.
+// The settings reader takes names, headers and comment marks through white space of any
+// kind and full-width forms, and its message about a line quotes a value only for a name
+// the caller lists as holding no secret. (What each settings file shows is tested with the
+// file's own reader in tests/trading/tst_settingsecrets.cpp.)
 
 #include "platform/data/settingsfile.h"
 #include "tests/common/testenv.h"
@@ -13,42 +15,47 @@ class TestSettingsFile : public QObject
 private slots:
     void initTestCase() { testenv::init(); }
 
-    void passwordLinesMasked_data()
+    void namesFolded_data()
     {
-        QTest::addColumn<QByteArray>("line");   // the line after "[database]"
-        QTest::addColumn<QString>("shown");     // how the message names it
-        QTest::newRow("password twice") << QByteArray("password=s3cret") << "password=******";
-        QTest::newRow("pasword") << QByteArray("pasword=s3cret") << "pasword=******";
-        QTest::newRow("passowrd") << QByteArray("Passowrd = s3cret") << "Passowrd ******";
-        QTest::newRow("passwd") << QByteArray("passwd=s3cret") << "passwd=******";
-        QTest::newRow("paswd") << QByteArray("paswd=s3cret") << "paswd=******";
-        QTest::newRow("pwd") << QByteArray("PWD=s3cret") << "PWD=******";
-        QTest::newRow("db_pass") << QByteArray("db_pass=s3cret") << "db_pass=******";
-        QTest::newRow("密码") << QByteArray("密码=s3cret") << "密码=******";
-        QTest::newRow("no =") << QByteArray("password s3cret") << "password ******";
-        QTest::newRow("colon") << QByteArray("password:s3cret") << "password:******";
-        QTest::newRow("name glued to the value") << QByteArray("passwords3cret") << "******";
-        QTest::newRow("a word between name and =") << QByteArray("pasword s3cret=x") << "pasword ******";
-        // Names far from it stay readable, so the operator sees what to correct.
-        QTest::newRow("hots") << QByteArray("hots=s3cret") << "hots=s3cret";
-        QTest::newRow("port") << QByteArray("port s3cret") << "port s3cret";
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fault");   // empty: read, with host=h and password=p
+        QTest::newRow("full-width header and names")
+            << QByteArray("\xE3\x80\x80[ｄａｔａｂａｓｅ]\nＨＯＳＴ=h\n\xC2\xA0password\xE3\x80\x80=p\n") << QString();
+        QTest::newRow("comments behind white space or full-width marks")
+            << QByteArray("\xE3\x80\x80; a note\n；another\n＃a third\n[database]\nhost=h\npassword=p\n") << QString();
+        QTest::newRow("a value keeps its full-width forms")
+            << QByteArray("[database]\nhost=h\npassword=ｐ\n") << "password";
+        QTest::newRow("unknown header quoted") << QByteArray("[db]\nhost=h\n") << "第1行：[db]（节名应写成 [database]）";
+        QTest::newRow("header holding more than a name")
+            << QByteArray("[pass word=s3cret]\nhost=h\n") << "第1行：节名应写成 [database]";
+        QTest::newRow("known name without a secret") << QByteArray("[database]\nhost=h\nhost=s3cret\n")
+                                                     << "第3行：host=s3cret（host 已经写在第2行，只能写一次）";
+        QTest::newRow("known name holding one") << QByteArray("[database]\npassword=p\nPassword=s3cret\n")
+                                                << "第3行：Password=******（password 已经写在第2行，只能写一次）";
+        QTest::newRow("a line without = naming a shown key") << QByteArray("[database]\nhost h\n")
+                                                             << "第2行：host h（应写成 名称=值）";
+        QTest::newRow("a line without = naming a secret") << QByteArray("[database]\npassword s3cret\n")
+                                                          << "第2行：应写成 名称=值";
     }
-    void passwordLinesMasked()
+    void namesFolded()
     {
-        QFETCH(QByteArray, line);
-        QFETCH(QString, shown);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fault);
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/database.ini");
-        // A known password line given twice, or an unknown or malformed line: each is refused.
-        const QByteArray first = line.startsWith("password=") ? line + '\n' : QByteArray();
-        testenv::writeFile(path, "[database]\n" + first + line + '\n');
-        const settingsfile::Contents c =
-            settingsfile::read(path, QStringLiteral("database"), {QStringLiteral("host"), QStringLiteral("password")});
-        QVERIFY(c.fault.isValid());
-        const QString message = c.fault.describe();
-        QVERIFY2(message.startsWith(QStringLiteral("第%1行：").arg(first.isEmpty() ? 2 : 3) + shown + QStringLiteral("（")),
-                 qPrintable(message));
-        QCOMPARE(message.contains(QLatin1String("s3cret")), shown.contains(QLatin1String("s3cret")));
+        testenv::writeFile(path, file);
+        const settingsfile::Contents c = settingsfile::read(path, QStringLiteral("database"),
+                                                            {QStringLiteral("host"), QStringLiteral("password")},
+                                                            {QStringLiteral("host")});
+        if (fault == QLatin1String("password")) {
+            QCOMPARE(c.value(QStringLiteral("password")), QStringLiteral("ｐ"));
+            return;
+        }
+        QCOMPARE(c.fault.describe(), fault);
+        if (fault.isEmpty()) {
+            QCOMPARE(c.value(QStringLiteral("host")), QStringLiteral("h"));
+            QCOMPARE(c.value(QStringLiteral("password")), QStringLiteral("p"));
+        }
     }
 };
 

@@ -297,7 +297,7 @@ private slots:
         QTest::newRow("[pay]") << QByteArray("[pay]\nhost=pay.example\n") << QString() << 0 << "第1行：[pay]";
         QTest::newRow("repeated host") << QByteArray("[gateway]\nhost=a.example\nhost=b.example")
                                        << QString() << 0 << "第3行：host=b.example";
-        QTest::newRow("unknown name") << QByteArray("[gateway]\nhots=a.example") << QString() << 0 << "第2行：hots=a.example";
+        QTest::newRow("unknown name") << QByteArray("[gateway]\nhots=a.example") << QString() << 0 << "第2行：hots=******";
         QTest::newRow("timeout not a number") << QByteArray("[gateway]\nreadtimeout=90000 ; ms") << QString() << 0
                                               << "第2行：readtimeout=90000 ; ms";
         QTest::newRow("timeout 0") << QByteArray("[gateway]\nconnecttimeout=0") << QString() << 0
