@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/schema/doctables.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 
 QString checkPdBeforeAudit(const QString &number, const QString &date)
@@ -40,7 +41,7 @@ QString checkPdBeforeUnaudit(const QString &number)
     return QStringLiteral("ok");
 }
 
-bool stockShortIsQuestion() { return textutil::strToBool(SysPara.cs_kc); }
+bool stockShortIsQuestion() { return stockMayGoNegative(); }
 
 QString checkStockShort(const QString &number, const QString &kind)
 {
