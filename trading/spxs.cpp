@@ -4,7 +4,6 @@
 #include "core/database/listquery.h"
 #include "core/session/combos.h"
 #include "core/session/session.h"
-#include "core/session/syspara.h"
 #include "core/text/formats.h"
 #include "core/text/textutil.h"
 #include "docframe/docaudit.h"
@@ -278,7 +277,7 @@ void TF_Spxs::tSptmKeyDown()
         return;
     }
     if (s->stockShort()) {
-        if (!stockMayGoNegative()) {
+        if (!textutil::strToBool(SysPara.cs_kc)) {
             msg::showInfo(QStringLiteral("库存数量小于销售数量，不能出库！"), this);
             return;
         }

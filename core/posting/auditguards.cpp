@@ -3,7 +3,6 @@
 #include "core/database/db.h"
 #include "core/schema/doctables.h"
 #include "core/session/session.h"
-#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 
 QString checkPdBeforeAudit(const QString &number, const QString &date)
@@ -41,7 +40,7 @@ QString checkPdBeforeUnaudit(const QString &number)
     return QStringLiteral("ok");
 }
 
-bool stockShortIsQuestion() { return stockMayGoNegative(); }
+bool stockShortIsQuestion() { return textutil::strToBool(SysPara.cs_kc); }
 
 QString checkStockShort(const QString &number, const QString &kind)
 {

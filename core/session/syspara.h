@@ -4,8 +4,8 @@
 
 void loadSysPara();
 
-// cs_kc, read one way everywhere: stock may go below zero (a sale, issue or return beyond
-// the stock is asked about) unless the setting reads "0" or "False"; any other text, the
-// empty one included, allows it. With it off, pickers list only goods in stock and an
-// operation short of stock is refused.
+// cs_kc as the pickers and their selections read it: stock may go below zero unless the
+// setting reads "0" or "False" (empty text allows it), so a goods a picker lists can also
+// be picked from it. The audit's stock check and the barcode scan read the flag through
+// strToBool instead, where empty text is off and the shortage is refused.
 bool stockMayGoNegative();

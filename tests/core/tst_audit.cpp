@@ -273,7 +273,7 @@ private slots:
         }
     }
 
-    // Sales short of stock: a refusal with cs_kc off, a question with it on (or empty).
+    // Sales short of stock: a refusal with cs_kc off, a question with it on.
     void saleShortOfStock()
     {
         goods(QStringLiteral("A"));
@@ -287,8 +287,7 @@ private slots:
         QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Refused);
         QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：不能销售！")});
 
-        // Empty is not off: asked, as with "True".
-        SysPara.cs_kc = QString();
+        SysPara.cs_kc = QStringLiteral("True");
         msg::clearShown();
         msg::queueAnswer(msg::Answer::No);
         QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Declined);
@@ -296,7 +295,6 @@ private slots:
                  QStringList{QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：销售将会出现负库存，是否继续？")});
         QCOMPARE(rows(QStringLiteral("jxc_goodslist"), xs), 0);
 
-        SysPara.cs_kc = QStringLiteral("True");
         msg::queueAnswer(msg::Answer::Yes);
         QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Posted);
         QCOMPARE(goodsValue("g_kc,g_pjjj", "A"), QStringLiteral("-1/5"));

@@ -376,8 +376,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("allowed: a question") << "True" << "该单据中至少一种商品库存不足，\r\n\r\n“A”：销售将会出现负库存，是否继续？";
         QTest::newRow("refused") << "False" << "该单据中至少一种商品库存不足，\r\n\r\n“A”：不能销售！";
-        // Only "0" and "False" are off, as everywhere the setting is read.
-        QTest::newRow("empty: a question") << "" << "该单据中至少一种商品库存不足，\r\n\r\n“A”：销售将会出现负库存，是否继续？";
+        QTest::newRow("empty reads off") << "" << "该单据中至少一种商品库存不足，\r\n\r\n“A”：不能销售！";
     }
     void stockShort()
     {

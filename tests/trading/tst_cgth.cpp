@@ -292,9 +292,8 @@ void TestCgth::stockShortageAtAudit_data()
     QTest::addColumn<QString>("kc");
     QTest::addColumn<bool>("question");
     QTest::newRow("cs_kc off refuses") << QStringLiteral("False") << false;
+    QTest::newRow("cs_kc empty refuses") << QString() << false;
     QTest::newRow("cs_kc on asks, No") << QStringLiteral("True") << true;
-    // Only "0" and "False" are off, as everywhere the setting is read.
-    QTest::newRow("cs_kc empty asks, No") << QString() << true;
 }
 
 void TestCgth::stockShortageAtAudit()

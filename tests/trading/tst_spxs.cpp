@@ -222,8 +222,6 @@ void TestSpxs::stockTestOfAScan_data()
     QTest::newRow("cs_kc off, 5 lets a box of 12 through") << 5.0 << "0" << "BOX12" << -1 << "" << 1;
     QTest::newRow("cs_kc on, 0 asks, No") << 0.0 << "True" << "6901" << int(msg::Answer::No) << kNegative << 0;
     QTest::newRow("cs_kc on, -2 asks, Yes") << -2.0 << "1" << "6901" << int(msg::Answer::Yes) << kNegative << 1;
-    // Only "0" and "False" are off: empty asks, as the pickers list such goods.
-    QTest::newRow("cs_kc empty, 0 asks, Yes") << 0.0 << "" << "6901" << int(msg::Answer::Yes) << kNegative << 1;
 }
 
 void TestSpxs::stockTestOfAScan()
