@@ -4,6 +4,7 @@
 #include "core/posting/recordguard.h"
 #include "core/session/combos.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
 #include "docframe/dockinds.h"
@@ -13,7 +14,7 @@ namespace goodspicker {
 
 bool stockRequired(const PickerKind &k)
 {
-    return k.stockChecked && textutil::isOff(SysPara.cs_kc);
+    return k.stockChecked && !stockMayGoNegative();
 }
 
 // The goods columns a list reads: what its grid shows or keeps hidden, what the search looks

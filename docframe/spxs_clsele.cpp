@@ -4,6 +4,7 @@
 #include "core/database/datamodule.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/formats.h"
 #include "core/text/textutil.h"
 #include "platform/grid/datagrid.h"
@@ -143,7 +144,7 @@ void TF_Spxs_Clsele::btnOKClick()
     DataGrid *g = ui->cxGrid;
     const int r = g->rowCount() > 0 ? g->currentRow() : -1;
     const double stock = r < 0 ? 0 : m_kits->rows().number(r, QStringLiteral("kc_sl"));
-    if (stock <= 0 && textutil::isOff(SysPara.cs_kc)) {
+    if (stock <= 0 && !stockMayGoNegative()) {
         msg::showInfo(QStringLiteral("库存为零不能销售！"), this);
         return;
     }

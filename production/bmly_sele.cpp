@@ -3,6 +3,7 @@
 #include "core/database/datamodule.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
@@ -90,7 +91,7 @@ bool TF_Bmly_Sele::acceptLine(const linedialog::Line &line)
 {
     if (line.qty * line.factor <= gkc()->text().toDouble())
         return true;
-    if (textutil::isOff(SysPara.cs_kc)) {
+    if (!stockMayGoNegative()) {
         msg::showInfo(QStringLiteral("库存数量小于销售数量，不能出库！"), this);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "core/posting/recordguard.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
 #include "docframe/dockinds.h"
@@ -24,7 +25,7 @@ ScanStock scanStock(const production::Scanned &s)
         db::getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {s.goodsSn}).toDouble();
     if (stock >= s.factor)
         return ScanStock::Enough;
-    const bool refuse = textutil::isOff(SysPara.cs_kc);
+    const bool refuse = !stockMayGoNegative();
     return refuse ? ScanStock::Refused : ScanStock::Ask;
 }
 

@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
@@ -99,7 +100,7 @@ bool TF_Cgth_Sele::acceptLine(const linedialog::Line &line)
     }
     if (line.baseQty <= gkc()->text().toDouble())
         return true;
-    if (textutil::isOff(SysPara.cs_kc)) {
+    if (!stockMayGoNegative()) {
         msg::showInfo(cgth::shortRefusal(), this);
         return false;
     }

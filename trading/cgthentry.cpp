@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "docframe/tradeentry.h"
 #include "trading/purchaseline.h"
@@ -42,7 +43,7 @@ goodspicker::Sql goodsListSql(const QString &supplierSn, const QString &classSn,
             s.params << classSn;
         }
     }
-    if (textutil::isOff(SysPara.cs_kc))
+    if (!stockMayGoNegative())
         s.text += QStringLiteral(" and a.g_kc>0");
     QString order = orderBy.isEmpty() ? QStringLiteral("g_cgpl desc") : orderBy;
     if (!order.startsWith(QLatin1String("a.")))
@@ -73,7 +74,7 @@ bool StockAnswer::admits(double stock, double qty)
         return true;
     if (m_state == State::Refused)
         return false;
-    if (textutil::isOff(SysPara.cs_kc)) {
+    if (!stockMayGoNegative()) {
         m_refuse(shortRefusal());
         m_state = State::Refused;
         return false;

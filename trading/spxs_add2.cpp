@@ -2,6 +2,7 @@
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
@@ -123,7 +124,7 @@ void TF_Spxs_Add2::selectOne(double stock)
         msg::showInfo(QStringLiteral("该商品已加入，不能重复加入！"), this);
         return;
     }
-    if (stock <= 0 && !textutil::strToBool(SysPara.cs_kc)) {
+    if (stock <= 0 && !stockMayGoNegative()) {
         msg::showInfo(QStringLiteral("库存为零不能销售！"), this);
         return;
     }
@@ -133,7 +134,7 @@ void TF_Spxs_Add2::selectOne(double stock)
 void TF_Spxs_Add2::quickAdd(const QString &goodsSn, double stock)
 {
     if (stock < 1) {
-        if (!textutil::strToBool(SysPara.cs_kc)) {
+        if (!stockMayGoNegative()) {
             msg::showInfo(QStringLiteral("库存数量小于出库数量，不能出库！"), this);
             return;
         }

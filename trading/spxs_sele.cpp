@@ -5,6 +5,7 @@
 #include "core/database/listquery.h"
 #include "core/session/lookups.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/formats.h"
 #include "core/text/textutil.h"
 #include "masterdata/openers.h"
@@ -199,7 +200,7 @@ bool TF_Spxs_Sele::acceptLine(const linedialog::Line &line)
 {
     const double stock = gkc()->text().toDouble();
     if (line.qty * line.factor > stock) {
-        if (SysPara.cs_kc == QLatin1String("0") || SysPara.cs_kc == QLatin1String("False")) {
+        if (!stockMayGoNegative()) {
             msg::showInfo(QStringLiteral("库存数量小于销售数量，不能出库！"), this);
             return false;
         }

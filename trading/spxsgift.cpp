@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/session/lookups.h"
 #include "core/session/session.h"
+#include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "trading/tradepickers.h"
 
@@ -20,7 +21,7 @@ goodspicker::Sql listSql(const QString &classSn)
         s.text += QStringLiteral("and gc_sn=? ");
         s.params << classSn;
     }
-    if (textutil::isOff(SysPara.cs_kc))
+    if (!stockMayGoNegative())
         s.text += QStringLiteral(" and g_kc>0 ");
     s.text += QStringLiteral(" order by g_xspl desc");
     return s;

@@ -85,8 +85,9 @@ void TF_Wxcx::FormActivate()
     ui->tdate12->setDate(today);
     ui->comZffs->setCurrentIndex(0);
     DataGrid *g = ui->cxGrid;
-    formats::setMoneyColumnFormat(*g->column(QStringLiteral("xsje")), amountDecimals);
-    formats::setMoneySummaryFormat(g->column(QStringLiteral("xsje"))->summary(), amountDecimals);
+    // A payment is whole fen: shown to the fen whatever the amount decimals of the books.
+    formats::setMoneyColumnFormat(*g->column(QStringLiteral("xsje")), 2);
+    formats::setMoneySummaryFormat(g->column(QStringLiteral("xsje"))->summary(), 2);
     g->applyColumns();
     btnSearch1Click();
 }

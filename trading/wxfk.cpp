@@ -34,7 +34,8 @@ void TF_Wxfk::FormShow()
     ui->rfk->clear();
     ui->btnFkcx->setVisible(false);
     ui->tddh->setText(payDjh);
-    ui->tzje->setValue(payValue.trimmed().toDouble());
+    // The amount charged is the amount shown: whole fen.
+    ui->tzje->setValue(wxpay::roundToFen(payValue.trimmed().toDouble()));
     ui->tsqm->clear();
     ui->tsqm->setFocus();
 }

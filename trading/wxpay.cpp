@@ -5,7 +5,7 @@
 #include "core/schema/schema.h"
 #include "core/session/payrequest.h"
 #include "core/session/session.h"
-#include "platform/data/valuetext.h"
+#include "platform/data/displayformat.h"
 #include "platform/data/settingsfile.h"
 #include "platform/system/httpsclient.h"
 #include "platform/system/seams.h"
@@ -30,6 +30,11 @@ std::optional<GatewaySettings> g_settings;
 
 const QString kLogTable = QStringLiteral("jxc_wxfk");
 const QString kQueryNeeded = QStringLiteral("需要查询");
+
+// The endpoint for a host as payment.ini writes it; the path is always the same.
+QUrl gatewayUrl(const QString &host) { return QUrl(QStringLiteral("https://") + host + QStringLiteral("/pay/gateway")); }
+
+QString paymentIniPath() { return apppaths::dataDir() + QStringLiteral("payment.ini"); }
 
 QString nameOf(const QString &entry) { return entry.section(QLatin1Char('='), 0, 0); }
 
@@ -65,6 +70,15 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
     if (!gw.problem.isEmpty()) {
         out.kind = Outcome::Kind::TransportError;
         out.message = gw.problem;
+        return out;
+    }
+    // There is no gateway the shop did not name.
+    if (gw.host.isEmpty()) {
+        out.kind = Outcome::Kind::Refused;
+        out.message = QStringLiteral("未设置收款网关，不能收款。\r\n\r\n请在支付设置文件 ") +
+                      QDir::toNativeSeparators(paymentIniPath()) +
+                      QStringLiteral(" 中加入以下两行（没有这个文件就新建一个），把“网关主机名”换成收款服务商给出的"
+                                     "网关地址，然后再收款：\r\n[gateway]\r\nhost=网关主机名");
         return out;
     }
     const QByteArray body = requestBody(params, SysPara.cs_key);
@@ -124,44 +138,83 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
 
 } // namespace
 
-QUrl GatewaySettings::endpoint() const
-{
-    return QUrl(QStringLiteral("https://") + host + QStringLiteral("/pay/gateway"));
-}
+QUrl GatewaySettings::endpoint() const { return gatewayUrl(host); }
 
 namespace {
 
-// A host name (letters, digits and "-" in dot-separated labels, as DNS has them; a name
-// in other letters is written in its xn-- form), an IPv4 address or an IPv6 address in
-// brackets, then optionally ":" and a port. Anything else could make the gateway address
-// point elsewhere ("pay.example@other.example", "pay.example#", "pay.example\other") or
-// be no address at all.
-bool isHostAndPort(const QString &value)
+// A label a URL parser reads as a number: decimal digits (with a leading zero it is read
+// as octal) or "0x" and hexadecimal digits.
+bool isNumericLabel(const QString &label)
+{
+    static const QRegularExpression number(QStringLiteral("^(?:[0-9]+|0[xX][0-9A-Fa-f]*)$"));
+    return number.match(label).hasMatch();
+}
+
+// An IPv4 address as it is commonly written: four decimal numbers from 0 to 255, without
+// leading zeros, so that every reader takes it for the same address.
+bool isPlainIpv4(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])\\.){3}(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])$"));
+    return form.match(text).hasMatch();
+}
+
+const QString kHostHint =
+    QStringLiteral("host 应写成 主机名 或 主机名:端口（端口是 1 到 65535 之间的数字）");
+const QString kAddressHint =
+    QStringLiteral("host 的 IP 地址应写成四段不带前导零的十进制数（如 192.168.1.10），可带 :端口");
+
+// Empty when the value is a host name (letters, digits and "-" in dot-separated labels, as
+// DNS has them; a name in other letters is written in its xn-- form), an IPv4 address in
+// plain dotted decimal or an IPv6 address in brackets, then optionally ":" and a port;
+// else the hint to show. Anything else could make the gateway address point elsewhere
+// ("pay.example@other.example", "pay.example#", "pay.example\other", "010.0.0.5" read
+// as 8.0.0.5, "0x7f.1" as 127.0.0.1) or be no address at all. Last, the endpoint built
+// from the value must name the very host and port written.
+QString hostProblem(const QString &value)
 {
     static const QRegularExpression form(QStringLiteral("^(?:\\[([0-9A-Fa-f:.]+)\\]|([A-Za-z0-9.-]+))(?::([0-9]{1,5}))?$"));
     static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
-    static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9.]+$"));
     const QRegularExpressionMatch m = form.match(value);
     if (!m.hasMatch())
-        return false;
+        return kHostHint;
+    int port = -1;
     if (m.hasCaptured(3)) {
-        const int port = m.captured(3).toInt();
+        port = m.captured(3).toInt();
         if (port < 1 || port > 65535)
-            return false;
+            return kHostHint;
     }
+    QString expected;   // the host as the endpoint must name it
     if (m.hasCaptured(1)) {
-        const QHostAddress address(m.captured(1));
-        return address.protocol() == QAbstractSocket::IPv6Protocol;
+        const QString address = m.captured(1);
+        // An IPv4 tail ("::ffff:10.0.0.5") is held to the plain form as well.
+        if (address.contains(QLatin1Char('.')) && !isPlainIpv4(address.section(QLatin1Char(':'), -1)))
+            return kAddressHint;
+        if (QHostAddress(address).protocol() != QAbstractSocket::IPv6Protocol)
+            return kHostHint;
+        expected = address;
+    } else {
+        const QString name = m.captured(2);
+        if (name.size() > 253)
+            return kHostHint;
+        const QStringList labels = name.split(QLatin1Char('.'));
+        // A name whose last label is a number is read as an IPv4 address by URL parsers,
+        // whatever its other labels: it must be one, written plainly.
+        if (isNumericLabel(labels.last())) {
+            if (!isPlainIpv4(name))
+                return kAddressHint;
+        } else if (!std::all_of(labels.begin(), labels.end(),
+                                [](const QString &l) { return label.match(l).hasMatch(); })) {
+            return kHostHint;
+        }
+        expected = name;
     }
-    const QString name = m.captured(2);
-    // All digits reads as an IPv4 address, and must be one.
-    if (digitsAndDots.match(name).hasMatch())
-        return QHostAddress(name).protocol() == QAbstractSocket::IPv4Protocol &&
-               name.count(QLatin1Char('.')) == 3;
-    if (name.size() > 253)
-        return false;
-    const QStringList labels = name.split(QLatin1Char('.'));
-    return std::all_of(labels.begin(), labels.end(), [](const QString &l) { return label.match(l).hasMatch(); });
+    const QUrl url = gatewayUrl(value);
+    const bool sameHost = m.hasCaptured(1) ? QHostAddress(url.host()) == QHostAddress(expected)
+                                           : url.host().compare(expected, Qt::CaseInsensitive) == 0;
+    if (!url.isValid() || !sameHost || url.port() != port)
+        return kHostHint;
+    return QString();
 }
 
 // The file as it is now, enough to tell that it changed since it was last read: whether it
@@ -182,8 +235,6 @@ QByteArray fileState(const QString &path)
     }
     return state;
 }
-
-QString paymentIniPath() { return apppaths::dataDir() + QStringLiteral("payment.ini"); }
 
 // The file's state when g_settings was read from it; unset while a test's settings are in force.
 std::optional<QByteArray> g_fileState;
@@ -212,9 +263,9 @@ GatewaySettings GatewaySettings::load()
     }
     if (ini.has(QStringLiteral("host"))) {
         s.host = ini.value(QStringLiteral("host"));
-        if (!isHostAndPort(s.host))
-            refuse(ini.faultAt(QStringLiteral("host"),
-                               QStringLiteral("host 应写成 主机名 或 主机名:端口（端口是 1 到 65535 之间的数字）")));
+        const QString hint = hostProblem(s.host);
+        if (!hint.isEmpty())
+            refuse(ini.faultAt(QStringLiteral("host"), hint));
     }
     // Bounded as a lock wait is: a slip of the finger must not keep a charge waiting for hours.
     constexpr int kMaxTimeoutMs = 600000;
@@ -252,7 +303,11 @@ void GatewaySettings::reset()
     g_fileState.reset();
 }
 
-QString feeText(double amount) { return valuetext::numberText(amount * 100); }
+double roundToFen(double amount) { return displayformat::roundHalfAway(amount, 2); }
+
+qint64 feeFen(double amount) { return qRound64(roundToFen(amount) * 100); }
+
+QString feeText(double amount) { return QString::number(feeFen(amount)); }
 
 QStringList chargeParams(const QString &authCode, const QString &orderNo, double amount)
 {
@@ -390,7 +445,7 @@ void appendLogRow(const QString &orderNo, const Reply &reply, const LogContext &
     db::Fields f = {{"gl_djh", fit("gl_djh", orderNo)},
                     {"auth_code", fit("auth_code", ctx.authCode)},
                     {"out_trade_no", fit("out_trade_no", orderNo)},
-                    {"total_fee", ctx.amount * 100},
+                    {"total_fee", feeFen(ctx.amount)},
                     {"mch_create_ip", fit("mch_create_ip", localIp)},
                     {"trade_type", fit("trade_type", reply.trade_type)},
                     {"transaction_id", fit("transaction_id", reply.transaction_id)},
@@ -444,7 +499,7 @@ Outcome charge(const LogContext &ctx)
     refused.kind = Outcome::Kind::Refused;
     if (ctx.authCode.isEmpty())
         refused.message = QStringLiteral("授权码不能为空！");
-    else if (!(ctx.amount > 0))
+    else if (!(feeFen(ctx.amount) > 0))
         refused.message = QStringLiteral("付款金额必须大于0！");
     else {
         refused.message = checkAuthCode(ctx.authCode);

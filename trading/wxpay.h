@@ -19,15 +19,17 @@ namespace wxpay {
 
 // Where the gateway is and how long to wait for it: data/payment.ini beside the databases.
 //   [gateway]
-//   host=pay.swiftpass.cn     ; host[:port]; the path is always /pay/gateway
+//   host=pay.example.com      ; host[:port]; the path is always /pay/gateway
 //   connecttimeout=90000      ; milliseconds, 1 to 600000
 //   readtimeout=90000         ; milliseconds, 1 to 600000
 // (the notes here are for reading; in the file a comment is a line of its own). Read as
 // written, names in any case (platform/data/settingsfile.h); a host that is not a host
-// name or address is refused. current() reads the file again once it has changed, so a
+// name or address is refused, and so is an IPv4 address not in plain dotted decimal
+// ("010.0.0.5", "0x7f.1"), which URL parsers read as another address. There is no built-in
+// host: without one nothing is sent, and the dialog says which line to add. current() reads the file again once it has changed, so a
 // file corrected while the program runs is used for the next charge.
 struct GatewaySettings {
-    QString host = QStringLiteral("pay.swiftpass.cn");
+    QString host;   // empty: no gateway set
     int connectTimeoutMs = 90000;
     int readTimeoutMs = 90000;
     // Empty when the file could be read as it stands (or there is none); otherwise the
@@ -46,7 +48,12 @@ struct GatewaySettings {
 // "1" while a charge awaits a query, empty otherwise. Outlives the dialog.
 extern QString wxNeedQuery;
 
-// The fee in fen as the request carries it: amount × 100 in plain decimal text (12.34 -> "1234").
+// A charge is for whole fen: the amount is rounded once to the fen, half away from zero on
+// the decimal it reads as (9.999 -> 10.00, 12.345 -> 12.35), and that amount is shown,
+// sent, logged and handed back.
+double roundToFen(double amount);
+qint64 feeFen(double amount);
+// The fee as the request carries it: whole fen in plain decimal text (12.34 -> "1234").
 QString feeText(double amount);
 // The charge and query parameters in their request order, empty values left out.
 QStringList chargeParams(const QString &authCode, const QString &orderNo, double amount);
@@ -90,7 +97,7 @@ QString stateText(const QString &tradeState);
 struct LogContext {
     QString authCode;    // the payment-code field, trimmed
     QString orderNo;     // the order-number field
-    double amount = 0;   // the amount field, in yuan
+    double amount = 0;   // the amount field, in yuan (charged and logged rounded to the fen)
     QString flag;        // the caller (dateChanged): "spxs"
 };
 // Appends the rows of the payment log; texts longer than their column are cut to it.

@@ -4,6 +4,7 @@
 #include "core/database/dialect.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
+#include "core/text/textutil.h"
 
 namespace {
 
@@ -54,3 +55,5 @@ void loadSysPara()
     SysPara.back_auto = flag(field(backup, tb, QStringLiteral("back_auto")));
     SysPara.back_exit = flag(field(backup, tb, QStringLiteral("back_exit")));
 }
+
+bool stockMayGoNegative() { return !textutil::isOff(SysPara.cs_kc); }

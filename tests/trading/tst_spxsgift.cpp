@@ -129,6 +129,7 @@ private slots:
     void repeatRefusedButQuickAddTwice();
     void quickAddStockRules_data();
     void quickAddStockRules();
+    void stockZeroWithStockRuleOn_data();
     void stockZeroWithStockRuleOn();
     void giftDialogRefusalAndQuestion();
     void newGoodsOpensTheGiftDialog();
@@ -152,6 +153,8 @@ void TestSpxsGift::listsHoldGiftGoods_data()
     // Most sold first; without the stock rule only goods in stock.
     QTest::newRow("cs_kc off") << QStringLiteral("False") << QStringList{"G3", "G1"};
     QTest::newRow("cs_kc on") << QStringLiteral("True") << QStringList{"G3", "G1", "G2"};
+    // Only "0" and "False" switch the rule off.
+    QTest::newRow("cs_kc empty") << QString() << QStringList{"G3", "G1", "G2"};
 }
 
 void TestSpxsGift::listsHoldGiftGoods()
@@ -244,6 +247,10 @@ void TestSpxsGift::quickAddStockRules_data()
                                   << QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?") << QStringLiteral("0");
     QTest::newRow("cs_kc on, Yes") << QStringLiteral("True") << int(msg::Answer::Yes)
                                    << QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?") << QStringLiteral("1");
+    QTest::newRow("cs_kc 0 refuses") << QStringLiteral("0") << 0
+                                     << QStringLiteral("库存数量小于出库数量，不能出库！") << QStringLiteral("0");
+    QTest::newRow("cs_kc empty, Yes") << QString() << int(msg::Answer::Yes)
+                                      << QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?") << QStringLiteral("1");
 }
 
 void TestSpxsGift::quickAddStockRules()
@@ -264,10 +271,20 @@ void TestSpxsGift::quickAddStockRules()
     QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf")), added);
 }
 
+void TestSpxsGift::stockZeroWithStockRuleOn_data()
+{
+    QTest::addColumn<QString>("kc");
+    QTest::newRow("True") << QStringLiteral("True");
+    // Empty is not off: the goods listed at stock 0 can be picked.
+    QTest::newRow("empty") << QString();
+}
+
 void TestSpxsGift::stockZeroWithStockRuleOn()
 {
-    SysPara.cs_kc = QStringLiteral("True");
+    QFETCH(QString, kc);
+    SysPara.cs_kc = kc;
     openPicker();
+    QVERIFY(listed(p->gridGoods1()).contains(QStringLiteral("G2")));
     // Selected, a gift of stock 0 opens the dialog; its quantity above the stock asks, with
     // cs_kc on as with it off.
     focusGoods(p->gridGoods1(), QStringLiteral("G2"));

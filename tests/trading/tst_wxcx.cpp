@@ -95,6 +95,15 @@ private slots:
         QCOMPARE(shown(g), QStringLiteral("XS1"));
     }
 
+    // A payment is whole fen: shown to the fen whatever the amount decimals of the books.
+    void amountsToTheFen()
+    {
+        amountDecimals = 0;
+        w->FormActivate();
+        QCOMPARE(g->text(2, QStringLiteral("xsje")), QStringLiteral("￥12.34"));
+        QCOMPARE(g->footerText(QStringLiteral("xsje")), QStringLiteral("18.34"));
+    }
+
     void filters_data()
     {
         QTest::addColumn<int>("wallet");

@@ -14,12 +14,15 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/common/testgateway.h"
+#include "trading/spxs.h"
 #include "trading/wxfk.h"
 #include "trading/wxpay.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -160,6 +163,11 @@ private slots:
         QTest::newRow("12.34 yuan") << 12.34 << "蔚枫小店" << "1234" << all;
         QTest::newRow("one fen") << 0.01 << "蔚枫小店" << "1" << all;
         QTest::newRow("no short name") << 1.1 << "" << "110" << noBody;
+        // Whole fen, rounded once, half away from zero on the decimal value.
+        QTest::newRow("9.999 yuan") << 9.999 << "蔚枫小店" << "1000" << all;
+        QTest::newRow("12.345 yuan") << 12.345 << "蔚枫小店" << "1235" << all;
+        QTest::newRow("1.005 yuan") << 1.005 << "蔚枫小店" << "101" << all;
+        QTest::newRow("half a fen") << 0.005 << "蔚枫小店" << "1" << all;
     }
     void requestParameters()
     {
@@ -177,6 +185,7 @@ private slots:
         QVERIFY(r.body.startsWith(kBom + "<xml> <auth_code>"));
         QVERIFY(r.signatureOk);
         QTEST(r.params.value(QStringLiteral("total_fee")), "fee");
+        QTEST(logRow("total_fee"), "fee");
         QTEST(r.names, "names");
         QCOMPARE(r.params.value(QStringLiteral("nonce_str")).size(), 32);
         QCOMPARE(r.params.value(QStringLiteral("mch_create_ip")), QStringLiteral("192.168.1.5"));
@@ -289,7 +298,7 @@ private slots:
         QTest::addColumn<QString>("host");       // when accepted
         QTest::addColumn<int>("connectMs");
         QTest::addColumn<QString>("wrongLine");  // empty when accepted
-        QTest::newRow("none") << QByteArray() << "pay.swiftpass.cn" << 90000 << QString();
+        QTest::newRow("none") << QByteArray() << "" << 90000 << QString();
         QTest::newRow("names in any case")
             << QByteArray("\xEF\xBB\xBF; test gateway\r\n[Gateway]\r\nHost=pay.example:8443\r\nConnectTimeout=500\r\n")
             << "pay.example:8443" << 500 << QString();
@@ -302,17 +311,27 @@ private slots:
                                               << "第2行：readtimeout=90000 ; ms";
         QTest::newRow("timeout 0") << QByteArray("[gateway]\nconnecttimeout=0") << QString() << 0
                                    << "第2行：connecttimeout=0";
-        QTest::newRow("timeout at its bound") << QByteArray("[gateway]\nconnecttimeout=600000") << "pay.swiftpass.cn"
+        QTest::newRow("timeout at its bound") << QByteArray("[gateway]\nconnecttimeout=600000") << ""
                                               << 600000 << QString();
         QTest::newRow("timeout past its bound") << QByteArray("[gateway]\nreadtimeout=6000000") << QString() << 0
                                                 << "第2行：readtimeout=6000000";
         QTest::newRow("address and port") << QByteArray("[gateway]\nhost=10.0.0.5:8443") << "10.0.0.5:8443" << 90000
                                           << QString();
         QTest::newRow("IPv6 address") << QByteArray("[gateway]\nhost=[::1]:8443") << "[::1]:8443" << 90000 << QString();
+        // Taken as written, and the endpoint names the same host.
+        for (const char *host : {"0.0.0.0", "255.255.255.255:443", "192.168.1.10", "pay.163.com", "Pay.Example.COM",
+                                 "0x7f.example", "010.example", "[::ffff:10.0.0.5]"})
+            QTest::newRow(host) << "[gateway]\nhost=" + QByteArray(host) << host << 90000 << QString();
         // Each of these makes no gateway address, or one on another host.
         for (const char *host : {"pay.example@other.example", "pay.example#x", "pay.example?x", "pay.example\\x",
                                  "pay..example", "-pay.example", "pay_example", "pay.example:", "pay.example:0",
-                                 "pay.example:65536", "999.1.1.1", "[pay.example]", "支付.example"}) {
+                                 "pay.example:65536", "999.1.1.1", "[pay.example]", "支付.example", "pay.example.",
+                                 // Numbers a URL parser reads otherwise than they are written:
+                                 // octal, hexadecimal, fewer parts, one whole number.
+                                 "010.0.0.5", "192.168.001.010", "0177.0.0.1", "0x7f.1", "0x7f.0.0.1", "0X7F.0.0.1",
+                                 "127.1", "10.0.5", "2130706433", "0x7f000001", "017700000001", "00.0.0.0",
+                                 "1.2.3.4.5", "10.0.0.5.", "pay.example.123", "pay.example.0x1", "pay.0x",
+                                 "010.0.0.5:8443", "[::ffff:010.0.0.5]", "[::ffff:0x7f.0.0.1]"}) {
             const QByteArray line = QByteArray("host=") + host;
             QTest::newRow(line.constData()) << "[gateway]\n" + line << QString() << 0 << "第2行：" + QString::fromUtf8(line);
         }
@@ -335,6 +354,16 @@ private slots:
         if (wrongLine.isEmpty()) {
             QCOMPARE(s.host, host);
             QCOMPARE(s.connectTimeoutMs, connectMs);
+            // The endpoint is the host and port the file wrote.
+            if (!host.isEmpty()) {
+                const QUrl url = s.endpoint();
+                QCOMPARE(url.toString(QUrl::FullyEncoded),
+                         QStringLiteral("https://") + url.authority() + QStringLiteral("/pay/gateway"));
+                if (host.startsWith(QLatin1Char('[')))
+                    QCOMPARE(QHostAddress(url.host()), QHostAddress(host.section(QLatin1Char(']'), 0, 0).mid(1)));
+                else
+                    QCOMPARE(url.authority(), host.toLower());
+            }
             return;
         }
         QVERIFY2(s.problem.startsWith(QStringLiteral("支付设置文件有误：")) && s.problem.contains(wrongLine),
@@ -371,7 +400,90 @@ private slots:
         QFile::remove(path);
         QCOMPARE(paid.message, QStringLiteral("支付成功"));
         QCOMPARE(gw->requests().size(), 1);
-        QCOMPARE(wxpay::GatewaySettings::current().host, QStringLiteral("pay.swiftpass.cn"));   // and removed again
+        QCOMPARE(wxpay::GatewaySettings::current().host, QString());   // and removed again
+    }
+
+    // Without a host nothing is sent to any gateway: the dialog says which file and line to add.
+    void noGatewaySet()
+    {
+        const QString path = apppaths::dataDir() + QStringLiteral("payment.ini");
+        for (const QByteArray &ini : {QByteArray(), QByteArray("[gateway]\nreadtimeout=3000\n")}) {
+            QFile::remove(path);
+            if (!ini.isEmpty())
+                testenv::writeFile(path, ini);
+            wxpay::GatewaySettings::reset();
+            gw->queueReply(successReply());
+            msg::clearShown();
+            testenv::inModal<TF_Wxfk>([](TF_Wxfk *d) {
+                Controls(d).tsqm->setText(QStringLiteral("1345"));
+                QTest::keyClick(d, Qt::Key_F5);
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            wxfk::collect(nullptr, QStringLiteral("XS161103001"), QStringLiteral("12.34"));
+            const QString shown = msg::shownTexts().value(0);
+            QVERIFY2(shown.startsWith(QStringLiteral("未设置收款网关")) && shown.contains(QDir::toNativeSeparators(path)) &&
+                         shown.endsWith(QStringLiteral("[gateway]\r\nhost=网关主机名")),
+                     qPrintable(shown));
+            QCOMPARE(wxpay::query(context()).message, shown);
+            QVERIFY(gw->requests().isEmpty());
+            QCOMPARE(logRows(), 0);
+        }
+        QFile::remove(path);
+    }
+
+    // The sale window's 微信收款 with amounts of more decimals than the fen (cs_zjews off):
+    // the customer is charged the amount the dialog shows, in whole fen, and that amount is
+    // logged and becomes the sale's amount received.
+    void saleChargesWholeFen_data()
+    {
+        QTest::addColumn<QString>("received");   // typed into the sale; empty: the amount due
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<QString>("fee");
+        QTest::newRow("3 × 3.333 due") << QString() << 10.0 << "1000";
+        QTest::newRow("12.345 received") << "12.345" << 12.35 << "1235";
+    }
+    void saleChargesWholeFen()
+    {
+        QFETCH(QString, received);
+        QFETCH(double, shown);
+        QFETCH(QString, fee);
+        SysPara.cs_zjews = QStringLiteral("False");
+        SysPara.cs_xsje = QStringLiteral("0");
+        amountDecimals = 3;
+        db::runSql(QStringLiteral("delete from jxc_lsxssp"));
+        if (stockfixture::value(QStringLiteral("select count(*) from jxc_goods where g_sn='P3'")) == QLatin1String("0"))
+            stockfixture::goods(QStringLiteral("P3"), 10, 1);
+        db::runSql(QStringLiteral("update jxc_goods set g_sptm='6933',g_sj=3.333,g_sj1=3.333,g_sj2=3.333,g_sj3=3.333,"
+                                  "g_sj4=3.333,g_sj5=3.333 where g_sn='P3'"));
+        TF_Spxs w;
+        w.resize(1000, 700);
+        w.show();
+        for (int i = 0; i < 3; ++i) {
+            w.tSptm()->setText(QStringLiteral("6933"));
+            w.tSptmKeyDown();
+        }
+        QCOMPARE(w.tyfje()->value(), 9.999);
+        if (!received.isEmpty())
+            w.tssje()->setValue(received.toDouble());
+        const QString number = w.gldjh()->text();
+        gw->queueReply(successReply(number));
+        double inDialog = 0;
+        testenv::inModal<TF_Wxfk>([&inDialog](TF_Wxfk *d) {
+            Controls c(d);
+            inDialog = c.tzje->value();
+            c.tsqm->setText(QStringLiteral("134567890123456789"));
+            QTest::keyClick(d, Qt::Key_F5);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w.btnWxzfClick();
+        QCOMPARE(inDialog, shown);
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("支付成功")});
+        QCOMPARE(gw->requests().size(), 1);
+        QCOMPARE(gw->requests().first().params.value(QStringLiteral("total_fee")), fee);
+        QVERIFY(gw->requests().first().signatureOk);
+        QCOMPARE(logRow(QStringLiteral("gl_djh,total_fee")), number + QLatin1Char('/') + fee);
+        QCOMPARE(w.tssje()->value(), shown);
+        db::runSql(QStringLiteral("delete from jxc_lsxssp"));
     }
 
     void transportFailures_data()
@@ -473,6 +585,7 @@ private slots:
         QTest::newRow("empty code") << 1.0 << "" << order << "授权码不能为空！";
         QTest::newRow("zero amount") << 0.0 << "1345" << order << "付款金额必须大于0！";
         QTest::newRow("negative amount") << -1.0 << "1345" << order << "付款金额必须大于0！";
+        QTest::newRow("under half a fen") << 0.0049 << "1345" << order << "付款金额必须大于0！";
         QTest::newRow("markup in code") << 1.0 << "13]]><x>" << order
                                         << "授权码只能由字母、数字、“-”和“_”组成，且不能超过32位！";
         QTest::newRow("33-character code") << 1.0 << QString(33, QLatin1Char('1')) << order
