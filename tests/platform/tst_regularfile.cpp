@@ -96,7 +96,7 @@ private slots:
     void settingsFileIsNoPipe()
     {
         QFETCH(QString, name);
-        const settingsfile::Contents c = settingsfile::read(path(name), "database", {"backend"});
+        const settingsfile::Contents c = settingsfile::read(path(name), "database", {"backend"}, {"backend"});
         QCOMPARE(c.fault.rule, QStringLiteral("这不是一个文件（设置文件应是文本文件）"));
     }
 };
