@@ -122,6 +122,7 @@ private slots:
     void quickAddPrice();
     void oneGoodsThroughTheLineDialog();
     void confirmIntoTheReturnBeingEntered();
+    void copiedGoodsShowTheDueWithOneSign();
     void confirmMovesLinesToAFreshNumber();
     void confirmIntoAPendingReturn();
     void closingQuestion_data();
@@ -293,6 +294,25 @@ void TestXsthAdd::confirmIntoTheReturnBeingEntered()
     QCOMPARE(w->entryLineCount(), 2);
     QVERIFY(!w->btnSeleGhs()->isEnabled());
     QCOMPARE(w->lysje()->text(), QStringLiteral("￥32.00"));
+}
+
+// From the keyboard at 1024x768: F2 on the return, F8 and F5 in the picker. The due label
+// carries its own "￥", so the window's separate sign stays hidden after the copy.
+void TestXsthAdd::copiedGoodsShowTheDueWithOneSign()
+{
+    w->resize(1024, 768);
+    w->tnote()->setFocus();
+    testenv::inModal<TF_Xsth_Add>([](TF_Xsth_Add *picker) {
+        // Two goods at once go into the basket without the line dialog.
+        selectRows(picker->gridGoods1(), {"A", "C"});
+        QTest::keyClick(picker, Qt::Key_F8);
+        QTest::keyClick(picker, Qt::Key_F5);
+    });
+    QTest::keyClick(w->tnote(), Qt::Key_F2);
+    QCOMPARE(w->entryLineCount(), 2);
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥16.00"));
+    QVERIFY(!w->lFlag()->isVisible());
+    keepShot(w, QStringLiteral("xsth_due_one_sign"));
 }
 
 void TestXsthAdd::confirmMovesLinesToAFreshNumber()
