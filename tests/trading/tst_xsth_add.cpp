@@ -23,6 +23,7 @@
 #include "trading/xsth_sele.h"
 #include "trading/xsthpicker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -300,7 +301,7 @@ void TestXsthAdd::confirmIntoTheReturnBeingEntered()
 // carries its own "￥", so the window's separate sign stays hidden after the copy.
 void TestXsthAdd::copiedGoodsShowTheDueWithOneSign()
 {
-    w->resize(1024, 768);
+    w->showMaximized();
     w->tnote()->setFocus();
     testenv::inModal<TF_Xsth_Add>([](TF_Xsth_Add *picker) {
         // Two goods at once go into the basket without the line dialog.
@@ -402,5 +403,13 @@ void TestXsthAdd::noGoodsWithoutCustomer()
     QVERIFY(!p->isVisible());
 }
 
-QTEST_MAIN(TestXsthAdd)
+int main(int argc, char **argv)
+{
+    // The windows open on a 1024x768 screen, the smallest the program is used on.
+    testenv::useOffscreenScreens({QSize(1024, 768)});
+    QApplication app(argc, argv);
+    TestXsthAdd t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_xsth_add.moc"
