@@ -101,9 +101,15 @@ void TF_Guide::FormActivate()
 void TF_Guide::showStep(int n)
 {
     ui->pages->setCurrentIndex(n - 1);
+    // The step's forward button becomes the dialog's default afresh. Going back, the page
+    // hands the focus to the control it last had, often its own forward button, which as
+    // an auto-default button is then the default already; setting it again would be
+    // ignored and leave the hidden button of the step just left as the one Enter restores
+    // to once the focus moves on to the step's choice.
     const QList<QPushButton *> forward{ui->btnOK1, ui->btnNext2, ui->btnNext3, ui->btnNext4, ui->btnNext5};
-    for (int i = 0; i < forward.size(); ++i)
-        forward[i]->setDefault(i == n - 1);
+    for (QPushButton *b : forward)
+        b->setDefault(false);
+    forward[n - 1]->setDefault(true);
     const QList<QLabel *> steps{ui->lStep1, ui->lStep2, ui->lStep3, ui->lStep4, ui->lStep5};
     for (int i = 0; i < steps.size(); ++i)
         steps[i]->setStyleSheet(i == n - 1 ? QStringLiteral("font-weight:bold; color:#0050a0;")

@@ -93,6 +93,10 @@ void StepImportWindow::addRowColumns(const QString &statusField)
     g->addColumn(QStringLiteral("ts_dj"), QStringLiteral("单价"), 70);
     g->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 70);
     g->addColumn(QStringLiteral("ts_note"), QStringLiteral("提示信息"), 170);
+    // The reason a row fails, which the legend points to, stays in sight: a long goods
+    // name is cut at the name column's edge (it widens only into room the others leave)
+    // rather than pushing the reason past the grid's right edge.
+    g->setCutColumn(QStringLiteral("g_name"));
     g->setHeaderFiltersEnabled(false);
     g->setFooterVisible(false);
 }

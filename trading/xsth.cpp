@@ -158,13 +158,14 @@ void TF_Xsth::btnSeleGhsClick() { m_khPanel->showForEntry(); }
 
 bool TF_Xsth::windowKey(int key)
 {
-    // F2 adds goods to the return being entered, whatever page or panel is shown.
+    // The customer panel, while shown, takes its keys first: its F2 is the "查找客户(F2)"
+    // it names. Otherwise F2 adds goods to the return being entered on every page.
+    if (m_khPanel->isVisible())
+        return m_khPanel->windowKey(key);
     if (key == Qt::Key_F2) {
         btnAddOldClick();
         return true;
     }
-    if (m_khPanel->isVisible())
-        return m_khPanel->windowKey(key);
     return false;
 }
 

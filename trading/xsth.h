@@ -7,8 +7,9 @@
 // picker (TF_Xsth_Add) and the return line dialog (TF_Xsth_Sele), which reach the window
 // through F_Xsth; one pending return is audited through TF_Xsth_Check.
 //
-// F2 adds goods to the return being entered on every page; "打印单据(&W)" prints at once
-// on the default printer.
+// F2 adds goods to the return being entered on every page, except while the customer
+// panel is shown: there it goes to the panel's search ("查找客户(F2)"). "打印单据(&W)"
+// prints at once on the default printer.
 
 #include "core/posting/audit.h"
 #include "trading/returnwindow.h"

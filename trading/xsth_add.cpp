@@ -72,8 +72,7 @@ void TF_Xsth_Add::copyIntoTarget()
 {
     if (!F_Xsth)
         return;
+    // The due label carries its own "￥"; the window's separate sign stays hidden.
     copyIntoDocument(F_Xsth, F_Xsth->pending(), pendingTarget());
-    if (!pendingTarget())
-        F_Xsth->lFlag()->setVisible(true);
     F_Xsth->btnSeleGhs()->setEnabled(false);
 }

@@ -102,7 +102,11 @@ void DataGrid::fitColumns()
         return;
     QHeaderView *h = m_view->horizontalHeader();
     const QList<int> shown = visibleColumns();
-    const int viewport = m_view->viewport()->width();
+    // Row numbers that widened with the rows just read take their room from the viewport
+    // only at the view's next layout; measure as it will be then.
+    const QHeaderView *numbers = m_view->verticalHeader();
+    const int numbersToCome = numbers->isVisible() ? std::max(0, numbers->sizeHint().width() - numbers->width()) : 0;
+    const int viewport = m_view->viewport()->width() - numbersToCome;
     // A long text (a note) widens its column to half the grid (or 320 pixels) at most;
     // the rest of it still shows when the column is dragged wider.
     const int widest = std::max(320, viewport / 2);

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTreeView>
 #include <QUrl>
 #include <cstdlib>
 
@@ -65,6 +67,21 @@ public:
     }
 };
 
+// The detail list: size, type and date as wide as their texts (a date reads whole as
+// "yyyy-MM-dd HH:mm", whatever width the dialog or a saved header state had), the name
+// taking the room left.
+void showColumnsWhole(QFileDialog &d)
+{
+    auto *view = d.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView *h = view->header();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < h->count(); ++c)
+        h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+}
+
 // `dir` as the dialog opens it: a bare file name or nothing goes into the proposed folder.
 QString resolved(const QString &dir)
 {
@@ -103,6 +120,7 @@ QString runDialog(QWidget *parent, const QString &caption, const QString &path, 
     if (mode == QFileDialog::Directory)
         d.setOption(QFileDialog::ShowDirsOnly);
     d.setProxyModel(new FileListTexts(&d));
+    showColumnsWhole(d);
     if (!folderOnly)
         d.selectFile(at.fileName());
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())

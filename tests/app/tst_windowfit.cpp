@@ -390,25 +390,10 @@ private slots:
 int main(int argc, char **argv)
 {
     // Two screens side by side, one of each size, on the offscreen platform.
-    QTemporaryFile config(QDir::tempPath() + QStringLiteral("/jxc_screens_XXXXXX.json"));
-    if (!config.open())
-        return 1;
-    QByteArray screens;
-    int x = 0;
-    for (const ScreenSize &s : kScreens) {
-        if (!screens.isEmpty())
-            screens += ',';
-        screens += QStringLiteral(R"({"name":"%1","x":%2,"y":0,"width":%3,"height":%4,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1})")
-                       .arg(QString::fromLatin1(s.name))
-                       .arg(x)
-                       .arg(s.width)
-                       .arg(s.height)
-                       .toUtf8();
-        x += s.width;
-    }
-    config.write("{\"screens\":[" + screens + "]}");
-    config.flush();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    QList<QSize> sizes;
+    for (const ScreenSize &s : kScreens)
+        sizes << QSize(s.width, s.height);
+    testenv::useOffscreenScreens(sizes);
     QApplication app(argc, argv);
     TestWindowFit t;
     QTEST_SET_MAIN_SOURCE_PATH

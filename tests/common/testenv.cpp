@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -194,6 +195,29 @@ bool injectFailure(const QString &table, const QString &event, const QString &co
         }
     }
     return true;
+}
+
+void useOffscreenScreens(const QList<QSize> &sizes)
+{
+    // The platform reads the file when the application starts; it stays until the end.
+    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/jxc_screens_XXXXXX.json"));
+    if (!config.open())
+        qFatal("no screen configuration written");
+    QByteArrayList screens;
+    int x = 0;
+    for (const QSize &s : sizes) {
+        screens << QStringLiteral(R"({"name":"%1x%2","x":%3,"y":0,"width":%1,"height":%2,"logicalDpi":96,)"
+                                  R"("logicalBaseDpi":96,"dpr":1})")
+                       .arg(s.width())
+                       .arg(s.height())
+                       .arg(x)
+                       .toUtf8();
+        x += s.width();
+    }
+    config.resize(0);
+    config.write("{\"screens\":[" + screens.join(',') + "]}");
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
 }
 
 } // namespace testenv

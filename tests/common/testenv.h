@@ -9,6 +9,8 @@
 // (ctest runs each database test both ways); without a server named in JXC_TEST_PG the
 // PostgreSQL run skips.
 
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QTest>
 
@@ -45,6 +47,11 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // would, on the current connection's database; false when the trigger cannot be made.
 //   QVERIFY(testenv::injectFailure("jxc_goods", "UPDATE", "NEW.g_sn = 'B'"));
 bool injectFailure(const QString &table, const QString &event, const QString &condition = QString());
+
+// Before the application is made: the offscreen platform with screens of these sizes side
+// by side from the left, each named "WxH" (the platform's own default is one screen of
+// 800x600), so a window test sees a window as it opens on a small monitor.
+void useOffscreenScreens(const QList<QSize> &sizes);
 
 } // namespace testenv
 

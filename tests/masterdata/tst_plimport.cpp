@@ -14,7 +14,9 @@
 #include "tests/common/testenv.h"
 #include "tests/common/xlsxfixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -222,7 +224,57 @@ private slots:
         QTRY_VERIFY(v->columnWidth(snColumn) >= v->fontMetrics().horizontalAdvance(longSn) + 6);
         w->reject();
     }
+
+    // Step 2 reached from the keyboard (F2, Space on 下一步) on a 1024x768 screen: the reason of
+    // every row reads whole inside the grid, beside a whole goods number, however long
+    // the goods' names are.
+    void stepTwoShowsTheReasonWhole()
+    {
+        const QString longSn = "KIT-COMPONENT-0123456789-ABCDEFG";
+        stockfixture::goods(longSn);
+        db::runSql("update jxc_goods set g_name=? where g_sn=?",
+                   {QString("一种名字很长很长的配料商品，名称里写着它的产地、材质和用途"), longSn});
+        retValue = "-1";
+        auto *w = testenv::moduleWindow<TF_Spxxgl_PlImport>("TF_Spxxgl_PlImport");
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->screen()->size(), QSize(1024, 768));
+        QTemporaryDir dir;
+        seams::setFileAnswer(sheet(dir, {{longSn, "2"}, {"NOPE", "1"}, {"P1", "0"}, {"P2", QString()}}));
+        QTest::keyClick(w, Qt::Key_F2);
+        QVERIFY(w->nextButton()->isEnabled());
+        w->nextButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->nextButton(), Qt::Key_Space);
+        QVERIFY(w->step2()->isVisible());
+        DataGrid *g = w->grid();
+        QTableView *v = g->view();
+        const int note = g->model()->columnOf("ts_note");
+        const int sn = g->model()->columnOf("g_sn");
+        int widest = 0;
+        for (int r = 0; r < g->rowCount(); ++r)
+            widest = std::max(widest, v->fontMetrics().horizontalAdvance(g->text(r, "ts_note")));
+        QVERIFY(widest > 0);
+        QTRY_VERIFY(v->columnWidth(sn) >= v->fontMetrics().horizontalAdvance(longSn) + 6);
+        QVERIFY(v->columnWidth(note) >= widest + 6);
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        if (!shots.isEmpty())
+            w->grab().save(shots + "/plimport_step2.png");
+        QHeaderView *h = v->horizontalHeader();
+        QVERIFY2(h->sectionViewportPosition(note) + h->sectionSize(note) <= v->viewport()->width(),
+                 qPrintable(QString("%1+%2 > %3").arg(h->sectionViewportPosition(note)).arg(h->sectionSize(note))
+                                .arg(v->viewport()->width())));
+        w->reject();
+    }
 };
 
-QTEST_MAIN(TestPlImport)
+int main(int argc, char **argv)
+{
+    // The windows open on a 1024x768 screen, the smallest the program is used on.
+    testenv::useOffscreenScreens({QSize(1024, 768)});
+    QApplication app(argc, argv);
+    TestPlImport t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_plimport.moc"

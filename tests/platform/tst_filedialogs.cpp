@@ -9,12 +9,14 @@
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -27,6 +29,10 @@ class TestFileDialogs : public QObject
 private slots:
     void initTestCase()
     {
+        // Qt's dialog keeps its column widths in the user's settings: a run starts from
+        // none, as on a new user's first start, and leaves the user's own alone.
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         testenv::init();
         QVERIFY(JxcApplication::installChineseQtTexts());
     }
@@ -111,6 +117,53 @@ private slots:
         QCOMPARE(chosen, QString());
         QCOMPARE(QFileInfo(seen).fileName(), QStringLiteral("库存报表.pdf"));
     }
+
+    // Over a 1024x768 window the open dialog's detail list shows size, type and
+    // "yyyy-MM-dd HH:mm" whole inside its width; Esc closes it without a choice.
+    void openDialogShowsTheDateWhole()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("一个名字相当长的商品资料导入模板文件.xls")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QWidget main;
+        main.resize(1024, 768);
+        main.show();
+        bool checked = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            auto close = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view && view->isVisible());
+            QAbstractItemModel *m = view->model();
+            const QModelIndex root = view->rootIndex();
+            QTRY_COMPARE(m->rowCount(root), 1);
+            const QString date = m->index(0, 3, root).data().toString();
+            QCOMPARE(date.size(), 16);   // yyyy-MM-dd HH:mm
+            QHeaderView *h = view->header();
+            QTRY_VERIFY(h->sectionSize(3) >= view->fontMetrics().horizontalAdvance(date));
+            for (int c = 1; c < 4; ++c)
+                QVERIFY2(h->sectionSize(c) >= static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c),
+                         qPrintable(QString::number(c)));
+            QVERIFY(h->sectionViewportPosition(3) + h->sectionSize(3) <= view->viewport()->width());
+            const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+            if (!shots.isEmpty())
+                d->grab().save(shots + QStringLiteral("/open_file_dialog.png"));
+            QTest::keyClick(view, Qt::Key_Escape);
+            QVERIFY(!d->isVisible());
+            checked = true;
+        });
+        QCOMPARE(seams::getOpenFileName(&main, QStringLiteral("打开"), dir.path(), QStringLiteral("Excel (*.xls)")),
+                 QString());
+        QVERIFY(checked);
+    }
+
+private:
+    QTemporaryDir m_config;
 };
 
 QTEST_MAIN(TestFileDialogs)

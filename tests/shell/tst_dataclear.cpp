@@ -54,6 +54,14 @@ void press(QWidget *w, int key)
 QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QLatin1String(name)); }
 QRadioButton *radio(QWidget *w, const char *name) { return w->findChild<QRadioButton *>(QLatin1String(name)); }
 
+// For a look by hand: JXC_REPORT_SHOTS=<folder> keeps pictures of the windows tested.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_REPORT_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
 } // namespace
 
 class TestDataClear : public QObject
@@ -326,6 +334,82 @@ private slots:
         QTest::keyClick(g.focusWidget(), Qt::Key_Return);
         QCOMPARE(g.focusWidget(), button(&g, "btnSet2"));
         QCOMPARE(g.step(), 4);
+    }
+
+    // The wizard's buttons pressed by Enter, Space or the mouse, forward and back: a step
+    // reached going back opens on its choice as it does going forward, and Enter there
+    // goes on with it (step 3 asks its question), also when that step was left by its
+    // "下一步" button rather than by Enter.
+    void enterGoesOnAfterGoingBack_data()
+    {
+        QTest::addColumn<int>("how");   // 0 Enter, 1 Space, 2 mouse
+        QTest::newRow("enter") << 0;
+        QTest::newRow("space") << 1;
+        QTest::newRow("mouse") << 2;
+    }
+    void enterGoesOnAfterGoingBack()
+    {
+        QFETCH(int, how);
+        TF_Guide g;
+        g.resize(1024, 768);
+        g.show();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        const auto press = [&g, how](const char *name) {
+            QPushButton *b = button(&g, name);
+            if (how == 2) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+            // Tab goes round to the button, as the operator reaches it.
+            for (int i = 0; i < 20 && g.focusWidget() != b; ++i)
+                QTest::keyClick(g.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(g.focusWidget(), b);
+            QTest::keyClick(b, how == 0 ? Qt::Key_Return : Qt::Key_Space);
+        };
+        const auto enter = [&g] { QTest::keyClick(g.focusWidget(), Qt::Key_Return); };
+        auto *name = g.findChild<QLineEdit *>(QStringLiteral("tname"));
+        radio(&g, "rUse")->click();
+        press("btnOK1");
+        name->setText(QStringLiteral("某某商贸"));
+        press("btnNext2");
+        QCOMPARE(g.step(), 3);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(g.focusWidget(), Qt::Key_Down);
+        QVERIFY(radio(&g, "rClear4")->isChecked());
+        msg::queueAnswer(msg::Answer::Yes);
+        press("btnNext3");
+        QCOMPARE(g.step(), 4);
+        press("btnNext4");
+        QCOMPARE(g.step(), 5);
+
+        press("btnPrev5");
+        QCOMPARE(g.step(), 4);
+        QCOMPARE(g.focusWidget(), button(&g, "btnSet1"));
+        press("btnPrev4");
+        QCOMPARE(g.step(), 3);
+        QCOMPARE(g.focusWidget(), radio(&g, "rClear4"));
+        keepShot(&g, QStringLiteral("guide_back_to_step3"));
+        msg::clearShown();
+        msg::queueAnswer(msg::Answer::No);
+        enter();
+        QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定不清除任何数据，准备进行下一步吗？")});
+        QCOMPARE(g.step(), 3);
+        msg::queueAnswer(msg::Answer::Yes);
+        enter();
+        QCOMPARE(g.step(), 4);
+
+        press("btnPrev4");
+        press("btnPrev3");
+        QCOMPARE(g.step(), 2);
+        QCOMPARE(g.focusWidget(), name);
+        press("btnPrev2");
+        QCOMPARE(g.step(), 1);
+        QCOMPARE(g.focusWidget(), radio(&g, "rUse"));
+        enter();
+        QCOMPARE(g.step(), 2);
+        enter();
+        QCOMPARE(g.step(), 3);
     }
 
     // Reached with the mouse, step 4 still draws its focus on the first numbered button as

@@ -123,6 +123,7 @@ private slots:
 
     void activation();
     void goodsNeedASupplierWhichLinesLock();
+    void f2OverTheSupplierPanelGoesToItsSearch();
     void saveStoresNegativeAmounts_data();
     void saveStoresNegativeAmounts();
     void deletingALineCarriesItsAmount();
@@ -225,6 +226,34 @@ void TestCgth::goodsNeedASupplierWhichLinesLock()
         QCOMPARE(w->btnSeleGhs()->isHidden(), left > 0);
     }
     QVERIFY(!w->btnDel()->isVisible());
+}
+
+// The supplier panel names F2 ("查找供货商(F2)"): while it is shown F2 goes to its search
+// and no picker opens; without it F2 adds goods.
+void TestCgth::f2OverTheSupplierPanelGoesToItsSearch()
+{
+    w->resize(1024, 768);
+    open();
+    int pickerOpened = 0;
+    modules::registerWindow(QStringLiteral("TF_Cgth_Add"), [&pickerOpened](QWidget *o) {
+        ++pickerOpened;
+        return new QDialog(o);
+    });
+    w->tghs()->setFocus();
+    w->tghs()->selectAll();
+    QTest::keyClicks(w->tghs(), QStringLiteral("20"));
+    QVERIFY(w->ghsPanel()->isVisible());
+    QTest::keyClick(w->tghs(), Qt::Key_F2);
+    QCOMPARE(pickerOpened, 0);
+    QCOMPARE(w->focusWidget(), w->ghsPanel()->tkey());
+    QTest::keyClick(w->focusWidget(), Qt::Key_2);
+    QCOMPARE(w->ghsPanel()->tkey()->text(), QStringLiteral("2"));
+    keepShot(w, QStringLiteral("cgth_f2_supplier_panel"));
+    QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w->ghsPanel()->isVisible());
+    testenv::ModalCloser closer;
+    QTest::keyClick(w->tnote(), Qt::Key_F2);
+    QCOMPARE(pickerOpened, 1);
 }
 
 void TestCgth::saveStoresNegativeAmounts_data()

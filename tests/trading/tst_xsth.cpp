@@ -128,7 +128,7 @@ private slots:
 
     void activation();
     void goodsNeedACustomerWhichLinesLock();
-    void f2OpensThePickerOnEveryPage();
+    void f2OpensThePickerOnEveryPageButOverThePanel();
     void saveStoresNegativeAmounts_data();
     void saveStoresNegativeAmounts();
     void receivedAsTypedIsWhollyOwed();
@@ -243,7 +243,7 @@ void TestXsth::goodsNeedACustomerWhichLinesLock()
     }
 }
 
-void TestXsth::f2OpensThePickerOnEveryPage()
+void TestXsth::f2OpensThePickerOnEveryPageButOverThePanel()
 {
     open();
     chooseCustomer();
@@ -262,11 +262,24 @@ void TestXsth::f2OpensThePickerOnEveryPage()
         QCOMPARE(opened.size(), page + 1);
     }
     QCOMPARE(opened, (QStringList{"xsth", "xsth", "xsth"}));
-    // Also while the customer chooser is shown.
+    // While the customer panel is shown F2 is its "查找客户(F2)": the search edit takes
+    // the focus and what is typed next; no picker opens. Once Esc hid the panel, F2
+    // adds goods again.
+    w->resize(1024, 768);
     w->cxPage()->setCurrentIndex(0);
-    w->btnSeleGhsClick();
+    w->tkh()->setFocus();
+    w->tkh()->selectAll();
+    QTest::keyClicks(w->tkh(), QStringLiteral("30"));
     QVERIFY(w->khPanel()->isVisible());
-    QTest::keyClick(w, Qt::Key_F2);
+    QTest::keyClick(w->tkh(), Qt::Key_F2);
+    QCOMPARE(opened.size(), 3);
+    QCOMPARE(w->focusWidget(), w->khPanel()->tkey());
+    QTest::keyClick(w->focusWidget(), Qt::Key_3);
+    QCOMPARE(w->khPanel()->tkey()->text(), QStringLiteral("3"));
+    keepShot(w, QStringLiteral("xsth_f2_customer_panel"));
+    QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w->khPanel()->isVisible());
+    QTest::keyClick(w->tnote(), Qt::Key_F2);
     QCOMPARE(opened.size(), 4);
 }
 

@@ -23,6 +23,7 @@
 #include "trading/xsth_sele.h"
 #include "trading/xsthpicker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,6 +123,7 @@ private slots:
     void quickAddPrice();
     void oneGoodsThroughTheLineDialog();
     void confirmIntoTheReturnBeingEntered();
+    void copiedGoodsShowTheDueWithOneSign();
     void confirmMovesLinesToAFreshNumber();
     void confirmIntoAPendingReturn();
     void closingQuestion_data();
@@ -295,6 +297,25 @@ void TestXsthAdd::confirmIntoTheReturnBeingEntered()
     QCOMPARE(w->lysje()->text(), QStringLiteral("￥32.00"));
 }
 
+// From the keyboard at 1024x768: F2 on the return, F8 and F5 in the picker. The due label
+// carries its own "￥", so the window's separate sign stays hidden after the copy.
+void TestXsthAdd::copiedGoodsShowTheDueWithOneSign()
+{
+    w->showMaximized();
+    w->tnote()->setFocus();
+    testenv::inModal<TF_Xsth_Add>([](TF_Xsth_Add *picker) {
+        // Two goods at once go into the basket without the line dialog.
+        selectRows(picker->gridGoods1(), {"A", "C"});
+        QTest::keyClick(picker, Qt::Key_F8);
+        QTest::keyClick(picker, Qt::Key_F5);
+    });
+    QTest::keyClick(w->tnote(), Qt::Key_F2);
+    QCOMPARE(w->entryLineCount(), 2);
+    QCOMPARE(w->lysje()->text(), QStringLiteral("￥16.00"));
+    QVERIFY(!w->lFlag()->isVisible());
+    keepShot(w, QStringLiteral("xsth_due_one_sign"));
+}
+
 void TestXsthAdd::confirmMovesLinesToAFreshNumber()
 {
     openPicker();
@@ -382,5 +403,13 @@ void TestXsthAdd::noGoodsWithoutCustomer()
     QVERIFY(!p->isVisible());
 }
 
-QTEST_MAIN(TestXsthAdd)
+int main(int argc, char **argv)
+{
+    // The windows open on a 1024x768 screen, the smallest the program is used on.
+    testenv::useOffscreenScreens({QSize(1024, 768)});
+    QApplication app(argc, argv);
+    TestXsthAdd t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_xsth_add.moc"
