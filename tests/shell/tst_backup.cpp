@@ -149,6 +149,63 @@ QString fileValue(const QString &path, const QString &sql)
     return out;
 }
 
+// Books in WAL mode copied with their -wal while they are open, as a hand copies data/
+// while the program runs: made from the backup file, with goods A1 at 42 and a new goods
+// A9 committed into the log only, which SQLite reading the copy sees. wholeInLog: every
+// table only in the log too (the file itself holds its first page alone).
+void walModeCopy(const QString &backup, const QString &dest, bool wholeInLog)
+{
+    const QString live = dest + QStringLiteral(".live");
+    if (!wholeInLog)
+        QVERIFY(QFile::copy(backup, live));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
+        d.setDatabaseName(live);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QStringList statements;
+        if (wholeInLog) {
+            QVERIFY(q.exec(QStringLiteral("ATTACH '%1' AS src").arg(backup)));
+            QVERIFY(q.exec(QStringLiteral("select sql, type, name from src.sqlite_master where sql is not null and "
+                                          "name not like 'sqlite%' order by type desc")));
+            while (q.next()) {
+                statements << q.value(0).toString();
+                if (q.value(1).toString() == QLatin1String("table"))
+                    statements << QStringLiteral("insert into main.%1 select * from src.%1").arg(q.value(2).toString());
+            }
+        }
+        statements << QStringLiteral("update jxc_goods set g_kc=42 where g_sn='A1'")
+                   << QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc) values ('A9','九',9)");
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")})
+            QVERIFY(QFile::copy(live + suffix, dest + suffix));
+        q = QSqlQuery();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("live"));
+    QFile::remove(live);
+    QVERIFY(QFileInfo(dest + QStringLiteral("-wal")).size() > 0);
+}
+
+// The files of a folder with a hash of each: equal lists mean none was changed, added or
+// removed.
+QStringList folderHashes(const QString &dir)
+{
+    QStringList out;
+    const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+    for (const QFileInfo &info : QDir(dir).entryInfoList(all, QDir::Name)) {
+        QFile f(info.filePath());
+        out << info.fileName() + QLatin1Char(' ') +
+                   (info.isFile() && f.open(QIODevice::ReadOnly)
+                        ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                        : QByteArray("not a file"));
+    }
+    return out;
+}
+
 // What this process has written so far (its write calls, whatever the file), or -1 where
 // the system does not tell.
 qint64 bytesWritten()
@@ -711,6 +768,68 @@ private slots:
         // The removed leftovers do not stand in the way of the next restore.
         restoreCurrentDatabase(backup);
         QCOMPARE(booksDump(), books);
+    }
+
+    // A copy of books in WAL mode holds its latest commits in its -wal: the restore puts
+    // back what SQLite reads as the file, log included, from a folder it may not write into,
+    // and neither the file nor its log changes. A log it cannot read refuses the file,
+    // naming the log, with the books as they were.
+    void restoreTakesInTheWriteAheadLog_data()
+    {
+        QTest::addColumn<bool>("wholeInLog");
+        QTest::addColumn<QString>("log");   // "file", or what stands in its place
+        QTest::newRow("last commits in the log") << false << "file";
+        QTest::newRow("every table in the log") << true << "file";
+        QTest::newRow("log a FIFO") << false << "fifo";
+        QTest::newRow("log a folder") << false << "folder";
+    }
+    void restoreTakesInTheWriteAheadLog()
+    {
+        QFETCH(bool, wholeInLog);
+        QFETCH(QString, log);
+        addGoods(QStringLiteral("A1"), 10);
+        const QString backup = backupInto(m_dir.path(), curDbName, curZtName);
+        const QString dir = folder() + QStringLiteral("copied");
+        QVERIFY(QDir().mkpath(dir));
+        const QString file = dir + QStringLiteral("/jxc.mdb");
+        const auto removeDir = qScopeGuard([&] {
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QDir(dir).removeRecursively();
+        });
+        walModeCopy(backup, file, wholeInLog);
+        if (log != QLatin1String("file")) {
+            QVERIFY(QFile::remove(file + QStringLiteral("-wal")));
+            if (log == QLatin1String("fifo"))
+                QCOMPARE(::mkfifo(QFile::encodeName(file + QStringLiteral("-wal")).constData(), 0600), 0);
+            else
+                QVERIFY(QDir().mkpath(file + QStringLiteral("-wal")));
+        }
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QStringList chosen = folderHashes(dir);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        const QString books = booksDump();
+
+        if (log == QLatin1String("file")) {
+            restoreCurrentDatabase(file);
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("42"));
+            QCOMPARE(value(QStringLiteral("select g_name from jxc_goods where g_sn='A9'")), QStringLiteral("九"));
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A9'")), QStringLiteral("9"));
+            QVERIFY_THROWS_NO_EXCEPTION(dbbackup::checkBackup(file));
+        } else {
+            try {
+                restoreCurrentDatabase(file);
+                QFAIL("restored without its log");
+            } catch (const DbError &e) {
+                QCOMPARE(e.message(), QStringLiteral("恢复文件旁的日志文件无法读取（它可能存有最近的数据），不能恢复：") +
+                                          file + QStringLiteral("-wal"));
+            }
+            QCOMPARE(booksDump(), books);
+        }
+        QCOMPARE(folderHashes(dir), chosen);
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        for (const char *suffix : {"", "-wal", "-journal", "-shm"})
+            QVERIFY(!QFileInfo::exists(data + QStringLiteral("jxc.mdb.restore") + QLatin1String(suffix)));
     }
 
     // A large file that is no backup is refused from its first page: nothing of it is
