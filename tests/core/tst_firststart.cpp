@@ -131,9 +131,10 @@ private slots:
             workstation::Child first;
             QVERIFY(first.start());
             first.tell(QStringLiteral("start"));
-            // Most of them early: the databases are made in the first part of the start.
+            // Every other one early: where the databases are made in the run differs
+            // between the backends.
             const double u = random.generateDouble() * 1.1;
-            const qint64 delay = qint64(u * u * whole);
+            const qint64 delay = qint64((round % 2 ? u * u : u) * whole);
             QThread::msleep(delay);
             first.kill();
             // What the killed start left, for the log: the rounds cover its whole run.

@@ -1048,6 +1048,13 @@ private slots:
         testenv::freshCatalogue();
         db::closeZtDb();
         addGoods(QStringLiteral("A1"), 10);
+        // A copy for a new set cut off half-way (the program killed) left part of a file
+        // under its staging name (the server copies in one step): it does not stand in the
+        // way, and no half copy ever stands under a set's name.
+        const QString cutCopy = testenv::programDir() + QStringLiteral("data/") +
+                                db::stagingName(QStringLiteral("jxc_100002.mdb"));
+        if (!testenv::isPg())
+            testenv::writeFile(cutCopy, QByteArray("SQLite format 3\0", 16) + QByteArray(1000, '\0'));
 
         TF_Ztgl z;
         z.show();
@@ -1078,6 +1085,7 @@ private slots:
         QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
                  QStringLiteral("10"));
         db::closeNamedConnection(QStringLiteral("newset"));
+        QVERIFY(!QFileInfo::exists(cutCopy));
 
         // Making the new set default clears the flag elsewhere; clearing the only default
         // gives it back to 100001.
