@@ -149,24 +149,36 @@ QString fileValue(const QString &path, const QString &sql)
     return out;
 }
 
-// Books in WAL mode copied with their -wal while they are open, as a hand copies data/
-// while the program runs: made from the backup file, with goods A1 at 42 and a new goods
-// A9 committed into the log only, which SQLite reading the copy sees. wholeInLog: every
-// table only in the log too (the file itself holds its first page alone).
-void walModeCopy(const QString &backup, const QString &dest, bool wholeInLog)
+// Books copied with their log while they are open, as a hand copies data/ while the
+// program runs; made from the backup file, with goods A1 at 42 and a new goods A9:
+//   "commits"  in WAL mode, committed into the -wal only, which SQLite reading the copy sees;
+//   "whole"    the same, with every table only in the -wal too (the file holds its first
+//              page alone);
+//   "cut"      in rollback mode, written into the file itself by a transaction not yet
+//              committed, whose -journal SQLite reading the copy rolls back.
+void liveCopy(const QString &backup, const QString &dest, const QString &how)
 {
+    const bool wal = how != QLatin1String("cut");
+    const QString log = wal ? QStringLiteral("-wal") : QStringLiteral("-journal");
     const QString live = dest + QStringLiteral(".live");
-    if (!wholeInLog)
+    if (how != QLatin1String("whole"))
         QVERIFY(QFile::copy(backup, live));
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
         d.setDatabaseName(live);
         QVERIFY(d.open());
         QSqlQuery q(d);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
         QStringList statements;
-        if (wholeInLog) {
+        if (wal) {
+            statements << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA wal_autocheckpoint=0");
+        } else {
+            // A cache of a few pages spills the changes into the file before the commit.
+            statements << QStringLiteral("PRAGMA journal_mode=DELETE") << QStringLiteral("PRAGMA cache_size=2")
+                       << QStringLiteral("begin");
+            for (int i = 0; i < 150; ++i)
+                statements << QStringLiteral("insert into jxc_log (log_note) values ('%1')").arg(QString(190, 'x'));
+        }
+        if (how == QLatin1String("whole")) {
             QVERIFY(q.exec(QStringLiteral("ATTACH '%1' AS src").arg(backup)));
             QVERIFY(q.exec(QStringLiteral("select sql, type, name from src.sqlite_master where sql is not null and "
                                           "name not like 'sqlite%' order by type desc")));
@@ -180,14 +192,18 @@ void walModeCopy(const QString &backup, const QString &dest, bool wholeInLog)
                    << QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc) values ('A9','九',9)");
         for (const QString &sql : statements)
             QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-        for (const QString &suffix : {QString(), QStringLiteral("-wal")})
+        for (const QString &suffix : {QString(), log})
             QVERIFY(QFile::copy(live + suffix, dest + suffix));
+        if (!wal)
+            q.exec(QStringLiteral("rollback"));
         q = QSqlQuery();
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("live"));
     QFile::remove(live);
-    QVERIFY(QFileInfo(dest + QStringLiteral("-wal")).size() > 0);
+    QVERIFY(QFileInfo(dest + log).size() > 0);
+    if (!wal)
+        QVERIFY(QFileInfo(dest).size() > QFileInfo(backup).size());
 }
 
 // The files of a folder with a hash of each: equal lists mean none was changed, added or
@@ -770,23 +786,27 @@ private slots:
         QCOMPARE(booksDump(), books);
     }
 
-    // A copy of books in WAL mode holds its latest commits in its -wal: the restore puts
-    // back what SQLite reads as the file, log included, from a folder it may not write into,
-    // and neither the file nor its log changes. A log it cannot read refuses the file,
-    // naming the log, with the books as they were.
-    void restoreTakesInTheWriteAheadLog_data()
+    // A copy of books in WAL mode holds its latest commits in its -wal, and one in rollback
+    // mode taken in the middle of a transaction needs its -journal to undo it: the restore
+    // puts back what SQLite reads as the file, its log taken in, from a folder it may not
+    // write into, and neither the file nor its log changes. A log it cannot read refuses
+    // the file, naming the log, with the books as they were.
+    void restoreTakesInTheLog_data()
     {
-        QTest::addColumn<bool>("wholeInLog");
+        QTest::addColumn<QString>("how");   // see liveCopy
         QTest::addColumn<QString>("log");   // "file", or what stands in its place
-        QTest::newRow("last commits in the log") << false << "file";
-        QTest::newRow("every table in the log") << true << "file";
-        QTest::newRow("log a FIFO") << false << "fifo";
-        QTest::newRow("log a folder") << false << "folder";
+        QTest::addColumn<QString>("stock"); // A1's stock restored
+        QTest::newRow("last commits in the -wal") << "commits" << "file" << "42";
+        QTest::newRow("every table in the -wal") << "whole" << "file" << "42";
+        QTest::newRow("-journal of a transaction cut off") << "cut" << "file" << "10";
+        QTest::newRow("-wal a FIFO") << "commits" << "fifo" << "";
+        QTest::newRow("-wal a folder") << "commits" << "folder" << "";
     }
-    void restoreTakesInTheWriteAheadLog()
+    void restoreTakesInTheLog()
     {
-        QFETCH(bool, wholeInLog);
+        QFETCH(QString, how);
         QFETCH(QString, log);
+        QFETCH(QString, stock);
         addGoods(QStringLiteral("A1"), 10);
         const QString backup = backupInto(m_dir.path(), curDbName, curZtName);
         const QString dir = folder() + QStringLiteral("copied");
@@ -796,7 +816,7 @@ private slots:
             QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QDir(dir).removeRecursively();
         });
-        walModeCopy(backup, file, wholeInLog);
+        liveCopy(backup, file, how);
         if (log != QLatin1String("file")) {
             QVERIFY(QFile::remove(file + QStringLiteral("-wal")));
             if (log == QLatin1String("fifo"))
@@ -811,9 +831,13 @@ private slots:
 
         if (log == QLatin1String("file")) {
             restoreCurrentDatabase(file);
-            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("42"));
-            QCOMPARE(value(QStringLiteral("select g_name from jxc_goods where g_sn='A9'")), QStringLiteral("九"));
-            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A9'")), QStringLiteral("9"));
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), stock);
+            const bool committed = how != QLatin1String("cut");
+            QCOMPARE(value(QStringLiteral("select g_name from jxc_goods where g_sn='A9'")),
+                     committed ? QStringLiteral("九") : QString());
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A9'")),
+                     committed ? QStringLiteral("9") : QString());
+            QCOMPARE(value(QStringLiteral("select count(*) from jxc_log where log_note like 'xxx%'")), QStringLiteral("0"));
             QVERIFY_THROWS_NO_EXCEPTION(dbbackup::checkBackup(file));
         } else {
             try {
