@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QUrl>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,19 +315,23 @@ bool passesQuickCheck(const QString &path)
 }
 
 // The names of the tables in an SQLite file, read without writing anything; a file with
-// tables must pass the quick check.
-QStringList sqliteTables(const QString &path)
+// tables must pass the quick check. *anything: whether its schema holds anything at all.
+QStringList sqliteTables(const QString &path, bool *anything)
 {
     const QString conn = QStringLiteral("jxc_recognise");
     QStringList names;
     bool ok = false;
+    *anything = false;
     {
         QSqlDatabase d = readOnlySqlite(conn, path);
         if (d.open()) {
             QSqlQuery q(d);
-            ok = q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
-            while (ok && q.next())
-                names << q.value(0).toString().toLower();
+            ok = q.exec(QStringLiteral("select type, name from sqlite_master"));
+            while (ok && q.next()) {
+                *anything = true;
+                if (q.value(0).toString() == QLatin1String("table"))
+                    names << q.value(1).toString().toLower();
+            }
             ok = ok && !q.lastError().isValid();
         }
         d.close();
@@ -774,8 +779,12 @@ void copyDatabase(const QString &fromFile, const QString &toFile)
     // Always through the database, never as a file: another program instance may hold the
     // books with committed rows still in their write-ahead log (-wal), which a copy of the
     // file alone would miss. VACUUM INTO writes one consistent snapshot, log included,
-    // into an empty file made the owner's alone from its first byte.
-    const QString target = sqlitePath(toFile);
+    // into an empty file made the owner's alone from its first byte. It writes under the
+    // staging name and the copy gets its own name only when complete: a copy cut off
+    // half-way (the program killed) is never taken for books.
+    const QString staged = stagingName(toFile);
+    dropDatabase(staged);
+    const QString target = sqlitePath(staged);
     QFile f(target);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw DbError(QStringLiteral("无法复制数据库：") + fromFile);
@@ -786,14 +795,79 @@ void copyDatabase(const QString &fromFile, const QString &toFile)
         if (open.isEmpty())
             openConnection(source, fromFile);
         runSqlOn(source, QStringLiteral("VACUUM INTO ?"), {target});
+        if (open.isEmpty())
+            closeNamedConnection(source);
+        renameDatabase(staged, toFile);
     } catch (...) {
         if (open.isEmpty())
             closeNamedConnection(source);
-        QFile::remove(target);
+        dropDatabase(staged);
         throw;
     }
-    if (open.isEmpty())
-        closeNamedConnection(source);
+}
+
+QString stagingName(const QString &fileName)
+{
+    const QFileInfo f(fileName);
+    return f.completeBaseName() + QStringLiteral("_new.") + f.suffix();
+}
+
+void renameDatabase(const QString &fromFile, const QString &toFile)
+{
+    for (const QString &conn : g_connectedFile.keys(fromFile))
+        closeNamedConnection(conn);
+    if (databaseExists(toFile))
+        throw DbError(QStringLiteral("数据库已存在：") + toFile);
+    const DbSettings &s = DbSettings::current();
+    if (s.isPostgres()) {
+        // A connection this program has just closed may still be on it for a moment.
+        if (otherSessions(fromFile) > 0)
+            throw DbError(QStringLiteral("其他工作站正在使用数据库 %1，请稍后再试！").arg(fromFile));
+        onServer([&](QSqlDatabase d) {
+            QSqlQuery q(d);
+            // Fails when the name is taken meanwhile: one database never replaces another.
+            if (!q.exec(QStringLiteral("alter database ") + quotedIdent(s.serverDatabaseName(fromFile)) +
+                        QStringLiteral(" rename to ") + quotedIdent(s.serverDatabaseName(toFile))))
+                fail(q.lastError(), QString());
+        });
+        return;
+    }
+    const QString from = sqlitePath(fromFile);
+    const QString to = sqlitePath(toFile);
+    const QString failed = QStringLiteral("无法建立数据库文件：") + native(to);
+    // One file with everything in it (no write-ahead log beside it that the rename would
+    // leave behind), on the disk before it gets its name: a power cut leaves either the
+    // staged file or the whole database under its name, never an empty file.
+    const QString conn = QStringLiteral("jxc_rename");
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setDatabaseName(from);
+        if (d.open()) {
+            QSqlQuery q(d);
+            ok = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
+                 q.value(0).toString() == QLatin1String("delete");
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok || QFileInfo::exists(from + QStringLiteral("-wal")))
+        throw DbError(failed);
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    QFile::remove(from + QStringLiteral("-shm"));
+    // One program works in a folder: nothing else takes the name between the look above
+    // and the rename.
+    if (!ok || std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(failed);
+    forgetChecked(from);
+    const int dir = ::open(QFile::encodeName(apppaths::dataDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 int otherSessions(const QString &fileName)
@@ -971,33 +1045,65 @@ void closeAll()
     closeExcel();
 }
 
-void recognise(const QString &fileName, const QStringList &tables)
+namespace {
+
+// The tables of a database that this program may use at all (see recognise), in lower
+// case; *anything tells whether it holds anything at all: a table, index or view of any
+// schema, on the server of any schema but the system's.
+QStringList tablesOf(const QString &fileName, bool *anything)
 {
     const DbSettings &s = DbSettings::current();
     requireUsableSettings(s);
-    QStringList present;
-    if (s.isPostgres()) {
-        const QString conn = QStringLiteral("jxc_recognise");
-        openConnection(conn, fileName);
-        try {
-            const RowSet rows = readRows(QStringLiteral("select table_name from information_schema.tables "
-                                                        "where table_schema=current_schema()"),
-                                         {}, conn);
-            for (int i = 0; i < rows.rowCount(); ++i)
-                present << rows.text(i, 0).toLower();
-        } catch (...) {
-            closeNamedConnection(conn);
-            throw;
-        }
-        closeNamedConnection(conn);
-    } else {
+    if (!s.isPostgres()) {
         const QString path = sqlitePath(fileName);
         checkSqliteFile(path);
-        present = sqliteTables(path);
+        return sqliteTables(path, anything);
     }
+    QStringList present;
+    const QString conn = QStringLiteral("jxc_recognise");
+    openConnection(conn, fileName);
+    try {
+        const RowSet rows = readRows(QStringLiteral("select table_name from information_schema.tables "
+                                                    "where table_schema=current_schema()"),
+                                     {}, conn);
+        for (int i = 0; i < rows.rowCount(); ++i)
+            present << rows.text(i, 0).toLower();
+        *anything = !present.isEmpty() ||
+                    getSqlValueOn(conn, QStringLiteral("select count(*) from pg_class c join pg_namespace n on "
+                                                       "n.oid=c.relnamespace where n.nspname not in "
+                                                       "('pg_catalog','information_schema') and n.nspname not like "
+                                                       "'pg\\_toast%' and n.nspname not like 'pg\\_temp%'")) != QLatin1String("0");
+    } catch (...) {
+        closeNamedConnection(conn);
+        throw;
+    }
+    closeNamedConnection(conn);
+    return present;
+}
+
+void requireTables(const QString &fileName, const QStringList &present, const QStringList &tables)
+{
     for (const QString &t : tables)
         if (!present.contains(t.toLower()))
-            throw DbError(notOurs(s.isPostgres() ? fileName : sqlitePath(fileName)));
+            throw DbError(notOurs(isPostgres() ? fileName : sqlitePath(fileName)));
+}
+
+} // namespace
+
+void recognise(const QString &fileName, const QStringList &tables)
+{
+    bool anything = false;
+    requireTables(fileName, tablesOf(fileName, &anything), tables);
+}
+
+bool recogniseUnlessEmpty(const QString &fileName, const QStringList &tables)
+{
+    bool anything = false;
+    const QStringList present = tablesOf(fileName, &anything);
+    if (!anything)
+        return false;
+    requireTables(fileName, present, tables);
+    return true;
 }
 
 int integrityChecksRun() { return g_integrityChecks; }

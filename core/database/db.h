@@ -139,8 +139,19 @@ bool databaseExists(const QString &fileName);
 QStringList existingDatabases(const QStringList &fileNames);
 void createDatabase(const QString &fileName);   // empty database; error when it exists
 void dropDatabase(const QString &fileName);     // gone, files or server database
-// A copy of a whole database under another file name (error when the target exists).
+// A copy of a whole database under another file name (error when the target exists). The
+// target is there complete or not at all: the server copies in one step, SQLite writes
+// under the staging name and renames (renameDatabase).
 void copyDatabase(const QString &fromFile, const QString &toFile);
+// The name a new database is made under until it is complete: jxc.mdb -> jxc_new.mdb
+// (on the server jxc_new). A leftover of that name is a database cut off half-way.
+QString stagingName(const QString &fileName);
+// Gives a complete database the file name toFile, in one step; fails with nothing changed
+// when that name is taken, so it never replaces a database. SQLite: the file is made one
+// file (its write-ahead log taken in) and written to the disk first, so that a power cut
+// leaves the database under one name or the other, whole. The server: ALTER DATABASE
+// RENAME (nobody may be connected to it). This program's connections to fromFile close.
+void renameDatabase(const QString &fromFile, const QString &toFile);
 // Puts database `replacement` in the place of `target` in one step, and `replacement` is
 // gone: SQLite renames the file over the old one (mode 0600, its write-ahead files
 // dropped); the server renames both databases in one transaction and then drops the old
@@ -190,6 +201,10 @@ void closeAll();
 // per program run for each file: a file that passed it is not read whole again (the
 // login, picking the same set again) unless another file was put in its place.
 void recognise(const QString &fileName, const QStringList &tables);
+// recognise, except that a database that holds nothing at all (no table, index or view:
+// an SQLite file with its header alone, a server database as CREATE DATABASE left it) is
+// told apart: false for it. Nothing in such a database can be lost.
+bool recogniseUnlessEmpty(const QString &fileName, const QStringList &tables);
 // For tests and benchmarks: the quick checks this run has made, and forgetting which
 // files passed (as a new start of the program would).
 int integrityChecksRun();

@@ -5,6 +5,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/schema.h"
+#include "platform/system/privatefolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,14 +64,17 @@ QString restoreLockName(const QString &loaded)
 class SqliteFile
 {
 public:
-    enum Mode { ReadWrite, ReadOnly };
+    // ReadWrite: a file of our own (a backup being written). ReadOnly: see below.
+    // TakeInLogs: our copy of a file from outside, with the write-ahead log or journal that
+    // came with it; writable only so that SQLite takes them in, untrusted like ReadOnly.
+    enum Mode { ReadWrite, ReadOnly, TakeInLogs };
     SqliteFile(const QString &connName, const QString &path, Mode mode = ReadWrite) : m_name(connName)
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         if (mode == ReadOnly) {
-            // A file of our own that nothing else writes (or the chosen file, read once
-            // only to refuse it early): read as it stands, with no lock and no
-            // write-ahead files beside it, whatever journal mode it names.
+            // A file of our own that nothing else writes (or the chosen file without a log
+            // beside it, read once only to refuse it early): read as it stands, with no
+            // lock and no write-ahead files beside it, whatever journal mode it names.
             d.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
                               QStringLiteral("?mode=ro&immutable=1"));
             d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -79,11 +83,12 @@ public:
             d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         }
         m_open = d.open();
-        if (m_open && mode == ReadOnly) {
+        if (m_open && mode != ReadWrite) {
             // Nothing the file declares runs with more than plain reading rights (functions
-            // in its schema), and nothing is written to it.
+            // in its schema), and, read only, nothing is written to it.
             QSqlQuery q(d);
-            m_open = q.exec(QStringLiteral("PRAGMA trusted_schema=OFF")) && q.exec(QStringLiteral("PRAGMA query_only=ON"));
+            m_open = q.exec(QStringLiteral("PRAGMA trusted_schema=OFF")) &&
+                     (mode != ReadOnly || q.exec(QStringLiteral("PRAGMA query_only=ON")));
         }
     }
     ~SqliteFile()
@@ -435,29 +440,70 @@ void checkFile(const QString &path)
         throw DbError(misfit);
 }
 
+// Copies what the descriptor holds, from its start, into the new file `to`, the owner's
+// alone from its first byte: at most limit bytes (-1: all). False when it cannot be read;
+// throws when `to` cannot be written.
+bool copyFrom(int fd, qint64 limit, const QString &to)
+{
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
+        return false;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+    qint64 left = limit >= 0 ? limit : std::numeric_limits<qint64>::max();
+    QByteArray chunk;
+    while (left > 0 && !(chunk = in.read(std::min<qint64>(left, 1 << 20))).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+        left -= chunk.size();
+    }
+    if (!out.flush())
+        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+    return in.error() == QFileDevice::NoError;
+}
+
+// The logs SQLite reads together with a database file: the write-ahead log (commits not yet
+// written into the file itself) and the rollback journal (what undoes a transaction cut
+// off half-way).
+const QStringList logSuffixes = {QStringLiteral("-wal"), QStringLiteral("-journal")};
+
 // The chosen backup file, opened once, without waiting and only as a regular file: a pipe
 // put in its place after the check would otherwise hold the program until something
 // writes into it. Before anything is written, its header and its schema are read (a large
 // file that is no backup is refused at once); then it is copied from the same descriptor.
+// A log beside it is part of what SQLite reads as the file (a copy of books in WAL mode
+// taken with its -wal holds its latest commits there): it is opened the same way with the
+// file and copied with it, or, when it cannot be read, the file is refused, naming the
+// log. The chosen file and its logs are only ever read.
 class ChosenFile
 {
 public:
     explicit ChosenFile(const QString &path) : m_path(path)
     {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd < 0)
-            throw DbError(unreadable());
-        if (::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode)) {
-            ::close(m_fd);
-            throw DbError(notRegularFile(path));
+        m_fd = openRegular(path, &m_st, notRegularFile(path));
+        try {
+            for (const QString &suffix : logSuffixes) {
+                const QString log = path + suffix;
+                struct stat st;
+                const int fd = openRegular(log, &st, logUnreadable(log));
+                if (fd >= 0)
+                    m_logs.append({suffix, fd});
+            }
+        } catch (...) {
+            closeAll();
+            throw;
         }
     }
-    ~ChosenFile() { ::close(m_fd); }
+    ~ChosenFile() { closeAll(); }
     ChosenFile(const ChosenFile &) = delete;
     ChosenFile &operator=(const ChosenFile &) = delete;
 
+    bool hasLogs() const { return !m_logs.isEmpty(); }
+
     // Refuses a file that is no SQLite database laid out as a backup, or one shorter than
-    // its header says (cut off), reading only its first page and its schema.
+    // its header says (cut off), reading only its first page and its schema. With a log
+    // beside it the schema may stand in the log; then it is read from the copy.
     void precheck()
     {
         unsigned char h[100];
@@ -478,6 +524,8 @@ public:
             if (m_declared > m_st.st_size)
                 throw DbError(damaged);
         }
+        if (hasLogs())
+            return;
         // SQLite opens the file by its name: only while the name is still this file.
         struct stat now;
         if (::stat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_st.st_dev ||
@@ -497,34 +545,112 @@ public:
     }
 
     // A copy that is the owner's alone from its first byte: the pages the header declares
-    // (bytes after them are no part of the database), or the whole file.
+    // (bytes after them are no part of the database), or the whole file; each log whole
+    // beside it, under the copy's name. The file must stay as it was while it is read:
+    // another program still writing it (and its log) gives no copy that holds together.
     void copyTo(const QString &to)
     {
-        QFile in;
-        if (!in.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
+        if (!copyFrom(m_fd, m_declared > 0 ? m_declared : -1, to))
             throw DbError(unreadable());
-        QFile out(to);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-            throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
-        qint64 left = m_declared > 0 ? m_declared : std::numeric_limits<qint64>::max();
-        QByteArray chunk;
-        while (left > 0 && !(chunk = in.read(std::min<qint64>(left, 1 << 20))).isEmpty()) {
-            if (out.write(chunk) != chunk.size())
-                throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
-            left -= chunk.size();
-        }
-        if (in.error() != QFileDevice::NoError || !out.flush())
-            throw DbError(unreadable());
+        for (const Log &log : std::as_const(m_logs))
+            if (!copyFrom(log.fd, -1, to + log.suffix))
+                throw DbError(logUnreadable(m_path + log.suffix));
+        struct stat now;
+        if (::fstat(m_fd, &now) != 0 || now.st_size != m_st.st_size || now.st_mtim.tv_sec != m_st.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != m_st.st_mtim.tv_nsec)
+            throw DbError(QStringLiteral("恢复文件在读取时被改动了（可能有程序正在使用它），请关闭使用它的程序后再试：") +
+                          QDir::toNativeSeparators(m_path));
     }
 
 private:
+    struct Log {
+        QString suffix;
+        int fd;
+    };
+
+    // A regular file opened for reading without blocking; -1 when there is none of that
+    // name; throws `notRegular` for something else of that name, and "cannot read" for one
+    // that cannot be opened. (The chosen file itself is missing only when it went after
+    // restoreFileProblem looked.)
+    int openRegular(const QString &path, struct stat *st, const QString &notRegular)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT && path != m_path)
+                return -1;
+            throw DbError(path == m_path ? unreadable() : notRegular);
+        }
+        if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+            ::close(fd);
+            throw DbError(notRegular);
+        }
+        return fd;
+    }
+
+    void closeAll()
+    {
+        for (const Log &log : std::as_const(m_logs))
+            ::close(log.fd);
+        m_logs.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
     QString unreadable() const { return QStringLiteral("无法读取恢复文件：") + QDir::toNativeSeparators(m_path); }
+    static QString logUnreadable(const QString &log)
+    {
+        return QStringLiteral("恢复文件旁的日志文件无法读取（它可能存有最近的数据），不能恢复：") +
+               QDir::toNativeSeparators(log);
+    }
 
     QString m_path;
     int m_fd = -1;
     struct stat m_st {};
     qint64 m_declared = 0;
+    QList<Log> m_logs;
 };
+
+// SQLite takes the logs that came with the chosen file into the copy, as it does when it
+// reads the chosen file: the commits in its write-ahead log, or the undoing of a
+// transaction cut off half-way from its journal. Then the copy is one file, with nothing
+// beside it.
+void takeInLogs(const QString &copy)
+{
+    QFile::remove(copy + QStringLiteral("-shm"));
+    bool ok = false;
+    {
+        SqliteFile f(QStringLiteral("jxc_restorelogs"), copy, SqliteFile::TakeInLogs);
+        if (f.isOpen()) {
+            // The first read rolls a journal back; leaving WAL mode writes the log's commits
+            // into the file and removes the log.
+            QSqlQuery q(QSqlDatabase::database(f.name(), false));
+            ok = q.exec(QStringLiteral("select count(*) from sqlite_master")) &&
+                 q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
+                 q.value(0).toString() == QLatin1String("delete");
+        }
+    }
+    if (!ok || QFileInfo::exists(copy + QStringLiteral("-wal")))
+        throw DbError(damaged);
+    // A journal still there held nothing to undo.
+    QFile::remove(copy + QStringLiteral("-journal"));
+}
+
+// The chosen file copied to `copy` as SQLite reads it: with the logs beside it taken in.
+void stageChosen(ChosenFile &chosen, const QString &copy)
+{
+    chosen.copyTo(copy);
+    if (chosen.hasLogs())
+        takeInLogs(copy);
+}
+
+// A copy of a backup file, and what SQLite keeps beside it.
+void removeCopy(const QString &copy)
+{
+    QFile::remove(copy);
+    for (const QString &suffix : journalSuffixes)
+        QFile::remove(copy + suffix);
+}
 
 void writeServerBackup(const QString &dbFile, const QString &temp)
 {
@@ -651,7 +777,28 @@ void writeBackup(const QString &dbFile, const QString &target)
     }
 }
 
-void checkBackup(const QString &path) { checkFile(path); }
+void checkBackup(const QString &path)
+{
+    if (const QString problem = restoreFileProblem(path); !problem.isEmpty())
+        throw DbError(problem);
+    ChosenFile chosen(path);
+    chosen.precheck();
+    if (!chosen.hasLogs()) {
+        checkFile(path);
+        return;
+    }
+    privatefolder::make(apppaths::tmpDir());
+    const QString copy = apppaths::tmpDir() + QStringLiteral("backupcheck.mdb");
+    removeCopy(copy);
+    try {
+        stageChosen(chosen, copy);
+        checkFile(copy);
+    } catch (...) {
+        removeCopy(copy);
+        throw;
+    }
+    removeCopy(copy);
+}
 
 QString restoreFileProblem(const QString &path)
 {
@@ -692,7 +839,7 @@ void removeRestoreLeftovers(const QStringList &dbFiles)
     QStringList loaded;
     for (const QString &f : dbFiles) {
         const RestoreNames names(f);
-        QFile::remove(names.staged);
+        removeCopy(names.staged);
         loaded << names.loaded;
     }
     QStringList existing;
@@ -736,14 +883,14 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
         throw DbError(QStringLiteral("其他工作站正在恢复该帐套的数据，请稍后再试！"));
     // What an earlier restore of these books left, cut off half-way: this one holds its
     // lock now.
-    QFile::remove(staged);
+    removeCopy(staged);
     dropQuietly(loaded);
     try {
-        chosen.copyTo(staged);
+        stageChosen(chosen, staged);
         checkFile(staged);
         try {
             loadBooks(staged, loaded);
-            QFile::remove(staged);
+            removeCopy(staged);
             if (steps.beforeReplace)
                 steps.beforeReplace();
             // A leftover of a restore that stopped after its swap: those books were
@@ -755,7 +902,7 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
             throw;
         }
     } catch (...) {
-        QFile::remove(staged);
+        removeCopy(staged);
         throw;
     }
     try {

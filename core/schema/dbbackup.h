@@ -10,6 +10,11 @@
 // either backend can be put back on the other. A backup file is the owner's alone from
 // its first byte: it holds the whole books.
 //
+// A file from outside is read as SQLite reads it: with the write-ahead log (-wal) or the
+// journal beside it, which may hold its latest commits. It is only ever read; a copy of it
+// and its logs beside the databases is where SQLite takes the logs in, and a log that
+// cannot be read refuses the file, naming the log.
+//
 // A file from outside is never trusted: a restore first checks it whole (checkBackup) and
 // then loads its rows into new books made from the program's own schema, so nothing of
 // the file but its values (no trigger, view or column definition) ever reaches the books.
@@ -42,7 +47,8 @@ void removeBackupLeftovers(const QString &folder);
 // A backup of this program that is damaged is told as such: pages that fail the integrity
 // check, or a value its column cannot take (text in a number or flag column, a fraction in
 // a whole-number column, a number out of the server's range, text longer than its column,
-// a repeated id), with the table and the column named.
+// a repeated id), with the table and the column named. A log beside the file counts, as
+// in a restore.
 void checkBackup(const QString &path);
 
 // Empty when path names a regular file (or a link to one); otherwise the message for the

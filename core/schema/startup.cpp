@@ -9,34 +9,83 @@
 #include "platform/system/privatefolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QThread>
 #include <functional>
+#include <memory>
 
 namespace startup {
 
 namespace {
 
-// Makes a database that is not there yet and fills it through its own connection. A
-// failure half-way removes the new database again, so that the next start tries anew
-// rather than opening an empty one. One that is there must be this program's, with these
-// tables; it is refused before anything is written to it, and before anything else is made.
+// A database nobody works on (a leftover of a start cut short) goes. On the server a
+// connection this program has just closed may stay on it for a moment; one that stays is
+// another workstation's, and then it stays too.
+void dropUnused(const QString &fileName)
+{
+    if (!db::databaseExists(fileName))
+        return;
+    if (db::otherSessions(fileName) > 0)
+        throw DbError(QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName));
+    db::dropDatabase(fileName);
+}
+
+// Held while a start makes a database: on the server another workstation's start waits
+// for it (up to the lock-wait bound), then finds the database made.
+std::unique_ptr<db::ServerLock> makingLock(const QString &fileName)
+{
+    const QString name = QStringLiteral("make ") + DbSettings::current().serverDatabaseName(fileName);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        auto lock = std::make_unique<db::ServerLock>(name);
+        if (lock->held())
+            return lock;
+        if (waited.elapsed() > qint64(DbSettings::current().lockWaitSeconds) * 1000)
+            throw DbError(QStringLiteral("其他工作站正在建立数据库 %1，请稍后再试！").arg(fileName));
+        QThread::msleep(200);
+    }
+}
+
+// Makes a database that is not there yet, complete or not at all: it is made and filled
+// through its own connection under its staging name, and gets its own name only when
+// complete (db::renameDatabase). A start cut off at any point (the program killed, the
+// machine off) leaves either no database under the name or the whole one; the next start
+// drops what it left under the staging name and makes it again. A database under the name
+// that holds nothing at all was left so by an earlier start cut short (before the staging
+// name): it goes and is made again. One with anything in it must be this program's, with
+// these tables; it is refused before anything is written to it, and before anything else
+// is made.
 void makeDatabase(const QString &fileName, const QStringList &tables,
                   const std::function<void(const QString &conn)> &fill)
 {
-    if (db::databaseExists(fileName)) {
-        db::recognise(fileName, tables);
+    if (db::databaseExists(fileName) && db::recogniseUnlessEmpty(fileName, tables))
         return;
+    const auto lock = makingLock(fileName);
+    // Made meanwhile by another workstation's start.
+    if (db::databaseExists(fileName)) {
+        if (db::recogniseUnlessEmpty(fileName, tables))
+            return;
+        dropUnused(fileName);
     }
+    const QString staged = db::stagingName(fileName);
+    dropUnused(staged);
     const QString conn = QStringLiteral("jxc_firststart");
-    db::createDatabase(fileName);
+    db::createDatabase(staged);
     try {
-        db::openNamedConnection(conn, fileName);
+        db::openNamedConnection(conn, staged);
         fill(conn);
         db::closeNamedConnection(conn);
+        db::renameDatabase(staged, fileName);
     } catch (...) {
         db::closeNamedConnection(conn);
-        db::dropDatabase(fileName);
+        try {
+            db::dropDatabase(staged);
+        } catch (const DbError &) {
+            // It goes at the next start.
+        }
         throw;
     }
 }

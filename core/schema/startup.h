@@ -7,7 +7,9 @@ namespace startup {
 
 // Makes data/ (and the other folders beside the program) when missing, and, at the first
 // start, the default databases that are not there yet: data/jxc.mdb with every table and
-// its seed rows, data/codeinfo.dll with the catalogue and its built-in set 100001. Then
+// its seed rows, data/codeinfo.dll with the catalogue and its built-in set 100001. Each is
+// made complete or not at all, so a first start cut off anywhere is made again by the next
+// one (which also takes a database holding nothing at all for such a start's). Then
 // makes sure both are this program's databases and usable (see checkBooks); throws
 // DbError with the message for the user when not, having written nothing to them. Last,
 // removes what an interrupted restore of any account set's books left behind

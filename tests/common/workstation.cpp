@@ -40,7 +40,8 @@ bool connectToParentBooks(const QString &file)
     DbSettings s = DbSettings::current();
     s.prefix = qEnvironmentVariable("JXC_RACE_PREFIX");
     DbSettings::setCurrent(s);
-    db::connectDb(file);
+    if (!file.isEmpty())
+        db::connectDb(file);
     return true;
 }
 

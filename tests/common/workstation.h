@@ -23,8 +23,9 @@ Outcome decode(const QString &line);
 // --- the child ---
 // True in the child process (started by Child::start).
 bool isChild();
-// Connects the child to the parent's books (the same program folder and name prefix);
-// false when the test database cannot be reached.
+// Connects the child to the parent's books (the same program folder and name prefix; an
+// empty file: to no books, as a first start); false when the test database cannot be
+// reached.
 bool connectToParentBooks(const QString &file);
 // Writes one answer line to the parent.
 void say(const QString &line);

@@ -149,6 +149,79 @@ QString fileValue(const QString &path, const QString &sql)
     return out;
 }
 
+// Books copied with their log while they are open, as a hand copies data/ while the
+// program runs; made from the backup file, with goods A1 at 42 and a new goods A9:
+//   "commits"  in WAL mode, committed into the -wal only, which SQLite reading the copy sees;
+//   "whole"    the same, with every table only in the -wal too (the file holds its first
+//              page alone);
+//   "cut"      in rollback mode, written into the file itself by a transaction not yet
+//              committed, whose -journal SQLite reading the copy rolls back.
+void liveCopy(const QString &backup, const QString &dest, const QString &how)
+{
+    const bool wal = how != QLatin1String("cut");
+    const QString log = wal ? QStringLiteral("-wal") : QStringLiteral("-journal");
+    const QString live = dest + QStringLiteral(".live");
+    if (how != QLatin1String("whole"))
+        QVERIFY(QFile::copy(backup, live));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
+        d.setDatabaseName(live);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        QStringList statements;
+        if (wal) {
+            statements << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA wal_autocheckpoint=0");
+        } else {
+            // A cache of a few pages spills the changes into the file before the commit.
+            statements << QStringLiteral("PRAGMA journal_mode=DELETE") << QStringLiteral("PRAGMA cache_size=2")
+                       << QStringLiteral("begin");
+            for (int i = 0; i < 150; ++i)
+                statements << QStringLiteral("insert into jxc_log (log_note) values ('%1')").arg(QString(190, 'x'));
+        }
+        if (how == QLatin1String("whole")) {
+            QVERIFY(q.exec(QStringLiteral("ATTACH '%1' AS src").arg(backup)));
+            QVERIFY(q.exec(QStringLiteral("select sql, type, name from src.sqlite_master where sql is not null and "
+                                          "name not like 'sqlite%' order by type desc")));
+            while (q.next()) {
+                statements << q.value(0).toString();
+                if (q.value(1).toString() == QLatin1String("table"))
+                    statements << QStringLiteral("insert into main.%1 select * from src.%1").arg(q.value(2).toString());
+            }
+        }
+        statements << QStringLiteral("update jxc_goods set g_kc=42 where g_sn='A1'")
+                   << QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc) values ('A9','九',9)");
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+        for (const QString &suffix : {QString(), log})
+            QVERIFY(QFile::copy(live + suffix, dest + suffix));
+        if (!wal)
+            q.exec(QStringLiteral("rollback"));
+        q = QSqlQuery();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("live"));
+    QFile::remove(live);
+    QVERIFY(QFileInfo(dest + log).size() > 0);
+    if (!wal)
+        QVERIFY(QFileInfo(dest).size() > QFileInfo(backup).size());
+}
+
+// The files of a folder with a hash of each: equal lists mean none was changed, added or
+// removed.
+QStringList folderHashes(const QString &dir)
+{
+    QStringList out;
+    const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+    for (const QFileInfo &info : QDir(dir).entryInfoList(all, QDir::Name)) {
+        QFile f(info.filePath());
+        out << info.fileName() + QLatin1Char(' ') +
+                   (info.isFile() && f.open(QIODevice::ReadOnly)
+                        ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                        : QByteArray("not a file"));
+    }
+    return out;
+}
+
 // What this process has written so far (its write calls, whatever the file), or -1 where
 // the system does not tell.
 qint64 bytesWritten()
@@ -713,6 +786,76 @@ private slots:
         QCOMPARE(booksDump(), books);
     }
 
+    // A copy of books in WAL mode holds its latest commits in its -wal, and one in rollback
+    // mode taken in the middle of a transaction needs its -journal to undo it: the restore
+    // puts back what SQLite reads as the file, its log taken in, from a folder it may not
+    // write into, and neither the file nor its log changes. A log it cannot read refuses
+    // the file, naming the log, with the books as they were.
+    void restoreTakesInTheLog_data()
+    {
+        QTest::addColumn<QString>("how");   // see liveCopy
+        QTest::addColumn<QString>("log");   // "file", or what stands in its place
+        QTest::addColumn<QString>("stock"); // A1's stock restored
+        QTest::newRow("last commits in the -wal") << "commits" << "file" << "42";
+        QTest::newRow("every table in the -wal") << "whole" << "file" << "42";
+        QTest::newRow("-journal of a transaction cut off") << "cut" << "file" << "10";
+        QTest::newRow("-wal a FIFO") << "commits" << "fifo" << "";
+        QTest::newRow("-wal a folder") << "commits" << "folder" << "";
+    }
+    void restoreTakesInTheLog()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, log);
+        QFETCH(QString, stock);
+        addGoods(QStringLiteral("A1"), 10);
+        const QString backup = backupInto(m_dir.path(), curDbName, curZtName);
+        const QString dir = folder() + QStringLiteral("copied");
+        QVERIFY(QDir().mkpath(dir));
+        const QString file = dir + QStringLiteral("/jxc.mdb");
+        const auto removeDir = qScopeGuard([&] {
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QDir(dir).removeRecursively();
+        });
+        liveCopy(backup, file, how);
+        if (log != QLatin1String("file")) {
+            QVERIFY(QFile::remove(file + QStringLiteral("-wal")));
+            if (log == QLatin1String("fifo"))
+                QCOMPARE(::mkfifo(QFile::encodeName(file + QStringLiteral("-wal")).constData(), 0600), 0);
+            else
+                QVERIFY(QDir().mkpath(file + QStringLiteral("-wal")));
+        }
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QStringList chosen = folderHashes(dir);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        const QString books = booksDump();
+
+        if (log == QLatin1String("file")) {
+            restoreCurrentDatabase(file);
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), stock);
+            const bool committed = how != QLatin1String("cut");
+            QCOMPARE(value(QStringLiteral("select g_name from jxc_goods where g_sn='A9'")),
+                     committed ? QStringLiteral("九") : QString());
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A9'")),
+                     committed ? QStringLiteral("9") : QString());
+            QCOMPARE(value(QStringLiteral("select count(*) from jxc_log where log_note like 'xxx%'")), QStringLiteral("0"));
+            QVERIFY_THROWS_NO_EXCEPTION(dbbackup::checkBackup(file));
+        } else {
+            try {
+                restoreCurrentDatabase(file);
+                QFAIL("restored without its log");
+            } catch (const DbError &e) {
+                QCOMPARE(e.message(), QStringLiteral("恢复文件旁的日志文件无法读取（它可能存有最近的数据），不能恢复：") +
+                                          file + QStringLiteral("-wal"));
+            }
+            QCOMPARE(booksDump(), books);
+        }
+        QCOMPARE(folderHashes(dir), chosen);
+        QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        for (const char *suffix : {"", "-wal", "-journal", "-shm"})
+            QVERIFY(!QFileInfo::exists(data + QStringLiteral("jxc.mdb.restore") + QLatin1String(suffix)));
+    }
+
     // A large file that is no backup is refused from its first page: nothing of it is
     // copied beside the databases.
     void largeNonBackupRefusedBeforeAnythingIsWritten()
@@ -929,6 +1072,13 @@ private slots:
         testenv::freshCatalogue();
         db::closeZtDb();
         addGoods(QStringLiteral("A1"), 10);
+        // A copy for a new set cut off half-way (the program killed) left part of a file
+        // under its staging name (the server copies in one step): it does not stand in the
+        // way, and no half copy ever stands under a set's name.
+        const QString cutCopy = testenv::programDir() + QStringLiteral("data/") +
+                                db::stagingName(QStringLiteral("jxc_100002.mdb"));
+        if (!testenv::isPg())
+            testenv::writeFile(cutCopy, QByteArray("SQLite format 3\0", 16) + QByteArray(1000, '\0'));
 
         TF_Ztgl z;
         z.show();
@@ -959,6 +1109,7 @@ private slots:
         QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
                  QStringLiteral("10"));
         db::closeNamedConnection(QStringLiteral("newset"));
+        QVERIFY(!QFileInfo::exists(cutCopy));
 
         // Making the new set default clears the flag elsewhere; clearing the only default
         // gives it back to 100001.

@@ -1,0 +1,214 @@
+// The first start makes the default books and the catalogue complete or not at all: one
+// killed at any moment leaves nothing a later start refuses, and a database under their
+// names that holds nothing (what an earlier start cut short left) is made again; one with
+// anything in it stays as it is. Both backends; the start that is killed is this program
+// started again as a child process.
+
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/schema/schema.h"
+#include "core/schema/startup.h"
+#include "tests/common/testenv.h"
+#include "tests/common/workstation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+const QString books = QStringLiteral("jxc.mdb");
+const QString catalogue = QStringLiteral("codeinfo.dll");
+
+// The child: "start" runs the program's start-up on the parent's program folder.
+int childMain()
+{
+    return workstation::serve(QString(), [] {}, [](const QString &line) {
+        if (line == QLatin1String("start")) {
+            startup::prepareDataFolder();
+            db::closeAll();
+            workstation::say(QStringLiteral("started"));
+        }
+        return true;
+    });
+}
+
+void dropIfThere(const QString &file)
+{
+    if (db::databaseExists(file))
+        db::dropDatabase(file);
+}
+
+// Books in WAL mode as a first start killed in the middle of its one transaction left
+// them: the file's first page, and a log holding pages of the transaction without its
+// commit.
+void uncommittedBooks(const QString &path)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cut"));
+        d.setDatabaseName(path + QStringLiteral(".cut"));
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        // A cache of a few pages spills the transaction into the log before its commit.
+        for (const char *sql : {"PRAGMA journal_mode=WAL", "PRAGMA cache_size=2", "begin",
+                                "create table jxc_admin (id integer primary key, a_name text)"})
+            QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(q.exec(QStringLiteral("insert into jxc_admin (a_name) values ('%1')").arg(QString(200, 'x'))));
+        QVERIFY(QFileInfo(path + QStringLiteral(".cut-wal")).size() > 0);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")})
+            QVERIFY(QFile::copy(path + QStringLiteral(".cut") + suffix, path + suffix));
+        q.exec(QStringLiteral("rollback"));
+        q = QSqlQuery();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cut"));
+    QFile::remove(path + QStringLiteral(".cut"));
+}
+
+} // namespace
+
+class TestFirstStart : public QObject
+{
+    Q_OBJECT
+
+    // The books and the catalogue are there whole, and nothing a first start makes under
+    // its staging names is left.
+    void verifyComplete()
+    {
+        db::connectDb(books);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from jxc_admin where a_name='admin'")),
+                 QStringLiteral("1"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from jxc_import")), QStringLiteral("34"));
+        for (const schema::Table &t : schema::businessTables())
+            QVERIFY2(db::tableExists(t.name), qPrintable(t.name));
+        db::connectZtDb();
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_sn||'|'||zt_dbname from jxc_xtzt")),
+                 QStringLiteral("100001|jxc.mdb"));
+        db::closeAll();
+        for (const QString &f : {books, catalogue})
+            QVERIFY2(!db::databaseExists(db::stagingName(f)), qPrintable(db::stagingName(f)));
+    }
+
+    void noDatabases()
+    {
+        db::closeAll();
+        for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue)})
+            dropIfThere(f);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        schema::registerFlagColumns();
+    }
+    void init() { noDatabases(); }
+    void cleanupTestCase() { noDatabases(); }
+
+    // The first start killed after a random time, from at once to after it would have
+    // ended; the start after it goes through with complete books every time.
+    void killedFirstStartIsMadeAgain()
+    {
+        workstation::Child measured;
+        QVERIFY(measured.start());
+        QElapsedTimer took;
+        took.start();
+        measured.tell(QStringLiteral("start"));
+        QCOMPARE(measured.line(), QStringLiteral("started"));
+        const qint64 whole = took.elapsed() + 1;
+        measured.quit();
+        verifyComplete();
+
+        QRandomGenerator random(20161103);
+        for (int round = 0; round < 16; ++round) {
+            noDatabases();
+            workstation::Child first;
+            QVERIFY(first.start());
+            first.tell(QStringLiteral("start"));
+            // Every other one early: where the databases are made in the run differs
+            // between the backends.
+            const double u = random.generateDouble() * 1.1;
+            const qint64 delay = qint64((round % 2 ? u * u : u) * whole);
+            QThread::msleep(delay);
+            first.kill();
+            // What the killed start left, for the log: the rounds cover its whole run.
+            QStringList left;
+            for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue)})
+                if (db::databaseExists(f))
+                    left << f;
+            qInfo("round %d, killed after %d of %d ms, left: %s", round, int(delay), int(whole),
+                  qPrintable(left.join(QLatin1Char(' '))));
+            try {
+                startup::prepareDataFolder();
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.message())));
+            }
+            verifyComplete();
+        }
+    }
+
+    // A database under the name that holds nothing is made again; one that holds anything
+    // is refused and stays as it is.
+    void databaseUnderTheName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("madeAgain");
+        QTest::newRow("empty books") << books << "nothing" << true;
+        QTest::newRow("empty catalogue") << catalogue << "nothing" << true;
+        QTest::newRow("books with an uncommitted log") << books << "uncommitted" << true;
+        QTest::newRow("books with another program's table") << books << "table" << false;
+        QTest::newRow("catalogue with another program's table") << catalogue << "table" << false;
+    }
+    void databaseUnderTheName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, content);
+        QFETCH(bool, madeAgain);
+        if (content == QLatin1String("uncommitted")) {
+            if (testenv::isPg())
+                QSKIP("an SQLite file's log");
+            uncommittedBooks(apppaths::dataDir() + file);
+        } else {
+            db::createDatabase(file);
+        }
+        if (content == QLatin1String("table")) {
+            db::openNamedConnection(QStringLiteral("other"), file);
+            db::runSqlOn(QStringLiteral("other"), QStringLiteral("create table photos (id integer, name varchar(20))"));
+            db::runSqlOn(QStringLiteral("other"), QStringLiteral("insert into photos values (1,'x')"));
+            db::closeNamedConnection(QStringLiteral("other"));
+        }
+        if (madeAgain) {
+            startup::prepareDataFolder();
+            verifyComplete();
+            return;
+        }
+        try {
+            startup::prepareDataFolder();
+            QFAIL("another program's database taken");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("数据库格式不可识别：")), qPrintable(e.message()));
+        }
+        db::openNamedConnection(QStringLiteral("other"), file);
+        QCOMPARE(db::getSqlValueOn(QStringLiteral("other"), QStringLiteral("select name from photos")), QStringLiteral("x"));
+        db::closeNamedConnection(QStringLiteral("other"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (workstation::isChild())
+        return childMain();
+    TestFirstStart t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_firststart.moc"
