@@ -2,6 +2,7 @@
 #include "ui_ghsgljm.h"
 
 #include "core/session/session.h"
+#include "platform/system/messages.h"
 
 #include <QKeyEvent>
 
@@ -17,8 +18,9 @@ TF_Ghsgl_Jm::~TF_Ghsgl_Jm() { delete ui; }
 QLabel *TF_Ghsgl_Jm::lName() const { return ui->lName; }
 QLineEdit *TF_Ghsgl_Jm::tjm() const { return ui->tjm; }
 
-void TF_Ghsgl_Jm::setPartner(const QString &name, const QString &shortCode)
+void TF_Ghsgl_Jm::setPartner(const QString &name, const QString &shortCode, Save save)
 {
+    m_save = std::move(save);
     ui->lName->setText(name);
     ui->tjm->setText(shortCode);
     ui->tjm->setFocus();
@@ -26,6 +28,10 @@ void TF_Ghsgl_Jm::setPartner(const QString &name, const QString &shortCode)
 
 void TF_Ghsgl_Jm::btnSaveClick()
 {
+    if (const QString refusal = m_save ? m_save(ui->tjm->text()) : QString(); !refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
     curGoodsSn = QStringLiteral("1");
     accept();
 }

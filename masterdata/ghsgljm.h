@@ -1,8 +1,11 @@
 #pragma once
-// "修改简码": the short code of a customer or supplier. Saving reports back through
-// curGoodsSn "1" (the opener empties it before and applies the code when it is set).
+// "修改简码": the short code of a customer or supplier. The opener hands over the save;
+// a refused save shows its refusal and keeps the dialog open. A save that went through
+// reports back through curGoodsSn "1" (the opener empties it before and reloads its list
+// when it is set).
 
 #include <QDialog>
+#include <functional>
 
 namespace Ui { class TF_Ghsgl_Jm; }
 class QLabel;
@@ -15,7 +18,9 @@ public:
     explicit TF_Ghsgl_Jm(QWidget *parent = nullptr);
     ~TF_Ghsgl_Jm() override;
 
-    void setPartner(const QString &name, const QString &shortCode);
+    // save stores the typed code and returns its refusal, or "".
+    using Save = std::function<QString(const QString &typed)>;
+    void setPartner(const QString &name, const QString &shortCode, Save save);
     QLabel *lName() const;
     QLineEdit *tjm() const;
 
@@ -27,4 +32,5 @@ protected:
 
 private:
     Ui::TF_Ghsgl_Jm *ui;
+    Save m_save;
 };

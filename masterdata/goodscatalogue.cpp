@@ -129,18 +129,29 @@ QString deleteGoods(const QString &goodsSn)
     return QString();
 }
 
-void setGoodsDisabled(qint64 id, bool disabled)
+namespace {
+// One column of the goods row the catalogue listed, set as checkOpenedGoods allows.
+QString setOnOpenedGoods(qint64 id, const QString &sn, const QString &column, const QVariant &value)
 {
-    db::runSql(QStringLiteral("update jxc_goods set g_jy=? where id=?"), {disabled ? 1 : 0, id});
+    Transaction t;
+    if (QString refusal = recordguard::checkOpenedGoods(id, sn); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("update jxc_goods set ") + column + QStringLiteral("=? where id=?"), {value, id});
+    t.commit();
+    return QString();
+}
+} // namespace
+
+QString setGoodsDisabled(qint64 id, const QString &sn, bool disabled)
+{
+    return setOnOpenedGoods(id, sn, QStringLiteral("g_jy"), disabled ? 1 : 0);
 }
 
 QString storedShortCode(const QString &typed) { return textutil::safeText2(typed.trimmed().toUpper()); }
 
-QString saveShortCode(qint64 id, const QString &typed)
+QString saveShortCode(qint64 id, const QString &sn, const QString &typed)
 {
-    const QString code = storedShortCode(typed);
-    db::runSql(QStringLiteral("update jxc_goods set g_jm=? where id=?"), {code, id});
-    return code;
+    return setOnOpenedGoods(id, sn, QStringLiteral("g_jm"), storedShortCode(typed));
 }
 
 int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QString &classSn)

@@ -44,12 +44,15 @@ QString goodsDeleteRefusal(const QString &goodsSn);
 // the same transaction and returns it when the goods may not go (nothing changed), else "".
 QString deleteGoods(const QString &goodsSn);
 
-void setGoodsDisabled(qint64 id, bool disabled);
-
+// The catalogue's writes onto the goods row `id` it listed with number `sn`: each runs in
+// one transaction under the goods' lock and writes only while the row still holds that
+// number. Returns the refusal ("该商品已被删除！", or recordguard::changedText() for a goods
+// renumbered on another workstation; nothing written) or "".
+QString setGoodsDisabled(qint64 id, const QString &sn, bool disabled);
 // The stored form of a typed short code (trimmed, upper-cased, textutil::safeText2) and
-// its save; returns the stored code.
+// its save.
 QString storedShortCode(const QString &typed);
-QString saveShortCode(qint64 id, const QString &typed);
+QString saveShortCode(qint64 id, const QString &sn, const QString &typed);
 
 // Batch price level: g_sj<level> (1 to 5) := source column (0 g_sj, 1 to 5 g_sj1 to
 // g_sj5) × ratio, for every goods (allGoods) or for the goods of exactly that class code

@@ -377,6 +377,4 @@ QString copyComponents(const QString &fromKit, const QString &toKit, const QStri
     return QString();
 }
 
-void deleteComponent(qint64 id) { db::runSql(QStringLiteral("delete from jxc_plxx where id=?"), {id}); }
-
 } // namespace goodsentry

@@ -159,6 +159,5 @@ QString componentGoodsSql(bool kitsOnly);
 // or "" (the lines added in *added).
 QString copyComponents(const QString &fromKit, const QString &toKit, const QString &operatorName, qint64 toKitId = 0,
                        int *added = nullptr);
-void deleteComponent(qint64 id);
 
 } // namespace goodsentry

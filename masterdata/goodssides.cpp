@@ -80,6 +80,45 @@ void updateRow(const QString &table, qint64 id, const db::Fields &fields)
                p);
 }
 
+// A row of the stored goods' units or extra barcodes that the modification window listed:
+// the goods as checkOwnerGoods checks it, then the row itself, still on that goods.
+QString checkStoredRow(const Owner &owner, const QString &table, qint64 rowId)
+{
+    if (QString gone = checkOwnerGoods(owner); !gone.isEmpty())
+        return gone;
+    return recordguard::checkOpenedLine(table, rowId, {{QStringLiteral("g_sn"), owner.goodsSn}});
+}
+
+// Deletes a unit or extra barcode row: a stored goods' row after checkStoredRow, an
+// editing copy's while it is there.
+QString deleteSideRow(Mode mode, const Owner &owner, const QString &table, const QString &copyTable, qint64 rowId)
+{
+    const bool stored = mode == Mode::Add2 || mode == Mode::Modify2;
+    return underGoodsLock([&] {
+        if (QString refusal = stored ? checkStoredRow(owner, table, rowId)
+                                     : recordguard::checkOpenedLine(copyTable, rowId, {});
+            !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("delete from ") + (stored ? table : copyTable) + QStringLiteral(" where id=?"), {rowId});
+        return QString();
+    });
+}
+
+// The line as the window listed it: a stored kit checked as the "…2" dialogs check their
+// goods (the placeholder "-1" is no goods), then the line under its own lock.
+QString checkComponentLine(const ComponentLine &line)
+{
+    if (line.kit != goodsentry::placeholderSn) {
+        Owner kit;
+        kit.goodsSn = line.kit;
+        kit.goodsId = line.kitId;
+        if (QString gone = checkOwnerGoods(kit); !gone.isEmpty())
+            return gone;
+    }
+    return recordguard::checkOpenedLine(QStringLiteral("jxc_plxx"), line.id,
+                                        {{QStringLiteral("g_sn"), line.kit}, {QStringLiteral("pl_gsn"), line.component}});
+}
+
 QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName)
 {
     if (unit.name.isEmpty() || unit.name == QStringLiteral("增加新单位..."))
@@ -105,6 +144,8 @@ QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId,
         return {};
     }
     case Mode::Modify:
+        if (QString refusal = recordguard::checkOpenedLine(QStringLiteral("jxc_goodsdwtmp"), rowId, {}); !refusal.isEmpty())
+            return refusal;
         if (found(QStringLiteral("select g_sptm from jxc_goodsdwtmp where g_sptm=? and a_name=? and id<>?"),
                   {b, operatorName, rowId}))
             return barcodeTaken;
@@ -116,11 +157,11 @@ QString writeUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId,
         return {};
     case Mode::Add2:
     case Mode::Modify2: {
-        if (QString gone = checkOwnerGoods(owner); !gone.isEmpty())
-            return gone;
         const bool adding = mode == Mode::Add2;
-        const QString sn = adding ? owner.goodsSn
-                                  : db::getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where id=?"), {rowId});
+        if (QString refusal = adding ? checkOwnerGoods(owner) : checkStoredRow(owner, QStringLiteral("jxc_goodsdw"), rowId);
+            !refusal.isEmpty())
+            return refusal;
+        const QString sn = owner.goodsSn;
         if (b == owner.mainBarcode || storedBarcodeTaken(b, QStringLiteral("jxc_goodsdw"), adding ? -1 : rowId))
             return barcodeTaken;
         if (unit.name == owner.baseUnit ||
@@ -157,6 +198,8 @@ QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint
                                                        {QStringLiteral("a_name"), operatorName}});
         return {};
     case Mode::Modify:
+        if (QString refusal = recordguard::checkOpenedLine(QStringLiteral("jxc_goodstmp"), rowId, {}); !refusal.isEmpty())
+            return refusal;
         if (found(QStringLiteral("select g_sptm from jxc_goodstmp where g_sptm=? and id<>?"), {b, rowId}))
             return barcodeRepeated;
         db::runSql(QStringLiteral("update jxc_goodstmp set g_sptm=? where id=?"), {b, rowId});
@@ -169,8 +212,8 @@ QString writeBarcode(Mode mode, const QString &barcode, const Owner &owner, qint
         db::insertRow(QStringLiteral("jxc_goodstm"), {{QStringLiteral("g_sn"), owner.goodsSn}, {QStringLiteral("g_sptm"), b}});
         return {};
     case Mode::Modify2:
-        if (QString gone = checkOwnerGoods(owner); !gone.isEmpty())
-            return gone;
+        if (QString refusal = checkStoredRow(owner, QStringLiteral("jxc_goodstm"), rowId); !refusal.isEmpty())
+            return refusal;
         if (b == owner.mainBarcode || storedBarcodeTaken(b, QStringLiteral("jxc_goodstm"), rowId))
             return barcodeRepeated;
         db::runSql(QStringLiteral("update jxc_goodstm set g_sptm=? where id=?"), {b, rowId});
@@ -283,12 +326,36 @@ QString addComponent(const QString &kit, const QString &component, double qty, c
     return {};
 }
 
-QString setComponentQty(qint64 id, double qty)
+QString setComponentQty(const ComponentLine &line, double qty)
 {
     if (qty <= 0)
         return QStringLiteral("配料数量必须大于0，重新输入！");
-    db::runSql(QStringLiteral("update jxc_plxx set pl_sl=? where id=?"), {qty, id});
-    return {};
+    Transaction t;
+    if (QString refusal = checkComponentLine(line); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("update jxc_plxx set pl_sl=? where id=?"), {qty, line.id});
+    t.commit();
+    return QString();
+}
+
+QString deleteComponent(const ComponentLine &line)
+{
+    Transaction t;
+    if (QString refusal = checkComponentLine(line); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("delete from jxc_plxx where id=?"), {line.id});
+    t.commit();
+    return QString();
+}
+
+QString deleteUnit(Mode mode, const Owner &owner, qint64 rowId)
+{
+    return deleteSideRow(mode, owner, QStringLiteral("jxc_goodsdw"), QStringLiteral("jxc_goodsdwtmp"), rowId);
+}
+
+QString deleteBarcode(Mode mode, const Owner &owner, qint64 rowId)
+{
+    return deleteSideRow(mode, owner, QStringLiteral("jxc_goodstm"), QStringLiteral("jxc_goodstmp"), rowId);
 }
 
 } // namespace goodssides

@@ -53,7 +53,8 @@ struct Unit {
 Unit readUnit(bool editingCopy, qint64 id);
 // Saves a new unit (Add, Add2) or the unit row `rowId` (Modify, Modify2). In the "…2"
 // modes the goods is re-checked under its row's lock (checkOwnerGoods) before anything is
-// written.
+// written, and a modified row under its own: changedText() when another workstation has
+// deleted it since the window listed it.
 QString saveUnit(Mode mode, const Unit &unit, const Owner &owner, qint64 rowId, const QString &operatorName);
 
 // The stored goods a "…2" dialog writes to, locked: "该商品已被删除！" when it is gone,
@@ -71,6 +72,26 @@ QString saveBarcode(Mode mode, const QString &barcode, const Owner &owner, qint6
 // operator's own lines count as listed). One transaction; a component or kit deleted on
 // another workstation since the chooser read it: "该商品已被删除！" and nothing written.
 QString addComponent(const QString &kit, const QString &component, double qty, const QString &operatorName);
-QString setComponentQty(qint64 id, double qty);
+// A component line as the kit's window listed it.
+struct ComponentLine {
+    qint64 id = 0;
+    QString kit;          // "-1" for the goods being entered
+    qint64 kitId = 0;     // the stored kit's row the modification window opened (0: known by number)
+    QString component;
+};
+// Changes the line's quantity, or deletes the line, in one transaction under the kit's
+// lock and the line's: a stored kit deleted or renumbered on another workstation since the
+// window read it refuses as checkOwnerGoods does; the line gone, or now naming another kit
+// or component, refuses with recordguard::changedText(). Nothing is written on a refusal.
+QString setComponentQty(const ComponentLine &line, double qty);
+QString deleteComponent(const ComponentLine &line);
+
+// Deletes the auxiliary unit (deleteUnit) or extra barcode (deleteBarcode) row `rowId` of
+// the goods' editing copies (Add, Modify) or of the stored goods (Add2, Modify2). The
+// stored goods' rows are checked as the "…2" saves check them (checkOwnerGoods), and the
+// row under its own lock: changedText() when it is gone or belongs to another number (an
+// editing copy's row: when it is gone). A modified row is checked the same way.
+QString deleteUnit(Mode mode, const Owner &owner, qint64 rowId);
+QString deleteBarcode(Mode mode, const Owner &owner, qint64 rowId);
 
 } // namespace goodssides

@@ -175,7 +175,10 @@ void TF_Khbj::btnDelClick()
         return;
     if (!msg::askYesNo(QStringLiteral("您确定要删除当前客户报价吗！"), this))
         return;
-    quotes::deleteQuote(currentText(QStringLiteral("id")).toLongLong());
+    if (const QString refusal = quotes::deleteQuote(currentText(QStringLiteral("id")).toLongLong(), curKhSn,
+                                                    currentText(QStringLiteral("g_sn")));
+        !refusal.isEmpty())
+        msg::showInfo(refusal, this);
     reopenQuotes(0);
 }
 
@@ -227,7 +230,7 @@ void TF_Khbj_Sele::btnOKClick()
     const double price = ui->tbj->value();
     const QString refusal = seleMode == QLatin1String("add")
                                 ? quotes::addQuote(curKhSn, curGoodsSn, price, ui->tnote->text())
-                                : quotes::modifyQuote(m_id, price, ui->tnote->text());
+                                : quotes::modifyQuote(m_id, curKhSn, curGoodsSn, price, ui->tnote->text());
     if (!refusal.isEmpty()) {
         msg::showInfo(refusal, this);
         return;

@@ -270,7 +270,10 @@ void PartnerListWindow::forbidClick(bool checked)
     if (!hasRow())
         return;
     const qint64 id = codelist::currentId(ui->cxGrid, query());
-    partners::setForbidden(m_kind, id, checked);
+    if (const QString refusal =
+            partners::setForbidden(m_kind, id, currentText(partners::spec(m_kind).prefix + QStringLiteral("_sn")), checked);
+        !refusal.isEmpty())
+        msg::showInfo(refusal, this);
     reopen(id);
 }
 
@@ -284,12 +287,13 @@ void PartnerListWindow::jmClick()
     const QString p = partners::spec(m_kind).prefix;
     const qint64 id = codelist::currentId(ui->cxGrid, query());
     curGoodsSn.clear();
-    jm->setPartner(currentText(p + QStringLiteral("_name")), currentText(p + QStringLiteral("_jm")));
+    jm->setPartner(currentText(p + QStringLiteral("_name")), currentText(p + QStringLiteral("_jm")),
+                   [kind = m_kind, id, sn = currentText(p + QStringLiteral("_sn"))](const QString &typed) {
+                       return partners::setShortCode(kind, id, sn, typed);
+                   });
     jm->exec();
-    if (!curGoodsSn.isEmpty()) {
-        partners::setShortCode(m_kind, id, jm->tjm()->text());
+    if (!curGoodsSn.isEmpty())
         reopen(id);
-    }
     curGoodsSn.clear();
 }
 

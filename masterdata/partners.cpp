@@ -283,18 +283,29 @@ QString deletePartner(Kind kind, const QString &sn)
     return QString();
 }
 
-void setForbidden(Kind kind, qint64 id, bool forbid)
+namespace {
+// One column of the partner row the list showed, set as checkOpenedParty allows.
+QString setOnOpenedPartner(Kind kind, qint64 id, const QString &sn, const char *column, const QVariant &value)
 {
-    db::runSql(QStringLiteral("update %1 set %2=? where id=?").arg(spec(kind).table, col(kind, "_forbid")),
-               {forbid ? 1 : 0, id});
+    Transaction t;
+    if (QString refusal = recordguard::checkOpenedParty(spec(kind).prefix, id, sn); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("update %1 set %2=? where id=?").arg(spec(kind).table, col(kind, column)), {value, id});
+    t.commit();
+    return QString();
+}
+} // namespace
+
+QString setForbidden(Kind kind, qint64 id, const QString &sn, bool forbid)
+{
+    return setOnOpenedPartner(kind, id, sn, "_forbid", forbid ? 1 : 0);
 }
 
 QString storedShortCode(const QString &typed) { return textutil::safeText2(typed.trimmed().toUpper()); }
 
-void setShortCode(Kind kind, qint64 id, const QString &typed)
+QString setShortCode(Kind kind, qint64 id, const QString &sn, const QString &typed)
 {
-    db::runSql(QStringLiteral("update %1 set %2=? where id=?").arg(spec(kind).table, col(kind, "_jm")),
-               {fit(spec(kind).table, col(kind, "_jm"), storedShortCode(typed)), id});
+    return setOnOpenedPartner(kind, id, sn, "_jm", fit(spec(kind).table, col(kind, "_jm"), storedShortCode(typed)));
 }
 
 QString renameCustomerType(const QString &ktSn, const QString &typed)

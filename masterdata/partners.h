@@ -76,10 +76,13 @@ QString deleteRefusal(Kind kind, const QString &sn);
 // partner may not go (nothing changed), else "".
 QString deletePartner(Kind kind, const QString &sn);
 
-void setForbidden(Kind kind, qint64 id, bool forbid);
+// The list's writes onto the partner row `id` it listed with code `sn`: each in one
+// transaction under the partner's lock, refused as modifyPartner refuses a partner deleted
+// on another workstation (nothing written). Return the refusal or "".
+QString setForbidden(Kind kind, qint64 id, const QString &sn, bool forbid);
 // The mnemonic dialog's code: trimmed, upper-cased, sanitised.
 QString storedShortCode(const QString &typed);
-void setShortCode(Kind kind, qint64 id, const QString &typed);
+QString setShortCode(Kind kind, qint64 id, const QString &sn, const QString &typed);
 
 // --- customer types: six fixed rows, renamed only ---
 // Renames the type (code unchanged) and the customers' stored copies of its old name.

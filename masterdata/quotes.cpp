@@ -58,15 +58,41 @@ QString addQuote(const QString &khSn, const QString &goodsSn, double price, cons
     return QString();
 }
 
-QString modifyQuote(qint64 id, double price, const QString &note)
+namespace {
+// The quote the window opened, as it opened it: its customer and goods first, in the order
+// an audit that records the customer's last price takes them, then the row.
+QString openedQuoteRefusal(qint64 id, const QString &khSn, const QString &goodsSn)
+{
+    if (QString gone = recordguard::checkParty(QStringLiteral("kh"), khSn); !gone.isEmpty())
+        return gone;
+    if (QString gone = recordguard::checkGoods({goodsSn}); !gone.isEmpty())
+        return gone;
+    return recordguard::checkOpenedLine(QStringLiteral("jxc_khbj"), id,
+                                        {{QStringLiteral("kh_sn"), khSn}, {QStringLiteral("g_sn"), goodsSn}});
+}
+} // namespace
+
+QString modifyQuote(qint64 id, const QString &khSn, const QString &goodsSn, double price, const QString &note)
 {
     if (price <= 0)
         return priceMessage;
+    Transaction t;
+    if (QString refusal = openedQuoteRefusal(id, khSn, goodsSn); !refusal.isEmpty())
+        return refusal;
     db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_note=?,kb_date=? where id=?"),
                {price, storedNote(note), today(), id});
+    t.commit();
     return QString();
 }
 
-void deleteQuote(qint64 id) { db::runSql(QStringLiteral("delete from jxc_khbj where id=?"), {id}); }
+QString deleteQuote(qint64 id, const QString &khSn, const QString &goodsSn)
+{
+    Transaction t;
+    if (QString refusal = openedQuoteRefusal(id, khSn, goodsSn); !refusal.isEmpty())
+        return refusal;
+    db::runSql(QStringLiteral("delete from jxc_khbj where id=?"), {id});
+    t.commit();
+    return QString();
+}
 
 } // namespace quotes

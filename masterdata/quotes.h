@@ -21,8 +21,13 @@ double startPrice(const QString &goodsSn);
 // customer or goods deleted meanwhile on another workstation: "该客户已被删除！" /
 // "该商品已被删除！" (checked under their locks in the add's transaction).
 QString addQuote(const QString &khSn, const QString &goodsSn, double price, const QString &note);
-// Sets the quote's price and note; its date becomes today.
-QString modifyQuote(qint64 id, double price, const QString &note);
-void deleteQuote(qint64 id);
+// Sets the price and note of the quote row `id`, loaded as the quote of customer khSn for
+// goods goodsSn; its date becomes today. Refused with nothing written, under the locks of
+// the customer, the goods and the row: "该客户已被删除！" / "该商品已被删除！" when one of them
+// has gone on another workstation, recordguard::changedText() when the quote row has (or
+// now names another goods: a renumber). Returns the refusal or "".
+QString modifyQuote(qint64 id, const QString &khSn, const QString &goodsSn, double price, const QString &note);
+// Deletes that quote, checked as modifyQuote checks it; returns the refusal or "".
+QString deleteQuote(qint64 id, const QString &khSn, const QString &goodsSn);
 
 } // namespace quotes

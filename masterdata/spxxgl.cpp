@@ -288,7 +288,10 @@ void TF_Spxxgl::toggleDisabled()
 {
     if (!hasRows())
         return;
-    goodscatalogue::setGoodsDisabled(currentId(), m_actDisable->isChecked());
+    if (const QString refusal = goodscatalogue::setGoodsDisabled(currentId(), currentText(QStringLiteral("g_sn")),
+                                                                 m_actDisable->isChecked());
+        !refusal.isEmpty())
+        msg::showInfo(refusal, this);
     if (ui->chkDisp->isChecked())
         chkDispClick();
     else

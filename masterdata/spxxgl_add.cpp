@@ -548,11 +548,21 @@ void TF_Spxxgl_Add::btnModiClick()
     seleMode = QStringLiteral("modi");
     curGoodsSn = currentText(ui->cxGrid1View, QStringLiteral("pl_gsn"));
     if (auto *d = qobject_cast<TF_Spxxgl_Sele *>(modules::window(QStringLiteral("TF_Spxxgl_Sele"), this))) {
-        d->setLine(id);
+        d->setLine(componentLine(id));
         d->exec();
     }
     curGoodsSn.clear();
     seleMode.clear();
+}
+
+goodssides::ComponentLine TF_Spxxgl_Add::componentLine(qint64 id) const
+{
+    goodssides::ComponentLine line;
+    line.id = id;
+    line.kit = retValue;
+    line.kitId = m_goodsId;
+    line.component = currentText(ui->cxGrid1View, QStringLiteral("pl_gsn"));
+    return line;
 }
 
 void TF_Spxxgl_Add::btnDeleClick()
@@ -560,7 +570,8 @@ void TF_Spxxgl_Add::btnDeleClick()
     const qint64 id = currentId(ui->cxGrid1View);
     if (!id || !msg::askYesNo(QStringLiteral("您确定要删除当前选中的配料吗！"), this))
         return;
-    goodsentry::deleteComponent(id);
+    if (const QString refusal = goodssides::deleteComponent(componentLine(id)); !refusal.isEmpty())
+        msg::showInfo(refusal, this);
     reopenComponents();
 }
 
@@ -637,14 +648,23 @@ void TF_Spxxgl_Add::btnModidwClick()
     callForm = ownCallForm();
 }
 
+goodssides::Mode TF_Spxxgl_Add::sideRowMode() const
+{
+    return m_role == Role::Modification ? goodssides::Mode::Modify2 : goodssides::Mode::Modify;
+}
+
+goodssides::Owner TF_Spxxgl_Add::storedSideOwner() const
+{
+    return sideOwner(m_role == Role::Modification ? retValue : goodsentry::placeholderSn);
+}
+
 void TF_Spxxgl_Add::btnDeledwClick()
 {
     const qint64 id = currentId(ui->cxGridDwView);
     if (!id || !msg::askYesNo(QStringLiteral("您确定要删除该辅助单位吗！"), this))
         return;
-    db::runSql(m_role == Role::Modification ? QStringLiteral("delete from jxc_goodsdw where id=?")
-                                            : QStringLiteral("delete from jxc_goodsdwtmp where id=?"),
-               {id});
+    if (const QString refusal = goodssides::deleteUnit(sideRowMode(), storedSideOwner(), id); !refusal.isEmpty())
+        msg::showInfo(refusal, this);
     query(dwQuery)->reopen();
 }
 
@@ -664,9 +684,8 @@ void TF_Spxxgl_Add::btnDeletmClick()
     const qint64 id = currentId(ui->cxGridTmView);
     if (!id || !msg::askYesNo(QStringLiteral("您确定要删除该条码吗！"), this))
         return;
-    db::runSql(m_role == Role::Modification ? QStringLiteral("delete from jxc_goodstm where id=?")
-                                            : QStringLiteral("delete from jxc_goodstmp where id=?"),
-               {id});
+    if (const QString refusal = goodssides::deleteBarcode(sideRowMode(), storedSideOwner(), id); !refusal.isEmpty())
+        msg::showInfo(refusal, this);
     query(tmQuery)->reopen();
 }
 

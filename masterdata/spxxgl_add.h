@@ -98,6 +98,12 @@ protected:
     void registerOpeners(std::function<TF_Spxxgl_Add *()> self);
     // What the unit and barcode dialogs read of this window, for the goods of that number.
     goodssides::Owner sideOwner(const QString &goodsSn) const;
+    // The unit and barcode rows this window lists: the editing copies' (Modify) or, in the
+    // modification, the stored goods' (Modify2), with the goods they belong to.
+    goodssides::Mode sideRowMode() const;
+    goodssides::Owner storedSideOwner() const;
+    // The component line of that id as the component grid lists it.
+    goodssides::ComponentLine componentLine(qint64 id) const;
     // The preview shows the picture file (cleared when the path is empty or unreadable).
     void showPhoto(const QString &path);
     // The typed values as a goods record (class, texts, prices, flags).

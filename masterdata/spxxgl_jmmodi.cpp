@@ -3,6 +3,7 @@
 
 #include "masterdata/goodscatalogue.h"
 #include "masterdata/spxxgl.h"
+#include "platform/system/messages.h"
 
 #include <QKeyEvent>
 
@@ -27,6 +28,7 @@ void TF_Spxxgl_JmModi::showEvent(QShowEvent *e)
 void TF_Spxxgl_JmModi::FormActivate()
 {
     m_id = F_Spxxgl ? F_Spxxgl->currentId() : 0;
+    m_sn = F_Spxxgl ? F_Spxxgl->currentText(QStringLiteral("g_sn")) : QString();
     ui->lName->setText(F_Spxxgl ? F_Spxxgl->currentText(QStringLiteral("g_name")) : QString());
     ui->tjm->setText(F_Spxxgl ? F_Spxxgl->currentText(QStringLiteral("g_jm")) : QString());
     ui->tjm->setFocus();
@@ -34,8 +36,12 @@ void TF_Spxxgl_JmModi::FormActivate()
 
 void TF_Spxxgl_JmModi::btnSaveClick()
 {
-    if (m_id > 0)
-        goodscatalogue::saveShortCode(m_id, ui->tjm->text());
+    if (m_id > 0) {
+        if (const QString refusal = goodscatalogue::saveShortCode(m_id, m_sn, ui->tjm->text()); !refusal.isEmpty()) {
+            msg::showInfo(refusal, this);
+            return;
+        }
+    }
     if (F_Spxxgl)
         F_Spxxgl->reopenGoods();
     accept();

@@ -1,6 +1,7 @@
 #pragma once
 // The short code of the catalogue's current goods (caption "简码修改"): stored trimmed,
-// upper-cased and sanitised; the catalogue's list is read again.
+// upper-cased and sanitised; the catalogue's list is read again. A goods deleted or
+// renumbered on another workstation since the list was read is refused, the dialog open.
 
 #include <QDialog>
 
@@ -28,5 +29,6 @@ protected:
 
 private:
     Ui::TF_Spxxgl_JmModi *ui;
-    qint64 m_id = 0;
+    qint64 m_id = 0;   // the goods row the catalogue listed, and its number then
+    QString m_sn;
 };

@@ -36,7 +36,7 @@ void TF_Spxxgl_Sele::FormActivate()
     } else {
         setWindowTitle(QStringLiteral("修改配料"));
         ui->tsl->setValue(
-            db::getSqlValue(QStringLiteral("select pl_sl from jxc_plxx where id=?"), {m_line}).toDouble());
+            db::getSqlValue(QStringLiteral("select pl_sl from jxc_plxx where id=?"), {m_line.id}).toDouble());
     }
     ui->tsl->setFocus();
     ui->tsl->selectAll();

@@ -5,6 +5,7 @@
 // line the opener handed over with setLine(). Either way the data module's Q_Plxx is
 // reopened after the save.
 
+#include "masterdata/goodssides.h"
 #include "shell/entrydialog.h"
 
 namespace Ui { class TF_Spxxgl_Sele; }
@@ -18,8 +19,8 @@ public:
     explicit TF_Spxxgl_Sele(QWidget *parent = nullptr);
     ~TF_Spxxgl_Sele() override;
 
-    // The component line (jxc_plxx id) a "modi" opening works on.
-    void setLine(qint64 id) { m_line = id; }
+    // The component line a "modi" opening works on, as the opener's grid lists it.
+    void setLine(const goodssides::ComponentLine &line) { m_line = line; }
     CurrencyEdit *tsl() const;
     QLabel *gsn() const;
     QLabel *gname() const;
@@ -30,5 +31,5 @@ public slots:
 
 private:
     Ui::TF_Spxxgl_Sele *ui;
-    qint64 m_line = 0;
+    goodssides::ComponentLine m_line;
 };

@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/session/numbering.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -38,10 +39,13 @@ QString createAccountSet(const QString &name, const QString &note)
     return code;
 }
 
-void modifyAccountSet(qint64 id, const QString &name, const QString &note, bool isDefault)
+QString modifyAccountSet(qint64 id, const QString &sn, const QString &name, const QString &note, bool isDefault)
 {
     {
         Transaction t(db::ADOConnZT);
+        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+        if (db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where id=?"), {id}) != sn)
+            return recordguard::changedText();
         db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_name=?, zt_note=?, zt_default=? where id=?"),
                      {textutil::safeText2(name.trimmed()), textutil::safeText2(note.trimmed()), isDefault ? 1 : 0, id});
         if (isDefault)
@@ -49,6 +53,7 @@ void modifyAccountSet(qint64 id, const QString &name, const QString &note, bool 
         t.commit();
     }
     setDefaultZT();
+    return QString();
 }
 
 void setDefaultZT()

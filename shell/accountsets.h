@@ -22,9 +22,12 @@ struct ZtRow {
 // databases. Returns the code.
 QString createAccountSet(const QString &name, const QString &note);
 
-// Name, note and default flag of the set with that catalogue id; a set made default
-// takes the flag from every other one. The default repair follows.
-void modifyAccountSet(qint64 id, const QString &name, const QString &note, bool isDefault);
+// Name, note and default flag of the set with that catalogue id, listed with code sn; a
+// set made default takes the flag from every other one. The default repair follows. Under
+// the catalogue's lock: a set deleted on another workstation since the list was read
+// refuses with recordguard::changedText() and nothing written (no other set loses its
+// flag). Returns the refusal or "".
+QString modifyAccountSet(qint64 id, const QString &sn, const QString &name, const QString &note, bool isDefault);
 
 // When no set is the default, set 100001 becomes it again.
 void setDefaultZT();

@@ -90,7 +90,7 @@ void TF_Admin::btn_ModiClick()
     if (!hasCurrentRow())
         return;
     const QString code = currentText(QStringLiteral("a_sn"));
-    modiDialog()->setRowId(currentText(QStringLiteral("id")));
+    modiDialog()->setRow(currentText(QStringLiteral("id")), code);
     if (modiDialog()->exec() == QDialog::Accepted)
         reopen(code);
 }

@@ -103,7 +103,7 @@ void TF_Admin_Modi::btnOKClick()
 {
     if (!saveAllowed(m_id))
         return;
-    if (const QString late = operators::modifyOperator(m_id, ui->tname->text(), roleCode(), ui->tpwd->text());
+    if (const QString late = operators::modifyOperator(m_id, m_code, ui->tname->text(), roleCode(), ui->tpwd->text());
         !late.isEmpty()) {
         msg::showInfo(late, this);
         return;

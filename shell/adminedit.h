@@ -56,8 +56,13 @@ class TF_Admin_Modi : public AdminEditDialog
     Q_OBJECT
 public:
     explicit TF_Admin_Modi(QWidget *parent = nullptr);
-    // The list row it modifies (jxc_admin.id), set by the list before showing it.
-    void setRowId(const QString &id) { m_id = id; }
+    // The list row it modifies (jxc_admin.id) and the code it listed, set by the list
+    // before showing it.
+    void setRow(const QString &id, const QString &code)
+    {
+        m_id = id;
+        m_code = code;
+    }
 
 public slots:
     void FormActivate() override;
@@ -65,4 +70,5 @@ public slots:
 
 private:
     QString m_id;
+    QString m_code;
 };

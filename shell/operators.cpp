@@ -72,9 +72,16 @@ QString addOperator(const QString &name, const QString &roleCode, const QString 
     return QString();
 }
 
-QString modifyOperator(const QString &id, const QString &name, const QString &roleCode, const QString &pwd)
+QString modifyOperator(const QString &id, const QString &code, const QString &name, const QString &roleCode,
+                       const QString &pwd)
 {
     Transaction t;
+    // The row the list showed, under the table's lock its delete takes (jxc_admin comes
+    // before jxc_role in the tables' name order).
+    if (QString refusal = recordguard::checkOpenedRow(table, id.toLongLong(), QStringLiteral("a_sn"), code,
+                                                      recordguard::changedText());
+        !refusal.isEmpty())
+        return refusal;
     if (QString refusal = lockedRefusal(name, roleCode, id); !refusal.isEmpty())
         return refusal;
     // An emptied password field keeps the password the operator has.

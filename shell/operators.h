@@ -24,9 +24,12 @@ QString saveRefusal(const QString &name, const QString &pwd, const QString &pwd1
 // (core/posting/postinglocks.h), with the code drawn under them: returns "用户名称不能重复！"
 // or roleGoneText() (nothing written), else "".
 QString addOperator(const QString &name, const QString &roleCode, const QString &pwd, QString *newCode = nullptr);
-// Renames the operator of that id and gives it the role; the password changes only when
-// the typed one is not empty. Checked again as addOperator does; returns the refusal or "".
-QString modifyOperator(const QString &id, const QString &name, const QString &roleCode, const QString &pwd);
+// Renames the operator of that id, listed with that code, and gives it the role; the
+// password changes only when the typed one is not empty. Checked again as addOperator
+// does, and the row with it: recordguard::changedText() when another workstation has
+// deleted the operator since the list was read (nothing written). Returns the refusal or "".
+QString modifyOperator(const QString &id, const QString &code, const QString &name, const QString &roleCode,
+                       const QString &pwd);
 // The role chosen in a dialog was deleted on another workstation meanwhile.
 QString roleGoneText();
 

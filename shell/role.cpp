@@ -57,7 +57,7 @@ void TF_Role::btn_ModiClick()
         msg::showInfo(refusal, this);
         return;
     }
-    modiDialog()->setRowId(currentText(QStringLiteral("id")));
+    modiDialog()->setRow(currentText(QStringLiteral("id")), code);
     if (modiDialog()->exec() == QDialog::Accepted)
         reopen(code);
 }

@@ -40,7 +40,10 @@ void RoleEditDialog::btnOKClick()
         msg::showInfo(QStringLiteral("角色名称必须填写！"), this);
         return;
     }
-    saveRole();
+    if (const QString refusal = saveRole(); !refusal.isEmpty()) {
+        msg::showInfo(refusal, this);
+        return;
+    }
     F_DataModule->query(QStringLiteral("Q_Role"))->open(roles::listSql);
     accept();
 }
@@ -56,7 +59,11 @@ TF_Role_Add::TF_Role_Add(QWidget *parent) : RoleEditDialog(QStringLiteral("增�
 
 void TF_Role_Add::FormActivate() { setChkTree(); }
 
-void TF_Role_Add::saveRole() { m_code = roles::addRole(ui->tname->text(), rightstree::rightsOf(ui->chkTree)); }
+QString TF_Role_Add::saveRole()
+{
+    m_code = roles::addRole(ui->tname->text(), rightstree::rightsOf(ui->chkTree));
+    return QString();
+}
 
 // ---------------------------------------------------------------------------------------
 
@@ -72,4 +79,7 @@ void TF_Role_Modi::FormActivate()
     rightstree::loadRights(ui->chkTree, roles::rightsOf(m_id));
 }
 
-void TF_Role_Modi::saveRole() { roles::modifyRole(m_id, ui->tname->text(), rightstree::rightsOf(ui->chkTree)); }
+QString TF_Role_Modi::saveRole()
+{
+    return roles::modifyRole(m_id, m_code, ui->tname->text(), rightstree::rightsOf(ui->chkTree));
+}

@@ -29,8 +29,9 @@ protected:
     RoleEditDialog(const QString &caption, QWidget *parent);
     // Builds the tree, all unticked, and empties the name.
     void setChkTree();
-    // Stores the role (the name is already known not to be empty).
-    virtual void saveRole() = 0;
+    // Stores the role (the name is already known not to be empty); returns the refusal to
+    // show with the dialog kept open, or "".
+    virtual QString saveRole() = 0;
 
     Ui::RoleEdit *ui;
 };
@@ -46,7 +47,7 @@ public slots:
     void FormActivate() override;
 
 protected:
-    void saveRole() override;
+    QString saveRole() override;
 
 private:
     QString m_code;
@@ -57,15 +58,21 @@ class TF_Role_Modi : public RoleEditDialog
     Q_OBJECT
 public:
     explicit TF_Role_Modi(QWidget *parent = nullptr);
-    // The list row it modifies (jxc_role.id), set by the list before showing it.
-    void setRowId(const QString &id) { m_id = id; }
+    // The list row it modifies (jxc_role.id) and the code it listed, set by the list
+    // before showing it.
+    void setRow(const QString &id, const QString &code)
+    {
+        m_id = id;
+        m_code = code;
+    }
 
 public slots:
     void FormActivate() override;
 
 protected:
-    void saveRole() override;
+    QString saveRole() override;
 
 private:
     QString m_id;
+    QString m_code;
 };

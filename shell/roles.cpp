@@ -3,6 +3,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/recordguard.h"
 #include "core/session/numbering.h"
 #include "core/text/textutil.h"
 
@@ -33,8 +34,13 @@ QString addRole(const QString &name, const rightstree::Rights &rights)
     return code;
 }
 
-void modifyRole(const QString &id, const QString &name, const rightstree::Rights &rights)
+QString modifyRole(const QString &id, const QString &code, const QString &name, const rightstree::Rights &rights)
 {
+    Transaction t;
+    if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_role"), id.toLongLong(), QStringLiteral("r_sn"),
+                                                      code, recordguard::changedText());
+        !refusal.isEmpty())
+        return refusal;
     QString sql = QStringLiteral("update jxc_role set r_name=?");
     db::Params params{textutil::safeText2(name.trimmed())};
     for (const auto &[column, value] : rightFields(rights)) {
@@ -42,6 +48,8 @@ void modifyRole(const QString &id, const QString &name, const rightstree::Rights
         params << value;
     }
     db::runSql(sql + QStringLiteral(" where id=?"), params << id.toLongLong());
+    t.commit();
+    return QString();
 }
 
 rightstree::Rights rightsOf(const QString &id)

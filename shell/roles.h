@@ -15,8 +15,11 @@ extern const QString adminRole;   // "100001"
 // Adds a role with the next code (drawn under the role table's lock,
 // core/posting/postinglocks.h); the name is stored sanitised. Returns the code.
 QString addRole(const QString &name, const rightstree::Rights &rights);
-// Renames the role of that id and replaces all seven strings; the code stays.
-void modifyRole(const QString &id, const QString &name, const rightstree::Rights &rights);
+// Renames the role of that id, listed with that code, and replaces all seven strings; the
+// code stays. In one transaction under the table's lock its delete takes: returns
+// recordguard::changedText() when another workstation has deleted the role since the list
+// was read (nothing written), else "".
+QString modifyRole(const QString &id, const QString &code, const QString &name, const rightstree::Rights &rights);
 // The role's seven strings as stored.
 rightstree::Rights rightsOf(const QString &id);
 

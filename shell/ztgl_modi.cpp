@@ -38,7 +38,12 @@ void TF_Ztgl_Modi::btnOKClick()
         return;
     }
     try {
-        accountsets::modifyAccountSet(m_row.id, ui->tname->text(), ui->tnote->text(), ui->chkDefault->isChecked());
+        if (const QString refusal = accountsets::modifyAccountSet(m_row.id, m_row.sn, ui->tname->text(), ui->tnote->text(),
+                                                                  ui->chkDefault->isChecked());
+            !refusal.isEmpty()) {
+            msg::showInfo(refusal, this);
+            return;
+        }
     } catch (const DbError &e) {
         msg::showInfo(QStringLiteral("修改帐套失败：") + e.message(), this);
         return;

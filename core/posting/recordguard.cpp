@@ -123,6 +123,25 @@ QString checkOpenedRow(const QString &table, qint64 id, const QString &keyColumn
     return keyRefusal(table, id, keyColumn, key, goneText);
 }
 
+QString checkOpenedLine(const QString &table, qint64 id, const QList<Loaded> &loaded)
+{
+    if (!Transaction::active())
+        throw DbError(QStringLiteral("记录加锁须在事务之中"));
+    QStringList columns{QStringLiteral("id")};
+    for (const Loaded &l : loaded)
+        columns << l.column;
+    const RowSet r = db::readRows(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+                                      table + QStringLiteral(" where id=?") +
+                                      (db::isPostgres() ? QStringLiteral(" for update") : QString()),
+                                  {id});
+    if (r.rowCount() == 0)
+        return changedText();
+    for (int c = 0; c < loaded.size(); ++c)
+        if (r.text(0, c + 1) != loaded.at(c).value)
+            return changedText();
+    return QString();
+}
+
 void lockGoodsInOrder(const QString &select, const QVariantList &params)
 {
     if (!db::isPostgres())

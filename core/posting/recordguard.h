@@ -92,6 +92,18 @@ QString checkOpenedParty(const QString &partyKind, qint64 id, const QString &sn)
 QString checkOpenedRow(const QString &table, qint64 id, const QString &keyColumn, const QString &key,
                        const QString &goneText);
 
+// A row a window opened by id that hangs on records locked before it (a quote on its
+// customer and goods, a kit's component line or a goods' unit or extra barcode on its
+// goods): the row itself taken (SELECT ... FOR UPDATE on PostgreSQL, the lock its delete
+// and every update of it take; BEGIN IMMEDIATE on SQLite); changedText() when it is gone or
+// one of the loaded columns no longer holds the value the window loaded. Call it after the
+// locks of what the row hangs on: a posting that writes such a row took those first.
+struct Loaded {
+    QString column;
+    QString value;
+};
+QString checkOpenedLine(const QString &table, qint64 id, const QList<Loaded> &loaded);
+
 // Locks the goods whose numbers the select's first column gives (it orders them by
 // number: "order by g_sn"), for a write that changes many goods in one statement (batch
 // price levels). Such an update would otherwise lock its rows in the table's order and

@@ -274,7 +274,7 @@ private slots:
                                                  "配料信息已存在，不能加入！"}));
         QCOMPARE(row("select g_sn,pl_gsn,pl_sl,a_name from jxc_plxx"), QStringLiteral("K1/A/2.5/admin"));
         seleMode = QStringLiteral("modi");
-        d->setLine(value("select id from jxc_plxx").toLongLong());
+        d->setLine({value("select id from jxc_plxx").toLongLong(), QStringLiteral("K1"), 0, QStringLiteral("A")});
         testenv::inModal<TF_Spxxgl_Sele>([](TF_Spxxgl_Sele *s) {
             QCOMPARE(s->windowTitle(), QStringLiteral("修改配料"));
             QCOMPARE(s->tsl()->value(), 2.5);

@@ -75,8 +75,8 @@ private slots:
                  QStringLiteral("9.5/2016-11-03/admin/\u2018vip\u2018"));
         const qint64 id = value("select id from jxc_khbj where kh_sn='100001'").toLongLong();
         seams::setFixedNow(QDateTime(QDate(2016, 12, 1), QTime(8, 0, 0)));
-        QCOMPARE(quotes::modifyQuote(id, -1, ""), QStringLiteral("商品价格必须大于0，重新输入！"));
-        QVERIFY(quotes::modifyQuote(id, 7, "改").isEmpty());
+        QCOMPARE(quotes::modifyQuote(id, "100001", "A", -1, ""), QStringLiteral("商品价格必须大于0，重新输入！"));
+        QVERIFY(quotes::modifyQuote(id, "100001", "A", 7, "改").isEmpty());
         QCOMPARE(stockfixture::row("select kb_dj,kb_date,kb_note from jxc_khbj where id=?", {id}),
                  QStringLiteral("7/2016-12-01/改"));
     }

@@ -25,6 +25,7 @@
 #include "masterdata/labels.h"
 #include "masterdata/partners.h"
 #include "masterdata/plimport.h"
+#include "masterdata/quotes.h"
 #include "masterdata/zones.h"
 #include "shell/accountsets.h"
 #include "shell/operators.h"
@@ -71,10 +72,52 @@ goodsmodify::GoodsEdit renumbered(const QString &oldSn, const QString &newSn)
     return e;
 }
 
+qint64 goodsId(const QString &sn) { return value(QStringLiteral("select id from jxc_goods where g_sn=?"), {sn}).toLongLong(); }
+
+// The line of component c in kit k, as the kit's window lists it.
+goodssides::ComponentLine kitLine(const QString &k, const QString &c)
+{
+    return {value(QStringLiteral("select id from jxc_plxx where g_sn=? and pl_gsn=?"), {k, c}).toLongLong(), k, goodsId(k),
+            c};
+}
+
+// The writes onto a row a window opened: the row read as it stands, then the save.
+QString actOnOpened(const QString &verb, const QString &a, const QString &b)
+{
+    if (verb == QLatin1String("kit")) {   // kit <kit> <component>: the kit lists the component
+        db::runSql(QStringLiteral("update jxc_goods set g_tssp=1 where g_sn=?"), {a});
+        db::insertRow(QStringLiteral("jxc_plxx"), {{"g_sn", a}, {"pl_gsn", b}, {"pl_sl", 2}, {"a_name", curAdmin}});
+        return QString();
+    }
+    if (verb == QLatin1String("qty"))
+        return goodssides::setComponentQty(kitLine(a, b), 5);
+    if (verb == QLatin1String("delline"))
+        return goodssides::deleteComponent(kitLine(a, b));
+    if (verb == QLatin1String("delgoods"))
+        return goodscatalogue::deleteGoods(a);
+    if (verb == QLatin1String("disable"))
+        return goodscatalogue::setGoodsDisabled(goodsId(a), a, true);
+    if (verb == QLatin1String("quote"))   // quote <customer> <goods>
+        return quotes::addQuote(a, b, 5, QString());
+    if (verb == QLatin1String("modquote"))
+        return quotes::modifyQuote(value(QStringLiteral("select id from jxc_khbj where kh_sn=? and g_sn=?"), {a, b}).toLongLong(),
+                                   a, b, 9, QString());
+    if (verb == QLatin1String("delcustomer"))
+        return partners::deletePartner(partners::Kind::Customer, a);
+    if (verb == QLatin1String("deloperator"))
+        return operators::deleteOperator(a);
+    if (verb == QLatin1String("modoperator"))   // modoperator <code> <new name>
+        return operators::modifyOperator(value(QStringLiteral("select id from jxc_admin where a_sn=?"), {a}), a, b,
+                                         QStringLiteral("100001"), QString());
+    return QStringLiteral("unknown");
+}
+
 // One side's action, the same on both workstations: a verb and its words.
 QString act(const QStringList &w)
 {
     const QString verb = w.value(0), a = w.value(1), b = w.value(2);
+    if (const QString opened = actOnOpened(verb, a, b); opened != QLatin1String("unknown"))
+        return opened;
     if (verb == QLatin1String("customer") || verb == QLatin1String("supplier")) {
         const auto kind = verb == QLatin1String("customer") ? partners::Kind::Customer : partners::Kind::Supplier;
         QString sn;
@@ -379,6 +422,55 @@ private slots:
         mine.replace(QStringLiteral("%K"), customer);
         const auto [child, here] = race(withClass(theirs, cid), withClass(mine, cid));
         QVERIFY2(child.isEmpty() || child.startsWith(QStringLiteral("code:")), qPrintable(child));
+        QCOMPARE(here, refusal);
+        QCOMPARE(value(check), expected);
+    }
+
+    // A save onto a row whose delete the other workstation has not committed yet waits for
+    // the delete and is then refused: it never reports a save that wrote nothing.
+    void saveAfterAnUncommittedDelete_data()
+    {
+        QTest::addColumn<QStringList>("setup");   // actions run first; %K: the code the first one gave
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString changed = recordguard::changedText(), goodsGone = recordguard::goodsGoneText();
+        QTest::newRow("kit line deleted")
+            << QStringList{"goods C8", "goods K8", "kit K8 C8"} << "delline K8 C8" << "qty K8 C8" << changed
+            << "select count(*) from jxc_plxx where g_sn='K8'" << "0";
+        QTest::newRow("kit deleted") << QStringList{"goods C7", "goods K7", "kit K7 C7"} << "delgoods K7"
+                                     << "qty K7 C7" << goodsGone << "select count(*) from jxc_plxx where g_sn='K7'"
+                                     << "0";
+        QTest::newRow("goods deleted, then disabled") << QStringList{"goods D8"} << "delgoods D8" << "disable D8"
+                                                      << goodsGone << "select count(*) from jxc_goods where g_sn='D8'"
+                                                      << "0";
+        QTest::newRow("quote's customer deleted")
+            << QStringList{"customer 丁商行", "goods Q8", "quote %K Q8"} << "delcustomer %K" << "modquote %K Q8"
+            << "该客户已被删除！" << "select count(*) from jxc_khbj where g_sn='Q8'" << "0";
+        QTest::newRow("operator deleted") << QStringList{"operator 值班"} << "deloperator %K" << "modoperator %K 值班二"
+                                          << changed << "select count(*) from jxc_admin where a_name like '值班%'"
+                                          << "0";
+    }
+    void saveAfterAnUncommittedDelete()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, theirs);
+        QFETCH(QString, mine);
+        QFETCH(QString, refusal);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QString key;
+        for (QString step : setup) {
+            const QString result = act(step.replace(QStringLiteral("%K"), key).split(QLatin1Char(' ')));
+            QVERIFY2(result.isEmpty() || result.startsWith(QStringLiteral("code:")), qPrintable(result));
+            if (key.isEmpty() && result.startsWith(QStringLiteral("code:")))
+                key = result.mid(5);
+        }
+        const auto [child, here] =
+            race(theirs.replace(QStringLiteral("%K"), key), mine.replace(QStringLiteral("%K"), key));
+        QCOMPARE(child, QString());
         QCOMPARE(here, refusal);
         QCOMPARE(value(check), expected);
     }

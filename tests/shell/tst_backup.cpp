@@ -5,6 +5,7 @@
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
+#include "core/posting/recordguard.h"
 #include "core/schema/createtables.h"
 #include "core/schema/dbbackup.h"
 #include "core/schema/schema.h"
@@ -1064,6 +1065,31 @@ private slots:
     }
 
     // --- account sets ---
+
+    // The manager's modify onto a set another workstation deleted meanwhile is refused with
+    // the dialog open; nothing is written and the default stays where it was.
+    void staleAccountSetIsRefused()
+    {
+        testenv::freshCatalogue();
+        db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd) "
+                                    "values ('100002','分店',0,0,'','jxc_100002.mdb','')"));
+        accountsets::ZtRow row;
+        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong();
+        row.sn = QStringLiteral("100002");
+        row.name = QStringLiteral("分店");
+        TF_Ztgl_Modi d(row);
+        d.show();
+        const QString before = db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0"));
+        db::runSqlZt(QStringLiteral("delete from jxc_xtzt where zt_sn='100002'"));   // the other workstation
+        msg::clearShown();
+        d.tname()->setText(QStringLiteral("分店二"));
+        d.chkDefault()->setChecked(true);
+        clickOk(&d);
+        QCOMPARE(msg::shownTexts(), QStringList{recordguard::changedText()});
+        QVERIFY(d.isVisible());
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select count(*) from jxc_xtzt")), QStringLiteral("1"));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0")), before);
+    }
 
     void accountSets()
     {
