@@ -55,6 +55,18 @@ void useOffscreenScreens(const QList<QSize> &sizes);
 
 } // namespace testenv
 
+// A test program's main whose windows open on a 1024x768 screen, the smallest the program
+// is used on.
+#define JXC_TEST_MAIN_1024(TestClass)                                                          \
+    int main(int argc, char **argv)                                                            \
+    {                                                                                          \
+        testenv::useOffscreenScreens({QSize(1024, 768)});                                      \
+        QApplication app(argc, argv);                                                          \
+        TestClass t;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&t, argc, argv);                                                   \
+    }
+
 #define JXC_INIT_DB_TEST()                                                                  \
     do {                                                                                    \
         QString why_;                                                                       \

@@ -268,13 +268,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // The windows open on a 1024x768 screen, the smallest the program is used on.
-    testenv::useOffscreenScreens({QSize(1024, 768)});
-    QApplication app(argc, argv);
-    TestPlImport t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+JXC_TEST_MAIN_1024(TestPlImport)
 #include "tst_plimport.moc"

@@ -403,13 +403,5 @@ void TestXsthAdd::noGoodsWithoutCustomer()
     QVERIFY(!p->isVisible());
 }
 
-int main(int argc, char **argv)
-{
-    // The windows open on a 1024x768 screen, the smallest the program is used on.
-    testenv::useOffscreenScreens({QSize(1024, 768)});
-    QApplication app(argc, argv);
-    TestXsthAdd t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+JXC_TEST_MAIN_1024(TestXsthAdd)
 #include "tst_xsth_add.moc"
