@@ -1,5 +1,6 @@
 # jxc_module(<folder> DEPS <libs...>)
-# Builds one subsystem folder (recursively) as the static library jxc_<folder>.
+# Builds one subsystem folder (recursively) as the library jxc_<folder>: static in a
+# Release build, shared otherwise (see the top CMakeLists.txt).
 function(jxc_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -11,7 +12,7 @@ function(jxc_module name)
     # A subsystem whose windows are not written yet still links.
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/placeholder.cpp)
   endif()
-  add_library(jxc_${name} STATIC ${srcs})
+  add_library(jxc_${name} ${JXC_LIBRARY_TYPE} ${srcs})
   target_link_libraries(jxc_${name} PUBLIC ${M_DEPS})
   set_target_properties(jxc_${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/${name})
 endfunction()
