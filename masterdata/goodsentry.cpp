@@ -303,9 +303,11 @@ void OpeningStockWriter::write(const RowSet &d, int row, const QString &ghsName)
     const double kc = d.number(row, QStringLiteral("g_kc"));
     const double pjjj = d.number(row, QStringLiteral("g_pjjj"));
     const QString empty = QLatin1String("");
+    // Products at the 6 places the server keeps, so both backends store the same value.
+    auto times = [](double a, double b) { return displayformat::roundHalfAway(a * b, 6); };
     m->insert.exec({QStringLiteral("qc"), empty, m->date, text("g_sn"), text("g_name"), text("g_jm"), text("dw_name"),
-                    jj, kc, jj * kc, 0, empty, m->operatorName, empty, empty, text("ghs_sn"), ghsName, text("gg_name"),
-                    text("color_name"), kc, empty, 0, empty, QStringLiteral("期初数"), kc, pjjj, pjjj * kc, empty,
+                    jj, kc, times(jj, kc), 0, empty, m->operatorName, empty, empty, text("ghs_sn"), ghsName, text("gg_name"),
+                    text("color_name"), kc, empty, 0, empty, QStringLiteral("期初数"), kc, pjjj, times(pjjj, kc), empty,
                     empty, 0, 0, empty});
 }
 

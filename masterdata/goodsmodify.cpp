@@ -110,7 +110,7 @@ void writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString 
     const double k = g.kc, j = g.jj, p = g.pjjj != 0 ? g.pjjj : g.jj;
     db::runSql(QStringLiteral("update jxc_goodslist set gl_sl=?,gl_dj=?,gl_zje=?,gl_sysl=?,gl_kc=?,gl_pjjj=?,"
                               "gl_kczje=? where gl_flag='qc' and g_sn=?"),
-               {k, j, j * k, k, k, p, p * k, heldSn});
+               {k, j, displayformat::roundHalfAway(j * k, 6), k, k, p, displayformat::roundHalfAway(p * k, 6), heldSn});
 }
 
 } // namespace

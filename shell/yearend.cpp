@@ -7,20 +7,16 @@
 #include "core/posting/postinglocks.h"
 #include "core/schema/stockdocs.h"
 #include "core/session/session.h"
-#include "platform/data/displayformat.h"
 #include "platform/system/seams.h"
 
 #include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QVector>
-#include <cmath>
 
 namespace yearend {
 
 namespace {
-
-using displayformat::roundHalfAway;
 
 // One summary row: the documents of a kind (a prefix where two kinds share their tables),
 // its amount column with its sign and its quantity column, on the lines or, for the
@@ -143,20 +139,6 @@ struct Walk {
         return last;
     }
 };
-
-// The price an opening row carries so that the ledger re-run, which values an opening row
-// at its price, gives back the stock value and average of the rows it replaces.
-double openingPrice(double stock, double value, double average)
-{
-    const int ad = amountDecimals;
-    auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
-    if (stock <= 0 || same(roundHalfAway(average * stock, ad), value))
-        return average;
-    const double exact = roundHalfAway(value / stock, 6);
-    if (same(roundHalfAway(exact * stock, ad), value) && same(roundHalfAway(exact, ad), average))
-        return exact;
-    return average;
-}
 
 QString partyOpeningText(const QString &kind)
 {
@@ -320,18 +302,19 @@ Result closeYear(const QString &year)
     db::runSql(QStringLiteral("drop table ") + kKeep);
 
     // What the removed rows built up, as opening rows before every row that stays (an
-    // empty date sorts first), and the re-runs from there.
+    // empty date sorts first): stock, average and value exactly as they stood, which the
+    // re-run from there takes as stored. Its price is the average: without stock, it is
+    // what states the average (ledger.h).
     for (const LedgerRow &r : goodsOpening) {
         const RowSet g = db::readRows(QStringLiteral("select g_name,g_jm,dw_name,gg_name,color_name from jxc_goods "
                                                      "where g_sn=?"),
                                       {r.group});
         auto name = [&g](const char *column) { return g.rowCount() > 0 ? g.text(0, QLatin1String(column)) : QString(); };
-        const double price = openingPrice(r.kc, r.kczje, r.pjjj);
         const qint64 id = db::insertRow(
             QStringLiteral("jxc_goodslist"),
             {{"gl_flag", QStringLiteral("qc")}, {"gl_djh", QString("")}, {"gl_kdrq", QString("")}, {"g_sn", r.group},
              {"g_name", name("g_name")}, {"g_jm", name("g_jm")}, {"dw_name", name("dw_name")},
-             {"gg_name", name("gg_name")}, {"color_name", name("color_name")}, {"gl_dj", price}, {"gl_sl", r.kc},
+             {"gg_name", name("gg_name")}, {"color_name", name("color_name")}, {"gl_dj", r.pjjj}, {"gl_sl", r.kc},
              {"gl_zje", r.kczje}, {"gl_lr", 0}, {"gl_kc", r.kc}, {"gl_pjjj", r.pjjj}, {"gl_kczje", r.kczje},
              {"gl_sqsl", 0}, {"gl_sqje", 0}, {"gl_checker", QString("")}, {"gl_chkrq", QString("")},
              {"u_name", QString("")}, {"a_name", curAdmin}, {"gl_note", QStringLiteral("期初数")}});

@@ -4,8 +4,11 @@
 // receivable/payable rows, are removed. What they built up stays as one opening row per
 // goods item (kind qc: stock, value and average) and per party (k_qcje: the balance),
 // placed before every row that stays, and the goods and balances are re-run from there.
-// So stock, average cost and balances are the same before and after, and anything posted
-// later computes as it would have without the closing.
+// The opening row carries them exactly as they stood and the re-run takes it as stored, so
+// stock, average cost and balances are the same before and after, and anything posted
+// later computes as it would have without the closing. The closed year is fixed where it
+// could still have moved: goods whose cost no row had stated yet keep the fallback cost
+// they were valued at, and goods sold out at a cost of 0 start again with none stated.
 //
 // A document goes only when it was audited up to the year (a pending one stays, whatever
 // its date) and when none of its ledger rows comes after a row that stays: a document

@@ -180,15 +180,23 @@ const StockPosting *stockPostingOf(const QString &kind)
     return nullptr;
 }
 
+// Every number a ledger insert writes, at the 6 places the server keeps every amount, price
+// and quantity to: SQLite would keep the whole double of a computed price per base unit, a
+// difference or a line's own product, and the two backends would value the same stock
+// differently.
+QString sixPlaces(const QString &expr) { return dialect::round(expr, 6); }
+
 // One stock-ledger row per line, in line order, from one insert-select over the header of
 // the given id (so that a second header of the number can never post a line twice).
 QString stockLedgerInsertSql(const StockDocKind &k, const StockPosting &p)
 {
     const QString factor = dialect::safeDivisor(QStringLiteral("b.g_zhxs"));
-    const QString price = QString::fromLatin1(p.price) + (p.perBase ? QString() : QLatin1Char('/') + factor);
-    QString amount = QString::fromLatin1(p.amount);
-    if (amount == QLatin1String(nullptr))
-        amount = dialect::round(QStringLiteral("d.g_pjjj*") + QString::fromLatin1(p.qty), 2);
+    const QString price = p.perBase ? QString::fromLatin1(p.price)
+                                    : sixPlaces(QString::fromLatin1(p.price) + QLatin1Char('/') + factor);
+    // The stocktaking's quantities are counted minus book.
+    const QString qty = sixPlaces(QString::fromLatin1(p.qty)), sysl = sixPlaces(QString::fromLatin1(p.sysl));
+    const QString amount = p.amount ? sixPlaces(QString::fromLatin1(p.amount))
+                                    : dialect::round(QStringLiteral("d.g_pjjj*") + qty, 2);
     return QStringLiteral(
                "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
                "gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,t_ph,gl_note,gl_kc,gl_kczje,"
@@ -197,8 +205,8 @@ QString stockLedgerInsertSql(const StockDocKind &k, const StockPosting &p)
                "%4,%5,0,b.a_name,%6,%7,%8,'',0,%9,%10,0,0,"
                "%11,CAST(? AS VARCHAR(32)),CAST(? AS VARCHAR(32)),0,0,%12 "
                "from %13 b,%14 c,jxc_goods d where b.gl_djh=? and c.id=? and d.g_sn=b.g_sn order by b.id")
-        .arg(QLatin1String(p.flag), k.date, price, QString::fromLatin1(p.qty), amount, QString::fromLatin1(p.party),
-             QString::fromUtf8(p.partyName), QString::fromLatin1(p.sysl), QString::fromLatin1(p.tph))
+        .arg(QLatin1String(p.flag), k.date, price, qty, amount, QString::fromLatin1(p.party),
+             QString::fromUtf8(p.partyName), sysl, QString::fromLatin1(p.tph))
         .arg(QString::fromUtf8(p.note), QString::fromLatin1(p.pjjj), QString::fromLatin1(p.id2), k.lines, k.header);
 }
 
@@ -213,7 +221,10 @@ QString ledgerInsertSql(const StockDocKind &k, const Posting &p)
 {
     const QString factor = dialect::safeDivisor(QStringLiteral("b.g_zhxs"));
     auto expr = [](const char *e) { return e ? QString::fromLatin1(e) : QStringLiteral("NULL"); };
-    auto per = [&](const char *e) { return e ? QString::fromLatin1(e) + QLatin1Char('/') + factor : QStringLiteral("NULL"); };
+    auto per = [&](const char *e) {
+        return e ? sixPlaces(QString::fromLatin1(e) + QLatin1Char('/') + factor) : QStringLiteral("NULL");
+    };
+    auto number = [](const char *e) { return e ? sixPlaces(QString::fromLatin1(e)) : QStringLiteral("NULL"); };
     const QString pk = k.party;
     const QString partyName = k.partyKind == QLatin1String("ghs") ? QStringLiteral("g.ghs_name") : QStringLiteral("g.kh_name");
     // The ledger's name and place columns are shorter than what may be joined into them.
@@ -231,9 +242,10 @@ QString ledgerInsertSql(const StockDocKind &k, const Posting &p)
                "d.g_pjjj,CAST(? AS VARCHAR(32)),CAST(? AS VARCHAR(32)),0,0,%13,b.id2,%14,%15 "
                "from %16 b,%17 c,jxc_goods d,%18 g "
                "where b.gl_djh=? and c.id=? and d.g_sn=b.g_sn and g.%8=c.%8 order by b.id")
-        .arg(QLatin1String(p.flag), k.date, name, per(p.price), expr(p.qty), expr(p.amount), expr(p.profit), pk,
+        .arg(QLatin1String(p.flag), k.date, name, per(p.price), number(p.qty), number(p.amount), number(p.profit), pk,
              partyName)
-        .arg(expr(p.sysl), expr(p.xlh), k.note, ckName, per(p.cbj), expr(p.zcb), k.lines, k.header, partyTable(k));
+        .arg(number(p.sysl), expr(p.xlh), k.note, ckName, per(p.cbj), number(p.zcb), k.lines,
+             k.header, partyTable(k));
 }
 
 // The customer's last price of each goods sold. A gift line (tagged, at price 0) is no

@@ -11,10 +11,11 @@
 
 // Every row of a goods item is decided by the rows before it in ledger order (date, then
 // id) and by nothing a previous re-run wrote: its before-values are the after-values of
-// the row before it (0 and 0 for the first row), and a carried average of 0 is replaced by
-// the unit price of the first priced receipt from that row on (then the goods' purchase
-// price). So a re-run from any row gives the same rows as a re-run from the first, and a
-// second re-run writes nothing.
+// the row before it (0 and 0 for the first row). A cost a row stated is kept, 0 included
+// (goods received free); only while no row of the goods has stated a cost yet does a
+// carried average of 0 fall back on the cost the first stating row after it gives (then
+// the goods' purchase price). So a re-run from any row gives the same rows as a re-run
+// from the first, and a second re-run writes nothing.
 
 namespace {
 
@@ -43,11 +44,12 @@ bool isCostBearing(Kind k) { return k == Cj || k == Ct || k == Sc || k == St; }
 bool addsToStock(Kind k) { return isCostBearing(k) || k == Pd; }
 bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt || k == Dh; }
 
-// Rows whose own price is a known unit cost of goods coming in: opening stock, purchase
-// and production receipts. The same condition in SQL for the rows before a re-run.
-const char *const kPricedIncoming = "gl_flag in ('qc','cj','sc') and gl_dj>0";
-
-bool isPricedIncoming(Kind k, double price) { return price > 0 && (k == Qc || k == Cj || k == Sc); }
+// Rows that state a cost of the goods: a receipt or production receipt bringing goods in,
+// at its price (0 for goods received free); an opening row with stock, at its stored
+// average; an opening row without stock, at its price when it has one (a year-end closing
+// carries the average of goods sold out this way). The same condition in SQL.
+const char *const kStatesCost = "((gl_flag in ('cj','sc') and gl_sl>0) or "
+                                "(gl_flag='qc' and (coalesce(gl_kc,0)<>0 or gl_dj>0)))";
 
 // The running values of a row: as stored before the re-run, then as the walk decides them.
 // A NULL one (never written) differs from every result, so its row is written.
@@ -69,30 +71,40 @@ struct Row {
     bool changed;
 
     bool holds(Value i, double now) const { return !(nullValue & (1u << i)) && value[i] == now; }
+    bool isNull(Value i) const { return nullValue & (1u << i); }
+
+    // An opening row's stock, as stored.
+    double openingStock() const { return isNull(Kc) ? 0 : value[Kc]; }
+    bool statesCost() const
+    {
+        return ((kind == Cj || kind == Sc) && sl > 0) || (kind == Qc && (openingStock() != 0 || dj > 0));
+    }
+    // The cost a stating row gives, at the amount decimals.
+    double statedCost(int ad) const
+    {
+        return kind == Qc && openingStock() != 0 ? roundHalfAway(isNull(Pjjj) ? 0 : value[Pjjj], ad) : dj;
+    }
 };
 
-// The first date the re-run must walk to recompute every row that a change from date D on
-// can reach. Rows valued while the carried average was 0 took their cost from the first
-// priced receipt after them; when no priced receipt lies between such a row and D, that
-// cost is found at D or later and may have changed, so the walk begins at the row's date.
-QString firstDateToWalk(const QString &G, const QString &D)
+// Where the re-run must begin to recompute every row a change from date D on can reach.
+// Once a row before D has stated a cost, no row before D looks past it; until then every
+// row may have taken its cost from a row at D or later, so the walk begins at the first row.
+struct WalkStart {
+    QString date;
+    bool costStated;
+};
+WalkStart walkStart(const QString &G, const QString &D)
 {
-    const RowSet priced = db::readRows(QStringLiteral("select gl_kdrq,id from jxc_goodslist where g_sn=? and gl_kdrq<? and ") +
-                                           QLatin1String(kPricedIncoming) +
-                                           QStringLiteral(" order by gl_kdrq desc,id desc LIMIT 1"),
-                                       {G, D});
-    RowSet from;
-    if (priced.rowCount() == 0) {
-        // The first row of the goods starts with an average of 0.
-        from = db::readRows(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<? "
-                                           "order by gl_kdrq,id LIMIT 1"), {G, D});
-    } else {
-        const QVariant date = priced.value(0, 0), id = priced.value(0, 1);
-        from = db::readRows(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<? and "
-                                           "(gl_kdrq>? or (gl_kdrq=? and id>=?)) and coalesce(gl_pjjj,0)=0 "
-                                           "order by gl_kdrq,id LIMIT 1"), {G, D, date, date, id});
-    }
-    return from.rowCount() > 0 ? from.text(0, 0) : D;
+    if (!db::getSqlValue(QStringLiteral("select id from jxc_goodslist where g_sn=? and gl_kdrq<? and ") +
+                             QLatin1String(kStatesCost) + QStringLiteral(" LIMIT 1"),
+                         {G, D})
+             .isEmpty())
+        return {D, true};
+    // (A closing's opening row has an empty date, which sorts first.)
+    const RowSet first = db::readRows(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<? "
+                                                     "order by gl_kdrq,id LIMIT 1"),
+                                      {G, D});
+    return {first.rowCount() > 0 ? first.text(0, 0) : D, false};
 }
 
 } // namespace
@@ -110,7 +122,8 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
     }
     const QString G = startRow.text(0, QStringLiteral("g_sn"));
     postinglocks::lockGoods({G});
-    const QString D = firstDateToWalk(G, startRow.text(0, QStringLiteral("gl_kdrq")));
+    const WalkStart from = walkStart(G, startRow.text(0, QStringLiteral("gl_kdrq")));
+    const QString D = from.date;
     const bool removeStart = mode == QLatin1String("1");
 
     // Stock, value and average after the last row before the walk; 0, 0 and 0 when none.
@@ -159,10 +172,11 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         db::checkRows(it);
     }
 
-    // The cost a row falls back on when the carried average is 0: the price of the first
-    // priced receipt from that row on (found by looking ahead, at most once per row), else
-    // the goods' purchase price (read when needed).
-    size_t pricedAt = 0;   // no priced receipt before this index is ahead of the walk
+    // The cost a row falls back on while no row has stated one and the carried average is
+    // 0: the cost the first stating row from that row on gives (found by looking ahead, at
+    // most once per row), else the goods' purchase price (read when needed).
+    bool stated = from.costStated;
+    size_t statingAt = 0;   // no stating row before this index is ahead of the walk
     bool purchasePriceRead = false;
     double purchasePrice = 0;
 
@@ -171,13 +185,14 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
     for (size_t i = 0; i < rows.size(); ++i) {
         Row &r = rows[i];
         const double sqsl = q, sqje = v;
-        if (a == 0) {
-            if (pricedAt < i)
-                pricedAt = i;
-            while (pricedAt < rows.size() && !isPricedIncoming(rows[pricedAt].kind, rows[pricedAt].dj))
-                ++pricedAt;
-            a = pricedAt < rows.size() ? rows[pricedAt].dj : 0;
-            if (a == 0) {
+        if (a == 0 && !stated) {
+            if (statingAt < i)
+                statingAt = i;
+            while (statingAt < rows.size() && !rows[statingAt].statesCost())
+                ++statingAt;
+            if (statingAt < rows.size()) {
+                a = rows[statingAt].statedCost(ad);
+            } else {
                 if (!purchasePriceRead) {
                     purchasePrice = db::getSqlValue(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {G}).toDouble();
                     purchasePriceRead = true;
@@ -197,12 +212,24 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         }
         if (cost && q < 0)
             a = r.dj;
-        if (r.kind == Qc)
-            q = r.value[Kc];
+        // An opening row sets the stock and, with stock, its stated average and value as
+        // stored; without stock it states its price while nothing has stated a cost yet.
+        bool openingValue = false;
+        if (r.kind == Qc) {
+            q = r.openingStock();
+            if (q != 0) {
+                a = r.statedCost(ad);
+                openingValue = !r.isNull(Kczje);
+            } else if (r.statesCost() && !stated) {
+                a = r.dj;
+            }
+        }
         if (a < 0)
             a = r.dj;
         if (cost && q > 0)
             v = r.zje + v;
+        else if (openingValue)
+            v = r.value[Kczje];
         else
             v = a * q;
         if (q == 0)
@@ -210,6 +237,8 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         a = roundHalfAway(a, ad);
         v = roundHalfAway(v, ad);
         q = roundHalfAway(q, qd);
+        if (r.statesCost())
+            stated = true;
 
         if (!(r.holds(Sqsl, sqsl) && r.holds(Sqje, sqje) && r.holds(Pjjj, a) && r.holds(Kc, q) && r.holds(Kczje, v))) {
             r.value[Sqsl] = sqsl;

@@ -4,9 +4,15 @@
 
 #include <QString>
 
+// A row states a cost of its goods, kept even when it is 0 (goods received free): a
+// receipt or production receipt bringing goods in, at its price; an opening row with stock,
+// at its stored average (and its stored value); an opening row without stock but with a
+// price, at that price. Until a row has, a carried average of 0 falls back on the cost the
+// first stating row after it gives, else the goods' purchase price.
+//
 // mode "0": re-run after rows were written, the start row with the others.
 // mode "1": re-run as if the start row were not there, then delete it.
-// Every row of the start row's date on is re-run (and earlier rows that took their cost
-// from a later receipt), with its before-values gl_sqsl/gl_sqje; the result is the same
+// Every row of the start row's date on is re-run (and, while no earlier row has stated a
+// cost, every earlier row), with its before-values gl_sqsl/gl_sqje; the result is the same
 // whichever row of the goods it starts from. Runs in one transaction (joining the caller's).
 void recalcGoodsList(const QString &rowId, const QString &mode);

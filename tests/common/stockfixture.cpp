@@ -97,10 +97,11 @@ void purchaseReturn(const QString &number, const QString &supplierSn, const QStr
                                               {"th_jsfs", 1}});
 }
 
-void purchaseReturnLine(const QString &number, const QString &goodsSn, double qty, double price)
+void purchaseReturnLine(const QString &number, const QString &goodsSn, double qty, double price, double factor)
 {
     db::insertRow(QStringLiteral("jxc_thsp"), {{"gl_djh", number}, {"g_sn", goodsSn}, {"th_sl", qty}, {"th_dj", price},
-                                               {"th_zje", qty * price}, {"th_zsl", qty}, {"g_zhxs", 1}, {"a_name", op}});
+                                               {"th_zje", qty * price}, {"th_zsl", qty * factor}, {"g_zhxs", factor},
+                                               {"a_name", op}});
 }
 
 void sale(const QString &number, const QString &customerSn, const QString &date, double due, double paid, int jsfs)
@@ -111,11 +112,11 @@ void sale(const QString &number, const QString &customerSn, const QString &date,
 }
 
 void saleLine(const QString &number, const QString &goodsSn, double qty, double price, double cost,
-              const QString &giftTag)
+              const QString &giftTag, double factor)
 {
     db::insertRow(QStringLiteral("jxc_lsxssp"),
                   {{"gl_djh", number}, {"g_sn", goodsSn}, {"ls_sl", qty}, {"ls_dj", price}, {"ls_zje", qty * price},
-                   {"ls_zsl", qty}, {"g_zhxs", 1}, {"ls_cbj", cost}, {"ls_zcb", qty * cost}, {"ls_dzl", 1},
+                   {"ls_zsl", qty * factor}, {"g_zhxs", factor}, {"ls_cbj", cost}, {"ls_zcb", qty * cost}, {"ls_dzl", 1},
                    {"t_zp", giftTag}, {"a_name", op}});
 }
 

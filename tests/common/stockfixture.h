@@ -34,11 +34,11 @@ void purchase(const QString &number, const QString &supplierSn, const QString &d
               int jsfs = 1);
 void purchaseLine(const QString &number, const QString &goodsSn, double qty, double price, double factor = 1);
 void purchaseReturn(const QString &number, const QString &supplierSn, const QString &date, double due, double paid);
-void purchaseReturnLine(const QString &number, const QString &goodsSn, double qty, double price);
+void purchaseReturnLine(const QString &number, const QString &goodsSn, double qty, double price, double factor = 1);
 void sale(const QString &number, const QString &customerSn, const QString &date, double due, double paid,
           int jsfs = 1);
 void saleLine(const QString &number, const QString &goodsSn, double qty, double price, double cost,
-              const QString &giftTag = QString());
+              const QString &giftTag = QString(), double factor = 1);
 void customerReturn(const QString &number, const QString &customerSn, const QString &date, double due,
                     double paid);
 void customerReturnLine(const QString &number, const QString &goodsSn, double qty, double price, double cost);

@@ -300,6 +300,39 @@ private slots:
         QCOMPARE(goodsValue("g_kc,g_pjjj", "A"), QStringLiteral("-1/5"));
     }
 
+    // The prices per base unit and the differences a posting computes are kept to 6
+    // places on both backends, so the same documents value the same stock alike: a
+    // return that leaves the stock negative values it at its own price per base unit.
+    void computedFiguresAtSixPlaces()
+    {
+        amountDecimals = 4;
+        SysPara.cs_kc = QStringLiteral("True");
+        goods(QStringLiteral("A"));
+        opening(QStringLiteral("A"), QStringLiteral("2016-11-01"), 4, 5.3749);
+        supplier(QStringLiteral("200001"));
+        const QString ct = QStringLiteral("CT16110310001");
+        purchaseReturn(ct, QStringLiteral("200001"), QStringLiteral("2016-11-03"), -65.1794, 0);
+        purchaseReturnLine(ct, QStringLiteral("A"), 26, 2.5069, 12);
+        msg::queueAnswer(msg::Answer::Yes);
+        QCOMPARE(auditDocument(QStringLiteral("CT"), ct), AuditResult::Posted);
+        // 2.5069 / 12 = 0.20890833..; -308 * 0.208908 = -64.343664
+        QCOMPARE(row(QStringLiteral("select gl_dj,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_djh=?"), {ct}),
+                 QStringLiteral("0.208908/-308/0.2089/-64.3437"));
+
+        // A sale in units of 3 at a cost of 1 (a third per piece), with a profit of
+        // 0.3 - 0.1 that binary arithmetic does not give exactly.
+        customer(QStringLiteral("300001"));
+        const QString xs = QStringLiteral("XS16110410001");
+        sale(xs, QStringLiteral("300001"), QStringLiteral("2016-11-04"), 0.3, 0.3);
+        saleLine(xs, QStringLiteral("A"), 0.1, 3, 1, QString(), 3);
+        msg::queueAnswer(msg::Answer::Yes);
+        QCOMPARE(auditDocument(QStringLiteral("XS"), xs), AuditResult::Posted);
+        QCOMPARE(row(QStringLiteral("select gl_dj,gl_cbj from jxc_goodslist where gl_djh=?"), {xs}),
+                 QStringLiteral("1/0.333333"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=? and gl_lr=0.2"), {xs}),
+                 QStringLiteral("1"));
+    }
+
     // Two lines of one goods item: the second moves the average on from the first.
     void twoLinesOfOneGoods()
     {

@@ -240,15 +240,81 @@ private slots:
         QCOMPARE(row(receipt), QStringLiteral("5/6/30"));
     }
 
+    // An opening row sets the stock and states its own stored average and value.
     void openingRowResetsStock()
     {
         addGoods("A");
         opening("A", "2010-01-01", 10, 5);
         const qint64 receipt = post("A", "2016-11-03", "cj", 10, 60);
         rerun(receipt);
-        const qint64 reset = opening("A", "2016-11-04", 3, 0);
+        const qint64 reset = opening("A", "2016-11-04", 3, 4);
         rerun(reset);
-        QCOMPARE(row(reset), QStringLiteral("3/5.5/16.5"));
+        QCOMPARE(row(reset), QStringLiteral("3/4/12"));
+    }
+
+    // A cost a row stated is kept, 0 included (goods received free, an average that rounds
+    // to 0, an opening row's stored average); only while no row has stated one does an
+    // average of 0 fall back on the cost the first stating row after it gives. Each ledger
+    // is posted as the audits post it, then re-run from each of its rows: the same rows.
+    // Rows: "flag date qty amount [price]"; an opening row "qc date stock value average price".
+    void statedCostIsKept_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("ledger");
+        QTest::addColumn<QString>("expected");   // stock/average/value per row, in ledger order
+        QTest::newRow("received free, then a sale and a priced receipt")
+            << 2 << "cj 11-01 10 0; xs 11-02 4 40; cj 11-03 10 80" << "10/0/0 6/0/0 16/5/80";
+        QTest::newRow("received free after the stock ran out")
+            << 2 << "qc 11-01 10 50 5 5; xs 11-02 10 100; cj 11-03 10 0; xs 11-04 4 40; cj 11-05 10 80"
+            << "10/5/50 0/5/0 10/0/0 6/0/0 16/5/80";
+        QTest::newRow("an opening row re-run on its own date keeps its average")
+            << 2 << "qc 11-03 10 50 5 7; cj 11-03 10 60" << "10/5/50 20/5.5/110";
+        QTest::newRow("an average rounded to 0 is a stated cost")
+            << 0 << "qc 11-01 5 25 5 5; cj 11-02 348 43; xs 11-03 5 0; sc 11-04 12 249"
+            << "5/5/25 353/0/68 348/0/0 360/1/249";
+        QTest::newRow("a sale before goods received free is valued at their cost")
+            << 2 << "xs 11-01 4 40; cj 11-02 10 0; cj 11-03 10 80" << "-4/0/0 6/0/0 16/5/80";
+        QTest::newRow("an opening row without stock states its price")
+            << 2 << "qc 11-01 0 0 0 6.5; xs 11-02 2 20; cj 11-03 10 70" << "0/6.5/0 -2/6.5/-13 8/7.13/57";
+        QTest::newRow("opening stock at a cost of 0")
+            << 2 << "qc 11-01 10 0 0 4; xs 11-02 12 120; cj 11-03 10 80" << "10/0/0 -2/0/0 8/10/80";
+        QTest::newRow("the value an opening row stores, not its average times its stock")
+            << 2 << "qc 11-01 9 46 5.11 6; xs 11-02 1 10; cj 11-03 5 35" << "9/5.11/46 8/5.11/40.88 13/5.84/75.88";
+    }
+    void statedCostIsKept()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, ledger);
+        QFETCH(QString, expected);
+        amountDecimals = decimals;
+        addGoods("A");
+        QList<qint64> ids;
+        for (const QString &r : ledger.split(QStringLiteral("; "))) {
+            const QStringList f = r.split(QLatin1Char(' '));
+            const QString date = QStringLiteral("2016-") + f[1];
+            const double qty = f[2].toDouble(), amount = f[3].toDouble();
+            if (f[0] == QLatin1String("qc"))
+                ids << db::insertRow(QStringLiteral("jxc_goodslist"),
+                                     {{"g_sn", "A"}, {"gl_kdrq", date}, {"gl_flag", "qc"}, {"gl_djh", ""}, {"gl_sl", qty},
+                                      {"gl_dj", f[5].toDouble()}, {"gl_zje", amount}, {"gl_kc", qty},
+                                      {"gl_pjjj", f[4].toDouble()}, {"gl_kczje", amount}});
+            else
+                ids << post("A", date, f[0], qty, amount,
+                            f.size() > 4 ? f[4].toDouble() : displayformat::roundHalfAway(qty != 0 ? amount / qty : 0, 6));
+            rerun(ids.last());
+        }
+        auto all = [&ids] {
+            QStringList rows;
+            for (qint64 id : std::as_const(ids))
+                rows << row(id);
+            return rows.join(QLatin1Char(' '));
+        };
+        QCOMPARE(all(), expected);
+        for (qint64 id : std::as_const(ids)) {
+            rerun(id);
+            QCOMPARE(all(), expected);
+        }
+        QCOMPARE(goods("A"), expected.section(QLatin1Char(' '), -1).section(QLatin1Char('/'), 0, 1));
     }
 
     void removingTheOnlyRow()

@@ -112,17 +112,17 @@ public:
     }
 
     // A row of the given goods from which to re-run, and garbled running values from its
-    // date on (a stored opening quantity is the row's own figure and stays).
+    // date on (an opening row's stock, average and value are its own figures and stay).
     QVariant garbleFromRandomRow()
     {
         const RowSet ids = db::readRows(QStringLiteral("select id,g_sn,gl_kdrq from jxc_goodslist order by id"));
         const int pick = int(rng.bounded(ids.rowCount()));
         const QVariant sn = ids.value(pick, 1), date = ids.value(pick, 2);
-        db::runSql(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=NULL,gl_pjjj=?,gl_kczje=? "
-                                  "where g_sn=? and gl_kdrq>=?"),
-                   {price(), chance(2) ? 0.0 : price(), -price(), sn, date});
-        db::runSql(QStringLiteral("update jxc_goodslist set gl_kc=? where g_sn=? and gl_kdrq>=? and gl_flag<>'qc'"),
-                   {qty(), sn, date});
+        db::runSql(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=NULL where g_sn=? and gl_kdrq>=?"),
+                   {price(), sn, date});
+        db::runSql(QStringLiteral("update jxc_goodslist set gl_kc=?,gl_pjjj=?,gl_kczje=? where g_sn=? and gl_kdrq>=? "
+                                  "and gl_flag<>'qc'"),
+                   {qty(), chance(2) ? 0.0 : price(), -price(), sn, date});
         callersUpdate(sn.toString());
         return ids.value(pick, 0);
     }

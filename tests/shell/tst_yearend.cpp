@@ -100,6 +100,26 @@ void receipt2017()
     auditAt(QStringLiteral("CJ"), QStringLiteral("CJ17020110001"), 2017, 2, 1);
 }
 
+// A purchase of goods A (a quantity in) or a sale (a quantity out), audited on its date;
+// a sale beyond the stock is let through.
+void traded(const QString &date, double qty, double price)
+{
+    const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    const bool in = qty > 0;
+    const QString kind = in ? QStringLiteral("CJ") : QStringLiteral("XS");
+    const QString number = kind + d.toString(QStringLiteral("yyMMdd")) + QStringLiteral("10001");
+    if (in) {
+        purchase(number, S, date, qty * price, 0);
+        purchaseLine(number, A, qty, price);
+    } else {
+        sale(number, K, date, -qty * price, 0);
+        saleLine(number, A, -qty, price, 0);
+        if (value(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {A}).toDouble() < -qty)
+            msg::queueAnswer(msg::Answer::Yes);
+    }
+    auditAt(kind, number, d.year(), d.month(), d.day());
+}
+
 // Stock and cost of A (record and last ledger row) and both parties' balances.
 QStringList figures()
 {
@@ -294,6 +314,59 @@ private slots:
         receipt2017();
         QCOMPARE(figures(), without);
         QCOMPARE(without.at(0), QStringLiteral("13/5.84"));
+    }
+
+    // Stock whose value is not its rounded average times its stock, and goods received
+    // free: the closing carries stock, average and value over as they stood, and the next
+    // year's documents give what they give without it.
+    void closingKeepsTheValue_data()
+    {
+        QTest::addColumn<QStringList>("year2016");   // date:quantity:price, a sale negative
+        QTest::addColumn<QStringList>("year2017");
+        QTest::addColumn<QString>("closed");   // stock/average/value of the last row at the closing
+        QTest::addColumn<QString>("later");    // the same after the next year's documents
+        QTest::newRow("a tiny unit cost") << QStringList{"2016-03-01:1000000:0.01234567"}
+                                          << QStringList{"2017-02-01:1000000:0.01234567"} << "1000000/0.01/12345.67"
+                                          << "2000000/0.01/24691.34";
+        QTest::newRow("negative stock at the receipt's own price")
+            << QStringList{"2016-03-01:-1010:2", "2016-04-01:10:1.234567"} << QStringList{"2017-02-01:2000:1.5"}
+            << "-1000/1.23/-1234.57" << "1000/1.77/1765.43";
+        QTest::newRow("goods received free") << QStringList{"2016-03-01:10:0", "2016-04-01:10:8"}
+                                             << QStringList{"2017-02-01:-25:10", "2017-03-01:10:9"} << "20/4/80"
+                                             << "5/14/70";
+    }
+    void closingKeepsTheValue()
+    {
+        QFETCH(QStringList, year2016);
+        QFETCH(QStringList, year2017);
+        QFETCH(QString, closed);
+        QFETCH(QString, later);
+        auto post = [](const QStringList &docs) {
+            for (const QString &d : docs)
+                traded(d.section(QLatin1Char(':'), 0, 0), d.section(QLatin1Char(':'), 1, 1).toDouble(),
+                       d.section(QLatin1Char(':'), 2, 2).toDouble());
+        };
+        QStringList without;
+        for (const bool closing : {false, true}) {
+            freshSession();
+            goods(A);
+            supplier(S);
+            customer(K);
+            post(year2016);
+            const QStringList before = figures();
+            QCOMPARE(before.at(1), closed);
+            if (closing) {
+                at(2017, 1, 5);
+                QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+                QCOMPARE(figures(), before);
+            }
+            post(year2017);
+            QCOMPARE(figures().at(1), later);
+            if (closing)
+                QCOMPARE(figures(), without);
+            else
+                without = figures();
+        }
     }
 
     // A document dated before one that is audited only after the year sorts after it in
