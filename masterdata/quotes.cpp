@@ -59,16 +59,22 @@ QString addQuote(const QString &khSn, const QString &goodsSn, double price, cons
 }
 
 namespace {
-// The quote the window opened, as it opened it: its customer and goods first, in the order
-// an audit that records the customer's last price takes them, then the row.
+// The quote the window opened, as it opened it: its customer and goods locked first, in
+// the order an audit that records the customer's last price takes them, then the row. A
+// goods renumbered since took its quotes to the new number: the row stands under another
+// goods, which is a change of the row, not a deleted goods; only a row gone with its goods
+// means the goods was deleted.
 QString openedQuoteRefusal(qint64 id, const QString &khSn, const QString &goodsSn)
 {
     if (QString gone = recordguard::checkParty(QStringLiteral("kh"), khSn); !gone.isEmpty())
         return gone;
-    if (QString gone = recordguard::checkGoods({goodsSn}); !gone.isEmpty())
-        return gone;
-    return recordguard::checkOpenedLine(QStringLiteral("jxc_khbj"), id,
-                                        {{QStringLiteral("kh_sn"), khSn}, {QStringLiteral("g_sn"), goodsSn}});
+    const QString goodsGone = recordguard::checkGoods({goodsSn});
+    const QString changed = recordguard::checkOpenedLine(QStringLiteral("jxc_khbj"), id,
+                                                         {{QStringLiteral("kh_sn"), khSn}, {QStringLiteral("g_sn"), goodsSn}});
+    if (goodsGone.isEmpty() || changed.isEmpty())
+        return goodsGone.isEmpty() ? changed : goodsGone;
+    const bool rowStands = !db::getSqlValue(QStringLiteral("select id from jxc_khbj where id=?"), {id}).isEmpty();
+    return rowStands ? changed : goodsGone;
 }
 } // namespace
 

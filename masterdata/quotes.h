@@ -23,9 +23,10 @@ double startPrice(const QString &goodsSn);
 QString addQuote(const QString &khSn, const QString &goodsSn, double price, const QString &note);
 // Sets the price and note of the quote row `id`, loaded as the quote of customer khSn for
 // goods goodsSn; its date becomes today. Refused with nothing written, under the locks of
-// the customer, the goods and the row: "该客户已被删除！" / "该商品已被删除！" when one of them
-// has gone on another workstation, recordguard::changedText() when the quote row has (or
-// now names another goods: a renumber). Returns the refusal or "".
+// the customer, the goods and the row: "该客户已被删除！" when the customer has gone on
+// another workstation; recordguard::changedText() when the quote row has gone or now names
+// another goods (a renumber); "该商品已被删除！" when the goods has gone with its quotes.
+// Returns the refusal or "".
 QString modifyQuote(qint64 id, const QString &khSn, const QString &goodsSn, double price, const QString &note);
 // Deletes that quote, checked as modifyQuote checks it; returns the refusal or "".
 QString deleteQuote(qint64 id, const QString &khSn, const QString &goodsSn);

@@ -41,18 +41,18 @@ QString createAccountSet(const QString &name, const QString &note)
 
 QString modifyAccountSet(qint64 id, const QString &sn, const QString &name, const QString &note, bool isDefault)
 {
-    {
-        Transaction t(db::ADOConnZT);
-        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
-        if (db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where id=?"), {id}) != sn)
-            return recordguard::changedText();
-        db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_name=?, zt_note=?, zt_default=? where id=?"),
-                     {textutil::safeText2(name.trimmed()), textutil::safeText2(note.trimmed()), isDefault ? 1 : 0, id});
-        if (isDefault)
-            db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_default=0 where id<>?"), {id});
-        t.commit();
-    }
+    Transaction t(db::ADOConnZT);
+    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+    if (db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where id=?"), {id}) != sn)
+        return recordguard::changedText();
+    // The flag is taken from the others only once this set's own row is written.
+    if (db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_name=?, zt_note=?, zt_default=? where id=?"),
+                     {textutil::safeText2(name.trimmed()), textutil::safeText2(note.trimmed()), isDefault ? 1 : 0, id}) != 1)
+        return recordguard::changedText();
+    if (isDefault)
+        db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_default=0 where id<>?"), {id});
     setDefaultZT();
+    t.commit();
     return QString();
 }
 
@@ -73,14 +73,42 @@ QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName)
     return QString();
 }
 
-void deleteAccountSet(const QString &sn, const QString &dbName)
+QString deleteAccountSet(const ZtRow &listed)
 {
-    // The database first: a server database another workstation uses cannot go, and then
-    // the catalogue still lists it.
-    if (!dbName.isEmpty() && db::databaseExists(dbName))
-        db::dropDatabase(dbName);
-    db::runSqlZt(QStringLiteral("delete from jxc_xtzt where zt_sn=?"), {sn});
+    Transaction t(db::ADOConnZT);
+    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+    const RowSet r = db::readRows(QStringLiteral("select zt_sn,zt_name,zt_note,zt_dbname,"
+                                                 "case when zt_default<>0 then 1 else 0 end from jxc_xtzt where id=?"),
+                                  {listed.id}, db::ADOConnZT);
+    if (r.rowCount() == 0 || r.text(0, 0) != listed.sn)
+        return recordguard::changedText();
+    if (r.value(0, 4).toInt() != 0)
+        return deleteRefusal(listed.sn, true, listed.dbName);
+    // The operator confirmed the row as the list showed it, not what another workstation
+    // has made of it since.
+    if (r.text(0, 1) != listed.name || r.text(0, 2) != listed.note || r.text(0, 3) != listed.dbName)
+        return recordguard::changedText();
+    if (QString refusal = deleteRefusal(listed.sn, false, listed.dbName); !refusal.isEmpty())
+        return refusal;
+    const QString inUse = QStringLiteral("其他工作站正在使用帐套“%1”（%2）的数据，请其他工作站退出后再试！")
+                              .arg(listed.name, listed.sn);
+    if (!listed.dbName.isEmpty() && db::otherSessions(listed.dbName) > 0)
+        return inUse;
+    if (db::runSqlZt(QStringLiteral("delete from jxc_xtzt where id=?"), {listed.id}) != 1)
+        return recordguard::changedText();
     setDefaultZT();
+    // The books go last, while the row's delete is still uncommitted: a drop that fails
+    // (a workstation that opened them just now) leaves the set listed.
+    try {
+        if (!listed.dbName.isEmpty() && db::databaseExists(listed.dbName))
+            db::dropDatabase(listed.dbName);
+    } catch (const DbError &e) {
+        if (e.cause() == DbError::Cause::InUse)
+            return inUse;
+        throw;
+    }
+    t.commit();
+    return QString();
 }
 
 } // namespace accountsets

@@ -23,10 +23,10 @@ struct ZtRow {
 QString createAccountSet(const QString &name, const QString &note);
 
 // Name, note and default flag of the set with that catalogue id, listed with code sn; a
-// set made default takes the flag from every other one. The default repair follows. Under
-// the catalogue's lock: a set deleted on another workstation since the list was read
-// refuses with recordguard::changedText() and nothing written (no other set loses its
-// flag). Returns the refusal or "".
+// set made default takes the flag from every other one. The default repair follows in the
+// same transaction. Under the catalogue's lock (the one the delete takes): a set deleted
+// on another workstation since the list was read refuses with recordguard::changedText()
+// and nothing written (no other set loses its flag). Returns the refusal or "".
 QString modifyAccountSet(qint64 id, const QString &sn, const QString &name, const QString &note, bool isDefault);
 
 // When no set is the default, set 100001 becomes it again.
@@ -36,7 +36,13 @@ void setDefaultZT();
 // 100001, the set in use.
 QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName);
 
-// Drops the set's database, then its catalogue row, then the default repair.
-void deleteAccountSet(const QString &sn, const QString &dbName);
+// Deletes the set as the manager's list showed it: its catalogue row, its database, then
+// the default repair, all under the catalogue's lock. The row is read again by id first;
+// gone or changed since the list was read (another code, name, note or database):
+// recordguard::changedText(); made the default meanwhile: "默认帐套不能删除！"; then the
+// rest of deleteRefusal. Books another workstation has open are kept, with a sentence
+// that names the set. The database is dropped only after every check, and a drop that
+// fails leaves the row listed. Returns the refusal or "".
+QString deleteAccountSet(const ZtRow &listed);
 
 } // namespace accountsets

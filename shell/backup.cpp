@@ -67,18 +67,17 @@ void TF_Backup::backupNow()
         msg::showInfo(QStringLiteral("备份路径必须填写！"), this);
         return;
     }
-    // A folder the settings cannot keep would silently stop the timed and exit backups.
-    if (folder.length() > maxBackupPathLength) {
-        msg::showInfo(QStringLiteral("备份路径不能超过%1个字符，请选择较短的路径！").arg(maxBackupPathLength), this);
-        return;
-    }
+    // The backup at hand goes into the folder typed, however long; the settings keep a
+    // folder only up to their length, and the operator learns that the timed and exit
+    // backups need a shorter one.
+    const bool kept = folder.toUcs4().size() <= maxBackupPathLength;
     startProgress(ui->progressBar);
     BackupSettings s;
     s.autoOn = ui->chkAuto->isChecked();
     s.exitOn = ui->chkExit->isChecked();
     s.hours = ui->tsj->value();
     s.days = ui->comDays->currentText().toInt();
-    s.path = folder;
+    s.path = kept ? folder : QString();
     saveBackupSettings(s);
 
     SysPara.back_auto = QStringLiteral("0");
@@ -99,7 +98,11 @@ void TF_Backup::backupNow()
         msg::showInfo(QStringLiteral("备份失败：") + e.message(), this);
         return;
     }
-    msg::showInfo(QStringLiteral("备份完成！"), this);
+    msg::showInfo(kept ? QStringLiteral("备份完成！")
+                       : QStringLiteral("备份完成！\r\n\r\n备份路径超过%1个字符，不能保存：自动备份和系统退出时的备份"
+                                        "不会进行。请选择较短的备份路径，再按“确定(F5)”保存！")
+                             .arg(maxBackupPathLength),
+                  this);
     deleteBackupFiles(folder);
 }
 

@@ -42,8 +42,15 @@ void backupDatabase()
 {
     try {
         const QString folder = db::getSqlValue(QStringLiteral("select back_path from jxc_backup"));
-        if (folder.isEmpty())
+        if (folder.isEmpty()) {
+            // A timed or exit backup wanted without a folder kept (one too long to keep)
+            // does not stop unnoticed.
+            if (!db::getSqlValue(QStringLiteral("select id from jxc_backup where back_auto<>0 or back_exit<>0")).isEmpty())
+                msg::showInfo(QStringLiteral("自动备份失败：没有保存备份路径，请在“备份/恢复数据库”窗口选择不超过%1个字符的"
+                                             "备份路径并保存！")
+                                  .arg(maxBackupPathLength));
             return;
+        }
         backupInto(folder, curDbName, curZtName);
         deleteBackupFiles(folder);
     } catch (const DbError &e) {

@@ -19,7 +19,9 @@ QString backupFileName(const QString &folder, const QString &setName, const QDat
 QString backupInto(const QString &folder, const QString &dbFile, const QString &setName);
 
 // The main window's backup (timer and exit): into the stored back_path, then the pruning.
-// Nothing when no folder is stored. A failure is shown as "自动备份失败：" + reason.
+// Nothing when no folder is stored; when the stored settings still ask for the timed or
+// exit backup, the operator is told that no folder is kept. A failure is shown as
+// "自动备份失败：" + reason.
 void backupDatabase();
 
 // Deletes this account set's backup files in folder (set name + time stamp + ".DAT") that

@@ -151,7 +151,8 @@ void TF_Ztgl::btn_DeleClick()
                        this))
         return;
     try {
-        accountsets::deleteAccountSet(z.sn, z.dbName);
+        if (const QString refusal = accountsets::deleteAccountSet(z); !refusal.isEmpty())
+            msg::showInfo(refusal, this);
     } catch (const DbError &e) {
         msg::showInfo(QStringLiteral("帐套删除失败：") + e.message(), this);
     }

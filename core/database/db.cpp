@@ -747,9 +747,13 @@ void dropDatabase(const QString &fileName)
     if (s.isPostgres()) {
         onServer([&](QSqlDatabase d) {
             QSqlQuery q(d);
-            if (!q.exec(QStringLiteral("drop database if exists ") +
-                        quotedIdent(s.serverDatabaseName(fileName))))
-                fail(q.lastError(), QString());
+            if (q.exec(QStringLiteral("drop database if exists ") + quotedIdent(s.serverDatabaseName(fileName))))
+                return;
+            // 55006: another session (another workstation) is on the database.
+            if (q.lastError().nativeErrorCode() == QLatin1String("55006"))
+                throw DbError(QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName),
+                              DbError::Cause::InUse, q.lastError().text());
+            fail(q.lastError(), QString());
         });
         return;
     }

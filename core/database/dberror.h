@@ -10,6 +10,9 @@
 //   Lost      the database server went away (stopped, restarted, network down): what the
 //             transaction had done is rolled back by the server, and the next action
 //             connects again (db.h). Its message names the server's address.
+//   InUse     a whole database could not be dropped because other sessions are on it (the
+//             server's code 55006); the message names the database, the caller that knows
+//             which account set it holds may say so instead.
 
 #include <QString>
 #include <stdexcept>
@@ -19,7 +22,7 @@ class QSqlError;
 class DbError : public std::runtime_error
 {
 public:
-    enum class Cause { Other, Busy, Conflict, Lost };
+    enum class Cause { Other, Busy, Conflict, Lost, InUse };
 
     explicit DbError(const QString &message, Cause cause = Cause::Other, const QString &driverText = QString())
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause),

@@ -394,10 +394,10 @@ private slots:
         QTest::newRow("quote after the customer's code went to another")
             << "delcustomer 100002 乙" << "quote" << changed;
         QTest::newRow("quote after the goods' delete") << "delgoods A1" << "quote" << goodsGone;
-        QTest::newRow("quote after the goods' renumber") << "renumber A1 B1" << "quote" << goodsGone;
+        QTest::newRow("quote after the goods' renumber") << "renumber A1 B1" << "quote" << changed;
         QTest::newRow("quote delete after the customer's code went to another")
             << "delcustomer 100002 乙" << "quotedel" << changed;
-        QTest::newRow("quote delete after the goods' renumber") << "renumber A1 B1" << "quotedel" << goodsGone;
+        QTest::newRow("quote delete after the goods' renumber") << "renumber A1 B1" << "quotedel" << changed;
     }
     void staleQuoteIsRefused() { staleCase(); }
 

@@ -340,14 +340,6 @@ private slots:
         QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("备份路径必须填写！")});
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_backup")), QStringLiteral("0"));
 
-        // A folder the settings could not keep is refused before anything is written.
-        msg::clearShown();
-        path->setText(QLatin1Char('/') + QString(129, QLatin1Char('a')));
-        clickOk(&w);
-        QCOMPARE(msg::shownTexts().size(), 1);
-        QVERIFY(msg::shownTexts().constFirst().startsWith(QStringLiteral("备份路径不能超过128个字符")));
-        QCOMPARE(value(QStringLiteral("select count(*) from jxc_backup")), QStringLiteral("0"));
-
         msg::clearShown();
         path->setText(QStringLiteral("  ") + m_dir.path() + QStringLiteral("  "));
         w.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->click();
@@ -383,6 +375,63 @@ private slots:
         QCOMPARE(value(QStringLiteral("select back_exit from jxc_backup")), QStringLiteral("False"));
         QCOMPARE(SysPara.back_auto, QStringLiteral("0"));
         QCOMPARE(SysPara.back_exit, QStringLiteral("0"));
+    }
+
+    // A folder longer than the settings keep (characters counted, not UTF-16 units) still
+    // takes the backup at hand; it is not stored, the operator is told, and the timed and
+    // exit backups then say that they have no folder instead of stopping unnoticed.
+    void longBackupFolder_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<QString>("filler");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("128 characters") << 128 << "a" << true;
+        QTest::newRow("129 characters") << 129 << "a" << false;
+        QTest::newRow("150 characters") << 150 << "帐" << false;
+        QTest::newRow("128 characters outside the basic plane") << 128 << "\U00020000" << true;
+    }
+    void longBackupFolder()
+    {
+        QFETCH(int, characters);
+        QFETCH(QString, filler);
+        QFETCH(bool, kept);
+        // Folders of 50 characters each: a name of the system stays within its 255 bytes.
+        QString long_ = m_dir.path() + QLatin1Char('/');
+        for (int inName = 0; long_.toUcs4().size() < characters; ++inName) {
+            const bool next = inName == 50 && long_.toUcs4().size() < characters - 1;
+            long_ += next ? QStringLiteral("/") : filler;
+            inName = next ? -1 : inName;
+        }
+        QCOMPARE(long_.toUcs4().size(), characters);
+        QVERIFY(QDir().mkpath(long_));
+        BackupSettings before;
+        before.path = m_dir.path();   // a folder stored earlier
+        saveBackupSettings(before);
+
+        TF_Backup w;
+        w.show();
+        w.findChild<QLineEdit *>(QStringLiteral("tPath"))->setText(long_);
+        w.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->click();
+        w.findChild<QCheckBox *>(QStringLiteral("chkExit"))->setChecked(true);
+        clickOk(&w);
+        QCOMPARE(datFiles(long_ + QLatin1Char('/')), QStringList{QStringLiteral("总店16_11_03_14_05_09.DAT")});
+        QCOMPARE(msg::shownTexts(),
+                 QStringList{kept ? QStringLiteral("备份完成！")
+                                  : QStringLiteral("备份完成！\r\n\r\n备份路径超过128个字符，不能保存：自动备份和系统"
+                                                   "退出时的备份不会进行。请选择较短的备份路径，再按“确定(F5)”保存！")});
+        QCOMPARE(value(QStringLiteral("select back_path from jxc_backup")), kept ? long_ : QString());
+        QCOMPARE(value(QStringLiteral("select back_auto from jxc_backup")), QStringLiteral("True"));
+        QCOMPARE(SysPara.back_auto, QStringLiteral("1"));
+
+        // The next timed backup.
+        msg::clearShown();
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(16, 0, 0)));
+        backupDatabase();
+        QCOMPARE(datFiles(long_ + QLatin1Char('/')).size(), kept ? 2 : 1);
+        QCOMPARE(msg::shownTexts(), kept ? QStringList()
+                                         : QStringList{QStringLiteral("自动备份失败：没有保存备份路径，请在“备份/恢复数据库”"
+                                                                      "窗口选择不超过128个字符的备份路径并保存！")});
+        QVERIFY(QDir(long_).removeRecursively());
     }
 
     // F5 confirms; Esc first hides the explanation panel, then closes.
