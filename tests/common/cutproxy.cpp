@@ -78,9 +78,10 @@ CutProxy::~CutProxy()
         ::close(m_listen);
 }
 
-void CutProxy::atNextCommit(AtCommit what)
+void CutProxy::atNextCommit(AtCommit what, bool thenRefuseNew)
 {
     m_commitCut = false;
+    m_refuseAfterCommit = thenRefuseNew;
     m_atCommit = int(what);
 }
 
@@ -159,6 +160,8 @@ void CutProxy::run()
                 const auto what = AtCommit(m_atCommit.load());
                 if (commit && what == AtCommit::DropCommit) {
                     m_atCommit = int(AtCommit::Pass);
+                    if (m_refuseAfterCommit)
+                        m_refuse = true;
                     l.close();
                     m_commitCut = true;
                     break;
@@ -173,6 +176,8 @@ void CutProxy::run()
                     // The server has committed once it answers; the answer goes nowhere.
                     pollfd p{l.server, POLLIN, 0};
                     ::poll(&p, 1, 5000);
+                    if (m_refuseAfterCommit)
+                        m_refuse = true;
                     l.close();
                     m_commitCut = true;
                 }

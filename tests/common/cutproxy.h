@@ -28,8 +28,9 @@ public:
 
     // The loopback port to connect to (0 when the proxy could not listen).
     int port() const { return m_port; }
-    // What happens to the next COMMIT that any link carries; then back to Pass.
-    void atNextCommit(AtCommit what);
+    // What happens to the next COMMIT that any link carries; then back to Pass. With
+    // thenRefuseNew, new links are refused from then on (the server out of reach).
+    void atNextCommit(AtCommit what, bool thenRefuseNew = false);
     // Whether that COMMIT has come by (and was dealt with as asked).
     bool commitCut() const { return m_commitCut; }
     // New links are closed at once while on (a server out of reach).
@@ -48,6 +49,7 @@ private:
     std::atomic<bool> m_refuse{false};
     std::atomic<bool> m_cutAll{false};
     std::atomic<bool> m_commitCut{false};
+    std::atomic<bool> m_refuseAfterCommit{false};
     std::atomic<int> m_atCommit{int(AtCommit::Pass)};
     std::vector<std::unique_ptr<Link>> m_links;   // the proxy thread's alone
     std::thread m_thread;

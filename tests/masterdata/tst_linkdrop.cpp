@@ -110,8 +110,7 @@ private slots:
         purchase(cj, QStringLiteral("200001"), QStringLiteral("2016-11-03"), 60, 60);
         purchaseLine(cj, QStringLiteral("A"), 10, 6);
 
-        m_proxy->atNextCommit(CutProxy::AtCommit(cut));
-        m_proxy->refuseNew(serverAway);
+        m_proxy->atNextCommit(CutProxy::AtCommit(cut), serverAway);
         const DbError e = thrown([&] { QCOMPARE(auditDocument(QStringLiteral("CJ"), cj), AuditResult::Posted); });
         QVERIFY(m_proxy->commitCut());
         if (cause < 0) {
@@ -166,8 +165,7 @@ private slots:
         importwizard::buildRowList(importwizard::Target::Goods, file, o);
         const QString before = value(QStringLiteral("select count(*) from jxc_goods"));
 
-        m_proxy->atNextCommit(CutProxy::AtCommit::SwallowAnswer);
-        m_proxy->refuseNew(serverAway);
+        m_proxy->atNextCommit(CutProxy::AtCommit::SwallowAnswer, serverAway);
         importwizard::Summary s;
         const DbError e = thrown([&] { s = importwizard::importRows(importwizard::Target::Goods, file, o); });
         QVERIFY(m_proxy->commitCut());
@@ -182,6 +180,54 @@ private slots:
             QVERIFY2(e.message().startsWith(importwizard::runUnsureText()), qPrintable(e.message()));
             QVERIFY(!e.message().contains(importwizard::runFailedText()));
         }
+    }
+
+    // A restore's swap whose COMMIT loses its link: the books in use are the restored ones
+    // when the server committed, the old ones when it did not, and a sentence says which
+    // (or that it cannot be told yet) instead of the driver's words.
+    void restoreSwapAtLostCommit_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("serverAway");
+        QTest::addColumn<QString>("said");      // how the message begins; empty: none
+        QTest::addColumn<QString>("standing");  // rows of the books in use afterwards
+        QTest::newRow("answer swallowed") << int(CutProxy::AtCommit::SwallowAnswer) << false << "" << "1,2";
+        QTest::newRow("commit dropped") << int(CutProxy::AtCommit::DropCommit) << false << "数据没有恢复：" << "1";
+        QTest::newRow("answer swallowed, server away")
+            << int(CutProxy::AtCommit::SwallowAnswer) << true << "换用恢复的数据时与数据库服务器" << "1,2";
+    }
+    void restoreSwapAtLostCommit()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, serverAway);
+        QFETCH(QString, said);
+        QFETCH(QString, standing);
+        const QString books = QStringLiteral("jxc.mdb"), loaded = QStringLiteral("jxc_restore.mdb"),
+                      kept = QStringLiteral("jxc_keep.mdb");
+        for (const QString &f : {loaded, kept})
+            if (db::databaseExists(f))
+                db::dropDatabase(f);
+        db::runSql(QStringLiteral("create table t (x integer)"));
+        db::runSql(QStringLiteral("insert into t values (1)"));
+        db::closeDb();
+        db::copyDatabase(books, loaded);
+        db::openNamedConnection(QStringLiteral("loaded"), loaded);
+        db::runSqlOn(QStringLiteral("loaded"), QStringLiteral("insert into t values (2)"));
+        db::closeNamedConnection(QStringLiteral("loaded"));
+
+        m_proxy->atNextCommit(CutProxy::AtCommit(cut), serverAway);
+        const DbError e = thrown([&] { db::replaceDatabaseKeeping(loaded, books, kept); });
+        QVERIFY(m_proxy->commitCut());
+        m_proxy->refuseNew(false);
+        if (said.isEmpty())
+            QVERIFY2(e.message().isEmpty(), qPrintable(e.message()));
+        else
+            QVERIFY2(e.message().startsWith(said), qPrintable(e.message()));
+        db::connectDb(books);
+        QCOMPARE(value(QStringLiteral("select string_agg(x::text, ',' order by x) from t")), standing);
+        for (const QString &f : {loaded, kept})
+            if (db::databaseExists(f))
+                db::dropDatabase(f);
     }
 
     // The link drops while the program is idle: the next read and the next transaction go
