@@ -1356,9 +1356,21 @@ RowSet rowsFromQuery(QSqlQuery &query)
 DbError DbError::fromSql(const QSqlError &error)
 {
     QString text = error.text().trimmed();
+    const QString code = error.nativeErrorCode();
+    if (db::isPostgres()) {
+        // The server went away under a connection of a step's own (a maintenance
+        // connection, which nothing reconnects): said in the system's words.
+        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+            code == QLatin1String("57P03") || code == QLatin1String("25P03"))
+            return DbError(db::serverLostText(), Cause::Lost, text);
+        // Neither a code nor a word from the server: no answer came.
+        if (text.isEmpty() && code.isEmpty())
+            return DbError(QStringLiteral("数据库操作失败：数据库服务器 %1 没有答复，可能是与服务器的连接中断了。")
+                               .arg(serverfault::address(DbSettings::current())),
+                           Cause::Other, QString());
+    }
     if (text.isEmpty())
         text = QStringLiteral("数据库操作失败");
-    const QString code = error.nativeErrorCode();
     Cause cause = Cause::Other;
     if (db::isPostgres()) {
         // SQLSTATE: 55P03 a lock not granted within lock_timeout; 40P01 deadlock;
