@@ -136,6 +136,22 @@ QVariant bindable(const QVariant &p)
     return p;
 }
 
+// A statement that runs on its own (no transaction open) and changes something commits as
+// it runs: when its link breaks while the server works on it, it may have been carried out,
+// and it is not told as undone. (A link broken before it was sent is found out first, see
+// reconnectIfLost.)
+[[noreturn]] void failStatement(const QString &conn, const QString &sql, const QSqlError &err)
+{
+    try {
+        failOn(conn, err);
+    } catch (const DbError &e) {
+        if (e.cause() == DbError::Cause::Lost && !Transaction::active(conn) &&
+            !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            throw DbError(commitUnsureText(), DbError::Cause::Unsure, e.driverText());
+        throw;
+    }
+}
+
 // decimalsAsDoubles: the server's exact decimals come as doubles, not as texts to be
 // parsed again (a list that keeps numbers as doubles anyway: one allocation less a cell).
 QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params, bool decimalsAsDoubles = false)
@@ -150,7 +166,7 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            failOn(conn, q.lastError());
+            failStatement(conn, sql, q.lastError());
         return q;
     }
     if (!q.prepare(sql))
@@ -158,7 +174,7 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     for (const QVariant &p : params)
         q.addBindValue(bindable(p));
     if (!q.exec())
-        failOn(conn, q.lastError());
+        failStatement(conn, sql, q.lastError());
     return q;
 }
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <netinet/in.h>
@@ -85,9 +86,23 @@ void CutProxy::atNextCommit(AtCommit what, bool thenRefuseNew)
     m_atCommit = int(what);
 }
 
+namespace {
+long long nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void CutProxy::cutAllIn(int ms) { m_cutAt = nowMs() + ms; }
+
 void CutProxy::run()
 {
     while (!m_stop) {
+        if (const long long at = m_cutAt; at != 0 && nowMs() >= at) {
+            m_cutAt = 0;
+            m_cutAll = true;
+        }
         if (m_cutAll.exchange(false))
             for (auto &l : m_links)
                 l->close();

@@ -37,6 +37,8 @@ public:
     void refuseNew(bool on) { m_refuse = on; }
     // Closes every open link now, as a network that dropped while nobody talked.
     void cutAll() { m_cutAll = true; }
+    // The same, once `ms` milliseconds have passed (while the program waits for an answer).
+    void cutAllIn(int ms);
 
 private:
     struct Link;
@@ -48,6 +50,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_refuse{false};
     std::atomic<bool> m_cutAll{false};
+    std::atomic<long long> m_cutAt{0};   // steady-clock milliseconds; 0: none
     std::atomic<bool> m_commitCut{false};
     std::atomic<bool> m_refuseAfterCommit{false};
     std::atomic<int> m_atCommit{int(AtCommit::Pass)};

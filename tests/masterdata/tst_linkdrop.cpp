@@ -247,6 +247,14 @@ private slots:
             db::runSql(QStringLiteral("insert into t values (1)"));
             t.commit();
         }
+        // A statement on its own whose link breaks while the server runs it: the server
+        // carries it out, and the operator is not told that it was undone.
+        m_proxy->cutAllIn(300);
+        const DbError cut = thrown([] { db::runSql(QStringLiteral("update t set x = x + 1 where pg_sleep(1) is not null")); });
+        QCOMPARE(cut.cause(), DbError::Cause::Unsure);
+        QCOMPARE(cut.message(), db::commitUnsureText());
+        QTRY_COMPARE(value(QStringLiteral("select x from t")), QStringLiteral("2"));
+
         m_proxy->refuseNew(true);
         m_proxy->cutAll();
         QTest::qWait(200);
