@@ -520,7 +520,7 @@ void importRow(Run &run, const Mapping &m, int r, ListRow &item)
         failure = f.status;
     } catch (const DbError &e) {
         // The server is gone and has rolled the whole run back: no row can go on.
-        if (e.cause() == DbError::Cause::Lost)
+        if (e.isServerLost())
             throw;
         failure = QStringLiteral("导入失败,") + e.message();
     }
@@ -702,6 +702,10 @@ Summary importRows(Target t, const QString &path, const Options &o,
         }
         tx.commit();
     } catch (const DbError &e) {
+        // The link broke while the server stored the run: it may stand whole. Importing the
+        // sheet again before looking would store it twice.
+        if (e.cause() == DbError::Cause::Unsure)
+            throw DbError(runUnsureText() + QStringLiteral("\r\n\r\n") + e.message(), e.cause(), e.driverText());
         // Nothing of the run is stored, the rows' results included.
         throw DbError(runFailedText() + QStringLiteral("\r\n\r\n") + e.message(), e.cause(), e.driverText());
     }
@@ -709,5 +713,11 @@ Summary importRows(Target t, const QString &path, const Options &o,
 }
 
 QString runFailedText() { return QStringLiteral("导入失败,本次导入的数据都没有保存!"); }
+
+QString runUnsureText()
+{
+    return QStringLiteral("不能确认本次导入的数据是否已经保存！请先查看资料列表中是否已有这些数据，"
+                          "确认没有再重新导入，以免重复导入。");
+}
 
 } // namespace importwizard

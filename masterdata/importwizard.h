@@ -96,10 +96,14 @@ struct Summary {
 // file throws as loadMapping does. rowDone is told each handled row's place in the list
 // and its new picture and status once they are written (they stand when the run commits).
 // When the run itself fails (its commit, a lost server) nothing of it is stored, the
-// rows' results included, and DbError says runFailedText() and then why.
+// rows' results included, and DbError says runFailedText() and then why. When the link
+// broke at the commit and the server answered afterwards that it committed, the run
+// stands and the summary comes back as usual; when that cannot be found out, DbError
+// (Cause::Unsure) says runUnsureText() and then what to look at.
 Summary importRows(Target t, const QString &path, const Options &o,
                    const std::function<void(int listIndex, const ListRow &row)> &rowDone = {});
 QString runFailedText();
+QString runUnsureText();
 
 // The message of an empty list at "导入".
 QString noDataText();

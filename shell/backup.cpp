@@ -135,7 +135,9 @@ void TF_Backup::restoreNow()
         restoreCurrentDatabase(path);
     } catch (const DbError &e) {
         resetProgress(ui->progressBar1);
-        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
+        // Not to be told yet whether the restored books are in use: the message says so.
+        msg::showInfo(e.cause() == DbError::Cause::Unsure ? e.message() : QStringLiteral("恢复失败：") + e.message(),
+                      this);
         return;
     }
     msg::showInfo(QStringLiteral("恢复完成！"), this);

@@ -165,8 +165,13 @@ void restoreCurrentDatabase(const QString &path)
         });
     } catch (...) {
         if (db::currentDbFile().isEmpty()) {
-            db::connectDb(dbFile);
-            loadSysPara();
+            // The restore's own message tells what happened; books that cannot be opened now
+            // (the server out of reach) are opened by the next action that needs them.
+            try {
+                db::connectDb(dbFile);
+                loadSysPara();
+            } catch (const DbError &) {
+            }
         }
         throw;
     }

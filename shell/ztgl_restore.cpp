@@ -47,7 +47,9 @@ void TF_Ztgl_Restore::btnOKClick()
         restoreWithBackup(path, m_row.dbName, m_row.name);
     } catch (const DbError &e) {
         resetProgress(ui->progressBar);
-        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
+        // Not to be told yet whether the restored books are in use: the message says so.
+        msg::showInfo(e.cause() == DbError::Cause::Unsure ? e.message() : QStringLiteral("恢复失败：") + e.message(),
+                      this);
         return;
     }
     msg::showInfo(QStringLiteral("恢复完成！"), this);

@@ -31,6 +31,8 @@ void TF_Wxfk::showEvent(QShowEvent *e)
 
 void TF_Wxfk::FormShow()
 {
+    // A log row an earlier charge could not write goes in now if it can.
+    wxpay::writePendingLog();
     ui->rfk->clear();
     ui->btnFkcx->setVisible(false);
     ui->tddh->setText(payDjh);
@@ -48,12 +50,19 @@ void TF_Wxfk::send(Call call)
     ctx.orderNo = ui->tddh->text();
     ctx.amount = ui->tzje->value();
     ctx.flag = dateChanged;
-    // The request waits on this thread with user input held back; the dialog shows it.
+    // The request waits on this thread with user input held back; the dialog shows it, and
+    // is usable again however the call ends.
     setEnabled(false);
     setCursor(Qt::WaitCursor);
+    struct Usable {
+        TF_Wxfk *dialog;
+        ~Usable()
+        {
+            dialog->unsetCursor();
+            dialog->setEnabled(true);
+        }
+    } usable{this};
     const wxpay::Outcome out = call(ctx);
-    unsetCursor();
-    setEnabled(true);
     using Kind = wxpay::Outcome::Kind;
     if (out.kind == Kind::Answered || out.kind == Kind::BadReply)
         ui->rfk->setPlainText(out.replyText);
@@ -71,6 +80,7 @@ void TF_Wxfk::btnFkcxClick() { send(&wxpay::query); }
 
 void TF_Wxfk::btnCancelClick()
 {
+    wxpay::writePendingLog();
     if (wxpay::wxNeedQuery != QLatin1String("1"))
         payValue = valuetext::numberText(ui->tzje->value());
     accept();

@@ -4,7 +4,9 @@
 // (trading/wxpay.h); a charge whose result the gateway cannot tell at once is queried with
 // "付款查询(F6)". The opener hands over the order number and amount in payDjh/payValue and
 // the caller in dateChanged; "退出(Esc)" hands the amount back in payValue unless a charge
-// still awaits its query; the close box hands nothing back.
+// still awaits its query; the close box hands nothing back. A charge the gateway took is
+// handed back even when its payment-log row could not be written yet (wxpay.h: the row is
+// kept and written at the next chance, also when the dialog opens or is left).
 
 #include <QDialog>
 

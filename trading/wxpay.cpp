@@ -63,6 +63,18 @@ QString checkToken(const QString &value, int maxLength, const QString &what)
     return QString();
 }
 
+// What the payment log still owes: rows the database did not take when the gateway
+// answered (the server out of reach, a lock held too long), as they were to be written
+// then, and the marks of queried charges as paid. Written in order at the next chance.
+struct PendingWrite {
+    db::Fields row;                   // a row to append, or
+    std::optional<Reply> paidReply;   // a query that found the charge paid
+    QString orderNo;
+};
+db::Fields successFields(const Reply &reply, const LogContext &ctx);
+db::Fields queryNeededFields(const Reply &reply, const LogContext &ctx);
+void logOrKeep(PendingWrite write, Outcome &out, bool paid);
+
 Outcome run(Service service, const QStringList &params, const LogContext &ctx)
 {
     Outcome out;
@@ -81,6 +93,8 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
                                      "网关地址，然后再收款：\r\n[gateway]\r\nhost=网关主机名");
         return out;
     }
+    // What an earlier answer left for the log goes first: a query finds its row.
+    writePendingLog();
     const QByteArray body = requestBody(params, SysPara.cs_key);
     // The copy of the request beside the program, as the gateway's own tools expect it;
     // the body sent is the same bytes.
@@ -97,9 +111,9 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
         // A charge that went out and got no answer may have gone through: keep it
         // queryable, as a reply asking for a query would.
         if (service == Service::Charge && r.sentUnanswered) {
-            logQueryNeeded(Reply(), ctx);
             wxNeedQuery = QStringLiteral("1");
             out.askQuery = true;
+            logOrKeep({queryNeededFields(Reply(), ctx), std::nullopt, QString()}, out, false);
         }
         return out;
     }
@@ -121,18 +135,18 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
     const Decision d = decide(reply, service);
     out.kind = Outcome::Kind::Answered;
     out.message = d.text;
-    if (d.row == Decision::Row::Success)
-        logSuccess(reply, ctx);
-    else if (d.row == Decision::Row::QueryNeeded)
-        logQueryNeeded(reply, ctx);
     if (d.askQuery) {
         wxNeedQuery = QStringLiteral("1");
         out.askQuery = true;
     }
-    if (d.paid) {
+    if (d.paid)
         wxNeedQuery.clear();
-        markPaid(reply, ctx.orderNo);
-    }
+    if (d.row == Decision::Row::Success)
+        logOrKeep({successFields(reply, ctx), std::nullopt, QString()}, out, true);
+    else if (d.row == Decision::Row::QueryNeeded)
+        logOrKeep({queryNeededFields(reply, ctx), std::nullopt, QString()}, out, false);
+    if (d.paid)
+        logOrKeep({{}, reply, ctx.orderNo}, out, true);
     return out;
 }
 
@@ -440,7 +454,7 @@ Decision decide(const Reply &reply, Service service)
 namespace {
 // One row of the payment log: what every row carries, under the order number given, and
 // the row kind's own columns.
-void appendLogRow(const QString &orderNo, const Reply &reply, const LogContext &ctx, db::Fields own)
+db::Fields logFields(const QString &orderNo, const Reply &reply, const LogContext &ctx, db::Fields own)
 {
     db::Fields f = {{"gl_djh", fit("gl_djh", orderNo)},
                     {"auth_code", fit("auth_code", ctx.authCode)},
@@ -455,21 +469,76 @@ void appendLogRow(const QString &orderNo, const Reply &reply, const LogContext &
                     {"wx_flag", fit("wx_flag", ctx.flag)},
                     {"wx_time", nowText()},
                     {"a_name", fit("a_name", curAdmin)}};
-    db::insertRow(kLogTable, f + own);
+    return f + own;
+}
+
+db::Fields successFields(const Reply &reply, const LogContext &ctx)
+{
+    return logFields(reply.out_trade_no, reply, ctx,
+                     {{"service", fit("service", reply.service)},
+                      {"err_code", fit("err_code", reply.err_code)},
+                      {"err_msg", fit("err_msg", reply.err_msg)}});
+}
+
+db::Fields queryNeededFields(const Reply &reply, const LogContext &ctx)
+{
+    return logFields(ctx.orderNo, reply, ctx, {{"err_msg", kQueryNeeded}});
+}
+
+QList<PendingWrite> g_pending;
+
+// Writes what is pending, in order; the error of the first write that fails stops it.
+void writePending()
+{
+    while (!g_pending.isEmpty()) {
+        const PendingWrite &w = g_pending.first();
+        if (w.paidReply)
+            markPaid(*w.paidReply, w.orderNo);
+        else
+            db::insertRow(kLogTable, w.row);
+        g_pending.removeFirst();
+    }
+}
+
+// Queues the write and tries it with whatever is pending before it. The money the gateway
+// took is the sale's whatever happens to its log row: a failure here only adds to what
+// the operator reads.
+void logOrKeep(PendingWrite write, Outcome &out, bool paid)
+{
+    g_pending.append(std::move(write));
+    try {
+        writePending();
+    } catch (const DbError &e) {
+        out.message += QStringLiteral("\r\n\r\n") +
+                       (paid ? QStringLiteral("款项已经收到，金额会交回销售单；但")
+                             : QStringLiteral("这笔付款需要查询；")) +
+                       QStringLiteral("付款记录暂时没有写入付款日志，本系统会在下次收款、付款查询或退出本窗口时补写。"
+                                      "原因：") +
+                       e.message();
+    }
 }
 } // namespace
 
 void logSuccess(const Reply &reply, const LogContext &ctx)
 {
-    appendLogRow(reply.out_trade_no, reply, ctx,
-                 {{"service", fit("service", reply.service)},
-                  {"err_code", fit("err_code", reply.err_code)},
-                  {"err_msg", fit("err_msg", reply.err_msg)}});
+    db::insertRow(kLogTable, successFields(reply, ctx));
 }
 
 void logQueryNeeded(const Reply &reply, const LogContext &ctx)
 {
-    appendLogRow(ctx.orderNo, reply, ctx, {{"err_msg", kQueryNeeded}});
+    db::insertRow(kLogTable, queryNeededFields(reply, ctx));
+}
+
+int pendingLogWrites() { return int(g_pending.size()); }
+
+bool writePendingLog()
+{
+    try {
+        writePending();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 bool markPaid(const Reply &reply, const QString &orderNo)

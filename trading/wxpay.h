@@ -103,6 +103,13 @@ struct LogContext {
 // Appends the rows of the payment log; texts longer than their column are cut to it.
 void logSuccess(const Reply &reply, const LogContext &ctx);
 void logQueryNeeded(const Reply &reply, const LogContext &ctx);
+// charge() and query() never let a failed log write cost the sale its money: a row (or a
+// mark as paid) the database did not take is kept, as it was to be written, the outcome
+// is the gateway's all the same, and its message adds that the row is pending. What is
+// pending is written before the next request, and whenever writePendingLog() is called
+// (the dialog does at opening and leaving); false while it still cannot be.
+int pendingLogWrites();
+bool writePendingLog();
 // A query found the charge paid: its latest "需要查询" row takes the reply's values, so the
 // log no longer shows a paid charge as waiting. False when there was no such row.
 bool markPaid(const Reply &reply, const QString &orderNo);

@@ -12,6 +12,7 @@
 #include "platform/system/privatefolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -57,8 +58,10 @@ bool serverGone(const QString &conn, const QSqlError &err)
     if (!DbSettings::current().isPostgres())
         return false;
     const QString code = err.nativeErrorCode();
+    // 25P03: the server ended a session that sat in a transaction past its bound (a
+    // workstation that stopped talking); the transaction went with it.
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
-        code == QLatin1String("57P03"))
+        code == QLatin1String("57P03") || code == QLatin1String("25P03"))
         return true;
     if (!code.isEmpty())
         return false;
@@ -71,16 +74,58 @@ bool serverGone(const QString &conn, const QSqlError &err)
     return probe.lastError().nativeErrorCode().isEmpty();
 }
 
+// Every connection goes to the same server: none of them outlived it.
+void markAllLost()
+{
+    for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd(); ++it)
+        g_lost.insert(it.key(), it.value());
+}
+
 [[noreturn]] void failOn(const QString &conn, const QSqlError &err)
 {
     if (serverGone(conn, err)) {
-        // Every connection goes to the same server: none of them outlived it.
-        for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd(); ++it)
-            g_lost.insert(it.key(), it.value());
+        markAllLost();
         throw DbError(serverLostText(), DbError::Cause::Lost, err.text());
     }
+    // 57014: the statement ran past statementtimeout and the server stopped it (the program
+    // never cancels a statement otherwise).
+    if (isPostgres() && err.nativeErrorCode() == QLatin1String("57014"))
+        throw DbError(serverSlowText(), DbError::Cause::Other, err.text());
     throw DbError::fromSql(err);
 }
+
+// What every server session of this program is told first. Locks held by another
+// workstation are waited for up to lockwait, a statement runs at most statementtimeout; a
+// session of this program that stays in a transaction without a statement (its workstation
+// lost, its link cut) is ended by the server after kIdleInTransactionSeconds, and the
+// server probes a silent workstation's link itself, so that what such a session locked is
+// freed within minutes instead of hours.
+constexpr int kIdleInTransactionSeconds = 300;
+constexpr int kServerKeepaliveIdleSeconds = 60;
+constexpr int kServerKeepaliveIntervalSeconds = 10;
+constexpr int kServerKeepaliveCount = 6;
+
+void prepareServerSession(QSqlDatabase d, const DbSettings &s)
+{
+    QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING;"
+                                     "SET lock_timeout = %1;"
+                                     "SET statement_timeout = %2;"
+                                     "SET idle_in_transaction_session_timeout = %3;"
+                                     "SET tcp_keepalives_idle = %4;"
+                                     "SET tcp_keepalives_interval = %5;"
+                                     "SET tcp_keepalives_count = %6")
+                          .arg(s.lockWaitSeconds * 1000)
+                          .arg(qint64(s.statementTimeoutSeconds) * 1000)
+                          .arg(kIdleInTransactionSeconds * 1000)
+                          .arg(kServerKeepaliveIdleSeconds)
+                          .arg(kServerKeepaliveIntervalSeconds)
+                          .arg(kServerKeepaliveCount));
+}
+
+// A connection idle for this long is asked whether it still answers before the next
+// statement outside a transaction goes over it (see reconnectIfLost).
+constexpr qint64 kIdleBeforeCheckMs = 1000;
+QHash<QString, QElapsedTimer> g_lastUse;
 
 // An empty text is stored as empty text, also when it is a null QString (an untouched
 // edit, a default argument); NULL is a null variant (QVariant(), or a NULL read back).
@@ -89,6 +134,22 @@ QVariant bindable(const QVariant &p)
     if (!p.isNull() && p.typeId() == QMetaType::QString && p.toString().isNull())
         return QVariant(QStringLiteral(""));
     return p;
+}
+
+// A statement that runs on its own (no transaction open) and changes something commits as
+// it runs: when its link breaks while the server works on it, it may have been carried out,
+// and it is not told as undone. (A link broken before it was sent is found out first, see
+// reconnectIfLost.)
+[[noreturn]] void failStatement(const QString &conn, const QString &sql, const QSqlError &err)
+{
+    try {
+        failOn(conn, err);
+    } catch (const DbError &e) {
+        if (e.cause() == DbError::Cause::Lost && !Transaction::active(conn) &&
+            !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            throw DbError(commitUnsureText(), DbError::Cause::Unsure, e.driverText());
+        throw;
+    }
 }
 
 // decimalsAsDoubles: the server's exact decimals come as doubles, not as texts to be
@@ -105,7 +166,7 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            failOn(conn, q.lastError());
+            failStatement(conn, sql, q.lastError());
         return q;
     }
     if (!q.prepare(sql))
@@ -113,7 +174,7 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     for (const QVariant &p : params)
         q.addBindValue(bindable(p));
     if (!q.exec())
-        failOn(conn, q.lastError());
+        failStatement(conn, sql, q.lastError());
     return q;
 }
 
@@ -144,9 +205,16 @@ void requireUsableSettings(const DbSettings &s)
 
 // A connection the server did not take: the cause in the system's words, the driver's
 // own text in the detail (and in the message too, unless the cause is proven).
-[[noreturn]] void throwServerProblem(const DbSettings &s, const QString &database, const QString &driverText)
+// `waited`: how long the failed attempt took. One that ran its whole connect_timeout got no
+// answer in that time, whatever the server says to the diagnosis afterwards (a link that
+// came back meanwhile): the operator reads that the server did not answer.
+[[noreturn]] void throwServerProblem(const DbSettings &s, const QString &database, const QString &driverText,
+                                     qint64 waitedMs = 0)
 {
-    const QString message = serverfault::message(serverfault::diagnose(s, database), s, database, driverText);
+    serverfault::Finding finding = serverfault::diagnose(s, database);
+    if (!finding.proven && waitedMs >= kConnectTimeoutSeconds * 1000 - 500)
+        finding = serverfault::Finding{serverfault::Cause::Unreachable, false};
+    const QString message = serverfault::message(finding, s, database, driverText);
     throw DbError(message, DbError::Cause::Other, driverText.trimmed());
 }
 
@@ -216,16 +284,18 @@ void openConnection(const QString &connName, const QString &fileName)
     if (s.isPostgres()) {
         QSqlDatabase d = s.addServerConnection(connName, s.serverDatabaseName(fileName));
         d.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        QElapsedTimer waited;
+        waited.start();
         if (!d.open()) {
             const QString err = d.lastError().text();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(connName);
-            throwServerProblem(s, s.serverDatabaseName(fileName), err);
+            // Still to be reached when the server answers again: the next action connects
+            // by itself, as after a connection that broke.
+            g_lost.insert(connName, fileName);
+            throwServerProblem(s, s.serverDatabaseName(fileName), err, waited.elapsed());
         }
-        QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
-        // A lock held by another workstation is waited for up to the bound, then the
-        // statement fails (Busy) instead of waiting without end.
-        QSqlQuery(d).exec(QStringLiteral("SET lock_timeout = %1").arg(s.lockWaitSeconds * 1000));
+        prepareServerSession(d, s);
     } else {
         const QString path = sqlitePath(fileName);
         checkSqliteFile(path);
@@ -352,13 +422,15 @@ QSqlDatabase openMaintenance(const QString &name)
     const DbSettings &s = DbSettings::current();
     requireUsableSettings(s);
     QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
+    QElapsedTimer waited;
+    waited.start();
     if (!d.open()) {
         const QString err = d.lastError().text();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throwServerProblem(s, QStringLiteral("postgres"), err);
+        throwServerProblem(s, QStringLiteral("postgres"), err, waited.elapsed());
     }
-    QSqlQuery(d).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    prepareServerSession(d, s);
     return d;
 }
 
@@ -394,6 +466,27 @@ QString quotedIdent(const QString &name)
 
 QSqlDatabase connection(const QString &name) { return QSqlDatabase::database(name, false); }
 
+namespace {
+// A link that broke while the program sat idle (the server restarted, the network was
+// down) shows only at its next use, and then as the failure of whatever was sent. Before
+// the first statement after a pause, outside a transaction, the connection is asked whether
+// it still answers; a question changes nothing, so when the answer does not come the
+// statement goes over a new connection instead, and the action is not lost for a link
+// that had broken before it began.
+bool stillAnswers(const QString &conn)
+{
+    QElapsedTimer &last = g_lastUse[conn];
+    const bool idle = !last.isValid() || last.hasExpired(kIdleBeforeCheckMs);
+    last.start();
+    if (!idle || Transaction::active(conn))
+        return true;
+    QSqlQuery probe(connection(conn));
+    if (probe.exec(QStringLiteral("select 1")))
+        return true;
+    return !serverGone(conn, probe.lastError());
+}
+} // namespace
+
 QString serverLostText()
 {
     const DbSettings &s = DbSettings::current();
@@ -408,9 +501,16 @@ void reconnectIfLost(const QString &conn)
         // The server driver closes a connection whose server went away; one this program
         // did not close itself is lost the same way.
         const auto file = g_connectedFile.constFind(conn);
-        if (file == g_connectedFile.constEnd() || !DbSettings::current().isPostgres() || connection(conn).isOpen())
+        if (file == g_connectedFile.constEnd() || !DbSettings::current().isPostgres())
             return;
-        g_lost.insert(conn, *file);
+        if (connection(conn).isOpen()) {
+            if (!stillAnswers(conn))
+                markAllLost();
+            if (!g_lost.contains(conn))
+                return;
+        } else {
+            g_lost.insert(conn, *file);
+        }
     }
     const auto lost = g_lost.constFind(conn);
     // The server ended the transaction with the connection; a scope still open on it
@@ -425,6 +525,61 @@ void reconnectIfLost(const QString &conn)
         g_lost.insert(conn, file);
         throw;
     }
+}
+
+QString commitUnsureText()
+{
+    const DbSettings &s = DbSettings::current();
+    return QStringLiteral("无法连接数据库服务器 %1：保存修改时与服务器的连接中断了，无法确认刚才的操作是否已经完成。\r\n"
+                          "请在服务器恢复后先查看刚才的单据或资料是否已经保存（或已经审核），确认没有保存再重做，"
+                          "以免重复；不需要重新启动本系统。")
+        .arg(serverfault::address(s));
+}
+
+QString serverSlowText()
+{
+    const DbSettings &s = DbSettings::current();
+    return QStringLiteral("数据库服务器 %1 在 %2 秒内没有完成刚才的操作，操作已经停止，没有做任何修改。\r\n"
+                          "请稍后再试；如果数据确实很多，请在数据库设置文件中把 statementtimeout 改大。")
+        .arg(serverfault::address(s))
+        .arg(s.statementTimeoutSeconds);
+}
+
+CommitOutcome commitOutcome(const QString &xid, int backendPid)
+{
+    if (xid.isEmpty())
+        return CommitOutcome::RolledBack;
+    const QString name = QStringLiteral("jxc_outcome");
+    CommitOutcome outcome = CommitOutcome::Unknown;
+    try {
+        QSqlDatabase d = openMaintenance(name);
+        {
+            QSqlQuery q(d);
+            const auto status = [&]() -> QString {
+                q.prepare(QStringLiteral("select pg_xact_status(CAST(? AS xid8))"));
+                q.addBindValue(xid);
+                return q.exec() && q.next() ? q.value(0).toString() : QString();
+            };
+            QString st = status();
+            if (st == QLatin1String("in progress")) {
+                // The server has not yet noticed that the session is gone: end it, so that
+                // its transaction is either committed already or never will be.
+                q.prepare(QStringLiteral("select pg_terminate_backend(?, 5000)"));
+                q.addBindValue(backendPid);
+                if (q.exec())
+                    st = status();
+            }
+            if (st == QLatin1String("committed"))
+                outcome = CommitOutcome::Committed;
+            else if (st == QLatin1String("aborted"))
+                outcome = CommitOutcome::RolledBack;
+        }
+        d.close();
+    } catch (const DbError &) {
+        // The server is still out of reach: the outcome cannot be told.
+    }
+    QSqlDatabase::removeDatabase(name);
+    return outcome;
 }
 
 void throwSqlError(const QString &conn, const QSqlError &error) { failOn(conn, error); }
@@ -906,6 +1061,30 @@ int otherSessions(const QString &fileName)
 
 namespace {
 
+// The COMMIT of a swap on the server failed, most likely because the link broke and its
+// answer was lost: the swap may have happened or not. Which books stand under the name is
+// asked over a new connection: swapped, the caller goes on as after a swap; not swapped, or
+// not to be found out, the operator reads which books are in use, in a sentence.
+void settleLostSwap(const QString &replacement, const QString &oldName,
+                    const QSqlError &commitError)
+{
+    QStringList standing;
+    try {
+        standing = existingDatabases({replacement});
+    } catch (const DbError &) {
+        throw DbError(QStringLiteral("换用恢复的数据时与数据库服务器 %1 的连接中断了，无法确认帐套现在用的是恢复的数据"
+                                     "还是原来的数据。\r\n请在服务器恢复后重新登录该帐套，查看其中的数据；原来的数据"
+                                     "保存在服务器上的数据库 %2 中，下一次恢复该帐套时才会删除。")
+                          .arg(serverfault::address(DbSettings::current()), oldName),
+                      DbError::Cause::Unsure, commitError.text());
+    }
+    if (standing.isEmpty())
+        return;   // the restored books stand under the name
+    throw DbError(QStringLiteral("数据没有恢复：换用恢复的数据时没有得到数据库服务器 %1 的确认，帐套仍在使用原来的数据。")
+                      .arg(serverfault::address(DbSettings::current())),
+                  DbError::Cause::Other, commitError.text());
+}
+
 // replaceDatabase; with a non-empty `kept` the old database stays under that name.
 void swapDatabase(const QString &replacement, const QString &target, const QString &kept)
 {
@@ -920,6 +1099,7 @@ void swapDatabase(const QString &replacement, const QString &target, const QStri
         const QString targetName = s.serverDatabaseName(target);
         const QString oldName = kept.isEmpty() ? targetName + QStringLiteral("_replaced") : s.serverDatabaseName(kept);
         const bool hadTarget = databaseExists(target);
+        QSqlError commitError;
         onServer([&](QSqlDatabase d) {
             QSqlQuery q(d);
             // A leftover of a swap that stopped before its last step.
@@ -941,11 +1121,15 @@ void swapDatabase(const QString &replacement, const QString &target, const QStri
                     throw DbError(busy);
                 fail(err, QString());
             }
-            if (!d.commit())
-                fail(d.lastError(), QString());
+            if (!d.commit()) {
+                commitError = d.lastError();
+                return;
+            }
             if (kept.isEmpty())
                 q.exec(QStringLiteral("drop database if exists ") + quotedIdent(oldName));
         });
+        if (commitError.isValid())
+            settleLostSwap(replacement, oldName, commitError);
         return;
     }
     const QString from = sqlitePath(replacement);
@@ -1192,9 +1376,21 @@ RowSet rowsFromQuery(QSqlQuery &query)
 DbError DbError::fromSql(const QSqlError &error)
 {
     QString text = error.text().trimmed();
+    const QString code = error.nativeErrorCode();
+    if (db::isPostgres()) {
+        // The server went away under a connection of a step's own (a maintenance
+        // connection, which nothing reconnects): said in the system's words.
+        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+            code == QLatin1String("57P03") || code == QLatin1String("25P03"))
+            return DbError(db::serverLostText(), Cause::Lost, text);
+        // Neither a code nor a word from the server: no answer came.
+        if (text.isEmpty() && code.isEmpty())
+            return DbError(QStringLiteral("数据库操作失败：数据库服务器 %1 没有答复，可能是与服务器的连接中断了。")
+                               .arg(serverfault::address(DbSettings::current())),
+                           Cause::Other, QString());
+    }
     if (text.isEmpty())
         text = QStringLiteral("数据库操作失败");
-    const QString code = error.nativeErrorCode();
     Cause cause = Cause::Other;
     if (db::isPostgres()) {
         // SQLSTATE: 55P03 a lock not granted within lock_timeout; 40P01 deadlock;

@@ -43,12 +43,27 @@ bool isPostgres();
 // lost connection first connects again to the same database, so work goes on once the
 // server answers, without a restart; while it does not, that statement fails with the
 // message that the server cannot be reached. A connection is never replaced in the
-// middle of a transaction.
+// middle of a transaction. A server connection that could not be opened is tried again by
+// the next statement on it, in the same way. A link that broke while the program sat idle is
+// found out before the next statement (or BEGIN) goes over it, after a pause of a second
+// or more, and that statement goes over a new connection instead of failing.
 void reconnectIfLost(const QString &conn);
 // Throws the error of a failed statement on the connection, as above.
 [[noreturn]] void throwSqlError(const QString &conn, const QSqlError &error);
-// What the operator reads when the server went away.
+// What the operator reads when the server went away: the action did not happen.
 QString serverLostText();
+// The link broke while the server committed, and whether it did cannot be told yet:
+// what to look at before doing it again (DbError::Cause::Unsure).
+QString commitUnsureText();
+// A statement ran past the statementtimeout of the settings and the server stopped it.
+QString serverSlowText();
+// After the link broke at a COMMIT: whether the server committed the transaction with this
+// id (pg_current_xact_id_if_assigned() read before the COMMIT; empty for a transaction that
+// wrote nothing), asked over a new connection. A session the server still holds open
+// (backendPid) is ended first, so that the answer is final. Unknown while the server cannot
+// be reached.
+enum class CommitOutcome { Committed, RolledBack, Unknown };
+CommitOutcome commitOutcome(const QString &xid, int backendPid);
 
 // Values as text, the way every caller reads them: "" for no row or NULL, "True"/"False"
 // for flag columns, numbers in plain decimal form ("5.5", "20").

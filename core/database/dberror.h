@@ -13,6 +13,9 @@
 //   InUse     a whole database could not be dropped because other sessions are on it (the
 //             server's code 55006); the message names the database, the caller that knows
 //             which account set it holds may say so instead.
+//   Unsure    the link went while the server was committing, and it could not be found
+//             out afterwards whether the work was committed: the message says so and what
+//             to look at before doing it again. Otherwise as Lost.
 
 #include <QString>
 #include <stdexcept>
@@ -22,7 +25,7 @@ class QSqlError;
 class DbError : public std::runtime_error
 {
 public:
-    enum class Cause { Other, Busy, Conflict, Lost, InUse };
+    enum class Cause { Other, Busy, Conflict, Lost, InUse, Unsure };
 
     explicit DbError(const QString &message, Cause cause = Cause::Other, const QString &driverText = QString())
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause),
@@ -31,12 +34,20 @@ public:
     Cause cause() const { return m_cause; }
     // Busy or Conflict: another workstation holds what this one needs.
     bool isLockProblem() const { return m_cause == Cause::Busy || m_cause == Cause::Conflict; }
+    // The server went away: the next action connects again.
+    bool isServerLost() const { return m_cause == Cause::Lost || m_cause == Cause::Unsure; }
     const QString &driverText() const { return m_driverText; }
 
     // The error of a failed statement, its cause told from the driver's error code.
     static DbError fromSql(const QSqlError &error);
     // What the operator reads when records stay locked by another workstation.
-    static QString busyText() { return QStringLiteral("其他操作员正在处理相关的单据或商品，请稍后再试！"); }
+    // A lock is held by another session: an operator at work, or a workstation whose link
+    // to the server broke half-way (the server frees its locks once it finds it gone).
+    static QString busyText()
+    {
+        return QStringLiteral("相关的单据或商品正被其他工作站占用（其他操作员正在处理，或者某台工作站与服务器的连接"
+                              "中断了，服务器会在几分钟内释放它占用的数据），请稍后再试！");
+    }
 
 private:
     QString m_message;

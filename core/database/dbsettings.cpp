@@ -34,7 +34,8 @@ const QStringList &knownKeys()
 {
     static const QStringList keys{QStringLiteral("backend"), QStringLiteral("host"),     QStringLiteral("port"),
                                   QStringLiteral("user"),    QStringLiteral("password"), QStringLiteral("prefix"),
-                                  QStringLiteral("lockwait"), QStringLiteral("sslmode")};
+                                  QStringLiteral("lockwait"), QStringLiteral("sslmode"),
+                                  QStringLiteral("statementtimeout")};
     return keys;
 }
 
@@ -106,6 +107,9 @@ DbSettings DbSettings::load()
                        .arg(kServerNameLimit - kOwnNameReserve));
         if (ini.has(QStringLiteral("lockwait")) && !ini.intIn(QStringLiteral("lockwait"), 1, 600, &s.lockWaitSeconds))
             refuse(QStringLiteral("lockwait"), QStringLiteral("lockwait 应是 1 到 600 之间的秒数"));
+        if (ini.has(QStringLiteral("statementtimeout")) &&
+            !ini.intIn(QStringLiteral("statementtimeout"), 10, 86400, &s.statementTimeoutSeconds))
+            refuse(QStringLiteral("statementtimeout"), QStringLiteral("statementtimeout 应是 10 到 86400 之间的秒数"));
         if (ini.has(QStringLiteral("sslmode"))) {
             const QString mode = ini.value(QStringLiteral("sslmode")).toLower();
             if (sslModes().contains(mode))
@@ -138,7 +142,18 @@ QSqlDatabase DbSettings::addServerConnection(const QString &connName, const QStr
     d.setUserName(user);
     d.setPassword(password);
     d.setDatabaseName(database);
-    d.setConnectOptions(QStringLiteral("connect_timeout=10;sslmode=") + sslMode);
+    // A link that stops answering ends every wait on it: TCP keepalives probe the server
+    // while a statement runs (a server at work answers them, however long the statement
+    // takes), and data sent but not acknowledged gives up after the user timeout. Without
+    // them only the kernel ends such a wait, after a quarter of an hour or more than two.
+    d.setConnectOptions(QStringLiteral("connect_timeout=%1;sslmode=%2;keepalives=1;keepalives_idle=%3;"
+                                       "keepalives_interval=%4;keepalives_count=%5;tcp_user_timeout=%6")
+                            .arg(kConnectTimeoutSeconds)
+                            .arg(sslMode)
+                            .arg(kKeepaliveIdleSeconds)
+                            .arg(kKeepaliveIntervalSeconds)
+                            .arg(kKeepaliveCount)
+                            .arg(kUserTimeoutSeconds * 1000));
     return d;
 }
 

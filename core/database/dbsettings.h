@@ -17,6 +17,8 @@
 //   ; seconds a posting waits for records another workstation holds before it gives up
 //   ; with a message (1 to 600)
 //   lockwait=15
+//   ; seconds one statement may run on the server before it is stopped (10 to 86400)
+//   statementtimeout=1800
 //   ; TLS towards the server, as libpq names it (disable, allow, prefer, require,
 //   ; verify-ca, verify-full)
 //   sslmode=prefer
@@ -31,6 +33,17 @@
 
 enum class Backend { Sqlite, Postgres };
 
+// How long the program waits for a server that does not answer. A connection attempt ends
+// after kConnectTimeoutSeconds; on an open connection the link is probed after
+// kKeepaliveIdleSeconds of silence, every kKeepaliveIntervalSeconds, and given up after
+// kKeepaliveCount probes without answer, or when data sent stays unacknowledged for
+// kUserTimeoutSeconds.
+constexpr int kConnectTimeoutSeconds = 10;
+constexpr int kKeepaliveIdleSeconds = 20;
+constexpr int kKeepaliveIntervalSeconds = 5;
+constexpr int kKeepaliveCount = 4;
+constexpr int kUserTimeoutSeconds = 40;
+
 struct DbSettings {
     Backend backend = Backend::Sqlite;
     QString host = QStringLiteral("127.0.0.1");
@@ -39,6 +52,10 @@ struct DbSettings {
     QString password;   // filled with the default database password when not set
     QString prefix;
     int lockWaitSeconds = 15;
+    // The server stops a statement that runs longer. Far above what one statement of a
+    // year-end closing, a restore or a large import takes on years of books: it only ends
+    // a wait that would otherwise have no end.
+    int statementTimeoutSeconds = 1800;
     // PostgreSQL's own default: TLS when the server offers it.
     QString sslMode = QStringLiteral("prefer");
     // Empty when the file could be read as it stands; otherwise the message that says which
@@ -57,8 +74,9 @@ struct DbSettings {
 
     bool isPostgres() const { return backend == Backend::Postgres; }
     // A connection to `database` on the server, added under `connName` and not yet open:
-    // the settings' login, a bounded wait for the server, and TLS as the settings ask (the
-    // client library checks the value again). Every server connection is made here.
+    // the settings' login, bounded waits for the server (kConnectTimeoutSeconds and the
+    // keepalives above), and TLS as the settings ask (the client library checks the value
+    // again). Every server connection is made here.
     QSqlDatabase addServerConnection(const QString &connName, const QString &database) const;
     // The server database that holds a file-named database: "jxc_100002.mdb" -> prefix + "jxc_100002".
     QString serverDatabaseName(const QString &fileName) const;

@@ -79,12 +79,43 @@ void Transaction::commit()
         exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
         return;
     }
+    // Should the link break while the server commits, the answer is lost with it: the
+    // transaction may stand or not. Its id, read first, lets a new connection find out.
+    QString xid;
+    int pid = 0;
+    if (db::isPostgres()) {
+        QSqlQuery q(db::connection(m_conn));
+        if (q.exec(QStringLiteral("select pg_current_xact_id_if_assigned()::text, pg_backend_pid()")) && q.next()) {
+            xid = q.value(0).toString();
+            pid = q.value(1).toInt();
+        } else {
+            // A transaction spoilt by a failed statement cannot be asked, and its COMMIT
+            // rolls back; only a lost server ends the commit here.
+            try {
+                db::throwSqlError(m_conn, q.lastError());
+            } catch (const DbError &e) {
+                if (e.isServerLost())
+                    throw;
+            }
+        }
+    }
     try {
         exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        // A failed COMMIT leaves the transaction to be rolled back.
-        QSqlQuery(db::connection(m_conn)).exec(QStringLiteral("ROLLBACK"));
-        throw;
+    } catch (const DbError &e) {
+        if (!e.isServerLost()) {
+            // A failed COMMIT leaves the transaction to be rolled back.
+            QSqlQuery(db::connection(m_conn)).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        switch (db::commitOutcome(xid, pid)) {
+        case db::CommitOutcome::Committed:
+            // Done: the work stands, and the next statement connects again.
+            return;
+        case db::CommitOutcome::RolledBack:
+            throw;
+        case db::CommitOutcome::Unknown:
+            throw DbError(db::commitUnsureText(), DbError::Cause::Unsure, e.driverText());
+        }
     }
 }
 

@@ -264,7 +264,10 @@ private slots:
                                  QByteArray(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
         const QByteArray gbkNote("\xb7\xfe\xce\xf1\xc6\xf7\xc9\xe8\xd6\xc3");   // "服务器设置" in GBK
         const QStringList none;
-        QTest::newRow("none") << QByteArray() << false << QStringList{"sslmode=prefer", "port=5432"} << QString();
+        QTest::newRow("none") << QByteArray() << false
+                              << QStringList{"sslmode=prefer", "port=5432", "statementtimeout=1800"} << QString();
+        QTest::newRow("statementtimeout") << QByteArray("[database]\nbackend=postgresql\nStatementTimeout=7200") << true
+                                          << QStringList{"statementtimeout=7200"} << QString();
         QTest::newRow("comments only") << QByteArray("; nothing set yet\n") << false << none << QString();
         QTest::newRow("sqlite") << QByteArray("[database]\nbackend=sqlite") << false << none << QString();
         QTest::newRow("PostgreSQL in capitals") << QByteArray("[database]\nbackend=PostgreSQL\nport=5433") << true
@@ -327,6 +330,8 @@ private slots:
         QTest::newRow("lockwait overflow") << QByteArray("[database]\nlockwait=99999999999") << false << none
                                            << "lockwait=99999999999";
         QTest::newRow("lockwait empty") << QByteArray("[database]\nlockwait=") << false << none << "lockwait=";
+        QTest::newRow("statementtimeout 9") << QByteArray("[database]\nstatementtimeout=9") << false << none
+                                            << "第2行：statementtimeout=9";
         QTest::newRow("prefix 64 characters") << "[database]\nbackend=pg\nprefix=" + QByteArray(64, 'p') << true << none
                                               << "第3行：prefix=" + QString(64, QLatin1Char('p'));
         QTest::newRow("prefix 39 bytes") << "[database]\nbackend=pg\nprefix=" + QByteArray(39, 'p') << true << none
@@ -376,6 +381,7 @@ private slots:
                                               {"password", s.password},
                                               {"prefix", s.prefix},
                                               {"lockwait", QString::number(s.lockWaitSeconds)},
+                                              {"statementtimeout", QString::number(s.statementTimeoutSeconds)},
                                               {"sslmode", s.sslMode}};
             QCOMPARE(got.value(name), want);
         }

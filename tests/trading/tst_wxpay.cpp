@@ -97,6 +97,17 @@ struct Controls {
 
 QStringList tmpFiles() { return QDir(apppaths::tmpDir()).entryList(QDir::Files | QDir::Hidden); }
 
+// Takes away the failures testenv::injectFailure made on the payment log.
+void dropInjectedFailures()
+{
+    const bool pg = db::isPostgres();
+    const RowSet rs = db::readRows(pg ? QStringLiteral("select tgname from pg_trigger where tgname like 'jxc_fail%'")
+                                      : QStringLiteral("select name from sqlite_master where type='trigger' and "
+                                                       "name like 'jxc_fail%'"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        db::runSql(QStringLiteral("drop trigger ") + rs.text(r, 0) + (pg ? QStringLiteral(" on jxc_wxfk") : QString()));
+}
+
 } // namespace
 
 class TestWxPay : public QObject
@@ -675,6 +686,52 @@ private slots:
         JxcApplication::setErrorHandler({});
         QVERIFY(handled.contains(QStringLiteral("XML")));
         QCOMPARE(logRows(), 0);
+    }
+
+    // The gateway took the money but the payment log cannot take its row (the server out
+    // of reach, here a refusing table): the sale gets the amount all the same, the operator
+    // reads that the row is pending, the dialog stays usable, and the row goes in at the
+    // next chance, before a query that needs it too.
+    void chargeTakenWhileLogFails()
+    {
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        gw->queueReply(successReply());
+        QStringList shown;
+        bool usable = false;
+        testenv::inModal<TF_Wxfk>([&](TF_Wxfk *d) {
+            Controls c(d);
+            c.tsqm->setText(QStringLiteral("134567890123456789"));
+            c.tzje->setValue(20);
+            QTest::keyClick(d, Qt::Key_F5);
+            usable = d->isEnabled();
+            shown = msg::shownTexts();
+            QCOMPARE(wxpay::pendingLogWrites(), 1);
+            dropInjectedFailures();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QCOMPARE(wxfk::collect(nullptr, QStringLiteral("XS161103001"), QStringLiteral("12.34")), QStringLiteral("20"));
+        QVERIFY(usable);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("支付成功\r\n\r\n款项已经收到，金额会交回销售单；但付款记录暂时没有写入")),
+                 qPrintable(shown.first()));
+        QCOMPARE(wxpay::pendingLogWrites(), 0);
+        QCOMPARE(logRow("auth_code,total_fee,err_msg"), QStringLiteral("134567890123456789/2000/"));
+
+        // A charge to be queried whose row waits: the query writes it first, then marks it.
+        db::runSql(QStringLiteral("delete from jxc_wxfk"));
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        gw->queueReply(needQueryReply());
+        Outcome o = wxpay::charge(context(20));
+        QVERIFY(o.askQuery);
+        QVERIFY2(o.message.contains(QStringLiteral("付款记录暂时没有写入")), qPrintable(o.message));
+        QCOMPARE(wxpay::pendingLogWrites(), 1);
+        dropInjectedFailures();
+        gw->queueReply(reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}, {"total_fee", "2000"}}));
+        o = wxpay::query(context(20));
+        QCOMPARE(o.message, QStringLiteral("SUCCESS—支付成功 付款金额：2000 分"));
+        QCOMPARE(wxpay::pendingLogWrites(), 0);
+        QCOMPARE(logRows(), 1);
+        QCOMPARE(logRows(QStringLiteral("err_msg='需要查询'")), 0);
     }
 
     void availability()
