@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -84,6 +86,17 @@ DbSettings DbSettings::load()
         else if (ini.has(QStringLiteral("backend")) && b != QLatin1String("sqlite") && b != QLatin1String("sqlite3"))
             refuse(QStringLiteral("backend"), QStringLiteral("backend 只能是 sqlite 或 postgresql"));
         s.host = ini.value(QStringLiteral("host"), s.host);
+        // An IPv6 address may be written in brackets, as payment.ini writes it; the driver
+        // takes it without them.
+        if (s.host.startsWith(QLatin1Char('[')) && s.host.endsWith(QLatin1Char(']')) &&
+            QHostAddress(s.host.mid(1, s.host.size() - 2)).protocol() == QAbstractSocket::IPv6Protocol)
+            s.host = s.host.mid(1, s.host.size() - 2);
+        else if (s.host.contains(QLatin1Char('[')) || s.host.contains(QLatin1Char(']')))
+            refuse(QStringLiteral("host"), QStringLiteral("host 的 IPv6 地址应写成 [地址] 或不带方括号的地址"));
+        // Spaces a quoted value keeps at either end: the driver would look for a host of
+        // that name, and this program's own check of the server would not.
+        if (!s.host.isEmpty() && (s.host.front().isSpace() || s.host.back().isSpace()))
+            refuse(QStringLiteral("host"), QStringLiteral("host 的前后不能有空格"));
         // The client library would try a list of hosts in turn without saying which one
         // answered; every message, lock and restore of the program names one server.
         if (s.host.contains(QLatin1Char(',')))
@@ -98,6 +111,10 @@ DbSettings DbSettings::load()
         s.user = ini.value(QStringLiteral("user"), s.user);
         s.password = ini.value(QStringLiteral("password"));
         s.prefix = ini.value(QStringLiteral("prefix"));
+        // The prefix is named in every message about a missing database: a second setting
+        // written on its line ("prefix=x password=…") would show there.
+        if (std::any_of(s.prefix.begin(), s.prefix.end(), [](QChar c) { return c == QLatin1Char('=') || c.isSpace(); }))
+            refuse(QStringLiteral("prefix"), QStringLiteral("一行只能写一个设置，prefix 的值里不能有 = 或空格"));
         if (s.isPostgres() && s.prefix.toUtf8().size() > kServerNameLimit - kOwnNameReserve)
             refuse(QStringLiteral("prefix"),
                    QStringLiteral("prefix 太长：加上帐套数据库的名称会超过数据库服务器允许的 %1 个字节，"
