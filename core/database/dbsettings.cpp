@@ -76,9 +76,9 @@ DbSettings DbSettings::load()
             return s;
         }
         // The first wrong value is the one the message names.
-        auto refuse = [&](const QString &key, const QString &rule) {
+        auto refuse = [&](const QString &key, const QString &rule, bool valueShown = true) {
             if (s.problem.isEmpty())
-                s.problem = faultProblem(path, ini.faultAt(key, rule));
+                s.problem = faultProblem(path, ini.faultAt(key, rule, valueShown));
         };
         const QString b = ini.value(QStringLiteral("backend")).toLower();
         if (b == QLatin1String("postgresql") || b == QLatin1String("postgres") || b == QLatin1String("pg"))
@@ -112,9 +112,10 @@ DbSettings DbSettings::load()
         s.password = ini.value(QStringLiteral("password"));
         s.prefix = ini.value(QStringLiteral("prefix"));
         // The prefix is named in every message about a missing database: a second setting
-        // written on its line ("prefix=x password=…") would show there.
+        // written on its line ("prefix=x password=…", "prefix=x password s3cret") would show
+        // there, and so would it in the message refusing the line.
         if (std::any_of(s.prefix.begin(), s.prefix.end(), [](QChar c) { return c == QLatin1Char('=') || c.isSpace(); }))
-            refuse(QStringLiteral("prefix"), QStringLiteral("一行只能写一个设置，prefix 的值里不能有 = 或空格"));
+            refuse(QStringLiteral("prefix"), QStringLiteral("一行只能写一个设置，prefix 的值里不能有 = 或空格"), false);
         if (s.isPostgres() && s.prefix.toUtf8().size() > kServerNameLimit - kOwnNameReserve)
             refuse(QStringLiteral("prefix"),
                    QStringLiteral("prefix 太长：加上帐套数据库的名称会超过数据库服务器允许的 %1 个字节，"

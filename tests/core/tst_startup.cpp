@@ -339,8 +339,10 @@ private slots:
         const QString oneSetting = QStringLiteral("（一行只能写一个设置，prefix 的值里不能有 = 或空格");
         QTest::newRow("prefix=x password=…") << QByteArray("[database]\nbackend=pg\nprefix=x password=secret1") << true
                                              << none << "第3行：prefix=******" + oneSetting;
+        QTest::newRow("prefix=x password secret1") << QByteArray("[database]\nbackend=pg\nprefix=x password secret1")
+                                                   << true << none << "第3行：prefix=******" + oneSetting;
         QTest::newRow("prefix=a b;drop") << QByteArray("[database]\nbackend=pg\nprefix=a b;drop") << true << none
-                                         << "第3行：prefix=a b;drop" + oneSetting;
+                                         << "第3行：prefix=******" + oneSetting;
         QTest::newRow("prefix with a tab") << QByteArray("[database]\nprefix=\"a\tb\"") << false << none << "第2行";
         QTest::newRow("prefix with a full-width space") << QByteArray("[database]\nprefix=帐套\xE3\x80\x80") << false
                                                         << none << "第2行";
