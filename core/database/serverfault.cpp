@@ -2,6 +2,7 @@
 
 #include "core/database/pglogin.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QVariant>
-#include <QDeadlineTimer>
 #include <algorithm>
 #include <climits>
 #include <optional>
