@@ -224,8 +224,9 @@ QString hostProblem(const QString &value)
         expected = name;
     }
     const QUrl url = gatewayUrl(value);
+    // A name in its xn-- form is compared as written: the URL would show it in Unicode.
     const bool sameHost = m.hasCaptured(1) ? QHostAddress(url.host()) == QHostAddress(expected)
-                                           : url.host().compare(expected, Qt::CaseInsensitive) == 0;
+                                           : url.host(QUrl::FullyEncoded).compare(expected, Qt::CaseInsensitive) == 0;
     if (!url.isValid() || !sameHost || url.port() != port)
         return kHostHint;
     return QString();

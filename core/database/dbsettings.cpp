@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -75,9 +77,9 @@ DbSettings DbSettings::load()
             return s;
         }
         // The first wrong value is the one the message names.
-        auto refuse = [&](const QString &key, const QString &rule) {
+        auto refuse = [&](const QString &key, const QString &rule, bool valueShown = true) {
             if (s.problem.isEmpty())
-                s.problem = faultProblem(path, ini.faultAt(key, rule));
+                s.problem = faultProblem(path, ini.faultAt(key, rule, valueShown));
         };
         const QString b = ini.value(QStringLiteral("backend")).toLower();
         if (b == QLatin1String("postgresql") || b == QLatin1String("postgres") || b == QLatin1String("pg"))
@@ -85,6 +87,17 @@ DbSettings DbSettings::load()
         else if (ini.has(QStringLiteral("backend")) && b != QLatin1String("sqlite") && b != QLatin1String("sqlite3"))
             refuse(QStringLiteral("backend"), QStringLiteral("backend 只能是 sqlite 或 postgresql"));
         s.host = ini.value(QStringLiteral("host"), s.host);
+        // An IPv6 address may be written in brackets, as payment.ini writes it; the driver
+        // takes it without them.
+        if (s.host.startsWith(QLatin1Char('[')) && s.host.endsWith(QLatin1Char(']')) &&
+            QHostAddress(s.host.mid(1, s.host.size() - 2)).protocol() == QAbstractSocket::IPv6Protocol)
+            s.host = s.host.mid(1, s.host.size() - 2);
+        else if (s.host.contains(QLatin1Char('[')) || s.host.contains(QLatin1Char(']')))
+            refuse(QStringLiteral("host"), QStringLiteral("host 的 IPv6 地址应写成 [地址] 或不带方括号的地址"));
+        // Spaces a quoted value keeps at either end: the driver would look for a host of
+        // that name, and this program's own check of the server would not.
+        if (!s.host.isEmpty() && (s.host.front().isSpace() || s.host.back().isSpace()))
+            refuse(QStringLiteral("host"), QStringLiteral("host 的前后不能有空格"));
         // The client library would try a list of hosts in turn without saying which one
         // answered; every message, lock and restore of the program names one server.
         if (s.host.contains(QLatin1Char(',')))
@@ -99,6 +112,11 @@ DbSettings DbSettings::load()
         s.user = ini.value(QStringLiteral("user"), s.user);
         s.password = ini.value(QStringLiteral("password"));
         s.prefix = ini.value(QStringLiteral("prefix"));
+        // The prefix is named in every message about a missing database: a second setting
+        // written on its line ("prefix=x password=…", "prefix=x password s3cret") would show
+        // there, and so would it in the message refusing the line.
+        if (std::any_of(s.prefix.begin(), s.prefix.end(), [](QChar c) { return c == QLatin1Char('=') || c.isSpace(); }))
+            refuse(QStringLiteral("prefix"), QStringLiteral("一行只能写一个设置，prefix 的值里不能有 = 或空格"), false);
         if (s.isPostgres() && s.prefix.toUtf8().size() > kServerNameLimit - kOwnNameReserve)
             refuse(QStringLiteral("prefix"),
                    QStringLiteral("prefix 太长：加上帐套数据库的名称会超过数据库服务器允许的 %1 个字节，"

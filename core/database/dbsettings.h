@@ -7,12 +7,13 @@
 //   [database]
 //   ; sqlite or postgresql
 //   backend=postgresql
+//   ; a name or an address (an IPv6 one with or without brackets: [::1])
 //   host=127.0.0.1
 //   port=5432
 //   user=jxc
 //   ; the database password (default: the built-in one); "..." keeps spaces at either end
 //   password=...
-//   ; put before every database name on the server
+//   ; put before every database name on the server (no "=" and no spaces)
 //   prefix=
 //   ; seconds a posting waits for records another workstation holds before it gives up
 //   ; with a message (1 to 600)

@@ -2,6 +2,7 @@
 
 #include "core/database/pglogin.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QSslSocket>
 #include <QVariant>
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
@@ -20,14 +22,22 @@ namespace serverfault {
 
 namespace {
 
-// Long enough for a busy server on a local network, short enough that the operator is
-// not kept waiting twice after the driver's own wait.
-constexpr int kWaitMs = 3000;
+// The whole diagnosis, every connection, login and look-up of it, ends within this: long
+// enough for a busy server on a local network, well inside the connect_timeout of the
+// driver's own connections, so that the operator is not kept waiting twice. Whatever is not
+// known by then is told in the driver's words.
+constexpr int kDeadlineMs = 5000;
+
+int waitMs(const QDeadlineTimer &deadline)
+{
+    return int(std::min<qint64>(deadline.remainingTime(), INT_MAX));
+}
+
 // Connects a socket to the server; UnknownHost or Unreachable when that fails.
-std::optional<Cause> connectTo(QAbstractSocket &sock, const DbSettings &s)
+std::optional<Cause> connectTo(QAbstractSocket &sock, const DbSettings &s, const QDeadlineTimer &deadline)
 {
     sock.connectToHost(s.host, quint16(s.port));
-    if (sock.waitForConnected(kWaitMs))
+    if (sock.waitForConnected(waitMs(deadline)))
         return std::nullopt;
     // The resolver's "no such name", as opposed to one it could not ask about.
     return sock.error() == QAbstractSocket::HostNotFoundError ? Cause::UnknownHost : Cause::Unreachable;
@@ -60,14 +70,27 @@ std::optional<Finding> causeOfCode(const pglogin::Answer &answer)
     return std::nullopt;
 }
 
-// The same login on the server's own "postgres" database, and there what the catalogue
-// says of `database`. Nothing when that login fails too.
-std::optional<Finding> lookUp(const DbSettings &s, const QString &database)
+// The seconds the driver may still wait for a look-up: what is left of the deadline, in the
+// whole seconds the driver counts; 0 when that is less than the two it waits at the least.
+int lookUpSeconds(const QDeadlineTimer &deadline)
 {
+    const int seconds = int(deadline.remainingTime() / 1000);
+    return seconds >= 2 ? seconds : 0;
+}
+
+// The same login on the server's own "postgres" database, and there what the catalogue
+// says of `database`. Nothing when that login fails too, or there is no time left for it.
+std::optional<Finding> lookUp(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
+{
+    const int seconds = lookUpSeconds(deadline);
+    if (seconds == 0)
+        return std::nullopt;
     const QString name = QStringLiteral("jxc_serverfault");
     std::optional<Finding> found;
     {
         QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
+        // The driver takes the last of a repeated option.
+        d.setConnectOptions(d.connectOptions() + QStringLiteral(";connect_timeout=%1").arg(seconds));
         if (d.open()) {
             found = Finding{};
             QSqlQuery q(d);
@@ -131,7 +154,7 @@ enum class Tls { Encrypted, Failed, NotAsked };
 // name), and under require when they are there; unchecked otherwise, as the driver's. Not
 // asked when the driver would use files this check does not (a revocation list, a client
 // certificate the server may require): then it could differ from the driver's.
-Tls encrypt(QSslSocket &sock, const DbSettings &s)
+Tls encrypt(QSslSocket &sock, const DbSettings &s, const QDeadlineTimer &deadline)
 {
     if (QFileInfo::exists(clientFile(QStringLiteral("root.crl"))) ||
         QFileInfo::exists(clientFile(QStringLiteral("postgresql.crt"))))
@@ -154,24 +177,47 @@ Tls encrypt(QSslSocket &sock, const DbSettings &s)
         sock.setPeerVerifyMode(QSslSocket::VerifyNone);
     }
     sock.startClientEncryption();
-    return sock.waitForEncrypted(kWaitMs) ? Tls::Encrypted : Tls::Failed;
+    return sock.waitForEncrypted(waitMs(deadline)) ? Tls::Encrypted : Tls::Failed;
 }
 
 // Over a new connection, the login over TLS as the driver makes it under allow once its
-// plain login is refused; nothing when the server declines TLS or it cannot be had.
-std::optional<pglogin::Answer> askOverTls(const DbSettings &s, const QString &database)
+// plain login is refused; nothing when the server declines TLS or this check would not ask
+// as the driver does, and a broken answer when TLS cannot be had (the driver's last words
+// are about that).
+std::optional<pglogin::Answer> askOverTls(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
 {
+    pglogin::Answer broken;
+    broken.broken = true;
     QSslSocket sock;
-    if (connectTo(sock, s) || pglogin::tlsAnswer(sock, kWaitMs) != 'S' || encrypt(sock, s) != Tls::Encrypted)
+    if (connectTo(sock, s, deadline))
+        return broken;
+    switch (pglogin::tlsAnswer(sock, deadline)) {
+    case pglogin::TlsAnswer::No:
         return std::nullopt;
-    return pglogin::login(sock, s.user, s.password, database, kWaitMs);
+    case pglogin::TlsAnswer::Unknown:
+        return broken;
+    case pglogin::TlsAnswer::Yes:
+        break;
+    }
+    switch (encrypt(sock, s, deadline)) {
+    case Tls::NotAsked:
+        return std::nullopt;
+    case Tls::Failed:
+        return broken;
+    case Tls::Encrypted:
+        break;
+    }
+    return pglogin::login(sock, s.user, s.password, database, deadline);
 }
 
 // What the same login on "postgres" shows, when the login as the driver made it could not
-// be repeated here: the catalogue's proof, or the login taken to be the cause.
-Finding lookUpOrLogin(const DbSettings &s, const QString &database)
+// be repeated here: the catalogue's proof, or the login taken to be the cause; nothing known
+// when no time is left to ask.
+Finding lookUpOrLogin(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
 {
-    if (const std::optional<Finding> found = lookUp(s, database))
+    if (lookUpSeconds(deadline) == 0)
+        return Finding{};
+    if (const std::optional<Finding> found = lookUp(s, database, deadline))
         return *found;
     // The password login fails on "postgres" too: most likely the login itself.
     return Finding{Cause::LoginRefused, false};
@@ -185,23 +231,24 @@ Finding diagnose(const DbSettings &s, const QString &database)
     // the file is there.
     if (s.host.isEmpty() || s.host.startsWith(QLatin1Char('/')))
         return QFileInfo::exists(localSocket(s)) ? Finding{} : Finding{Cause::NoLocalServer, true};
+    const QDeadlineTimer deadline(kDeadlineMs);
     QSslSocket sock;
-    if (const auto failed = connectTo(sock, s))
+    if (const auto failed = connectTo(sock, s, deadline))
         return Finding{*failed, true};
     // The login is made again as the driver made it, with the password and over the same
     // kind of link, so that the server's own code says what it refused.
     if (tlsRequired(s.sslMode) || s.sslMode == QLatin1String("prefer")) {
-        const char offered = pglogin::tlsAnswer(sock, kWaitMs);
-        if (offered == 0)
+        const pglogin::TlsAnswer offered = pglogin::tlsAnswer(sock, deadline);
+        if (offered == pglogin::TlsAnswer::Unknown)
             return {};
-        if (offered == 'N') {
+        if (offered == pglogin::TlsAnswer::No) {
             if (tlsRequired(s.sslMode))
                 return Finding{Cause::TlsRefused, true};
         } else {
             // The driver refuses to go on without the certificates to check the server's by.
             if (s.sslMode.startsWith(QLatin1String("verify-")) && !QFileInfo(rootCertificate()).isFile())
                 return Finding{Cause::NoRootCertificate, true};
-            switch (encrypt(sock, s)) {
+            switch (encrypt(sock, s, deadline)) {
             case Tls::Encrypted:
                 break;
             case Tls::Failed:   // the certificate or the handshake: the driver's words tell
@@ -209,24 +256,31 @@ Finding diagnose(const DbSettings &s, const QString &database)
             case Tls::NotAsked:
                 // Nothing goes over a plain link when the settings ask for TLS, and no
                 // certificate is taken that the driver would not take.
-                return tlsRequired(s.sslMode) ? lookUp(s, database).value_or(Finding{}) : lookUpOrLogin(s, database);
+                return tlsRequired(s.sslMode) ? lookUp(s, database, deadline).value_or(Finding{})
+                                              : lookUpOrLogin(s, database, deadline);
             }
         }
     }
-    std::optional<pglogin::Answer> answer = pglogin::login(sock, s.user, s.password, database, kWaitMs);
+    std::optional<pglogin::Answer> answer = pglogin::login(sock, s.user, s.password, database, deadline);
     // Under allow the driver asks over TLS once the plain login is refused, and that last
     // answer is the one it gives: so is it here.
-    if (s.sslMode == QLatin1String("allow") && !answer->code.isEmpty())
-        if (const std::optional<pglogin::Answer> overTls = askOverTls(s, database); overTls && !overTls->cannotAnswer)
+    if (s.sslMode == QLatin1String("allow") && !answer->broken && !answer->code.isEmpty())
+        if (const std::optional<pglogin::Answer> overTls = askOverTls(s, database, deadline);
+            overTls && !overTls->cannotAnswer)
             answer = overTls;
+    // Cut short or not to be believed: the driver's words tell.
+    if (answer->broken)
+        return {};
     if (answer->cannotAnswer)
-        return tlsRequired(s.sslMode) ? lookUp(s, database).value_or(Finding{}) : lookUpOrLogin(s, database);
+        return tlsRequired(s.sslMode) ? lookUp(s, database, deadline).value_or(Finding{})
+                                      : lookUpOrLogin(s, database, deadline);
     const std::optional<Finding> said = causeOfCode(*answer);
     if (!said)
         return answer->code.isEmpty() ? Finding{} : Finding{Cause::Other, false};
     // Of the three connection limits the catalogue can prove the database's.
     if (said->cause == Cause::ConnectionLimit)
-        if (const std::optional<Finding> found = lookUp(s, database); found && found->cause == Cause::TooManyConnections)
+        if (const std::optional<Finding> found = lookUp(s, database, deadline);
+            found && found->cause == Cause::TooManyConnections)
             return *found;
     return *said;
 }

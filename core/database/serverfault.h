@@ -66,8 +66,11 @@ struct Finding {
     bool proven = false;
 };
 
-// Asks the server of `s` why connecting to `database` failed. Quick: bounded waits on
-// loopback or a local network, only run after a failure.
+// Asks the server of `s` why connecting to `database` failed; only run after a failure.
+// It ends within one deadline of a few seconds whatever answers; whatever ends it early
+// (the deadline, an answer out of the protocol's order or that proves nothing, bytes sent
+// in the clear with the server's "yes" to TLS) leaves the cause Unknown, told in the
+// driver's words.
 Finding diagnose(const DbSettings &s, const QString &database);
 // The server as every message names it: "host:port", "[::1]:5432" for an IPv6 address,
 // "（本机）:5432" for the server on this computer (an empty host).

@@ -108,10 +108,10 @@ bool Contents::intIn(const QString &key, int lo, int hi, int *out) const
     return true;
 }
 
-Fault Contents::faultAt(const QString &key, const QString &rule) const
+Fault Contents::faultAt(const QString &key, const QString &rule, bool valueShown) const
 {
     const Entry e = entries.value(key);
-    return lineFault(e.line, shownLine(e.text, key, shown), key, rule);
+    return lineFault(e.line, shownLine(e.text, key, valueShown ? shown : QStringList()), key, rule);
 }
 
 Contents read(const QString &path, const QString &section, const QStringList &keys, const QStringList &shown)

@@ -57,8 +57,10 @@ struct Contents {
     // when it is anything else. Every settings file's numbers are read through this, so
     // "1e3", "0x10", "15s" or a value out of range is refused alike.
     bool intIn(const QString &key, int lo, int hi, int *out) const;
-    // The fault of a value the caller refuses, naming the line of `key`.
-    Fault faultAt(const QString &key, const QString &rule) const;
+    // The fault of a value the caller refuses, naming the line of `key`. `valueShown` false:
+    // the value is left out even for a key that holds no secret, as for a value refused
+    // because more than the one setting may be written in it.
+    Fault faultAt(const QString &key, const QString &rule, bool valueShown = true) const;
 };
 
 // A name as the reader compares it: white space of any kind trimmed, full-width and other

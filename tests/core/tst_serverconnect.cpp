@@ -7,113 +7,36 @@
 
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "tests/common/fakepgserver.h"
 #include "tests/common/ownserver.h"
 #include "tests/common/testenv.h"
 
 #include <QSqlQuery>
 #include <QtEndian>
 #include <QtTest>
-#include <arpa/inet.h>
-#include <atomic>
-#include <netinet/in.h>
-#include <poll.h>
+#include <memory>
 #include <pwd.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Answers every connection as a PostgreSQL server that takes no login does: "no" to a
-// request for TLS or GSS encryption, then its error to the start-up request (57P03 while
-// starting up; 53300 with all its connections taken).
-class StandInServer
+// A script for a server that takes no login: "no" to a request for TLS or GSS encryption,
+// then its error to the start-up request (57P03 while starting up; 53300 with all its
+// connections taken).
+FakePgServer::Script refusing(const QByteArray &code, const QByteArray &words)
 {
-public:
-    StandInServer(const QByteArray &code, const QByteArray &words) : m_code(code), m_words(words)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 8) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~StandInServer()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-
-private:
-    static bool readAll(int fd, char *buf, size_t n)
-    {
-        for (size_t got = 0; got < n;) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0)
-                return false;
-            const ssize_t r = ::read(fd, buf + got, n - got);
-            if (r <= 0)
-                return false;
-            got += size_t(r);
-        }
-        return true;
-    }
-    void answer(int fd) const
-    {
-        for (int requests = 0; requests < 4; ++requests) {
-            char head[4];
-            if (!readAll(fd, head, 4))
+    return [code, words](FakePgServer::Peer &peer) {
+        QByteArray request;
+        while (peer.readPacket(&request) && request.size() >= 4) {
+            const quint32 kind = qFromBigEndian<quint32>(request.constData());
+            if (kind != 80877103 && kind != 80877104) {   // not a TLS or GSS encryption request
+                peer.send(FakePgServer::error(code, words));
                 return;
-            const quint32 len = qFromBigEndian<quint32>(head);
-            if (len < 8 || len > 10000)
-                return;
-            QByteArray body(int(len - 4), '\0');
-            if (!readAll(fd, body.data(), size_t(body.size())))
-                return;
-            const quint32 code = qFromBigEndian<quint32>(body.constData());
-            if (code == 80877103 || code == 80877104) {   // TLS or GSS encryption request
-                (void)!::write(fd, "N", 1);
-                continue;
             }
-            const QByteArray fields = QByteArray("SFATAL") + '\0' + "VFATAL" + '\0' + "C" + m_code + '\0' + "M" +
-                                      m_words + '\0' + '\0';
-            QByteArray msg("E");
-            msg += QByteArray(4, '\0');
-            qToBigEndian<quint32>(quint32(fields.size() + 4), msg.data() + 1);
-            msg += fields;
-            (void)!::write(fd, msg.constData(), size_t(msg.size()));
-            return;
+            peer.send("N");
         }
-    }
-    void serve()
-    {
-        while (!m_stop) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            const int c = ::accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                continue;
-            answer(c);
-            ::close(c);
-        }
-    }
-
-    const QByteArray m_code, m_words;
-    int m_fd = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+    };
+}
 
 const QString kPassword = QStringLiteral("own-server-pw");
 
@@ -158,8 +81,8 @@ class TestServerConnect : public QObject
 {
     Q_OBJECT
     OwnServer m_server;
-    StandInServer m_starting{"57P03", "the database system is starting up"};
-    StandInServer m_full{"53300", "sorry, too many clients already"};
+    FakePgServer m_starting{refusing("57P03", "the database system is starting up")};
+    FakePgServer m_full{refusing("53300", "sorry, too many clients already")};
     DbSettings m_own;
 
 private slots:
@@ -190,6 +113,12 @@ private slots:
                                    // outsider may not connect to the server's own database,
                                    // where the program looks up what the server refused.
                                    QStringLiteral("create role outsider login password 'out-pw'"),
+                                   // Passwords SCRAM prepares otherwise than as written:
+                                   // ASCII stays, a soft hyphen goes, and where the result
+                                   // holds a tab the server takes the password as written.
+                                   QStringLiteral("create role tabclerk login password 'tab\there'"),
+                                   QStringLiteral("create role hyphenclerk login password 'soft\u00ADhyphen'"),
+                                   QStringLiteral("create role widthclerk login password 'ｆｕｌｌ\twidth'"),
                                    QStringLiteral("set password_encryption = 'md5'"),
                                    QStringLiteral("create role md5clerk login password 'md5-pw'"),
                                    QStringLiteral("revoke connect on database postgres from public"),
@@ -253,6 +182,22 @@ private slots:
                                                                  << "";
         QTest::newRow("no CONNECT on postgres, CONNECT revoked")
             << "" << "outsider" << "revoked.mdb" << noRight.arg("outsider") << "";
+        QTest::newRow("tab in the password, database missing") << "" << "tabclerk" << "jxc_100009.mdb" << missing << "";
+        QTest::newRow("soft hyphen in the password, database missing")
+            << "" << "hyphenclerk" << "jxc_100009.mdb" << missing << "";
+        // The server took this password as written or as prepared, and only SASLprep's full
+        // tables tell which: the diagnosis does not guess, and the driver's words tell.
+        QTest::newRow("full-width letters and a tab in the password, database missing")
+            << "" << "widthclerk" << "jxc_100009.mdb"
+            << "没能连接数据库 conn_jxc_100009，原因见下面数据库驱动程序的回答，请把它交给服务器的管理员。"
+            << "does not exist";
+        // Someone in the path answers the request for TLS with the server's "yes" and, in
+        // the clear, an error of its own, then passes the genuine TLS on: nothing of it is
+        // believed, as the driver believes nothing of it.
+        QTest::newRow("an error sent in the clear with the TLS yes")
+            << "inject" << "postgres" << "jxc.mdb"
+            << "没能连接数据库 conn_jxc，原因见下面数据库驱动程序的回答，请把它交给服务器的管理员。"
+            << "unencrypted data";
         QTest::newRow("md5 login, database missing") << "" << "md5clerk" << "jxc_100009.mdb" << missing << "";
         // Under allow the driver asks over TLS after the plain login is refused: its last
         // answer, and the one told, is over TLS.
@@ -324,10 +269,30 @@ private slots:
                                                 {"tlsclerk", "tls-pw"},
                                                 {"limitclerk", "limit-pw"},
                                                 {"outsider", "out-pw"},
-                                                {"md5clerk", "md5-pw"}};
+                                                {"md5clerk", "md5-pw"},
+                                                {"tabclerk", QStringLiteral("tab\there")},
+                                                {"hyphenclerk", QStringLiteral("soft\u00ADhyphen")},
+                                                {"widthclerk", QStringLiteral("ｆｕｌｌ\twidth")}};
         s.password = passwords.value(user, kPassword);
         QSqlDatabase session;
-        if (change == QLatin1String("starting")) {
+        std::unique_ptr<FakePgServer> inPath;
+        if (change == QLatin1String("inject")) {
+            inPath = std::make_unique<FakePgServer>([port = m_server.port()](FakePgServer::Peer &client) {
+                std::atomic<bool> never{false};
+                FakePgServer::Peer server(FakePgServer::connectTo(port), never);
+                QByteArray request, length(4, '\0');
+                char answer = 0;
+                if (server.fd() < 0 || !client.readPacket(&request))
+                    return;
+                qToBigEndian<quint32>(quint32(request.size() + 4), length.data());
+                if (server.send(length + request) && server.read(&answer, 1) &&
+                    client.send(answer + FakePgServer::error("3D000", "database \"conn_jxc\" does not exist")))
+                    FakePgServer::relay(client, server.fd());
+                ::close(server.fd());
+            });
+            s.port = inPath->port();
+            s.sslMode = QStringLiteral("require");
+        } else if (change == QLatin1String("starting")) {
             s.port = m_starting.port();
         } else if (change == QLatin1String("require")) {
             // The stand-in server says "no" to TLS, as a server without it does.

@@ -288,8 +288,12 @@ private slots:
                                             << QStringList{"password= a\"b;c "} << QString();
         QTest::newRow("password a\\b") << QByteArray("[database]\npassword=a\\b") << false
                                        << QStringList{"password=a\\b"} << QString();
-        QTest::newRow("prefix=a b;drop") << QByteArray("[database]\nbackend=postgresql\nprefix=a b;drop") << true
-                                         << QStringList{"prefix=a b;drop"} << QString();
+        QTest::newRow("prefix=a_b-1;drop") << QByteArray("[database]\nbackend=postgresql\nprefix=a_b-1;drop") << true
+                                           << QStringList{"prefix=a_b-1;drop"} << QString();
+        QTest::newRow("IPv6 address in brackets") << QByteArray("[database]\nbackend=pg\nhost=[::1]") << true
+                                                  << QStringList{"host=::1"} << QString();
+        QTest::newRow("IPv6 address") << QByteArray("[database]\nbackend=pg\nhost=fe80::1") << true
+                                      << QStringList{"host=fe80::1"} << QString();
 
         QTest::newRow("no section") << QByteArray("backend=postgresql\nhost=10.0.0.5\n") << false << none
                                     << "第1行：backend=postgresql";
@@ -336,6 +340,26 @@ private slots:
                                               << "第3行：prefix=" + QString(64, QLatin1Char('p'));
         QTest::newRow("prefix 39 bytes") << "[database]\nbackend=pg\nprefix=" + QByteArray(39, 'p') << true << none
                                          << QString();
+        // The prefix and the host are named in the messages: nothing else may ride on their line.
+        const QString oneSetting = QStringLiteral("（一行只能写一个设置，prefix 的值里不能有 = 或空格");
+        QTest::newRow("prefix=x password=…") << QByteArray("[database]\nbackend=pg\nprefix=x password=secret1") << true
+                                             << none << "第3行：prefix=******" + oneSetting;
+        QTest::newRow("prefix=x password secret1") << QByteArray("[database]\nbackend=pg\nprefix=x password secret1")
+                                                   << true << none << "第3行：prefix=******" + oneSetting;
+        QTest::newRow("prefix=a b;drop") << QByteArray("[database]\nbackend=pg\nprefix=a b;drop") << true << none
+                                         << "第3行：prefix=******" + oneSetting;
+        QTest::newRow("prefix with a tab") << QByteArray("[database]\nprefix=\"a\tb\"") << false << none << "第2行";
+        QTest::newRow("prefix with a full-width space") << QByteArray("[database]\nprefix=帐套\xE3\x80\x80") << false
+                                                        << none << "第2行";
+        const QString spaced = QStringLiteral("（host 的前后不能有空格");
+        QTest::newRow("host in quotes with spaces") << QByteArray("[database]\nbackend=pg\nhost=\" 127.0.0.1 \"")
+                                                    << true << none << "第3行：host=\" 127.0.0.1 \"" + spaced;
+        QTest::newRow("host after a full-width space") << QByteArray("[database]\nhost=\xE3\x80\x80" "10.0.0.5") << false
+                                                       << none << spaced;
+        const QString brackets = QStringLiteral("（host 的 IPv6 地址应写成 [地址] 或不带方括号的地址");
+        for (const char *host : {"[::1]:5432", "[db.local]", "[127.0.0.1]", "::1]", "[[::1]]"})
+            QTest::newRow(host) << "[database]\nbackend=pg\nhost=" + QByteArray(host) << true << none
+                                << "第3行：host=" + QString::fromLatin1(host) + brackets;
         QTest::newRow("sslmode unknown") << QByteArray("[database]\nsslmode=always") << false << none << "sslmode=always";
     }
 

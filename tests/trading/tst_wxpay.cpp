@@ -331,12 +331,14 @@ private slots:
         QTest::newRow("IPv6 address") << QByteArray("[gateway]\nhost=[::1]:8443") << "[::1]:8443" << 90000 << QString();
         // Taken as written, and the endpoint names the same host.
         for (const char *host : {"0.0.0.0", "255.255.255.255:443", "192.168.1.10", "pay.163.com", "Pay.Example.COM",
-                                 "0x7f.example", "010.example", "[::ffff:10.0.0.5]"})
+                                 "0x7f.example", "010.example", "[::ffff:10.0.0.5]", "xn--fiqs8s.cn",
+                                 "pay.xn--fiqs8s:8443", "XN--55QX5D.xn--fiqs8s"})
             QTest::newRow(host) << "[gateway]\nhost=" + QByteArray(host) << host << 90000 << QString();
         // Each of these makes no gateway address, or one on another host.
         for (const char *host : {"pay.example@other.example", "pay.example#x", "pay.example?x", "pay.example\\x",
                                  "pay..example", "-pay.example", "pay_example", "pay.example:", "pay.example:0",
                                  "pay.example:65536", "999.1.1.1", "[pay.example]", "支付.example", "pay.example.",
+                                 "中国.cn", "pay.中国:8443",
                                  // Numbers a URL parser reads otherwise than they are written:
                                  // octal, hexadecimal, fewer parts, one whole number.
                                  "010.0.0.5", "192.168.001.010", "0177.0.0.1", "0x7f.1", "0x7f.0.0.1", "0X7F.0.0.1",
@@ -369,11 +371,11 @@ private slots:
             if (!host.isEmpty()) {
                 const QUrl url = s.endpoint();
                 QCOMPARE(url.toString(QUrl::FullyEncoded),
-                         QStringLiteral("https://") + url.authority() + QStringLiteral("/pay/gateway"));
+                         QStringLiteral("https://") + url.authority(QUrl::FullyEncoded) + QStringLiteral("/pay/gateway"));
                 if (host.startsWith(QLatin1Char('[')))
                     QCOMPARE(QHostAddress(url.host()), QHostAddress(host.section(QLatin1Char(']'), 0, 0).mid(1)));
                 else
-                    QCOMPARE(url.authority(), host.toLower());
+                    QCOMPARE(url.authority(QUrl::FullyEncoded), host.toLower());
             }
             return;
         }
