@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/schema/dbbackup.h"
 #include "core/session/session.h"
+#include "platform/data/textcut.h"
 #include "platform/system/messages.h"
 #include "shell/backupjobs.h"
 #include "shell/mainform.h"
@@ -68,7 +69,7 @@ void TF_Backup::backupNow()
         return;
     }
     // A folder the settings cannot keep would silently stop the timed and exit backups.
-    if (folder.length() > maxBackupPathLength) {
+    if (textcut::charCount(folder) > maxBackupPathLength) {
         msg::showInfo(QStringLiteral("备份路径不能超过%1个字符，请选择较短的路径！").arg(maxBackupPathLength), this);
         return;
     }
