@@ -17,7 +17,7 @@ namespace docframe::docaudit {
 
 QString auditNote(const QString &text, bool keepSigns)
 {
-    const QString cut = text.trimmed().left(100);
+    const QString cut = textutil::trimmedLeft(text, 100);
     return keepSigns ? textutil::safeText2(cut) : textutil::safeText(cut);
 }
 

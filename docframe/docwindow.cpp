@@ -19,6 +19,7 @@
 #include "platform/report/report.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>
@@ -35,6 +36,7 @@ DocWindow::DocWindow(const QString &prefix, const QString &linesQuery, QWidget *
       m_lines(TF_DataModule::instance()->query(linesQuery)), m_entryMenu(new QMenu(this))
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     setWindowTitle(m_kind.caption);
     ui->cxPage->setTabText(0, m_kind.entryPage);
     ui->cxPage->setTabText(1, m_kind.pendingPage);

@@ -13,6 +13,7 @@
 #include "core/text/textutil.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ LineDialog::LineDialog(const linedialog::Kind &kind, QWidget *parent)
     : QDialog(parent), ui(new Ui::LineDialog), m_kind(kind)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     setWindowTitle(kind.caption);
     ui->ltgpjjj->setText(kind.priceCaption);
     // The quantity edit starts at 1 and keeps its value from one use to the next.

@@ -8,6 +8,7 @@
 #include "docframe/linedialog.h"
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
+#include "platform/data/textcut.h"
 
 #include <QHash>
 #include <QSet>
@@ -93,7 +94,7 @@ QString cell(const RowSet &rows, int r, int c, int n = -1)
 {
     // A message box shows the text: a cell of millions of characters shows its beginning.
     constexpr int shown = 64;
-    const QString quoted = text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
+    const QString quoted = textcut::abbreviated(text, shown);
     throw stepimport::LoadStopped(QStringLiteral("第") + QString::number(record) + QStringLiteral("条记录的") +
                                   QString::fromUtf8(what) + QStringLiteral("“") + quoted + QStringLiteral("”") +
                                   QString::fromUtf8(why));
@@ -245,8 +246,8 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
             if (s.code != 0)
                 ++c.failed;
             else
-                taken.insert(sn.left(32));
-            insert.add({sn.left(32), found ? g->salePrice : 0.0, qty.isEmpty() ? QVariant() : QVariant(qty.toDouble()),
+                taken.insert(textcut::leftChars(sn, 32));
+            insert.add({textcut::leftChars(sn, 32), found ? g->salePrice : 0.0, qty.isEmpty() ? QVariant() : QVariant(qty.toDouble()),
                         found ? g->stock : 0.0, 1, s.note, QString::number(s.code), operatorName,
                         found ? g->unit : QString()});
         }
@@ -297,11 +298,11 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
             const double amount = linedialog::amountOf(qty, k.sale ? price * rate : price);
             // The purchase keeps the status in ts_dzl; the sale keeps its rate there and
             // the status in ghs_sn.
-            insert.add({row.sn.left(32), price, qty, amount, k.sale ? QVariant(rate) : QVariant(s.code), s.note,
+            insert.add({textcut::leftChars(row.sn, 32), price, qty, amount, k.sale ? QVariant(rate) : QVariant(s.code), s.note,
                         k.sale ? QVariant(QString::number(s.code)) : QVariant(), operatorName, qty, 1, g.unit,
                         g.barcode, k.sale ? QVariant(g.cost) : QVariant(),
                         k.sale ? QVariant(linedialog::amountOf(qty, g.cost)) : QVariant()});
-            inBasket.insert(row.sn.left(32));
+            inBasket.insert(textcut::leftChars(row.sn, 32));
         }
         insert.flush();
         t.commit();

@@ -5,6 +5,7 @@
 #include "masterdata/goodsentry.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 TF_Cgjh_Goods_Add *F_Cgjh_Goods_Add = nullptr;
 
@@ -20,7 +21,7 @@ TF_Cgjh_Goods_Add::TF_Cgjh_Goods_Add(QWidget *parent) : TF_Spxxgl_Add(Role::Quic
     ui->PageControl->setTabVisible(1, false);
     ui->PageControl->tabBar()->hide();
     for (QLineEdit *e : {ui->g_name, ui->g_sccs, ui->g_bz})
-        e->setMaxLength(32);
+        charlimit::setMaxChars(e, 32);
     ui->cxGridGoodsView->column(QStringLiteral("color_name"))->setVisible(true);
     ui->cxGridGoodsView->column(QStringLiteral("color_name"))->setCaption(QStringLiteral("颜色"));
     ui->cxGridGoodsView->applyColumns();

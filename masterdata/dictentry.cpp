@@ -3,6 +3,7 @@
 
 #include "core/session/session.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 #include <QKeyEvent>
 
@@ -14,7 +15,7 @@ DictEntryDialog::DictEntryDialog(dictionaries::Kind kind, QWidget *parent)
     setObjectName(s.entryClass);
     setWindowTitle(s.entryCaption);
     ui->lName->setText(s.entryLabel);
-    ui->tname->setMaxLength(s.entryMaxLength);
+    charlimit::setMaxChars(ui->tname, s.entryMaxLength);
     connect(ui->btnSave, &QPushButton::clicked, this, &DictEntryDialog::btnSaveClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &DictEntryDialog::btnExitClick);
 }

@@ -3,12 +3,14 @@
 
 #include "core/session/session.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 #include <QKeyEvent>
 
 TF_Ghsgl_Jm::TF_Ghsgl_Jm(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Ghsgl_Jm)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnSave, &QPushButton::clicked, this, &TF_Ghsgl_Jm::btnSaveClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }

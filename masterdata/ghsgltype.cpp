@@ -10,6 +10,7 @@
 #include "masterdata/partners.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/modules.h"
 
 namespace {
@@ -19,6 +20,7 @@ const QString typeSql = QStringLiteral("select * from jxc_ghstype order by id");
 TF_Ghsgl_Type::TF_Ghsgl_Type(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Ghsgl_Type)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     codelist::setUp(ui->cxGrid, query(),
                     {{QStringLiteral("gt_sn"), QStringLiteral("编号"), 90},
                      {QStringLiteral("gt_name"), QStringLiteral("供货商类型"), 200},

@@ -9,6 +9,7 @@
 #include "masterdata/goodsclasses.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/rowset.h"
+#include "platform/data/textcut.h"
 
 namespace goodsentry {
 
@@ -62,9 +63,8 @@ int textLimit(const char *column)
     const QString name = QString::fromLatin1(column);
     int limit = 0;
     for (const char *table : {"jxc_goods", "jxc_goodslist"})
-        if (const schema::Table *t = schema::findTable(QString::fromLatin1(table)))
-            if (const schema::Column *c = t->column(name))
-                limit = limit == 0 ? c->size : qMin(limit, c->size);
+        if (const int length = schema::textLength(QString::fromLatin1(table), name))
+            limit = limit == 0 ? length : qMin(limit, length);
     return limit;
 }
 
@@ -87,7 +87,7 @@ QString tooLongText(const NewGoods &g)
     for (const auto &f : fields) {
         const int limit = textLimit(f.column);
         // The database counts characters, not UTF-16 units.
-        if (limit > 0 && f.value.toUcs4().size() > limit)
+        if (limit > 0 && textcut::charCount(f.value) > limit)
             return QString::fromUtf8(f.label) + QStringLiteral("不能超过%1个字符！").arg(limit);
     }
     return {};

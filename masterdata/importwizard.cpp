@@ -15,6 +15,7 @@
 #include "platform/data/displayformat.h"
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
+#include "platform/data/textcut.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -56,7 +57,7 @@ public:
     }
     bool mapped(const QString &field) const { return m_columns.value(field, -1) >= 0; }
     // The cell as read, its first n characters; a null text when the column is not mapped.
-    QString cell(int row, const QString &field, int n) const { return full(row, field).left(n); }
+    QString cell(int row, const QString &field, int n) const { return textcut::leftChars(full(row, field), n); }
     // The same of the trimmed cell; n -1: all of it.
     QString trimmed(int row, const QString &field, int n) const { return textutil::trimmedLeft(full(row, field), n); }
     bool blank(int row, const QString &field) const { return QStringView(full(row, field)).trimmed().isEmpty(); }
@@ -174,7 +175,7 @@ QString captionOf(const QString &field)
 // A text that goes into its column as read must fit there.
 void checkLength(const QString &text, const QString &field, int length)
 {
-    if (text.size() > length)
+    if (textcut::charCount(text) > length)
         failRow(captionOf(field) + QStringLiteral("超过") + QString::number(length) + QStringLiteral("个字符!"));
 }
 
@@ -500,7 +501,7 @@ void lockRunTables(Target t, const Options &o)
 void setResult(Run &run, ListRow &row, Picture picture, const QString &status)
 {
     row.image = picture;
-    row.status = status.left(64);
+    row.status = textcut::leftChars(status, 64);
     run.result->exec({row.image, row.status, row.id});
 }
 
@@ -561,10 +562,10 @@ int loadMapping(Target t, const QString &path)
     for (const QString &caption : std::as_const(captions)) {
         // A caption longer than the field map's 32 characters matches none; one past them
         // is all the look-up needs.
-        const QString field = getImportFieldId(caption.left(33), tableOf(t));
+        const QString field = getImportFieldId(textcut::leftChars(caption, 33), tableOf(t));
         runSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image,a_name) "
                               "values (?,?,?,0,?)"),
-               {field, caption.left(64), field.isEmpty() ? 0 : 1, curAdmin});
+               {field, textcut::leftChars(caption, 64), field.isEmpty() ? 0 : 1, curAdmin});
     }
     tx.commit();
     return int(captions.size());
@@ -624,7 +625,7 @@ int buildRowList(Target t, const QString &path, const Options &o)
             } else {
                 data = m.cell(r, nameField(t), 128);
             }
-            insert.exec({data.left(128), tick, curAdmin});
+            insert.exec({textcut::leftChars(data, 128), tick, curAdmin});
             ++count;
         }
         if (t == Target::Goods && o.autoNumber)

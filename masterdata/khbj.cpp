@@ -13,6 +13,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 
@@ -21,6 +22,7 @@
 TF_Khbj::TF_Khbj(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Khbj)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     DataGrid *g = ui->cxGrid1;
     g->setDataSet(quotes());
     g->addColumn("g_sn", "商品编号", 100);
@@ -187,6 +189,7 @@ void TF_Khbj::btnExportClick() { gridexport::exportGrid(ui->cxGrid1, this); }
 TF_Khbj_Sele::TF_Khbj_Sele(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Khbj_Sele)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_Khbj_Sele::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }

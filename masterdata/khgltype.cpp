@@ -11,6 +11,7 @@
 #include "masterdata/partners.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ const QString typeSql = QStringLiteral("select * from jxc_khtype order by id");
 TF_Khgl_Type::TF_Khgl_Type(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Khgl_Type)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     codelist::setUp(ui->cxGrid, query(),
                     {{QStringLiteral("kt_sn"), QStringLiteral("类型编号"), 90},
                      {QStringLiteral("kt_name"), QStringLiteral("类型名称"), 180}});
@@ -96,6 +98,7 @@ void TF_Khgl_Type::btnOKClick()
 TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Khgl_Type_Sele)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnSave, &QPushButton::clicked, this, &TF_Khgl_Type_Sele::btnSaveClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -13,6 +13,7 @@
 #include "masterdata/zones.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "platform/widgets/readonlyfield.h"
 #include "shell/modules.h"
@@ -30,6 +31,7 @@ PartnerEntryDialog::PartnerEntryDialog(Kind kind, bool modifying, QWidget *paren
     : QDialog(parent), ui(new Ui::PartnerEntryDialog), m_kind(kind), m_modifying(modifying)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     const bool kh = kind == Kind::Customer;
     setWindowTitle(kh ? (modifying ? QStringLiteral("修改客户") : QStringLiteral("增加客户"))
                       : (modifying ? QStringLiteral("修改供货商") : QStringLiteral("添加供货商")));
@@ -38,7 +40,7 @@ PartnerEntryDialog::PartnerEntryDialog(Kind kind, bool modifying, QWidget *paren
         ui->lType->setText(QStringLiteral("供货商类型："));
         ui->lBalance->setText(QStringLiteral("期初应付："));
         ui->chkDefault->setText(QStringLiteral("默认供货商"));
-        ui->tnote->setMaxLength(255);
+        charlimit::setMaxChars(ui->tnote, 255);
         ui->lBalanceNote->setText(QStringLiteral("(期初应付:新增此供应商时,我方目前欠此供应商的货款金额.\r"
                                                  "在往来帐款的应付款功能中输入期初金额.)"));
     } else {

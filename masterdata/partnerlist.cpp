@@ -13,6 +13,7 @@
 #include "platform/grid/gridexport.h"
 #include "platform/report/report.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/modules.h"
 
 #include <QKeyEvent>
@@ -25,6 +26,7 @@ PartnerListWindow::PartnerListWindow(Kind kind, QWidget *parent)
     : QDialog(parent), ui(new Ui::PartnerListWindow), m_kind(kind), m_menu(new QMenu(this))
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     const bool kh = kind == Kind::Customer;
     setWindowTitle(kh ? QStringLiteral("客户信息") : QStringLiteral("供货商信息"));
     DataGrid *g = ui->cxGrid;

@@ -9,22 +9,13 @@
 #include "core/session/numbering.h"
 #include "core/text/pinyin.h"
 #include "core/text/textutil.h"
+#include "platform/data/textcut.h"
 
 namespace partners {
 
 namespace {
 
 QString col(Kind kind, const char *suffix) { return spec(kind).prefix + QLatin1String(suffix); }
-
-// Text longer than its column is refused by the database on both backends.
-QString fit(const QString &table, const QString &column, const QString &text)
-{
-    const schema::Table *t = schema::findTable(table);
-    const schema::Column *c = t ? t->column(column) : nullptr;
-    if (c && (c->type == schema::Type::VarChar || c->type == schema::Type::NVarChar) && c->size > 0)
-        return text.left(c->size);
-    return text;
-}
 
 // What an add or a change of a partner locks first: its own table (the code, the name
 // check, the one default partner), the zones (ensureZone may add one, a zone's delete checks
@@ -42,7 +33,7 @@ QString typeRefusal(Kind kind, const Entry &e)
 {
     if (kind != Kind::Supplier || e.typeName.isEmpty())
         return QString();
-    const QString name = fit(QStringLiteral("jxc_ghsxx"), QStringLiteral("gt_name"), e.typeName);
+    const QString name = schema::fitColumn(QStringLiteral("jxc_ghsxx"), QStringLiteral("gt_name"), e.typeName);
     if (!db::getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where gt_name=? LIMIT 1"), {name}).isEmpty())
         return QString();
     return supplierTypeGone();
@@ -63,11 +54,11 @@ db::Fields entryFields(Kind kind, const Entry &e, bool modifying)
     const QString name = stored(kind, col(kind, "_name"), e.name);
     QString note = e.note.trimmed();
     if (s.noteLength > 0)
-        note = note.left(s.noteLength);
+        note = textcut::leftChars(note, s.noteLength);
     const QString address = modifying ? stored(kind, col(kind, "_address"), e.address)
-                                      : fit(s.table, col(kind, "_address"), e.address.trimmed());
+                                      : schema::fitColumn(s.table, col(kind, "_address"), e.address.trimmed());
     db::Fields f{{col(kind, "_name"), name},
-                 {col(kind, "_jm"), fit(s.table, col(kind, "_jm"), shortCodeOf(name))},
+                 {col(kind, "_jm"), schema::fitColumn(s.table, col(kind, "_jm"), shortCodeOf(name))},
                  {col(kind, "_lxr"), stored(kind, col(kind, "_lxr"), e.lxr)},
                  {col(kind, "_tele"), stored(kind, col(kind, "_tele"), e.tele)},
                  {col(kind, "_address"), address},
@@ -77,9 +68,9 @@ db::Fields entryFields(Kind kind, const Entry &e, bool modifying)
                  {QStringLiteral("z_name"), stored(kind, QStringLiteral("z_name"), e.zone)}};
     if (kind == Kind::Customer) {
         f.append({QStringLiteral("kt_sn"), e.typeSn});
-        f.append({QStringLiteral("kt_name"), fit(s.table, QStringLiteral("kt_name"), e.typeName)});
+        f.append({QStringLiteral("kt_name"), schema::fitColumn(s.table, QStringLiteral("kt_name"), e.typeName)});
     } else {
-        f.append({QStringLiteral("gt_name"), fit(s.table, QStringLiteral("gt_name"), e.typeName)});
+        f.append({QStringLiteral("gt_name"), schema::fitColumn(s.table, QStringLiteral("gt_name"), e.typeName)});
     }
     return f;
 }
@@ -158,7 +149,7 @@ RowFilter searchFilter(Kind kind, const QStringList &texts)
 
 QString stored(Kind kind, const QString &column, const QString &typed)
 {
-    return fit(spec(kind).table, column, textutil::safeText2(typed.trimmed()));
+    return schema::fitColumn(spec(kind).table, column, textutil::safeText2(typed.trimmed()));
 }
 
 QString shortCodeOf(const QString &storedName) { return textutil::safeText2(pinyin::getPyjm(storedName)); }
@@ -305,7 +296,7 @@ QString storedShortCode(const QString &typed) { return textutil::safeText2(typed
 
 QString setShortCode(Kind kind, qint64 id, const QString &sn, const QString &typed)
 {
-    return setOnOpenedPartner(kind, id, sn, "_jm", fit(spec(kind).table, col(kind, "_jm"), storedShortCode(typed)));
+    return setOnOpenedPartner(kind, id, sn, "_jm", schema::fitColumn(spec(kind).table, col(kind, "_jm"), storedShortCode(typed)));
 }
 
 QString renameCustomerType(const QString &ktSn, const QString &typed)
@@ -316,10 +307,10 @@ QString renameCustomerType(const QString &ktSn, const QString &typed)
     Transaction t;
     const QString oldName = db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {ktSn});
     db::runSql(QStringLiteral("update jxc_khtype set kt_name=? where kt_sn=?"),
-               {fit(QStringLiteral("jxc_khtype"), QStringLiteral("kt_name"), textutil::safeText(name)), ktSn});
+               {schema::fitColumn(QStringLiteral("jxc_khtype"), QStringLiteral("kt_name"), textutil::safeText(name)), ktSn});
     if (name != oldName)
         db::runSql(QStringLiteral("update jxc_khxx set kt_name=? where kt_name=?"),
-                   {fit(QStringLiteral("jxc_khxx"), QStringLiteral("kt_name"), name), oldName});
+                   {schema::fitColumn(QStringLiteral("jxc_khxx"), QStringLiteral("kt_name"), name), oldName});
     t.commit();
     return QString();
 }
@@ -327,7 +318,7 @@ QString renameCustomerType(const QString &ktSn, const QString &typed)
 namespace {
 QString storedTypeName(const QString &typed)
 {
-    return fit(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_name"), textutil::safeText2(typed.trimmed()));
+    return schema::fitColumn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_name"), textutil::safeText2(typed.trimmed()));
 }
 void takeTypeDefault(bool isDefault)
 {

@@ -2,6 +2,7 @@
 #include "ui_partnersearch.h"
 
 #include "core/session/combos.h"
+#include "platform/widgets/charlimit.h"
 
 #include <QKeyEvent>
 
@@ -11,6 +12,7 @@ PartnerSearchDialog::PartnerSearchDialog(Kind kind, QWidget *parent)
     : QDialog(parent), ui(new Ui::PartnerSearchDialog), m_kind(kind)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     if (kind == Kind::Customer) {
         setObjectName(QStringLiteral("TF_Khgl_Search"));
     } else {

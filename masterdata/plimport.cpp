@@ -9,6 +9,7 @@
 #include "masterdata/goodsentry.h"
 #include "platform/data/numberinput.h"
 #include "platform/data/rowset.h"
+#include "platform/data/textcut.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -133,7 +134,7 @@ Counts readSheet(const QString &path, const QString &kit, const QString &operato
             ++c.failed;
         const std::optional<double> n = numberinput::number(qty);
         // The basket's quantity is a number column: an empty or unreadable cell stays NULL.
-        insert.exec({sn.left(32), n ? QVariant(*n) : QVariant(), s.code, s.note, operatorName});
+        insert.exec({textcut::leftChars(sn, 32), n ? QVariant(*n) : QVariant(), s.code, s.note, operatorName});
     }
     t.commit();
     return c;

@@ -5,6 +5,7 @@
 #include "core/posting/recordguard.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
+#include "platform/data/textcut.h"
 #include "platform/system/seams.h"
 
 namespace quotes {
@@ -14,7 +15,7 @@ const QString priceMessage = QStringLiteral("商品价格必须大于0，重新�
 
 QString today() { return seams::today().toString(QStringLiteral("yyyy-MM-dd")); }
 // The note column holds 32 characters.
-QString storedNote(const QString &typed) { return textutil::safeText(typed.trimmed()).left(32); }
+QString storedNote(const QString &typed) { return textcut::leftChars(textutil::safeText(typed.trimmed()), 32); }
 } // namespace
 
 QString listSql()

@@ -20,6 +20,7 @@
 #include "platform/data/rowfilter.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 
@@ -91,6 +92,7 @@ goodssides::Owner TF_Spxxgl_Add::sideOwner(const QString &goodsSn) const
 TF_Spxxgl_Add::TF_Spxxgl_Add(Role role, QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Add), m_role(role)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     ui->DBTreeView->setEditable(true);
     ui->RzPanel_Class->hide();
     ui->RzPanel_Goods->hide();

@@ -8,6 +8,7 @@
 #include "masterdata/dictionaries.h"
 #include "masterdata/openers.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 
 using goodssides::Mode;
@@ -19,6 +20,7 @@ const QString unitCallForm = QStringLiteral("spxxgl_dw");
 TF_Spxxgl_Dw::TF_Spxxgl_Dw(QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Dw)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     ui->g_zhxs->setDecimals(2);
     ui->g_zhxs->setMaxInputLength(9);
     ui->g_zhxs->setDisplayFormat(QStringLiteral("0.00;-0.00"));

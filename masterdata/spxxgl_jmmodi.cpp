@@ -4,12 +4,14 @@
 #include "masterdata/goodscatalogue.h"
 #include "masterdata/spxxgl.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 #include <QKeyEvent>
 
 TF_Spxxgl_JmModi::TF_Spxxgl_JmModi(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Spxxgl_JmModi)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnSave, &QPushButton::clicked, this, &TF_Spxxgl_JmModi::btnSaveClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }

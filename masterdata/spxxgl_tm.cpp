@@ -5,12 +5,14 @@
 #include "core/database/listquery.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 using goodssides::Mode;
 
 TF_Spxxgl_Tm::TF_Spxxgl_Tm(QWidget *parent) : EntryDialog(parent), ui(new Ui::TF_Spxxgl_Tm)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnSave, &QPushButton::clicked, this, &TF_Spxxgl_Tm::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -11,6 +11,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/report/report.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 #include <QHeaderView>
 #include <QIntValidator>
@@ -31,6 +32,7 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Tmd
 {
     ui->setupUi(this);
     ui->tsl->setValidator(new QIntValidator(-999, 9999, ui->tsl));
+    charlimit::countCharacters(this);
     connect(ui->btnSave, &QPushButton::clicked, this, &TF_Tmdy_Modi::btnSaveClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -80,6 +82,7 @@ TF_Tmdy::TF_Tmdy(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Tmdy)
 {
     ui->setupUi(this);
     ui->tsl->setValidator(new QIntValidator(0, 999, ui->tsl));
+    charlimit::countCharacters(this);
 
     DataGrid *q = ui->cxGrid1;
     q->setDataSet(queueQuery());

@@ -8,6 +8,7 @@
 #include "masterdata/zones.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 namespace {
 const QString zoneQuery = QStringLiteral("Q_Zone");
@@ -17,6 +18,7 @@ const QString zoneSql = QStringLiteral("select * from jxc_zone order by id");
 TF_Zone::TF_Zone(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Zone)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     codelist::setUp(ui->cxGrid, query(),
                     {{QStringLiteral("z_sn"), QStringLiteral("编号"), 90},
                      {QStringLiteral("z_name"), QStringLiteral("所属地区"), 200},

@@ -6,6 +6,7 @@
 #include "core/session/syspara.h"
 #include "core/text/textutil.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "platform/widgets/readonlyfield.h"
 #include "production/bmlypicker.h"
@@ -44,7 +45,7 @@ TF_Bmly_Sele::TF_Bmly_Sele(QWidget *parent) : LineDialog(issueKind(), parent)
     setObjectName(QStringLiteral("TF_Bmly_Sele"));
     // The cost follows the goods and the unit; the operator does not type it.
     readonlyfield::set(tgpjjj());
-    tnote()->setMaxLength(60);
+    charlimit::setMaxChars(tnote(), 60);
 }
 
 TF_Bmly_Sele::~TF_Bmly_Sele()

@@ -6,6 +6,7 @@
 #include "core/database/listquery.h"
 #include "core/session/combos.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/operators.h"
 
 
@@ -13,6 +14,7 @@ AdminEditDialog::AdminEditDialog(const QString &caption, QWidget *parent)
     : EntryDialog(parent), ui(new Ui::AdminEdit)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     setWindowTitle(caption);
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, &AdminEditDialog::btnCancelClick);

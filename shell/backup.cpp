@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/schema/dbbackup.h"
 #include "core/session/session.h"
+#include "platform/data/textcut.h"
 #include "platform/system/messages.h"
 #include "shell/backupjobs.h"
 #include "shell/mainform.h"
@@ -70,7 +71,7 @@ void TF_Backup::backupNow()
     // The backup at hand goes into the folder typed, however long; the settings keep a
     // folder only up to their length, and the operator learns that the timed and exit
     // backups need a shorter one.
-    const bool kept = folder.toUcs4().size() <= maxBackupPathLength;
+    const bool kept = textcut::charCount(folder) <= maxBackupPathLength;
     startProgress(ui->progressBar);
     BackupSettings s;
     s.autoOn = ui->chkAuto->isChecked();

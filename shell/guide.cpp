@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/session/xtcs.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/backup2.h"
 #include "shell/dataclear.h"
 #include "shell/loading.h"
@@ -49,6 +50,7 @@ void useCompany(const QString &name, const QString &shortName, const QString &te
 TF_Guide::TF_Guide(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Guide)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnOK1, &QPushButton::clicked, this, &TF_Guide::btnOK1Click);
     connect(ui->btnNext2, &QPushButton::clicked, this, &TF_Guide::btnNext2Click);
     connect(ui->btnNext3, &QPushButton::clicked, this, &TF_Guide::btnNext3Click);

@@ -5,6 +5,7 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/rightstree.h"
 #include "shell/roles.h"
 
@@ -12,6 +13,7 @@
 RoleEditDialog::RoleEditDialog(const QString &caption, QWidget *parent) : EntryDialog(parent), ui(new Ui::RoleEdit)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     setWindowTitle(caption);
     connect(ui->btnOK, &QPushButton::clicked, this, &RoleEditDialog::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &RoleEditDialog::btnCancelClick);

@@ -3,11 +3,13 @@
 
 #include "core/database/dberror.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/accountsets.h"
 
 TF_Ztgl_Add::TF_Ztgl_Add(QWidget *parent) : ToolDialog(parent), ui(new Ui::TF_Ztgl_Add)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_Ztgl_Add::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }

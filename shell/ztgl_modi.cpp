@@ -3,11 +3,13 @@
 
 #include "core/database/dberror.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 
 TF_Ztgl_Modi::TF_Ztgl_Modi(const accountsets::ZtRow &row, QWidget *parent)
     : ToolDialog(parent), ui(new Ui::TF_Ztgl_Modi), m_row(row)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_Ztgl_Modi::btnOKClick);
     connect(ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -10,6 +10,7 @@
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "platform/data/displayformat.h"
+#include "platform/data/textcut.h"
 #include "platform/system/seams.h"
 #include "platform/widgets/period.h"
 
@@ -135,8 +136,7 @@ namespace {
 
 int textLimit(const char *column)
 {
-    const schema::Column *c = schema::findTable(docTable)->column(QString::fromLatin1(column));
-    return c ? c->size : 0;
+    return schema::textLength(docTable, QString::fromLatin1(column));
 }
 
 // What the dialog's fields never let through (a party from the picker, a note of limited
@@ -144,10 +144,10 @@ int textLimit(const char *column)
 // dialog is refused in its words before anything is written.
 void checkTexts(const RegKind &k, const QString *party, const QString &note)
 {
-    if (party && party->toUcs4().size() > textLimit("k_ghskh"))
+    if (party && textcut::charCount(*party) > textLimit("k_ghskh"))
         throw DbError(u(k.noParty));
     const int noteLimit = textLimit("k_note");
-    if (note.trimmed().toUcs4().size() > noteLimit)
+    if (textcut::charCount(note.trimmed()) > noteLimit)
         throw DbError(QStringLiteral("备注不能超过%1个字符！").arg(noteLimit));
 }
 

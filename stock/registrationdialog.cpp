@@ -8,6 +8,7 @@
 #include "core/text/formats.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "platform/widgets/period.h"
 
@@ -22,6 +23,7 @@ RegistrationDialog::RegistrationDialog(const registration::RegKind &kind, QWidge
     : QDialog(parent), m_kind(kind), ui(new Ui::RegistrationDialog)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setObjectName(QStringLiteral("F_") + QLatin1String(kind.customers() ? (kind.increases ? "Yskdj" : "Ysksk")
                                                                          : (kind.increases ? "Yfkdj" : "Yfkfk")) +

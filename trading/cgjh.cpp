@@ -15,6 +15,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/report/report.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/modules.h"
 #include "trading/cgjhentry.h"
 #include "trading/cgjhprint.h"
@@ -35,6 +36,7 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     // The window's own controls go into the frame's slots; their holder stays empty.
     auto *holder = new QWidget(this);
     parts->setupUi(holder);
+    charlimit::countCharacters(holder);
     holder->hide();
     partyBox()->layout()->addWidget(parts->supplierBox);
     amountBox()->layout()->addWidget(parts->amountsBox);

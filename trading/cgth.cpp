@@ -12,6 +12,7 @@
 #include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "trading/cgjhprint.h"
@@ -37,6 +38,7 @@ TF_Cgth::TF_Cgth(QWidget *parent)
     setObjectName(QStringLiteral("TF_Cgth"));
     auto *holder = new QWidget(this);
     parts->setupUi(holder);
+    charlimit::countCharacters(holder);
     holder->hide();
     partyBox()->layout()->addWidget(parts->supplierBox);
     amountBox()->layout()->addWidget(parts->amountsBox);

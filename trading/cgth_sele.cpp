@@ -9,6 +9,7 @@
 #include "docframe/docpending.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "trading/cgth.h"
 #include "trading/purchaseline.h"
@@ -58,7 +59,7 @@ TF_Cgth_Sele::TF_Cgth_Sele(QWidget *parent) : LineDialog(returnKind(), parent)
 {
     F_Cgth_Sele = this;
     setObjectName(QStringLiteral("TF_Cgth_Sele"));
-    tnote()->setMaxLength(60);
+    charlimit::setMaxChars(tnote(), 60);
 }
 
 TF_Cgth_Sele::~TF_Cgth_Sele()

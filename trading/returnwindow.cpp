@@ -7,6 +7,7 @@
 #include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/modules.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ ReturnWindow::ReturnWindow(const QString &prefix, const QString &linesQuery, con
     actAdd()->setText(QStringLiteral("增加商品(&V)"));
     actModi()->setText(QStringLiteral("修改商品(&W)"));
     actDel()->setText(QStringLiteral("删除商品(&X)"));
-    tnote()->setMaxLength(100);
+    charlimit::setMaxChars(tnote(), 100);
 
     DataGrid *g = cxGrid();
     g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);

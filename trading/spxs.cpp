@@ -15,6 +15,7 @@
 #include "platform/data/valuetext.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "trading/partypanel.h"
@@ -36,6 +37,7 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
     // The window's own controls go into the frame's slots; their holder stays empty.
     auto *holder = new QWidget(this);
     parts->setupUi(holder);
+    charlimit::countCharacters(holder);
     holder->hide();
     partyBox()->layout()->addWidget(parts->customerBox);
     amountBox()->layout()->addWidget(parts->amountsBox);

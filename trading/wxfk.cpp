@@ -6,6 +6,7 @@
 #include "platform/data/valuetext.h"
 #include "platform/system/application.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "trading/wxpay.h"
 
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 TF_Wxfk::TF_Wxfk(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Wxfk)
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     ui->tzje->setDecimals(2);
     ui->tzje->setMaxInputLength(10);
     connect(ui->btnFk, &QPushButton::clicked, this, &TF_Wxfk::btnFkClick);

@@ -47,9 +47,7 @@ void addParam(QStringList &params, const char *name, const QString &value)
 // The text cut to the column's width in the payment log (the database refuses more).
 QString fit(const char *column, const QString &text)
 {
-    static const schema::Table *table = schema::findTable(kLogTable);
-    const schema::Column *c = table ? table->column(QLatin1String(column)) : nullptr;
-    return c && c->size > 0 ? text.left(c->size) : text;
+    return schema::fitColumn(kLogTable, QLatin1String(column), text);
 }
 
 QString nowText() { return seams::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }

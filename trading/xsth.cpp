@@ -11,6 +11,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/report/report.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "trading/partypanel.h"
@@ -36,6 +37,7 @@ TF_Xsth::TF_Xsth(QWidget *parent)
     setObjectName(QStringLiteral("TF_Xsth"));
     auto *holder = new QWidget(this);
     parts->setupUi(holder);
+    charlimit::countCharacters(holder);
     holder->hide();
     partyBox()->layout()->addWidget(parts->customerBox);
     amountBox()->layout()->addWidget(parts->amountsBox);

@@ -7,6 +7,7 @@
 #include "docframe/docpending.h"
 #include "masterdata/openers.h"
 #include "platform/grid/datagrid.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "trading/saleline.h"
 #include "trading/xsth.h"
@@ -53,7 +54,7 @@ TF_Xsth_Sele::TF_Xsth_Sele(QWidget *parent) : LineDialog(returnKind(), parent)
 {
     F_Xsth_Sele = this;
     setObjectName(QStringLiteral("TF_Xsth_Sele"));
-    tnote()->setMaxLength(60);
+    charlimit::setMaxChars(tnote(), 60);
     m_btnSpsj = new QToolButton(this);
     m_btnSpsj->setObjectName(QStringLiteral("btnSpsj"));
     m_btnSpsj->setText(QStringLiteral("..."));

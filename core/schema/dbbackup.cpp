@@ -5,6 +5,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/schema.h"
+#include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
 
 #include <QDir>
@@ -327,7 +328,7 @@ QString shownValue(const QVariant &v)
     for (QChar &c : text)
         if (!c.isPrint())
             c = QLatin1Char('?');
-    return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text;
+    return textcut::abbreviated(text, 20);
 }
 
 // The first row of table t whose column is not what its column can take: "id 为 3 的记录的值为 True".

@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/dialect.h"
+#include "platform/data/textcut.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -104,6 +105,19 @@ const Table *findTable(const QString &name)
         if (t.name == name)
             return &t;
     return name == catalogueTable().name ? &catalogueTable() : nullptr;
+}
+
+int textLength(const QString &table, const QString &column)
+{
+    const Table *t = findTable(table);
+    const Column *c = t ? t->column(column) : nullptr;
+    return c && (c->type == Type::VarChar || c->type == Type::NVarChar) ? c->size : 0;
+}
+
+QString fitColumn(const QString &table, const QString &column, const QString &text)
+{
+    const int length = textLength(table, column);
+    return length > 0 ? textcut::leftChars(text, length) : text;
 }
 
 QStringList createStatements(const Table &table)

@@ -54,6 +54,13 @@ const Table &catalogueTable();
 // A business table (or jxc_xtzt) by name; nullptr when there is none.
 const Table *findTable(const QString &name);
 
+// The characters a text column of that table takes (both backends count characters, not
+// UTF-16 units); 0 for a column of another type, or none of that name.
+int textLength(const QString &table, const QString &column);
+// text cut to the characters its column takes, never half of one; unchanged for a
+// column that is not a limited text.
+QString fitColumn(const QString &table, const QString &column, const QString &text);
+
 // The statements that create a table and its indexes on the current backend.
 QStringList createStatements(const Table &table);
 // The DDL of one column ("c_name VARCHAR(32) ..."), as create table and add column use it.

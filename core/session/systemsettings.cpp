@@ -6,6 +6,7 @@
 #include "core/schema/seed.h"
 #include "core/session/syspara.h"
 #include "core/text/textutil.h"
+#include "platform/data/textcut.h"
 
 namespace settings {
 
@@ -16,7 +17,7 @@ const QString kXtcs = QStringLiteral("jxc_xtcs");
 QString stored(const QString &typed, int maxLength)
 {
     const QString s = textutil::safeText2(typed.trimmed());
-    return maxLength > 0 ? s.left(maxLength) : s;
+    return maxLength > 0 ? textcut::leftChars(s, maxLength) : s;
 }
 
 QVariant typedValue(const RowSet &rs, const QString &column, Kind kind)

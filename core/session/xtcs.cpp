@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/charlimit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@ TF_Xtcs *F_Xtcs = nullptr;
 TF_Xtcs::TF_Xtcs(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Xtcs>())
 {
     ui->setupUi(this);
+    charlimit::countCharacters(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(ui->btnOK, &QPushButton::clicked, this, &TF_Xtcs::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TF_Xtcs::btnCancelClick);

@@ -1,5 +1,7 @@
 #include "core/text/textutil.h"
 
+#include "platform/data/textcut.h"
+
 namespace textutil {
 
 namespace {
@@ -83,7 +85,7 @@ int posOfNth(const QString &part, const QString &text, int n)
 
 QString trimmedLeft(const QString &text, int n)
 {
-    const QStringView kept = QStringView(text).trimmed().left(n);
+    const QStringView kept = textcut::leftChars(QStringView(text).trimmed(), n);
     return kept.size() == text.size() ? text : kept.toString();
 }
 

@@ -30,8 +30,10 @@ bool isOff(const QString &text);
 // occurrences the position of the last one found; 0 when there is none (or part is empty).
 int posOfNth(const QString &part, const QString &text, int n);
 
-// text.trimmed().left(n) (n -1: all of it) without a copy of the whole text on the way:
-// a cell read from a sheet may be millions of characters long, and its column keeps a few.
+// The trimmed text's first n characters (n -1: all of it; a character outside the basic
+// plane counts once and is never cut in half, textcut.h), without a copy of the whole
+// text on the way: a cell read from a sheet may be millions of characters long, and its
+// column keeps a few.
 QString trimmedLeft(const QString &text, int n);
 
 } // namespace textutil

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/xlswriter.h"
 
 #include "platform/data/rowset.h"
+#include "platform/data/textcut.h"
 #include "platform/spreadsheet/compoundfile.h"
 
 #include <QHash>
@@ -134,8 +135,7 @@ QString cellText(const QString &text, int &cutTexts)
     if (text.size() <= maxCellText)
         return text;
     ++cutTexts;
-    const bool pairSplit = text.at(maxCellText - 1).isHighSurrogate();
-    return text.left(pairSplit ? maxCellText - 1 : maxCellText);
+    return textcut::leftUnits(text, maxCellText);
 }
 
 bool isNumber(const QVariant &v)
@@ -249,7 +249,7 @@ QByteArray workbook(const Table &table, const QString &sheetName, int *cutTexts)
         b.u32(0);   // patched below with the sheet's offset
         b.u8(0);
         b.u8(0);
-        b.data += shortUnicode(sheetNameFor(sheetName, sh).left(31));
+        b.data += shortUnicode(textcut::leftUnits(sheetNameFor(sheetName, sh), 31));
         plyPosAt << globals.size() + 4;
         record(globals, 0x0085, b.data);
     }

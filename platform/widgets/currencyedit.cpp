@@ -24,9 +24,25 @@ CurrencyEdit::CurrencyEdit(QWidget *parent)
 
 double CurrencyEdit::value() const
 {
-    if (hasFocus() && isModified())
-        return displayformat::roundHalfAway(text().toDouble(), m_decimals);
+    // What is shown is what is read, whatever has the focus: a window that is not the
+    // active one (after a message box, under a focus-follows-pointer window manager) still
+    // takes typing into its focus widget, and hasFocus() says no all the while.
+    if (typingPending())
+        return typedValue();
     return m_value;
+}
+
+bool CurrencyEdit::typingPending() const
+{
+    // Typed text, or text a caller put in with setText: anything but the edit's own
+    // rendering of its value, which may show fewer places than the value holds.
+    return isModified() || (text() != plainText() && text() != formattedText());
+}
+
+double CurrencyEdit::typedValue() const
+{
+    // Text the validator let through that is no number yet ("", "-", ".") means 0.
+    return displayformat::roundHalfAway(text().toDouble(), m_decimals);
 }
 
 void CurrencyEdit::setValue(double value)
@@ -72,6 +88,8 @@ QString CurrencyEdit::plainText() const
 
 void CurrencyEdit::focusInEvent(QFocusEvent *event)
 {
+    // Typing that came while the window was not active is kept, not replaced by the value.
+    commitTyping();
     refresh();
     QLineEdit::focusInEvent(event);
 }
@@ -85,11 +103,10 @@ void CurrencyEdit::focusOutEvent(QFocusEvent *event)
 
 void CurrencyEdit::commitTyping()
 {
-    if (!isModified())
+    if (!typingPending())
         return;   // a value with more places than shown is not cut by merely passing through
     setModified(false);
-    // Text the validator let through that is no number yet ("", "-", ".") means 0.
-    setValue(displayformat::roundHalfAway(text().toDouble(), m_decimals));
+    setValue(typedValue());
 }
 
 void CurrencyEdit::refresh()

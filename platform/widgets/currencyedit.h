@@ -3,7 +3,8 @@
 // plain number ("1234.5"); otherwise it shows the value through its display format
 // ("￥1,234.50" with "￥,0.00;-￥,0.00"), or with its decimal places when it has none.
 // Typing is limited to an optional minus, digits and at most `decimals` places, and to
-// the maximum input length. text() is what is shown; read the number with value().
+// the maximum input length. text() is what is shown; value() is the number it shows,
+// typed or not, whatever has the focus.
 
 #include <QLineEdit>
 #include <QString>
@@ -44,6 +45,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    bool typingPending() const;
+    double typedValue() const;
     void commitTyping();
     void refresh();
     void updateValidator();

@@ -13,6 +13,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "platform/widgets/charlimit.h"
 #include "tests/common/testenv.h"
 
 #include <QCheckBox>
@@ -148,7 +149,7 @@ private slots:
         case settings::Kind::Text: {
             auto *e = control<QLineEdit>(w, f.control);
             QCOMPARE(e->text(), before);
-            QCOMPARE(e->maxLength(), 50);
+            QCOMPARE(charlimit::maxChars(e), 50);
             e->clear();
             QTest::keyClicks(e, QStringLiteral(" MCH-42 "));
             expected[column] = QStringLiteral("MCH-42");
@@ -196,7 +197,7 @@ private slots:
         TF_Xtcs w;
         w.show();
         auto *e = control<QLineEdit>(w, edit.toLatin1().constData());
-        e->setMaxLength(32767);   // the window's own limits aside: the stored form cuts as well
+        charlimit::setMaxChars(e, 32767);   // the window's own limits aside: the stored form cuts as well
         e->setText(typed);
         QTest::keyClick(&w, Qt::Key_F5);
         QCOMPARE(value(QStringLiteral("select ") + column + QStringLiteral(" from jxc_company")), stored);
@@ -239,7 +240,7 @@ private slots:
         QCOMPARE(rowOf(QStringLiteral("jxc_xtcs")), xtcs);
         TF_Xtcs w;
         w.show();
-        QCOMPARE(control<QLineEdit>(w, "ttele")->maxLength(), 32);
+        QCOMPARE(charlimit::maxChars(control<QLineEdit>(w, "ttele")), 32);
     }
 
     void clerkKeepsPaymentSettings()

@@ -83,6 +83,7 @@ private slots:
     void dialogShowsTheSelectedReceipt();
     void paidSettlementAndBalancing_data();
     void paidSettlementAndBalancing();
+    void noteKeepsItsFirst100Characters_data();
     void noteKeepsItsFirst100Characters();
     void cancelStoresNothing();
     void chosenDraftOfASharedNumberIsAudited();
@@ -164,17 +165,28 @@ void TestDocAudit::paidSettlementAndBalancing()
     QCOMPARE(p->listQuery()->rows().rowCount(), 0);
 }
 
-void TestDocAudit::noteKeepsItsFirst100Characters()
+void TestDocAudit::noteKeepsItsFirst100Characters_data()
 {
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("stored");
     // 150 characters; a quote inside the first 100 is sanitised, the rest is cut off.
     const QString note = QStringLiteral("注'") + QString(98, QLatin1Char('x')) + QString(50, QLatin1Char('y'));
-    QCOMPARE(note.size(), 150);
+    QTest::newRow("150 characters") << note << textutil::safeText(note.left(100));
+    // Characters outside the basic plane count once and stay whole.
+    const QString extB = QStringLiteral("\U00020000"), emoji = QStringLiteral("\U0001F600");
+    const QString x99 = QString(99, QLatin1Char('x'));
+    QTest::newRow("pair as the 100th") << x99 + extB + QStringLiteral("yz") << x99 + extB;
+    QTest::newRow("pair across the limit") << x99 + QStringLiteral("x") + extB << x99 + QStringLiteral("x");
+    QTest::newRow("pairs only") << emoji.repeated(120) << emoji.repeated(100);
+}
+
+void TestDocAudit::noteKeepsItsFirst100Characters()
+{
+    QFETCH(QString, note);
+    QFETCH(QString, stored);
     auditInDialog(500, 1, note);
     p->auditSelected();
-    const QString stored = value(QStringLiteral("select j_note from jxc_jhd where gl_djh=?"), {cj});
-    QCOMPARE(stored, textutil::safeText(note.left(100)));
-    QCOMPARE(stored.size(), 100);
-    QVERIFY(!stored.contains(QLatin1Char('y')) && !stored.contains(QLatin1Char('\'')));
+    QCOMPARE(value(QStringLiteral("select j_note from jxc_jhd where gl_djh=?"), {cj}), stored);
     QCOMPARE(docframe::docaudit::auditNote(QStringLiteral("  a'b  ")), textutil::safeText(QStringLiteral("a'b")));
     // The returns' notes keep their signs.
     QCOMPARE(docframe::docaudit::auditNote(QStringLiteral(" a-b "), true), QStringLiteral("a-b"));

@@ -10,6 +10,7 @@
 #include "masterdata/openers.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "shell/modules.h"
 #include "tests/common/masterdatatest.h"
 #include "tests/common/modal.h"
@@ -338,7 +339,7 @@ private slots:
                 auto *entry = qobject_cast<DictEntryDialog *>(w);
                 QVERIFY(entry);
                 QCOMPARE(entry->objectName(), dictionaries::spec(kind).entryClass);
-                QCOMPARE(entry->tname()->maxLength(), maxLength);
+                QCOMPARE(charlimit::maxChars(entry->tname()), maxLength);
                 entry->tname()->setText(QStringLiteral("   "));
                 QTest::keyClick(entry, Qt::Key_F5);
                 QVERIFY(entry->isVisible());   // stays open

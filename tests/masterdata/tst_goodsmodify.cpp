@@ -11,6 +11,7 @@
 #include "masterdata/goodsmodify.h"
 #include "masterdata/spxxgl_modi.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/stockfixture.h"
@@ -340,7 +341,7 @@ private slots:
         QCOMPARE(callForm, QString("cgjh_goods_add"));
         QCOMPARE(retValue, QString("-1"));
         QVERIFY(!w->gSptm()->isVisibleTo(w));
-        QCOMPARE(w->gName()->maxLength(), 32);
+        QCOMPARE(charlimit::maxChars(w->gName()), 32);
         w->gName()->setText("扳手");
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(!w->isVisible());

@@ -98,6 +98,42 @@ private slots:
         QCOMPARE(changed.size(), value == 0 ? 0 : 1);
         QCOMPARE(edit->text(), QString::number(value, 'f', 2).replace(QLatin1String("-0."), QLatin1String("-.")));
     }
+
+    // What the edit shows is what value() reads, whatever has the focus: typing that
+    // reaches it while its window is not the active one, and text a caller puts in.
+    void readsWhatItShowsWithoutTheFocus()
+    {
+        Fixture f(2, 15, QStringLiteral("#0.00;-#.00"));
+        auto *edit = f.edit;
+        edit->setValue(1);
+        QWidget active(&f.window, Qt::Window);
+        active.show();
+        active.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&active));
+        edit->setFocus();   // the focus widget of a window that is not active
+        QVERIFY(!edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("20"));
+        QCOMPARE(edit->text(), QStringLiteral("20"));
+        QCOMPARE(edit->value(), 20.0);
+        // The focus comes back to it: the typed value stays and is taken.
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(edit, &in);
+        QCOMPARE(edit->text(), QStringLiteral("20.00"));
+        QCOMPARE(edit->value(), 20.0);
+
+        // Text put in by setText (a pasted minus taken out) is read, and kept on leaving.
+        edit->setText(QStringLiteral("7.5"));
+        QCOMPARE(edit->value(), 7.5);
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(edit, &out);
+        QCOMPARE(edit->text(), QStringLiteral("7.50"));
+        QCOMPARE(edit->value(), 7.5);
+        // The edit's own rendering keeps the value's places.
+        edit->setValue(2.345);
+        QCOMPARE(edit->text(), QStringLiteral("2.35"));
+        QCOMPARE(edit->value(), 2.345);
+    }
 };
 
 QTEST_MAIN(TestCurrencyEdit)

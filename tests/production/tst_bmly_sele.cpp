@@ -9,6 +9,7 @@
 #include "docframe/linedialogbase.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
+#include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
 #include "production/bmly_sele.h"
 #include "tests/common/pickerinput.h"
@@ -98,7 +99,7 @@ void TestBmlySele::newBasketRow()
     QVERIFY(d->tgpjjj()->isReadOnly());
     QVERIFY(!d->tzje()->isVisible());
     QVERIFY(d->tnote()->isVisible());
-    QCOMPARE(d->tnote()->maxLength(), 60);
+    QCOMPARE(charlimit::maxChars(d->tnote()), 60);
     QVERIFY(!d->comDw()->isVisible() && !d->lDw()->isVisible());
     QVERIFY(!d->historyGrid()->isVisible());
     QCOMPARE(d->gkc()->text(), QStringLiteral("30"));
