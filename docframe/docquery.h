@@ -7,7 +7,8 @@
 //
 // What differs between kinds (the line columns summed, the ledger flags, the row's kind
 // text, the three list templates and their data set names) is the kind's query row below;
-// the SQL is built from it and from the kind's tables. The database work is in plain
+// the SQL is built from it and from the kind's tables. The page's words, the 单据表's
+// columns and each view's order are the kind's own, in its window row (dockinds.h). The database work is in plain
 // functions (namespace docframe::query) a test calls without the page.
 
 #include "docframe/dockinds.h"
