@@ -76,6 +76,78 @@ const Row kRows[] = {
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
+QList<ListColumn> columns(std::initializer_list<std::pair<const char *, const char *>> list)
+{
+    QList<ListColumn> out;
+    for (const auto &[field, caption] : list)
+        out << ListColumn{u(field), u(caption)};
+    return out;
+}
+
+// The pending and query pages of the trading kinds: each window's own captions, columns
+// and orders. The purchase receipt's are the frame's defaults, which the department
+// kinds and the stocktaking keep (their lists are their own).
+ListPageTexts listPages(const QString &prefix)
+{
+    ListPageTexts p;
+    p.pendingPartyLabel = QStringLiteral("供货商名称：");
+    p.pendingPartyColumn = QStringLiteral("供货商");
+    p.periodLabel = QStringLiteral("查询时间：");
+    p.queryPartyLabel = QStringLiteral("供货商名称：");
+    p.djbDetailCaption = QStringLiteral("单据的详细信息：");
+    p.hzbDetailCaption = QStringLiteral("单据详细信息：");
+    p.djbDetailSeparator = QStringLiteral(" ");
+    p.djbOrder = QStringLiteral("a.j_jhrq desc,a.gl_djh desc");
+    p.hzbOrder = QStringLiteral("a.g_sn");
+    p.mxbOrder = QStringLiteral("a.id");
+    p.djbColumns = columns({{"ghs_name", "供货商名称"}, {"rq", "日期"}, {"djh", "单据号"}, {"yfje", "应付金额"},
+                            {"sfje", "实付金额"}, {"wfje", "欠款金额"}, {"yhje", "优惠金额"}, {"a_name", "操作员"},
+                            {"dnote", "备注"}, {"j_checker", "审核人"}, {"j_chkrq", "审核日期"}});
+    if (prefix == QLatin1String("CT")) {
+        p.pendingPartyLabel = QStringLiteral("供货商信息：");
+        p.pendingPartyColumn = QStringLiteral("供货商名称");
+        p.pendingUnitFirst = true;
+        p.periodLabel = QStringLiteral("开单日期：");
+        p.queryPartyLabel = QStringLiteral("供货商/单据号：");
+        p.hzbDetailCaption = QStringLiteral("商品退货明细：");
+        p.djbDetailSeparator = QStringLiteral("  ");
+        p.djbColumns = columns({{"djh", "单据号"}, {"rq", "开单日期"}, {"ghs_name", "供货商名称"}, {"yfje", "应付金额"},
+                                {"sfje", "实付金额"}, {"wfje", "欠款金额"}, {"a_name", "操作员"}, {"dnote", "备注"},
+                                {"th_checker", "审核人"}, {"th_chkrq", "审核日期"}});
+        p.djbCountCaption = QStringLiteral("单据合计：");
+        p.hzbCountCaption = QStringLiteral("品种合计：");
+        p.hzbMakerShown = true;
+        p.djbOrder = QStringLiteral("a.id desc");
+        p.hzbOrder = QStringLiteral("a.id");
+    } else if (prefix == QLatin1String("XS")) {
+        p.pendingPartyLabel = QStringLiteral("客户名称：");
+        p.pendingPartyColumn = QStringLiteral("客户名称");
+        p.queryPartyLabel = QStringLiteral("客户名称：");
+        p.djbColumns = columns({{"kh_name", "客户名称"}, {"rq", "日期"}, {"djh", "单据号"}, {"fktype", "付款类型"},
+                                {"yfje", "应收金额"}, {"sfje", "实收金额"}, {"yhje", "优惠金额"}, {"wfje", "欠款金额"},
+                                {"a_name", "操作员"}, {"dnote", "备注"}, {"ls_checker", "审核人"},
+                                {"ls_chkrq", "审核日期"}});
+        p.hzbMakerShown = true;
+        p.djbOrder = QStringLiteral("a.ls_xsrq desc,a.gl_djh desc");
+        p.hzbOrder = QStringLiteral("a.id");
+        // A sale dated back and entered later stands before the later-dated ones.
+        p.mxbOrder = QStringLiteral("a.gl_kdrq,a.id");
+    } else if (prefix == QLatin1String("XT")) {
+        p.pendingPartyLabel = QStringLiteral("客户/单据号：");
+        p.pendingPartyColumn = QStringLiteral("客户名称");
+        p.queryPartyLabel = QStringLiteral("客户/单据号：");
+        p.djbDetailSeparator = QStringLiteral("  ");
+        p.djbColumns = columns({{"djh", "单据号"}, {"rq", "开单日期"}, {"kh_name", "客户名称"}, {"yfje", "应付金额"},
+                                {"sfje", "实付金额"}, {"wfje", "欠款金额"}, {"dnote", "备注"}, {"th_checker", "审核人"},
+                                {"th_chkrq", "审核日期"}});
+        p.hzbMakerShown = true;
+        p.djbOrder = QStringLiteral("a.id desc");
+        p.hzbOrder = QStringLiteral("a.id");
+        p.mxbOrder = QStringLiteral("id");
+    }
+    return p;
+}
+
 QList<DocWindowKind> build()
 {
     QList<DocWindowKind> kinds;
@@ -113,6 +185,7 @@ QList<DocWindowKind> build()
         k.djbTemplate = u(r.djb);
         k.hzbTemplate = u(r.hzb);
         k.mxbTemplate = u(r.mxb);
+        k.pages = listPages(k.prefix);
         kinds << k;
     }
     return kinds;

@@ -6,6 +6,7 @@
 
 #include "core/schema/stockdocs.h"
 
+#include <QList>
 #include <QString>
 
 namespace docframe {
@@ -18,6 +19,33 @@ enum class PriceRight { Cost, Sale, None };
 struct Right {
     const char *column;   // cggl, xsgl, kcgl
     int n;
+};
+
+// A column of a list: its field and caption.
+struct ListColumn {
+    QString field, caption;
+};
+
+// The pending and query pages in the kind's own words and orders (the trading kinds; the
+// department kinds and the stocktaking lay their lists out themselves).
+struct ListPageTexts {
+    // Pending page: the party edit's label, the caption of the list's party column, and
+    // the lines' unit ahead of specification and colour.
+    QString pendingPartyLabel, pendingPartyColumn;
+    bool pendingUnitFirst = false;
+    // Query page: the period's and the party edit's labels, the captions over the two
+    // detail lists, and what stands between the number and the party's name over the
+    // 单据表's detail.
+    QString periodLabel, queryPartyLabel;
+    QString djbDetailCaption, hzbDetailCaption, djbDetailSeparator;
+    // The 单据表's columns in order (the count under the first), and the count captions
+    // of the 单据表's and the 汇总表's footers (empty: the grid's "记录数：").
+    QList<ListColumn> djbColumns;
+    QString djbCountCaption, hzbCountCaption;
+    // The 汇总表 shows the maker (生产厂商) before its note.
+    bool hzbMakerShown = false;
+    // The order of each view's rows: the statement's "order by" clause.
+    QString djbOrder, hzbOrder, mxbOrder;
 };
 
 struct DocWindowKind {
@@ -62,6 +90,7 @@ struct DocWindowKind {
     // Templates in report/: the document (spxsReport / xsthReport name a setting), the
     // pending list and the three views of the query page (no 汇总表 for PD).
     QString docTemplate, pendingTemplate, djbTemplate, hzbTemplate, mxbTemplate;
+    ListPageTexts pages;
 
     // The save question when the save audits at once.
     QString auditSaveQuestion() const;

@@ -228,7 +228,8 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     const bool dept = docframe::pending::byDepartment(kind);
     // A stocktaking has no party: its list is searched by number only.
     const bool stocktaking = kind.party == Party::None;
-    auto *partyLabel = new QLabel(supplier ? QStringLiteral("供货商名称：") : QStringLiteral("客户名称："), this);
+    auto *partyLabel = new QLabel(kind.pages.pendingPartyLabel, this);
+    partyLabel->setObjectName(QStringLiteral("lPartyName"));
     bar->addWidget(partyLabel);
     m_party = new SearchEdit(this);
     m_party->setObjectName(supplier ? QStringLiteral("tGhsName") : QStringLiteral("tKhName"));
@@ -269,8 +270,7 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
             .setKind(GridSummary::Kind::Sum);
         m_list->addColumn(QStringLiteral("wfje"), QStringLiteral("未付金额"), 90).summary().setKind(GridSummary::Kind::Sum);
     }
-    m_list->addColumn(partyTable(kind).name,
-                      dept ? dc.department : supplier ? QStringLiteral("供货商") : QStringLiteral("客户名称"), 150);
+    m_list->addColumn(partyTable(kind).name, dept ? dc.department : kind.pages.pendingPartyColumn, 150);
     m_list->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
     m_list->addColumn(d.note, QStringLiteral("备注"), 160);
     m_list->addColumn(QStringLiteral("id"), QStringLiteral("id")).setVisible(false);
@@ -304,9 +304,12 @@ DocPending::DocPending(const DocWindowKind &kind, QWidget *parent)
     m_lineGrid->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130).summary().setKind(GridSummary::Kind::Count);
     m_lineGrid->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     m_lineGrid->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
+    if (kind.pages.pendingUnitFirst)
+        m_lineGrid->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     m_lineGrid->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
     m_lineGrid->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
-    m_lineGrid->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+    if (!kind.pages.pendingUnitFirst)
+        m_lineGrid->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
     if (!p.isEmpty()) {
         m_lineGrid->addColumn(p + QStringLiteral("dj"), QStringLiteral("单价"), 80);
         const docframe::pending::DepartmentCaptions lc = docframe::pending::departmentCaptions(kind);
@@ -463,6 +466,9 @@ void DocPending::enter(bool auditAllowed)
     if (!kd.due.isEmpty())
         for (const QString &f : {kd.due, kd.paid, QStringLiteral("wfje")})
             money(m_list, f);
+    // The department kinds' amount column (生产成本, 总金额) reads like every other amount.
+    if (docframe::pending::byDepartment(m_kind))
+        money(m_list, docframe::pending::departmentCaptions(m_kind).amount);
     if (!p.isEmpty()) {
         money(m_lineGrid, p + QStringLiteral("dj"));
         money(m_lineGrid, p + QStringLiteral("zje"));

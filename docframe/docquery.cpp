@@ -68,7 +68,7 @@ const QList<QueryKind> &queryKinds()
         {QStringLiteral("XS"), QStringLiteral("ls_sl"), QStringLiteral("ls_zje"), QStringLiteral("xs"),
          {QStringLiteral("xs")}, QStringLiteral("商品销售付款"), QStringLiteral("销售单据"),
          QStringLiteral("spxsdjb"), QStringLiteral("spxshzb"), QStringLiteral("spxsmxb"),
-         QStringLiteral("fktype"), QStringLiteral("付款类型"), true, true},
+         QStringLiteral("fktype"), true, true},
     };
     return k;
 }
@@ -161,7 +161,7 @@ Sql djbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     s.text += QStringLiteral(" from %1 a,%2 b where a.%3=b.%4 and a.%5=1%6 and a.%7>=? and a.%7<=?")
                   .arg(d.header, p.table, d.party, p.code, d.status, flagCondition(d, QStringLiteral("a")), d.date);
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params, QStringLiteral("a.gl_djh"));
-    s.text += QStringLiteral(" order by a.%1 desc,a.gl_djh desc").arg(d.date);
+    s.text += QStringLiteral(" order by ") + k.pages.djbOrder;
     return s;
 }
 
@@ -181,7 +181,7 @@ Sql hzbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
                       d.party, p.code)
                  .arg(d.date);
     s.text += partyCondition(k, QStringLiteral("e"), party, s.params, QStringLiteral("d.gl_djh"));
-    s.text += QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn");
+    s.text += QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by ") + k.pages.hzbOrder;
     return s;
 }
 
@@ -202,7 +202,7 @@ Sql mxbSql(const DocWindowKind &k, const QDate &from, const QDate &to, const Par
     s.text = QStringLiteral("select a.*%1%2 from jxc_goodslist a,%3 b where a.gl_flag=? and a.ghs_sn=b.%4 and a.gl_djh<>''")
                  .arg(shownQtyAmount(k), profit, p.table, p.code);
     s.text += partyCondition(k, QStringLiteral("b"), party, s.params, QStringLiteral("a.gl_djh"));
-    s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
+    s.text += QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by ") + k.pages.mxbOrder;
     s.params << period::startValue(from) << period::endValue(to);
     return s;
 }
@@ -320,7 +320,9 @@ void DocQuery::build()
 
     auto *v = static_cast<QVBoxLayout *>(layout());
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("查询时间："), this));
+    auto *periodLabel = new QLabel(kind.pages.periodLabel, this);
+    periodLabel->setObjectName(QStringLiteral("lPeriod"));
+    bar->addWidget(periodLabel);
     m_date1 = new QDateEdit(this);
     m_date1->setObjectName(QStringLiteral("tdate1"));
     m_date2 = new QDateEdit(this);
@@ -354,7 +356,7 @@ void DocQuery::build()
     bar->addWidget(m_key);
     m_keyLabel->setVisible(stocktaking || dept);
     m_key->setVisible(stocktaking || dept);
-    auto *partyLabel = new QLabel(m_q->partyKeyFindsNumber ? QStringLiteral("供货商/单据号：") : partyCaption + QStringLiteral("："), this);
+    auto *partyLabel = new QLabel(kind.pages.queryPartyLabel, this);
     partyLabel->setObjectName(QStringLiteral("lPartyKey"));
     partyLabel->setVisible(!stocktaking && !dept);
     bar->addWidget(partyLabel);
@@ -396,7 +398,7 @@ void DocQuery::build()
 
     m_views = new QStackedWidget(this);
     // 单据表
-    m_views->addWidget(masterDetail(m_views, m_djb, m_djbLines, QStringLiteral("单据的详细信息："), m_label6));
+    m_views->addWidget(masterDetail(m_views, m_djb, m_djbLines, kind.pages.djbDetailCaption, m_label6));
     m_label6->setObjectName(QStringLiteral("Label6"));
     m_djb->setDataSet(m_djbQ);
     m_djbLines->setDataSet(m_djbLinesQ);
@@ -404,27 +406,21 @@ void DocQuery::build()
         docframe::stocktaking::lists().addListColumns(m_djb, true);
         docframe::stocktaking::lists().addLineColumns(m_djbLines);
     } else {
-    m_djb->addColumn(partyField, partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
-    m_djb->addColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90);
-    m_djb->addColumn(QStringLiteral("djh"), QStringLiteral("单据号"), 130);
-    if (!m_q->kindCaption.isEmpty())
-        m_djb->addColumn(m_q->kindColumn, m_q->kindCaption, 100);
-    const QString due = !m_q->dueCaption.isEmpty() ? m_q->dueCaption : supplier ? QStringLiteral("应付金额") : QStringLiteral("应收金额");
-    const QString paid = !m_q->paidCaption.isEmpty() ? m_q->paidCaption : supplier ? QStringLiteral("实付金额") : QStringLiteral("实收金额");
-    sumColumn(m_djb, QStringLiteral("yfje"), due, 90);
-    sumColumn(m_djb, QStringLiteral("sfje"), paid, 90);
-    if (supplier) {
-        sumColumn(m_djb, QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90);
-        sumColumn(m_djb, QStringLiteral("yhje"), QStringLiteral("优惠金额"), 90);
-    } else {
-        sumColumn(m_djb, QStringLiteral("yhje"), QStringLiteral("优惠金额"), 90);
-        sumColumn(m_djb, QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90);
+    // The kind's columns in its order, the count under the first.
+    const QHash<QString, int> widths = {{partyField, 150}, {QStringLiteral("djh"), 130},
+                                        {m_q->kindColumn, 100},  {QStringLiteral("a_name"), 70},
+                                        {QStringLiteral("dnote"), 140}, {kind.doc->checker, 70}};
+    const QStringList amounts = {QStringLiteral("yfje"), QStringLiteral("sfje"), QStringLiteral("wfje"), QStringLiteral("yhje")};
+    for (const ListColumn &c : kind.pages.djbColumns) {
+        GridColumn &col = m_djb->addColumn(c.field, c.caption, widths.value(c.field, 90));
+        if (amounts.contains(c.field))
+            col.summary().setKind(GridSummary::Kind::Sum);
+        else if (m_djb->columnCount() == 1)
+            col.summary().setKind(GridSummary::Kind::Count);
     }
-    m_djb->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
-    m_djb->addColumn(QStringLiteral("dnote"), QStringLiteral("备注"), 140);
-    m_djb->addColumn(kind.doc->checker, QStringLiteral("审核人"), 70);
-    m_djb->addColumn(kind.doc->chkrq, QStringLiteral("审核日期"), 90);
-    if (m_q->kindCaption.isEmpty())
+    if (!kind.pages.djbCountCaption.isEmpty())
+        m_djb->setCountCaption(kind.pages.djbCountCaption);
+    if (!m_djb->column(m_q->kindColumn))
         m_djb->addColumn(m_q->kindColumn, QStringLiteral("单据类型")).setVisible(false);
     for (const QString &h : {kind.doc->party, partyTable(kind).shortCode, QStringLiteral("dsort")})
         m_djb->addColumn(h, h).setVisible(false);
@@ -439,10 +435,12 @@ void DocQuery::build()
     }
 
     // 汇总表
-    m_views->addWidget(masterDetail(m_views, m_hzb, m_hzbLines, QStringLiteral("单据详细信息："), m_gname));
+    m_views->addWidget(masterDetail(m_views, m_hzb, m_hzbLines, kind.pages.hzbDetailCaption, m_gname));
     m_gname->setObjectName(QStringLiteral("gname"));
     m_hzb->setDataSet(m_hzbQ);
     m_hzb->setCountPlace(DataGrid::CountPlace::NextColumn);
+    if (!kind.pages.hzbCountCaption.isEmpty())
+        m_hzb->setCountCaption(kind.pages.hzbCountCaption);
     m_hzb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     m_hzb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
     m_hzb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
@@ -451,8 +449,8 @@ void DocQuery::build()
     sumColumn(m_hzb, QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80);
     m_hzb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
     m_hzb->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+    m_hzb->addColumn(QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 100).setVisible(kind.pages.hzbMakerShown);
     m_hzb->addColumn(QStringLiteral("g_bz"), QStringLiteral("备注"), 120);
-    m_hzb->addColumn(QStringLiteral("g_sccs"), QStringLiteral("生产厂商")).setVisible(false);
     m_hzbLines->setDataSet(m_hzbLinesQ);
     m_hzbLines->addColumn(QStringLiteral("ghs_name"), partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
     m_hzbLines->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
@@ -779,7 +777,7 @@ void DocQuery::setDjDetailList()
         return;
     }
     const QString number = rows.text(r, m_q->djbNumber);
-    m_label6->setText(number + QLatin1Char(' ') + rows.text(r, partyTable(m_kind).name));
+    m_label6->setText(number + m_kind.pages.djbDetailSeparator + rows.text(r, partyTable(m_kind).name));
     openOnFirstRow(m_djbLinesQ, m_djbLines,
                    m_q->documentLines ? m_q->documentLines(number)
                                       : docframe::query::documentLinesSql(number, m_kind.negativeHeaderAmounts));

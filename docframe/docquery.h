@@ -7,7 +7,8 @@
 //
 // What differs between kinds (the line columns summed, the ledger flags, the row's kind
 // text, the three list templates and their data set names) is the kind's query row below;
-// the SQL is built from it and from the kind's tables. The database work is in plain
+// the SQL is built from it and from the kind's tables. The page's words, the 单据表's
+// columns and each view's order are the kind's own, in its window row (dockinds.h). The database work is in plain
 // functions (namespace docframe::query) a test calls without the page.
 
 #include "docframe/dockinds.h"
@@ -50,9 +51,8 @@ struct QueryKind {
     QString djbTitle;              // bTitle of the 单据表 print
     // Data set names of the three list templates (the templates are the window row's).
     QString djbSet, hzbSet, mxbSet;
-    // The 单据表's column of the kind text, and its caption (empty: not shown).
+    // The 单据表's column of the kind text (shown where the kind's columns list it).
     QString kindColumn = QStringLiteral("zflx");
-    QString kindCaption;
     // The 单据表 print's bTitle begins with the party filter ("所有客户" when blank).
     bool titleFromParty = false;
     // The 明细表 shows the ledger's profit (lr) and the profit rate in percent (lrl).
@@ -76,9 +76,6 @@ struct QueryKind {
     // The party edit also finds a document by its number (the purchase return's
     // "供货商/单据号").
     bool partyKeyFindsNumber = false;
-    // The 单据表's captions of the amounts due and paid; empty: the party's ("应付金额" and
-    // "实付金额" for suppliers, "应收金额" and "实收金额" for customers).
-    QString dueCaption, paidCaption;
 };
 
 // The query row of a prefix; nullptr for a kind without a query page here yet.

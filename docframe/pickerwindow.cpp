@@ -143,8 +143,13 @@ void GoodsPickerWindow::setUpGoodsGrid(DataGrid *g)
 {
     g->setHeaderFiltersEnabled(false);
     if (m_kind.goodsColumns) {
+        // With a price listed as well the list is wider than its half of a 1024-pixel
+        // window: the name gives way (cut, and widening into room left free) so that the
+        // stock stays in sight.
+        const bool price = !m_kind.listPriceField.isEmpty();
         g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 85);
-        g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 150);
+        g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), price ? 85 : 150);
+        g->setCutColumn(QStringLiteral("g_name"));
         g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
         g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 75);
         g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 50);

@@ -22,9 +22,11 @@
 #include "platform/system/messages.h"
 #include "platform/widgets/charlimit.h"
 #include "platform/widgets/currencyedit.h"
+#include "platform/widgets/screenfit.h"
 #include "shell/modules.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -471,7 +473,26 @@ void TF_Spxxgl_Add::dictionarySelect(int kind, int index)
 
 // --- components ---
 
-void TF_Spxxgl_Add::chkTsspClick() { ui->RzGroupBox_Pl->setVisible(ui->chkTssp->isChecked()); }
+void TF_Spxxgl_Add::chkTsspClick()
+{
+    const bool on = ui->chkTssp->isChecked();
+    if (on != ui->RzGroupBox_Pl->isHidden())
+        return;
+    if (on) {
+        // The components open below the entry: the window grows by them, within its screen.
+        m_heightWithoutComponents = height();
+        ui->RzGroupBox_Pl->show();
+        screenfit::fitToScreen(this);
+    } else {
+        // And gives their room back: the next goods starts at the height it had.
+        ui->RzGroupBox_Pl->hide();
+        if (QLayout *l = layout())
+            l->activate();
+        if (m_heightWithoutComponents > 0)
+            resize(width(), std::max(m_heightWithoutComponents, minimumSizeHint().height()));
+        m_heightWithoutComponents = 0;
+    }
+}
 
 void TF_Spxxgl_Add::showGoodsPanel(bool kitsOnly)
 {

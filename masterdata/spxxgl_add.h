@@ -133,6 +133,8 @@ protected:
     QString m_classSn;
     QString m_pickMode = QStringLiteral("0");
     bool m_computing = false;
+    // The window's height before the components were shown (0 while they are hidden).
+    int m_heightWithoutComponents = 0;
 };
 
 // The kept window while it exists (the dialogs it opens read its fields).

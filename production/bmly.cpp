@@ -2,12 +2,10 @@
 
 #include "core/session/combos.h"
 #include "core/session/session.h"
-#include "core/text/formats.h"
 #include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "docframe/docquery.h"
 #include "docframe/kitissue.h"
-#include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "platform/widgets/currencyedit.h"
@@ -108,12 +106,6 @@ void TF_Bmly::saveDocument(int lines, bool writeSaveLog)
 void TF_Bmly::activateWindowParts()
 {
     ProdDocWindow::activateWindowParts();
-    // The pending list's header total takes the amount format.
-    if (GridColumn *c = pending()->listGrid()->column(QStringLiteral("ly_zje"))) {
-        formats::setMoneyColumnFormat(*c, amountDecimals);
-        formats::setMoneySummaryFormat(c->summary(), amountDecimals);
-        pending()->listGrid()->applyColumns();
-    }
     m_overview->reset(seams::today());
     m_overview->applyFormats();
 }

@@ -219,7 +219,7 @@ void TF_MainForm::FormActivate()
     ui->RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + paraWebUrl +
                                    QStringLiteral("        专注完美 近乎苛求"));
     menuOpen.clear();
-    setWindowTitle(paraBrand + QStringLiteral("岚栖管理系统 [") + SysPara.c_jc + QStringLiteral("] ") + paraVersion);
+    showCaption();
     // The timed backup; once started it runs until the program ends.
     if (SysPara.back_auto == QLatin1String("1"))
         startBackupTimer(SysPara.back_sj);
@@ -229,7 +229,22 @@ void TF_MainForm::FormActivate()
     if (QScreen *sc = screen())
         setGeometry(sc->availableGeometry());
     showMaximized();
+    restFocus();
 }
+
+void TF_MainForm::showCaption()
+{
+    setWindowTitle(paraBrand + QStringLiteral("岚栖管理系统 [") + SysPara.c_jc + QStringLiteral("] ") + paraVersion);
+}
+
+void TF_MainForm::execOver(QDialog *w)
+{
+    w->exec();
+    showCaption();
+    restFocus();
+}
+
+void TF_MainForm::restFocus() { centralWidget()->setFocus(Qt::OtherFocusReason); }
 
 void TF_MainForm::onLoggedIn()
 {
@@ -256,12 +271,12 @@ void TF_MainForm::Timer1Timer()
     if (!textutil::isOff(SysPara.cs_mryt)) {
         if (!F_Mryt)
             F_Mryt = new TF_Mryt(this);
-        F_Mryt->exec();
+        execOver(F_Mryt);
     }
     // The stock alarm is the panel-3 button's window; shown without a rights check.
     if (!textutil::isOff(SysPara.cs_tx))
         if (QDialog *alarm = modules::window(QStringLiteral("TF_Kcbj"), this))
-            alarm->exec();
+            execOver(alarm);
 }
 
 void TF_MainForm::startBackupTimer(int hours)
@@ -284,6 +299,8 @@ void TF_MainForm::btn_LoginClick()
     }
     loadSysPara();
     showSessionPanes();
+    showCaption();
+    restFocus();
 }
 
 void TF_MainForm::menuClick(int panel)
@@ -331,11 +348,11 @@ void TF_MainForm::openModule(const QString &windowClass, const QString &caption,
     }
     if (resetMenuOpen)
         menuOpen = QStringLiteral("0");
-    w->exec();
+    execOver(w);
 }
 
 // The settings window of the core services, made on first use and kept.
-void TF_MainForm::openSettingsWindow() { settingsWindow(this)->exec(); }
+void TF_MainForm::openSettingsWindow() { execOver(settingsWindow(this)); }
 
 TF_Xtcs *TF_MainForm::settingsWindow(QWidget *owner)
 {
@@ -357,28 +374,28 @@ void TF_MainForm::showScreenLock()
 {
     if (!F_Xtsd)
         F_Xtsd = new TF_Xtsd(this);
-    F_Xtsd->exec();
+    execOver(F_Xtsd);
 }
 
 void TF_MainForm::showSkinWindow()
 {
     if (!F_Skin)
         F_Skin = new TF_Skin(this);
-    F_Skin->exec();
+    execOver(F_Skin);
 }
 
 void TF_MainForm::showMemoPad()
 {
     if (!F_Bqjl)
         F_Bqjl = new TF_Bqjl(this);
-    F_Bqjl->exec();
+    execOver(F_Bqjl);
 }
 
 void TF_MainForm::showHelpCentre()
 {
     if (!F_Rjbz)
         F_Rjbz = new TF_Rjbz(this);
-    F_Rjbz->exec();
+    execOver(F_Rjbz);
 }
 
 void TF_MainForm::endProgram()

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 namespace Ui { class TF_MainForm; }
+class QDialog;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -63,6 +64,13 @@ private:
     void openModule(const QString &windowClass, const QString &caption, bool resetMenuOpen = false);
     void openSettingsWindow();
     void showSessionPanes();
+    // The caption with the company of the books open now.
+    void showCaption();
+    // A window shown modally over this one; when it closes, the caption follows the books
+    // (a restore or the settings may have changed the company) and the focus rests where
+    // Enter opens nothing: on the first button, Enter would open the memo pad.
+    void execOver(QDialog *w);
+    void restFocus();
     void onLoggedIn();
     void endProgram();
     void tickClock();

@@ -133,10 +133,12 @@ QList<Config> build()
         c.keyLabel = QStringLiteral("商品或客户地址：");
         c.partyKinds = {QStringLiteral("xs"), QStringLiteral("xt")};
         c.dateCaption = QStringLiteral("销售日期");
-        c.columns = {{"gl_djh", "单据号", 120},
-                     {"ghs_name", "客户名称", 130},
+        // Set to fit a 1024-pixel screen through 毛利; a long name is cut rather than
+        // pushing the figures out of sight.
+        c.columns = {{"gl_djh", "单据号", 110},
+                     {"ghs_name", "客户名称", 115},
                      {"g_sn", "商品编号", 85},
-                     {"g_name", "商品名称", 130},
+                     {"g_name", "商品名称", 100},
                      {"gc_name", "商品类别", 80},
                      qty("gl_sl", "数量", 70),
                      money("gl_cbdj", "成本价", 70, Needs::CostPrice),
@@ -151,6 +153,7 @@ QList<Config> build()
                      {"ck_name", "客户地址", 130},
                      {"t_ph", "备注", 100}};
         c.countUnderCaption = true;
+        c.cutField = QStringLiteral("g_name");
         c.filterMenu = menu({{"所有单据(&X)", ""}, {"销售出库单(&Y)", "xs"}, {"顾客退货单(&Z)", "xt"}});
         c.filterContains = true;
         c.printNeeds = Needs::BothPrices;

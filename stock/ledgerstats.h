@@ -66,6 +66,9 @@ struct Config {
     // The footer's count: "记录数：" and the count under the first column (else the
     // count stands in the next one).
     bool countUnderCaption = false;
+    // A detail column whose long texts are cut at its set width rather than widening the
+    // list past the window (empty: none).
+    QString cutField;
     // The summary view (汇总表): a query of the data module with its own columns and
     // template; none when summaryQuery is empty.
     QString summaryQuery;

@@ -83,6 +83,8 @@ StatsWindow::StatsWindow(const QString &className, QWidget *parent)
     DataGrid *g = ui->cxGrid;
     setGrid(g);
     addColumns(g, m_config.columns, m_config.dateCaption);
+    if (!m_config.cutField.isEmpty())
+        g->setCutColumn(m_config.cutField);
     g->setCountPlace(m_config.countUnderCaption ? DataGrid::CountPlace::FirstColumn : DataGrid::CountPlace::NextColumn);
     connect(g, &DataGrid::rowDoubleClicked, this, &StatsWindow::btn_ChaKanClick);
 

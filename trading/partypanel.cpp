@@ -9,6 +9,7 @@
 #include "shell/modules.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTableView>
 
@@ -49,6 +50,13 @@ PartyPanel::PartyPanel(Kind kind, QWidget *parent) : QFrame(parent), ui(new Ui::
     if (kh)
         m_searchFields << column("lxr");
     m_searchFields << column("address");
+
+    // The hint names the fields the search looks in: it is shown whole. The edit's own
+    // frame and margins are what its size hint adds to the 17 characters it is made for.
+    const QFontMetrics fm(ui->tkey->font());
+    const int frame = ui->tkey->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    const int bearings = std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing());
+    ui->tkey->setMinimumWidth(fm.horizontalAdvance(ui->tkey->placeholderText()) + frame + bearings + 2);
 
     connect(ui->tkey, &QLineEdit::textEdited, this, [this](const QString &t) { filter(t.trimmed()); });
     ui->tkey->installEventFilter(this);
@@ -203,8 +211,11 @@ void PartyPanel::focusSearch()
 void PartyPanel::place()
 {
     const QWidget *page = parentWidget();
-    if (page)
-        setGeometry(page->width() / 6, 40, page->width() * 2 / 3, qMax(200, page->height() - 120));
+    if (!page)
+        return;
+    // Two thirds of the page, wider where its search row needs more room (a small screen).
+    const int w = qMin(page->width(), qMax(page->width() * 2 / 3, minimumSizeHint().width()));
+    setGeometry((page->width() - w) / 2, 40, w, qMax(200, page->height() - 120));
 }
 
 bool PartyPanel::windowKey(int key)

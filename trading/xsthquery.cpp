@@ -29,7 +29,8 @@ QString searchCondition(const PartyFilter &f, const QString &code, const QString
 }
 
 // The return ledger rows of the period, optionally of one goods item.
-Sql ledgerSql(const QString &goodsSn, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql ledgerSql(const docframe::DocWindowKind &k, const QString &goodsSn, const QDate &from, const QDate &to,
+              const PartyFilter &f)
 {
     Sql s;
     s.text = QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt'");
@@ -38,14 +39,14 @@ Sql ledgerSql(const QString &goodsSn, const QDate &from, const QDate &to, const 
         s.params << goodsSn;
     }
     s.text += searchCondition(f, QStringLiteral("ghs_sn"), {QStringLiteral("gl_djh"), QStringLiteral("ghs_name")}, s.params);
-    s.text += QStringLiteral(" and gl_kdrq>=? and gl_kdrq<=? order by id");
+    s.text += QStringLiteral(" and gl_kdrq>=? and gl_kdrq<=? order by ") + k.pages.mxbOrder;
     s.params << period::startValue(from) << period::endValue(to);
     return s;
 }
 
 } // namespace
 
-Sql djbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql djbSql(const docframe::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
     s.text = QStringLiteral(
@@ -54,12 +55,12 @@ Sql djbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, 
         " from jxc_xsthd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.th_status=1");
     s.text += searchCondition(f, QStringLiteral("a.kh_sn"),
                               {QStringLiteral("a.gl_djh"), QStringLiteral("b.kh_name"), QStringLiteral("b.kh_jm")}, s.params);
-    s.text += QStringLiteral(" and a.th_xsrq>=? and a.th_xsrq<=? order by a.id desc");
+    s.text += QStringLiteral(" and a.th_xsrq>=? and a.th_xsrq<=? order by ") + k.pages.djbOrder;
     s.params << period::startValue(from) << period::endValue(to);
     return s;
 }
 
-Sql hzbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql hzbSql(const docframe::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
     Sql s;
     s.text = QStringLiteral(
@@ -69,19 +70,19 @@ Sql hzbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, 
     s.params << period::startValue(from) << period::endValue(to);
     s.text += searchCondition(f, QStringLiteral("d.kh_sn"),
                               {QStringLiteral("d.gl_djh"), QStringLiteral("e.kh_name"), QStringLiteral("e.kh_jm")}, s.params);
-    s.text += QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.id");
+    s.text += QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by ") + k.pages.hzbOrder;
     return s;
 }
 
-Sql mxbSql(const docframe::DocWindowKind &, const QDate &from, const QDate &to, const PartyFilter &f)
+Sql mxbSql(const docframe::DocWindowKind &k, const QDate &from, const QDate &to, const PartyFilter &f)
 {
-    return ledgerSql(QString(), from, to, f);
+    return ledgerSql(k, QString(), from, to, f);
 }
 
-Sql goodsLinesSql(const docframe::DocWindowKind &, const RowSet &rows, int row, const QDate &from, const QDate &to,
+Sql goodsLinesSql(const docframe::DocWindowKind &k, const RowSet &rows, int row, const QDate &from, const QDate &to,
                   const PartyFilter &f)
 {
-    return ledgerSql(rows.text(row, QStringLiteral("g_sn")), from, to, f);
+    return ledgerSql(k, rows.text(row, QStringLiteral("g_sn")), from, to, f);
 }
 
 docframe::query::QueryKind queryRow()
@@ -104,9 +105,6 @@ docframe::query::QueryKind queryRow()
     q.documentLines = [](const QString &number) {
         return docframe::query::returnLinesSql(QStringLiteral("jxc_xsthsp"), number);
     };
-    // A return pays back: its amounts are captioned as paid out, not received.
-    q.dueCaption = QStringLiteral("应付金额");
-    q.paidCaption = QStringLiteral("实付金额");
     q.djbPrintFiltered = false;
     q.enterKeepsView = true;
     return q;
