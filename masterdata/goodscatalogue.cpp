@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -239,6 +240,29 @@ QSize bitmapHeaderSize(const QByteArray &head)
     return QSize(w, std::abs(height));   // a negative height: rows from the top
 }
 
+// Picture kinds told by their first bytes, for a file no reader of this build takes: the
+// operator learns which kind it is rather than that it is no picture. Empty for others.
+QString unreadableKind(const QByteArray &head)
+{
+    struct Kind {
+        const char *name, *format;
+        bool (*matches)(const QByteArray &);
+    };
+    static const Kind kinds[] = {
+        {"WebP", "webp", [](const QByteArray &h) { return h.startsWith("RIFF") && h.mid(8, 4) == "WEBP"; }},
+        {"TIFF", "tiff", [](const QByteArray &h) { return h.startsWith("II*\0") || h.startsWith(QByteArray("MM\0*", 4)); }},
+        {"HEIC", "heif", [](const QByteArray &h) {
+             const QByteArray brand = h.mid(8, 4);
+             return h.mid(4, 4) == "ftyp" && (brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1");
+         }},
+        {"AVIF", "avif", [](const QByteArray &h) { return h.mid(4, 4) == "ftyp" && h.mid(8, 4) == "avif"; }},
+    };
+    for (const Kind &k : kinds)
+        if (k.matches(head) && !QImageReader::supportedImageFormats().contains(k.format))
+            return QString::fromLatin1(k.name);
+    return QString();
+}
+
 // Qt's bound on the memory of one decoded image is one setting for the whole program;
 // it is raised only while a picture is read whose size its header showed within ours.
 class AllocationLimit
@@ -283,7 +307,10 @@ Picture readPicture(const QString &file)
     QImageReader reader(&f.device());
     reader.setAutoTransform(true);   // a phone photo stands as it was taken
     if (!reader.canRead()) {
-        p.refusal = refused(QStringLiteral("所选文件不是图片"), file);
+        const QString kind = unreadableKind(head);
+        p.refusal = refused(kind.isEmpty() ? QStringLiteral("所选文件不是图片")
+                                           : QStringLiteral("所选图片是 %1 格式，本程序不能读取这种格式").arg(kind),
+                            file);
         return p;
     }
     const QByteArray format = reader.format();
@@ -303,7 +330,10 @@ Picture readPicture(const QString &file)
     if (large)
         reader.setScaledSize(size.scaled(photoSide, photoSide, Qt::KeepAspectRatio));
     {
-        const AllocationLimit limit(pixels * 4);
+        // Decoded at the depth its header declares: 16 bits a channel take 8 bytes a pixel.
+        const QImage::Format decoded = reader.imageFormat();
+        const int depth = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
+        const AllocationLimit limit(pixels * std::max(4, (depth + 7) / 8));
         p.image = reader.read();
     }
     if (p.image.isNull()) {

@@ -7,6 +7,7 @@
 #include "platform/system/seams.h"
 #include "platform/widgets/rtf.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -57,10 +58,15 @@ std::optional<QString> plainText(const QByteArray &data)
 constexpr qint64 noteLimit = 4 << 20;
 
 // Why the pad did not read note.rtf at all; it then neither takes notes nor touches the file.
+// A link whose file is not there is no note to read either: saving would make a file
+// wherever the link points.
 QString refusalText(const regularfile::File &file)
 {
     QString why;
     switch (file.fault()) {
+    case regularfile::Fault::Missing:
+        why = QStringLiteral("：它是一个链接，所指的文件不存在。");
+        break;
     case regularfile::Fault::NotRegular:
         why = QStringLiteral("：它不是普通文件（而是文件夹、管道或设备等）。");
         break;
@@ -129,19 +135,29 @@ void TF_Bqjl::FormActivate()
     f.setForeground(QColor(Qt::black));
     ui->bqNote->setCurrentCharFormat(f);
     m_source = Source::Rtf;
+    QString refusal;
     regularfile::File file(notePath(), noteLimit);
     const QByteArray data = file.readAll();
     switch (file.fault()) {
     case regularfile::Fault::Missing:
+        if (QFileInfo(notePath()).isSymLink())
+            m_source = Source::Refused;
         break;
-    case regularfile::Fault::None:
-        if (!rtf::read(data, ui->bqNote->document())) {
+    case regularfile::Fault::None: {
+        bool tooManyRuns = false;
+        if (!rtf::read(data, ui->bqNote->document(), &tooManyRuns)) {
             const std::optional<QString> text = plainText(data);
             m_source = text ? Source::PlainText : Source::Unreadable;
             if (text)
                 ui->bqNote->setPlainText(*text);
+        } else if (tooManyRuns) {
+            m_source = Source::Refused;
+            refusal = QStringLiteral("便签文件 note.rtf 无法读取：其中格式不同的文字片段和段落超过 %1 个，"
+                                     "打开它会让程序长时间没有响应。这次不能记录便签，也不会改动这个文件。")
+                          .arg(rtf::maxRuns);
         }
         break;
+    }
     default:
         m_source = Source::Refused;
         break;
@@ -149,7 +165,7 @@ void TF_Bqjl::FormActivate()
     ui->bqNote->setReadOnly(m_source == Source::Refused);
     ui->btnTime->setEnabled(m_source != Source::Refused);
     if (m_source == Source::Refused)
-        msg::showInfo(refusalText(file), this);
+        msg::showInfo(refusal.isEmpty() ? refusalText(file) : refusal, this);
     else if (m_source == Source::Unreadable)
         msg::showInfo(QStringLiteral("便签文件 note.rtf 无法读取，未能打开；只有在便签中输入了内容，关闭时才会覆盖它。"), this);
     ui->bqNote->document()->setModified(false);
@@ -168,13 +184,20 @@ void TF_Bqjl::done(int r)
         QDialog::done(r);
         return;
     }
-    // A note larger than the pad reads is not written (the pad could not open it again):
-    // the pad stays open with it, so that nothing typed is lost.
+    // A note larger than the pad reads is not written (the pad could not open it again).
+    // The operator chooses: close, and what was changed since the pad opened is not kept
+    // (note.rtf stays as it was), or stay and shorten the note. A note read within the
+    // bound may still be written larger (Chinese text takes several times its bytes as
+    // RTF), so the pad never holds anyone until most of a note is deleted.
     const QByteArray note = rtf::write(*ui->bqNote->document());
     if (note.size() > noteLimit) {
-        msg::showInfo(QStringLiteral("便签太大（%1，便签最多 %2），未能保存；请删去一些内容后再关闭。")
-                          .arg(regularfile::megabytes(note.size()), regularfile::megabytes(noteLimit)),
-                      this);
+        const bool close = msg::askYesNo(
+            QStringLiteral("便签太大（%1，便签最多 %2），不能保存。\r\n关闭便签将不保存这次打开后的改动，"
+                           "note.rtf 保持原样。要关闭吗？（选“否”回到便签，删去一些内容后再关闭。）")
+                .arg(regularfile::megabytes(note.size()), regularfile::megabytes(noteLimit)),
+            this);
+        if (close)
+            QDialog::done(r);
         return;
     }
     QSaveFile file(notePath());

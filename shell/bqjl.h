@@ -2,9 +2,11 @@
 // The memo pad: a rich-text note kept in note.rtf beside the program, saved whenever the
 // pad closes. A note.rtf that holds plain text is shown as that text; it, and a file whose
 // content the pad cannot make sense of, is rewritten only when something was changed in
-// the pad. A note.rtf that is no regular file (a folder, a pipe, a link to a device), is
-// larger than the pad reads or may not be read is told, not read, and never written: the
-// pad then takes no notes.
+// the pad. A note.rtf that is no regular file (a folder, a pipe, a link to a device, a
+// link to no file), is larger than the pad reads or may not be read is told, not read, and
+// never written: the pad then takes no notes. A note that has grown larger than the pad
+// reads is not written either; the pad says so and closes only when told to, keeping
+// note.rtf as it was.
 
 #include <QDialog>
 

@@ -469,6 +469,132 @@ bool copyFrom(int fd, qint64 limit, const QString &to)
 // off half-way).
 const QStringList logSuffixes = {QStringLiteral("-wal"), QStringLiteral("-journal")};
 
+// --- how far a log beside the chosen file holds what SQLite takes from it ---
+
+quint32 be32(const uchar *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+bool powerOfTwoIn(quint32 v, quint32 lo, quint32 hi) { return v >= lo && v <= hi && (v & (v - 1)) == 0; }
+
+// Reads exactly n bytes at offset `at`; false at the end of the file or on a failed read.
+bool readAt(int fd, QByteArray &buf, qint64 n, qint64 at)
+{
+    buf.resize(n);
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, buf.data() + got, size_t(n - got), at + got);
+        if (r <= 0)
+            return false;
+        got += r;
+    }
+    return true;
+}
+
+// The checksum of the write-ahead log: pairs of 32-bit words, big-endian or little-endian
+// as the log's magic number says, added into the running pair s.
+void walChecksum(const uchar *p, qint64 n, bool bigEndian, quint32 s[2])
+{
+    const auto word = [bigEndian](const uchar *w) {
+        return bigEndian ? be32(w) : quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0];
+    };
+    for (qint64 i = 0; i + 8 <= n; i += 8) {
+        s[0] += word(p + i) + s[1];
+        s[1] += word(p + i + 4) + s[0];
+    }
+}
+
+// The bytes of a write-ahead log SQLite takes commits from: its header and the frames up
+// to the last commit that all frames before it make valid (the log's salt, the running
+// checksum). 0 when it holds no commit: a header that is not a log's, a log cut off
+// before its first commit, or zeros. What follows is what SQLite ignores.
+// Throws `refusal` for a log SQLite would not open (a valid header of another version).
+qint64 walLength(int fd, qint64 size, const QString &refusal)
+{
+    QByteArray head;
+    if (size < 32 || !readAt(fd, head, 32, 0))
+        return 0;
+    const auto *h = reinterpret_cast<const uchar *>(head.constData());
+    const quint32 magic = be32(h);
+    const qint64 pageSize = be32(h + 8);
+    if ((magic & ~1u) != 0x377f0682u || !powerOfTwoIn(quint32(pageSize), 512, 65536))
+        return 0;
+    const bool bigEndian = magic & 1;
+    quint32 sum[2] = {0, 0};
+    walChecksum(h, 24, bigEndian, sum);
+    if (sum[0] != be32(h + 24) || sum[1] != be32(h + 28))
+        return 0;
+    if (be32(h + 4) != 3007000)
+        throw DbError(refusal);
+    const qint64 frameSize = 24 + pageSize;
+    qint64 lastCommitEnd = 0;
+    QByteArray frame;
+    for (qint64 at = 32; at + frameSize <= size && readAt(fd, frame, frameSize, at); at += frameSize) {
+        const auto *f = reinterpret_cast<const uchar *>(frame.constData());
+        if (be32(f) == 0 || std::memcmp(f + 8, h + 16, 8) != 0)
+            break;
+        walChecksum(f, 8, bigEndian, sum);
+        walChecksum(f + 24, pageSize, bigEndian, sum);
+        if (sum[0] != be32(f + 16) || sum[1] != be32(f + 20))
+            break;
+        if (be32(f + 4) != 0)   // the database's size after a commit: this frame ends one
+            lastCommitEnd = at + frameSize;
+    }
+    return lastCommitEnd;
+}
+
+const uchar journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// The bytes of a rollback journal SQLite rolls back from: each header (the journal's magic
+// number) and the page records after it that are whole and pass their checksum; 0 when
+// the journal holds no header at all (empty, zeros, not a journal), which SQLite ignores.
+// At least the journal's first 64 KB are kept, so that the header reads as SQLite reads it
+// whatever its sector size. Throws for a journal of a transaction over several database
+// files (its end names another journal, which decides whether it is rolled back at all).
+qint64 journalLength(int fd, qint64 size, const QString &refusal)
+{
+    QByteArray buf;
+    if (size < 28 || !readAt(fd, buf, 28, 0) || std::memcmp(buf.constData(), journalMagic, 8) != 0)
+        return 0;
+    if (size >= 16 && readAt(fd, buf, 8, size - 8) && std::memcmp(buf.constData(), journalMagic, 8) == 0)
+        throw DbError(refusal);
+    const qint64 kept = std::min<qint64>(size, 65536);
+    readAt(fd, buf, 28, 0);
+    const auto *h = reinterpret_cast<const uchar *>(buf.constData());
+    const qint64 sector = be32(h + 20), pageSize = be32(h + 24);
+    if (!powerOfTwoIn(quint32(sector), 32, 65536) || !powerOfTwoIn(quint32(pageSize), 512, 65536))
+        return kept;   // SQLite tells such a journal as damaged
+    const qint64 recordSize = pageSize + 8;
+    qint64 end = 0;
+    QByteArray record;
+    for (qint64 at = 0; at + sector <= size;) {
+        if (!readAt(fd, buf, 28, at) || std::memcmp(buf.constData(), journalMagic, 8) != 0)
+            break;
+        h = reinterpret_cast<const uchar *>(buf.constData());
+        qint64 records = be32(h + 8);
+        const quint32 init = be32(h + 12);
+        if (records == 0xffffffff)   // not synced: as many records as the file holds
+            records = (size - at - sector) / recordSize;
+        at += sector;
+        end = at;
+        bool whole = true;
+        for (qint64 i = 0; i < records && whole; ++i, at += recordSize) {
+            whole = at + recordSize <= size && readAt(fd, record, recordSize, at);
+            const auto *r = reinterpret_cast<const uchar *>(record.constData());
+            if (whole) {
+                quint32 sum = init;
+                for (qint64 k = pageSize - 200; k > 0; k -= 200)
+                    sum += r[4 + k];
+                whole = be32(r) != 0 && sum == be32(r + 4 + pageSize);
+            }
+            if (whole)
+                end = at + recordSize;
+        }
+        if (!whole)
+            break;
+        at = (at + sector - 1) / sector * sector;   // the next header starts a sector
+    }
+    return std::max(end, kept);
+}
+
 // The chosen backup file, opened once, without waiting and only as a regular file: a pipe
 // put in its place after the check would otherwise hold the program until something
 // writes into it. Before anything is written, its header and its schema are read (a large
@@ -489,7 +615,7 @@ public:
                 struct stat st;
                 const int fd = openRegular(log, &st, logUnreadable(log));
                 if (fd >= 0)
-                    m_logs.append({suffix, fd});
+                    m_logs.append({suffix, fd, st, 0});
             }
         } catch (...) {
             closeAll();
@@ -525,6 +651,18 @@ public:
             if (m_declared > m_st.st_size)
                 throw DbError(damaged);
         }
+        // Of each log, only what SQLite would take from it; a log with nothing valid (empty,
+        // zeros, not a log) is what SQLite ignores, and counts as none.
+        for (qsizetype i = m_logs.size() - 1; i >= 0; --i) {
+            Log &log = m_logs[i];
+            log.length = log.suffix == QLatin1String("-wal")
+                             ? walLength(log.fd, log.st.st_size, logUnreadable(m_path + log.suffix))
+                             : journalLength(log.fd, log.st.st_size, logOfSeveralFiles(m_path + log.suffix));
+            if (log.length == 0) {
+                ::close(log.fd);
+                m_logs.removeAt(i);
+            }
+        }
         if (hasLogs())
             return;
         // SQLite opens the file by its name: only while the name is still this file.
@@ -546,19 +684,21 @@ public:
     }
 
     // A copy that is the owner's alone from its first byte: the pages the header declares
-    // (bytes after them are no part of the database), or the whole file; each log whole
-    // beside it, under the copy's name. The file must stay as it was while it is read:
-    // another program still writing it (and its log) gives no copy that holds together.
+    // (bytes after them are no part of the database), or the whole file; beside it, under
+    // the copy's name, each log as far as precheck found it valid. The file and its logs
+    // must stay as they were while they are read: another program still writing them gives
+    // no copy that holds together.
     void copyTo(const QString &to)
     {
         if (!copyFrom(m_fd, m_declared > 0 ? m_declared : -1, to))
             throw DbError(unreadable());
         for (const Log &log : std::as_const(m_logs))
-            if (!copyFrom(log.fd, -1, to + log.suffix))
+            if (!copyFrom(log.fd, log.length, to + log.suffix))
                 throw DbError(logUnreadable(m_path + log.suffix));
-        struct stat now;
-        if (::fstat(m_fd, &now) != 0 || now.st_size != m_st.st_size || now.st_mtim.tv_sec != m_st.st_mtim.tv_sec ||
-            now.st_mtim.tv_nsec != m_st.st_mtim.tv_nsec)
+        bool unchanged = sameAsOpened(m_fd, m_st);
+        for (const Log &log : std::as_const(m_logs))
+            unchanged = unchanged && sameAsOpened(log.fd, log.st);
+        if (!unchanged)
             throw DbError(QStringLiteral("恢复文件在读取时被改动了（可能有程序正在使用它），请关闭使用它的程序后再试：") +
                           QDir::toNativeSeparators(m_path));
     }
@@ -567,7 +707,16 @@ private:
     struct Log {
         QString suffix;
         int fd;
+        struct stat st;
+        qint64 length;   // the bytes SQLite takes from it (precheck)
     };
+
+    static bool sameAsOpened(int fd, const struct stat &then)
+    {
+        struct stat now;
+        return ::fstat(fd, &now) == 0 && now.st_size == then.st_size && now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
+               now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+    }
 
     // A regular file opened for reading without blocking; -1 when there is none of that
     // name; throws `notRegular` for something else of that name, and "cannot read" for one
@@ -599,6 +748,11 @@ private:
     }
 
     QString unreadable() const { return QStringLiteral("无法读取恢复文件：") + QDir::toNativeSeparators(m_path); }
+    static QString logOfSeveralFiles(const QString &log)
+    {
+        return QStringLiteral("恢复文件旁的日志文件属于一次同时改动几个数据库文件的事务，不能单独恢复：") +
+               QDir::toNativeSeparators(log);
+    }
     static QString logUnreadable(const QString &log)
     {
         return QStringLiteral("恢复文件旁的日志文件无法读取（它可能存有最近的数据），不能恢复：") +

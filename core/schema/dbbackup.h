@@ -13,7 +13,10 @@
 // A file from outside is read as SQLite reads it: with the write-ahead log (-wal) or the
 // journal beside it, which may hold its latest commits. It is only ever read; a copy of it
 // and its logs beside the databases is where SQLite takes the logs in, and a log that
-// cannot be read refuses the file, naming the log.
+// cannot be read refuses the file, naming the log. The file's own early checks (its header,
+// and its schema when no log counts) come before anything is copied, and of a log only
+// its header and the frames or records that are valid are read and copied: a log with
+// none (empty, zeros, not a log) counts as no log, as SQLite ignores it.
 //
 // A file from outside is never trusted: a restore first checks it whole (checkBackup) and
 // then loads its rows into new books made from the program's own schema, so nothing of

@@ -40,8 +40,10 @@ QByteArray File::readAll()
     // In pieces, so that no buffer of the full bound is set aside for a small file.
     QByteArray bytes;
     bytes.reserve(m_size);
+    // One byte past what is left tells a file grown past the bound; what is left is
+    // counted first, so that a bound as large as qint64 goes (m_max + 1 would overflow).
     for (QByteArray piece; bytes.size() <= m_max; bytes += piece) {
-        piece = m_file.read(std::min<qint64>(m_max + 1 - bytes.size(), 1 << 20));
+        piece = m_file.read(std::min<qint64>(m_max - bytes.size(), (1 << 20) - 1) + 1);
         if (piece.isEmpty())
             break;
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <functional>
 
@@ -141,6 +142,17 @@ void dropBandRowSpans(QDomElement band)
             if (attrs.item(i).nodeName().compare(QLatin1String("rowspan"), Qt::CaseInsensitive) == 0)
                 c.removeAttributeNode(attrs.item(i).toAttr());
     }
+}
+
+// A picture as it is meant to stand: the orientation a camera wrote into it applied, so
+// that a goods photo kept as the phone took it prints upright.
+QImage loadPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 } // namespace
@@ -389,7 +401,7 @@ void Renderer::replaceImage(QDomElement e)
 {
     QString why;
     const QString path = imagePath(m_in.tpl->path(), e.attribute(QStringLiteral("src")), &why);
-    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    const QImage img = loadPicture(path);
     if (img.isNull()) {
         // A missing or refused picture leaves no broken-image mark.
         e.parentNode().removeChild(e);
@@ -415,7 +427,7 @@ QString Renderer::pictureKey(const QString &src)
         return *known;
     QString why;
     const QString path = src.contains(QLatin1Char('[')) ? QString() : imagePath(m_in.tpl->path(), src, &why);
-    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    const QImage img = loadPicture(path);
     QString key;
     if (!img.isNull()) {
         key = QStringLiteral("image:%1").arg(m_out.images.size());

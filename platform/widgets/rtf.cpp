@@ -157,17 +157,39 @@ class Reader
 public:
     Reader(const QByteArray &data, QTextDocument *doc) : m_data(data), m_cursor(doc) {}
 
+    // The whole read is one edit: the document is laid out once at its end, not once per
+    // run (an editor lays out the paragraph a run goes into, so a note of many small runs
+    // would take time growing with the square of its length). Nor is the read a step to
+    // undo: the note as read is where the editing starts.
     void run()
     {
-        m_cursor.document()->clear();
-        m_cursor = QTextCursor(m_cursor.document());
+        QTextDocument *doc = m_cursor.document();
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        doc->clear();
+        m_cursor = QTextCursor(doc);
+        m_cursor.beginEditBlock();
+        parse();
+        if (m_tooManyRuns) {
+            m_cursor.select(QTextCursor::Document);
+            m_cursor.removeSelectedText();
+        }
+        m_cursor.endEditBlock();
+        doc->setUndoRedoEnabled(undo);
+    }
+
+    bool tooManyRuns() const { return m_tooManyRuns; }
+
+private:
+    void parse()
+    {
         m_colours << QColor();   // the "auto" colour
         State st;
         QList<State> stack;
         bool groupStart = false;
         qsizetype i = 0;
         const qsizetype n = m_data.size();
-        while (i < n) {
+        while (i < n && !m_tooManyRuns) {
             const char ch = m_data.at(i);
             if (ch == '{') {
                 flushBytes(st);
@@ -202,7 +224,6 @@ public:
         flushRun();
     }
 
-private:
     qsizetype control(qsizetype i, State &st, bool groupStart)
     {
         const qsizetype n = m_data.size();
@@ -324,6 +345,7 @@ private:
             name.chop(1);
         m_fonts[m_fontNo].name = name.trimmed();
         m_fontName.clear();
+        m_tablesChanged = true;
     }
 
     void flushBytes(const State &st)
@@ -356,6 +378,7 @@ private:
                 else
                     m_colours << m_colour;
                 ++m_colourEntries;
+                m_tablesChanged = true;
                 m_colour = QColor(0, 0, 0);
                 m_colourHasValue = false;
             }
@@ -363,28 +386,50 @@ private:
         case State::Text:
             break;
         }
-        QTextCharFormat f;
-        const QString family = m_fonts.value(st.font).name;
-        if (!family.isEmpty())
-            f.setFontFamilies({family});
-        f.setFontPointSize(st.size / 2.0);
-        if (st.colour > 0 && st.colour < m_colours.size() && m_colours.at(st.colour).isValid())
-            f.setForeground(m_colours.at(st.colour));
-        f.setFontWeight(st.bold ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(st.italic);
-        f.setFontUnderline(st.underline);
         // Text of one format is inserted as one run (this also keeps the halves of a
         // character outside the basic plane together).
-        if (!m_run.isEmpty() && f != m_runFormat)
-            flushRun();
-        m_runFormat = f;
+        const RunKey key{st.font, st.size, st.colour, st.bold, st.italic, st.underline};
+        if (m_run.isEmpty() || key != m_runKey || m_tablesChanged) {
+            const QTextCharFormat f = format(key);
+            if (!m_run.isEmpty() && f != m_runFormat)
+                flushRun();
+            m_runFormat = f;
+            m_runKey = key;
+            m_tablesChanged = false;
+        }
         m_run += text;
+    }
+
+    // What a run's format is made of; the format is made again only when it changes.
+    struct RunKey {
+        int font, size, colour;
+        bool bold, italic, underline;
+        bool operator==(const RunKey &) const = default;
+    };
+
+    QTextCharFormat format(const RunKey &k) const
+    {
+        QTextCharFormat f;
+        const QString family = m_fonts.value(k.font).name;
+        if (!family.isEmpty())
+            f.setFontFamilies({family});
+        f.setFontPointSize(k.size / 2.0);
+        if (k.colour > 0 && k.colour < m_colours.size() && m_colours.at(k.colour).isValid())
+            f.setForeground(m_colours.at(k.colour));
+        f.setFontWeight(k.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(k.italic);
+        f.setFontUnderline(k.underline);
+        return f;
     }
 
     void flushRun()
     {
-        if (!m_run.isEmpty())
-            m_cursor.insertText(m_run, m_runFormat);
+        if (!m_run.isEmpty() && !m_tooManyRuns) {
+            if (++m_runs > maxRuns)
+                m_tooManyRuns = true;
+            else
+                m_cursor.insertText(m_run, m_runFormat);
+        }
         m_run.clear();
     }
 
@@ -393,7 +438,10 @@ private:
         if (st.dest != State::Text)
             return;
         flushRun();
-        m_cursor.insertBlock();
+        if (m_tooManyRuns || ++m_runs > maxRuns)
+            m_tooManyRuns = true;
+        else
+            m_cursor.insertBlock();
     }
 
     QByteArray m_data;
@@ -404,6 +452,10 @@ private:
     QString m_fontName;
     QString m_run;
     QTextCharFormat m_runFormat;
+    RunKey m_runKey{};
+    int m_runs = 0;
+    bool m_tooManyRuns = false;
+    bool m_tablesChanged = false;   // a font or colour entry read since the run's format was made
     int m_defaultFont = 0;
     int m_ansiCodePage = 1252;
     QList<QColor> m_colours;
@@ -450,11 +502,14 @@ QByteArray write(const QTextDocument &doc)
     return out;
 }
 
-bool read(const QByteArray &data, QTextDocument *doc)
+bool read(const QByteArray &data, QTextDocument *doc, bool *tooManyRuns)
 {
     if (!data.trimmed().startsWith("{\\rtf"))
         return false;
-    Reader(data, doc).run();
+    Reader reader(data, doc);
+    reader.run();
+    if (tooManyRuns)
+        *tooManyRuns = reader.tooManyRuns();
     return true;
 }
 

@@ -13,8 +13,15 @@ namespace rtf {
 
 // The whole document as RTF (7-bit text; other characters as \u escapes).
 QByteArray write(const QTextDocument &doc);
+// The most runs (pieces of text of one format) and paragraphs a note may have together.
+// An editor lays out and draws each on its own: a note formatted letter by letter, as
+// some word processors write one, of many more runs would hold the editor for many
+// seconds at each opening and keystroke.
+constexpr int maxRuns = 100000;
+
 // Replaces the document's content with the RTF. False, and the document left alone, when
-// the data is not RTF.
-bool read(const QByteArray &data, QTextDocument *doc);
+// the data is not RTF. RTF of more than maxRuns runs is not read: the document is left
+// empty and *tooManyRuns set (when given).
+bool read(const QByteArray &data, QTextDocument *doc, bool *tooManyRuns = nullptr);
 
 } // namespace rtf

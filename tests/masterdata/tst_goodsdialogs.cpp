@@ -129,6 +129,14 @@ QString writePicture(const QString &name, const char *format)
     }
     if (QByteArray(format) == "LARGE JPG")
         return writeLargeJpeg(name, 8000, 6000);
+    if (QByteArray(format) == "PNG16") {
+        // 16 bits a channel: decoded at 8 bytes a pixel.
+        QImage img(6000, 4000, QImage::Format_RGBX64);
+        img.fill(Qt::red);
+        const QString path = testenv::programDir() + name;
+        img.save(path, "PNG");
+        return path;
+    }
     if (QByteArray(format) == "GIF") {
         // Qt reads GIF but does not write it: a 1 x 1 red GIF.
         const QString path = testenv::programDir() + name;
@@ -175,13 +183,17 @@ private slots:
         // Larger than Qt decodes by default: read scaled down to 2048 on the longer side.
         QTest::newRow("48 megapixel jpg") << "phone.jpg" << QByteArray("LARGE JPG") << QSize(2048, 1536);
         QTest::newRow("7000 x 7000 bmp") << "scan.bmp" << QByteArray("RLE") << QSize(2048, 2048);
+        QTest::newRow("16-bit png of 6000 x 4000") << "scan.png" << QByteArray("PNG16")
+                                                   << QSize(6000, 4000).scaled(2048, 2048, Qt::KeepAspectRatio);
     }
     void photoIsStoredAsJpeg()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, format);
         QFETCH(QSize, stored);
-        const QByteArray kind = format == "RLE" ? QByteArray("bmp") : format.split(' ').last().toLower();
+        const QByteArray kind = format == "RLE"     ? QByteArray("bmp")
+                                : format == "PNG16" ? QByteArray("png")
+                                                    : format.split(' ').last().toLower();
         if (!QImageReader::supportedImageFormats().contains(kind))
             QSKIP("image format not available");
         const int allocationLimit = QImageReader::allocationLimit();
@@ -254,6 +266,10 @@ private slots:
         const QString bomb = QStringLiteral("图片太大（60000×60000 像素，照片最多 1.2 亿像素）");
         QTest::newRow("jpeg bomb") << "bomb.jpg" << "file" << jpegDeclaring(60000, 60000) << bomb;
         QTest::newRow("bmp bomb") << "bomb.bmp" << "file" << rleBitmap(60000, 60000, false) << bomb;
+        // A picture of a kind this build has no reader for is named as such.
+        if (!QImageReader::supportedImageFormats().contains("webp"))
+            QTest::newRow("webp") << "photo.jpg" << "file" << QByteArray("RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0", 20) + QByteArray(24, '\0')
+                                  << QStringLiteral("所选图片是 WebP 格式，本程序不能读取这种格式");
     }
     void noPictureIsRefused()
     {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <sys/stat.h>
 
 using regularfile::Fault;
@@ -46,6 +47,7 @@ private slots:
         row("regular file", "small", 10, Fault::None, "0123456789");
         row("link to a regular file", "link to small", 10, Fault::None, "0123456789");
         row("one byte over the bound", "small", 9, Fault::TooLarge);
+        row("no bound", "small", std::numeric_limits<qint64>::max(), Fault::None, "0123456789");
         row("named pipe", "pipe", 10, Fault::NotRegular);
         row("link to a pipe", "link to pipe", 10, Fault::NotRegular);
         row("link to /dev/zero", "link to zero", 10, Fault::NotRegular);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
+#include <QBuffer>
 #include <QtTest>
 
 using report::Report;
@@ -323,6 +324,36 @@ private slots:
         QCOMPARE(page.pixelColor(200, 200), QColor(Qt::red));   // 20 mm in: inside the picture
         QCOMPARE(page.pixelColor(290, 200), QColor(Qt::red));
         QCOMPARE(page.pixelColor(320, 200), QColor(Qt::white)); // no mark after it
+    }
+
+    // A photo as a camera wrote it (landscape pixels, "turn 90°" in its EXIF) prints as it
+    // was taken: upright, taller than wide.
+    void imagesStandAsTaken()
+    {
+        QImage red(400, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(red.save(&buffer, "JPG"));
+        }
+        // APP1 "Exif", big-endian TIFF header, one IFD entry: Orientation (0x0112) = 6.
+        const QByteArray exif = QByteArray::fromHex("ffe10022") + QByteArray("Exif\0\0", 6) +
+                                QByteArray::fromHex("4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+        jpeg.insert(2, exif);
+        QFile f(path("turned.jpg"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size());
+        f.close();
+        Report r;
+        QVERIFY(r.setTemplateText("<html><head><meta name=\"margins\" content=\"10 10 10 10\"/></head><body>"
+                                  "<p><img src=\"turned.jpg\"/></p></body></html>",
+                                  path("turned.fr3")));
+        QVERIFY(r.prepare());
+        const QImage page = r.document().pageImage(1, 254);   // 10 dots a millimetre; 400 px are 106 mm
+        const QColor in = page.pixelColor(300, 900);         // 20 mm across, 80 mm down: in the picture
+        QVERIFY2(in.red() > 200 && in.green() < 60, qPrintable(in.name()));
+        QCOMPARE(page.pixelColor(900, 300), QColor(Qt::white));
     }
 
     void syntaxFaultNamesTheFile_data()

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QtTest>
 
 class TestRtf : public QObject
@@ -106,6 +107,67 @@ private slots:
         QCOMPARE(r[0][1].colour, qRgb(255, 0, 0));
         QCOMPARE(r[0][2].family, QStringLiteral("Arial"));
         QVERIFY(r[1][0].italic && r[1][0].underline);
+    }
+
+    // RTF of `count` runs formatted letter by letter, each paragraph `perParagraph` long.
+    static QByteArray smallRuns(int count, int perParagraph = 0)
+    {
+        QByteArray data = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n";
+        static const char *const parts[] = {"{\\b a}", "{\\i b}", "{\\ul c}"};
+        for (int i = 0; i < count; ++i) {
+            if (perParagraph > 0 && i > 0 && i % perParagraph == 0)
+                data += "\\par ";
+            data += parts[i % 3];
+        }
+        return data + "}";
+    }
+
+    // A note formatted letter by letter (as word processors write one): 100,000 runs in
+    // one paragraph read into an editor, every run with its own format, and the read is no
+    // step to undo. (Its time is measured in bench_memonote.)
+    void noteOfManySmallRuns()
+    {
+        const int count = rtf::maxRuns;
+        QCOMPARE(count, 100000);
+        QTextEdit edit;
+        edit.setLineWrapMode(QTextEdit::NoWrap);   // as the memo pad
+        edit.setPlainText(QStringLiteral("earlier"));
+        bool tooMany = true;
+        QVERIFY(rtf::read(smallRuns(count), edit.document(), &tooMany));
+        QVERIFY(!tooMany);
+        const QString text = edit.toPlainText();
+        QCOMPARE(text.size(), count);
+        QCOMPARE(text.left(4), QStringLiteral("abca"));
+        QCOMPARE(edit.document()->blockCount(), 1);
+        const auto r = runs(*edit.document());
+        QCOMPARE(r.first().size(), count);
+        for (const int i : {0, 1, 2, 50001, count - 1}) {
+            QCOMPARE(r.first()[i].text, QString(QLatin1Char("abc"[i % 3])));
+            QCOMPARE(r.first()[i].bold, i % 3 == 0);
+            QCOMPARE(r.first()[i].italic, i % 3 == 1);
+            QCOMPARE(r.first()[i].underline, i % 3 == 2);
+            QCOMPARE(r.first()[i].family, QStringLiteral("SimSun"));
+        }
+        QVERIFY(!edit.document()->isUndoAvailable());
+    }
+
+    // One run or paragraph more is not read at all: the document is left empty.
+    void noteOfTooManyRuns_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("runs in one paragraph") << smallRuns(rtf::maxRuns + 1);
+        // 50,001 runs in 50,001 paragraphs
+        QTest::newRow("runs and paragraphs") << smallRuns(rtf::maxRuns / 2 + 1, 1);
+    }
+    void noteOfTooManyRuns()
+    {
+        QFETCH(QByteArray, data);
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("earlier"));
+        bool tooMany = false;
+        QVERIFY(rtf::read(data, &doc, &tooMany));
+        QVERIFY(tooMany);
+        QVERIFY(doc.isEmpty());
     }
 
     void notRtfIsRefused()

@@ -932,6 +932,78 @@ private slots:
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
     }
 
+    // A log beside the chosen file is read only as far as its header and frames are valid:
+    // an empty one or one of zeros holds nothing SQLite would take, so a large file that is
+    // no backup is still refused from its first pages, and a good backup with a 2 GB log of
+    // zeros is restored without copying the log.
+    void logBesideIsReadOnlyAsFarAsValid_data()
+    {
+        QTest::addColumn<bool>("backup");   // a good backup, or a 2 GB SQLite file of another program
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<qint64>("logSize");   // of zeros, sparse
+        QTest::newRow("no backup, empty -journal") << false << "-journal" << qint64(0);
+        QTest::newRow("no backup, empty -wal") << false << "-wal" << qint64(0);
+        QTest::newRow("no backup, 2 GB -wal of zeros") << false << "-wal" << (qint64(2) << 30);
+        QTest::newRow("no backup, 2 GB -journal of zeros") << false << "-journal" << (qint64(2) << 30);
+        QTest::newRow("backup, 2 GB -wal of zeros") << true << "-wal" << (qint64(2) << 30);
+        QTest::newRow("backup, -journal of zeros") << true << "-journal" << qint64(1 << 20);
+    }
+    void logBesideIsReadOnlyAsFarAsValid()
+    {
+        QFETCH(bool, backup);
+        QFETCH(QString, log);
+        QFETCH(qint64, logSize);
+        addGoods(QStringLiteral("A1"), 10);
+        const QString dir = folder() + QStringLiteral("logs/");
+        QVERIFY(QDir().mkpath(dir));
+        const auto removeDir = qScopeGuard([&] { QDir(dir).removeRecursively(); });
+        QString file = dir + QStringLiteral("chosen.DAT");
+        if (backup) {
+            QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        } else {
+            editFile(file, {QStringLiteral("create table other (x integer)"),
+                            QStringLiteral("insert into other values (1)")});
+            // A header whose page count SQLite does not trust (written by an older program):
+            // the file's size is its own.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(92));
+            QVERIFY(f.write(QByteArray::fromHex("ffffffff")) == 4);
+            QVERIFY(f.resize(qint64(2) << 30));   // sparse
+        }
+        {
+            QFile f(file + log);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(logSize));
+        }
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        // The open books' shared-memory index changes as they are read.
+        const auto snapshot = [&data] {
+            QStringList files = testenv::fileSnapshot(data);
+            files.removeIf([](const QString &f) { return f.startsWith(QLatin1String("jxc.mdb-shm ")); });
+            return files;
+        };
+        const QStringList before = snapshot();
+        const qint64 writtenBefore = bytesWritten();
+        if (backup) {
+            restoreCurrentDatabase(file);
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+        } else {
+            try {
+                restoreCurrentDatabase(file);
+                QFAIL("the file was restored");
+            } catch (const DbError &e) {
+                QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
+            }
+            QCOMPARE(snapshot(), before);
+        }
+        if (writtenBefore >= 0)
+            QVERIFY(bytesWritten() - writtenBefore < (qint64(64) << 20));
+        QCOMPARE(QFileInfo(file + log).size(), logSize);
+        for (const char *suffix : {"", "-wal", "-journal", "-shm"})
+            QVERIFY(!QFileInfo::exists(data + QStringLiteral("jxc.mdb.restore") + QLatin1String(suffix)));
+    }
+
     // A backup cut off half-way leaves its temporary file and SQLite's journal beside it;
     // the next backup into that folder removes them, and so does the next start for the
     // program folder (where the automatic backup before a restore goes by default). A

@@ -9,6 +9,7 @@
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "platform/system/singleinstance.h"
+#include "platform/widgets/rtf.h"
 #include "shell/bqjl.h"
 #include "shell/dailytips.h"
 #include "shell/loading.h"
@@ -534,6 +535,8 @@ private slots:
         QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "它不是普通文件";
         QTest::newRow("folder") << "folder" << "它不是普通文件";
         QTest::newRow("100 MB") << "100 MB" << "文件有 100 MB，便签最多读取 4 MB";
+        QTest::newRow("link that leads nowhere") << "dangling link" << "所指的文件不存在";
+        QTest::newRow("too many runs") << "many runs" << "格式不同的文字片段和段落超过 100000 个";
     }
     void memoPadLeavesAnOddNoteAlone()
     {
@@ -554,6 +557,14 @@ private slots:
             QVERIFY(QFile::link("/dev/zero", note));
         } else if (kind == "folder") {
             QVERIFY(QDir().mkdir(note));
+        } else if (kind == "many runs") {
+            QByteArray rtf = "{\\rtf1\\ansi ";
+            for (int i = 0; i <= rtf::maxRuns; ++i)
+                rtf += i % 2 ? "{\\b a}" : "{\\i b}";
+            testenv::writeFile(note, rtf + "}");
+        } else if (kind == "dangling link") {
+            QFile::remove(pipe);
+            QVERIFY(QFile::link(pipe, note));
         } else {
             QFile f(note);   // sparse: takes no room on the disk
             QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(100) << 20));
@@ -577,6 +588,8 @@ private slots:
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.lastModified(), before.lastModified());
         QCOMPARE(msg::shownTexts().size(), 1);
+        if (kind == "dangling link")
+            QVERIFY(!QFileInfo::exists(pipe));   // nothing made where the link points
 
         // Once the file is gone the pad takes notes again.
         QFile::remove(note);
@@ -589,24 +602,52 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll().startsWith("{\\rtf1"));
     }
 
-    // The pad writes no note larger than it reads: it stays open with the text instead.
+    // The pad writes no note larger than it reads. Closing asks: "No" keeps the pad open
+    // with the text, "Yes" closes it and the note stays as it was. A Chinese note of
+    // plain text read within the bound is larger as RTF; it too can always be closed.
+    void memoPadKeepsANoteTooLargeToSave_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("esc");
+        const QByteArray chinese = (QString(99, QChar(0x76d8)) + QLatin1Char('\n')).repeated(13312).toUtf8();   // 3.97 MB
+        QTest::newRow("typed into an RTF note, closed") << QByteArray("{\\rtf1 old}") << false;
+        QTest::newRow("one key in a Chinese plain-text note, Esc") << chinese << true;
+    }
     void memoPadKeepsANoteTooLargeToSave()
     {
-        testenv::writeFile(TF_Bqjl::notePath(), "{\\rtf1 old}");
+        QFETCH(QByteArray, before);
+        QFETCH(bool, esc);
+        testenv::writeFile(TF_Bqjl::notePath(), before);
         TF_Bqjl pad;
         pad.show();
         msg::clearShown();
-        pad.bqNote()->setPlainText(QString(3 << 20, QLatin1Char('x')) + QString(1 << 20, QLatin1Char('y')));
-        pad.close();
+        if (before.startsWith("{"))
+            pad.bqNote()->setPlainText(QString(3 << 20, QLatin1Char('x')) + QString(1 << 20, QLatin1Char('y')));
+        else
+            QTest::keyClicks(pad.bqNote(), QStringLiteral("x"));
+        const auto closePad = [&] {
+            if (esc)
+                QTest::keyClick(&pad, Qt::Key_Escape);
+            else
+                pad.close();
+        };
+        const auto note = [] {
+            QFile f(TF_Bqjl::notePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        };
+        msg::queueAnswer(msg::Answer::No);
+        closePad();
         QVERIFY(pad.isVisible());
-        QCOMPARE(msg::shownTexts().size(), 1);
-        QVERIFY2(msg::shownTexts().first().startsWith(QStringLiteral("便签太大")), qPrintable(msg::shownTexts().first()));
-        QFile f(TF_Bqjl::notePath());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("{\\rtf1 old}"));
-        pad.bqNote()->setPlainText(QStringLiteral("short"));
-        pad.close();
+        QCOMPARE(msg::shown().size(), 1);
+        QCOMPARE(int(msg::shown().first().kind), int(msg::Kind::YesNo));
+        const QString told = msg::shownTexts().first();
+        QVERIFY2(told.startsWith(QStringLiteral("便签太大")) && told.contains(QStringLiteral("不保存")), qPrintable(told));
+        QVERIFY(note() == before);
+        msg::queueAnswer(msg::Answer::Yes);
+        closePad();
         QVERIFY(!pad.isVisible());
+        QCOMPARE(msg::shown().size(), 2);
+        QVERIFY(note() == before);
     }
 
     void memoPadEmptyLinesKeepTheNotesFont()
