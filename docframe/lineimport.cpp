@@ -225,8 +225,11 @@ Counts readCounts(const RowSet &rows, const QString &operatorName, const QString
         Transaction t;
         db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
         const QHash<QString, Goods> goods = goodsNamed(rows, 1);
-        // A goods already on the stocktaking, or importable earlier in the sheet.
-        QSet<QString> taken = db::textsOf(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=?"), {number});
+        // A goods already on this operator's lines of the stocktaking, or importable
+        // earlier in the sheet. Another operator's unsaved lines under the same number are
+        // not this stocktaking: the import moves this operator's lines off that number.
+        QSet<QString> taken = db::textsOf(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=? and a_name=?"),
+                                          {number, operatorName});
         BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,dw_name"));
         c.rows = rows.rowCount();
         for (int r = 0; r < rows.rowCount(); ++r) {

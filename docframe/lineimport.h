@@ -60,9 +60,11 @@ Status checkRow(const Kind &k, const Row &row, const Goods &goods, bool inBasket
 // that is no spreadsheet throws DbError and leaves the basket as it was; a price or
 // quantity cell that is no number throws stepimport::LoadStopped naming the record, with
 // the basket emptied, so nothing of that file can be imported.
-// Counts: a row that would import but whose goods is already on the stocktaking `number`,
-// or stands importable earlier in the sheet, gets status 2 "该商品已存在" (two lines of one
-// goods would post both differences).
+// Counts: a row that would import but whose goods is already on the operator's own lines
+// of the stocktaking `number`, or stands importable earlier in the sheet, gets status 2
+// "该商品已存在" (two lines of one goods would post both differences). Another operator's
+// unsaved lines under that number do not count: the import then moves this operator's
+// lines to a fresh number (the entry page's number check), where that goods is not.
 Counts readSheet(const Kind &k, const QString &path, const QString &operatorName,
                  const QString &number = QString());
 

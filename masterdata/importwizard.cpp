@@ -14,8 +14,10 @@
 #include "masterdata/goodsentry.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/numberinput.h"
+#include "platform/data/regularfile.h"
 #include "platform/data/rowset.h"
 #include "platform/data/textcut.h"
+#include "platform/spreadsheet/spreadsheet.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -88,11 +90,13 @@ KeptSheet &keptSheet()
     return kept;
 }
 
+// Empty for a file the reader would refuse to open (it then says why): a pipe in the
+// file's place must not hold the window here either.
 QByteArray digestOf(const QString &path)
 {
-    QFile f(path);
+    regularfile::File f(path, spreadsheet::limits::fileBytes);
     QCryptographicHash h(QCryptographicHash::Sha1);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+    if (f.fault() != regularfile::Fault::None || !h.addData(&f.device()))
         return {};
     return h.result();
 }

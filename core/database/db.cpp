@@ -776,9 +776,10 @@ auto readingExcel(F read) -> decltype(read())
     try {
         return read();
     } catch (const spreadsheet::SheetError &e) {
-        // A workbook too large to import says which limit it passed; whatever else the
-        // reader refused, the importers tell the operator one thing.
-        throw DbError(e.isLimit() ? e.message() : notExcelText());
+        // A workbook too large to import says which limit it passed, and a pipe or device
+        // chosen in a file's place says so; whatever else the reader refused, the
+        // importers tell the operator one thing.
+        throw DbError(e.saysWhy() ? e.message() : notExcelText());
     }
 }
 

@@ -138,7 +138,8 @@ QString excelPath();
 // sheet as the table sheet name + "$"; returns that name ("Sheet1$"), the first table the
 // connection lists, so imports query it as "select * from [" + name + "]". A file that
 // cannot be read throws DbError "您没有安装Excel或导入文件不是Excel，不能进行导入操作！"
-// (a workbook beyond one of the reader's limits throws the reader's message naming it)
+// (a workbook beyond one of the reader's limits throws the reader's message naming it, and
+// one that is no regular file, a named pipe or a device, the reader's refusal of it)
 // and leaves XLSConn closed.
 QString openExcelSheet();
 // The importers' read: connectExcel(path) (which leaves XLSConn closed), and the first

@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/compoundfile.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -52,17 +53,47 @@ QStringList columnNames(const QVariantList &header, int count)
 
 } // namespace
 
+void refuseFile(const regularfile::File &file, const QString &path)
+{
+    switch (file.fault()) {
+    case regularfile::Fault::NotRegular:
+        throw SheetError(QStringLiteral("所选的导入文件不是普通文件（而是管道、设备等），不能导入：") +
+                             QDir::toNativeSeparators(path),
+                         SheetError::NotFile);
+    case regularfile::Fault::TooLarge:
+        limitExceeded(QStringLiteral("文件超过了%1MB的上限").arg(limits::fileBytes >> 20), path);
+    default:
+        throw SheetError(QStringLiteral("无法打开文件：") + path);
+    }
+}
+
+std::unique_ptr<regularfile::File> openWorkbook(const QString &path)
+{
+    auto file = std::make_unique<regularfile::File>(path, limits::fileBytes);
+    if (file->fault() != regularfile::Fault::None)
+        refuseFile(*file, path);
+    return file;
+}
+
 RawSheet readCells(const QString &path, RawSheet::Keep keep)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw SheetError(QStringLiteral("无法打开文件：") + path);
-    const QByteArray head = f.read(8);
+    const std::unique_ptr<regularfile::File> file = openWorkbook(path);
+    const QByteArray head = file->device().read(8);
     if (compoundfile::hasSignature(head))
-        return readXlsCells(path, keep);
+        return readXlsCells(*file, path, keep);
     if (head.startsWith("PK\x03\x04"))
-        return readXlsxCells(path, keep);
+        return readXlsxCells(*file, path, keep);
     throw SheetError(QStringLiteral("文件不是Excel文件：") + path);
+}
+
+RawSheet readXlsCells(const QString &path, RawSheet::Keep keep)
+{
+    return readXlsCells(*openWorkbook(path), path, keep);
+}
+
+RawSheet readXlsxCells(const QString &path, RawSheet::Keep keep)
+{
+    return readXlsxCells(*openWorkbook(path), path, keep);
 }
 
 Sheet readFirstSheet(const QString &path)
@@ -105,6 +136,15 @@ void RawSheet::set(int row, int col, const QVariant &value)
         if (m_textBytes > limits::textBytes)
             limitExceeded(QStringLiteral("工作表中的文字合计超过了%1MB的上限").arg(limits::textBytes >> 20), m_path);
     }
+    m_width = qMax(m_width, col + 1);
+    if (m_keep == Keep::Captions) {
+        if (size_t(row) >= m_rowSeen.size())
+            m_rowSeen.resize(size_t(row) + 1);
+        if (!m_rowSeen[size_t(row)]) {
+            m_rowSeen[size_t(row)] = true;
+            ++m_rows;
+        }
+    }
     if (m_keep == Keep::Captions && !m_cells.empty()) {
         // The cells kept so far all stand in the first row met that holds a value.
         const int first = m_cells.front().row;
@@ -131,14 +171,13 @@ void RawSheet::finish()
             m_cells[kept - 1] = std::move(m_cells[i]);
     }
     m_cells.resize(kept);
-    qint64 rows = 0;
-    m_width = 0;
-    for (qsizetype i = 0; i < qsizetype(m_cells.size()); ++i) {
-        if (i == 0 || m_cells[i].row != m_cells[i - 1].row)
-            ++rows;
-        m_width = qMax(m_width, m_cells[i].col + 1);
+    if (m_keep == Keep::All) {
+        m_rows = 0;
+        for (qsizetype i = 0; i < qsizetype(m_cells.size()); ++i)
+            if (i == 0 || m_cells[i].row != m_cells[i - 1].row)
+                ++m_rows;
     }
-    if (rows * m_width > limits::cells)
+    if (m_rows * m_width > limits::cells)
         limitExceeded(tooManyCells(), m_path);
 }
 
@@ -150,21 +189,43 @@ QVariant numberValue(double d)
     return QVariant(d);
 }
 
-bool isDateFormatCode(QString code)
+Shape shapeOfFormatCode(QString code)
 {
-    // Quoted text, escaped characters and [colour]/[locale] sections say nothing.
-    code.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]")));
+    // Quoted text, escaped characters, padding ("_)") and fill ("*-") say nothing; only the
+    // first section (positive numbers) counts.
+    static const QRegularExpression literal(QStringLiteral("\"[^\"]*\"|\\\\.|_.|\\*."));
+    code.remove(literal);
     code = code.section(QLatin1Char(';'), 0, 0).toLower();
-    for (QChar c : std::as_const(code))
-        if (QStringLiteral("ymdhs").contains(c))
-            return true;
-    return false;
+    // [h], [mm], [ss]: a duration, which the number says as it is.
+    static const QRegularExpression elapsed(QStringLiteral("\\[(h+|m+|s+)\\]"));
+    if (code.contains(elapsed))
+        return Shape::Number;
+    // [Red], [$-804] and the like say nothing either, nor AM/PM (whose "m" is no month).
+    static const QRegularExpression noise(QStringLiteral("\\[[^\\]]*\\]|am/pm|a/p"));
+    code.remove(noise);
+    const auto has = [&](char c) { return code.contains(QLatin1Char(c)); };
+    if (has('y') || has('d'))
+        return Shape::Date;
+    if (has('h') || has('s'))
+        return Shape::Time;   // "m" beside them is minutes
+    return has('m') ? Shape::Date : Shape::Number;   // "mmm" alone is a month
 }
 
-bool isBuiltinDateFormat(int id)
+Shape shapeOfBuiltinFormat(int id)
 {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-        || (id >= 50 && id <= 58);
+    // 14-17 and 22 the dates of every locale, 18-21 and 45, 47 times, 46 "[h]:mm:ss";
+    // 27-36 and 50-58 the dates and times of the East Asian locales.
+    switch (id) {
+    case 14: case 15: case 16: case 17: case 22:
+    case 27: case 28: case 29: case 30: case 31: case 36:
+    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
+        return Shape::Date;
+    case 18: case 19: case 20: case 21: case 45: case 47:
+    case 32: case 33: case 34: case 35: case 55: case 56:
+        return Shape::Time;
+    default:
+        return Shape::Number;
+    }
 }
 
 namespace {
@@ -228,20 +289,26 @@ Sheet toSheet(RawSheet raw)
     return sheet;
 }
 
-QString serialDateText(double serial, bool base1904)
+QVariant numberCell(double d, Shape shape, bool base1904)
 {
+    if (!std::isfinite(d))
+        return {};
+    if (shape == Shape::Number || d < 0)
+        return numberValue(d);
     // Whole seconds, rounded, so 0.5 days is 12:00:00 and not 11:59:59.
-    const qint64 secs = qint64(std::llround(serial * 86400.0));
+    const qint64 secs = qint64(std::llround(d * 86400.0));
     const qint64 days = secs / 86400;
-    const int dayTime = int(secs % 86400);
-    const QTime t = QTime(0, 0).addSecs(dayTime);
-    if (days == 0 && !base1904)
-        return t.toString(QStringLiteral("hh:mm:ss"));
+    // 9999-12-31, the last day a spreadsheet program shows.
+    if (days > (base1904 ? 2957003 : 2958465))
+        return numberValue(d);
+    const QString time = QTime(0, 0).addSecs(int(secs % 86400)).toString(QStringLiteral("hh:mm:ss"));
+    if (shape == Shape::Time || (days == 0 && !base1904))
+        return time;
     // Day 60 of the 1900 system is the 29 February 1900 that never was; counting from
     // 30 December 1899 puts every later day right.
     const QDate base = base1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     const QString date = base.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-    return dayTime ? date + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss")) : date;
+    return secs % 86400 ? date + QLatin1Char(' ') + time : date;
 }
 
 QString tableNameFor(const QString &sheetName)
@@ -285,8 +352,10 @@ QString loadCells(const RawSheet &raw, QSqlDatabase db)
     eachDataRow(raw, [&](auto begin, auto end) {
         for (int c = 0; c < names.size(); ++c)
             q.bindValue(c, QVariant());
+        // A flag goes in as its text: SQLite would keep it as the number 1 or 0.
         for (auto c = begin; c != end; ++c)
-            q.bindValue(c->col, c->value);
+            q.bindValue(c->col, c->value.typeId() == QMetaType::Bool ? QVariant(valuetext::valueText(c->value))
+                                                                      : c->value);
         if (!q.exec())
             failed();
     });

@@ -8,7 +8,6 @@
 #include "platform/spreadsheet/compoundfile.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
-#include <QFile>
 #include <QHash>
 #include <QtEndian>
 #include <cmath>
@@ -48,7 +47,6 @@ constexpr quint16 biff8 = 0x0600;
 constexpr quint16 biff5 = 0x0500;   // Excel 5 and 95
 constexpr quint16 globalsKind = 0x0005;
 constexpr quint16 worksheetKind = 0x0010;
-constexpr double lastDateSerial = 2958465.0;   // 9999-12-31
 
 double asDouble(quint64 bits)
 {
@@ -232,7 +230,7 @@ struct Globals {
     std::optional<quint32> sheetOffset;
     bool base1904 = false;
     QStringList strings;
-    QVector<bool> dateStyle;   // by cell style (XF) number
+    QVector<Shape> shapes;   // by cell style (XF) number
 };
 
 Globals readGlobals(const QByteArray &stream, const QString &path)
@@ -240,7 +238,7 @@ Globals readGlobals(const QByteArray &stream, const QString &path)
     Globals g;
     Records records(stream, 0);
     expectBof(records.next(), globalsKind);
-    QHash<int, bool> customDate;
+    QHash<int, Shape> customShape;
     QVector<int> styleFormat;
     for (Record r = records.next(); r.type != Eof; r = records.next()) {
         Fields f({r.data});
@@ -252,7 +250,7 @@ Globals readGlobals(const QByteArray &stream, const QString &path)
             break;
         case Format: {
             const int id = f.u16();
-            customDate.insert(id, isDateFormatCode(f.text()));
+            customShape.insert(id, shapeOfFormatCode(f.text()));
             break;
         }
         case Xf:
@@ -288,7 +286,7 @@ Globals readGlobals(const QByteArray &stream, const QString &path)
         }
     }
     for (int id : std::as_const(styleFormat))
-        g.dateStyle << customDate.value(id, isBuiltinDateFormat(id));
+        g.shapes << customShape.value(id, shapeOfBuiltinFormat(id));
     return g;
 }
 
@@ -307,12 +305,8 @@ RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &pa
         style = f.u16();
     };
     const auto put = [&](const QVariant &v) { raw.set(row, col, v); };
-    const auto number = [&](double d) -> QVariant {
-        if (!std::isfinite(d))
-            return {};
-        if (style < g.dateStyle.size() && g.dateStyle[style] && d >= 0 && d <= lastDateSerial)
-            return serialDateText(d, g.base1904);
-        return numberValue(d);
+    const auto number = [&](double d) {
+        return numberCell(d, style < g.shapes.size() ? g.shapes[style] : Shape::Number, g.base1904);
     };
     // A formula whose value is a text has it in the STRING record that follows.
     int textRow = -1, textCol = 0;
@@ -366,7 +360,7 @@ RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &pa
             cellHead(f);
             const quint8 value = f.u8();
             if (f.u8() == 0)   // an error value reads as an empty cell
-                put(qlonglong(value ? 1 : 0));
+                put(value != 0);
             break;
         }
         case Formula: {
@@ -382,7 +376,7 @@ RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &pa
             else if (kind == 0)
                 std::tie(textRow, textCol) = std::pair(row, col);
             else if (kind == 1)
-                put(qlonglong(flag ? 1 : 0));
+                put(flag != 0);
             break;
         }
         case String:
@@ -402,16 +396,15 @@ RawSheet readSheet(const QByteArray &stream, const Globals &g, const QString &pa
 
 } // namespace
 
-RawSheet readXlsCells(const QString &path, RawSheet::Keep keep)
+RawSheet readXlsCells(regularfile::File &file, const QString &path, RawSheet::Keep keep)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SheetError(QStringLiteral("无法打开文件：") + path);
     // The container is not compressed: the file's size bounds what reading it takes.
-    if (file.size() > limits::dataBytes)
-        limitExceeded(QStringLiteral("文件超过了%1MB的上限").arg(limits::dataBytes >> 20), path);
+    static_assert(limits::fileBytes <= limits::dataBytes);
+    const QByteArray bytes = file.readAll();
+    if (file.fault() != regularfile::Fault::None)
+        refuseFile(file, path);
     const compoundfile::ReadResult book =
-        compoundfile::readStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")});
+        compoundfile::readStream(bytes, {QStringLiteral("Workbook"), QStringLiteral("Book")});
     switch (book.status) {
     case compoundfile::ReadStatus::Ok:
         break;

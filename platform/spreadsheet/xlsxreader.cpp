@@ -1,12 +1,17 @@
 // The .xlsx side of the spreadsheet reader: the parts of the zip package are inflated with
-// minizip's unzip as QXmlStreamReader parses them, so no part is held whole.
+// minizip's unzip as QXmlStreamReader parses them, so no part is held whole. minizip reads
+// the file through the descriptor openWorkbook opened, never by its name again.
+//
+// Elements are taken by their namespace and their place, not by their local name alone:
+// the extensions spreadsheet programs add (<extLst>) reuse names such as workbookPr in
+// namespaces of their own, and what they say is not what the main element says.
 
 #include "platform/spreadsheet/spreadsheet.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <minizip/unzip.h>
 
@@ -53,15 +58,41 @@ private:
     bool m_failed = false;
 };
 
+// minizip's file functions over the one open file.
+QIODevice *deviceOf(voidpf stream) { return static_cast<QIODevice *>(stream); }
+voidpf ZCALLBACK openDevice(voidpf opaque, const void *, int) { return opaque; }
+uLong ZCALLBACK readDevice(voidpf, voidpf stream, void *buf, uLong size)
+{
+    const qint64 n = deviceOf(stream)->read(static_cast<char *>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+uLong ZCALLBACK writeDevice(voidpf, voidpf, const void *, uLong) { return 0; }
+ZPOS64_T ZCALLBACK tellDevice(voidpf, voidpf stream) { return ZPOS64_T(deviceOf(stream)->pos()); }
+long ZCALLBACK seekDevice(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    QIODevice *d = deviceOf(stream);
+    qint64 to = qint64(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        to += d->pos();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        to += d->size();
+    return to >= 0 && d->seek(to) ? 0 : -1;
+}
+int ZCALLBACK closeDevice(voidpf, voidpf) { return 0; }   // the file stays with its owner
+int ZCALLBACK deviceError(voidpf, voidpf stream)
+{
+    const auto *f = qobject_cast<QFileDevice *>(deviceOf(stream));
+    return f && f->error() != QFileDevice::NoError ? 1 : 0;
+}
+
 class Package
 {
 public:
-    explicit Package(const QString &path) : m_path(path)
+    Package(regularfile::File &file, const QString &path) : m_path(path)
     {
-        if (!QFile::exists(path))
-            throw SheetError(QStringLiteral("无法打开文件：") + path);
-        const QByteArray name = QFile::encodeName(path);
-        m_zip = unzOpen64(name.constData());
+        zlib_filefunc64_def io{openDevice, readDevice, writeDevice, tellDevice, seekDevice,
+                               closeDevice, deviceError, &file.device()};
+        m_zip = unzOpen2_64("", &io);
         if (!m_zip)
             broken();
     }
@@ -149,21 +180,84 @@ QString attr(const QXmlStreamReader &x, const char *name)
     return x.attributes().value(QLatin1String(name)).toString();
 }
 
-// Walks every element of a part; f sees each start element.
+const QLatin1String mainNs("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QLatin1String strictMainNs("http://purl.oclc.org/ooxml/spreadsheetml/main");
+const QLatin1String relsNs("http://schemas.openxmlformats.org/package/2006/relationships");
+const QLatin1String officeRelNs("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QLatin1String strictOfficeRelNs("http://purl.oclc.org/ooxml/officeDocument/relationships");
+
+// The elements of a part, start by start, each with the path of elements it stands in.
+// An element of another namespace than the part's own stands in the path as "" (neither
+// it nor what it holds is taken for one of ours).
+class Walker
+{
+public:
+    Walker(QXmlStreamReader &x, std::initializer_list<QLatin1String> namespaces) : x(x), m_ns(namespaces) {}
+
+    // The next start element; false at the end of the part, or once the element open at
+    // depth `within` has ended.
+    bool next(int within = 0)
+    {
+        while (!x.atEnd()) {
+            const auto tok = x.readNext();
+            if (tok == QXmlStreamReader::StartElement) {
+                const QStringView ns = x.namespaceUri();
+                const bool ours = std::any_of(m_ns.begin(), m_ns.end(), [&](QLatin1String n) { return ns == n; });
+                m_path << (ours ? x.name().toString() : QString());
+                return true;
+            }
+            if (tok == QXmlStreamReader::EndElement && !m_path.isEmpty()) {
+                m_path.removeLast();
+                if (m_path.size() < within)
+                    return false;
+            }
+        }
+        return false;
+    }
+    int depth() const { return int(m_path.size()); }
+    // Whether the element just started is ours and stands exactly at this path.
+    bool at(std::initializer_list<QLatin1String> path) const
+    {
+        return qsizetype(path.size()) == m_path.size() && std::equal(path.begin(), path.end(), m_path.begin());
+    }
+    // Whether the element just started is ours and stands at this path inside the element
+    // open at `depth`.
+    bool below(int depth, std::initializer_list<QLatin1String> path) const
+    {
+        return m_path.size() == depth + qsizetype(path.size())
+            && std::equal(path.begin(), path.end(), m_path.begin() + depth);
+    }
+    // The text of the element just started, which ends it.
+    QString text()
+    {
+        const QString t = x.readElementText();
+        m_path.removeLast();
+        return t;
+    }
+
+    QXmlStreamReader &x;
+
+private:
+    QList<QLatin1String> m_ns;
+    QStringList m_path;
+};
+
+// Walks every element of a part of the main namespace; f sees each start element.
 template<typename F>
 void eachElement(Package &pkg, const QString &part, F f)
 {
     PartReader r(pkg, part);
-    while (!r.x.atEnd()) {
-        if (r.x.readNext() == QXmlStreamReader::StartElement)
-            f(r.x);
-    }
+    Walker w(r.x, {mainNs, strictMainNs});
+    while (w.next())
+        f(w);
     r.finish();
 }
 
-// Relationship targets by id, and by type (the last path segment of the type URI).
+// Relationship targets and types by id, and the first target of each type (by the last
+// path segment of the type URI, which both the transitional and the strict URIs end in).
 struct Rels {
     QHash<QString, QString> byId;
+    QHash<QString, QString> typeById;
     QHash<QString, QString> byType;
 };
 
@@ -195,65 +289,74 @@ Rels readRels(Package &pkg, const QString &part)
         + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     if (!pkg.has(relsPart))
         return rels;
-    eachElement(pkg, relsPart, [&](QXmlStreamReader &x) {
-        if (x.name() != QLatin1String("Relationship"))
-            return;
-        const QString target = joinPath(dirOf(part), attr(x, "Target"));
-        rels.byId.insert(attr(x, "Id"), target);
-        rels.byType.insert(attr(x, "Type").section(QLatin1Char('/'), -1), target);
-    });
+    PartReader r(pkg, relsPart);
+    Walker w(r.x, {relsNs});
+    while (w.next()) {
+        if (!w.at({QLatin1String("Relationships"), QLatin1String("Relationship")})
+            || attr(w.x, "TargetMode") == QLatin1String("External"))
+            continue;
+        const QString target = joinPath(dirOf(part), attr(w.x, "Target"));
+        const QString id = attr(w.x, "Id");
+        const QString type = attr(w.x, "Type").section(QLatin1Char('/'), -1);
+        rels.byId.insert(id, target);
+        rels.typeById.insert(id, type);
+        if (!rels.byType.contains(type))
+            rels.byType.insert(type, target);
+    }
+    r.finish();
     return rels;
 }
 
-// Text of a string item (<si> or <is>): its <t> runs, without phonetic runs (<rPh>).
-QString stringItem(QXmlStreamReader &x)
+// "_x000D_" stands for a character XML cannot carry (or, as "_x005F_", for the "_" of a
+// text that reads like such an escape).
+QString decodeEscapes(const QString &s)
 {
-    const QString end = x.name().toString();
-    QString text;
-    int phonetic = 0;
-    while (!x.atEnd()) {
-        const auto tok = x.readNext();
-        if (tok == QXmlStreamReader::StartElement) {
-            if (x.name() == QLatin1String("rPh"))
-                ++phonetic;
-            else if (x.name() == QLatin1String("t") && !phonetic)
-                text += x.readElementText();
-        } else if (tok == QXmlStreamReader::EndElement) {
-            if (x.name() == QLatin1String("rPh"))
-                --phonetic;
-            else if (x.name() == end)
-                break;
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    const auto hex = [](QChar c) { return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')); };
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') && s[i + 6] == QLatin1Char('_')
+            && hex(s[i + 2]) && hex(s[i + 3]) && hex(s[i + 4]) && hex(s[i + 5])) {
+            out += QChar(char16_t(QStringView(s).mid(i + 2, 4).toUInt(nullptr, 16)));
+            i += 6;
+        } else {
+            out += s[i];
         }
     }
-    return text;
+    return out;
 }
 
-// Which cell styles show a date.
-QVector<bool> dateStyles(Package &pkg, const QString &part)
+// Text of a string item (<si> or <is>) just started: its <t>, or the <t> of its runs
+// (<r>), without phonetic runs (<rPh>).
+QString stringItem(Walker &w)
 {
-    QVector<bool> styles;
+    const int item = w.depth();
+    QString text;
+    while (w.next(item)) {
+        if (w.below(item, {QLatin1String("t")}) || w.below(item, {QLatin1String("r"), QLatin1String("t")}))
+            text += w.text();
+    }
+    return decodeEscapes(text);
+}
+
+// What each cell style (by its index in <cellXfs>) shows its number as.
+QVector<Shape> styleShapes(Package &pkg, const QString &part)
+{
+    QVector<Shape> styles;
     if (part.isEmpty() || !pkg.has(part))
         return styles;
-    QHash<int, bool> customDate;
-    bool inCellXfs = false;
-    PartReader r(pkg, part);
-    QXmlStreamReader &x = r.x;
-    while (!x.atEnd()) {
-        const auto tok = x.readNext();
-        if (tok == QXmlStreamReader::StartElement) {
-            if (x.name() == QLatin1String("numFmt"))
-                customDate.insert(attr(x, "numFmtId").toInt(), isDateFormatCode(attr(x, "formatCode")));
-            else if (x.name() == QLatin1String("cellXfs"))
-                inCellXfs = true;
-            else if (inCellXfs && x.name() == QLatin1String("xf")) {
-                const int id = attr(x, "numFmtId").toInt();
-                styles << customDate.value(id, isBuiltinDateFormat(id));
-            }
-        } else if (tok == QXmlStreamReader::EndElement && x.name() == QLatin1String("cellXfs")) {
-            inCellXfs = false;
+    QHash<int, Shape> custom;
+    const QLatin1String sheet("styleSheet");
+    eachElement(pkg, part, [&](Walker &w) {
+        if (w.at({sheet, QLatin1String("numFmts"), QLatin1String("numFmt")}))
+            custom.insert(attr(w.x, "numFmtId").toInt(), shapeOfFormatCode(attr(w.x, "formatCode")));
+        else if (w.at({sheet, QLatin1String("cellXfs"), QLatin1String("xf")})) {
+            const int id = attr(w.x, "numFmtId").toInt();
+            styles << custom.value(id, shapeOfBuiltinFormat(id));
         }
-    }
-    r.finish();
+    });
     return styles;
 }
 
@@ -283,101 +386,109 @@ QString isoDateText(const QString &iso)
 
 } // namespace
 
-RawSheet readXlsxCells(const QString &path, RawSheet::Keep keep)
+RawSheet readXlsxCells(regularfile::File &file, const QString &path, RawSheet::Keep keep)
 {
-    Package pkg(path);
+    Package pkg(file, path);
     const Rels root = readRels(pkg, QString());
     const QString workbookPart = root.byType.value(QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
     if (!pkg.has(workbookPart))
         pkg.broken();
 
     RawSheet raw(path, keep);
-    QString sheetRel;
+    const QLatin1String workbook("workbook");
+    // The sheets in workbook order, with their relationship ids.
+    QList<std::pair<QString, QString>> sheets;
     bool base1904 = false;
-    eachElement(pkg, workbookPart, [&](QXmlStreamReader &x) {
-        if (x.name() == QLatin1String("workbookPr")) {
-            const QString v = attr(x, "date1904");
+    eachElement(pkg, workbookPart, [&](Walker &w) {
+        if (w.at({workbook, QLatin1String("workbookPr")})) {
+            const QString v = attr(w.x, "date1904");
             base1904 = v == QLatin1String("1") || v == QLatin1String("true");
-        } else if (x.name() == QLatin1String("sheet") && sheetRel.isNull()) {
-            raw.name = attr(x, "name");
-            for (const QXmlStreamAttribute &a : x.attributes())
-                if (a.name() == QLatin1String("id"))
-                    sheetRel = a.value().toString();
+        } else if (w.at({workbook, QLatin1String("sheets"), QLatin1String("sheet")})) {
+            QString id;
+            for (const QXmlStreamAttribute &a : w.x.attributes())
+                if (a.name() == QLatin1String("id")
+                    && (a.namespaceUri() == officeRelNs || a.namespaceUri() == strictOfficeRelNs))
+                    id = a.value().toString();
+            sheets.append({attr(w.x, "name"), id});
         }
     });
-    if (sheetRel.isNull())
-        throw SheetError(QStringLiteral("Excel文件中没有工作表：") + path);
     const Rels bookRels = readRels(pkg, workbookPart);
-    const QString sheetPart = bookRels.byId.value(sheetRel);
-    if (sheetPart.isEmpty() || !pkg.has(sheetPart))
-        pkg.broken();
+    // The first worksheet: a chart sheet (or a dialog or macro sheet) before it is passed by.
+    QString sheetPart;
+    for (const auto &[name, id] : std::as_const(sheets)) {
+        if (bookRels.typeById.value(id) != QLatin1String("worksheet"))
+            continue;
+        raw.name = name;
+        sheetPart = bookRels.byId.value(id);
+        if (sheetPart.isEmpty() || !pkg.has(sheetPart))
+            pkg.broken();
+        break;
+    }
+    if (sheetPart.isEmpty())
+        throw SheetError(QStringLiteral("Excel文件中没有工作表：") + path);
 
     QStringList shared;
     const QString sharedPart = bookRels.byType.value(QStringLiteral("sharedStrings"));
     if (!sharedPart.isEmpty() && pkg.has(sharedPart))
-        eachElement(pkg, sharedPart, [&](QXmlStreamReader &x) {
-            if (x.name() != QLatin1String("si"))
+        eachElement(pkg, sharedPart, [&](Walker &w) {
+            if (!w.at({QLatin1String("sst"), QLatin1String("si")}))
                 return;
             // Each string stands in a cell at least once; more than a table's cells is
             // no workbook to import.
             if (shared.size() >= limits::cells)
                 limitExceeded(tooManyCells(), path);
-            shared << stringItem(x);
+            shared << stringItem(w);
         });
-    const QVector<bool> dates = dateStyles(pkg, bookRels.byType.value(QStringLiteral("styles")));
+    const QVector<Shape> shapes = styleShapes(pkg, bookRels.byType.value(QStringLiteral("styles")));
 
+    const QLatin1String sheet("worksheet"), data("sheetData"), row("row");
     int rowIndex = -1, colIndex = -1;
     PartReader sheetReader(pkg, sheetPart);
-    QXmlStreamReader &x = sheetReader.x;
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (x.name() == QLatin1String("row")) {
+    Walker w(sheetReader.x, {mainNs, strictMainNs});
+    while (w.next()) {
+        if (w.at({sheet, data, row})) {
             bool ok = false;
-            const int r = attr(x, "r").toInt(&ok);
+            const int r = attr(w.x, "r").toInt(&ok);
             rowIndex = ok && r > 0 ? r - 1 : rowIndex + 1;
             colIndex = -1;
             continue;
         }
-        if (x.name() != QLatin1String("c"))
+        if (!w.at({sheet, data, row, QLatin1String("c")}))
             continue;
-        const int c = columnOf(attr(x, "r"));
+        const int c = columnOf(attr(w.x, "r"));
         colIndex = c >= 0 ? c : colIndex + 1;
-        const QString type = attr(x, "t");
-        const int style = attr(x, "s").toInt();
+        const QString type = attr(w.x, "t");
+        const int style = attr(w.x, "s").toInt();
         QString v;
         bool hasValue = false;
         QString inlineText;
-        while (!x.atEnd()) {
-            const auto tok = x.readNext();
-            if (tok == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
-                break;
-            if (tok != QXmlStreamReader::StartElement)
-                continue;
-            if (x.name() == QLatin1String("v")) {
-                v = x.readElementText();
+        const int cell = w.depth();
+        while (w.next(cell)) {
+            if (w.below(cell, {QLatin1String("v")})) {
+                v = w.text();
                 hasValue = true;
-            } else if (x.name() == QLatin1String("is")) {
-                inlineText = stringItem(x);
+            } else if (w.below(cell, {QLatin1String("is")})) {
+                inlineText = stringItem(w);
                 hasValue = true;
             }
         }
-        // An empty value (a formula whose last result was left out) is an empty cell.
-        if (!hasValue || rowIndex < 0 || (inlineText.isNull() && v.trimmed().isEmpty()))
+        if (!hasValue || rowIndex < 0)
             continue;
         QVariant value;
-        if (type == QLatin1String("s")) {
+        if (type == QLatin1String("inlineStr")) {
+            value = inlineText;
+        } else if (type == QLatin1String("str")) {
+            value = decodeEscapes(v);   // a formula's text, spaces and all
+        } else if (v.trimmed().isEmpty()) {
+            continue;   // an empty value (a formula whose last result was left out)
+        } else if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= shared.size())
                 pkg.broken();
             value = shared[i];
-        } else if (type == QLatin1String("inlineStr")) {
-            value = inlineText;
-        } else if (type == QLatin1String("str")) {
-            value = v;
         } else if (type == QLatin1String("b")) {
-            value = qlonglong(v.trimmed() == QLatin1String("1") ? 1 : 0);
+            value = v.trimmed() == QLatin1String("1");
         } else if (type == QLatin1String("d")) {
             value = isoDateText(v.trimmed());
         } else if (type == QLatin1String("e")) {
@@ -387,10 +498,7 @@ RawSheet readXlsxCells(const QString &path, RawSheet::Keep keep)
             const double d = v.trimmed().toDouble(&ok);
             if (!ok)
                 pkg.broken();
-            if (style >= 0 && style < dates.size() && dates[style])
-                value = serialDateText(d, base1904);
-            else
-                value = numberValue(d);
+            value = numberCell(d, style >= 0 && style < shapes.size() ? shapes[style] : Shape::Number, base1904);
         }
         raw.set(rowIndex, colIndex, value);
     }

@@ -35,6 +35,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using importwizard::Target;
 
@@ -536,6 +537,39 @@ private slots:
         // Nothing listed: "导入" says so.
         QVERIFY_THROWS_EXCEPTION(DbError, importwizard::importRows(Target::Suppliers, bad, {}));
         QCOMPARE(importwizard::noDataText(), QStringLiteral("模板中没有数据，不能进行导入操作！"));
+    }
+
+    // A flag cell (TRUE) where a number belongs is no number.
+    void flagIsNoNumber()
+    {
+        const QString path = testenv::programDir() + QStringLiteral("flag.xlsx");
+        const auto text = [](const char *ref, const char *t) {
+            return "<c r=\"" + QByteArray(ref) + "\" t=\"inlineStr\"><is><t>" + QByteArray(t) + "</t></is></c>";
+        };
+        QVERIFY(xlsxfixture::write(path, xlsxfixture::workbook("<row r=\"1\">" + text("A1", "商品编号") + text("B1", "商品名称")
+                                                                   + text("C1", "期初库存") + "</row><row r=\"2\">"
+                                                                   + text("A2", "A1") + text("B2", "甲")
+                                                                   + "<c r=\"C2\" t=\"b\"><v>1</v></c></row>")));
+        importwizard::loadMapping(Target::Goods, path);
+        importwizard::buildRowList(Target::Goods, path, goodsOptions(false));
+        importwizard::importRows(Target::Goods, path, goodsOptions(false));
+        QCOMPARE(listed(), QStringList{"[A1]甲|导入失败,期初库存不是数字!"});
+    }
+
+    // A named pipe chosen in a workbook's place is refused at once (opening it would wait
+    // for a writer), and the mapping of the file before stays.
+    void pipeIsRefused()
+    {
+        importwizard::loadMapping(Target::Suppliers, fixture(QStringLiteral("suppliers.xls")));
+        const QString pipe = testenv::programDir() + QStringLiteral("pipe.xls");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        try {
+            importwizard::loadMapping(Target::Suppliers, pipe);
+            QFAIL("a pipe was read");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("所选的导入文件不是普通文件（而是管道、设备等），不能导入：") + pipe);
+        }
+        QCOMPARE(importwizard::mappingRows().size(), 7);
     }
 
     // Two operators at once: each keeps their own mapping and list.

@@ -7,13 +7,17 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/spreadsheet/xlswriter.h"
 #include "tests/common/testenv.h"
+#include "tests/common/xlsxfixture.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 #include <freexl.h>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,6 +136,182 @@ QByteArray book(const QByteArray &globals, const QList<TestSheet> &sheets, quint
     return bof(5, version) + list + globals + rec(0x000A) + bodies;
 }
 
+
+// --- twin workbooks: one set of cells written as .xls and as .xlsx ---
+struct TwinCell {
+    enum Kind { Text, Inline, Number, Bool, Error, Formula, FormulaText };
+    int row;
+    int col;
+    Kind kind;
+    QVariant value;
+    QString format = {};   // a format code; "#14": built-in format 14; empty: General
+};
+struct Twin {
+    QList<TwinCell> cells;
+    bool base1904 = false;
+    bool chartFirst = false;
+};
+
+// The formats the cells use, each once, in order: cell style n + 1 is format n.
+QStringList twinFormats(const Twin &t)
+{
+    QStringList formats;
+    for (const TwinCell &c : t.cells)
+        if (!c.format.isEmpty() && !formats.contains(c.format))
+            formats << c.format;
+    return formats;
+}
+int twinStyle(const Twin &t, const QString &format) { return format.isEmpty() ? 0 : int(twinFormats(t).indexOf(format)) + 1; }
+// Format ids: a built-in one as given, the others from 164 in order.
+QList<int> twinFormatIds(const Twin &t)
+{
+    QList<int> ids;
+    int custom = 164;
+    for (const QString &f : twinFormats(t))
+        ids << (f.startsWith(QLatin1Char('#')) ? f.mid(1).toInt() : custom++);
+    return ids;
+}
+
+QByteArray twinXls(const Twin &t)
+{
+    QByteArray globals = t.base1904 ? rec(0x0022, le16(1)) : QByteArray();
+    const QStringList formats = twinFormats(t);
+    const QList<int> ids = twinFormatIds(t);
+    for (int i = 0; i < formats.size(); ++i)
+        if (!formats[i].startsWith(QLatin1Char('#')))
+            globals += rec(0x041E, le16(quint16(ids[i])) + utf16(formats[i]));
+    globals += rec(0x00E0, le16(0) + le16(0) + QByteArray(16, '\0'));
+    for (int id : ids)
+        globals += rec(0x00E0, le16(0) + le16(quint16(id)) + QByteArray(16, '\0'));
+    const QByteArray formula = QByteArray(2, '\0') + le32(0) + le16(0);
+    QByteArray body;
+    for (const TwinCell &c : t.cells) {
+        const QByteArray at = cellAt(c.row, c.col, twinStyle(t, c.format));
+        switch (c.kind) {
+        case TwinCell::Text:
+        case TwinCell::Inline: body += rec(0x0204, at + utf16(c.value.toString())); break;
+        case TwinCell::Number: body += rec(0x0203, at + le64(c.value.toDouble())); break;
+        case TwinCell::Bool: body += rec(0x0205, at + char(c.value.toBool() ? 1 : 0) + '\0'); break;
+        case TwinCell::Error: body += rec(0x0205, at + '\x07' + '\1'); break;
+        case TwinCell::Formula: body += rec(0x0006, at + le64(c.value.toDouble()) + formula); break;
+        case TwinCell::FormulaText:
+            if (c.value.toString().isEmpty())
+                body += rec(0x0006, at + QByteArray::fromHex("030000000000FFFF") + formula);
+            else
+                body += rec(0x0006, at + QByteArray::fromHex("000000000000FFFF") + formula)
+                    + rec(0x0207, utf16(c.value.toString()));
+            break;
+        }
+    }
+    QList<TestSheet> sheets{{0, "Sheet1", body}};
+    if (t.chartFirst)
+        sheets.prepend({2, "Chart1", {}});
+    return compoundfile::build(QStringLiteral("Workbook"), book(globals, sheets));
+}
+
+// A text as a spreadsheet program puts it into XML: a control character as "_xHHHH_", and
+// the "_" of a text that reads like such an escape as "_x005F_".
+QByteArray xlsxText(const QString &s)
+{
+    static const QRegularExpression escapeLike(QStringLiteral("^_x[0-9A-Fa-f]{4}_"));
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const ushort u = s[i].unicode();
+        if (u == '_' && escapeLike.match(QStringView(s).mid(i)).hasMatch())
+            out += QStringLiteral("_x005F_");
+        else if (u < 0x20 && u != '\n' && u != '\t')
+            out += QStringLiteral("_x") + QStringLiteral("%1").arg(u, 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char('_');
+        else
+            out += s[i];
+    }
+    return out.toHtmlEscaped().toUtf8();
+}
+
+QList<xlsxfixture::Part> twinXlsx(const Twin &t)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QStringList formats = twinFormats(t);
+    const QList<int> ids = twinFormatIds(t);
+    QByteArray numFmts, xfs = "<xf numFmtId=\"0\"/>";
+    for (int i = 0; i < formats.size(); ++i) {
+        if (!formats[i].startsWith(QLatin1Char('#')))
+            numFmts += "<numFmt numFmtId=\"" + QByteArray::number(ids[i]) + "\" formatCode=\""
+                + formats[i].toHtmlEscaped().toUtf8() + "\"/>";
+        xfs += "<xf numFmtId=\"" + QByteArray::number(ids[i]) + "\" applyNumberFormat=\"1\"/>";
+    }
+    QByteArray sst, rows;
+    int strings = 0, row = -1;
+    for (const TwinCell &c : t.cells) {
+        if (c.row != row) {
+            rows += QByteArray(row < 0 ? "" : "</row>") + "<row r=\"" + QByteArray::number(c.row + 1) + "\">";
+            row = c.row;
+        }
+        rows += "<c r=\"" + xlsxfixture::columnName(c.col) + QByteArray::number(c.row + 1) + "\" s=\""
+            + QByteArray::number(twinStyle(t, c.format)) + "\"";
+        const QByteArray number = QByteArray::number(c.value.toDouble(), 'g', 17);
+        switch (c.kind) {
+        case TwinCell::Text:
+            sst += "<si><t xml:space=\"preserve\">" + xlsxText(c.value.toString()) + "</t></si>";
+            rows += " t=\"s\"><v>" + QByteArray::number(strings++) + "</v></c>";
+            break;
+        case TwinCell::Inline:
+            rows += " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xlsxText(c.value.toString()) + "</t></is></c>";
+            break;
+        case TwinCell::Number: rows += "><v>" + number + "</v></c>"; break;
+        case TwinCell::Bool: rows += QByteArray(" t=\"b\"><v>") + (c.value.toBool() ? "1" : "0") + "</v></c>"; break;
+        case TwinCell::Error: rows += " t=\"e\"><v>#DIV/0!</v></c>"; break;
+        case TwinCell::Formula: rows += "><f>1+1</f><v>" + number + "</v></c>"; break;
+        case TwinCell::FormulaText:
+            rows += " t=\"str\"><f>A1</f><v xml:space=\"preserve\">" + xlsxText(c.value.toString()) + "</v></c>";
+            break;
+        }
+    }
+    rows += "</row>";
+    // Current spreadsheet programs write an x15:workbookPr of their own into every workbook.
+    const QByteArray workbook =
+        "<workbook " + ns + " xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+        + (t.base1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>") + "<sheets>"
+        + (t.chartFirst ? "<sheet name=\"Chart1\" sheetId=\"2\" r:id=\"rId9\"/>" : "")
+        + "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+          "<extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\"><x15:workbookPr chartTrackingRefBase=\"1\"/>"
+          "</ext></extLst></workbook>";
+    return {
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"xl/workbook.xml\"/>"
+                        "</Relationships>"},
+        {"xl/workbook.xml", workbook},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId9\" Type=\"" + rel + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
+         "</Relationships>"},
+        {"xl/chartsheets/sheet1.xml", "<chartsheet " + ns + "><sheetViews><sheetView workbookViewId=\"0\"/>"
+                                      "</sheetViews></chartsheet>"},
+        {"xl/styles.xml", "<styleSheet " + ns + "><numFmts>" + numFmts + "</numFmts><cellXfs>" + xfs
+                              + "</cellXfs></styleSheet>"},
+        {"xl/sharedStrings.xml", "<sst " + ns + ">" + sst + "</sst>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
+    };
+}
+
+// Row 0 of a twin: the captions given.
+QList<TwinCell> captions(const QStringList &names)
+{
+    QList<TwinCell> cells;
+    for (int c = 0; c < names.size(); ++c)
+        cells.append({0, c, TwinCell::Text, names[c]});
+    return cells;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Twin)
+
+namespace {
 } // namespace
 
 class TestSpreadsheet : public QObject
@@ -159,6 +339,8 @@ private slots:
         QFETCH(QString, file);
         const spreadsheet::Sheet s = spreadsheet::readFirstSheet(fixture(file));
         QCOMPARE(s.name, QStringLiteral("商品资料"));
+        // LibreOffice stores the TRUE and FALSE of 启用 as the numbers 1 and 0 under a
+        // format that shows them as words: numbers they are.
         const QStringList expected{
             "商品编号|商品名称|数量|单价|日期|启用|F7|备注",
             "001|红色T恤|5|12.5|2016-11-03|1|7|A&B <x>",
@@ -182,8 +364,8 @@ private slots:
         QCOMPARE(got.size(), 1 + 2 + 150 + 1);
         QCOMPARE(got.mid(0, 3), (QStringList{
             "编号|名称|数量|日期|时间|公式|空公式|真假|备注",
-            "001|红色加粗T恤|5|2016-11-03|2024-02-29 12:30:00|12.5||1|",
-            "002||-0.75|||||0|123456789012"}));
+            "001|红色加粗T恤|5|2016-11-03|2024-02-29 12:30:00|12.5||True|",
+            "002||-0.75|||||False|123456789012"}));
         for (int i = 1; i <= 150; ++i)
             QCOMPARE(got[2 + i], QStringLiteral("%1|第%2号商品，规格型号说明文字用于撑大共享字符串表 item-%2|%3||||||")
                                      .arg(i + 100, 5, 10, QLatin1Char('0')).arg(i).arg(i * 3));
@@ -246,8 +428,8 @@ private slots:
             + rec(0x00FD, cellAt(3, 0) + le32(0));   // an empty text alone: no row
         QTest::newRow("cells of every kind")
             << book(styles + sst, {{0, "S1", header + row1 + row2}})
-            << QStringList{"S1", "a|b|c|d|e|f|g|h", "5|12.34|2016-11-03|2016-11-03 12:00:00|2.5|1||",
-                           "7.25|abc汉字|0||商品|rich|红色|汉字abc"}
+            << QStringList{"S1", "a|b|c|d|e|f|g|h", "5|12.34|2016-11-03|2016-11-03 12:00:00|2.5|True||",
+                           "7.25|abc汉字|False||商品|rich|红色|汉字abc"}
             << QString();
         QTest::newRow("first worksheet in workbook order")
             << book({}, {{2, "Chart1", {}}, {0, "Second", label(0, 0, "x") + label(1, 0, "first")},
@@ -570,25 +752,190 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
-    void serialDates_data()
+    void numberCells_data()
     {
-        QTest::addColumn<double>("serial");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("shape");
         QTest::addColumn<bool>("base1904");
         QTest::addColumn<QString>("text");
-        QTest::newRow("date") << 42677.0 << false << "2016-11-03";
-        QTest::newRow("date and time") << 42677.5 << false << "2016-11-03 12:00:00";
-        QTest::newRow("time alone") << 0.75 << false << "18:00:00";
-        QTest::newRow("after 1900-02-29") << 61.0 << false << "1900-03-01";
-        QTest::newRow("1904 system") << 0.0 << true << "1904-01-01";
+        const int date = int(spreadsheet::Shape::Date), time = int(spreadsheet::Shape::Time);
+        QTest::newRow("date") << 42677.0 << date << false << "2016-11-03";
+        QTest::newRow("date and time") << 42677.5 << date << false << "2016-11-03 12:00:00";
+        QTest::newRow("no day in the 1900 system") << 0.75 << date << false << "18:00:00";
+        QTest::newRow("after 1900-02-29") << 61.0 << date << false << "1900-03-01";
+        QTest::newRow("1904 system") << 0.0 << date << true << "1904-01-01";
+        QTest::newRow("1904 day 0 with a time") << 0.25 << date << true << "1904-01-01 06:00:00";
+        QTest::newRow("time of a later day") << 42677.25 << time << false << "06:00:00";
+        QTest::newRow("time in the 1904 system") << 0.25 << time << true << "06:00:00";
+        QTest::newRow("last day") << 2958465.0 << date << false << "9999-12-31";
+        QTest::newRow("last day, 1904") << 2957003.0 << date << true << "9999-12-31";
+        QTest::newRow("past the last day") << 3000000.0 << date << false << "3000000";
+        QTest::newRow("past the last day, 1904") << 2957004.0 << date << true << "2957004";
+        QTest::newRow("negative") << -1.2 << date << false << "-1.2";
+        QTest::newRow("negative time") << -0.5 << time << true << "-0.5";
+        QTest::newRow("not finite") << qQNaN() << date << false << "";
+        QTest::newRow("a number") << 42677.5 << int(spreadsheet::Shape::Number) << false << "42677.5";
     }
-    void serialDates()
+    void numberCells()
     {
-        QFETCH(double, serial);
+        QFETCH(double, number);
+        QFETCH(int, shape);
         QFETCH(bool, base1904);
         QFETCH(QString, text);
-        QCOMPARE(spreadsheet::serialDateText(serial, base1904), text);
+        QCOMPARE(valuetext::valueText(spreadsheet::numberCell(number, spreadsheet::Shape(shape), base1904)), text);
+    }
+
+    void formatShapes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("shape");
+        const int number = int(spreadsheet::Shape::Number), date = int(spreadsheet::Shape::Date),
+                  time = int(spreadsheet::Shape::Time);
+        QTest::newRow("date") << "yyyy-mm-dd" << date;
+        QTest::newRow("date and time") << "yyyy/m/d h:mm" << date;
+        QTest::newRow("Chinese date") << "[$-804]yyyy\"年\"m\"月\"d\"日\"" << date;
+        QTest::newRow("month alone") << "mmm" << date;
+        QTest::newRow("time") << "hh:mm:ss" << time;
+        QTest::newRow("minutes and seconds") << "mm:ss" << time;
+        QTest::newRow("AM/PM") << "h:mm AM/PM" << time;
+        QTest::newRow("elapsed hours") << "[h]:mm:ss" << number;
+        QTest::newRow("elapsed minutes") << "[mm]:ss" << number;
+        QTest::newRow("elapsed hours alone") << "[h]" << number;
+        QTest::newRow("General") << "General" << number;
+        QTest::newRow("quoted unit") << "0.00\" kg\";[Red]-0.00" << number;
+        QTest::newRow("escaped d") << "0\\d" << number;
+        QTest::newRow("padding") << "#,##0_);(#,##0)" << number;
+        QTest::newRow("colour") << "[Red]0.00" << number;
+    }
+    void formatShapes()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, shape);
+        QCOMPARE(int(spreadsheet::shapeOfFormatCode(code)), shape);
+    }
+
+    // Twin workbooks, one .xls and one .xlsx of the same cells, as spreadsheet programs
+    // write them; each read cell by cell, with the same captions from readCaptions.
+    void twinsReadAlike_data();
+    void twinsReadAlike();
+
+    // A named pipe or a device in a workbook's place is refused at once, in the words the
+    // restore uses; a read would wait for a writer (or never end).
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("link to a pipe") << "link to pipe";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+        QTest::newRow("folder") << "folder";
+    }
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+        const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+        if (what == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (what == QLatin1String("link to pipe"))
+            QVERIFY(::mkfifo(pipe.constData(), 0600) == 0 && QFile::link(QString::fromLocal8Bit(pipe), path));
+        else if (what == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        const QString words = QStringLiteral("所选的导入文件不是普通文件（而是管道、设备等），不能导入：") + path;
+        for (const auto &read : std::initializer_list<std::function<void()>>{
+                 [&] { spreadsheet::readFirstSheet(path); }, [&] { spreadsheet::readCaptions(path); },
+                 [&] { spreadsheet::readXls(path); }, [&] { spreadsheet::readXlsx(path); }}) {
+            try {
+                read();
+                QFAIL("read");
+            } catch (const spreadsheet::SheetError &e) {
+                QCOMPARE(e.message(), words);
+                QVERIFY(e.saysWhy());
+            }
+        }
     }
 };
+
+void TestSpreadsheet::twinsReadAlike_data()
+{
+    QTest::addColumn<Twin>("twin");
+    QTest::addColumn<QStringList>("expected");   // sheet name, then the dump
+    using C = TwinCell;
+    const QStringList six{"a", "b", "c", "d", "e", "f"};
+    {
+        Twin t{captions(six), true};
+        t.cells << C{1, 0, C::Number, 43894.0, "yyyy-mm-dd"} << C{1, 1, C::Number, 43894.25, "yyyy-mm-dd hh:mm:ss"}
+                << C{1, 2, C::Number, 0.25, "hh:mm:ss"} << C{1, 3, C::Number, 0.25, "#14"}
+                << C{1, 4, C::Number, 1.5, "#20"} << C{1, 5, C::Formula, 43894.0, "#14"};
+        QTest::newRow("1904 date system") << t << QStringList{"Sheet1", "a|b|c|d|e|f",
+            "2024-03-05|2024-03-05 06:00:00|06:00:00|1904-01-01 06:00:00|12:00:00|2024-03-05"};
+    }
+    {
+        Twin t{captions(six)};
+        t.cells << C{1, 0, C::Number, 45356.0, "yyyy\"年\"m\"月\"d\"日\""} << C{1, 1, C::Number, 45356.25, "h:mm"}
+                << C{1, 2, C::Number, 0.75, "#14"} << C{1, 3, C::Number, 45356.5, "#22"}
+                << C{1, 4, C::Number, 45356.0, "#31"} << C{1, 5, C::Number, 45356.75, "#21"};
+        QTest::newRow("1900 date system") << t << QStringList{"Sheet1", "a|b|c|d|e|f",
+            "2024-03-05|06:00:00|18:00:00|2024-03-05 12:00:00|2024-03-05|18:00:00"};
+    }
+    {
+        Twin t{captions(six)};
+        t.cells << C{1, 0, C::Number, -5.0, "#14"} << C{1, 1, C::Number, 3000000.0, "#14"}
+                << C{1, 2, C::Number, -1.2, "yyyy-mm-dd"} << C{1, 3, C::Number, 2958465.0, "#14"}
+                << C{1, 4, C::Number, -0.25, "hh:mm"} << C{1, 5, C::Number, 12.5, "0.00\" kg\""};
+        QTest::newRow("numbers no date shows") << t << QStringList{"Sheet1", "a|b|c|d|e|f",
+            "-5|3000000|-1.2|9999-12-31|-0.25|12.5"};
+    }
+    {
+        Twin t{captions({"a", "b", "c", "d"})};
+        t.cells << C{1, 0, C::Number, 10.632060185185185, "[h]:mm:ss"} << C{1, 1, C::Number, 0.25, "[mm]:ss"}
+                << C{1, 2, C::Number, 2.0, "[h]"} << C{1, 3, C::Number, 1.5, "#46"};
+        QTest::newRow("elapsed times") << t << QStringList{"Sheet1", "a|b|c|d",
+            valuetext::numberText(10.632060185185185) + "|0.25|2|1.5"};
+    }
+    {
+        Twin t{captions(six)};
+        t.cells << C{1, 0, C::Text, "abc\r\ndef"} << C{1, 1, C::Text, "a_x0041_b"} << C{1, 2, C::Inline, "行\r1\t_x005F_"}
+                << C{1, 3, C::FormulaText, " "} << C{1, 4, C::FormulaText, "p\rq"} << C{1, 5, C::FormulaText, ""};
+        QTest::newRow("texts") << t << QStringList{"Sheet1", "a|b|c|d|e|f",
+            "abc\r\ndef|a_x0041_b|行\r1\t_x005F_| |p\rq|"};
+    }
+    {
+        Twin t{captions({"a", "b", "c", "d"})};
+        t.cells << C{1, 0, C::Bool, true} << C{1, 1, C::Bool, false} << C{1, 2, C::Error, {}}
+                << C{1, 3, C::Formula, 7.25};
+        QTest::newRow("flags, errors and formulas") << t << QStringList{"Sheet1", "a|b|c|d", "True|False||7.25"};
+    }
+    {
+        Twin t{captions({"x"}), false, true};
+        t.cells << C{1, 0, C::Text, "first"};
+        QTest::newRow("chart sheet first") << t << QStringList{"Sheet1", "x", "first"};
+    }
+    {
+        Twin t{captions({"a"})};
+        t.cells << C{1, 0, C::Number, 1.0} << C{1, 3, C::Text, "wide"} << C{2, 1, C::Number, 2.0};
+        QTest::newRow("data wider than the captions") << t << QStringList{"Sheet1", "a|F2|F3|F4", "1|||wide", "|2||"};
+    }
+}
+
+void TestSpreadsheet::twinsReadAlike()
+{
+    QFETCH(Twin, twin);
+    QFETCH(QStringList, expected);
+    writeBytes(tmp("twin.xls"), twinXls(twin));
+    QVERIFY(xlsxfixture::write(tmp("twin.xlsx"), twinXlsx(twin)));
+    const spreadsheet::Sheet xls = spreadsheet::readFirstSheet(tmp("twin.xls"));
+    const spreadsheet::Sheet xlsx = spreadsheet::readFirstSheet(tmp("twin.xlsx"));
+    QCOMPARE(QStringList{xls.name} + dump(xls), expected);
+    QCOMPARE(QStringList{xlsx.name} + dump(xlsx), expected);
+    for (int r = 0; r < xls.rows.rowCount(); ++r)
+        for (int c = 0; c < xls.rows.columnCount(); ++c)
+            QCOMPARE(xlsx.rows.value(r, c).typeId(), xls.rows.value(r, c).typeId());
+    for (const QString &file : {tmp("twin.xls"), tmp("twin.xlsx")})
+        QCOMPARE(spreadsheet::readCaptions(file), xls.rows.columnNames());
+}
 
 QTEST_MAIN(TestSpreadsheet)
 #include "tst_spreadsheet.moc"

@@ -1,7 +1,8 @@
 // The stocktaking's picker, count dialog and count import: the refusal of a goods already
 // added (basket or stocktaking), quick add counted at the stock, the count dialog's preset,
 // its negative refusal and zero, the copy under another operator's number, the import's
-// statuses and summary (a goods twice in the sheet imports once), and the template.
+// statuses and summary (a goods twice in the sheet imports once), a count import beside
+// another operator's unsaved lines of the same goods, and the template.
 
 #include "core/database/db.h"
 #include "core/database/listquery.h"
@@ -99,6 +100,7 @@ private slots:
     void confirmUnderAnotherOperatorsNumber();
     void importRows();
     void importThroughTheWindow();
+    void importBesideAnotherOperatorsDraft();
     void importTemplate();
 
 private:
@@ -272,6 +274,34 @@ void TestKcpdAdd::importThroughTheWindow()
     w->refreshEntry();
     QCOMPARE(w->entryLineCount(), 1);
     QCOMPARE(w->tpdsl()->value(), 4.0);
+}
+
+// Another operator's unsaved line of a goods under the number the window shows is not on
+// this operator's stocktaking: the count imports, the lines move to a fresh number, and
+// the other draft stays as it was. A goods on the operator's own lines is still refused.
+void TestKcpdAdd::importBesideAnotherOperatorsDraft()
+{
+    const QString number = w->number();
+    db::insertRow("jxc_kcpdsp", {{"gl_djh", number}, {"g_sn", "A"}, {"pd_sl", 9}, {"kc_sl", 5}, {"a_name", "op2"}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("counts.xlsx");
+    QVERIFY(xlsxfixture::writeRows(path, {{"盘点数量", "商品编号"}, {"4", "A"}}));
+    auto *d = qobject_cast<LineImportWindow *>(modules::window(QStringLiteral("TF_Kcpd_Import"), w));
+    QVERIFY(d);
+    d->show();
+    const auto note = [] { return value("select ts_note from jxc_tempspxf where a_name=?", {curAdmin}); };
+    seams::setFileAnswer(path);
+    QTest::keyClick(d, Qt::Key_F2);
+    QCOMPARE(note(), QStringLiteral("可顺利导入"));
+    QTest::keyClick(d, Qt::Key_F5);
+    QCOMPARE(msg::shownTexts().constLast(), QStringLiteral("导入完毕\r\n\r\n共1条记录\r\n\r\n成功导入1条\r\n\r\n失败0条"));
+    QVERIFY(w->number() != number);
+    QCOMPARE(lines(w->number()), QStringLiteral("A:5/4"));
+    QCOMPARE(lines(number), QStringLiteral("A:5/9"));
+    // The same sheet again: A stands on this operator's stocktaking now.
+    d->show();
+    QTest::keyClick(d, Qt::Key_F2);
+    QCOMPARE(note(), QStringLiteral("该商品已存在"));
 }
 
 void TestKcpdAdd::importTemplate()
