@@ -331,8 +331,11 @@ Picture readPicture(const QString &file)
         reader.setScaledSize(size.scaled(photoSide, photoSide, Qt::KeepAspectRatio));
     {
         // Decoded at the depth its header declares: 16 bits a channel take 8 bytes a pixel.
+        // A reader may answer anything for a header it could not parse (the JPEG reader
+        // leaves it unset for a cut header), so only a known format is looked up.
         const QImage::Format decoded = reader.imageFormat();
-        const int depth = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
+        const bool known = decoded > QImage::Format_Invalid && decoded < QImage::NImageFormats;
+        const int depth = known ? QImage::toPixelFormat(decoded).bitsPerPixel() : 32;
         const AllocationLimit limit(pixels * std::max(4, (depth + 7) / 8));
         p.image = reader.read();
     }
