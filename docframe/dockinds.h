@@ -30,7 +30,7 @@ struct ListColumn {
 // department kinds and the stocktaking lay their lists out themselves).
 struct ListPageTexts {
     // Pending page: the party edit's label, the caption of the list's party column, and
-    // the lines' unit ahead of specification and colour.
+    // the lines' 单位 column ahead of 规格型号 and 颜色.
     QString pendingPartyLabel, pendingPartyColumn;
     bool pendingUnitFirst = false;
     // Query page: the period's and the party edit's labels, the captions over the two
