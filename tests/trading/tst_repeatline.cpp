@@ -119,8 +119,13 @@ private slots:
                 // keeps its focus widget, selected as it opened, and takes the typing.
                 QWidget other(d, Qt::Window);
                 other.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&other));
+                // The dialog's own activation may still be queued: let it pass first, so
+                // that the other window stays the active one.
+                QCoreApplication::processEvents();
                 other.activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(&other));
+                QTRY_COMPARE(QApplication::activeWindow(), &other);
                 d->tsl()->setFocus();
                 d->tsl()->selectAll();
                 QTest::keyClicks(d->tsl(), QStringLiteral("20"));
