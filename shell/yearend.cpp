@@ -74,6 +74,8 @@ struct LedgerRow {
     QString date;
     qint64 id;
     double kc, pjjj, kczje;   // running values after the row (the goods ledger)
+    bool statesCost = false;  // the goods ledger: the row states a cost (ledger.h)
+    bool costBearing = false; // the goods ledger: a receipt, return, production or rework
 };
 
 QVector<LedgerRow> readLedger(const QString &sql, bool goods)
@@ -89,6 +91,8 @@ QVector<LedgerRow> readLedger(const QString &sql, bool goods)
         r.kc = it.value(4).toDouble();
         r.pjjj = goods ? it.value(5).toDouble() : 0;
         r.kczje = goods ? it.value(6).toDouble() : 0;
+        r.statesCost = goods && it.value(7).toInt() != 0;
+        r.costBearing = goods && it.value(8).toInt() != 0;
         rows.append(r);
     }
     db::checkRows(it);
@@ -128,6 +132,43 @@ struct Walk {
             }
         }
         return changed;
+    }
+    // Goods whose cost no removable row states keep their rows (and so their documents)
+    // when a receipt, return, production or rework is among them: their figures hang on
+    // the cost a later row will state, in a way an opening row cannot carry. (Without such
+    // rows the opening row carries them: ledger.h, not stated.) True when anything changed.
+    bool holdUnstated(const QVector<LedgerRow> &rows)
+    {
+        bool changed = false;
+        for (qsizetype first = 0; first < rows.size();) {
+            qsizetype end = first;
+            bool stated = false, costBearing = false;
+            for (; end < rows.size() && rows[end].group == rows[first].group; ++end)
+                if (removable(rows[end])) {
+                    stated = stated || rows[end].statesCost;
+                    costBearing = costBearing || rows[end].costBearing;
+                }
+            if (!stated && costBearing)
+                for (qsizetype i = first; i < end; ++i)
+                    if (removable(rows[i])) {
+                        if (rows[i].number.isEmpty())
+                            strayStaying.insert(rows[i].id);
+                        else
+                            held.insert(rows[i].number);
+                        changed = true;
+                    }
+            first = end;
+        }
+        return changed;
+    }
+    // The groups of which a removable row states a cost.
+    QSet<QString> stated(const QVector<LedgerRow> &rows) const
+    {
+        QSet<QString> groups;
+        for (const LedgerRow &r : rows)
+            if (r.statesCost && removable(r))
+                groups.insert(r.group);
+        return groups;
     }
     // Per group, the last removable row (all of them come before every row that stays).
     QMap<QString, LedgerRow> lastRemoved(const QVector<LedgerRow> &rows) const
@@ -232,17 +273,20 @@ Result closeYear(const QString &year)
         db::checkRows(it);
     }
     const QVector<LedgerRow> goodsRows =
-        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje "
-                                  "from jxc_goodslist where g_sn<>'") + kDiscountGoods +
+        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje,"
+                                  "case when ") + ledger::statesCostCondition() +
+                       QStringLiteral(" then 1 else 0 end,case when gl_flag in ('cj','ct','sc','st') then 1 else 0 end "
+                                      "from jxc_goodslist where g_sn<>'") + kDiscountGoods +
                        QStringLiteral("' order by g_sn,gl_kdrq,id"),
                    true);
     const QVector<LedgerRow> partyRows =
         readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),coalesce(k_rq,''),id,k_ljje "
                                   "from jxc_ysyfk order by k_type,k_ghskh,k_rq,id"),
                    false);
-    while (walk.holdBack(goodsRows) | walk.holdBack(partyRows)) {
+    while (walk.holdBack(goodsRows) | walk.holdBack(partyRows) | walk.holdUnstated(goodsRows)) {
     }
     const QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goodsRows);
+    const QSet<QString> costStated = walk.stated(goodsRows);
     const QMap<QString, LedgerRow> partyOpening = walk.lastRemoved(partyRows);
 
     // The records re-run below, in the lock order: parties, then goods by number.
@@ -303,8 +347,9 @@ Result closeYear(const QString &year)
 
     // What the removed rows built up, as opening rows before every row that stays (an
     // empty date sorts first): stock, average and value exactly as they stood, which the
-    // re-run from there takes as stored. Its price is the average: without stock, it is
-    // what states the average (ledger.h).
+    // re-run from there takes as stored, marked as stating the average (0 included, with or
+    // without stock). Goods whose cost no row had stated get a row that states none: the
+    // re-run values its stock as it valued the rows it stands for (ledger.h).
     for (const LedgerRow &r : goodsOpening) {
         const RowSet g = db::readRows(QStringLiteral("select g_name,g_jm,dw_name,gg_name,color_name from jxc_goods "
                                                      "where g_sn=?"),
@@ -317,7 +362,8 @@ Result closeYear(const QString &year)
              {"gg_name", name("gg_name")}, {"color_name", name("color_name")}, {"gl_dj", r.pjjj}, {"gl_sl", r.kc},
              {"gl_zje", r.kczje}, {"gl_lr", 0}, {"gl_kc", r.kc}, {"gl_pjjj", r.pjjj}, {"gl_kczje", r.kczje},
              {"gl_sqsl", 0}, {"gl_sqje", 0}, {"gl_checker", QString("")}, {"gl_chkrq", QString("")},
-             {"u_name", QString("")}, {"a_name", curAdmin}, {"gl_note", QStringLiteral("期初数")}});
+             {"u_name", QString("")}, {"a_name", curAdmin}, {"gl_note", QStringLiteral("期初数")},
+             {"gl_cbzt", int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)}});
         recalcGoodsList(QString::number(id), QStringLiteral("0"));
     }
     for (const LedgerRow &r : partyOpening) {

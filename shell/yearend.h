@@ -6,15 +6,18 @@
 // placed before every row that stays, and the goods and balances are re-run from there.
 // The opening row carries them exactly as they stood and the re-run takes it as stored, so
 // stock, average cost and balances are the same before and after, and anything posted
-// later computes as it would have without the closing. The closed year is fixed where it
-// could still have moved: goods whose cost no row had stated yet keep the fallback cost
-// they were valued at, and goods sold out at a cost of 0 start again with none stated.
+// later computes as it would have without the closing. The opening row says whether the
+// goods' cost was stated (0 included: goods received free and sold out start the new year
+// at a cost of 0); where no row had stated one, its stock is valued, as the rows it stands
+// for were, at the cost the first later stating row gives.
 //
 // A document goes only when it was audited up to the year (a pending one stays, whatever
 // its date) and when none of its ledger rows comes after a row that stays: a document
 // dated earlier but audited after the year sorts among them, and the rows after it cannot
-// be summed into an opening row placed before it. Such documents stay and are closed with
-// a later year.
+// be summed into an opening row placed before it. Goods whose cost no row has stated keep
+// their rows too when a receipt, return, production or rework is among them (their value
+// hangs on the cost to come in a way one row cannot carry). Such documents stay and are
+// closed with a later year.
 
 #include <QString>
 #include <QStringList>

@@ -45,11 +45,13 @@ bool addsToStock(Kind k) { return isCostBearing(k) || k == Pd; }
 bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt || k == Dh; }
 
 // Rows that state a cost of the goods: a receipt or production receipt bringing goods in,
-// at its price (0 for goods received free); an opening row with stock, at its stored
-// average; an opening row without stock, at its price when it has one (a year-end closing
-// carries the average of goods sold out this way). The same condition in SQL.
+// at its price (0 for goods received free); an opening row a year-end closing marked as
+// stated, at its stored average (0 included, with or without stock); an opening row
+// marked as not stated, never; any other opening row (the goods forms'): with stock, at
+// its stored average, without stock, at its price when it has one. The same condition in SQL.
 const char *const kStatesCost = "((gl_flag in ('cj','sc') and gl_sl>0) or "
-                                "(gl_flag='qc' and (coalesce(gl_kc,0)<>0 or gl_dj>0)))";
+                                "(gl_flag='qc' and (gl_cbzt=1 or (coalesce(gl_cbzt,0)=0 and "
+                                "(coalesce(gl_kc,0)<>0 or gl_dj>0)))))";
 
 // The running values of a row: as stored before the re-run, then as the walk decides them.
 // A NULL one (never written) differs from every result, so its row is written.
@@ -68,6 +70,7 @@ struct Row {
     double value[ValueCount];
     unsigned char nullValue;   // bit i: value[i] was NULL
     Kind kind;
+    unsigned char costState;   // an opening row's gl_cbzt (ledger.h), 0 when NULL
     bool changed;
 
     bool holds(Value i, double now) const { return !(nullValue & (1u << i)) && value[i] == now; }
@@ -77,12 +80,22 @@ struct Row {
     double openingStock() const { return isNull(Kc) ? 0 : value[Kc]; }
     bool statesCost() const
     {
-        return ((kind == Cj || kind == Sc) && sl > 0) || (kind == Qc && (openingStock() != 0 || dj > 0));
+        if (kind != Qc)
+            return (kind == Cj || kind == Sc) && sl > 0;
+        if (costState != ledger::OpeningCost::Unmarked)
+            return costState == ledger::OpeningCost::Stated;
+        return openingStock() != 0 || dj > 0;
     }
-    // The cost a stating row gives, at the amount decimals.
+    // An opening row that states its stored average.
+    bool statesAverage() const
+    {
+        return kind == Qc && (costState == ledger::OpeningCost::Stated ||
+                              (costState == ledger::OpeningCost::Unmarked && openingStock() != 0));
+    }
+    // The cost a stating row gives.
     double statedCost(int ad) const
     {
-        return kind == Qc && openingStock() != 0 ? roundHalfAway(isNull(Pjjj) ? 0 : value[Pjjj], ad) : dj;
+        return statesAverage() ? roundHalfAway(isNull(Pjjj) ? 0 : value[Pjjj], ad) : dj;
     }
 };
 
@@ -108,6 +121,8 @@ WalkStart walkStart(const QString &G, const QString &D)
 }
 
 } // namespace
+
+QString ledger::statesCostCondition() { return QLatin1String(kStatesCost); }
 
 void recalcGoodsList(const QString &rowIdText, const QString &mode)
 {
@@ -144,7 +159,8 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         params << start;
     }
     const QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj,") +
-                        valueColumns().join(QLatin1Char(',')) + rowsOfTheWalk + QStringLiteral(" order by gl_kdrq,id");
+                        valueColumns().join(QLatin1Char(',')) + QStringLiteral(",coalesce(gl_cbzt,0)") + rowsOfTheWalk +
+                        QStringLiteral(" order by gl_kdrq,id");
     std::vector<Row> rows;
     {
         // Sized first: growing the array of a long ledger row by row cost more than reading it.
@@ -166,6 +182,7 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
                     r.nullValue |= 1u << i;
                 r.value[i] = stored.toDouble();
             }
+            r.costState = (unsigned char)(it.value(5 + ValueCount).toInt());
             r.changed = false;
             rows.push_back(r);
         }
@@ -199,6 +216,10 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
                 }
                 a = purchasePrice;
             }
+            // At the amount decimals, as every carried average: so each row before the
+            // first stating one is valued at the same average, and a closing's opening row
+            // that stated none values its stock as those rows did.
+            a = roundHalfAway(a, ad);
         }
         const bool cost = isCostBearing(r.kind);
         if (addsToStock(r.kind))
@@ -212,14 +233,15 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         }
         if (cost && q < 0)
             a = r.dj;
-        // An opening row sets the stock and, with stock, its stated average and value as
-        // stored; without stock it states its price while nothing has stated a cost yet.
+        // An opening row sets the stock. One that states its average sets it, and its value
+        // as stored; one of the goods forms without stock states its price while nothing has
+        // stated a cost yet; one that states nothing values its stock at the carried average.
         bool openingValue = false;
         if (r.kind == Qc) {
             q = r.openingStock();
-            if (q != 0) {
+            if (r.statesAverage()) {
                 a = r.statedCost(ad);
-                openingValue = !r.isNull(Kczje);
+                openingValue = q != 0 && !r.isNull(Kczje);
             } else if (r.statesCost() && !stated) {
                 a = r.dj;
             }

@@ -4,11 +4,22 @@
 
 #include <QString>
 
+namespace ledger {
+// gl_cbzt of an opening row. The goods forms leave it unmarked; a year-end closing marks
+// its rows: stated (the goods' cost was known, 0 included: the row states its average,
+// with or without stock) or not stated (no row had stated one yet: the row sets the stock
+// and is valued like the rows it stands for, at the cost the first stating row after it
+// gives).
+enum OpeningCost : unsigned char { Unmarked = 0, Stated = 1, NotStated = 2 };
+} // namespace ledger
+
 // A row states a cost of its goods, kept even when it is 0 (goods received free): a
 // receipt or production receipt bringing goods in, at its price; an opening row with stock,
 // at its stored average (and its stored value); an opening row without stock but with a
-// price, at that price. Until a row has, a carried average of 0 falls back on the cost the
-// first stating row after it gives, else the goods' purchase price.
+// price, at that price. A year-end closing's opening row says itself whether it states its
+// average (gl_cbzt). Until a row has stated a cost, a carried average of 0 falls back on
+// the cost the first stating row after it gives, else the goods' purchase price, at the
+// amount decimals.
 //
 // mode "0": re-run after rows were written, the start row with the others.
 // mode "1": re-run as if the start row were not there, then delete it.
@@ -16,3 +27,8 @@
 // cost, every earlier row), with its before-values gl_sqsl/gl_sqje; the result is the same
 // whichever row of the goods it starts from. Runs in one transaction (joining the caller's).
 void recalcGoodsList(const QString &rowId, const QString &mode);
+
+namespace ledger {
+// The SQL condition (over jxc_goodslist's columns) of a row that states a cost, as above.
+QString statesCostCondition();
+} // namespace ledger

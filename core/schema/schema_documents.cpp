@@ -121,7 +121,7 @@ QList<Table> documentTables()
                 amount("gl_sysl"),         integer("id2"),             varchar("gl_djh2", 16),
                 varchar("gl_fdmc", 64),    nvarchar("gl_note", 200),   amount("gl_dqkc"),
                 nvarchar("t_ph", 64),      nvarchar("t_zp", 16),       varchar("t_scrq", 16),
-                memo("g_xlh")},
+                memo("g_xlh"),             integer("gl_cbzt")},
                {QStringLiteral("g_sn,gl_kdrq,id"), kDjh, QStringLiteral("gl_kdrq")}};
 
     // The receivable/payable ledger: the balance re-run walks one party in date and id order.

@@ -334,6 +334,13 @@ void labelGoods() // 2026-12-14
     addColumn(t, "g_sn");
 }
 
+// A year-end closing's opening rows say whether they state the goods' cost; those of
+// closings before stay unmarked and are read as before.
+void openingCostState() // 2026-12-15
+{
+    addColumn(QStringLiteral("jxc_goodslist"), "gl_cbzt");
+}
+
 struct Step {
     const char *key;
     std::function<void()> work;
@@ -359,6 +366,7 @@ const QList<Step> &steps()
         {"2015-03-16", onlinePayment},
         {"2026-12-12", importOperators},
         {"2026-12-14", labelGoods},
+        {"2026-12-15", openingCostState},
     };
     return list;
 }

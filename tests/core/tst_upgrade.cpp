@@ -66,6 +66,7 @@ const QStringList &oldDatabaseMissing()
         "jxc_bmlysp.ly_zsl", "jxc_bmlysp.dw_name", "jxc_bmlysp.g_sptm", "jxc_bmlysp.g_zhxs",
         "jxc_xtcs.cs_hcj", "jxc_xtcs.cs_zjews", "jxc_xtcs.cs_wxzf", "jxc_xtcs.cs_mchid", "jxc_xtcs.cs_key",
         "jxc_lsxsd.ls_zftype", "jxc_lsxsd.ls_transactionid", "jxc_importchk.a_name", "jxc_importdata.a_name",
+        "jxc_goodslist.gl_cbzt",
     };
     return cols;
 }
@@ -154,7 +155,7 @@ private slots:
         dropColumn(QStringLiteral("jxc_txm.g_sn"));
         db::runSql(QStringLiteral("insert into jxc_txm (tm_code) values ('690')"));
         const upgrade::Outcome out = upgrade::run();
-        QCOMPARE(out.stepsRun, QStringList{"2026-12-14"});
+        QCOMPARE(out.stepsRun, (QStringList{"2026-12-14", "2026-12-15"}));
         QCOMPARE(out.columnsAdded, QStringList{"jxc_txm.g_sn"});
         QCOMPARE(value("select count(*) from jxc_txm"), QStringLiteral("0"));
         QCOMPARE(sortedColumns(QStringLiteral("jxc_txm")), (QStringList{"g_sn", "id", "tm_code"}));

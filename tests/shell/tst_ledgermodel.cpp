@@ -32,6 +32,7 @@ struct Row {
     QString goods, date, flag;
     double sl = 0, zje = 0, dj = 0;
     double kc = 0, pjjj = 0, kczje = 0;
+    int cbzt = ledger::Unmarked;   // a closing's opening row: its cost stated or not
 };
 
 // Running values after a row, and whether a row up to it has stated a cost.
@@ -49,17 +50,25 @@ bool isAny(const QString &flag, std::initializer_list<const char *> flags)
 }
 
 // The two rules beside the moving average: a row that states a cost (a receipt bringing
-// goods in, free ones too; an opening row with stock, by its stored average; an opening row
-// without stock but with a price) keeps it, and only before any has does an average of 0
-// fall back on the next stating row's cost, else the goods' purchase price.
+// goods in, free ones too; a closing's opening row marked so, by its stored average; a goods
+// form's opening row with stock, by its stored average, or without stock but with a price)
+// keeps it, and only before any has does an average of 0 fall back on the next stating
+// row's cost, else the goods' purchase price, at the amount decimals.
 bool states(const Row &r)
 {
     if (isAny(r.flag, {"cj", "sc"}))
         return r.sl > 0;
-    return r.flag == QLatin1String("qc") && (r.kc != 0 || r.dj > 0);
+    if (r.flag != QLatin1String("qc"))
+        return false;
+    return r.cbzt != ledger::Unmarked ? r.cbzt == ledger::Stated : (r.kc != 0 || r.dj > 0);
 }
 
-double statedCost(const Row &r, int ad) { return r.flag == QLatin1String("qc") && r.kc != 0 ? roundHalfAway(r.pjjj, ad) : r.dj; }
+bool statesAverage(const Row &r)
+{
+    return r.flag == QLatin1String("qc") && (r.cbzt == ledger::Stated || (r.cbzt == ledger::Unmarked && r.kc != 0));
+}
+
+double statedCost(const Row &r, int ad) { return statesAverage(r) ? roundHalfAway(r.pjjj, ad) : r.dj; }
 
 // The rows of one goods in ledger order, walked from the first.
 QVector<After> walk(const QVector<Row> &rows, double purchasePrice, int ad, int qd)
@@ -79,6 +88,7 @@ QVector<After> walk(const QVector<Row> &rows, double purchasePrice, int ad, int 
                     a = statedCost(rows[j], ad);
                     break;
                 }
+            a = roundHalfAway(a, ad);
         }
         const bool cost = isAny(r.flag, {"cj", "ct", "sc", "st"});
         if (cost || r.flag == QLatin1String("pd"))
@@ -95,16 +105,16 @@ QVector<After> walk(const QVector<Row> &rows, double purchasePrice, int ad, int 
         const bool opening = r.flag == QLatin1String("qc");
         if (opening) {
             q = r.kc;
-            if (q != 0)
+            if (statesAverage(r))
                 a = roundHalfAway(r.pjjj, ad);
-            else if (r.dj > 0 && !stated)
+            else if (states(r) && !stated)
                 a = r.dj;
         }
         if (a < 0)
             a = r.dj;
         if (cost && q > 0)
             v = r.zje + v;
-        else if (opening && q != 0)
+        else if (statesAverage(r) && q != 0)
             v = r.kczje;
         else
             v = a * q;
@@ -177,6 +187,19 @@ public:
                 last = after[i];
         return last;
     }
+
+    // A closing keeps the goods' rows up to the year when none of them states a cost and
+    // a receipt, return, production or rework is among them.
+    bool keptByClosing(const QString &goods, const QString &year) const
+    {
+        bool stated = false, costBearing = false;
+        for (const Row &r : rows)
+            if (r.goods == goods && r.date.left(4) <= year) {
+                stated = stated || states(r);
+                costBearing = costBearing || isAny(r.flag, {"cj", "ct", "sc", "st"});
+            }
+        return !stated && costBearing;
+    }
 };
 
 // The same from the database.
@@ -248,7 +271,6 @@ private:
     QRandomGenerator rng;
     Model model;
     Model withoutClosing;   // the same stream, never closed
-    QSet<QString> fixedByClosing;   // goods a closing fixed (see yearend.h)
     bool clean = false;
     int closedYears = 0;
 
@@ -365,15 +387,18 @@ private:
         const QString year = QString::number(2016 + closedYears);
         QHash<QString, QStringList> before;
         QHash<QString, After> left;
+        QSet<QString> kept;
         for (const QString &g : kGoods) {
             before[g] = posted(g);
-            if (const std::optional<After> a = model.afterYear(g, year))
+            if (model.keptByClosing(g, year))
+                kept << g;
+            else if (const std::optional<After> a = model.afterYear(g, year))
                 left[g] = *a;
         }
         if (yearend::closeYear(year) != yearend::Result::Closed)
             return QStringLiteral("closing %1 refused").arg(year);
         ++closedYears;
-        model.rows.removeIf([&year](const Row &r) { return r.date.left(4) <= year; });
+        model.rows.removeIf([&year, &kept](const Row &r) { return r.date.left(4) <= year && !kept.contains(r.goods); });
         for (auto it = left.cbegin(); it != left.cend(); ++it) {
             const After &s = it.value();
             Row r;
@@ -383,15 +408,12 @@ private:
             r.pjjj = s.pjjj;
             r.kczje = s.kczje;
             r.dj = s.pjjj;
+            r.cbzt = s.stated ? ledger::Stated : ledger::NotStated;
             r.id = db::getSqlValue(QStringLiteral("select max(id) from jxc_goodslist where g_sn=? and gl_flag='qc' "
                                                   "and gl_kdrq=''"),
                                    {r.goods})
                        .toLongLong();
             model.rows << r;
-            // Where the closed year could still have moved (yearend.h): the opening row
-            // states a cost exactly when the goods had one stated.
-            if (s.stated != (s.kc != 0 || s.pjjj > 0))
-                fixedByClosing << r.goods;
         }
         for (const QString &g : kGoods) {
             const QString fault = check(g, qPrintable(QStringLiteral("closing %1").arg(year)));
@@ -405,7 +427,7 @@ private:
                     f << line.section(QStringLiteral(" | "), -1);
                 return f.mid(qMax(0, int(f.size()) - 2));
             };
-            if (!fixedByClosing.contains(g) && figures(was) != figures(now))
+            if (figures(was) != figures(now))
                 return QStringLiteral("closing %1 changed %2: %3; %4")
                     .arg(year, g, firstDifference(figures(was), figures(now)), ledgerText(g));
         }
@@ -417,7 +439,7 @@ private:
     {
         const QString lastClosed = QString::number(2015 + closedYears);
         for (const QString &g : kGoods) {
-            if (closedYears == 0 || fixedByClosing.contains(g))
+            if (closedYears == 0)
                 continue;
             QStringList with = model.expected(g), without = withoutClosing.expected(g);
             auto later = [&](const QStringList &rows, const Model &m) {

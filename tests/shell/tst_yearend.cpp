@@ -334,6 +334,13 @@ private slots:
         QTest::newRow("goods received free") << QStringList{"2016-03-01:10:0", "2016-04-01:10:8"}
                                              << QStringList{"2017-02-01:-25:10", "2017-03-01:10:9"} << "20/4/80"
                                              << "5/14/70";
+        // The cost of 0 was stated, and stays so into the new year.
+        QTest::newRow("free goods sold out") << QStringList{"2016-03-01:10:0", "2016-04-01:-10:5"}
+                                             << QStringList{"2017-02-01:-4:5", "2017-03-01:10:8"} << "0/0/0"
+                                             << "6/13.33/80";
+        // No cost stated yet: the stock sold before is valued at the first receipt's price.
+        QTest::newRow("sold before any receipt") << QStringList{"2016-03-01:-5:10"}
+                                                 << QStringList{"2017-02-01:10:8"} << "-5/0/0" << "5/8/40";
     }
     void closingKeepsTheValue()
     {
