@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<int>("columns");   // with id
         QTest::newRow("goods") << "jxc_goods" << 57;
         QTest::newRow("parameters") << "jxc_xtcs" << 59;
-        QTest::newRow("stock ledger") << "jxc_goodslist" << 41;
+        QTest::newRow("stock ledger") << "jxc_goodslist" << 42;   // with gl_cbzt, a closing opening row's cost state
         QTest::newRow("sale lines") << "jxc_lsxssp" << 25;
         QTest::newRow("registrations") << "jxc_ysyfk_dj" << 21;
         QTest::newRow("basket") << "jxc_tempspxf" << 22;
