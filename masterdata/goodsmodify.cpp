@@ -108,8 +108,9 @@ void writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString 
         return;
     }
     const double k = g.kc, j = g.jj, p = g.pjjj != 0 ? g.pjjj : g.jj;
+    // The row then states what the form states, whatever a closing had marked on it.
     db::runSql(QStringLiteral("update jxc_goodslist set gl_sl=?,gl_dj=?,gl_zje=?,gl_sysl=?,gl_kc=?,gl_pjjj=?,"
-                              "gl_kczje=? where gl_flag='qc' and g_sn=?"),
+                              "gl_kczje=?,gl_cbzt=null where gl_flag='qc' and g_sn=?"),
                {k, j, displayformat::roundHalfAway(j * k, 6), k, k, p, displayformat::roundHalfAway(p * k, 6), heldSn});
 }
 

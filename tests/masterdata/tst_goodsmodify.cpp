@@ -172,10 +172,13 @@ private slots:
         goodsmodify::GoodsEdit e = loadedA();
         e.goods.kc = 12;
         e.goods.jj = 4;
+        // A closing's opening row that stated no cost: once edited, it states what the form does.
+        db::runSql("update jxc_goodslist set gl_cbzt=2 where gl_flag='qc'");
         QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
-        // gl_sl/gl_sysl/gl_kc/gl_dj/gl_zje/gl_pjjj/gl_kczje
-        QCOMPARE(row("select gl_sl,gl_sysl,gl_kc,gl_dj,gl_zje,gl_pjjj,gl_kczje from jxc_goodslist where gl_flag='qc'"),
-                 QString("12/12/12/4/48/2.5/30"));
+        // gl_sl/gl_sysl/gl_kc/gl_dj/gl_zje/gl_pjjj/gl_kczje, and the cost state unmarked
+        QCOMPARE(row("select gl_sl,gl_sysl,gl_kc,gl_dj,gl_zje,gl_pjjj,gl_kczje,coalesce(gl_cbzt,0) from jxc_goodslist "
+                     "where gl_flag='qc'"),
+                 QString("12/12/12/4/48/2.5/30/0"));
         QCOMPARE(value("select g_kc from jxc_goods where g_sn='A'"), QString("12"));
     }
 
