@@ -69,6 +69,17 @@ bool FakePgServer::Peer::send(const QByteArray &bytes)
     return true;
 }
 
+void FakePgServer::Peer::ignoreUntilGone()
+{
+    char buf[4096];
+    while (!m_stop) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 100);
+        if (ready < 0 || (ready > 0 && ::recv(m_fd, buf, sizeof buf, 0) <= 0))
+            return;
+    }
+}
+
 FakePgServer::FakePgServer(Script script) : m_script(std::move(script))
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);

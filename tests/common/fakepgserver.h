@@ -31,6 +31,9 @@ public:
         bool readMessage(char *type, QByteArray *payload);
         bool read(char *buf, qsizetype n);
         bool send(const QByteArray &bytes);
+        // Reads and drops whatever the client sends until it goes or the server is being
+        // destroyed: a server that never answers.
+        void ignoreUntilGone();
         int fd() const { return m_fd; }
         bool stopping() const { return m_stop; }
 
