@@ -56,6 +56,21 @@ bool FakePgServer::Peer::readMessage(char *type, QByteArray *payload)
     return read(type, 1) && readPacket(payload);
 }
 
+bool FakePgServer::Peer::readStartup(QByteArray *body)
+{
+    constexpr quint32 kSslRequest = 80877103, kGssEncRequest = 80877104;
+    while (readPacket(body)) {
+        if (body->size() < 4)
+            return false;
+        const quint32 kind = qFromBigEndian<quint32>(body->constData());
+        if (kind != kSslRequest && kind != kGssEncRequest)
+            return true;
+        if (!send("N"))
+            return false;
+    }
+    return false;
+}
+
 bool FakePgServer::Peer::send(const QByteArray &bytes)
 {
     for (qsizetype sent = 0; sent < bytes.size();) {

@@ -26,15 +26,9 @@ namespace {
 FakePgServer::Script refusing(const QByteArray &code, const QByteArray &words)
 {
     return [code, words](FakePgServer::Peer &peer) {
-        QByteArray request;
-        while (peer.readPacket(&request) && request.size() >= 4) {
-            const quint32 kind = qFromBigEndian<quint32>(request.constData());
-            if (kind != 80877103 && kind != 80877104) {   // not a TLS or GSS encryption request
-                peer.send(FakePgServer::error(code, words));
-                return;
-            }
-            peer.send("N");
-        }
+        QByteArray startup;
+        if (peer.readStartup(&startup))
+            peer.send(FakePgServer::error(code, words));
     };
 }
 
@@ -45,11 +39,8 @@ FakePgServer::Script gssapiOnTheBooks(int port)
 {
     return [port](FakePgServer::Peer &client) {
         QByteArray startup;
-        while (client.readPacket(&startup) && startup.size() >= 4 &&
-               (qFromBigEndian<quint32>(startup.constData()) == 80877103 ||
-                qFromBigEndian<quint32>(startup.constData()) == 80877104))
-            if (!client.send("N"))
-                return;
+        if (!client.readStartup(&startup))
+            return;
         if (!startup.contains(QByteArray("database") + '\0' + "postgres" + '\0')) {
             client.send(FakePgServer::auth(7));
             return;

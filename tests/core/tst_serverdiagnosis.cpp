@@ -160,12 +160,8 @@ FakePgServer::Script lookUpScript(const QString &answer)
 {
     return [answer](FakePgServer::Peer &peer) {
         QByteArray startup;
-        // A request for TLS or GSS encryption gets a "no".
-        while (peer.readPacket(&startup) && startup.size() >= 4 &&
-               (qFromBigEndian<quint32>(startup.constData()) == 80877103 ||
-                qFromBigEndian<quint32>(startup.constData()) == 80877104))
-            if (!peer.send("N"))
-                return;
+        if (!peer.readStartup(&startup))
+            return;
         if (!startup.contains(QByteArray("database") + '\0' + "postgres" + '\0')) {
             peer.send(FakePgServer::auth(7));
             return;
