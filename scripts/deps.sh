@@ -7,7 +7,7 @@ set -euo pipefail
 # openssl (tests) makes the certificate authority of the loopback payment gateway.
 pkgs=(cmake g++ ninja-build pkg-config ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-      libfreexl-dev libminizip-dev libzint-dev fonts-noto-cjk qt6-translations-l10n)
+      libfreexl-dev libminizip-dev libzint-dev libpq-dev fonts-noto-cjk qt6-translations-l10n)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(postgresql zbar-tools poppler-utils openssl)
 fi

@@ -6,15 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QVariant>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <libpq-fe.h>
+#include <memory>
 #include <optional>
+#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -70,49 +71,107 @@ std::optional<Finding> causeOfCode(const pglogin::Answer &answer)
     return std::nullopt;
 }
 
-// The seconds the driver may still wait for a look-up: what is left of the deadline, in the
-// whole seconds the driver counts; 0 when that is less than the two it waits at the least.
-int lookUpSeconds(const QDeadlineTimer &deadline)
+// Waits until the client library's socket is ready for `events`; false once the deadline
+// has passed first.
+bool waitFor(PGconn *conn, short events, const QDeadlineTimer &deadline)
 {
-    const int seconds = int(deadline.remainingTime() / 1000);
-    return seconds >= 2 ? seconds : 0;
+    for (;;) {
+        if (deadline.hasExpired())
+            return false;
+        pollfd p{PQsocket(conn), events, 0};
+        if (p.fd < 0)
+            return true;   // the library tells what became of it
+        const int ready = ::poll(&p, 1, waitMs(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// What the catalogue's row says of the database: none, no right to connect, or at its
+// limit; Unknown for an answer that is none the query gives.
+Finding readCatalogue(const PGresult *result)
+{
+    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQnfields(result) != 3 || PQntuples(result) > 1)
+        return Finding{};
+    if (PQntuples(result) == 0)
+        return Finding{Cause::NoDatabase, true};
+    const QByteArray right = PQgetvalue(result, 0, 0);
+    bool limitRead = false, countRead = false;
+    const int limit = QByteArray(PQgetvalue(result, 0, 1)).toInt(&limitRead);
+    const qlonglong count = QByteArray(PQgetvalue(result, 0, 2)).toLongLong(&countRead);
+    if (!limitRead || !countRead || (right != "t" && right != "f"))
+        return Finding{};
+    if (right == "f")
+        return Finding{Cause::NoConnectRight, true};
+    if (limit >= 0 && count >= limit)
+        return Finding{Cause::TooManyConnections, true};
+    return Finding{};
 }
 
 // The same login on the server's own "postgres" database, and there what the catalogue
-// says of `database`. Nothing when that login fails too, or there is no time left for it.
+// says of `database`. The login is the driver's own: the client library it uses, with the
+// same settings, so it goes over TLS, checks certificates and answers the server's requests
+// for a password exactly as the driver does. But the library is driven here without
+// blocking, so that the connection, the login and the query all end at the deadline (the
+// driver's own opening waits on statements of its own with no bound). Nothing when the
+// login fails; Unknown when the deadline ends it or the answer is none this query gives.
+// (Resolving the host name still blocks, as it does in the driver.)
 std::optional<Finding> lookUp(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
 {
-    const int seconds = lookUpSeconds(deadline);
-    if (seconds == 0)
-        return std::nullopt;
-    const QString name = QStringLiteral("jxc_serverfault");
-    std::optional<Finding> found;
-    {
-        QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
-        // The driver takes the last of a repeated option.
-        d.setConnectOptions(d.connectOptions() + QStringLiteral(";connect_timeout=%1").arg(seconds));
-        if (d.open()) {
-            found = Finding{};
-            QSqlQuery q(d);
-            q.prepare(QStringLiteral(
-                "select has_database_privilege(d.oid, 'CONNECT'), d.datconnlimit,"
-                " (select count(*) from pg_stat_activity a where a.datid = d.oid)"
-                " from pg_database d where d.datname = ?"));
-            q.addBindValue(database);
-            if (q.exec()) {
-                if (!q.next())
-                    found = Finding{Cause::NoDatabase, true};
-                else if (!q.value(0).toBool())
-                    found = Finding{Cause::NoConnectRight, true};
-                else if (const int limit = q.value(1).toInt(); limit >= 0 && q.value(2).toInt() >= limit)
-                    found = Finding{Cause::TooManyConnections, true};
-            }
-            q = QSqlQuery();   // gone before its connection closes
-            d.close();
-        }
+    if (deadline.hasExpired())
+        return Finding{};
+    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), user = s.user.toUtf8(),
+                     password = s.password.toUtf8(), sslMode = s.sslMode.toUtf8();
+    const char *const keywords[] = {"host", "port", "user", "password", "dbname", "sslmode", nullptr};
+    const char *const values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                  "postgres", sslMode.constData(), nullptr};
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectStartParams(keywords, values, 0), &PQfinish);
+    if (!conn)
+        return Finding{};
+    PGconn *c = conn.get();
+    // The server's notices are for no one here.
+    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+    // As the library asks: the first wait is for the socket to take bytes.
+    for (PostgresPollingStatusType polled = PGRES_POLLING_WRITING; polled != PGRES_POLLING_OK;
+         polled = PQconnectPoll(c)) {
+        if (polled == PGRES_POLLING_FAILED || PQstatus(c) == CONNECTION_BAD)
+            return std::nullopt;
+        if (polled != PGRES_POLLING_ACTIVE &&
+            !waitFor(c, polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
+            return Finding{};
     }
-    QSqlDatabase::removeDatabase(name);
-    return found;
+    // Non-blocking from here, the closing too: its goodbye is never waited for.
+    if (PQsetnonblocking(c, 1) != 0)
+        return Finding{};
+    // The name goes as a bound value of the statement.
+    const QByteArray name = database.toUtf8();
+    const char *const parameters[] = {name.constData()};
+    if (!PQsendQueryParams(c,
+                           "select has_database_privilege(d.oid, 'CONNECT'), d.datconnlimit,"
+                           " (select count(*) from pg_stat_activity a where a.datid = d.oid)"
+                           " from pg_database d where d.datname = $1",
+                           1, nullptr, parameters, nullptr, nullptr, 0))
+        return Finding{};
+    for (int unsent; (unsent = PQflush(c)) != 0;)
+        if (unsent < 0 || !waitFor(c, POLLIN | POLLOUT, deadline) || !PQconsumeInput(c))
+            return Finding{};
+    // One result, and then the server ready for the next statement: anything else is no
+    // answer of this query's.
+    std::optional<Finding> found;
+    int results = 0;
+    for (;;) {
+        while (PQisBusy(c))
+            if (!waitFor(c, POLLIN, deadline) || !PQconsumeInput(c))
+                return Finding{};
+        const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQgetResult(c), &PQclear);
+        if (!result)
+            break;
+        if (++results == 1)
+            found = readCatalogue(result.get());
+    }
+    return results == 1 ? *found : Finding{};
 }
 
 bool tlsRequired(const QString &mode)
@@ -215,8 +274,6 @@ std::optional<pglogin::Answer> askOverTls(const DbSettings &s, const QString &da
 // when no time is left to ask.
 Finding lookUpOrLogin(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
 {
-    if (lookUpSeconds(deadline) == 0)
-        return Finding{};
     if (const std::optional<Finding> found = lookUp(s, database, deadline))
         return *found;
     // The password login fails on "postgres" too: most likely the login itself.

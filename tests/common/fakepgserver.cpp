@@ -56,6 +56,21 @@ bool FakePgServer::Peer::readMessage(char *type, QByteArray *payload)
     return read(type, 1) && readPacket(payload);
 }
 
+bool FakePgServer::Peer::readStartup(QByteArray *body)
+{
+    constexpr quint32 kSslRequest = 80877103, kGssEncRequest = 80877104;
+    while (readPacket(body)) {
+        if (body->size() < 4)
+            return false;
+        const quint32 kind = qFromBigEndian<quint32>(body->constData());
+        if (kind != kSslRequest && kind != kGssEncRequest)
+            return true;
+        if (!send("N"))
+            return false;
+    }
+    return false;
+}
+
 bool FakePgServer::Peer::send(const QByteArray &bytes)
 {
     for (qsizetype sent = 0; sent < bytes.size();) {
@@ -67,6 +82,17 @@ bool FakePgServer::Peer::send(const QByteArray &bytes)
         sent += w;
     }
     return true;
+}
+
+void FakePgServer::Peer::ignoreUntilGone()
+{
+    char buf[4096];
+    while (!m_stop) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 100);
+        if (ready < 0 || (ready > 0 && ::recv(m_fd, buf, sizeof buf, 0) <= 0))
+            return;
+    }
 }
 
 FakePgServer::FakePgServer(Script script) : m_script(std::move(script))

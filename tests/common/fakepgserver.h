@@ -29,8 +29,14 @@ public:
         bool readPacket(QByteArray *body);
         // A message of the client: its type and its payload.
         bool readMessage(char *type, QByteArray *payload);
+        // The start-up packet's body, a request for TLS or GSS encryption before it
+        // answered with a "no".
+        bool readStartup(QByteArray *body);
         bool read(char *buf, qsizetype n);
         bool send(const QByteArray &bytes);
+        // Reads and drops whatever the client sends until it goes or the server is being
+        // destroyed: a server that never answers.
+        void ignoreUntilGone();
         int fd() const { return m_fd; }
         bool stopping() const { return m_stop; }
 

@@ -26,15 +26,33 @@ namespace {
 FakePgServer::Script refusing(const QByteArray &code, const QByteArray &words)
 {
     return [code, words](FakePgServer::Peer &peer) {
-        QByteArray request;
-        while (peer.readPacket(&request) && request.size() >= 4) {
-            const quint32 kind = qFromBigEndian<quint32>(request.constData());
-            if (kind != 80877103 && kind != 80877104) {   // not a TLS or GSS encryption request
-                peer.send(FakePgServer::error(code, words));
-                return;
-            }
-            peer.send("N");
+        QByteArray startup;
+        if (peer.readStartup(&startup))
+            peer.send(FakePgServer::error(code, words));
+    };
+}
+
+// A server that asks the program's own login on the books for a kind of login it does not
+// make (GSSAPI), and passes a login on "postgres" on to the server at `port`: there the
+// diagnosis asks the catalogue through the client library.
+FakePgServer::Script gssapiOnTheBooks(int port)
+{
+    return [port](FakePgServer::Peer &client) {
+        QByteArray startup;
+        if (!client.readStartup(&startup))
+            return;
+        if (!startup.contains(QByteArray("database") + '\0' + "postgres" + '\0')) {
+            client.send(FakePgServer::auth(7));
+            return;
         }
+        std::atomic<bool> never{false};
+        FakePgServer::Peer server(FakePgServer::connectTo(port), never);
+        QByteArray length(4, '\0');
+        qToBigEndian<quint32>(quint32(startup.size() + 4), length.data());
+        if (server.fd() >= 0 && server.send(length + startup))
+            FakePgServer::relay(client, server.fd());
+        if (server.fd() >= 0)
+            ::close(server.fd());
     };
 }
 
@@ -203,6 +221,14 @@ private slots:
         // answer, and the one told, is over TLS.
         QTest::newRow("sslmode=allow, TLS-only user, database missing")
             << "sslmode=allow" << "tlsclerk" << "jxc_100009.mdb" << missing << "";
+        // The server asks for a login this check cannot make: the catalogue proves the cause.
+        QTest::newRow("GSSAPI asked, database missing") << "gssapi" << "clerk" << "jxc_100009.mdb" << missing << "";
+        QTest::newRow("GSSAPI asked, CONNECT revoked") << "gssapi" << "clerk" << "revoked.mdb" << noRight.arg("clerk")
+                                                       << "";
+        QTest::newRow("GSSAPI asked, connection limit 0")
+            << "gssapi" << "clerk" << "full.mdb"
+            << "数据库 conn_full 的连接数已经达到服务器允许的上限，请稍后再试，或请服务器的管理员提高连接数的上限。"
+            << "";
         // Three limits share one code; the catalogue proves only the database's (above).
         const QString limit = QStringLiteral("连接数已经达到上限（数据库、用户或整个服务器的上限之一，见下面服务器的回答），"
                                              "请稍后再试，或请服务器的管理员提高这个上限。");
@@ -292,6 +318,9 @@ private slots:
             });
             s.port = inPath->port();
             s.sslMode = QStringLiteral("require");
+        } else if (change == QLatin1String("gssapi")) {
+            inPath = std::make_unique<FakePgServer>(gssapiOnTheBooks(m_server.port()));
+            s.port = inPath->port();
         } else if (change == QLatin1String("starting")) {
             s.port = m_starting.port();
         } else if (change == QLatin1String("require")) {

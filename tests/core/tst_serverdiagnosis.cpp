@@ -10,12 +10,14 @@
 #include "tests/common/testenv.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
 #include <QtEndian>
 #include <QtTest>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -113,6 +115,92 @@ FakePgServer::Script script(const QString &name)
     };
 }
 
+QByteArray int16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray int32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// The catalogue query's answer: its three columns described, a row of them, the end.
+QByteArray rowDescription()
+{
+    QByteArray fields = int16(3);
+    for (const auto &[name, type, size] : {std::tuple{"has_database_privilege", 16, 1}, {"datconnlimit", 23, 4},
+                                           {"count", 20, 8}})
+        fields += QByteArray(name) + '\0' + int32(0) + int16(0) + int32(quint32(type)) + int16(quint16(size)) +
+                  int32(quint32(-1)) + int16(0);
+    return FakePgServer::message('T', fields);
+}
+
+QByteArray dataRow(const QList<QByteArray> &values)
+{
+    QByteArray row = int16(quint16(values.size()));
+    for (const QByteArray &v : values)
+        row += int32(quint32(v.size())) + v;
+    return FakePgServer::message('D', row);
+}
+
+QByteArray done(const QByteArray &tag)
+{
+    return FakePgServer::message('C', tag + '\0') + FakePgServer::message('Z', "I");
+}
+
+// A server that asks the program's own login for a kind of login it does not make (GSSAPI),
+// so that the diagnosis asks the catalogue on "postgres", where the fake takes the login and
+// answers the query as the row says.
+FakePgServer::Script lookUpScript(const QString &answer)
+{
+    return [answer](FakePgServer::Peer &peer) {
+        QByteArray startup;
+        if (!peer.readStartup(&startup))
+            return;
+        if (!startup.contains(QByteArray("database") + '\0' + "postgres" + '\0')) {
+            peer.send(FakePgServer::auth(7));
+            return;
+        }
+        char type = 0;
+        QByteArray message;
+        if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
+            return;
+        if (answer == QLatin1String("never answers")) {
+            peer.ignoreUntilGone();
+            return;
+        }
+        do {   // the first statement: up to its Sync, or a simple one
+            if (!peer.readMessage(&type, &message))
+                return;
+        } while (type != 'S' && type != 'Q');
+        const QByteArray parsedAndBound = FakePgServer::message('1', "") + FakePgServer::message('2', "");
+        if (answer == QLatin1String("in order, no such database")) {
+            peer.send(parsedAndBound + rowDescription() + done("SELECT 0"));
+        } else if (answer == QLatin1String("in order, at its limit")) {
+            peer.send(parsedAndBound + rowDescription() + dataRow({"t", "0", "0"}) + done("SELECT 1"));
+        } else if (answer == QLatin1String("one byte at a time")) {
+            for (const char c : parsedAndBound + rowDescription() + dataRow({"t", QByteArray(60000, '1'), "0"}))
+                if (!peer.send(QByteArray(1, c)))
+                    return;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } else if (answer == QLatin1String("a row before its description")) {
+            peer.send(parsedAndBound + dataRow({"f", "-1", "1"}) + rowDescription() + done("SELECT 0"));
+        } else if (answer == QLatin1String("no description")) {
+            peer.send(parsedAndBound + done("SELECT 0"));
+        } else if (answer == QLatin1String("a second answer")) {
+            peer.send(parsedAndBound + rowDescription() + FakePgServer::message('C', "SELECT 0" + QByteArray(1, '\0')) +
+                      rowDescription() + dataRow({"f", "-1", "1"}) + done("SELECT 1"));
+        }
+        peer.ignoreUntilGone();
+    };
+}
+
 } // namespace
 
 class TestServerDiagnosis : public QObject
@@ -149,6 +237,48 @@ private slots:
         QCOMPARE(found.cause, namesTheCause ? serverfault::Cause::NoDatabase : serverfault::Cause::Unknown);
         QCOMPARE(found.proven, namesTheCause);
         if (!namesTheCause)
+            QVERIFY(serverfault::message(found, s, QStringLiteral("jxc"), QStringLiteral("driver words"))
+                        .endsWith(QStringLiteral("\r\n\r\ndriver words")));
+    }
+
+    // The catalogue look-up on "postgres" ends at the diagnosis's deadline too, and believes
+    // only an answer in the protocol's order; otherwise the driver's words tell.
+    void theLookUpEndsInTime_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<bool>("stalls");   // would hold the diagnosis for ever without the deadline
+        QTest::newRow("in order, no such database")
+            << "in order, no such database" << int(serverfault::Cause::NoDatabase) << false;
+        QTest::newRow("in order, at its limit")
+            << "in order, at its limit" << int(serverfault::Cause::TooManyConnections) << false;
+        for (const char *answer : {"never answers", "one byte at a time"})
+            QTest::newRow(answer) << answer << int(serverfault::Cause::Unknown) << true;
+        for (const char *answer : {"a row before its description", "no description", "a second answer"})
+            QTest::newRow(answer) << answer << int(serverfault::Cause::Unknown) << false;
+    }
+    void theLookUpEndsInTime()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, cause);
+        QFETCH(bool, stalls);
+        FakePgServer fake(lookUpScript(answer));
+        QVERIFY(fake.port() > 0);
+        DbSettings s;
+        s.backend = Backend::Postgres;
+        s.port = fake.port();
+        s.password = kPassword;
+        s.sslMode = QStringLiteral("disable");
+        QElapsedTimer took;
+        took.start();
+        const serverfault::Finding found = serverfault::diagnose(s, QStringLiteral("jxc"));
+        // Far beyond the deadline, against a fake that otherwise holds the start for ever.
+        if (stalls)
+            QVERIFY2(took.elapsed() < 15000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(int(found.cause), cause);
+        const bool known = found.cause != serverfault::Cause::Unknown;
+        QCOMPARE(found.proven, known);
+        if (!known)
             QVERIFY(serverfault::message(found, s, QStringLiteral("jxc"), QStringLiteral("driver words"))
                         .endsWith(QStringLiteral("\r\n\r\ndriver words")));
     }
