@@ -1060,6 +1060,24 @@ int otherSessions(const QString &fileName)
     return others;
 }
 
+void endOtherSessions(const QString &fileName)
+{
+    const DbSettings &s = DbSettings::current();
+    if (!s.isPostgres())
+        return;
+    onServer([&](QSqlDatabase d) {
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname=? and "
+                                 "pid<>pg_backend_pid()"));
+        q.addBindValue(s.serverDatabaseName(fileName));
+        if (!q.exec())
+            fail(q.lastError(), QString());
+        while (q.next()) {
+        }
+        checkRows(q);
+    });
+}
+
 namespace {
 
 // The COMMIT of a swap on the server failed, most likely because the link broke and its

@@ -181,6 +181,11 @@ void replaceDatabase(const QString &replacement, const QString &target);
 void replaceDatabaseKeeping(const QString &replacement, const QString &target, const QString &kept);
 // Sessions of other programs on a server database (0 on SQLite: one program per folder).
 int otherSessions(const QString &fileName);
+// Ends the other programs' sessions on a server database and waits (up to a few seconds
+// each) until they are gone; nothing on SQLite. Only for a database nobody may be working
+// on: a staging database under its making lock, whose sessions are a killed start's that
+// the server has not yet seen go.
+void endOtherSessions(const QString &fileName);
 // A lock of the whole server, by name, for work that spans many connections and can be
 // cut off at any point (a restore): a session advisory lock on a connection of its own to
 // the server's database postgres, which every workstation reaches (advisory locks are

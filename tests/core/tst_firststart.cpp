@@ -33,6 +33,10 @@ int childMain()
             startup::prepareDataFolder();
             db::closeAll();
             workstation::say(QStringLiteral("started"));
+        } else if (line.startsWith(QLatin1String("hold "))) {
+            // A session left on a database, as a killed start's can be for a while.
+            db::openNamedConnection(QStringLiteral("held"), line.mid(5));
+            workstation::say(QStringLiteral("held"));
         }
         return true;
     });
@@ -151,6 +155,23 @@ private slots:
             }
             verifyComplete();
         }
+    }
+
+    // A session still on the staging database when the next start holds the making lock
+    // is a killed start's (its lock went first): it is ended, and the books are made.
+    void sessionLeftOnTheStagingDatabase()
+    {
+        if (!testenv::isPg())
+            QSKIP("server sessions");
+        db::createDatabase(db::stagingName(books));
+        workstation::Child left;
+        QVERIFY(left.start());
+        left.tell(QStringLiteral("hold ") + db::stagingName(books));
+        QCOMPARE(left.line(), QStringLiteral("held"));
+        QCOMPARE(db::otherSessions(db::stagingName(books)), 1);
+        startup::prepareDataFolder();
+        verifyComplete();
+        left.kill();
     }
 
     // A database under the name that holds nothing is made again; one that holds anything
