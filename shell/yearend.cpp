@@ -275,8 +275,8 @@ Result closeYear(const QString &year)
     const QVector<LedgerRow> goodsRows =
         readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje,"
                                   "case when ") + ledger::statesCostCondition() +
-                       QStringLiteral(" then 1 else 0 end,case when gl_flag in ('cj','ct','sc','st') then 1 else 0 end "
-                                      "from jxc_goodslist where g_sn<>'") + kDiscountGoods +
+                       QStringLiteral(" then 1 else 0 end,case when ") + ledger::costBearingCondition() +
+                       QStringLiteral(" then 1 else 0 end from jxc_goodslist where g_sn<>'") + kDiscountGoods +
                        QStringLiteral("' order by g_sn,gl_kdrq,id"),
                    true);
     const QVector<LedgerRow> partyRows =

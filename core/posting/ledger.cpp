@@ -41,6 +41,8 @@ QString kindExpression()
 }
 
 bool isCostBearing(Kind k) { return k == Cj || k == Ct || k == Sc || k == St; }
+// The same in SQL.
+const char *const kCostBearing = "gl_flag in ('cj','ct','sc','st')";
 bool addsToStock(Kind k) { return isCostBearing(k) || k == Pd; }
 bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt || k == Dh; }
 
@@ -82,15 +84,15 @@ struct Row {
     {
         if (kind != Qc)
             return (kind == Cj || kind == Sc) && sl > 0;
-        if (costState != ledger::OpeningCost::Unmarked)
-            return costState == ledger::OpeningCost::Stated;
+        if (costState != ledger::Unmarked)
+            return costState == ledger::Stated;
         return openingStock() != 0 || dj > 0;
     }
     // An opening row that states its stored average.
     bool statesAverage() const
     {
-        return kind == Qc && (costState == ledger::OpeningCost::Stated ||
-                              (costState == ledger::OpeningCost::Unmarked && openingStock() != 0));
+        return kind == Qc && (costState == ledger::Stated ||
+                              (costState == ledger::Unmarked && openingStock() != 0));
     }
     // The cost a stating row gives.
     double statedCost(int ad) const
@@ -123,6 +125,7 @@ WalkStart walkStart(const QString &G, const QString &D)
 } // namespace
 
 QString ledger::statesCostCondition() { return QLatin1String(kStatesCost); }
+QString ledger::costBearingCondition() { return QLatin1String(kCostBearing); }
 
 void recalcGoodsList(const QString &rowIdText, const QString &mode)
 {

@@ -11,6 +11,11 @@ namespace ledger {
 // and is valued like the rows it stands for, at the cost the first stating row after it
 // gives).
 enum OpeningCost : unsigned char { Unmarked = 0, Stated = 1, NotStated = 2 };
+
+// SQL conditions over jxc_goodslist's columns: a row that states a cost (below), and a row
+// of a cost-bearing kind (a receipt, purchase return, production receipt or rework).
+QString statesCostCondition();
+QString costBearingCondition();
 } // namespace ledger
 
 // A row states a cost of its goods, kept even when it is 0 (goods received free): a
@@ -27,8 +32,3 @@ enum OpeningCost : unsigned char { Unmarked = 0, Stated = 1, NotStated = 2 };
 // cost, every earlier row), with its before-values gl_sqsl/gl_sqje; the result is the same
 // whichever row of the goods it starts from. Runs in one transaction (joining the caller's).
 void recalcGoodsList(const QString &rowId, const QString &mode);
-
-namespace ledger {
-// The SQL condition (over jxc_goodslist's columns) of a row that states a cost, as above.
-QString statesCostCondition();
-} // namespace ledger
