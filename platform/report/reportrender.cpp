@@ -1,6 +1,7 @@
 #include "platform/report/reportrender.h"
 
 #include "platform/data/displayformat.h"
+#include "platform/data/regularfile.h"
 #include "platform/data/valuetext.h"
 #include "platform/report/barcode.h"
 
@@ -145,12 +146,17 @@ void dropBandRowSpans(QDomElement band)
 }
 
 // A picture as it is meant to stand: the orientation a camera wrote into it applied, so
-// that a goods photo kept as the phone took it prints upright.
+// that a goods photo kept as the phone took it prints upright. Read from the one file
+// opened as a regular file (imagePath checked it by name; something put in its place
+// since is not read).
 QImage loadPicture(const QString &path)
 {
     if (path.isEmpty())
         return QImage();
-    QImageReader reader(path);
+    regularfile::File file(path, kMaxPictureBytes);
+    if (file.fault() != regularfile::Fault::None)
+        return QImage();
+    QImageReader reader(&file.device());
     reader.setAutoTransform(true);
     return reader.read();
 }
