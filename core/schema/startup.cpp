@@ -74,8 +74,7 @@ void makeDatabase(const QString &fileName, const QStringList &tables,
     // the staging database is a killed start's (its lock went with it, its statement may
     // still be running on the server), and it is ended.
     const QString staged = db::stagingName(fileName);
-    if (db::databaseExists(staged) && db::otherSessions(staged) > 0)
-        db::endOtherSessions(staged);
+    db::endOtherSessions(staged);
     dropUnused(staged);
     const QString conn = QStringLiteral("jxc_firststart");
     db::createDatabase(staged);
