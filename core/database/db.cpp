@@ -913,8 +913,7 @@ void dropDatabase(const QString &fileName)
                 return;
             // 55006: another session (another workstation) is on the database.
             if (q.lastError().nativeErrorCode() == QLatin1String("55006"))
-                throw DbError(QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName),
-                              DbError::Cause::InUse, q.lastError().text());
+                throw DbError(databaseInUseText(fileName), DbError::Cause::InUse, q.lastError().text());
             fail(q.lastError(), QString());
         });
         return;
@@ -1064,6 +1063,11 @@ int otherSessions(const QString &fileName)
         QThread::msleep(100);
     }
     return others;
+}
+
+QString databaseInUseText(const QString &fileName)
+{
+    return QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName);
 }
 
 void endOtherSessions(const QString &fileName)

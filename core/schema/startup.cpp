@@ -28,7 +28,7 @@ void dropUnused(const QString &fileName)
     if (!db::databaseExists(fileName))
         return;
     if (db::otherSessions(fileName) > 0)
-        throw DbError(QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName));
+        throw DbError(db::databaseInUseText(fileName));
     db::dropDatabase(fileName);
 }
 
