@@ -518,16 +518,6 @@ void logOrKeep(PendingWrite write, Outcome &out, bool paid)
 }
 } // namespace
 
-void logSuccess(const Reply &reply, const LogContext &ctx)
-{
-    db::insertRow(kLogTable, successFields(reply, ctx));
-}
-
-void logQueryNeeded(const Reply &reply, const LogContext &ctx)
-{
-    db::insertRow(kLogTable, queryNeededFields(reply, ctx));
-}
-
 int pendingLogWrites() { return int(g_pending.size()); }
 
 bool writePendingLog()

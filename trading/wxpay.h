@@ -100,10 +100,8 @@ struct LogContext {
     double amount = 0;   // the amount field, in yuan (charged and logged rounded to the fen)
     QString flag;        // the caller (dateChanged): "spxs"
 };
-// Appends the rows of the payment log; texts longer than their column are cut to it.
-void logSuccess(const Reply &reply, const LogContext &ctx);
-void logQueryNeeded(const Reply &reply, const LogContext &ctx);
-// charge() and query() never let a failed log write cost the sale its money: a row (or a
+// charge() and query() append the rows of the payment log (texts longer than their column
+// are cut to it), and never let a failed log write cost the sale its money: a row (or a
 // mark as paid) the database did not take is kept, as it was to be written, the outcome
 // is the gateway's all the same, and its message adds that the row is pending. What is
 // pending is written before the next request, and whenever writePendingLog() is called

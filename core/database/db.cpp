@@ -47,10 +47,19 @@ QHash<QString, QString> g_lost;            // connection name -> file, to connec
     throw DbError::fromSql(err);
 }
 
-// Whether a statement failed because the server is gone. The server's own errors carry a
-// SQLSTATE: class 08 (connection exception) and 57P01-57P03 (shut down, crashed, starting)
-// mean it. Errors the client library makes up itself carry none ("server closed the
-// connection unexpectedly", in the operator's language); then the connection is asked
+// The server's SQLSTATEs that say the session is gone: class 08 (connection exception),
+// 57P01-57P03 (shut down, crashed, starting), and 25P03: the server ended a session that
+// sat in a transaction past its bound (a workstation that stopped talking); the
+// transaction went with it.
+bool serverGoneCode(const QString &code)
+{
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03") || code == QLatin1String("25P03");
+}
+
+// Whether a statement failed because the server is gone: its SQLSTATE says so
+// (serverGoneCode). Errors the client library makes up itself carry none ("server closed
+// the connection unexpectedly", in the operator's language); then the connection is asked
 // once more whether it still answers, so a fault of this program's own is not taken for
 // a lost server.
 bool serverGone(const QString &conn, const QSqlError &err)
@@ -58,10 +67,7 @@ bool serverGone(const QString &conn, const QSqlError &err)
     if (!DbSettings::current().isPostgres())
         return false;
     const QString code = err.nativeErrorCode();
-    // 25P03: the server ended a session that sat in a transaction past its bound (a
-    // workstation that stopped talking); the transaction went with it.
-    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
-        code == QLatin1String("57P03") || code == QLatin1String("25P03"))
+    if (serverGoneCode(code))
         return true;
     if (!code.isEmpty())
         return false;
@@ -907,8 +913,7 @@ void dropDatabase(const QString &fileName)
                 return;
             // 55006: another session (another workstation) is on the database.
             if (q.lastError().nativeErrorCode() == QLatin1String("55006"))
-                throw DbError(QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName),
-                              DbError::Cause::InUse, q.lastError().text());
+                throw DbError(databaseInUseText(fileName), DbError::Cause::InUse, q.lastError().text());
             fail(q.lastError(), QString());
         });
         return;
@@ -1058,6 +1063,11 @@ int otherSessions(const QString &fileName)
         QThread::msleep(100);
     }
     return others;
+}
+
+QString databaseInUseText(const QString &fileName)
+{
+    return QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName);
 }
 
 void endOtherSessions(const QString &fileName)
@@ -1399,8 +1409,7 @@ DbError DbError::fromSql(const QSqlError &error)
     if (db::isPostgres()) {
         // The server went away under a connection of a step's own (a maintenance
         // connection, which nothing reconnects): said in the system's words.
-        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
-            code == QLatin1String("57P03") || code == QLatin1String("25P03"))
+        if (db::serverGoneCode(code))
             return DbError(db::serverLostText(), Cause::Lost, text);
         // Neither a code nor a word from the server: no answer came.
         if (text.isEmpty() && code.isEmpty())

@@ -181,6 +181,8 @@ void replaceDatabase(const QString &replacement, const QString &target);
 void replaceDatabaseKeeping(const QString &replacement, const QString &target, const QString &kept);
 // Sessions of other programs on a server database (0 on SQLite: one program per folder).
 int otherSessions(const QString &fileName);
+// What the operator reads when such sessions keep a database from being dropped.
+QString databaseInUseText(const QString &fileName);
 // Ends the other programs' sessions on a server database and waits (up to a few seconds
 // each) until they are gone; nothing on SQLite. Only for a database nobody may be working
 // on: a staging database under its making lock, whose sessions are a killed start's that

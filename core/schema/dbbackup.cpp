@@ -551,13 +551,12 @@ const uchar journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 // files (its end names another journal, which decides whether it is rolled back at all).
 qint64 journalLength(int fd, qint64 size, const QString &refusal)
 {
-    QByteArray buf;
+    QByteArray buf, tail;
     if (size < 28 || !readAt(fd, buf, 28, 0) || std::memcmp(buf.constData(), journalMagic, 8) != 0)
         return 0;
-    if (size >= 16 && readAt(fd, buf, 8, size - 8) && std::memcmp(buf.constData(), journalMagic, 8) == 0)
+    if (readAt(fd, tail, 8, size - 8) && std::memcmp(tail.constData(), journalMagic, 8) == 0)
         throw DbError(refusal);
     const qint64 kept = std::min<qint64>(size, 65536);
-    readAt(fd, buf, 28, 0);
     const auto *h = reinterpret_cast<const uchar *>(buf.constData());
     const qint64 sector = be32(h + 20), pageSize = be32(h + 24);
     if (!powerOfTwoIn(quint32(sector), 32, 65536) || !powerOfTwoIn(quint32(pageSize), 512, 65536))

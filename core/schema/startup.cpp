@@ -28,7 +28,7 @@ void dropUnused(const QString &fileName)
     if (!db::databaseExists(fileName))
         return;
     if (db::otherSessions(fileName) > 0)
-        throw DbError(QStringLiteral("其他工作站正在使用数据库 %1，请其他工作站退出后再试！").arg(fileName));
+        throw DbError(db::databaseInUseText(fileName));
     db::dropDatabase(fileName);
 }
 
@@ -74,8 +74,7 @@ void makeDatabase(const QString &fileName, const QStringList &tables,
     // the staging database is a killed start's (its lock went with it, its statement may
     // still be running on the server), and it is ended.
     const QString staged = db::stagingName(fileName);
-    if (db::databaseExists(staged) && db::otherSessions(staged) > 0)
-        db::endOtherSessions(staged);
+    db::endOtherSessions(staged);
     dropUnused(staged);
     const QString conn = QStringLiteral("jxc_firststart");
     db::createDatabase(staged);

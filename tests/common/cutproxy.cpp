@@ -1,5 +1,7 @@
 #include "tests/common/cutproxy.h"
 
+#include "tests/common/fakepgserver.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -123,12 +125,8 @@ void CutProxy::run()
             } else if (c >= 0) {
                 auto l = std::make_unique<Link>();
                 l->client = c;
-                l->server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in a{};
-                a.sin_family = AF_INET;
-                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                a.sin_port = htons(uint16_t(m_serverPort));
-                if (l->server < 0 || ::connect(l->server, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+                l->server = FakePgServer::connectTo(m_serverPort);
+                if (l->server < 0)
                     l->close();
                 m_links.push_back(std::move(l));
             }

@@ -148,6 +148,11 @@ QByteArray FakePgServer::error(const QByteArray &code, const QByteArray &words)
     return message('E', QByteArray("SFATAL") + '\0' + "VFATAL" + '\0' + "C" + code + '\0' + "M" + words + '\0' + '\0');
 }
 
+bool FakePgServer::asksForDatabase(const QByteArray &startup, const QByteArray &database)
+{
+    return startup.contains(QByteArray("database") + '\0' + database + '\0');
+}
+
 int FakePgServer::connectTo(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -54,6 +54,8 @@ public:
     static QByteArray message(char type, const QByteArray &payload);
     static QByteArray auth(quint32 request, const QByteArray &rest = QByteArray());
     static QByteArray error(const QByteArray &code, const QByteArray &words);
+    // Whether a start-up packet's body (Peer::readStartup) asks for that database.
+    static bool asksForDatabase(const QByteArray &startup, const QByteArray &database);
     // A socket connected to 127.0.0.1:port, or -1.
     static int connectTo(int port);
     // Passes bytes both ways between two sockets until either side closes or `peer` stops.

@@ -41,7 +41,7 @@ FakePgServer::Script gssapiOnTheBooks(int port)
         QByteArray startup;
         if (!client.readStartup(&startup))
             return;
-        if (!startup.contains(QByteArray("database") + '\0' + "postgres" + '\0')) {
+        if (!FakePgServer::asksForDatabase(startup, "postgres")) {
             client.send(FakePgServer::auth(7));
             return;
         }

@@ -161,7 +161,7 @@ FakePgServer::Script lookUpScript(const QString &answer)
         QByteArray startup;
         if (!peer.readStartup(&startup))
             return;
-        if (!startup.contains(QByteArray("database") + '\0' + "postgres" + '\0')) {
+        if (!FakePgServer::asksForDatabase(startup, "postgres")) {
             peer.send(FakePgServer::auth(7));
             return;
         }
