@@ -137,13 +137,11 @@ void RawSheet::set(int row, int col, const QVariant &value)
             limitExceeded(QStringLiteral("工作表中的文字合计超过了%1MB的上限").arg(limits::textBytes >> 20), m_path);
     }
     m_width = qMax(m_width, col + 1);
-    if (m_keep == Keep::Captions) {
-        if (size_t(row) >= m_rowSeen.size())
-            m_rowSeen.resize(size_t(row) + 1);
-        if (!m_rowSeen[size_t(row)]) {
-            m_rowSeen[size_t(row)] = true;
-            ++m_rows;
-        }
+    if (size_t(row) >= m_rowSeen.size())
+        m_rowSeen.resize(size_t(row) + 1);
+    if (!m_rowSeen[size_t(row)]) {
+        m_rowSeen[size_t(row)] = true;
+        ++m_rows;
     }
     if (m_keep == Keep::Captions && !m_cells.empty()) {
         // The cells kept so far all stand in the first row met that holds a value.
@@ -171,12 +169,6 @@ void RawSheet::finish()
             m_cells[kept - 1] = std::move(m_cells[i]);
     }
     m_cells.resize(kept);
-    if (m_keep == Keep::All) {
-        m_rows = 0;
-        for (qsizetype i = 0; i < qsizetype(m_cells.size()); ++i)
-            if (i == 0 || m_cells[i].row != m_cells[i - 1].row)
-                ++m_rows;
-    }
     if (m_rows * m_width > limits::cells)
         limitExceeded(tooManyCells(), m_path);
 }

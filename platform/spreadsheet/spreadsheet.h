@@ -134,7 +134,7 @@ private:
     qint64 m_count = 0;
     int m_width = 0;
     qint64 m_textBytes = 0;
-    std::vector<bool> m_rowSeen;   // Captions: the rows that hold a value
+    std::vector<bool> m_rowSeen;   // the rows that hold a value, kept or not
     qint64 m_rows = 0;
 };
 // Throws the SheetError of a limit passed: what, then "，不能导入：" and the file.

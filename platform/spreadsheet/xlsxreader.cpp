@@ -242,12 +242,14 @@ private:
     QStringList m_path;
 };
 
-// Walks every element of a part of the main namespace; f sees each start element.
+// Walks every element of a part (of the main namespace unless told); f sees each start
+// element.
 template<typename F>
-void eachElement(Package &pkg, const QString &part, F f)
+void eachElement(Package &pkg, const QString &part, F f,
+                 std::initializer_list<QLatin1String> namespaces = {mainNs, strictMainNs})
 {
     PartReader r(pkg, part);
-    Walker w(r.x, {mainNs, strictMainNs});
+    Walker w(r.x, namespaces);
     while (w.next())
         f(w);
     r.finish();
@@ -289,21 +291,21 @@ Rels readRels(Package &pkg, const QString &part)
         + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     if (!pkg.has(relsPart))
         return rels;
-    PartReader r(pkg, relsPart);
-    Walker w(r.x, {relsNs});
-    while (w.next()) {
-        if (!w.at({QLatin1String("Relationships"), QLatin1String("Relationship")})
-            || attr(w.x, "TargetMode") == QLatin1String("External"))
-            continue;
-        const QString target = joinPath(dirOf(part), attr(w.x, "Target"));
-        const QString id = attr(w.x, "Id");
-        const QString type = attr(w.x, "Type").section(QLatin1Char('/'), -1);
-        rels.byId.insert(id, target);
-        rels.typeById.insert(id, type);
-        if (!rels.byType.contains(type))
-            rels.byType.insert(type, target);
-    }
-    r.finish();
+    eachElement(
+        pkg, relsPart,
+        [&](Walker &w) {
+            if (!w.at({QLatin1String("Relationships"), QLatin1String("Relationship")})
+                || attr(w.x, "TargetMode") == QLatin1String("External"))
+                return;
+            const QString target = joinPath(dirOf(part), attr(w.x, "Target"));
+            const QString id = attr(w.x, "Id");
+            const QString type = attr(w.x, "Type").section(QLatin1Char('/'), -1);
+            rels.byId.insert(id, target);
+            rels.typeById.insert(id, type);
+            if (!rels.byType.contains(type))
+                rels.byType.insert(type, target);
+        },
+        {relsNs});
     return rels;
 }
 

@@ -136,7 +136,6 @@ QByteArray book(const QByteArray &globals, const QList<TestSheet> &sheets, quint
     return bof(5, version) + list + globals + rec(0x000A) + bodies;
 }
 
-
 // --- twin workbooks: one set of cells written as .xls and as .xlsx ---
 struct TwinCell {
     enum Kind { Text, Inline, Number, Bool, Error, Formula, FormulaText };
@@ -310,9 +309,6 @@ QList<TwinCell> captions(const QStringList &names)
 } // namespace
 
 Q_DECLARE_METATYPE(Twin)
-
-namespace {
-} // namespace
 
 class TestSpreadsheet : public QObject
 {
