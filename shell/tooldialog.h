@@ -1,6 +1,7 @@
 #pragma once
-// What the small maintenance dialogs share: F5 confirms, Esc leaves, and a progress bar
-// that a 100 ms timer fills by 20 a tick up to 100 once the work has started.
+// What the small maintenance dialogs share: F5 confirms, Esc leaves, the restore's steps,
+// and a progress bar that a 100 ms timer fills by 20 a tick up to 100 once the work has
+// started.
 
 #include <QDialog>
 #include <functional>
