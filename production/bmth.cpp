@@ -189,12 +189,12 @@ void TF_Bmth::activateWindowParts()
 {
     ProdDocWindow::activateWindowParts();
     comDept()->setEnabled(true);
-    for (DataGrid *g : {pending()->listGrid(), parts4->lineGrid4})
-        for (const char *f : {"ly_dj", "ly_zje"})
-            if (GridColumn *c = g->column(QString::fromLatin1(f))) {
-                formats::setMoneyColumnFormat(*c, amountDecimals);
-                formats::setMoneySummaryFormat(c->summary(), amountDecimals);
-            }
+    // The pending list's amount takes its format from the pending page itself.
+    for (const char *f : {"ly_dj", "ly_zje"})
+        if (GridColumn *c = parts4->lineGrid4->column(QString::fromLatin1(f))) {
+            formats::setMoneyColumnFormat(*c, amountDecimals);
+            formats::setMoneySummaryFormat(c->summary(), amountDecimals);
+        }
     for (const char *f : {"zsl", "hhsl", "dtsl"})
         if (GridColumn *c = parts4->issueGrid4->column(QString::fromLatin1(f))) {
             formats::setQtyColumnFormat(*c, qtyDecimals);

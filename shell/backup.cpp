@@ -2,7 +2,7 @@
 #include "ui_backup.h"
 
 #include "core/database/db.h"
-#include "core/schema/dbbackup.h"
+#include "core/database/dberror.h"
 #include "core/session/session.h"
 #include "platform/data/textcut.h"
 #include "platform/system/messages.h"
@@ -109,39 +109,8 @@ void TF_Backup::backupNow()
 
 void TF_Backup::restoreNow()
 {
-    const QString path = ui->tPath1->text().trimmed();
-    if (path.isEmpty()) {
-        msg::showInfo(QStringLiteral("恢复路径必须填写！"), this);
-        return;
-    }
-    // The books in place are replaced as a whole: the operator sees which set and which
-    // backup first, and where the books in place are kept.
-    // A file that is not there, or no file at all, is told at once, not after a question
-    // about it.
-    if (const QString problem = dbbackup::restoreFileProblem(path); !problem.isEmpty()) {
-        msg::showInfo(QStringLiteral("恢复失败：") + problem, this);
-        return;
-    }
-    QString question;
-    try {
-        question = restoreQuestion(curZtName, path, restoreBackupFolder(curDbName));
-    } catch (const DbError &e) {
-        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
-        return;
-    }
-    if (!msg::askYesNo(question, this))
-        return;
-    startProgress(ui->progressBar1);
-    try {
-        restoreCurrentDatabase(path);
-    } catch (const DbError &e) {
-        resetProgress(ui->progressBar1);
-        // Not to be told yet whether the restored books are in use: the message says so.
-        msg::showInfo(e.cause() == DbError::Cause::Unsure ? e.message() : QStringLiteral("恢复失败：") + e.message(),
-                      this);
-        return;
-    }
-    msg::showInfo(QStringLiteral("恢复完成！"), this);
+    restoreAsked(ui->tPath1, ui->progressBar1, curZtName, curDbName,
+                 [](const QString &path) { restoreCurrentDatabase(path); });
 }
 
 void TF_Backup::btnExitClick() { close(); }

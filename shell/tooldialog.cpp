@@ -1,6 +1,10 @@
 #include "shell/tooldialog.h"
 
+#include "core/database/dberror.h"
+#include "core/schema/dbbackup.h"
+#include "platform/system/messages.h"
 #include "platform/system/seams.h"
+#include "shell/backupjobs.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +43,45 @@ void ToolDialog::chooseRestoreFile(QLineEdit *edit)
                                                 QStringLiteral("备份文件 (*.DAT *.dat);;所有文件 (*)"));
     if (!file.isEmpty())
         edit->setText(file);
+}
+
+bool ToolDialog::restoreAsked(QLineEdit *pathEdit, QProgressBar *bar, const QString &setName, const QString &dbFile,
+                              const std::function<void(const QString &path)> &restore)
+{
+    const QString path = pathEdit->text().trimmed();
+    if (path.isEmpty()) {
+        msg::showInfo(QStringLiteral("恢复路径必须填写！"), this);
+        return false;
+    }
+    // The books in place are replaced as a whole: the operator sees which set and which
+    // backup first, and where the books in place are kept.
+    // A file that is not there, or no file at all, is told at once, not after a question
+    // about it.
+    if (const QString problem = dbbackup::restoreFileProblem(path); !problem.isEmpty()) {
+        msg::showInfo(QStringLiteral("恢复失败：") + problem, this);
+        return false;
+    }
+    QString question;
+    try {
+        question = restoreQuestion(setName, path, restoreBackupFolder(dbFile));
+    } catch (const DbError &e) {
+        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
+        return false;
+    }
+    if (!msg::askYesNo(question, this))
+        return false;
+    startProgress(bar);
+    try {
+        restore(path);
+    } catch (const DbError &e) {
+        resetProgress(bar);
+        // Not to be told yet whether the restored books are in use: the message says so.
+        msg::showInfo(e.cause() == DbError::Cause::Unsure ? e.message() : QStringLiteral("恢复失败：") + e.message(),
+                      this);
+        return false;
+    }
+    msg::showInfo(QStringLiteral("恢复完成！"), this);
+    return true;
 }
 
 void ToolDialog::Timer1Timer()

@@ -1,8 +1,10 @@
 #pragma once
-// What the small maintenance dialogs share: F5 confirms, Esc leaves, and a progress bar
-// that a 100 ms timer fills by 20 a tick up to 100 once the work has started.
+// What the small maintenance dialogs share: F5 confirms, Esc leaves, the restore's steps,
+// and a progress bar that a 100 ms timer fills by 20 a tick up to 100 once the work has
+// started.
 
 #include <QDialog>
+#include <functional>
 
 class QLineEdit;
 class QProgressBar;
@@ -29,6 +31,12 @@ protected:
     // into the edit, a cancel leaves it.
     void chooseBackupFolder(QLineEdit *edit);
     void chooseRestoreFile(QLineEdit *edit);
+    // A restore of the books dbFile of set setName from the file typed in pathEdit: the
+    // path and the file are checked and the question asked first; restore(path) runs with
+    // the bar filling. Every refusal and failure is told, a failure that leaves it unknown
+    // whether the restored books are in use in its own words. True when it went through.
+    bool restoreAsked(QLineEdit *pathEdit, QProgressBar *bar, const QString &setName, const QString &dbFile,
+                      const std::function<void(const QString &path)> &restore);
     // A panel that Esc hides while it is shown, rather than closing the window.
     void setEscapePanel(QWidget *panel) { m_escapePanel = panel; }
     void escape();

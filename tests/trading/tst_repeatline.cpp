@@ -14,7 +14,6 @@
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
-#include "tests/common/modal.h"
 #include "tests/common/pickerinput.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
