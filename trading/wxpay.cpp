@@ -68,6 +68,7 @@ struct PendingWrite {
     db::Fields row;                   // a row to append, or
     std::optional<Reply> paidReply;   // a query that found the charge paid
     QString orderNo;
+    QString books = curDbName;        // the account set whose log it belongs to
 };
 db::Fields successFields(const Reply &reply, const LogContext &ctx);
 db::Fields queryNeededFields(const Reply &reply, const LogContext &ctx);
@@ -486,16 +487,21 @@ db::Fields queryNeededFields(const Reply &reply, const LogContext &ctx)
 
 QList<PendingWrite> g_pending;
 
-// Writes what is pending, in order; the error of the first write that fails stops it.
+// Writes what is pending for the account set open now, in order; the error of the first
+// write that fails stops it. What belongs to another set waits until that one is open.
 void writePending()
 {
-    while (!g_pending.isEmpty()) {
-        const PendingWrite &w = g_pending.first();
+    for (qsizetype i = 0; i < g_pending.size();) {
+        const PendingWrite &w = g_pending.at(i);
+        if (w.books != curDbName) {
+            ++i;
+            continue;
+        }
         if (w.paidReply)
             markPaid(*w.paidReply, w.orderNo);
         else
             db::insertRow(kLogTable, w.row);
-        g_pending.removeFirst();
+        g_pending.removeAt(i);
     }
 }
 

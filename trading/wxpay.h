@@ -105,7 +105,8 @@ struct LogContext {
 // mark as paid) the database did not take is kept, as it was to be written, the outcome
 // is the gateway's all the same, and its message adds that the row is pending. What is
 // pending is written before the next request, and whenever writePendingLog() is called
-// (the dialog does at opening and leaving); false while it still cannot be.
+// (the dialog does at opening and leaving); false while it still cannot be. A pending row
+// goes only into the log of the account set it was taken in, once that set is open again.
 int pendingLogWrites();
 bool writePendingLog();
 // A query found the charge paid: its latest "需要查询" row takes the reply's values, so the

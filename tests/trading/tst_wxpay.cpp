@@ -734,6 +734,23 @@ private slots:
         QCOMPARE(wxpay::pendingLogWrites(), 0);
         QCOMPARE(logRows(), 1);
         QCOMPARE(logRows(QStringLiteral("err_msg='需要查询'")), 0);
+
+        // A row kept while another account set is open waits for its own set.
+        db::runSql(QStringLiteral("delete from jxc_wxfk"));
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        gw->queueReply(successReply());
+        wxpay::charge(context(20));
+        QCOMPARE(wxpay::pendingLogWrites(), 1);
+        dropInjectedFailures();
+        const QString books = curDbName;
+        curDbName = QStringLiteral("jxc100002.mdb");
+        QVERIFY(wxpay::writePendingLog());
+        QCOMPARE(wxpay::pendingLogWrites(), 1);
+        QCOMPARE(logRows(), 0);
+        curDbName = books;
+        QVERIFY(wxpay::writePendingLog());
+        QCOMPARE(wxpay::pendingLogWrites(), 0);
+        QCOMPARE(logRows(), 1);
     }
 
     void availability()
