@@ -5,6 +5,7 @@
 #include "core/posting/postinglocks.h"
 #include "core/posting/recordguard.h"
 #include "core/session/numbering.h"
+#include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 
@@ -25,6 +26,9 @@ QString createAccountSet(const QString &name, const QString &note)
         throw DbError(QStringLiteral("其他工作站正在使用默认帐套，不能建立新帐套，请其他工作站退出后再试！"));
     if (db::databaseExists(file))
         db::dropDatabase(file);
+    // Payment-log rows this workstation kept for books of that name belong to the set
+    // that had the code before: none goes into the new set's log.
+    paylogqueue::forget(file);
     db::copyDatabase(QStringLiteral("jxc.mdb"), file);
     try {
         db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
@@ -108,6 +112,9 @@ QString deleteAccountSet(const ZtRow &listed)
         throw;
     }
     t.commit();
+    // The log they were waiting for is gone with the books.
+    if (!listed.dbName.isEmpty())
+        paylogqueue::forget(listed.dbName);
     return QString();
 }
 

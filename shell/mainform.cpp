@@ -4,6 +4,7 @@
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/dialect.h"
+#include "core/session/paylogqueue.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
@@ -184,6 +185,7 @@ bool TF_MainForm::start()
         return false;
     }
     FormActivate();
+    writeWaitingPayments();
     return true;
 }
 
@@ -300,7 +302,18 @@ void TF_MainForm::btn_LoginClick()
     loadSysPara();
     showSessionPanes();
     showCaption();
+    writeWaitingPayments();
     restFocus();
+}
+
+void TF_MainForm::writeWaitingPayments()
+{
+    // Rows of charges the payment log could not take when the gateway answered, kept from
+    // an earlier run of this set: written now, each only when the log does not hold it yet.
+    // A server still out of reach is no news here: the rows keep waiting.
+    const paylogqueue::Result r = paylogqueue::writeWaiting();
+    if (!r.fileProblem.isEmpty())
+        msg::showInfo(r.fileProblem, this);
 }
 
 void TF_MainForm::menuClick(int panel)
@@ -432,6 +445,11 @@ void TF_MainForm::closeEvent(QCloseEvent *e)
     } catch (...) {
         // The log cannot stop the exit.
     }
+    // Money taken whose log row the server has not taken yet: a last try, then the
+    // operator reads which orders are still missing from the log and whether they are kept.
+    paylogqueue::writeWaiting();
+    if (const QString waiting = paylogqueue::waitingText(); !waiting.isEmpty())
+        msg::showInfo(waiting, this);
     if (SysPara.back_exit == QLatin1String("1"))
         backupDatabase();
     m_closing = true;

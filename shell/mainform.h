@@ -72,6 +72,7 @@ private:
     void execOver(QDialog *w);
     void restFocus();
     void onLoggedIn();
+    void writeWaitingPayments();
     void endProgram();
     void tickClock();
 

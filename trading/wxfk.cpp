@@ -1,6 +1,7 @@
 #include "trading/wxfk.h"
 #include "ui_wxfk.h"
 
+#include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "platform/data/valuetext.h"
@@ -34,7 +35,7 @@ void TF_Wxfk::showEvent(QShowEvent *e)
 void TF_Wxfk::FormShow()
 {
     // A log row an earlier charge could not write goes in now if it can.
-    wxpay::writePendingLog();
+    paylogqueue::writeWaiting();
     ui->rfk->clear();
     ui->btnFkcx->setVisible(false);
     ui->tddh->setText(payDjh);
@@ -82,7 +83,7 @@ void TF_Wxfk::btnFkcxClick() { send(&wxpay::query); }
 
 void TF_Wxfk::btnCancelClick()
 {
-    wxpay::writePendingLog();
+    paylogqueue::writeWaiting();
     if (wxpay::wxNeedQuery != QLatin1String("1"))
         payValue = valuetext::numberText(ui->tzje->value());
     accept();

@@ -3,6 +3,7 @@
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/schema/schema.h"
+#include "core/session/paylogqueue.h"
 #include "core/session/payrequest.h"
 #include "core/session/session.h"
 #include "platform/data/displayformat.h"
@@ -61,18 +62,11 @@ QString checkToken(const QString &value, int maxLength, const QString &what)
     return QString();
 }
 
-// What the payment log still owes: rows the database did not take when the gateway
-// answered (the server out of reach, a lock held too long), as they were to be written
-// then, and the marks of queried charges as paid. Written in order at the next chance.
-struct PendingWrite {
-    db::Fields row;                   // a row to append, or
-    std::optional<Reply> paidReply;   // a query that found the charge paid
-    QString orderNo;
-    QString books = curDbName;        // the account set whose log it belongs to
-};
 db::Fields successFields(const Reply &reply, const LogContext &ctx);
 db::Fields queryNeededFields(const Reply &reply, const LogContext &ctx);
-void logOrKeep(PendingWrite write, Outcome &out, bool paid);
+paylogqueue::Entry paidEntry(const Reply &reply, const QString &orderNo);
+void logOrKeep(paylogqueue::Entry write, Outcome &out, bool paid);
+paylogqueue::Entry rowEntry(db::Fields row) { return {paylogqueue::Entry::Kind::Row, std::move(row), QString(), curDbName}; }
 
 Outcome run(Service service, const QStringList &params, const LogContext &ctx)
 {
@@ -93,7 +87,7 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
         return out;
     }
     // What an earlier answer left for the log goes first: a query finds its row.
-    writePendingLog();
+    paylogqueue::writeWaiting();
     const QByteArray body = requestBody(params, SysPara.cs_key);
     // The copy of the request beside the program, as the gateway's own tools expect it;
     // the body sent is the same bytes.
@@ -112,7 +106,7 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
         if (service == Service::Charge && r.sentUnanswered) {
             wxNeedQuery = QStringLiteral("1");
             out.askQuery = true;
-            logOrKeep({queryNeededFields(Reply(), ctx), std::nullopt, QString()}, out, false);
+            logOrKeep(rowEntry(queryNeededFields(Reply(), ctx)), out, false);
         }
         return out;
     }
@@ -141,11 +135,11 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
     if (d.paid)
         wxNeedQuery.clear();
     if (d.row == Decision::Row::Success)
-        logOrKeep({successFields(reply, ctx), std::nullopt, QString()}, out, true);
+        logOrKeep(rowEntry(successFields(reply, ctx)), out, true);
     else if (d.row == Decision::Row::QueryNeeded)
-        logOrKeep({queryNeededFields(reply, ctx), std::nullopt, QString()}, out, false);
+        logOrKeep(rowEntry(queryNeededFields(reply, ctx)), out, false);
     if (d.paid)
-        logOrKeep({{}, reply, ctx.orderNo}, out, true);
+        logOrKeep(paidEntry(reply, ctx.orderNo), out, true);
     return out;
 }
 
@@ -485,76 +479,45 @@ db::Fields queryNeededFields(const Reply &reply, const LogContext &ctx)
     return logFields(ctx.orderNo, reply, ctx, {{"err_msg", kQueryNeeded}});
 }
 
-QList<PendingWrite> g_pending;
-
-// Writes what is pending for the account set open now, in order; the error of the first
-// write that fails stops it. What belongs to another set waits until that one is open.
-void writePending()
+// A query found the charge paid: its latest "需要查询" row takes the reply's values, so the
+// log no longer shows a paid charge as waiting.
+paylogqueue::Entry paidEntry(const Reply &reply, const QString &orderNo)
 {
-    for (qsizetype i = 0; i < g_pending.size();) {
-        const PendingWrite &w = g_pending.at(i);
-        if (w.books != curDbName) {
-            ++i;
-            continue;
-        }
-        if (w.paidReply)
-            markPaid(*w.paidReply, w.orderNo);
-        else
-            db::insertRow(kLogTable, w.row);
-        g_pending.removeAt(i);
-    }
+    return {paylogqueue::Entry::Kind::Paid,
+            {{"service", fit("service", reply.service)},
+             {"err_code", fit("err_code", reply.err_code)},
+             {"err_msg", fit("err_msg", reply.err_msg)},
+             {"trade_type", fit("trade_type", reply.trade_type)},
+             {"transaction_id", fit("transaction_id", reply.transaction_id)},
+             {"out_transaction_id", fit("out_transaction_id", reply.out_transaction_id)},
+             {"time_end", fit("time_end", reply.time_end)}},
+            fit("out_trade_no", orderNo),
+            curDbName};
 }
 
-// Queues the write and tries it with whatever is pending before it. The money the gateway
-// took is the sale's whatever happens to its log row: a failure here only adds to what
-// the operator reads.
-void logOrKeep(PendingWrite write, Outcome &out, bool paid)
+// Keeps the write and tries it with whatever waits before it. The money the gateway took
+// is the sale's whatever happens to its log row: a failure here only adds to what the
+// operator reads.
+void logOrKeep(paylogqueue::Entry write, Outcome &out, bool paid)
 {
-    g_pending.append(std::move(write));
-    try {
-        writePending();
-    } catch (const DbError &e) {
-        out.message += QStringLiteral("\r\n\r\n") +
-                       (paid ? QStringLiteral("款项已经收到，金额会交回销售单；但")
-                             : QStringLiteral("这笔付款需要查询；")) +
-                       QStringLiteral("付款记录暂时没有写入付款日志，本系统会在下次收款、付款查询或退出本窗口时补写。"
-                                      "原因：") +
-                       e.message();
+    const paylogqueue::Result r = paylogqueue::keep(std::move(write));
+    QString note;
+    if (!r.stored) {
+        const QString when = QStringLiteral("本系统会在下次收款、付款查询、退出本窗口或下次登录本帐套时");
+        note = paid ? QStringLiteral("款项已经收到，金额会交回销售单；但") : QStringLiteral("这笔付款需要查询；");
+        // The operator has nothing to check: the program finds out itself before writing.
+        if (r.unsure)
+            note += QStringLiteral("写入付款日志时与数据库服务器的连接中断了，无法确认付款记录是否已经写入。") + when +
+                    QStringLiteral("先查明，没有写入的才补写，不会重复。");
+        else
+            note += QStringLiteral("付款记录暂时没有写入付款日志，") + when + QStringLiteral("补写。原因：") + r.reason;
     }
+    if (!r.fileProblem.isEmpty())
+        note += (note.isEmpty() ? QString() : QStringLiteral("\r\n")) + r.fileProblem;
+    if (!note.isEmpty())
+        out.message += QStringLiteral("\r\n\r\n") + note;
 }
 } // namespace
-
-int pendingLogWrites() { return int(g_pending.size()); }
-
-bool writePendingLog()
-{
-    try {
-        writePending();
-        return true;
-    } catch (const DbError &) {
-        return false;
-    }
-}
-
-bool markPaid(const Reply &reply, const QString &orderNo)
-{
-    const QString id = db::getSqlValue(
-        QStringLiteral("select max(id) from jxc_wxfk where out_trade_no=? and err_msg=?"),
-        {fit("out_trade_no", orderNo), kQueryNeeded});
-    if (id.isEmpty())
-        return false;
-    // Values the reply leaves out stay as the charge logged them.
-    auto keep = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
-    db::runSql(QStringLiteral("update jxc_wxfk set service=?,err_code=?,err_msg=?,"
-                              "trade_type=coalesce(?,trade_type),transaction_id=coalesce(?,transaction_id),"
-                              "out_transaction_id=coalesce(?,out_transaction_id),time_end=coalesce(?,time_end) "
-                              "where id=?"),
-               {fit("service", reply.service), fit("err_code", reply.err_code), fit("err_msg", reply.err_msg),
-                keep(fit("trade_type", reply.trade_type)), keep(fit("transaction_id", reply.transaction_id)),
-                keep(fit("out_transaction_id", reply.out_transaction_id)), keep(fit("time_end", reply.time_end)),
-                id.toLongLong()});
-    return true;
-}
 
 Outcome charge(const LogContext &ctx)
 {

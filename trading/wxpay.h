@@ -102,16 +102,12 @@ struct LogContext {
 };
 // charge() and query() append the rows of the payment log (texts longer than their column
 // are cut to it), and never let a failed log write cost the sale its money: a row (or a
-// mark as paid) the database did not take is kept, as it was to be written, the outcome
-// is the gateway's all the same, and its message adds that the row is pending. What is
-// pending is written before the next request, and whenever writePendingLog() is called
-// (the dialog does at opening and leaving); false while it still cannot be. A pending row
-// goes only into the log of the account set it was taken in, once that set is open again.
-int pendingLogWrites();
-bool writePendingLog();
-// A query found the charge paid: its latest "需要查询" row takes the reply's values, so the
-// log no longer shows a paid charge as waiting. False when there was no such row.
-bool markPaid(const Reply &reply, const QString &orderNo);
+// mark as paid) the database did not take waits for it, as it was to be written
+// (core/session/paylogqueue.h: on disk, checked against the log before it is written
+// again), the outcome is the gateway's all the same, and its message adds that the row
+// waits. What waits is written before the next request, and the dialog writes it at its
+// opening and leaving. A query that finds the charge paid gives its latest "需要查询" row
+// the reply's values, so the log no longer shows a paid charge as waiting.
 
 // One round with the gateway and its effects on the log and on wxNeedQuery.
 struct Outcome {

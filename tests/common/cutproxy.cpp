@@ -81,8 +81,14 @@ CutProxy::~CutProxy()
         ::close(m_listen);
 }
 
-void CutProxy::atNextCommit(AtCommit what, bool thenRefuseNew)
+void CutProxy::atNextCommit(AtCommit what, bool thenRefuseNew) { atNextQueryWith(std::string(), what, thenRefuseNew); }
+
+void CutProxy::atNextQueryWith(const std::string &text, AtCommit what, bool thenRefuseNew)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_matchMutex);
+        m_match = text;
+    }
     m_commitCut = false;
     m_refuseAfterCommit = thenRefuseNew;
     m_atCommit = int(what);
@@ -168,7 +174,9 @@ void CutProxy::run()
                     l.startup = code == kSslRequest || code == kGssRequest;
                 } else if (l.pending[at] == 'Q') {
                     const std::string q(l.pending.data() + at + 5, size - 5);
-                    commit = q.rfind("COMMIT", 0) == 0 || q.rfind("commit", 0) == 0;
+                    std::lock_guard<std::mutex> lock(m_matchMutex);
+                    commit = m_match.empty() ? q.rfind("COMMIT", 0) == 0 || q.rfind("commit", 0) == 0
+                                             : q.find(m_match) != std::string::npos;
                 }
                 const auto what = AtCommit(m_atCommit.load());
                 if (commit && what == AtCommit::DropCommit) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     // What happens to the next COMMIT that any link carries; then back to Pass. With
     // thenRefuseNew, new links are refused from then on (the server out of reach).
     void atNextCommit(AtCommit what, bool thenRefuseNew = false);
+    // The same for the next simple query whose text holds `text` in place of the COMMIT:
+    // a statement that runs on its own (its own commit), such as one row's insert
+    // ("EXECUTE" with a value only that row carries, as the driver sends a prepared one).
+    void atNextQueryWith(const std::string &text, AtCommit what, bool thenRefuseNew = false);
     // Whether that COMMIT has come by (and was dealt with as asked).
     bool commitCut() const { return m_commitCut; }
     // New links are closed at once while on (a server out of reach).
@@ -54,6 +59,8 @@ private:
     std::atomic<bool> m_commitCut{false};
     std::atomic<bool> m_refuseAfterCommit{false};
     std::atomic<int> m_atCommit{int(AtCommit::Pass)};
+    std::mutex m_matchMutex;
+    std::string m_match;   // empty: the next COMMIT
     std::vector<std::unique_ptr<Link>> m_links;   // the proxy thread's alone
     std::thread m_thread;
 };

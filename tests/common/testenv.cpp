@@ -197,6 +197,17 @@ bool injectFailure(const QString &table, const QString &event, const QString &co
     return true;
 }
 
+void dropInjectedFailures()
+{
+    const RowSet rs = db::readRows(
+        g_pg ? QStringLiteral("select t.tgname,c.relname from pg_trigger t join pg_class c on c.oid=t.tgrelid "
+                              "where t.tgname like 'jxc_fail%'")
+             : QStringLiteral("select name,tbl_name from sqlite_master where type='trigger' and name like 'jxc_fail%'"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        db::runSql(QStringLiteral("drop trigger ") + rs.text(r, 0) +
+                   (g_pg ? QStringLiteral(" on ") + rs.text(r, 1) : QString()));
+}
+
 void useOffscreenScreens(const QList<QSize> &sizes)
 {
     // The platform reads the file when the application starts; it stays until the end.

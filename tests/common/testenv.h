@@ -47,6 +47,8 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // would, on the current connection's database; false when the trigger cannot be made.
 //   QVERIFY(testenv::injectFailure("jxc_goods", "UPDATE", "NEW.g_sn = 'B'"));
 bool injectFailure(const QString &table, const QString &event, const QString &condition = QString());
+// Takes away every failure injectFailure made on the current connection's database.
+void dropInjectedFailures();
 
 // Before the application is made: the offscreen platform with screens of these sizes side
 // by side from the left, each named "WxH" (the platform's own default is one screen of

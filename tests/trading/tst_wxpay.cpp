@@ -6,10 +6,13 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "platform/system/application.h"
 #include "platform/system/messages.h"
 #include "platform/system/tlsseams.h"
+#include "tests/common/cutproxy.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -29,6 +32,7 @@
 #include "platform/widgets/currencyedit.h"
 #include <QTcpServer>
 #include <QtTest>
+#include <sys/stat.h>
 
 using wxpay::Outcome;
 
@@ -97,17 +101,6 @@ struct Controls {
 
 QStringList tmpFiles() { return QDir(apppaths::tmpDir()).entryList(QDir::Files | QDir::Hidden); }
 
-// Takes away the failures testenv::injectFailure made on the payment log.
-void dropInjectedFailures()
-{
-    const bool pg = db::isPostgres();
-    const RowSet rs = db::readRows(pg ? QStringLiteral("select tgname from pg_trigger where tgname like 'jxc_fail%'")
-                                      : QStringLiteral("select name from sqlite_master where type='trigger' and "
-                                                       "name like 'jxc_fail%'"));
-    for (int r = 0; r < rs.rowCount(); ++r)
-        db::runSql(QStringLiteral("drop trigger ") + rs.text(r, 0) + (pg ? QStringLiteral(" on jxc_wxfk") : QString()));
-}
-
 } // namespace
 
 class TestWxPay : public QObject
@@ -138,6 +131,10 @@ private slots:
         wxpay::wxNeedQuery.clear();
         wxpay::GatewaySettings::setCurrent(gw->settings());
         gw->reset();
+        // Each case starts a run of its own with nothing waiting for the log.
+        curDbName = db::currentDbFile();
+        paylogqueue::resetRun();
+        QFile::remove(paylogqueue::filePath(curDbName));
     }
 
     void signedTextAndBody()
@@ -707,8 +704,8 @@ private slots:
             QTest::keyClick(d, Qt::Key_F5);
             usable = d->isEnabled();
             shown = msg::shownTexts();
-            QCOMPARE(wxpay::pendingLogWrites(), 1);
-            dropInjectedFailures();
+            QCOMPARE(paylogqueue::waitingCount(), 1);
+            testenv::dropInjectedFailures();
             QTest::keyClick(d, Qt::Key_Escape);
         });
         QCOMPARE(wxfk::collect(nullptr, QStringLiteral("XS161103001"), QStringLiteral("12.34")), QStringLiteral("20"));
@@ -716,7 +713,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(QStringLiteral("支付成功\r\n\r\n款项已经收到，金额会交回销售单；但付款记录暂时没有写入")),
                  qPrintable(shown.first()));
-        QCOMPARE(wxpay::pendingLogWrites(), 0);
+        QCOMPARE(paylogqueue::waitingCount(), 0);
         QCOMPARE(logRow("auth_code,total_fee,err_msg"), QStringLiteral("134567890123456789/2000/"));
 
         // A charge to be queried whose row waits: the query writes it first, then marks it.
@@ -726,12 +723,12 @@ private slots:
         Outcome o = wxpay::charge(context(20));
         QVERIFY(o.askQuery);
         QVERIFY2(o.message.contains(QStringLiteral("付款记录暂时没有写入")), qPrintable(o.message));
-        QCOMPARE(wxpay::pendingLogWrites(), 1);
-        dropInjectedFailures();
+        QCOMPARE(paylogqueue::waitingCount(), 1);
+        testenv::dropInjectedFailures();
         gw->queueReply(reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}, {"total_fee", "2000"}}));
         o = wxpay::query(context(20));
         QCOMPARE(o.message, QStringLiteral("SUCCESS—支付成功 付款金额：2000 分"));
-        QCOMPARE(wxpay::pendingLogWrites(), 0);
+        QCOMPARE(paylogqueue::waitingCount(), 0);
         QCOMPARE(logRows(), 1);
         QCOMPARE(logRows(QStringLiteral("err_msg='需要查询'")), 0);
 
@@ -740,17 +737,190 @@ private slots:
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
         gw->queueReply(successReply());
         wxpay::charge(context(20));
-        QCOMPARE(wxpay::pendingLogWrites(), 1);
-        dropInjectedFailures();
+        QCOMPARE(paylogqueue::waitingCount(), 1);
+        testenv::dropInjectedFailures();
         const QString books = curDbName;
         curDbName = QStringLiteral("jxc100002.mdb");
-        QVERIFY(wxpay::writePendingLog());
-        QCOMPARE(wxpay::pendingLogWrites(), 1);
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(paylogqueue::waitingCount(), 1);
         QCOMPARE(logRows(), 0);
         curDbName = books;
-        QVERIFY(wxpay::writePendingLog());
-        QCOMPARE(wxpay::pendingLogWrites(), 0);
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(paylogqueue::waitingCount(), 0);
         QCOMPARE(logRows(), 1);
+    }
+
+    // A row the log could not take waits in a file of its account set's own, the owner's
+    // alone, that outlives the run: the next run writes it and removes the file, and a run
+    // that ended after the row went in but before its file was brought in line writes
+    // nothing twice. A row without a transaction id (a charge to be queried) is found by its
+    // order number, time, payment code and workstation.
+    void waitingRowOutlivesTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("errMsg");
+        QTest::newRow("paid") << successReply() << QString();
+        QTest::newRow("to be queried") << needQueryReply() << QStringLiteral("需要查询");
+    }
+    void waitingRowOutlivesTheRun()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, errMsg);
+        const QString path = paylogqueue::filePath(curDbName);
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        gw->queueReply(answer);
+        wxpay::charge(context(20));
+        QCOMPARE(paylogqueue::waitingCount(), 1);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QCOMPARE(paylogqueue::waitingText(),
+                 QStringLiteral("以下收款还没有写入付款日志（款项已经收到）：\r\n\r\n单号 XS161103001，金额 20.00 元，"
+                                "时间 2016-11-03 09:30:00\r\n这些记录保存在 %1 中，下次登录该帐套时自动写入付款日志，不会重复。")
+                     .arg(QDir::toNativeSeparators(path)));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray kept = f.readAll();
+        f.close();
+
+        // The next run: the server takes it.
+        testenv::dropInjectedFailures();
+        paylogqueue::resetRun();
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(logRow("out_trade_no,total_fee,err_msg,wx_time"),
+                 QStringLiteral("XS161103001/2000/") + errMsg + QStringLiteral("/2016-11-03 09:30:00"));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(paylogqueue::waitingText(), QString());
+
+        // The file as a run that ended just after the insert left it.
+        testenv::writeFile(path, kept);
+        paylogqueue::resetRun();
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(logRows(), 1);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // A file of waiting rows that is not as the program writes it is never read in part,
+    // dropped or overwritten: it is put aside whole and the operator told where; the next
+    // charge is logged as usual. A column name from the file never reaches a statement.
+    void damagedWaitingFileIsPutAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        // A file as written, around the one entry of each row.
+        auto file = [](const QByteArray &books, const QByteArray &entry) {
+            return "{\"format\":1,\"books\":\"" + books + "\",\"waiting\":[" + entry + "]}";
+        };
+        QTest::newRow("not JSON") << QByteArray("{\"format\":1,\"books\":");
+        QTest::newRow("unknown column")
+            << file("jxc.mdb", "{\"kind\":\"row\",\"columns\":{\"out_trade_no) values ('x');--\":\"x\"}}");
+        QTest::newRow("text longer than its column")
+            << file("jxc.mdb", "{\"kind\":\"row\",\"columns\":{\"gl_djh\":\"" + QByteArray(17, 'X') + "\"}}");
+        QTest::newRow("another set's file")
+            << file("jxc_100002.mdb", "{\"kind\":\"row\",\"columns\":{\"out_trade_no\":\"XS1\",\"total_fee\":100}}");
+        QTest::newRow("fee not whole fen")
+            << file("jxc.mdb", "{\"kind\":\"row\",\"columns\":{\"out_trade_no\":\"XS1\",\"total_fee\":1.5}}");
+    }
+    void damagedWaitingFileIsPutAside()
+    {
+        QFETCH(QByteArray, content);
+        if (curDbName != QLatin1String("jxc.mdb"))
+            content.replace("\"jxc.mdb\"", "\"" + curDbName.toUtf8() + "\"");
+        const QString path = paylogqueue::filePath(curDbName);
+        testenv::writeFile(path, content);
+        const paylogqueue::Result r = paylogqueue::writeWaiting();
+        QVERIFY(r.stored);
+        QVERIFY2(r.fileProblem.startsWith(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
+                                          QStringLiteral(" 已损坏")),
+                 qPrintable(r.fileProblem));
+        QVERIFY(!QFile::exists(path));
+        const QStringList aside = QDir(apppaths::dataDir()).entryList({curDbName + QStringLiteral(".wxfk.*.bad")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(r.fileProblem.contains(aside.first()));
+        QFile f(apppaths::dataDir() + aside.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        f.remove();
+        QCOMPARE(logRows(), 0);
+        QCOMPARE(paylogqueue::waitingCount(), 0);
+
+        gw->queueReply(successReply());
+        QCOMPARE(wxpay::charge(context()).message, QStringLiteral("支付成功"));
+        QCOMPARE(logRows(), 1);
+    }
+
+    // A waiting row that cannot be put on the disk is said to be so, at once and at the
+    // exit (it would be lost with the program); it is still written at the next chance.
+    void waitingFileCannotBeWritten()
+    {
+        const QString path = paylogqueue::filePath(curDbName);
+        QVERIFY(QDir().mkdir(path + QStringLiteral(".new")));
+        auto cleanup = qScopeGuard([&] { QDir().rmdir(path + QStringLiteral(".new")); });
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        gw->queueReply(successReply());
+        const Outcome o = wxpay::charge(context());
+        QVERIFY2(o.message.contains(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
+                                    QStringLiteral(" 无法写入")),
+                 qPrintable(o.message));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY2(paylogqueue::waitingText().contains(QStringLiteral("单号 XS161103001，金额 12.34 元")) &&
+                     paylogqueue::waitingText().contains(QStringLiteral("退出后这些记录不会保留")),
+                 qPrintable(paylogqueue::waitingText()));
+        testenv::dropInjectedFailures();
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(logRows(), 1);
+        QCOMPARE(paylogqueue::waitingText(), QString());
+    }
+
+    // The link to the server breaks at the log row's insert: after the server stored it
+    // (its answer lost) or before the server saw it. Either way the operator reads that it
+    // is not known whether the row is in the log and that the program finds out itself;
+    // the next chance leaves exactly one row.
+    void lostInsertIsWrittenOnce_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("answer lost") << int(CutProxy::AtCommit::SwallowAnswer);
+        QTest::newRow("insert lost") << int(CutProxy::AtCommit::DropCommit);
+    }
+    void lostInsertIsWrittenOnce()
+    {
+        QFETCH(int, cut);
+        if (!testenv::isPg())
+            QSKIP("a link to a server drops only on the server backend");
+        const DbSettings shared = DbSettings::current();
+        if (shared.host != QLatin1String("127.0.0.1") && shared.host != QLatin1String("localhost"))
+            QSKIP("the proxy reaches the test server only on loopback");
+        CutProxy proxy(shared.port);
+        QVERIFY(proxy.port() > 0);
+        DbSettings viaProxy = shared;
+        viaProxy.host = QStringLiteral("127.0.0.1");
+        viaProxy.port = proxy.port();
+        viaProxy.sslMode = QStringLiteral("disable");
+        DbSettings::setCurrent(viaProxy);
+        auto back = qScopeGuard([&] {
+            DbSettings::setCurrent(shared);
+            db::connectDb(curDbName);
+        });
+        db::connectDb(curDbName);
+
+        // Only the insert carries the payment code.
+        proxy.atNextQueryWith("'134567890123456789'", CutProxy::AtCommit(cut));
+        gw->queueReply(successReply());
+        const Outcome o = wxpay::charge(context());
+        QVERIFY(proxy.commitCut());
+        QVERIFY2(o.message.startsWith(QStringLiteral("支付成功\r\n\r\n款项已经收到，金额会交回销售单；但写入付款日志时与数据库"
+                                                     "服务器的连接中断了，无法确认付款记录是否已经写入。")),
+                 qPrintable(o.message));
+        QCOMPARE(paylogqueue::waitingCount(), 1);
+        QVERIFY(QFile::exists(paylogqueue::filePath(curDbName)));
+
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(logRows(), 1);
+        QCOMPARE(paylogqueue::waitingCount(), 0);
+        // And again at the next charge: nothing more.
+        gw->queueReply(successReply(QStringLiteral("XS161103002")));
+        wxpay::charge(context(12.34, QStringLiteral("134567890123456789"), QStringLiteral("XS161103002")));
+        QCOMPARE(logRows(), 2);
+        QCOMPARE(logRows(QStringLiteral("out_trade_no='XS161103001'")), 1);
     }
 
     void availability()
