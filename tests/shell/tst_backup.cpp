@@ -10,6 +10,7 @@
 #include "core/schema/dbbackup.h"
 #include "core/schema/schema.h"
 #include "core/schema/startup.h"
+#include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/grid/datagrid.h"
@@ -1227,6 +1228,11 @@ private slots:
         if (!testenv::isPg())
             testenv::writeFile(cutCopy, QByteArray("SQLite format 3\0", 16) + QByteArray(1000, '\0'));
 
+        // Payment-log rows this workstation kept for a set of that code before: none goes
+        // into the new set's log.
+        const QString waiting = paylogqueue::filePath(QStringLiteral("jxc_100002.mdb"));
+        testenv::writeFile(waiting, QByteArray("{}"));
+
         TF_Ztgl z;
         z.show();
         QCOMPARE(db::currentDbFile(), QString());   // closed while the manager is open
@@ -1257,6 +1263,7 @@ private slots:
                  QStringLiteral("10"));
         db::closeNamedConnection(QStringLiteral("newset"));
         QVERIFY(!QFileInfo::exists(cutCopy));
+        QVERIFY(!QFileInfo::exists(waiting));
 
         // Making the new set default clears the flag elsewhere; clearing the only default
         // gives it back to 100001.
@@ -1339,7 +1346,9 @@ private slots:
                  QStringLiteral("10"));
         db::closeNamedConnection(QStringLiteral("newset"));
 
-        // Deleting a set after the question takes its database with it.
+        // Deleting a set after the question takes its database with it, and the rows its
+        // log was still to get.
+        testenv::writeFile(waiting, QByteArray("{}"));
         z.grid()->setCurrentRow(1);
         msg::clearShown();
         z.btn_DeleClick();
@@ -1347,6 +1356,7 @@ private slots:
                                                                "确定要删除所选的帐套信息吗？")});
         QCOMPARE(z.grid()->rowCount(), 1);
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_100002.mdb")));
+        QVERIFY(!QFileInfo::exists(waiting));
 
         // Closing the manager reconnects the business database.
         z.close();

@@ -6,6 +6,7 @@
 #include "core/schema/startup.h"
 #include "core/schema/upgrade.h"
 #include "core/session/password.h"
+#include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/system/messages.h"
@@ -102,6 +103,8 @@ private slots:
     void cleanup()
     {
         mf.reset();
+        paylogqueue::resetRun();
+        QFile::remove(paylogqueue::filePath(QStringLiteral("jxc.mdb")));
         session::reset();
     }
 
@@ -417,6 +420,45 @@ private slots:
         QVERIFY(!mf->isVisible());
         QVERIFY(mf->programEnded());
         QCOMPARE(logNotes(), QStringList{QStringLiteral("退出系统")});
+    }
+
+    // A charge the payment log could not take: at the exit the operator reads which order
+    // is missing and where it is kept; the next login writes it.
+    void paymentsWaitingAtExitAndNextLogin()
+    {
+        whenModal([](QWidget *w) { login(w, QString()); });
+        QVERIFY(mf->start());
+        mf->timer1()->stop();
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        paylogqueue::Entry row;
+        row.fields = {{QStringLiteral("gl_djh"), QStringLiteral("XS161103001")},
+                      {QStringLiteral("out_trade_no"), QStringLiteral("XS161103001")},
+                      {QStringLiteral("total_fee"), qint64(1234)},
+                      {QStringLiteral("transaction_id"), QStringLiteral("T0001")},
+                      {QStringLiteral("wx_time"), QStringLiteral("2016-11-03 09:30:00")}};
+        row.books = curDbName;
+        QVERIFY(!paylogqueue::keep(row).stored);
+        const QString kept = paylogqueue::filePath(curDbName);
+        msg::clearShown();
+        msg::queueAnswer(msg::Answer::Yes);
+        QVERIFY(mf->close());
+        QCOMPARE(msg::shownTexts(),
+                 (QStringList{QStringLiteral("是否要退出系统？"),
+                              QStringLiteral("以下收款还没有写入付款日志（款项已经收到）：\r\n\r\n单号 XS161103001，金额 12.34 元，"
+                                             "时间 2016-11-03 09:30:00\r\n这些记录保存在 %1 中，下次登录该帐套时自动写入"
+                                             "付款日志，不会重复。")
+                                  .arg(QDir::toNativeSeparators(kept))}));
+
+        testenv::dropInjectedFailures();
+        paylogqueue::resetRun();
+        session::reset();
+        mf.reset(new TF_MainForm);
+        whenModal([](QWidget *w) { login(w, QString()); });
+        QVERIFY(mf->start());
+        mf->timer1()->stop();
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_wxfk where out_trade_no='XS161103001'")),
+                 QStringLiteral("1"));
+        QVERIFY(!QFile::exists(kept));
     }
 
     void keys()
