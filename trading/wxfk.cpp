@@ -35,7 +35,7 @@ void TF_Wxfk::showEvent(QShowEvent *e)
 void TF_Wxfk::FormShow()
 {
     // A log row an earlier charge could not write goes in now if it can.
-    paylogqueue::writeWaiting();
+    const QString notice = paylogqueue::writeWaiting().fileProblem;
     ui->rfk->clear();
     ui->btnFkcx->setVisible(false);
     ui->tddh->setText(payDjh);
@@ -43,6 +43,8 @@ void TF_Wxfk::FormShow()
     ui->tzje->setValue(wxpay::roundToFen(payValue.trimmed().toDouble()));
     ui->tsqm->clear();
     ui->tsqm->setFocus();
+    if (!notice.isEmpty())
+        msg::showInfo(notice, this);
 }
 
 template <class Call>
@@ -83,7 +85,8 @@ void TF_Wxfk::btnFkcxClick() { send(&wxpay::query); }
 
 void TF_Wxfk::btnCancelClick()
 {
-    paylogqueue::writeWaiting();
+    if (const QString notice = paylogqueue::writeWaiting().fileProblem; !notice.isEmpty())
+        msg::showInfo(notice, this);
     if (wxpay::wxNeedQuery != QLatin1String("1"))
         payValue = valuetext::numberText(ui->tzje->value());
     accept();

@@ -86,8 +86,14 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
                                      "网关地址，然后再收款：\r\n[gateway]\r\nhost=网关主机名");
         return out;
     }
-    // What an earlier answer left for the log goes first: a query finds its row.
-    paylogqueue::writeWaiting();
+    // What an earlier answer left for the log goes first: a query finds its row. A file of
+    // waiting rows found damaged (or one that cannot be written) is told with the outcome.
+    const QString notice = paylogqueue::writeWaiting().fileProblem;
+    auto told = [&notice](Outcome &o) -> Outcome & {
+        if (!notice.isEmpty() && !o.message.contains(notice))
+            o.message += QStringLiteral("\r\n\r\n") + notice;
+        return o;
+    };
     const QByteArray body = requestBody(params, SysPara.cs_key);
     // The copy of the request beside the program, as the gateway's own tools expect it;
     // the body sent is the same bytes.
@@ -108,7 +114,7 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
             out.askQuery = true;
             logOrKeep(rowEntry(queryNeededFields(Reply(), ctx)), out, false);
         }
-        return out;
+        return told(out);
     }
 
     out.replyText = QString::fromUtf8(r.body);
@@ -122,7 +128,7 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
     if (!parsed) {
         out.kind = Outcome::Kind::BadReply;
         out.message = QStringLiteral("支付网关的返回信息不是有效的XML文档，无法读取：") + error;
-        return out;
+        return told(out);
     }
 
     const Decision d = decide(reply, service);
@@ -140,7 +146,7 @@ Outcome run(Service service, const QStringList &params, const LogContext &ctx)
         logOrKeep(rowEntry(queryNeededFields(reply, ctx)), out, false);
     if (d.paid)
         logOrKeep(paidEntry(reply, ctx.orderNo), out, true);
-    return out;
+    return told(out);
 }
 
 } // namespace
