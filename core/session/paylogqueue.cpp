@@ -346,9 +346,18 @@ Result writeWaiting()
 
 Result keep(Entry entry)
 {
-    readFile(entry.books);
+    const QString books = entry.books;
+    readFile(books);
     g_waiting.append(std::move(entry));
-    return writeWaiting();
+    Result r = writeWaiting();
+    // Kept for a set that is not open: it waits on disk for that set.
+    if (books != curDbName) {
+        save(books);
+        r.stored = false;
+        if (const QString problem = g_saveProblem.value(books); !problem.isEmpty())
+            r.fileProblem += (r.fileProblem.isEmpty() ? QString() : QStringLiteral("\r\n")) + problem;
+    }
+    return r;
 }
 
 int waitingCount()
@@ -366,7 +375,7 @@ QString waitingText()
     for (const Entry &e : std::as_const(g_waiting))
         if (!books.contains(e.books))
             books << e.books;
-    QString text = QStringLiteral("以下收款还没有写入付款日志（款项已经收到）：");
+    QString text = QStringLiteral("以下收款记录还没有写入付款日志：");
     for (const QString &b : std::as_const(books)) {
         text += QStringLiteral("\r\n");
         for (const Entry &e : std::as_const(g_waiting)) {
@@ -380,6 +389,8 @@ QString waitingText()
                         .arg(fieldText(e.fields, "out_trade_no"),
                              yuanText(fieldValue(e.fields, QStringLiteral("total_fee")).toLongLong()),
                              fieldText(e.fields, "wx_time"));
+            if (fieldText(e.fields, "err_msg") == kQueryNeeded)
+                text += QStringLiteral("（需要查询）");
         }
         if (const QString problem = g_saveProblem.value(b); !problem.isEmpty())
             text += QStringLiteral("\r\n") + problem +

@@ -444,7 +444,7 @@ private slots:
         QVERIFY(mf->close());
         QCOMPARE(msg::shownTexts(),
                  (QStringList{QStringLiteral("是否要退出系统？"),
-                              QStringLiteral("以下收款还没有写入付款日志（款项已经收到）：\r\n\r\n单号 XS161103001，金额 12.34 元，"
+                              QStringLiteral("以下收款记录还没有写入付款日志：\r\n\r\n单号 XS161103001，金额 12.34 元，"
                                              "时间 2016-11-03 09:30:00\r\n这些记录保存在 %1 中，下次登录该帐套时自动写入"
                                              "付款日志，不会重复。")
                                   .arg(QDir::toNativeSeparators(kept))}));

@@ -775,9 +775,9 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
         QCOMPARE(paylogqueue::waitingText(),
-                 QStringLiteral("以下收款还没有写入付款日志（款项已经收到）：\r\n\r\n单号 XS161103001，金额 20.00 元，"
-                                "时间 2016-11-03 09:30:00\r\n这些记录保存在 %1 中，下次登录该帐套时自动写入付款日志，不会重复。")
-                     .arg(QDir::toNativeSeparators(path)));
+                 QStringLiteral("以下收款记录还没有写入付款日志：\r\n\r\n单号 XS161103001，金额 20.00 元，"
+                                "时间 2016-11-03 09:30:00%1\r\n这些记录保存在 %2 中，下次登录该帐套时自动写入付款日志，不会重复。")
+                     .arg(errMsg.isEmpty() ? QString() : QStringLiteral("（需要查询）"), QDir::toNativeSeparators(path)));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray kept = f.readAll();
