@@ -61,8 +61,8 @@ struct Records {
     // name (a goods' opening row, a goods renumbered, a goods or customer deleted with its
     // rows, a supplier's name on its rows, goods added or imported with their opening
     // stock): it shares the closing's lock, so it runs wholly before or wholly after a
-    // closing on another workstation, and still passes a stocktaking. With the barrier it
-    // takes the barrier alone of the two: that shuts out a closing as well.
+    // closing on another workstation, and still passes a stocktaking. Set together with
+    // barrier, only the barrier is taken (shared): it shuts a closing out as well.
     bool ledgerRows = false;
     // The closing's lock and the barrier, both alone (a year-end closing, a data clearing).
     bool wholeLedger = false;
