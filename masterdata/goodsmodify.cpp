@@ -120,10 +120,10 @@ bool writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString 
     // them. A save that leaves the stock as it is leaves that row too: re-valued at the
     // form's prices, every later figure would differ from the same documents without the
     // closing.
-    const bool closings =
+    const bool closingsRow =
         db::getSqlValue(QStringLiteral("select coalesce(gl_cbzt,0) from jxc_goodslist where id=?"), {id}).toInt() !=
         ledger::Unmarked;
-    if (closings && !stockChanged)
+    if (closingsRow && !stockChanged)
         return false;
     const double k = g.kc, j = g.jj, p = g.pjjj != 0 ? g.pjjj : g.jj;
     // The row then states what the form states, whatever a closing had marked on it.
