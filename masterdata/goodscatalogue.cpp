@@ -116,8 +116,9 @@ QString deleteGoods(const QString &goodsSn)
     Transaction t;
     // Checked again inside the transaction, under the lock every write naming the goods
     // takes (recordguard.h): another workstation may have used the goods since the window
-    // asked, or be using it now.
-    postinglocks::lockGoodsRows({goodsSn});
+    // asked, or be using it now. Its opening rows go too: not beside a year-end closing,
+    // which would write them back.
+    postinglocks::lockGoodsRowsAndLedger({goodsSn});
     const QString refusal = goodsDeleteRefusal(goodsSn);
     if (!refusal.isEmpty())
         return refusal;

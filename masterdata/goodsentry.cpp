@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/posting/recordguard.h"
 #include "core/schema/schema.h"
 #include "core/session/combos.h"
@@ -156,6 +157,9 @@ QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecim
 {
     Transaction t;
     goodsclasses::lockClassTables();
+    // The opening-stock row is a ledger row: it is written wholly before or after a
+    // year-end closing on another workstation.
+    postinglocks::lockLedger();
     if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
         return refusal;
     NewGoods withSupplier = g;
@@ -174,6 +178,7 @@ QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amount
 {
     Transaction t;
     goodsclasses::lockClassTables();
+    postinglocks::lockLedger();   // its opening-stock row, as addGoods
     if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
         return refusal;
     NewGoods withSupplier = g;

@@ -2,6 +2,7 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/ledger.h"
 #include "core/posting/postinglocks.h"
 #include "core/posting/recordguard.h"
 #include "core/text/pinyin.h"
@@ -97,21 +98,39 @@ QString componentListSql()
 
 namespace {
 
-void writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString &newSn, const QString &operatorName)
+// The opening row the window showed (openingOf): the goods' first by id; 0 when none.
+qint64 openingRowId(const QString &goodsSn)
+{
+    return db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_flag='qc' and g_sn=? order by id LIMIT 1"),
+                           {goodsSn})
+        .toLongLong();
+}
+
+// The opening row follows the form's stock and prices; false when nothing was written.
+bool writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString &newSn, const QString &operatorName,
+                       bool stockChanged)
 {
     const goodsentry::NewGoods &g = e.goods;
-    const bool found = !db::getSqlValue(QStringLiteral("select g_sn from jxc_goodslist where gl_flag='qc' and g_sn=?"),
-                                        {heldSn})
-                            .isEmpty();
-    if (!found) {
+    const qint64 id = openingRowId(heldSn);
+    if (id == 0) {
         goodsentry::writeOpeningStock(newSn, operatorName);
-        return;
+        return true;
     }
+    // A year-end closing's row carries stock, average and value over as the ledger had
+    // them. A save that leaves the stock as it is leaves that row too: re-valued at the
+    // form's prices, every later figure would differ from the same documents without the
+    // closing.
+    const bool closingsRow =
+        db::getSqlValue(QStringLiteral("select coalesce(gl_cbzt,0) from jxc_goodslist where id=?"), {id}).toInt() !=
+        ledger::Unmarked;
+    if (closingsRow && !stockChanged)
+        return false;
     const double k = g.kc, j = g.jj, p = g.pjjj != 0 ? g.pjjj : g.jj;
     // The row then states what the form states, whatever a closing had marked on it.
     db::runSql(QStringLiteral("update jxc_goodslist set gl_sl=?,gl_dj=?,gl_zje=?,gl_sysl=?,gl_kc=?,gl_pjjj=?,"
-                              "gl_kczje=?,gl_cbzt=null where gl_flag='qc' and g_sn=?"),
-               {k, j, displayformat::roundHalfAway(j * k, 6), k, k, p, displayformat::roundHalfAway(p * k, 6), heldSn});
+                              "gl_kczje=?,gl_cbzt=null where id=?"),
+               {k, j, displayformat::roundHalfAway(j * k, 6), k, k, p, displayformat::roundHalfAway(p * k, 6), id});
+    return true;
 }
 
 } // namespace
@@ -130,6 +149,18 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
         // number, or deleting that class, waits for this save or this save for it.
         if (newSn != e.oldSn || g.classCid != was.classCid)
             goodsclasses::lockClassTables();
+        // A save that may write the goods' ledger rows (its opening row, or every row under
+        // a new number) runs wholly before or wholly after a year-end closing on another
+        // workstation, which reads the ledger and writes back what it read. One that may
+        // change the opening stock re-runs the ledger, a posting: it takes the barrier,
+        // as postings do. Both before the goods rows, in the order of postinglocks.h.
+        const bool stockMayChange = e.stockEditable && g.kc != was.kc;
+        if (newSn != e.oldSn || stockMayChange || (e.stockEditable && (g.jj != was.jj || g.pjjj != was.pjjj))) {
+            postinglocks::Records first;
+            first.barrier = stockMayChange;
+            first.ledgerRows = true;
+            postinglocks::lock(first);
+        }
         // The goods and a kit's components, locked in one call in number order as every
         // posting locks them (a posting of a component then waits, never deadlocks), and
         // postings of this goods wait for the save, so the checks below see every line
@@ -215,10 +246,15 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
             db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {heldSn});
         // The opening row follows its stock and the prices it is valued at.
         const bool openingStands = e.stockEditable && !hasPostedLine(heldSn);
+        bool stockWritten = false;
         if (stockChanged || (openingStands && (g.jj != was.jj || g.pjjj != was.pjjj)))
-            writeOpeningStock(e, heldSn, newSn, operatorName);
+            stockWritten = writeOpeningStock(e, heldSn, newSn, operatorName, stockChanged) && stockChanged;
         if (newSn != heldSn)
             renameGoods(heldSn, newSn);
+        // A new opening stock is posted as any stock is: the ledger is re-run from it, so
+        // each later row and the goods' stock and average follow it.
+        if (stockWritten)
+            recalcGoodsList(QString::number(openingRowId(newSn)), QStringLiteral("0"));
         t.commit();
     }
     return {};

@@ -10,7 +10,9 @@
 // The opening stock (g_kc and the 'qc' ledger row) may change only while the goods has
 // no posted document line. That is checked again inside the save, with the goods record
 // locked: a document posted by another workstation while the window was open keeps the
-// stock it posted.
+// stock it posted. A new opening stock re-runs the goods' ledger from its row. A year-end
+// closing's opening row is rewritten only by a new stock: a save of prices alone leaves
+// its stock, average and value (and its cost state) as the closing carried them over.
 
 #include "masterdata/goodsentry.h"
 

@@ -495,6 +495,8 @@ void lockRunTables(Target t, const Options &o)
     if (t == Target::Goods) {
         postinglocks::lockTables({QStringLiteral("jxc_goods"), QStringLiteral("jxc_goodsclass"), QStringLiteral("jxc_dw"),
                                   QStringLiteral("jxc_ggxh"), QStringLiteral("jxc_color")});
+        // Each goods comes with its opening-stock row, a ledger row.
+        postinglocks::lockLedger();
         if (!goodsclasses::classExists(o.classCid))
             throw DbError(goodsclasses::classGoneText());
         return;

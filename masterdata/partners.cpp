@@ -187,6 +187,8 @@ QString modifyPartner(Kind kind, qint64 id, const QString &sn, const Entry &e)
         return s.emptyName;
     Transaction t;
     lockPartnerTables(kind);
+    // A new name goes onto the partner's ledger rows too.
+    postinglocks::lockLedger();
     // Only the row the dialog opened, under the lock its delete takes: a code handed out
     // again belongs to another partner now. Checked before the default flag leaves the
     // others, so a refused save leaves the books their default.
@@ -255,8 +257,9 @@ QString deletePartner(Kind kind, const QString &sn)
     Transaction t;
     // Checked again inside the transaction, under the lock every write naming the partner
     // takes (recordguard.h): another workstation may have used the partner since the list
-    // asked, or be using it now.
-    postinglocks::lockPartyRow(spec(kind).prefix, sn);
+    // asked, or be using it now. A customer's opening rows go too: not beside a year-end
+    // closing, which would write them back.
+    postinglocks::lockPartyRowAndLedger(spec(kind).prefix, sn);
     const QString refusal = deleteRefusal(kind, sn);
     if (!refusal.isEmpty())
         return refusal;

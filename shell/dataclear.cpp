@@ -9,7 +9,7 @@ bool clearData(ClearLevel level, const std::function<void()> &thenInside)
     return postinglocks::runPostingOrTell([level, &thenInside] {
         Transaction tx;
         postinglocks::Records all;
-        all.stocktaking = true;   // alone: no posting runs beside the clearing
+        all.wholeLedger = true;   // alone: nothing that posts or writes ledger rows runs beside the clearing
         postinglocks::lock(all);
         switch (level) {
         case ClearLevel::Everything:

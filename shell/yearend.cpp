@@ -245,10 +245,13 @@ void updateNj(const QString &year, const QString &kind, const QString &count, co
 Result closeYear(const QString &year)
 {
     Transaction tx;
-    // Every posting waits while the year is closed.
-    postinglocks::Records barrier;
-    barrier.stocktaking = true;
-    postinglocks::lock(barrier);
+    // Every posting, and every other write of ledger rows (a goods' opening stock, its
+    // number, a goods or customer deleted), waits while the year is closed: the closing
+    // reads the whole ledger before it locks the goods it rewrites, and writes back what
+    // it read.
+    postinglocks::Records whole;
+    whole.wholeLedger = true;
+    postinglocks::lock(whole);
     if (isClosed(year))
         return Result::AlreadyClosed;
 

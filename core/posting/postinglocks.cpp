@@ -66,31 +66,43 @@ void lockListed(const QString &table, const QString &key, const QString &prefix,
         lockRows(table, key, prefix, marks.join(QLatin1Char(',')), params);
 }
 
-// Steps 1 and 2 of the order: the barrier (shared, alone for a stocktaking, or none for a
-// write that posts nothing), then the document number. One statement; its functions run
-// from left to right.
-void lockBarrierAndNumber(bool stocktaking, bool barrier, const QString &number)
+// Steps 1 and 2 of the order: the closing's lock (alone for a closing, shared for a write
+// of ledger rows that posts nothing), the barrier (shared, alone for a stocktaking or a
+// closing, or none for a write that posts nothing), then the document number. One
+// statement; its functions run from left to right.
+void lockBarrierAndNumber(const Records &r)
 {
     QSet<QString> &held = heldKeys();
+    const bool alone = r.stocktaking || r.wholeLedger;
+    const bool barrier = r.barrier || alone;
     QStringList calls;
     db::Params params;
-    if (stocktaking && !held.contains(QStringLiteral("B")))
+    if (r.wholeLedger && !held.contains(QStringLiteral("C")))
+        calls << QStringLiteral("pg_advisory_xact_lock(%1,1)").arg(kBarrierClass);
+    // The barrier, held in either way, already keeps every closing out.
+    else if (r.ledgerRows && !barrier && !held.contains(QStringLiteral("c")) && !held.contains(QStringLiteral("b")))
+        calls << QStringLiteral("pg_advisory_xact_lock_shared(%1,1)").arg(kBarrierClass);
+    if (alone && !held.contains(QStringLiteral("B")))
         calls << QStringLiteral("pg_advisory_xact_lock(%1,0)").arg(kBarrierClass);
-    else if (barrier && !stocktaking && !held.contains(QStringLiteral("b")))
+    else if (barrier && !alone && !held.contains(QStringLiteral("b")))
         calls << QStringLiteral("pg_advisory_xact_lock_shared(%1,0)").arg(kBarrierClass);
-    if (!number.isEmpty() && !held.contains(QStringLiteral("n:") + number)) {
+    if (!r.number.isEmpty() && !held.contains(QStringLiteral("n:") + r.number)) {
         calls << QStringLiteral("pg_advisory_xact_lock(%1,hashtext(CAST(? AS TEXT)))").arg(kNumberClass);
-        params << number;
+        params << r.number;
     }
     if (calls.isEmpty())
         return;
     db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params);
-    if (barrier || stocktaking)
+    if (r.wholeLedger)
+        held.insert(QStringLiteral("C"));
+    if (r.wholeLedger || r.ledgerRows)
+        held.insert(QStringLiteral("c"));
+    if (barrier)
         held.insert(QStringLiteral("b"));
-    if (stocktaking)
+    if (alone)
         held.insert(QStringLiteral("B"));
-    if (!number.isEmpty())
-        held.insert(QStringLiteral("n:") + number);
+    if (!r.number.isEmpty())
+        held.insert(QStringLiteral("n:") + r.number);
 }
 
 struct PartyTable {
@@ -115,7 +127,7 @@ void lock(const Records &r)
 {
     if (!mustLock())
         return;
-    lockBarrierAndNumber(r.stocktaking, r.barrier, r.number);
+    lockBarrierAndNumber(r);
     if (const PartyTable *p = partyTableOf(r.partyKind))
         lockListed(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix), r.parties);
     lockListed(QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), QStringLiteral("g:"), r.goods);
@@ -129,7 +141,10 @@ void lockDocument(const QString &kind, const QString &number)
     if (!mustLock() || heldKeys().contains(whole))
         return;
     const StockDocKind &k = stockDocKindOrThrow(kind);
-    lockBarrierAndNumber(k.prefix == QLatin1String("PD"), true, number);
+    Records first;
+    first.number = number;
+    first.stocktaking = k.prefix == QLatin1String("PD");
+    lockBarrierAndNumber(first);
     // The rows are found by sub-selects, so the locking reads nothing beforehand.
     if (const PartyTable *p = partyTableOf(k.partyKind); p && !k.party.isEmpty())
         lockRows(QLatin1String(p->table), QLatin1String(p->key), QLatin1String(p->prefix),
@@ -165,27 +180,38 @@ void lockTables(const QStringList &tables, const QString &conn)
 }
 
 namespace {
-Records goodsRecords(const QStringList &goods, bool barrier)
+enum class Step1 { Barrier, None, Ledger };
+Records withStep1(Records r, Step1 step)
+{
+    r.barrier = step == Step1::Barrier;
+    r.ledgerRows = step == Step1::Ledger;
+    return r;
+}
+Records goodsRecords(const QStringList &goods, Step1 step)
 {
     Records r;
     r.goods = goods;
-    r.barrier = barrier;
-    return r;
+    return withStep1(r, step);
 }
-Records partyRecords(const QString &partyKind, const QString &party, bool barrier)
+Records partyRecords(const QString &partyKind, const QString &party, Step1 step)
 {
     Records r;
     r.partyKind = partyKind;
     r.parties = {party};
-    r.barrier = barrier;
-    return r;
+    return withStep1(r, step);
 }
 } // namespace
 
-void lockGoods(const QStringList &goods) { lock(goodsRecords(goods, true)); }
-void lockParty(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, true)); }
-void lockGoodsRows(const QStringList &goods) { lock(goodsRecords(goods, false)); }
-void lockPartyRow(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, false)); }
+void lockGoods(const QStringList &goods) { lock(goodsRecords(goods, Step1::Barrier)); }
+void lockParty(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, Step1::Barrier)); }
+void lockGoodsRows(const QStringList &goods) { lock(goodsRecords(goods, Step1::None)); }
+void lockPartyRow(const QString &partyKind, const QString &party) { lock(partyRecords(partyKind, party, Step1::None)); }
+void lockGoodsRowsAndLedger(const QStringList &goods) { lock(goodsRecords(goods, Step1::Ledger)); }
+void lockPartyRowAndLedger(const QString &partyKind, const QString &party)
+{
+    lock(partyRecords(partyKind, party, Step1::Ledger));
+}
+void lockLedger() { lock(withStep1(Records{}, Step1::Ledger)); }
 
 void tellBusy(const DbError &e) { msg::showInfo(e.message()); }
 

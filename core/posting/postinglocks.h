@@ -5,8 +5,13 @@
 // these functions and in no other way, in this one order:
 //
 //   0. the master-data tables (lockTables), for a transaction that also changes master data;
-//   1. the stocktaking barrier: shared by every posting, taken alone by the audit and the
-//      cancel of a stocktaking, so a stocktaking and a back-dated document never both pass;
+//   1. the closing's lock, then the stocktaking barrier. The barrier is shared by every
+//      posting and taken alone by the audit and the cancel of a stocktaking, so a
+//      stocktaking and a back-dated document never both pass. The closing's lock is shared
+//      by every write that posts nothing yet writes ledger rows (Records::ledgerRows). A
+//      year-end closing and a data clearing take both alone (Records::wholeLedger): they read
+//      the whole ledger and write back what they read, so nothing that changes it may run
+//      beside them;
 //   2. the document number, so the number repairs of two workstations cannot cross;
 //   3. the party records of the document (by code);
 //   4. the goods records of its lines and ledger rows, by goods number.
@@ -52,6 +57,15 @@ struct Records {
     // behind a stocktaking audited elsewhere. Such a transaction posts nothing afterwards
     // either, or it would ask for the barrier after rows it holds, against the order.
     bool barrier = true;
+    // A write that posts nothing yet writes ledger rows, or renumbers or deletes what they
+    // name (a goods' opening row, a goods renumbered, a goods or customer deleted with its
+    // rows, a supplier's name on its rows, goods added or imported with their opening
+    // stock): it shares the closing's lock, so it runs wholly before or wholly after a
+    // closing on another workstation, and still passes a stocktaking. Set together with
+    // barrier, only the barrier is taken (shared): it shuts a closing out as well.
+    bool ledgerRows = false;
+    // The closing's lock and the barrier, both alone (a year-end closing, a data clearing).
+    bool wholeLedger = false;
 };
 
 // Locks them in the transaction open on ADOConn (DbError when none is open). The discount
@@ -67,6 +81,13 @@ void lockParty(const QString &partyKind, const QString &party);
 // The rows alone, without the barrier: for the writes that post nothing.
 void lockGoodsRows(const QStringList &goods);
 void lockPartyRow(const QString &partyKind, const QString &party);
+// The same for a write that posts nothing but writes or deletes ledger rows
+// (Records::ledgerRows): the closing's lock shared, then the rows.
+void lockGoodsRowsAndLedger(const QStringList &goods);
+void lockPartyRowAndLedger(const QString &partyKind, const QString &party);
+// The closing's lock shared alone, for such a write that locks its rows later (through
+// recordguard) or names none yet (an add, an import).
+void lockLedger();
 
 // Master data. A code drawn as the highest stored one plus one (getNextSn, getNextSnZt, a
 // class key), and a code, number, name or barcode checked for being free before it is

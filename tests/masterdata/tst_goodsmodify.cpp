@@ -4,6 +4,7 @@
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/dberror.h"
+#include "core/posting/audit.h"
 #include "core/session/session.h"
 #include "masterdata/cgjh_goods_add.h"
 #include "masterdata/classtree.h"
@@ -12,7 +13,9 @@
 #include "masterdata/spxxgl_modi.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/charlimit.h"
+#include "platform/system/seams.h"
 #include "platform/widgets/currencyedit.h"
+#include "shell/yearend.h"
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
@@ -99,6 +102,35 @@ void writeFile(const QString &path)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("jpeg");
+}
+
+// Purchases (a quantity in) and sales (a quantity out) of goods A, "date:quantity:price",
+// each audited on its date; a sale beyond the stock is let through.
+void traded(const QStringList &documents)
+{
+    for (const QString &d : documents) {
+        const QDate date = QDate::fromString(d.section(':', 0, 0), "yyyy-MM-dd");
+        const double qty = d.section(':', 1, 1).toDouble(), price = d.section(':', 2, 2).toDouble();
+        const QString kind = qty > 0 ? "CJ" : "XS";
+        const QString number = kind + date.toString("yyMMdd") + "10001";
+        if (qty > 0) {
+            stockfixture::purchase(number, "200001", date.toString("yyyy-MM-dd"), qty * price, 0);
+            stockfixture::purchaseLine(number, "A", qty, price);
+        } else {
+            stockfixture::sale(number, "300001", date.toString("yyyy-MM-dd"), -qty * price, 0);
+            stockfixture::saleLine(number, "A", -qty, price, 0);
+            msg::queueAnswer(msg::Answer::Yes);
+        }
+        seams::setFixedNow(QDateTime(date, QTime(10, 0)));
+        QCOMPARE(auditDocument(kind, number), AuditResult::Posted);
+    }
+}
+
+// Stock, average and value of A's last ledger row, then the goods' stock and average.
+QString figuresOfA()
+{
+    return row("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn='A' order by gl_kdrq desc,id desc LIMIT 1") +
+           " " + row("select g_kc,g_pjjj from jxc_goods where g_sn='A'");
 }
 
 } // namespace
@@ -312,6 +344,85 @@ private slots:
         w->btnOKClick();
         QCOMPARE(stockfixture::row("select g_jj,g_scjj,g_pjjj,g_kc,g_hyj from jxc_goods where g_sn='A'"),
                  QString("6.5/6.5/5.5/17/121"));
+    }
+
+    // --- after a year-end closing ---
+
+    // A closing leaves the goods with no posted line, so the window lets its opening stock
+    // be edited again. A save of prices alone leaves the closing's opening row as it is
+    // (its cost state, average and value), and the next year computes as it does without
+    // the closing; a new opening stock re-runs the ledger from it, as the same opening
+    // stock entered with the goods would.
+    void saveAfterClosing_data()
+    {
+        QTest::addColumn<double>("openingQty");   // entered with the goods, at the purchase price 5
+        QTest::addColumn<QStringList>("year2016");
+        QTest::addColumn<QString>("field");   // what the save changes
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<QStringList>("year2017");
+        QTest::addColumn<QString>("saved");   // figuresOfA() after the save, with the closing
+        QTest::addColumn<QString>("later");   // after the next year's documents, with and without it
+        QTest::newRow("purchase price, opening stock at a stated cost")
+            << 10.0 << QStringList{"2016-03-01:3:3.333333"} << "g_jj" << 6.0 << QStringList{"2017-02-01:10:4"}
+            << "13/4.62/60 13/4.62" << "23/4.35/100 23/4.35";
+        // The sale took its cost from the next receipt, with the closing as without it.
+        QTest::newRow("purchase price, no cost stated yet")
+            << 0.0 << QStringList{"2016-03-01:-5:10"} << "g_jj" << 6.0 << QStringList{"2017-02-01:10:4"}
+            << "-5/0/0 -5/0" << "5/4/20 5/4";
+        QTest::newRow("average cost") << 10.0 << QStringList{"2016-03-01:3:3.333333"} << "g_pjjj" << 7.0
+                                      << QStringList{"2017-02-01:10:4"} << "13/4.62/60 13/7" << "23/4.35/100 23/4.35";
+        // 20 at the average 4.62 the window shows: the same as goods entered with that stock.
+        QTest::newRow("opening stock") << 10.0 << QStringList{"2016-03-01:3:3.333333"} << "g_kc" << 20.0
+                                       << QStringList{"2017-02-01:10:4"} << "20/4.62/92.4 20/4.62"
+                                       << "30/4.41/132.4 30/4.41";
+    }
+    void saveAfterClosing()
+    {
+        QFETCH(double, openingQty);
+        QFETCH(QStringList, year2016);
+        QFETCH(QString, field);
+        QFETCH(double, typed);
+        QFETCH(QStringList, year2017);
+        QFETCH(QString, saved);
+        QFETCH(QString, later);
+        const bool stock = field == "g_kc";
+        // Without the closing (not for a new stock: the window then keeps it), then with it.
+        for (const bool closing : {false, true}) {
+            if (!closing && stock)
+                continue;
+            testenv::freshGoodsEntry();
+            stockfixture::supplier("200001");
+            stockfixture::customer("300001");
+            goodsentry::NewGoods g = goods("A");
+            g.kc = openingQty;
+            g.jj = openingQty != 0 ? 5 : 0;
+            g.pjjj = g.jj;
+            QCOMPARE(goodsentry::addGoods(g, curAdmin, 2), QString());
+            traded(year2016);
+            const QString opening = "select gl_kdrq,gl_sl,gl_kc,gl_pjjj,gl_kczje,gl_cbzt from jxc_goodslist where g_sn='A' "
+                                    "order by gl_kdrq,id LIMIT 1";
+            if (closing) {
+                seams::setFixedNow(QDateTime(QDate(2017, 1, 5), QTime(10, 0)));
+                QCOMPARE(yearend::closeYear("2016"), yearend::Result::Closed);
+            }
+            const QString closed = row(opening);
+
+            seleMode = "A";
+            auto *w = testenv::moduleWindow<TF_Spxxgl_Modi>("TF_Spxxgl_Modi");
+            w->hide();
+            w->show();
+            QCOMPARE(w->amountEdit("g_kc")->isEnabled(), closing);
+            w->amountEdit(field)->setValue(typed);
+            w->btnOKClick();
+            QVERIFY(!w->isVisible());
+            if (closing) {
+                QCOMPARE(figuresOfA(), saved);
+                if (!stock)
+                    QCOMPARE(row(opening), closed);
+            }
+            traded(year2017);
+            QCOMPARE(figuresOfA(), later);
+        }
     }
 
     // --- the quick goods add ---
