@@ -1,16 +1,17 @@
 // Opening a memo note of many small formatted runs ({\b a}{\i b}{\ul c} repeated, as
-// word processors write a note formatted letter by letter, in paragraphs of 1,000 runs) in an editor like the pad's
-// (no wrapping): read, laid out in full and drawn. The baseline, measured in the same run,
-// is the same characters set as plain text into an editor of the same kind (what no
-// reader of the note can beat). A note of more than rtf::maxRuns runs is not read (the
-// pad says so): its row times that refusal.
+// word processors write a note formatted letter by letter, in paragraphs of 1,000 runs)
+// in an editor like the pad's (no wrapping): read, laid out in full and drawn. The
+// baseline, measured in the same run, is the same characters set as plain text into an
+// editor of the same kind (what no reader of the note can beat). A note of more than
+// rtf::maxRuns runs and paragraphs is not read (the pad says so): its row times that
+// refusal.
 // Then typing: the time of one key (inserted, laid out and drawn) in the middle of one
 // long paragraph, of single-letter runs or of plain Chinese text, against the same text
 // broken into lines of 100 characters (the baseline). An editor lays out the whole
 // paragraph a key goes into, so this is what bounds what one paragraph may hold.
 //
-//   bench_memonote [runs ...]      (default 25000 100000 650000; 650,000 runs are a 3.9 MB
-//                                  note, within the pad's 4 MB bound)
+//   bench_memonote [runs ...]       (default 25000 100000 650000; 650,000 runs are a 3.9 MB
+//                                   note, within the pad's 4 MB bound)
 //   bench_memonote keys [chars ...] (default 1000 5000 10000 20000 100000)
 
 #include "platform/widgets/rtf.h"

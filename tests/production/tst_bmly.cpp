@@ -21,6 +21,7 @@
 #include "production/bmly.h"
 #include "production/bmlyentry.h"
 #include "production/bmlyoverview.h"
+#include "tests/common/listprint.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/reportcheck.h"
@@ -531,6 +532,7 @@ void TestBmly::overview()
                  r.text(0, QStringLiteral("ly_hhsl")) + QLatin1Char('/') + r.text(0, QStringLiteral("ly_qxsl")),
              QStringLiteral("A/10/4/6"));
     QCOMPARE(o->grid()->column(QStringLiteral("ly_hhsl"))->summary().kind(), GridSummary::Kind::Sum);
+    testenv::verifyPrintCarriesScreen(o->grid(), QStringLiteral("bmlyzhb.fr3"));   // the print is the list
     prodtest::keepShot(w, QStringLiteral("bmly_overview"));
     // The key and the department filter.
     o->tKey4()->setText(QStringLiteral("B"));
