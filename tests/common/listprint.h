@@ -100,10 +100,14 @@ inline ListLayout printLayout(const QString &file)
 }
 
 // Fails, showing both, when the print template (a file of runtime/report) lays out
-// another list than the grid shows.
-inline void verifyPrintCarriesScreen(DataGrid *grid, const QString &file)
+// another list than the grid shows, but for the fields left out of the print on purpose.
+inline void verifyPrintCarriesScreen(DataGrid *grid, const QString &file, const QStringList &leftOut = {})
 {
-    const ListLayout screen = screenLayout(grid);
+    ListLayout screen = screenLayout(grid);
+    for (const QString &f : leftOut)
+        if (const qsizetype i = screen.fields.indexOf(f); i >= 0)
+            for (QStringList *l : {&screen.captions, &screen.fields, &screen.footer, &screen.bands})
+                l->removeAt(i);
     ListLayout printed = printLayout(file);
     // A column under a band ("入库" over "数量") may print as the two ("入库数量").
     for (qsizetype i = 0; i < printed.captions.size() && i < screen.captions.size(); ++i)

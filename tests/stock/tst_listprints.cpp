@@ -37,27 +37,31 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("view");   // the grid: 0 the list, 1 and 2 a party ledger's detail and summary
         QTest::addColumn<QString>("file");
-        QTest::newRow("进销存明细表") << "TF_Jxcmx" << 0 << "jxcmxb.fr3";
-        QTest::newRow("进销存汇总表") << "TF_Jxchz" << 0 << "jxchzb.fr3";
-        QTest::newRow("库存报警") << "TF_Kcbj" << 0 << "kcbjb.fr3";
-        QTest::newRow("库存查询") << "TF_Kccx" << 0 << "kccx.fr3";
-        QTest::newRow("应收款登记") << "TF_Yskdj" << 0 << "yskdjb.fr3";
-        QTest::newRow("收款登记") << "TF_Ysksk" << 0 << "skdjb.fr3";
-        QTest::newRow("应付款登记") << "TF_Yfkdj" << 0 << "yfkdjb.fr3";
-        QTest::newRow("付款登记") << "TF_Yfkfk" << 0 << "fkdjb.fr3";
-        QTest::newRow("应收款明细") << "TF_Yskgl" << 1 << "yskmxb.fr3";
-        QTest::newRow("应收款汇总") << "TF_Yskgl" << 2 << "yshzb.fr3";
-        QTest::newRow("应付款明细") << "TF_Yfkgl" << 1 << "yfkmxb.fr3";
-        QTest::newRow("应付款汇总") << "TF_Yfkgl" << 2 << "yfkhzb.fr3";
-        QTest::newRow("客户信息") << "TF_Khgl" << 0 << "khxx.fr3";
-        QTest::newRow("供货商信息") << "TF_Ghsgl" << 0 << "ghsxx.fr3";
-        QTest::newRow("商品信息") << "TF_Spxxgl" << 0 << "spxx.fr3";
+        QTest::addColumn<QStringList>("leftOut");   // fields the print leaves out on purpose
+        QTest::newRow("进销存明细表") << "TF_Jxcmx" << 0 << "jxcmxb.fr3" << QStringList();
+        QTest::newRow("进销存汇总表") << "TF_Jxchz" << 0 << "jxchzb.fr3" << QStringList();
+        QTest::newRow("库存报警") << "TF_Kcbj" << 0 << "kcbjb.fr3" << QStringList();
+        QTest::newRow("库存查询") << "TF_Kccx" << 0 << "kccx.fr3" << QStringList();
+        QTest::newRow("应收款登记") << "TF_Yskdj" << 0 << "yskdjb.fr3" << QStringList();
+        QTest::newRow("收款登记") << "TF_Ysksk" << 0 << "skdjb.fr3" << QStringList();
+        QTest::newRow("应付款登记") << "TF_Yfkdj" << 0 << "yfkdjb.fr3" << QStringList();
+        QTest::newRow("付款登记") << "TF_Yfkfk" << 0 << "fkdjb.fr3" << QStringList();
+        QTest::newRow("应收款明细") << "TF_Yskgl" << 1 << "yskmxb.fr3" << QStringList();
+        QTest::newRow("应收款汇总") << "TF_Yskgl" << 2 << "yshzb.fr3" << QStringList();
+        QTest::newRow("应付款明细") << "TF_Yfkgl" << 1 << "yfkmxb.fr3" << QStringList();
+        QTest::newRow("应付款汇总") << "TF_Yfkgl" << 2 << "yfkhzb.fr3" << QStringList();
+        QTest::newRow("客户信息") << "TF_Khgl" << 0 << "khxx.fr3" << QStringList();
+        QTest::newRow("供货商信息") << "TF_Ghsgl" << 0 << "ghsxx.fr3" << QStringList();
+        // Anyone who may open the catalogue prints it: the cost it shows only to those
+        // with the cost right stays off the print.
+        QTest::newRow("商品信息") << "TF_Spxxgl" << 0 << "spxx.fr3" << QStringList{"g_jj"};
     }
     void listPrintsCarryTheirScreens()
     {
         QFETCH(QString, window);
         QFETCH(int, view);
         QFETCH(QString, file);
+        QFETCH(QStringList, leftOut);
         showCostPrice = showSalePrice = true;
         auto *w = qobject_cast<QDialog *>(modules::window(window, nullptr));
         QVERIFY(w);
@@ -72,7 +76,7 @@ private slots:
             else if (auto *g = qobject_cast<TF_Spxxgl *>(d))
                 grid = g->grid();
             QVERIFY(grid);
-            testenv::verifyPrintCarriesScreen(grid, file);
+            testenv::verifyPrintCarriesScreen(grid, file, leftOut);
         });
         w->exec();
     }
