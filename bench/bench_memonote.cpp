@@ -36,7 +36,7 @@ QByteArray note(int runs)
     static const char *const parts[] = {"{\\b a}", "{\\i b}", "{\\ul c}"};
     QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n";
     out.reserve(out.size() + qsizetype(runs) * 7 + 4);
-    // A paragraph break after every 1,000 runs (the pad reads at most 5,000 in one); the
+    // A paragraph break after every 1,000 runs (the pad reads at most 2,000 in one); the
     // breaks count among the runs, as the pad counts them.
     for (int i = 0; i < runs; ++i)
         out += i % 1001 == 1000 ? "\\par " : parts[i % 3];

@@ -23,7 +23,7 @@ constexpr int maxRuns = 100000;
 // text without a line break) would take seconds for every key; at these bounds a key
 // takes a few tens of milliseconds (bench_memonote keys).
 constexpr int maxParagraphChars = 20000;
-constexpr int maxParagraphRuns = 5000;
+constexpr int maxParagraphRuns = 2000;
 
 // Why a note is not read.
 enum class Fault { None, TooManyRuns, ParagraphTooLong };
