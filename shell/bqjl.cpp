@@ -81,6 +81,17 @@ QString refusalText(const regularfile::File &file)
     return QStringLiteral("便签文件 note.rtf 无法读取") + why + QStringLiteral("这次不能记录便签，也不会改动这个文件。");
 }
 
+// What in the note is beyond what the pad opens (rtf::Fault), for the refusal at opening
+// and for the question before a save that would write such a note.
+QString countText(rtf::Fault fault)
+{
+    return fault == rtf::Fault::TooManyRuns
+               ? QStringLiteral("格式不同的文字片段和段落超过 %1 个").arg(rtf::maxRuns)
+               : QStringLiteral("有一段超过 %1 个字或 %2 个格式不同的文字片段")
+                     .arg(rtf::maxParagraphChars)
+                     .arg(rtf::maxParagraphRuns);
+}
+
 } // namespace
 
 TF_Bqjl::TF_Bqjl(QWidget *parent) : QDialog(parent), ui(new Ui::TF_Bqjl)
@@ -144,17 +155,19 @@ void TF_Bqjl::FormActivate()
             m_source = Source::Refused;
         break;
     case regularfile::Fault::None: {
-        bool tooManyRuns = false;
-        if (!rtf::read(data, ui->bqNote->document(), &tooManyRuns)) {
+        // A note of plain text is counted as its RTF would be, so that the pad opens
+        // what it may later save.
+        rtf::Fault fault = rtf::Fault::None;
+        if (!rtf::read(data, ui->bqNote->document(), &fault)) {
             const std::optional<QString> text = plainText(data);
             m_source = text ? Source::PlainText : Source::Unreadable;
-            if (text)
+            if (text && (fault = rtf::checkPlainText(*text)) == rtf::Fault::None)
                 ui->bqNote->setPlainText(*text);
-        } else if (tooManyRuns) {
+        }
+        if (fault != rtf::Fault::None) {
             m_source = Source::Refused;
-            refusal = QStringLiteral("便签文件 note.rtf 无法读取：其中格式不同的文字片段和段落超过 %1 个，"
-                                     "打开它会让程序长时间没有响应。这次不能记录便签，也不会改动这个文件。")
-                          .arg(rtf::maxRuns);
+            refusal = QStringLiteral("便签文件 note.rtf 无法读取：其中") + countText(fault) +
+                      QStringLiteral("，打开它会让程序长时间没有响应。这次不能记录便签，也不会改动这个文件。");
         }
         break;
     }
@@ -184,18 +197,28 @@ void TF_Bqjl::done(int r)
         QDialog::done(r);
         return;
     }
-    // A note larger than the pad reads is not written (the pad could not open it again).
-    // The operator chooses: close, and what was changed since the pad opened is not kept
-    // (note.rtf stays as it was), or stay and shorten the note. A note read within the
-    // bound may still be written larger (Chinese text takes several times its bytes as
-    // RTF), so the pad never holds anyone until most of a note is deleted.
+    // A note the pad would not open again is not written: larger than the pad reads, of
+    // more runs and paragraphs, or with a paragraph longer than it reads (counted on the
+    // very bytes to be written, as the next opening counts them). The operator chooses:
+    // close, and what was changed since the pad opened is not kept (note.rtf stays as it
+    // was), or stay and shorten the note. A note read within the bounds may still be
+    // written beyond them (Chinese text takes several times its bytes as RTF), so the pad
+    // never holds anyone until most of a note is deleted.
     const QByteArray note = rtf::write(*ui->bqNote->document());
-    if (note.size() > noteLimit) {
-        const bool close = msg::askYesNo(
-            QStringLiteral("便签太大（%1，便签最多 %2），不能保存。\r\n关闭便签将不保存这次打开后的改动，"
-                           "note.rtf 保持原样。要关闭吗？（选“否”回到便签，删去一些内容后再关闭。）")
-                .arg(regularfile::megabytes(note.size()), regularfile::megabytes(noteLimit)),
-            this);
+    const rtf::Fault fault = note.size() > noteLimit ? rtf::Fault::None : rtf::check(note);
+    if (note.size() > noteLimit || fault != rtf::Fault::None) {
+        const QString why =
+            note.size() > noteLimit
+                ? QStringLiteral("便签太大（%1，便签最多 %2）")
+                      .arg(regularfile::megabytes(note.size()), regularfile::megabytes(noteLimit))
+                : fault == rtf::Fault::TooManyRuns ? QStringLiteral("便签太大（") + countText(fault) + QStringLiteral("）")
+                                                   : QStringLiteral("便签中") + countText(fault);
+        const QString shorten = fault == rtf::Fault::ParagraphTooLong ? QStringLiteral("把太长的一段分成几段或删去一些内容")
+                                                                      : QStringLiteral("删去一些内容");
+        const bool close = msg::askYesNo(why + QStringLiteral("，不能保存（保存后便签将无法打开）。\r\n关闭便签将不保存这次打开后的改动，"
+                                                              "note.rtf 保持原样。要关闭吗？（选“否”回到便签，") +
+                                             shorten + QStringLiteral("后再关闭。）"),
+                                         this);
         if (close)
             QDialog::done(r);
         return;

@@ -4,9 +4,10 @@
 // content the pad cannot make sense of, is rewritten only when something was changed in
 // the pad. A note.rtf that is no regular file (a folder, a pipe, a link to a device, a
 // link to no file), is larger than the pad reads or may not be read is told, not read, and
-// never written: the pad then takes no notes. A note that has grown larger than the pad
-// reads is not written either; the pad says so and closes only when told to, keeping
-// note.rtf as it was.
+// never written: the pad then takes no notes; so is a note, of RTF or plain text, beyond
+// the runs and paragraphs the pad reads (rtf.h). A note that has grown beyond what the pad
+// reads is not written either (the pad writes nothing it would refuse to open); the pad
+// says so and closes only when told to, keeping note.rtf as it was.
 
 #include <QDialog>
 

@@ -242,13 +242,13 @@ bool Report::printTo(QPrinter &printer)
         printer.setPageOrientation(layout.orientation());
     }
     if (seams::isTestMode())
-        return m_doc.paint(printer, from > 0 ? from : 1, to);
+        return m_doc.print(printer, from > 0 ? from : 1, to);
     ReportProgress progress(QStringLiteral("正在打印"));
-    if (m_doc.paint(printer, from > 0 ? from : 1, to, [&](int page, int pages) { return progress.step(page, pages); }))
-        return true;
-    if (progress.wasCancelled())
-        printer.abort();
-    return false;
+    const bool done =
+        m_doc.print(printer, from > 0 ? from : 1, to, [&](int page, int pages) { return progress.step(page, pages); });
+    if (!done && !progress.wasCancelled() && printer.outputFormat() == QPrinter::PdfFormat)
+        msg::showInfo(QStringLiteral("打印到PDF文件失败：") + printer.outputFileName());
+    return done;
 }
 
 bool Report::exportPdf(const QString &path)

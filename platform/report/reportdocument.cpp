@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QBuffer>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -1039,7 +1040,15 @@ bool ReportDocument::paint(QPagedPaintDevice &device, int from, int to, const Pr
     return p.end();
 }
 
-bool ReportDocument::exportPdf(const QString &path, const QString &title, const Progress &progress) const
+bool ReportDocument::exportPdf(const QString &path, const QString &title, const Progress &progress, int from,
+                               int to) const
+{
+    return writePdf(path, title, QPageLayout(m_layout.pageSize(), m_layout.orientation(), QMarginsF()), from, to,
+                    progress);
+}
+
+bool ReportDocument::writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
+                              const Progress &progress) const
 {
     QSaveFile file(path);
     if (isEmpty() || !file.open(QIODevice::WriteOnly))
@@ -1053,8 +1062,8 @@ bool ReportDocument::exportPdf(const QString &path, const QString &title, const 
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("jxc"));
         pdf.setResolution(600);
-        pdf.setPageLayout(QPageLayout(m_layout.pageSize(), m_layout.orientation(), QMarginsF()));
-        ok = paint(pdf, 1, 0, progress);
+        pdf.setPageLayout(paper);
+        ok = paint(pdf, from, to, progress);
     }
     const QByteArray bytes = ok ? pdftext::repairToUnicode(written.data(), defaultFont()) : QByteArray();
     if (!ok || file.write(bytes) != bytes.size()) {
@@ -1062,6 +1071,19 @@ bool ReportDocument::exportPdf(const QString &path, const QString &title, const 
         return false;
     }
     return file.commit();
+}
+
+bool ReportDocument::print(QPrinter &printer, int from, int to, const Progress &progress) const
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QPageLayout chosen = printer.pageLayout();
+        return writePdf(printer.outputFileName(), printer.docName(),
+                        QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF()), from, to, progress);
+    }
+    if (paint(printer, from, to, progress))
+        return true;
+    printer.abort();   // a stopped job is not sent half
+    return false;
 }
 
 QImage ReportDocument::pageImage(int page, int dpi) const

@@ -24,6 +24,7 @@
 #include <memory>
 
 class QPainter;
+class QPrinter;
 class QPagedPaintDevice;
 class QTextDocument;
 
@@ -67,9 +68,15 @@ public:
     // to this report's page layout. False when the device cannot be painted on or the
     // progress call stopped the job.
     bool paint(QPagedPaintDevice &device, int from = 1, int to = 0, const Progress &progress = {}) const;
-    // Writes the PDF whole or not at all: a failed or stopped export leaves no file (and
-    // an older file of that name as it was).
-    bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {}) const;
+    // Writes the PDF (pages from..to) whole or not at all: a failed or stopped export
+    // leaves no file (and an older file of that name as it was).
+    bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {},
+                   int from = 1, int to = 0) const;
+    // Prints pages from..to on a printer set to this report's page layout. A printer
+    // that writes a PDF file (the print dialog's printing to a file) gets the file
+    // exportPdf writes, on the paper chosen there, so that its text reads back as printed
+    // rather than as the look-alike characters Qt's PDF engine names.
+    bool print(QPrinter &printer, int from = 1, int to = 0, const Progress &progress = {}) const;
     QImage pageImage(int page, int dpi) const;
 
     // Band rows are drawn directly (borders as fills, each cell's text through its own
@@ -99,6 +106,8 @@ private:
     QRectF bodyRect() const;   // in layout pixels on the paper
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
+    bool writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
+                  const Progress &progress) const;
     QString rowsHtml(int first, int last) const;
     void paintRows(QPainter &p, int page) const;
     bool paintRowsDirect(QPainter &p, int page) const;

@@ -87,10 +87,10 @@ void ReportPreview::printReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ReportProgress progress(QStringLiteral("正在打印"), this);
-    const bool done = m_doc.paint(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage(),
+    const bool done = m_doc.print(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage(),
                                   [&](int page, int pages) { return progress.step(page, pages); });
-    if (!done && progress.wasCancelled())
-        printer.abort();
+    if (!done && !progress.wasCancelled() && printer.outputFormat() == QPrinter::PdfFormat)
+        msg::showInfo(QStringLiteral("打印到PDF文件失败：") + printer.outputFileName());
 }
 
 void ReportPreview::exportPdf()

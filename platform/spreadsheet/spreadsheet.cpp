@@ -28,12 +28,27 @@ bool isEmptyCell(const QVariant &v)
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
+// The text without the characters no name may hold: controls (a caption's "_x0000_" is a
+// NUL, which ends an SQL statement early), characters nothing prints, and those given.
+QString printableName(const QString &text, QStringView dropped = {})
+{
+    QString name;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (QChar::isPrint(c) && !dropped.contains(text[i]))
+            name += pair ? text.mid(i, 2) : QString(text[i]);
+        i += pair ? 1 : 0;
+    }
+    return name;
+}
+
 QStringList columnNames(const QVariantList &header, int count)
 {
     QStringList names;
     QSet<QString> taken;
     for (int c = 0; c < count; ++c) {
-        QString name = valuetext::valueText(header.value(c));
+        QString name = printableName(valuetext::valueText(header.value(c)));
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(c + 1);
         // Column names must differ (the database ignores case in them).
@@ -305,10 +320,7 @@ QVariant numberCell(double d, Shape shape, bool base1904)
 
 QString tableNameFor(const QString &sheetName)
 {
-    QString name;
-    for (QChar c : sheetName)
-        if (!QStringLiteral("[]:*?/\\'\"`").contains(c) && c.isPrint())
-            name += c;
+    QString name = printableName(sheetName, u"[]:*?/\\'\"`");
     if (name.trimmed().isEmpty())
         name = QStringLiteral("Sheet1");
     return name + QLatin1Char('$');

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
@@ -297,7 +298,12 @@ Rels readRels(Package &pkg, const QString &part)
             if (!w.at({QLatin1String("Relationships"), QLatin1String("Relationship")})
                 || attr(w.x, "TargetMode") == QLatin1String("External"))
                 return;
-            const QString target = joinPath(dirOf(part), attr(w.x, "Target"));
+            // A target is a URI: a part named "my sheet.xml" is "my%20sheet.xml" there. A
+            // package whose own part names hold "%" is still found by the name as written.
+            const QString written = attr(w.x, "Target");
+            QString target = joinPath(dirOf(part), QUrl::fromPercentEncoding(written.toUtf8()));
+            if (!pkg.has(target))
+                target = joinPath(dirOf(part), written);
             const QString id = attr(w.x, "Id");
             const QString type = attr(w.x, "Type").section(QLatin1Char('/'), -1);
             rels.byId.insert(id, target);
@@ -315,7 +321,11 @@ QString decodeEscapes(const QString &s)
 {
     if (!s.contains(QLatin1String("_x")))
         return s;
-    const auto hex = [](QChar c) { return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')); };
+    // Only ASCII hex digits: "_x００４１_" (full-width or other digits) is text as written.
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -379,9 +389,12 @@ int columnOf(const QString &ref)
 
 QString isoDateText(const QString &iso)
 {
-    const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+    QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
     if (!dt.isValid())
         return iso;
+    // Whole seconds, rounded, as a date number of the same instant reads (.xls).
+    const int ms = dt.time().msec();
+    dt = dt.addMSecs(ms >= 500 ? 1000 - ms : -ms);
     return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
                                     : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
@@ -490,7 +503,8 @@ RawSheet readXlsxCells(regularfile::File &file, const QString &path, RawSheet::K
                 pkg.broken();
             value = shared[i];
         } else if (type == QLatin1String("b")) {
-            value = v.trimmed() == QLatin1String("1");
+            // xsd:boolean: "1" or "true" (some programs write the word).
+            value = v.trimmed() == QLatin1String("1") || v.trimmed() == QLatin1String("true");
         } else if (type == QLatin1String("d")) {
             value = isoDateText(v.trimmed());
         } else if (type == QLatin1String("e")) {

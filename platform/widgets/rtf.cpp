@@ -105,6 +105,15 @@ QByteArray runControls(const QTextCharFormat &f, Tables &t, const QFont &default
 
 // ---------- reading ----------
 
+// Characters, not UTF-16 units: a character outside the basic plane counts once.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype n = text.size();
+    for (const QChar c : text)
+        n -= c.isLowSurrogate() ? 1 : 0;
+    return n;
+}
+
 QByteArray codecOfCharset(int charset, int ansiCodePage)
 {
     switch (charset) {
@@ -155,7 +164,12 @@ struct Font {
 class Reader
 {
 public:
-    Reader(const QByteArray &data, QTextDocument *doc) : m_data(data), m_cursor(doc) {}
+    // Without a document the reader only counts.
+    Reader(const QByteArray &data, QTextDocument *doc) : m_data(data), m_doc(doc)
+    {
+        if (doc)
+            m_cursor = QTextCursor(doc);
+    }
 
     // The whole read is one edit: the document is laid out once at its end, not once per
     // run (an editor lays out the paragraph a run goes into, so a note of many small runs
@@ -163,14 +177,18 @@ public:
     // undo: the note as read is where the editing starts.
     void run()
     {
-        QTextDocument *doc = m_cursor.document();
+        QTextDocument *doc = m_doc;
+        if (!doc) {
+            parse();
+            return;
+        }
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         doc->clear();
         m_cursor = QTextCursor(doc);
         m_cursor.beginEditBlock();
         parse();
-        if (m_tooManyRuns) {
+        if (m_fault != Fault::None) {
             m_cursor.select(QTextCursor::Document);
             m_cursor.removeSelectedText();
         }
@@ -178,7 +196,7 @@ public:
         doc->setUndoRedoEnabled(undo);
     }
 
-    bool tooManyRuns() const { return m_tooManyRuns; }
+    Fault fault() const { return m_fault; }
 
 private:
     void parse()
@@ -189,7 +207,7 @@ private:
         bool groupStart = false;
         qsizetype i = 0;
         const qsizetype n = m_data.size();
-        while (i < n && !m_tooManyRuns) {
+        while (i < n && m_fault == Fault::None) {
             const char ch = m_data.at(i);
             if (ch == '{') {
                 flushBytes(st);
@@ -424,10 +442,13 @@ private:
 
     void flushRun()
     {
-        if (!m_run.isEmpty() && !m_tooManyRuns) {
+        if (!m_run.isEmpty() && m_fault == Fault::None) {
+            m_paragraphChars += characterCount(m_run);
             if (++m_runs > maxRuns)
-                m_tooManyRuns = true;
-            else
+                m_fault = Fault::TooManyRuns;
+            else if (++m_paragraphRuns > maxParagraphRuns || m_paragraphChars > maxParagraphChars)
+                m_fault = Fault::ParagraphTooLong;
+            else if (m_doc)
                 m_cursor.insertText(m_run, m_runFormat);
         }
         m_run.clear();
@@ -438,13 +459,17 @@ private:
         if (st.dest != State::Text)
             return;
         flushRun();
-        if (m_tooManyRuns || ++m_runs > maxRuns)
-            m_tooManyRuns = true;
-        else
+        m_paragraphRuns = m_paragraphChars = 0;
+        if (m_fault != Fault::None)
+            return;
+        if (++m_runs > maxRuns)
+            m_fault = Fault::TooManyRuns;
+        else if (m_doc)
             m_cursor.insertBlock();
     }
 
     QByteArray m_data;
+    QTextDocument *m_doc;
     QTextCursor m_cursor;
     QByteArray m_bytes;       // \'hh bytes waiting to be decoded together
     QHash<int, Font> m_fonts;
@@ -454,7 +479,8 @@ private:
     QTextCharFormat m_runFormat;
     RunKey m_runKey{};
     int m_runs = 0;
-    bool m_tooManyRuns = false;
+    qsizetype m_paragraphRuns = 0, m_paragraphChars = 0;
+    Fault m_fault = Fault::None;
     bool m_tablesChanged = false;   // a font or colour entry read since the run's format was made
     int m_defaultFont = 0;
     int m_ansiCodePage = 1252;
@@ -502,15 +528,35 @@ QByteArray write(const QTextDocument &doc)
     return out;
 }
 
-bool read(const QByteArray &data, QTextDocument *doc, bool *tooManyRuns)
+bool read(const QByteArray &data, QTextDocument *doc, Fault *fault)
 {
     if (!data.trimmed().startsWith("{\\rtf"))
         return false;
     Reader reader(data, doc);
     reader.run();
-    if (tooManyRuns)
-        *tooManyRuns = reader.tooManyRuns();
+    if (fault)
+        *fault = reader.fault();
     return true;
+}
+
+Fault check(const QByteArray &data)
+{
+    Reader reader(data, nullptr);
+    reader.run();
+    return reader.fault();
+}
+
+Fault checkPlainText(const QString &text)
+{
+    // As read counts the note once it is written as RTF: a paragraph break and each
+    // paragraph's text (one run) count one each.
+    qsizetype units = -1;   // the first paragraph follows no break
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (characterCount(line) > maxParagraphChars)
+            return Fault::ParagraphTooLong;
+        units += line.isEmpty() ? 1 : 2;
+    }
+    return units > maxRuns ? Fault::TooManyRuns : Fault::None;
 }
 
 } // namespace rtf

@@ -18,10 +18,24 @@ QByteArray write(const QTextDocument &doc);
 // some word processors write one, of many more runs would hold the editor for many
 // seconds at each opening and keystroke.
 constexpr int maxRuns = 100000;
+// The most characters, and runs, one paragraph may hold. An editor lays out again the
+// whole paragraph a key is typed into, so a note of one long paragraph (a whole file of
+// text without a line break) would take seconds for every key; at these bounds a key
+// takes a few tens of milliseconds (bench_memonote keys).
+constexpr int maxParagraphChars = 20000;
+constexpr int maxParagraphRuns = 2000;
+
+// Why a note is not read.
+enum class Fault { None, TooManyRuns, ParagraphTooLong };
 
 // Replaces the document's content with the RTF. False, and the document left alone, when
-// the data is not RTF. RTF of more than maxRuns runs is not read: the document is left
-// empty and *tooManyRuns set (when given).
-bool read(const QByteArray &data, QTextDocument *doc, bool *tooManyRuns = nullptr);
+// the data is not RTF. RTF beyond the bounds above is not read: the document is left
+// empty and *fault set (when given).
+bool read(const QByteArray &data, QTextDocument *doc, Fault *fault = nullptr);
+// What read would find beyond the bounds, counted without building a document: the pad
+// writes no note it would refuse to open.
+Fault check(const QByteArray &data);
+// The same count for a note of plain text, shown as that text: each line a paragraph.
+Fault checkPlainText(const QString &text);
 
 } // namespace rtf

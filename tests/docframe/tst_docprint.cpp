@@ -351,7 +351,7 @@ void TestDocPrint::pendingPagePreviewPrintExportExit()
     QCOMPARE(report::recorded().at(0).kind, report::Recorded::Preview);
     QVERIFY(report::recorded().at(0).file.endsWith(QStringLiteral("/cgjhdsh.fr3")));
     verifyInOrder(report::recorded().at(0).text,
-                  {"CJ16110310002", "2016-11-03", "供货商200", "1,234.50", "1,200.00", "0.00", "admin",
+                  {"CJ16110310002", "2016-11-03", "1,234.50", "1,200.00", "0.00", "供货商200", "admin",
                    "到货二", "CJ16110310001", "到货一", "记录数：2", "2,469.00", "2,400.00"});
 
     // 导出: the list grid to the chosen file.

@@ -11,6 +11,7 @@
 #include "docframe/docquery.h"
 #include "platform/grid/datagrid.h"
 #include "shell/modules.h"
+#include "tests/common/listprint.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
@@ -75,6 +76,8 @@ private slots:
     void pageWords();
     void saleOrders();
     void purchaseReturnOrders();
+    void listPrintsCarryTheirScreens_data();
+    void listPrintsCarryTheirScreens();
 
     void cleanupTestCase() { testenv::dropAll(); }
 };
@@ -183,6 +186,44 @@ void TestListPages::purchaseReturnOrders()
     QCOMPARE(listed(djbSql(k, from, to, {}), "djh"), QStringLiteral("CT16110310001/CT16110510001"));
     QCOMPARE(listed(hzbSql(k, from, to, {}), "g_sn"), QStringLiteral("B/A"));
     QCOMPARE(listed(mxbSql(k, from, to, {}), "gl_djh"), QStringLiteral("CT16110510001/CT16110310001"));
+}
+
+// Every list print of the nine document windows has the columns of the list it prints, in
+// the screen's order and words, with the screen's footer: its count caption and the sums
+// under the same columns.
+void TestListPages::listPrintsCarryTheirScreens_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("view");
+    for (const char *prefix : {"CJ", "CT", "XS", "XT", "SC", "ST", "LY", "LT", "PD"})
+        for (const char *view : {"dsh", "djb", "hzb", "mxb"}) {
+            const docframe::DocWindowKind &k = docWindowKind(QString::fromLatin1(prefix));
+            if (QByteArray(view) == "hzb" && k.hzbTemplate.isEmpty())
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(prefix), QString::fromLatin1(view))))
+                << QString::fromLatin1(prefix) << QString::fromLatin1(view);
+        }
+}
+
+void TestListPages::listPrintsCarryTheirScreens()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, view);
+    const docframe::DocWindowKind &k = docWindowKind(prefix);
+    DocPending pending(k);
+    DocQuery query(k);
+    DataGrid *grid = nullptr;
+    QString file;
+    if (view == QLatin1String("dsh")) {
+        pending.enter(true);
+        grid = pending.listGrid();
+        file = k.pendingTemplate;
+    } else {
+        query.enter(true);
+        grid = view == QLatin1String("djb") ? query.djbGrid() : view == QLatin1String("hzb") ? query.hzbGrid() : query.mxbGrid();
+        file = view == QLatin1String("djb") ? k.djbTemplate : view == QLatin1String("hzb") ? k.hzbTemplate : k.mxbTemplate;
+    }
+    testenv::verifyPrintCarriesScreen(grid, file);
 }
 
 QTEST_MAIN(TestListPages)

@@ -153,9 +153,16 @@ private slots:
 
     // What a PDF reader copies or finds is what was printed: document numbers, digits
     // inside Latin runs, and ordinary CJK characters rather than the radicals and strokes
-    // that share their glyphs.
+    // that share their glyphs; alike when exported and when printed to a PDF file.
+    void pdfTextReadsBackAsPrinted_data()
+    {
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("导出PDF") << false;
+        QTest::newRow("打印到PDF文件") << true;
+    }
     void pdfTextReadsBackAsPrinted()
     {
+        QFETCH(bool, printed);
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
         RowSet rows;
@@ -163,6 +170,7 @@ private slots:
                          "jh_zje", "t_ph"},
                         {true, false, false, false, false, false, false, true, true, true, false});
         rows.appendRow({1, "CJ24010210001", "G0001", "钢管PH2x100mm", "5m", "金色", "根", 12.0, 10.5, 126.0, "一日一页"});
+        rows.appendRow({2, "CJ24010210001", "G0002", "木凳", "", "", "张", 1.0, 30.0, 30.0, ""});
         DataSet lines("Q_GoodsPrin");
         lines.setRows(rows);
         Report r;
@@ -171,12 +179,19 @@ private slots:
         setReceiptVariables(r);
         r.setVariable("comName", "'金日户外用品店'");
         r.setVariable("Note", "'大小一色'");
-        const QString pdf = path("mixed.pdf");
-        QVERIFY(r.exportPdf(pdf));
+        const QString pdf = path(printed ? "printed-mixed.pdf" : "mixed.pdf");
+        if (printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            QVERIFY(r.printTo(printer));
+        } else {
+            QVERIFY(r.exportPdf(pdf));
+        }
         const QString text = run("pdftotext", {pdf, "-"});
-        for (const char *printed : {"金日户外用品店", "单据号：CJ24010210001", "钢管PH2x100mm", "5m", "金色",
-                                    "一日一页", "备注：大小一色", "126.00"})
-            QVERIFY2(text.contains(QString::fromUtf8(printed)), qPrintable(text));
+        for (const char *shown : {"金日户外用品店", "单据号：CJ24010210001", "钢管PH2x100mm", "5m", "金色", "一日一页",
+                                  "木凳", "备注：大小一色", "126.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(shown)), qPrintable(text));
         for (const QChar c : text)
             QVERIFY2(!(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) && !(c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF),
                      qPrintable(QString("look-alike U+%1 in: %2").arg(c.unicode(), 4, 16, QChar('0')).arg(text)));

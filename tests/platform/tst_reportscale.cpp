@@ -23,6 +23,13 @@ QString tallTemplate()
            "<tr band=\"ds\"><td width=\"20%\">[no]</td><td>[note]</td></tr></table></body></html>";
 }
 
+// The stock list as it printed when the fixture's layout figures were taken: the layout
+// is what these tests hold, not the shipped template's columns.
+QString stockListTemplate()
+{
+    return qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/kccx.fr3";
+}
+
 // The stock list print over a number of goods.
 struct StockList {
     DataSet goods;
@@ -30,7 +37,7 @@ struct StockList {
     explicit StockList(int count) : goods("Q_Kccx") { goods.setRows(goodslist::rows(count)); }
     bool prepare()
     {
-        if (report.load(testenv::runtimeSourceDir() + "report/kccx.fr3") != Report::Loaded)
+        if (report.load(stockListTemplate()) != Report::Loaded)
             return false;
         report.setVariable("goodsclass", "'全部'");
         report.setDataSet("frxDB_Goods", &goods);
@@ -93,7 +100,7 @@ private slots:
         DataSet q("Q_Kccx");
         q.setRows(goodslist::rows(20000));
         Report r;
-        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        QCOMPARE(r.load(stockListTemplate()), Report::Loaded);
         r.setVariable("goodsclass", "'全部'");
         r.setDataSet("frxDB_Goods", &q);
         QVERIFY(r.prepare());
@@ -205,7 +212,7 @@ private slots:
         DataSet q("Q_Kccx");
         q.setRows(goodslist::rows(600));
         Report r;
-        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        QCOMPARE(r.load(stockListTemplate()), Report::Loaded);
         r.setDataSet("frxDB_Goods", &q);
         QVERIFY(r.prepare());
         const int pages = r.document().pageCount();
@@ -253,7 +260,7 @@ private slots:
         DataSet q("Q_Kccx");
         q.setRows(goodslist::rows(20000));
         Report r;
-        QCOMPARE(r.load(testenv::runtimeSourceDir() + "report/kccx.fr3"), Report::Loaded);
+        QCOMPARE(r.load(stockListTemplate()), Report::Loaded);
         r.setDataSet("frxDB_Goods", &q);
         QVERIFY(r.prepare());
         report::ReportPreview preview(r.document(), "kccx");

@@ -122,26 +122,27 @@ private slots:
         return data + "}";
     }
 
-    // A note formatted letter by letter (as word processors write one): 100,000 runs in
-    // one paragraph read into an editor, every run with its own format, and the read is no
-    // step to undo. (Its time is measured in bench_memonote.)
+    // A note formatted letter by letter (as word processors write one): 100,000 runs and
+    // paragraph breaks, in paragraphs of 1,000 runs, read into an editor, every run with
+    // its own format, and the read is no step to undo. (Its time is measured in
+    // bench_memonote.)
     void noteOfManySmallRuns()
     {
-        const int count = rtf::maxRuns;
-        QCOMPARE(count, 100000);
+        QCOMPARE(rtf::maxRuns, 100000);
+        const int count = rtf::maxRuns - 99;   // and 99 paragraph breaks
         QTextEdit edit;
         edit.setLineWrapMode(QTextEdit::NoWrap);   // as the memo pad
         edit.setPlainText(QStringLiteral("earlier"));
-        bool tooMany = true;
-        QVERIFY(rtf::read(smallRuns(count), edit.document(), &tooMany));
-        QVERIFY(!tooMany);
+        rtf::Fault fault = rtf::Fault::TooManyRuns;
+        QVERIFY(rtf::read(smallRuns(count, 1000), edit.document(), &fault));
+        QCOMPARE(int(fault), int(rtf::Fault::None));
         const QString text = edit.toPlainText();
-        QCOMPARE(text.size(), count);
+        QCOMPARE(text.size(), count + 99);
         QCOMPARE(text.left(4), QStringLiteral("abca"));
-        QCOMPARE(edit.document()->blockCount(), 1);
+        QCOMPARE(edit.document()->blockCount(), 100);
         const auto r = runs(*edit.document());
-        QCOMPARE(r.first().size(), count);
-        for (const int i : {0, 1, 2, 50001, count - 1}) {
+        QCOMPARE(r.first().size(), 1000);
+        for (const int i : {0, 1, 2, 501, 999}) {
             QCOMPARE(r.first()[i].text, QString(QLatin1Char("abc"[i % 3])));
             QCOMPARE(r.first()[i].bold, i % 3 == 0);
             QCOMPARE(r.first()[i].italic, i % 3 == 1);
@@ -151,23 +152,50 @@ private slots:
         QVERIFY(!edit.document()->isUndoAvailable());
     }
 
-    // One run or paragraph more is not read at all: the document is left empty.
-    void noteOfTooManyRuns_data()
+    // The bounds of what a note may hold, counted alike when read, when checked before a
+    // save, and for a note of plain text (each line a paragraph, a line costs two). One
+    // run, paragraph or character more is not read at all: the document is left empty.
+    void noteBounds_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("runs in one paragraph") << smallRuns(rtf::maxRuns + 1);
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<int>("fault");
+        const int none = int(rtf::Fault::None), many = int(rtf::Fault::TooManyRuns),
+                  longParagraph = int(rtf::Fault::ParagraphTooLong);
+        QTest::newRow("runs and breaks at the bound") << smallRuns(rtf::maxRuns - 99, 1000) << false << none;
+        QTest::newRow("one run more") << smallRuns(rtf::maxRuns - 98, 1000) << false << many;
         // 50,001 runs in 50,001 paragraphs
-        QTest::newRow("runs and paragraphs") << smallRuns(rtf::maxRuns / 2 + 1, 1);
+        QTest::newRow("runs and paragraphs") << smallRuns(rtf::maxRuns / 2 + 1, 1) << false << many;
+        QTest::newRow("runs of one paragraph at the bound") << smallRuns(rtf::maxParagraphRuns) << false << none;
+        QTest::newRow("runs in one paragraph") << smallRuns(rtf::maxParagraphRuns + 1) << false << longParagraph;
+        const QByteArray han = QString(rtf::maxParagraphChars, QChar(0x76d8)).toUtf8();
+        const QByteArray escaped = QByteArray("\\u30424?").repeated(rtf::maxParagraphChars);
+        QTest::newRow("characters of one paragraph at the bound")
+            << "{\\rtf1\\ansi " + escaped + "\\par " + escaped + "}" << false << none;
+        QTest::newRow("characters in one paragraph") << "{\\rtf1\\ansi " + escaped + "x}" << false << longParagraph;
+        QTest::newRow("plain: a line at the bound") << han + "\n" + han << true << none;
+        QTest::newRow("plain: a line too long") << han + "x\n" << true << longParagraph;
+        // 50,000 lines cost 99,999 (the last line's break is none).
+        QTest::newRow("plain: lines at the bound") << QByteArray("x\n").repeated(49999) + "x" << true << none;
+        QTest::newRow("plain: 60,000 lines") << QByteArray("x\n").repeated(60000) << true << many;
+        QTest::newRow("plain: empty lines cost one") << QByteArray("\n").repeated(rtf::maxRuns) << true << none;
     }
-    void noteOfTooManyRuns()
+    void noteBounds()
     {
         QFETCH(QByteArray, data);
+        QFETCH(bool, plain);
+        QFETCH(int, fault);
+        if (plain) {
+            QCOMPARE(int(rtf::checkPlainText(QString::fromUtf8(data))), fault);
+            return;
+        }
+        QCOMPARE(int(rtf::check(data)), fault);
         QTextDocument doc;
         doc.setPlainText(QStringLiteral("earlier"));
-        bool tooMany = false;
-        QVERIFY(rtf::read(data, &doc, &tooMany));
-        QVERIFY(tooMany);
-        QVERIFY(doc.isEmpty());
+        rtf::Fault read = rtf::Fault::None;
+        QVERIFY(rtf::read(data, &doc, &read));
+        QCOMPARE(int(read), fault);
+        QCOMPARE(doc.isEmpty(), fault != int(rtf::Fault::None));
     }
 
     void notRtfIsRefused()

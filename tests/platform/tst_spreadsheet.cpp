@@ -12,8 +12,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <cstring>
 #include <freexl.h>
 #include <functional>
@@ -138,7 +140,10 @@ QByteArray book(const QByteArray &globals, const QList<TestSheet> &sheets, quint
 
 // --- twin workbooks: one set of cells written as .xls and as .xlsx ---
 struct TwinCell {
-    enum Kind { Text, Inline, Number, Bool, Error, Formula, FormulaText };
+    // BoolWord: a flag that the .xlsx writes as "true" or "false"; IsoDate: a date number
+    // (formatted as a date and time) that the .xlsx writes as an ISO text cell (t="d")
+    // to the millisecond.
+    enum Kind { Text, Inline, Number, Bool, Error, Formula, FormulaText, BoolWord, IsoDate };
     int row;
     int col;
     Kind kind;
@@ -149,6 +154,7 @@ struct Twin {
     QList<TwinCell> cells;
     bool base1904 = false;
     bool chartFirst = false;
+    bool spacedSheetName = false;   // the sheet's part is "my sheet.xml", its target "my%20sheet.xml"
 };
 
 // The formats the cells use, each once, in order: cell style n + 1 is format n.
@@ -189,7 +195,9 @@ QByteArray twinXls(const Twin &t)
         switch (c.kind) {
         case TwinCell::Text:
         case TwinCell::Inline: body += rec(0x0204, at + utf16(c.value.toString())); break;
-        case TwinCell::Number: body += rec(0x0203, at + le64(c.value.toDouble())); break;
+        case TwinCell::Number:
+        case TwinCell::IsoDate: body += rec(0x0203, at + le64(c.value.toDouble())); break;
+        case TwinCell::BoolWord:
         case TwinCell::Bool: body += rec(0x0205, at + char(c.value.toBool() ? 1 : 0) + '\0'); break;
         case TwinCell::Error: body += rec(0x0205, at + '\x07' + '\1'); break;
         case TwinCell::Formula: body += rec(0x0006, at + le64(c.value.toDouble()) + formula); break;
@@ -260,6 +268,15 @@ QList<xlsxfixture::Part> twinXlsx(const Twin &t)
             break;
         case TwinCell::Number: rows += "><v>" + number + "</v></c>"; break;
         case TwinCell::Bool: rows += QByteArray(" t=\"b\"><v>") + (c.value.toBool() ? "1" : "0") + "</v></c>"; break;
+        case TwinCell::BoolWord:
+            rows += QByteArray(" t=\"b\"><v>") + (c.value.toBool() ? "true" : "false") + "</v></c>";
+            break;
+        case TwinCell::IsoDate: {
+            const qint64 ms = std::llround(c.value.toDouble() * 86400000.0);
+            const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(ms);
+            rows += " t=\"d\"><v>" + at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")).toUtf8() + "</v></c>";
+            break;
+        }
         case TwinCell::Error: rows += " t=\"e\"><v>#DIV/0!</v></c>"; break;
         case TwinCell::Formula: rows += "><f>1+1</f><v>" + number + "</v></c>"; break;
         case TwinCell::FormulaText:
@@ -284,7 +301,8 @@ QList<xlsxfixture::Part> twinXlsx(const Twin &t)
         {"xl/_rels/workbook.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId9\" Type=\"" + rel + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/"
+             + (t.spacedSheetName ? "my%20sheet" : "sheet1") + ".xml\"/>"
          "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
          "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
          "</Relationships>"},
@@ -293,7 +311,7 @@ QList<xlsxfixture::Part> twinXlsx(const Twin &t)
         {"xl/styles.xml", "<styleSheet " + ns + "><numFmts>" + numFmts + "</numFmts><cellXfs>" + xfs
                               + "</cellXfs></styleSheet>"},
         {"xl/sharedStrings.xml", "<sst " + ns + ">" + sst + "</sst>"},
-        {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
+        {t.spacedSheetName ? "xl/worksheets/my sheet.xml" : "xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
     };
 }
 
@@ -905,6 +923,23 @@ void TestSpreadsheet::twinsReadAlike_data()
         QTest::newRow("flags, errors and formulas") << t << QStringList{"Sheet1", "a|b|c|d", "True|False||7.25"};
     }
     {
+        // A caption holding a NUL ("_x0000_" in the .xlsx), and "_xHHHH_" with digits that
+        // are not ASCII, which is text as written.
+        Twin t{captions({QStringLiteral("名称") + QChar(0) + QStringLiteral("x"), "b", "c"})};
+        t.cells << C{1, 0, C::Text, QStringLiteral("a_x００４１_b")} << C{1, 1, C::Inline, QStringLiteral("_x٠٠٤١_")}
+                << C{1, 2, C::Text, QStringLiteral("_x0041_")};
+        QTest::newRow("escapes and captions") << t << QStringList{"Sheet1", "名称x|b|c", "a_x００４１_b|_x٠٠٤١_|_x0041_"};
+    }
+    {
+        Twin t{captions({"a", "b", "c", "d"})};
+        t.spacedSheetName = true;
+        t.cells << C{1, 0, C::BoolWord, true} << C{1, 1, C::BoolWord, false}
+                << C{1, 2, C::IsoDate, 45356.25 + 0.6 / 86400, "yyyy-mm-dd hh:mm:ss"}
+                << C{1, 3, C::IsoDate, 45356.25 + 0.4 / 86400, "yyyy-mm-dd hh:mm:ss"};
+        QTest::newRow("flags as words, ISO dates, a spaced part name") << t << QStringList{"Sheet1", "a|b|c|d",
+            "True|False|2024-03-05 06:00:01|2024-03-05 06:00:00"};
+    }
+    {
         Twin t{captions({"x"}), false, true};
         t.cells << C{1, 0, C::Text, "first"};
         QTest::newRow("chart sheet first") << t << QStringList{"Sheet1", "x", "first"};
@@ -929,8 +964,25 @@ void TestSpreadsheet::twinsReadAlike()
     for (int r = 0; r < xls.rows.rowCount(); ++r)
         for (int c = 0; c < xls.rows.columnCount(); ++c)
             QCOMPARE(xlsx.rows.value(r, c).typeId(), xls.rows.value(r, c).typeId());
-    for (const QString &file : {tmp("twin.xls"), tmp("twin.xlsx")})
+    // Each loads into SQL as the importers read it, under the same column names.
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("twinload"));
+    d.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(d.open());
+    for (const QString &file : {tmp("twin.xls"), tmp("twin.xlsx")}) {
         QCOMPARE(spreadsheet::readCaptions(file), xls.rows.columnNames());
+        QSqlQuery q(d);
+        QVERIFY(q.exec(QStringLiteral("select * from [") + spreadsheet::loadFirstSheet(file, d) + QStringLiteral("]")));
+        QStringList names;
+        for (int c = 0; c < q.record().count(); ++c)
+            names << q.record().fieldName(c);
+        QCOMPARE(names, xls.rows.columnNames());
+        int rows = 0;
+        while (q.next())
+            ++rows;
+        QCOMPARE(rows, xls.rows.rowCount());
+    }
+    d = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("twinload"));
 }
 
 QTEST_MAIN(TestSpreadsheet)

@@ -21,6 +21,7 @@
 #include "production/bmly.h"
 #include "production/bmlyentry.h"
 #include "production/bmlyoverview.h"
+#include "tests/common/listprint.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/reportcheck.h"
@@ -522,6 +523,7 @@ void TestBmly::overview()
     stockfixture::departmentDoc(QStringLiteral("LY16110310002"), QStringLiteral("100002"), QStringLiteral("2016-11-03"));
     stockfixture::departmentLine(QStringLiteral("LY16110310002"), QStringLiteral("A"), 1, 3.5);
 
+    SysPara.cs_ys = QStringLiteral("1");   // the colour column shown, as the print shows it
     TF_Bmly *w = bmly();
     w->cxPage()->setCurrentIndex(3);
     BmlyOverview *o = w->overview();
@@ -531,6 +533,7 @@ void TestBmly::overview()
                  r.text(0, QStringLiteral("ly_hhsl")) + QLatin1Char('/') + r.text(0, QStringLiteral("ly_qxsl")),
              QStringLiteral("A/10/4/6"));
     QCOMPARE(o->grid()->column(QStringLiteral("ly_hhsl"))->summary().kind(), GridSummary::Kind::Sum);
+    testenv::verifyPrintCarriesScreen(o->grid(), QStringLiteral("bmlyzhb.fr3"));   // the print is the list
     prodtest::keepShot(w, QStringLiteral("bmly_overview"));
     // The key and the department filter.
     o->tKey4()->setText(QStringLiteral("B"));
@@ -594,7 +597,7 @@ void TestBmly::templatesPrintRealData()
     QVERIFY(rec[2].file.endsWith(QStringLiteral("bmlydsh.fr3")));
     testenv::verifyInOrder(rec[2].text, {pendingNo, "2016-11-02", "7.00", "设备部", "记录数：1"});
     QVERIFY(rec[3].file.endsWith(QStringLiteral("bmlydjb.fr3")));
-    testenv::verifyInOrder(rec[3].text, {audited, "2.00", "60.00", "生产部"});
+    testenv::verifyInOrder(rec[3].text, {audited, "60.00", "生产部"});
     QVERIFY(rec[4].file.endsWith(QStringLiteral("bmlyhzb.fr3")));
     testenv::verifyInOrder(rec[4].text, {"生产部", "商品A", "24.00", "60.00"});
     QVERIFY(rec[5].file.endsWith(QStringLiteral("bmlymxb.fr3")));

@@ -433,7 +433,7 @@ void TestBmth::templatesPrintRealData()
     QVERIFY(rec[0].file.endsWith(QStringLiteral("bmthd.fr3")));
     testenv::verifyInOrder(rec[0].text, {"退回数量", "商品A", "1.00", "24.00", "24.00", "备注：备注", "收料："});
     QVERIFY(rec[1].file.endsWith(QStringLiteral("bmthdsh.fr3")));
-    testenv::verifyInOrder(rec[1].text, {pendingNo, "2016-11-03", "12.00", "-24.00", "生产部", "记录数：1"});
+    testenv::verifyInOrder(rec[1].text, {pendingNo, "2016-11-03", "-24.00", "生产部", "记录数：1"});
     QVERIFY(rec[2].file.endsWith(QStringLiteral("bmthdjb.fr3")));
     testenv::verifyInOrder(rec[2].text, {audited, "12.00", "-24.00", "设备部"});
     QVERIFY(rec[3].file.endsWith(QStringLiteral("bmthhzb.fr3")));

@@ -537,6 +537,8 @@ private slots:
         QTest::newRow("100 MB") << "100 MB" << "文件有 100 MB，便签最多读取 4 MB";
         QTest::newRow("link that leads nowhere") << "dangling link" << "所指的文件不存在";
         QTest::newRow("too many runs") << "many runs" << "格式不同的文字片段和段落超过 100000 个";
+        QTest::newRow("plain text of 60,000 lines") << "many lines" << "格式不同的文字片段和段落超过 100000 个";
+        QTest::newRow("plain text in one long line") << "long line" << "有一段超过 20000 个字";
     }
     void memoPadLeavesAnOddNoteAlone()
     {
@@ -560,8 +562,12 @@ private slots:
         } else if (kind == "many runs") {
             QByteArray rtf = "{\\rtf1\\ansi ";
             for (int i = 0; i <= rtf::maxRuns; ++i)
-                rtf += i % 2 ? "{\\b a}" : "{\\i b}";
+                rtf += i % 1000 == 999 ? "\\par " : i % 2 ? "{\\b a}" : "{\\i b}";
             testenv::writeFile(note, rtf + "}");
+        } else if (kind == "many lines") {
+            testenv::writeFile(note, QByteArray("第一行\n").repeated(60000));
+        } else if (kind == "long line") {
+            testenv::writeFile(note, QString(rtf::maxParagraphChars + 1, QChar(0x76d8)).toUtf8());
         } else if (kind == "dangling link") {
             QFile::remove(pipe);
             QVERIFY(QFile::link(pipe, note));
@@ -602,27 +608,43 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll().startsWith("{\\rtf1"));
     }
 
-    // The pad writes no note larger than it reads. Closing asks: "No" keeps the pad open
+    // The pad writes no note it would not open again: larger than it reads, of more runs
+    // and paragraphs, or with a longer paragraph. Closing asks: "No" keeps the pad open
     // with the text, "Yes" closes it and the note stays as it was. A Chinese note of
     // plain text read within the bound is larger as RTF; it too can always be closed.
     void memoPadKeepsANoteTooLargeToSave_data()
     {
         QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("typed");   // empty: one key; "\n": Enter
         QTest::addColumn<bool>("esc");
+        QTest::addColumn<QString>("told");
         const QByteArray chinese = (QString(99, QChar(0x76d8)) + QLatin1Char('\n')).repeated(13312).toUtf8();   // 3.97 MB
-        QTest::newRow("typed into an RTF note, closed") << QByteArray("{\\rtf1 old}") << false;
-        QTest::newRow("one key in a Chinese plain-text note, Esc") << chinese << true;
+        const QByteArray rtfNote("{\\rtf1 old}");
+        QTest::newRow("typed into an RTF note, closed")
+            << rtfNote << QString(3 << 20, QLatin1Char('x')) + QString(1 << 20, QLatin1Char('y')) << false << "便签太大（";
+        QTest::newRow("one key in a Chinese plain-text note, Esc") << chinese << QString() << true << "便签太大（";
+        QTest::newRow("60,000 lines")
+            << rtfNote << QStringLiteral("第一行\n").repeated(60000) << false << "便签太大（格式不同的文字片段和段落超过 100000 个）";
+        QTest::newRow("one key more in a plain-text note at the bound")
+            << QByteArray("x\n").repeated(50000) << QStringLiteral("\n") << true << "便签太大（格式不同的文字片段和段落超过 100000 个）";
+        QTest::newRow("a paragraph too long")
+            << rtfNote << QString(rtf::maxParagraphChars + 1, QChar(0x76d8)) << false << "便签中有一段超过 20000 个字";
     }
     void memoPadKeepsANoteTooLargeToSave()
     {
         QFETCH(QByteArray, before);
+        QFETCH(QString, typed);
         QFETCH(bool, esc);
+        QFETCH(QString, told);
         testenv::writeFile(TF_Bqjl::notePath(), before);
         TF_Bqjl pad;
         pad.show();
+        QVERIFY(!pad.bqNote()->isReadOnly());
         msg::clearShown();
-        if (before.startsWith("{"))
-            pad.bqNote()->setPlainText(QString(3 << 20, QLatin1Char('x')) + QString(1 << 20, QLatin1Char('y')));
+        if (typed == QLatin1String("\n"))
+            QTest::keyClick(pad.bqNote(), Qt::Key_Return);
+        else if (!typed.isEmpty())
+            pad.bqNote()->setPlainText(typed);
         else
             QTest::keyClicks(pad.bqNote(), QStringLiteral("x"));
         const auto closePad = [&] {
@@ -640,8 +662,8 @@ private slots:
         QVERIFY(pad.isVisible());
         QCOMPARE(msg::shown().size(), 1);
         QCOMPARE(int(msg::shown().first().kind), int(msg::Kind::YesNo));
-        const QString told = msg::shownTexts().first();
-        QVERIFY2(told.startsWith(QStringLiteral("便签太大")) && told.contains(QStringLiteral("不保存")), qPrintable(told));
+        const QString asked = msg::shownTexts().first();
+        QVERIFY2(asked.startsWith(told) && asked.contains(QStringLiteral("不保存")), qPrintable(asked));
         QVERIFY(note() == before);
         msg::queueAnswer(msg::Answer::Yes);
         closePad();

@@ -17,6 +17,7 @@
 #include "platform/system/seams.h"
 #include "stock/ledgerstats.h"
 #include "stock/statswindows.h"
+#include "tests/common/listprint.h"
 #include "tests/common/modal.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/shippedreport.h"
@@ -305,6 +306,36 @@ private slots:
             QCOMPARE(m->btnPrin()->isEnabled(), shown);
             m->btn_PrinClick();
             QCOMPARE(report::recorded().size(), shown ? 1 : 0);
+        });
+        w->exec();
+    }
+
+    // Each statistics print has the columns of the view it prints, in the screen's order
+    // and words, with the screen's footer.
+    void listPrintsCarryTheirScreens_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("summary");
+        for (const char *w : {"TF_Rktj", "TF_Rkthtj", "TF_Cktj", "TF_Cktktj", "TF_Shdzd", "TF_Fhdzd", "TF_Xsmltj", "TF_Fhcb"}) {
+            QTest::newRow(w) << QString::fromLatin1(w) << false;
+            if (!ledgerstats::config(QString::fromLatin1(w)).summaryTemplate.isEmpty())
+                QTest::newRow(qPrintable(QStringLiteral("%1 summary").arg(QString::fromLatin1(w))))
+                    << QString::fromLatin1(w) << true;
+        }
+    }
+    void listPrintsCarryTheirScreens()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, summary);
+        showCostPrice = showSalePrice = true;
+        const ledgerstats::Config &c = ledgerstats::config(window);
+        auto *w = qobject_cast<StatsWindow *>(modules::window(window, nullptr));
+        QVERIFY(w);
+        testenv::inModal<StatsWindow>([&](StatsWindow *m) {
+            if (summary)
+                m->rHzbClick();
+            testenv::verifyPrintCarriesScreen(summary ? m->summaryGrid() : m->grid(),
+                                              (summary ? c.summaryTemplate : c.listTemplate) + QStringLiteral(".fr3"));
         });
         w->exec();
     }
