@@ -24,7 +24,8 @@
 
 namespace production::bmth {
 
-// The quantity still out on the issue line of alias ("b" gives "(b.ly_sl-b.ly_hhsl-b.ly_qxsl)").
+// The quantity still out on the issue line of alias, b.ly_sl-b.ly_hhsl-b.ly_qxsl at the
+// stored decimals.
 QString remainderExpr(const QString &alias);
 
 // The outstanding lines of the audited issues of a department, with the goods' name, short
