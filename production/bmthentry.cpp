@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
+#include "platform/data/displayformat.h"
 #include "platform/widgets/period.h"
 
 namespace production::bmth {
@@ -77,6 +78,11 @@ std::optional<IssueLine> issueLine(qint64 id)
     l.cost = r.number(0, QStringLiteral("ly_dj"));
     l.factor = r.number(0, QStringLiteral("g_zhxs"));
     return l;
+}
+
+double IssueLine::remainder() const
+{
+    return displayformat::roundHalfAway(issued - returned - consumed, db::storedDecimals);
 }
 
 double remainder(qint64 issueLineId)
