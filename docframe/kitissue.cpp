@@ -1,8 +1,10 @@
 #include "docframe/kitissue.h"
 
+#include "core/database/dialect.h"
 #include "core/session/session.h"
 #include "docframe/docwindow.h"
 #include "docframe/spxs_clsele.h"
+#include "platform/data/displayformat.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
@@ -22,7 +24,8 @@ QList<Component> components(const QString &kitSn, double sets)
         Component c;
         c.goodsSn = r.text(i, QStringLiteral("pl_gsn"));
         c.perSet = r.number(i, QStringLiteral("pl_sl"));
-        c.qty = c.perSet * sets;
+        // At the stored decimals, as the line will hold it: its amounts follow from it.
+        c.qty = displayformat::roundHalfAway(c.perSet * sets, db::storedDecimals);
         c.unit = r.text(i, QStringLiteral("dw_name"));
         c.barcode = r.text(i, QStringLiteral("g_sptm"));
         c.salePrice = r.number(i, QStringLiteral("g_sj"));
@@ -34,9 +37,12 @@ QList<Component> components(const QString &kitSn, double sets)
 
 bool componentsShort(const QString &kitSn, double sets)
 {
-    // A component listed more than once takes the sum of its lines from one stock.
+    // A component listed more than once takes the sum of its lines from one stock; what is
+    // left is compared at the stored decimals (exactly enough stock is no shortage).
     return !db::getSqlValue(QStringLiteral("select a.g_sn from jxc_goods a,(select pl_gsn,sum(pl_sl) as sl from jxc_plxx "
-                                           "where g_sn=? group by pl_gsn) b where a.g_sn=b.pl_gsn and a.g_kc-b.sl*?<0 LIMIT 1"),
+                                           "where g_sn=? group by pl_gsn) b where a.g_sn=b.pl_gsn and ") +
+                                dialect::round(QStringLiteral("a.g_kc-b.sl*?"), db::storedDecimals) +
+                                QStringLiteral("<0 LIMIT 1"),
                             {kitSn, sets})
                 .isEmpty();
 }

@@ -14,6 +14,11 @@ double amountOf(double qty, double price)
     return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(a, 2) : a;
 }
 
+double baseQuantity(double qty, double factor)
+{
+    return displayformat::roundHalfAway(qty * factor, db::storedDecimals);
+}
+
 namespace {
 double number(const QString &v) { return v.trimmed().isEmpty() ? 0.0 : v.toDouble(); }
 } // namespace
@@ -47,7 +52,7 @@ Line complete(Line l)
         l.price = l.amount / l.qty;
     l.note = textutil::safeText(l.note.trimmed());
     l.factor = textutil::strToBool(SysPara.cs_fzdw) ? getUnitFactor(l.goodsSn, l.unit) : 1.0;
-    l.baseQty = l.factor * l.qty;
+    l.baseQty = baseQuantity(l.qty, l.factor);
     l.barcode = getUnitBarcode(l.goodsSn, l.unit);
     return l;
 }

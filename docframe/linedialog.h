@@ -12,6 +12,9 @@ namespace linedialog {
 
 // quantity × price, rounded to 2 places half away from zero with cs_zjews on.
 double amountOf(double qty, double price);
+// A line's quantity in base units, quantity × unit factor at the stored decimals (1.1
+// cartons of 12 are 13.2 units, as the stock they are checked against).
+double baseQuantity(double qty, double factor);
 // The price of a goods (base unit) or of a unit row, in a price column of jxc_goods /
 // jxc_goodsdw (g_pjjj: the unit's cost).
 double unitPriceIn(const QString &column, const QString &goodsSn, const QString &unit, bool baseUnit);

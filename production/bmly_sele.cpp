@@ -90,7 +90,7 @@ void TF_Bmly_Sele::endActivate()
 
 bool TF_Bmly_Sele::acceptLine(const linedialog::Line &line)
 {
-    if (line.qty * line.factor <= gkc()->text().toDouble())
+    if (line.baseQty <= gkc()->text().toDouble())
         return true;
     if (!stockMayGoNegative()) {
         msg::showInfo(QStringLiteral("库存数量小于销售数量，不能出库！"), this);

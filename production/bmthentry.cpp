@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
+#include "platform/data/displayformat.h"
 #include "platform/widgets/period.h"
 
 namespace production::bmth {
@@ -17,23 +18,34 @@ namespace {
 
 QString like(const QString &s) { return dialect::containsPattern(s); }
 
+QString remainder(const QString &alias) { return QStringLiteral("(%1.ly_sl-%1.ly_hhsl-%1.ly_qxsl)").arg(alias); }
+
+// An issue line (alias) still has goods out: issued more than returned plus consumed, at
+// the stored decimals (in doubles 0.7 returned and 0.1 consumed leave 0.8 issued a tail
+// short of settled).
+QString hasGoodsOut(const QString &alias)
+{
+    return dialect::round(remainder(alias), db::storedDecimals) + QStringLiteral(">0");
+}
+
 // The lines of audited issues (header c) that still have goods out (line b).
-const char *const kOutstanding = "b.gl_djh=c.gl_djh and c.ly_status=1 and c.ly_flag=1 and b.ly_flag=1 and "
-                                 "b.ly_sl>b.ly_hhsl+b.ly_qxsl";
+const QString &outstanding()
+{
+    static const QString c =
+        QStringLiteral("b.gl_djh=c.gl_djh and c.ly_status=1 and c.ly_flag=1 and b.ly_flag=1 and ") + hasGoodsOut(QStringLiteral("b"));
+    return c;
+}
 
 } // namespace
 
-QString remainderExpr(const QString &alias)
-{
-    return QStringLiteral("(%1.ly_sl-%1.ly_hhsl-%1.ly_qxsl)").arg(alias);
-}
+QString remainderExpr(const QString &alias) { return dialect::round(remainder(alias), db::storedDecimals); }
 
 QString outstandingLinesSql(bool byClass)
 {
     return QStringLiteral("select a.g_name,a.g_jm,a.gg_name,b.*,%1 as sysl from jxc_goods a,jxc_bmlysp b,jxc_bmlyd c "
                           "where a.g_jy=0 and a.g_sn<>'00000000' and a.g_sn=b.g_sn and %2 and c.de_sn=?%3 "
                           "order by b.gl_djh,b.g_sn,b.id")
-        .arg(remainderExpr(QStringLiteral("b")), QLatin1String(kOutstanding),
+        .arg(remainderExpr(QStringLiteral("b")), outstanding(),
              byClass ? QStringLiteral(" and a.gc_sn=?") : QString());
 }
 
@@ -68,6 +80,11 @@ std::optional<IssueLine> issueLine(qint64 id)
     return l;
 }
 
+double IssueLine::remainder() const
+{
+    return displayformat::roundHalfAway(issued - returned - consumed, db::storedDecimals);
+}
+
 double remainder(qint64 issueLineId)
 {
     const std::optional<IssueLine> l = issueLine(issueLineId);
@@ -95,18 +112,20 @@ QString returnWholeIssue(const QString &returnNumber, const QString &issueNumber
     const QString taken = db::getSqlValue(
         QStringLiteral("select b.g_sn from jxc_bmlysp b,jxc_bmlyd c where b.gl_djh=? and %1 and exists "
                        "(select 1 from jxc_bmlysp r where r.gl_djh=? and r.ly_flag=-1 and r.id2=b.id) order by b.id")
-            .arg(QLatin1String(kOutstanding)),
+            .arg(outstanding()),
         {issueNumber, returnNumber});
     if (!taken.isEmpty())
         return secondLineText(taken);
+    // Computed figures at the stored decimals, as a line the dialog writes.
+    const auto stored = [](const QString &e) { return dialect::round(e, db::storedDecimals); };
     const QString rest = remainderExpr(QStringLiteral("b"));
-    const QString amount = rounded ? dialect::round(rest + QStringLiteral("*b.ly_dj"), 2) : rest + QStringLiteral("*b.ly_dj");
+    const QString amount = stored(rounded ? dialect::round(rest + QStringLiteral("*b.ly_dj"), 2) : rest + QStringLiteral("*b.ly_dj"));
     db::runSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,ly_hhsl,ly_qxsl,"
                               "gl_djh2,id2,g_zhxs,ly_zsl,dw_name,g_sptm) "
                               "select CAST(? AS VARCHAR(16)),%1,b.ly_dj,%2,b.g_sn,CAST(? AS VARCHAR(32)),-1,b.t_ph,0,0,"
-                              "b.gl_djh,b.id,b.g_zhxs,%1*b.g_zhxs,b.dw_name,b.g_sptm "
+                              "b.gl_djh,b.id,b.g_zhxs,%4,b.dw_name,b.g_sptm "
                               "from jxc_bmlysp b,jxc_bmlyd c where b.gl_djh=? and %3 order by b.id")
-                   .arg(rest, amount, QLatin1String(kOutstanding)),
+                   .arg(rest, amount, outstanding(), stored(rest + QStringLiteral("*b.g_zhxs"))),
                {returnNumber, curAdmin, issueNumber});
     tx.commit();
     return QString();
@@ -117,8 +136,9 @@ int declareConsumed(const QString &issueNumber)
     const auto once = [&] {
         Transaction tx;
         postinglocks::lockDocument(QStringLiteral("LY"), issueNumber);
-        const int n = db::runSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=ly_sl-ly_hhsl where ly_sl>ly_hhsl+ly_qxsl "
-                                                "and ly_flag=1 and gl_djh=?"),
+        const int n = db::runSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=") +
+                                     dialect::round(QStringLiteral("ly_sl-ly_hhsl"), db::storedDecimals) +
+                                     QStringLiteral(" where ly_flag=1 and gl_djh=? and ") + hasGoodsOut(QStringLiteral("jxc_bmlysp")),
                                  {issueNumber});
         db::runSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=0 where ly_qxsl<0 and gl_djh=?"), {issueNumber});
         if (n > 0)
@@ -136,7 +156,9 @@ Sql pendingIssuesSql(const QDate &from, const QDate &to, const QString &key, con
     s.text = QStringLiteral("select a.*,c.de_name,d.zsl,d.hhsl,d.zsl-d.hhsl as dtsl,a.ly_zje as zje from jxc_bmlyd a,"
                             "jxc_dept c,(select n.gl_djh,sum(m.ly_zsl) as zsl,sum(m.ly_hhsl*m.g_zhxs) as hhsl "
                             "from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_status=1 and n.ly_flag=1 "
-                            "and m.ly_sl>m.ly_hhsl+m.ly_qxsl group by n.gl_djh) d where a.de_sn=c.de_sn and "
+                            "and ") +
+             hasGoodsOut(QStringLiteral("m")) +
+             QStringLiteral(" group by n.gl_djh) d where a.de_sn=c.de_sn and "
                             "a.gl_djh=d.gl_djh and a.ly_status=1 and a.ly_flag=1 and a.ly_rq>=? and a.ly_rq<=? and "
                             "(a.gl_djh like ? escape '\\' or a.ly_note like ? escape '\\')");
     const QString k = like(textutil::safeText(key.trimmed()));
@@ -152,7 +174,7 @@ Sql pendingIssuesSql(const QDate &from, const QDate &to, const QString &key, con
 Sql issueLinesSql(const QString &issueNumber)
 {
     return {QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where "
-                           "a.g_sn=b.g_sn and a.ly_sl>a.ly_hhsl+a.ly_qxsl and a.gl_djh=? order by a.id"),
+                           "a.g_sn=b.g_sn and ") + hasGoodsOut(QStringLiteral("a")) + QStringLiteral(" and a.gl_djh=? order by a.id"),
             {issueNumber}};
 }
 

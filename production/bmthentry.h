@@ -24,7 +24,8 @@
 
 namespace production::bmth {
 
-// The quantity still out on the issue line of alias ("b" gives "(b.ly_sl-b.ly_hhsl-b.ly_qxsl)").
+// The quantity still out on the issue line of alias, b.ly_sl-b.ly_hhsl-b.ly_qxsl at the
+// stored decimals.
 QString remainderExpr(const QString &alias);
 
 // The outstanding lines of the audited issues of a department, with the goods' name, short
@@ -39,7 +40,8 @@ struct IssueLine {
     qint64 id = 0;
     QString issueNumber, goodsSn, unit, barcode, note;
     double issued = 0, returned = 0, consumed = 0, cost = 0, factor = 1;
-    double remainder() const { return issued - returned - consumed; }
+    // At the stored decimals, as the lists show it (0.3 - 0.1 is 0.2, not 0.19999999999999998).
+    double remainder() const;
 };
 std::optional<IssueLine> issueLine(qint64 id);
 // The line's remainder; 0 for a line that does not exist.

@@ -83,7 +83,7 @@ linedialog::Line returnLine(const IssueLine &issue, double qty, const QString &n
     l.note = textutil::safeText(note.trimmed());
     l.unit = issue.unit;
     l.factor = issue.factor;
-    l.baseQty = qty * issue.factor;
+    l.baseQty = linedialog::baseQuantity(qty, issue.factor);
     l.barcode = issue.barcode;
     return l;
 }

@@ -161,6 +161,23 @@ struct Walk {
         }
         return changed;
     }
+    // A department return and the issue it returns go or stay together: the return's
+    // audit and its cancel move the returned quantity of the issue line, and check it
+    // against what was issued, so a return left without its issue could neither post nor
+    // be bounded as it would without the closing. True when anything changed.
+    bool holdReturnsWithIssues(const QVector<std::pair<QString, QString>> &returnAndIssue)
+    {
+        bool changed = false;
+        for (const auto &[returned, issue] : returnAndIssue) {
+            const bool returnGoes = candidates.contains(returned) && !held.contains(returned);
+            const bool issueGoes = candidates.contains(issue) && !held.contains(issue);
+            if (returnGoes != issueGoes) {
+                held.insert(returnGoes ? returned : issue);
+                changed = true;
+            }
+        }
+        return changed;
+    }
     // The groups of which a removable row states a cost.
     QSet<QString> stated(const QVector<LedgerRow> &rows) const
     {
@@ -180,6 +197,18 @@ struct Walk {
         return last;
     }
 };
+
+// Each department return with an issue it returns (by the issue line its lines point at).
+QVector<std::pair<QString, QString>> returnsOfIssues()
+{
+    QVector<std::pair<QString, QString>> pairs;
+    QSqlQuery it = db::openSelect(QStringLiteral("select distinct r.gl_djh,i.gl_djh from jxc_bmlysp r,jxc_bmlysp i "
+                                                 "where i.id=r.id2 and i.gl_djh<>r.gl_djh"));
+    while (it.next())
+        pairs.append({it.value(0).toString(), it.value(1).toString()});
+    db::checkRows(it);
+    return pairs;
+}
 
 QString partyOpeningText(const QString &kind)
 {
@@ -286,7 +315,9 @@ Result closeYear(const QString &year)
         readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),coalesce(k_rq,''),id,k_ljje "
                                   "from jxc_ysyfk order by k_type,k_ghskh,k_rq,id"),
                    false);
-    while (walk.holdBack(goodsRows) | walk.holdBack(partyRows) | walk.holdUnstated(goodsRows)) {
+    const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();
+    while (walk.holdBack(goodsRows) | walk.holdBack(partyRows) | walk.holdUnstated(goodsRows) |
+           walk.holdReturnsWithIssues(returnAndIssue)) {
     }
     const QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goodsRows);
     const QSet<QString> costStated = walk.stated(goodsRows);

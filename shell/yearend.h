@@ -16,7 +16,9 @@
 // dated earlier but audited after the year sorts among them, and the rows after it cannot
 // be summed into an opening row placed before it. Goods whose cost no row has stated keep
 // their rows too when a receipt, return, production or rework is among them (their value
-// hangs on the cost to come in a way one row cannot carry). Such documents stay and are
+// hangs on the cost to come in a way one row cannot carry). A department return and the
+// issue it returns go together or stay together (a return pending or audited after the
+// year keeps its issue, whose line it raises when it posts). Such documents stay and are
 // closed with a later year.
 
 #include <QString>

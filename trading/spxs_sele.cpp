@@ -199,7 +199,7 @@ bool TF_Spxs_Sele::acceptInputs()
 bool TF_Spxs_Sele::acceptLine(const linedialog::Line &line)
 {
     const double stock = gkc()->text().toDouble();
-    if (line.qty * line.factor > stock) {
+    if (line.baseQty > stock) {
         if (!stockMayGoNegative()) {
             msg::showInfo(QStringLiteral("库存数量小于销售数量，不能出库！"), this);
             return false;

@@ -6,6 +6,7 @@
 #include "core/database/listquery.h"
 #include "core/database/serverfault.h"
 #include "core/database/transaction.h"
+#include "platform/data/displayformat.h"
 #include "platform/data/valuetext.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/system/busyjob.h"
@@ -135,10 +136,19 @@ QHash<QString, QElapsedTimer> g_lastUse;
 
 // An empty text is stored as empty text, also when it is a null QString (an untouched
 // edit, a default argument); NULL is a null variant (QVariant(), or a NULL read back).
-QVariant bindable(const QVariant &p)
+// A number goes in at the 6 places the server keeps every amount, price and quantity to
+// (NUMERIC(28,6)): SQLite's REAL would keep the binary tail of a computed figure (1.1
+// cartons of 12 are 13.200000000000001 units), so the two backends would store, and
+// compare, different figures. Both get the same rounded figure. A spreadsheet being
+// imported keeps its cells as read.
+QVariant bindable(const QString &conn, const QVariant &p)
 {
-    if (!p.isNull() && p.typeId() == QMetaType::QString && p.toString().isNull())
+    if (p.isNull())
+        return p;
+    if (p.typeId() == QMetaType::QString && p.toString().isNull())
         return QVariant(QStringLiteral(""));
+    if (p.typeId() == QMetaType::Double && conn != XLSConn)
+        return QVariant(displayformat::roundHalfAway(p.toDouble(), storedDecimals));
     return p;
 }
 
@@ -178,7 +188,7 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     if (!q.prepare(sql))
         failOn(conn, q.lastError());
     for (const QVariant &p : params)
-        q.addBindValue(bindable(p));
+        q.addBindValue(bindable(conn, p));
     if (!q.exec())
         failStatement(conn, sql, q.lastError());
     return q;
@@ -671,7 +681,7 @@ Statement::Statement(const QString &sql, const QString &conn)
 int Statement::exec(const Params &params)
 {
     for (int i = 0; i < params.size(); ++i)
-        m_query.bindValue(i, bindable(params[i]));
+        m_query.bindValue(i, bindable(m_conn, params[i]));
     if (!m_query.exec())
         failOn(m_conn, m_query.lastError());
     return m_query.numRowsAffected();

@@ -33,6 +33,12 @@ extern const QString XLSConn;
 using Params = QVariantList;
 using Fields = QList<std::pair<QString, QVariant>>;
 
+// The decimals every amount, price and quantity is stored and compared at, on both
+// backends (the server's NUMERIC(28,6)). A number bound to a statement goes in rounded
+// to them (half away from zero); a figure computed in SQL is rounded to them through
+// dialect::round before it is written or compared.
+constexpr int storedDecimals = 6;
+
 QSqlDatabase connection(const QString &name = ADOConn);
 bool isPostgres();
 

@@ -44,7 +44,9 @@ void goodsAfterCj(const LedgerRow &r, const QString &supplier)
     db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)+1,"
                               "g_scjj=?,ghs_sn=? where g_sn=?"),
                {avg, r.qty, r.price, supplier, r.goods});
-    db::runSql(QStringLiteral("update jxc_goods set g_hyj=g_kc*g_pjjj where g_sn=?"), {r.goods});
+    db::runSql(QStringLiteral("update jxc_goods set g_hyj=") + dialect::round(QStringLiteral("g_kc*g_pjjj"), db::storedDecimals) +
+                   QStringLiteral(" where g_sn=?"),
+               {r.goods});
 }
 
 // CT: the same with the negative row, the purchase count down, the last price kept.
@@ -137,7 +139,7 @@ void goodsAfterLy(const LedgerRow &r)
 void goodsAfterLt(const LedgerRow &r)
 {
     goodsAfterLy(r);
-    db::runSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=COALESCE(ly_hhsl,0)-? where id=?"), {r.qty / r.factor, r.id2});
+    returnedQuantity(r, -1);
 }
 
 // PD: the difference counted goes into the stock; the average stays.
@@ -416,13 +418,18 @@ QString returnRefusal(const QString &number)
     if (twice.rowCount() > 0)
         return QStringLiteral("退回单中商品“") + lineGoods(twice) +
                QStringLiteral("”有两行退回同一领用明细，请删除其中一行后再审核！");
-    const RowSet gone = db::readRows(QStringLiteral("select b.g_sn,b.gl_djh2 from jxc_bmlysp b where b.gl_djh=? and not exists "
-                                                    "(select 1 from jxc_bmlysp i,jxc_bmlyd h where i.id=b.id2 and "
+    // An issue that is no longer there (deleted after a cancel, or removed by a year-end
+    // closing of a database that let its returns stay) is not called "not audited".
+    const RowSet gone = db::readRows(QStringLiteral("select b.g_sn,b.gl_djh2,(select count(*) from jxc_bmlyd h where "
+                                                    "h.gl_djh=b.gl_djh2) as issues from jxc_bmlysp b where b.gl_djh=? and "
+                                                    "not exists (select 1 from jxc_bmlysp i,jxc_bmlyd h where i.id=b.id2 and "
                                                     "h.gl_djh=i.gl_djh and h.ly_status=1 and h.ly_flag=1) order by b.id LIMIT 1"),
                                      {number});
     if (gone.rowCount() > 0)
         return QStringLiteral("退回单中商品“") + lineGoods(gone) + QStringLiteral("”的领用单“") +
-               gone.text(0, QStringLiteral("gl_djh2")) + QStringLiteral("”已不是审核状态，不能审核！");
+               gone.text(0, QStringLiteral("gl_djh2")) +
+               (gone.number(0, QStringLiteral("issues")) > 0 ? QStringLiteral("”已不是审核状态，不能审核！")
+                                                             : QStringLiteral("”已不存在，不能审核！"));
     const RowSet over = db::readRows(QStringLiteral("select b.g_sn,i.gl_djh,i.ly_sl-i.ly_hhsl-i.ly_qxsl as rest "
                                                     "from jxc_bmlysp b,jxc_bmlysp i where b.gl_djh=? and i.id=b.id2 and "
                                                     "b.ly_sl>i.ly_sl-i.ly_hhsl-i.ly_qxsl+0.000001 order by b.id LIMIT 1"),

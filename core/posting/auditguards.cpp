@@ -1,6 +1,7 @@
 #include "core/posting/auditguards.h"
 
 #include "core/database/db.h"
+#include "core/database/dialect.h"
 #include "core/schema/doctables.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
@@ -59,10 +60,13 @@ QString checkStockShort(const QString &number, const QString &kind)
         if (kind != QLatin1String(e.kind))
             continue;
         const DocTables t = docTablesOf(kind);
+        // Both sides at the stored decimals: a sum of lines (or a stock) with a binary tail
+        // would otherwise fall short of stock that is exactly enough.
         const QString goods = db::getSqlValue(
-            QStringLiteral("select a.g_sn from (select g_sn,sum(%1) as sl from %2 where gl_djh=? group by g_sn) a,"
-                           "jxc_goods b where a.g_sn=b.g_sn and a.sl>b.g_kc order by a.g_sn LIMIT 1")
-                .arg(t.lineQty, t.lines),
+            QStringLiteral("select a.g_sn from (select g_sn,%1 as sl from %2 where gl_djh=? group by g_sn) a,"
+                           "jxc_goods b where a.g_sn=b.g_sn and a.sl>%3 order by a.g_sn LIMIT 1")
+                .arg(dialect::round(QStringLiteral("sum(") + t.lineQty + QLatin1Char(')'), db::storedDecimals), t.lines,
+                     dialect::round(QStringLiteral("b.g_kc"), db::storedDecimals)),
             {number});
         if (goods.isEmpty())
             return QString();

@@ -59,9 +59,12 @@ void recalcBalance(const QString &party, const QString &kind, const QString &dat
         }
         db::checkRows(it);
     }
+    // Each running balance at the stored decimals, as the server keeps it: in doubles
+    // 1000.1 - 986.5 leaves 13.599999999999909, which SQLite would keep.
+    previous = displayformat::roundHalfAway(previous, db::storedDecimals);
     qsizetype changed = 0;
     for (Row &r : rows) {
-        previous = r.qc + previous + r.yf - r.sf;
+        previous = displayformat::roundHalfAway(r.qc + previous + r.yf - r.sf, db::storedDecimals);
         if (r.ljNull || r.lj != previous) {
             r.lj = previous;
             r.changed = true;

@@ -1,6 +1,7 @@
 #include "core/posting/goodsledger.h"
 
 #include "core/database/db.h"
+#include "core/database/dialect.h"
 #include "core/session/session.h"
 #include "platform/data/displayformat.h"
 
@@ -49,6 +50,14 @@ QVector<LedgerRow> returnRows(const QString &number, qint64 afterId)
     }
     db::checkRows(it);
     return rows;
+}
+
+void returnedQuantity(const LedgerRow &r, int sign)
+{
+    db::runSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=") +
+                   dialect::round(QStringLiteral("COALESCE(ly_hhsl,0)+?"), db::storedDecimals) +
+                   QStringLiteral(" where id=?"),
+               {sign * r.qty / r.factor, r.id2});
 }
 
 double averageAfter(const QString &goods, double qty, double amount, double price, double nudge, int places)

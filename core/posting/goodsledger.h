@@ -22,6 +22,11 @@ QVector<LedgerRow> postedRows(const QString &number, qint64 afterId = 0);
 // none counts as 1), in id order.
 QVector<LedgerRow> returnRows(const QString &number, qint64 afterId = 0);
 
+// A department return's row moves the returned quantity ly_hhsl of the issue line it
+// points at by sign × the row's quantity in that line's unit (the row's quantity is
+// negative: the audit passes -1, the cancel +1), kept at the stored decimals.
+void returnedQuantity(const LedgerRow &returnRow, int sign);
+
 // The goods' average after a cost-bearing row is posted: the stock value plus the row's
 // amount over the new stock, plus `nudge`, rounded to `places`; the row's own price when
 // the new stock is 0 or less. Purchases and reworks use 0.0000005 at the amount decimals,

@@ -71,8 +71,7 @@ void reverseLy(const LedgerRow &r)
 void reverseLt(const LedgerRow &r)
 {
     reverseLy(r);
-    db::runSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=COALESCE(ly_hhsl,0)+? where id=?"),
-               {r.qty / r.factor, r.id2});
+    returnedQuantity(r, +1);
 }
 
 void reversePd(const LedgerRow &r)

@@ -373,6 +373,20 @@ private slots:
                                   QStringLiteral("2016-11-02")), QStringLiteral("0"));
     }
 
+    // A running balance is kept at 6 places on both backends: 1000.1 - 986.5 in doubles is
+    // 13.599999999999909, which SQLite would keep and show.
+    void balanceHasNoBinaryTail()
+    {
+        for (const auto &[due, paid] : {std::pair{1000.1, 0.0}, {0.0, 986.5}})
+            db::insertRow(QStringLiteral("jxc_ysyfk"), {{"k_type", "kh"}, {"k_ghskh", "100001"}, {"k_rq", "2016-11-03"},
+                                                        {"k_yfje", due}, {"k_sfje", paid}, {"k_qcje", 0}});
+        recalcBalance(QStringLiteral("100001"), QStringLiteral("kh"), QStringLiteral("2016-11-03"));
+        QCOMPARE(value(QStringLiteral("select k_ljje from jxc_ysyfk order by id desc LIMIT 1")), QStringLiteral("13.6"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_ysyfk where k_ljje=13.6")), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_khxx where kh_sn='100001' and kh_lwje=13.6")),
+                 QStringLiteral("1"));
+    }
+
     // More rows than one write statement carries: each row's running balance, after a first
     // recompute and after one from a middle date over every third row garbled.
     void longBalance()
@@ -458,6 +472,31 @@ private slots:
         QCOMPARE(checkStockShort(QStringLiteral("XS1"), QStringLiteral("PD")), QString());
         db::runSql(QStringLiteral("update jxc_goods set g_kc=6 where g_sn='A'"));
         QCOMPARE(checkStockShort(QStringLiteral("XS1"), QStringLiteral("XS")), QString());
+    }
+
+    // Stock that is exactly enough is enough on both backends, whatever binary tail the
+    // lines' quantities or their sum carry in doubles (a quantity computed in SQL as an
+    // older version wrote it; two lines of 0.1 and 0.2 sum to 0.30000000000000004).
+    void exactlyEnoughStock_data()
+    {
+        QTest::addColumn<QString>("lines");   // SQL expressions of the lines' base quantities
+        QTest::addColumn<double>("stock");
+        QTest::newRow("a carton's tail") << "1.1*12" << 13.2;
+        QTest::newRow("a sum's tail") << "0.1,0.2" << 0.3;
+    }
+    void exactlyEnoughStock()
+    {
+        QFETCH(QString, lines);
+        QFETCH(double, stock);
+        SysPara.cs_kc = QStringLiteral("False");
+        addGoods("A", stock);
+        for (const QString &q : lines.split(QLatin1Char(',')))
+            db::runSql(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_zsl) values ('ST1','A',") + q +
+                       QLatin1Char(')'));
+        QCOMPARE(checkStockShort(QStringLiteral("ST1"), QStringLiteral("ST")), QString());
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=g_kc-0.000001 where g_sn='A'"));
+        QCOMPARE(checkStockShort(QStringLiteral("ST1"), QStringLiteral("ST")),
+                 QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：不能退货！"));
     }
 
     // Spreading: the lines taking part give up equal shares, a line below the share keeps

@@ -82,6 +82,7 @@ private slots:
     void auditRefusals_data();
     void auditRefusals();
     void remainderLeavesOutTheConsumed();
+    void settledToTheLastDigit();
 
 private:
     // An audited issue of department 01 with one line; returns the line's id.
@@ -216,6 +217,7 @@ void TestBmthAudit::auditRefusals_data()
     QTest::newRow("consumed counts") << QStringLiteral("consumed");
     QTest::newRow("issue no longer audited") << QStringLiteral("unaudited");
     QTest::newRow("issue line gone") << QStringLiteral("gone");
+    QTest::newRow("issue gone") << QStringLiteral("issue gone");
 }
 
 void TestBmthAudit::auditRefusals()
@@ -240,10 +242,16 @@ void TestBmthAudit::auditRefusals()
         returnLine(lt, id, 2, 2);
         db::runSql(QStringLiteral("update jxc_bmlyd set ly_status=0 where gl_djh=?"), {ly});
         text = QStringLiteral("退回单中商品“G”的领用单“") + ly + QStringLiteral("”已不是审核状态，不能审核！");
-    } else {
+    } else if (refusal == QLatin1String("gone")) {
         returnLine(lt, id, 2, 2);
         db::runSql(QStringLiteral("delete from jxc_bmlysp where id=?"), {id});
         text = QStringLiteral("退回单中商品“G”的领用单“") + ly + QStringLiteral("”已不是审核状态，不能审核！");
+    } else {
+        // As a closing that let the return stay left it: the issue is not there to be audited.
+        returnLine(lt, id, 2, 2);
+        db::runSql(QStringLiteral("delete from jxc_bmlysp where gl_djh=?"), {ly});
+        db::runSql(QStringLiteral("delete from jxc_bmlyd where gl_djh=?"), {ly});
+        text = QStringLiteral("退回单中商品“G”的领用单“") + ly + QStringLiteral("”已不存在，不能审核！");
     }
     const QString stock = goodsRow(QStringLiteral("G"));
     const QString line = issueLine(id);
@@ -278,6 +286,24 @@ void TestBmthAudit::remainderLeavesOutTheConsumed()
     db::runSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=6 where id=?"), {id});
     QCOMPARE(bmth::outstandingLines(QStringLiteral("01")).rowCount(), 0);
     QCOMPARE(pendingIssue(ly), QString());
+}
+
+// Returns of 0.1 and 0.7 settle an issue line of 0.8 on both backends: in doubles the
+// returned quantity would be 0.7999999999999999 and the line would stay out by a tail.
+void TestBmthAudit::settledToTheLastDigit()
+{
+    const qint64 id = issue(0.8, 2);
+    returnLine(lt, id, 0.1, 2);
+    audit(QStringLiteral("LT"), lt);
+    returnLine(lt2, id, 0.7, 2);
+    audit(QStringLiteral("LT"), lt2);
+    QCOMPARE(issueLine(id), QStringLiteral("0.8/0.8/0"));
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_bmlysp where id=? and ly_hhsl=0.8"), {id}), QStringLiteral("1"));
+    QCOMPARE(bmth::outstandingLines(QStringLiteral("01")).rowCount(), 0);
+    QCOMPARE(pendingIssue(ly), QString());
+    QVERIFY(unauditBmth(lt2));
+    QCOMPARE(issueLine(id), QStringLiteral("0.8/0.1/0"));
+    QCOMPARE(bmth::outstandingLines(QStringLiteral("01")).rowCount(), 1);
 }
 
 QTEST_MAIN(TestBmthAudit)

@@ -5,13 +5,16 @@
 #include "core/database/db.h"
 #include "core/database/listquery.h"
 #include "core/posting/audit.h"
+#include "core/posting/unaudit.h"
 #include "core/session/session.h"
 #include "docframe/docpending.h"
 #include "docframe/docquery.h"
+#include "docframe/linedialog.h"
 #include "masterdata/masterdata.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
 #include "platform/widgets/currencyedit.h"
+#include "production/prodpicker.h"
 #include "production/production.h"
 #include "production/scrk.h"
 #include "production/sctk.h"
@@ -62,6 +65,7 @@ private slots:
     void laterStocktakingBlocks();
     void pendingAuditThenCancelFromTheQueryPage();
     void sharedNumberMovesTheOtherDraft();
+    void cartonsCancelWithStockExactlyEnough();
 
 private:
     // A line entered on the window's document, as the picker writes it.
@@ -201,6 +205,34 @@ void TestScrkAudit::sharedNumberMovesTheOtherDraft()
              QStringLiteral("0/1"));
     QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='B'")), QStringLiteral("0"));
     w->btnCancelClick();
+}
+
+// 1.1 cartons of 12 as the line dialog writes them are 13.2 units on both backends: audited
+// (13.2 in stock), the receipt cancels with negative stock forbidden and one quantity
+// decimal, the stock being exactly enough.
+void TestScrkAudit::cartonsCancelWithStockExactlyEnough()
+{
+    qtyDecimals = 1;
+    SysPara.cs_fzdw = QStringLiteral("True");
+    stockfixture::goods(QStringLiteral("P"), 0, 0);
+    db::insertRow(QStringLiteral("jxc_goodsdw"), {{"g_sn", "P"}, {"dw_name", QStringLiteral("箱")}, {"g_zhxs", 12}});
+    const QString sc = QStringLiteral("SC16110310001");
+    stockfixture::productionDoc(sc, QStringLiteral("01"), QStringLiteral("2016-11-03"));
+    const qint64 id = stockfixture::productionLine(sc, QStringLiteral("P"), 1, 30);
+    linedialog::Line l;
+    l.goodsSn = QStringLiteral("P");
+    l.unit = QStringLiteral("箱");
+    l.qty = 1.1;
+    l.price = 30;
+    l.amount = linedialog::amountOf(l.qty, l.price);
+    production::writeLine(QStringLiteral("scrk"), linedialog::complete(l), id);
+    QCOMPARE(value(QStringLiteral("select count(*) from jxc_scrksp where id=? and sc_zsl=13.2"), {id}), QStringLiteral("1"));
+
+    QCOMPARE(auditDocument(QStringLiteral("SC"), sc), AuditResult::Posted);
+    QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='P'")), QStringLiteral("13.2"));
+    QVERIFY(unauditScrk(sc));
+    QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='P'")), QStringLiteral("0"));
+    QCOMPARE(ledgerRows(), 0);
 }
 
 QTEST_MAIN(TestScrkAudit)

@@ -5,6 +5,7 @@
 #include "core/database/dberror.h"
 #include "core/posting/audit.h"
 #include "core/posting/balance.h"
+#include "core/posting/unaudit.h"
 #include "core/schema/stockdocs.h"
 #include "core/session/rights.h"
 #include "core/session/session.h"
@@ -405,6 +406,66 @@ private slots:
                  (QStringList{QStringLiteral("采购进货单/1/5/40"), QStringLiteral("采购退货单/0/0/0"),
                               QStringLiteral("商品销售单/1/2/20")}));
         QCOMPARE(count(QStringLiteral("select count(*) from jxc_goodslist")), 1);
+    }
+
+    // A department return of an issue of the closed year: a return still to post keeps its
+    // issue (it raises the issue line when it posts, and is bounded by it), so it posts
+    // after the closing as it would without one; a return closed with its issue goes with it.
+    void returnOfAClosedYearsIssue_data()
+    {
+        QTest::addColumn<QString>("returnState");
+        QTest::addColumn<bool>("issueStays");
+        QTest::newRow("return pending over the closing") << "pending" << true;
+        QTest::newRow("return audited, cancelled after the closing") << "cancelled" << true;
+        QTest::newRow("issue and return closed together") << "closed" << false;
+    }
+    void returnOfAClosedYearsIssue()
+    {
+        QFETCH(QString, returnState);
+        QFETCH(bool, issueStays);
+        const QString ly = QStringLiteral("LY16061610001");
+        const bool inYear = returnState == QLatin1String("closed");
+        const QString lt = inYear ? QStringLiteral("LT16090110001") : QStringLiteral("LT17010210001");
+        auto returned = [](qint64 line) { return value(QStringLiteral("select ly_hhsl from jxc_bmlysp where id=?"), {line}); };
+        QStringList without;
+        for (const bool closing : {false, true}) {
+            freshSession();
+            goods(A);
+            supplier(S);
+            customer(K);
+            department(QStringLiteral("01"));
+            traded(QStringLiteral("2016-03-01"), 10, 5);
+            departmentDoc(ly, QStringLiteral("01"), QStringLiteral("2016-06-16"));
+            const qint64 issueLine = departmentLine(ly, A, 4, 5);
+            auditAt(QStringLiteral("LY"), ly, 2016, 6, 16);
+            departmentDoc(lt, QStringLiteral("01"), inYear ? QStringLiteral("2016-09-01") : QStringLiteral("2017-01-02"));
+            departmentLine(lt, A, 1, 5, 1, issueLine, ly);
+            if (inYear)
+                auditAt(QStringLiteral("LT"), lt, 2016, 9, 1);
+            else if (returnState == QLatin1String("cancelled"))
+                auditAt(QStringLiteral("LT"), lt, 2017, 1, 2);
+            if (closing) {
+                const QStringList before = figures();
+                at(2017, 1, 5);
+                QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+                QCOMPARE(figures(), before);
+                QCOMPARE(rowsOf(QStringLiteral("jxc_bmlyd"), ly), issueStays ? 1 : 0);
+                QCOMPARE(rowsOf(QStringLiteral("jxc_bmlyd"), lt), issueStays ? 1 : 0);
+            }
+            if (returnState == QLatin1String("cancelled")) {
+                at(2017, 1, 6);
+                QVERIFY(unauditBmth(lt));
+            }
+            if (!inYear)
+                auditAt(QStringLiteral("LT"), lt, 2017, 1, 7);
+            traded(QStringLiteral("2017-02-01"), -3, 8);
+            QCOMPARE(figures().at(0), QStringLiteral("4/5"));
+            QCOMPARE(returned(issueLine), closing && !issueStays ? QString() : QStringLiteral("1"));
+            if (closing)
+                QCOMPARE(figures(), without);
+            else
+                without = figures();
+        }
     }
 
     // A failure in the last step leaves everything as it was; the closing can run again.
