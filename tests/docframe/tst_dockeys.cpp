@@ -2,6 +2,9 @@
 // takes F5 and Esc (neither the entry page's save nor the window's close), F2 searches
 // the list page shown, the stocktaking closes with Esc from any page while F5 saves only
 // from its entry page; each kind's pending page has its own note and right-click menu.
+// The entry page is reached whole by the keyboard: Tab walks the party, the date, the
+// lines, the note, the amounts and the buttons, and leaves the line grid (so do Ctrl+Tab
+// and Shift+Ctrl+Tab, which stay on the entry page).
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
@@ -18,10 +21,12 @@
 #include "tests/common/testenv.h"
 #include "trading/trading.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -75,6 +80,8 @@ private slots:
     void pendingNoteAndMenu();
     void menuAuditOfTheDepartmentKinds_data();
     void menuAuditOfTheDepartmentKinds();
+    void entryPageByKeyboard_data();
+    void entryPageByKeyboard();
 
 private:
     void open(const char *className)
@@ -249,6 +256,68 @@ void TestDocKeys::menuAuditOfTheDepartmentKinds()
     (*z)->trigger();
     QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要审核当前选中的单据吗！")});
     QCOMPARE(p->listQuery()->rows().rowCount(), 1);
+}
+
+void TestDocKeys::entryPageByKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("fields");
+    // What Tab stops at from the date, in order, until it comes round to the date again
+    // (the line buttons stay hidden while there are no lines; "lines" is the line grid).
+    QTest::newRow("receipt") << "TF_Cgjh"
+                             << QStringList{"dateCg", "lines", "tnote", "tsfje", "comJsfs", "btnAddOld", "btnAddNew",
+                                            "btnInOut", "btnOK", "btnCancel", "tSptm", "tghs", "btnSeleGhs"};
+    QTest::newRow("purchase return") << "TF_Cgth"
+                                     << QStringList{"dateCg", "lines", "tnote", "tsfje", "btnAddOld", "btnOK",
+                                                    "btnCancel", "tghs", "btnSeleGhs"};
+    QTest::newRow("sale") << "TF_Spxs"
+                          << QStringList{"dateCg", "lines", "tnote", "tssje", "comJsfs", "btnAddOld", "btnAddNew",
+                                         "btnInOut", "btnZpAdd", "btnOK", "btnCancel", "tSptm", "tkh", "btnSeleGhs"};
+    QTest::newRow("customer return") << "TF_Xsth"
+                                     << QStringList{"dateCg", "lines", "tnote", "tssje", "btnAddOld", "btnOK",
+                                                    "btnCancel", "tkh", "btnSeleGhs"};
+    for (const char *prod : {"TF_Scrk", "TF_Sctk", "TF_Bmly", "TF_Bmth"})
+        QTest::newRow(prod) << prod
+                            << QStringList{"dateCg", "lines", "tnote", "tsfje", "btnAddOld", "btnOK", "btnCancel",
+                                           "tSptm", "comDept"};
+    QTest::newRow("stocktaking") << "TF_Kcpd"
+                                 << QStringList{"dateCg", "lines", "tnote", "btnAddOld", "btnImport", "btnOK",
+                                                "btnCancel"};
+}
+
+void TestDocKeys::entryPageByKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, fields);
+    open(window.toLatin1().constData());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView *lines = w->cxGrid()->view();
+    const auto name = [lines](QWidget *f) { return f == lines ? QStringLiteral("lines") : f->objectName(); };
+
+    QStringList walked;
+    w->dateCg()->setFocus(Qt::TabFocusReason);
+    do {
+        walked << name(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } while (QApplication::focusWidget() != w->dateCg() && walked.size() < 40);
+    QCOMPARE(walked, fields);
+
+    // Out of the grid, either way, by Tab and by Ctrl+Tab; the page stays.
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QWidget *lands;
+    } leaves[] = {{Qt::NoModifier, w->tnote()},
+                  {Qt::ShiftModifier, w->dateCg()},
+                  {Qt::ControlModifier, w->tnote()},
+                  {Qt::ControlModifier | Qt::ShiftModifier, w->dateCg()}};
+    for (const auto &leave : leaves) {
+        lines->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lines, Qt::Key_Tab, leave.modifiers);
+        QCOMPARE(name(QApplication::focusWidget()), name(leave.lands));
+        QCOMPARE(w->cxPage()->currentIndex(), 0);
+    }
+    QCOMPARE(msg::shownTexts(), QStringList());
 }
 
 QTEST_MAIN(TestDocKeys)
