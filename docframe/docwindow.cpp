@@ -156,7 +156,7 @@ void DocWindow::orderEntryKeys()
 {
     QList<QWidget *> order;
     if (m_barcodePanel)
-        order << ui->tSptm;
+        order << ui->tSptm << ui->btnPanelClose;
     tabStops(ui->partyBox->layout(), &order);
     order << ui->dateCg << ui->cxGrid->view() << ui->tnote;
     tabStops(ui->amountBox->layout(), &order);

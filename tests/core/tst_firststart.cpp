@@ -207,12 +207,12 @@ private slots:
             }
             return false;
         };
-        QSqlDatabase hold = db::connection(QStringLiteral("hold"));
         // However the test ends, the lock goes at once: other tests make databases too.
         const auto release = qScopeGuard([] {
             db::closeNamedConnection(QStringLiteral("hold"));
             db::closeNamedConnection(QStringLiteral("watch"));
         });
+        QSqlDatabase hold = db::connection(QStringLiteral("hold"));
         QVERIFY(hold.transaction());
         // Every CREATE DATABASE takes a share lock on its template; a comment on it, held
         // in an open transaction, keeps them waiting (a few seconds here).
@@ -230,6 +230,7 @@ private slots:
         QVERIFY(creates(2));
         q = QSqlQuery();
         hold.rollback();
+        hold = QSqlDatabase();
         QCOMPARE(next.line(), QStringLiteral("started"));
         next.quit();
         verifyComplete();

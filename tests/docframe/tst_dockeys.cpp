@@ -22,6 +22,7 @@
 #include "trading/trading.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -262,45 +263,56 @@ void TestDocKeys::entryPageByKeyboard_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("fields");
-    // What Tab stops at from the date, in order, until it comes round to the date again
-    // (the line buttons stay hidden while there are no lines; "lines" is the line grid).
+    // What Tab stops at from the line grid ("lines"), in order, until it comes round to
+    // the grid again (the line buttons stay hidden while there are no lines).
+    const QString tabs = QStringLiteral("qt_tabwidget_tabbar");
+    const QString barcode = QStringLiteral("tSptm btnPanelClose");
     QTest::newRow("receipt") << "TF_Cgjh"
-                             << QStringList{"dateCg", "lines", "tnote", "tsfje", "comJsfs", "btnAddOld", "btnAddNew",
-                                            "btnInOut", "btnOK", "btnCancel", "tSptm", "tghs", "btnSeleGhs"};
-    QTest::newRow("purchase return") << "TF_Cgth"
-                                     << QStringList{"dateCg", "lines", "tnote", "tsfje", "btnAddOld", "btnOK",
-                                                    "btnCancel", "tghs", "btnSeleGhs"};
+                             << QStringLiteral("lines tnote tsfje comJsfs btnAddOld btnAddNew btnInOut btnOK btnCancel "
+                                               "%1 %2 tghs btnSeleGhs dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("purchase return")
+        << "TF_Cgth" << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 tghs btnSeleGhs dateCg").arg(tabs).split(' ');
     QTest::newRow("sale") << "TF_Spxs"
-                          << QStringList{"dateCg", "lines", "tnote", "tssje", "comJsfs", "btnAddOld", "btnAddNew",
-                                         "btnInOut", "btnZpAdd", "btnOK", "btnCancel", "tSptm", "tkh", "btnSeleGhs"};
-    QTest::newRow("customer return") << "TF_Xsth"
-                                     << QStringList{"dateCg", "lines", "tnote", "tssje", "btnAddOld", "btnOK",
-                                                    "btnCancel", "tkh", "btnSeleGhs"};
-    for (const char *prod : {"TF_Scrk", "TF_Sctk", "TF_Bmly", "TF_Bmth"})
-        QTest::newRow(prod) << prod
-                            << QStringList{"dateCg", "lines", "tnote", "tsfje", "btnAddOld", "btnOK", "btnCancel",
-                                           "tSptm", "comDept"};
+                          << QStringLiteral("lines tnote tssje comJsfs btnAddOld btnAddNew btnInOut btnZpAdd btnOK "
+                                            "btnCancel %1 %2 tkh btnSeleGhs dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("customer return")
+        << "TF_Xsth" << QStringLiteral("lines tnote tssje btnAddOld btnOK btnCancel %1 tkh btnSeleGhs dateCg").arg(tabs).split(' ');
+    QTest::newRow("production receipt")
+        << "TF_Scrk" << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 %2 comDept dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("rework") << "TF_Sctk"
+                            << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 comDept dateCg").arg(tabs).split(' ');
+    QTest::newRow("department issue")
+        << "TF_Bmly"
+        << QStringLiteral("lines tnote tsfje btnAddOld btnTlly btnOK btnCancel %1 %2 comDept dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("department return")
+        << "TF_Bmth" << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 comDept dateCg").arg(tabs).split(' ');
     QTest::newRow("stocktaking") << "TF_Kcpd"
-                                 << QStringList{"dateCg", "lines", "tnote", "btnAddOld", "btnImport", "btnOK",
-                                                "btnCancel"};
+                                 << QStringLiteral("lines tnote btnAddOld btnImport btnOK btnCancel %1 dateCg").arg(tabs).split(' ');
 }
 
 void TestDocKeys::entryPageByKeyboard()
 {
     QFETCH(QString, window);
     QFETCH(QStringList, fields);
+    // The amounts are there to be typed.
+    showCostPrice = true;
+    showSalePrice = true;
     open(window.toLatin1().constData());
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QTableView *lines = w->cxGrid()->view();
     const auto name = [lines](QWidget *f) { return f == lines ? QStringLiteral("lines") : f->objectName(); };
 
+    // The date takes a Tab for each of its parts before it lets the focus go.
     QStringList walked;
-    w->dateCg()->setFocus(Qt::TabFocusReason);
-    do {
-        walked << name(QApplication::focusWidget());
+    lines->setFocus(Qt::TabFocusReason);
+    for (int keys = 0; keys < 60; ++keys) {
+        if (walked.isEmpty() || walked.last() != name(QApplication::focusWidget()))
+            walked << name(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    } while (QApplication::focusWidget() != w->dateCg() && walked.size() < 40);
+        if (QApplication::focusWidget() == lines)
+            break;
+    }
     QCOMPARE(walked, fields);
 
     // Out of the grid, either way, by Tab and by Ctrl+Tab; the page stays.
