@@ -207,7 +207,11 @@ private slots:
             }
             return false;
         };
-        // However the test ends, the lock goes at once: other tests make databases too.
+        // Both started before the lock is taken: it is held a moment only, as other tests
+        // make databases too; however the test ends, it goes at once.
+        workstation::Child killed, next;
+        QVERIFY(killed.start());
+        QVERIFY(next.start());
         const auto release = qScopeGuard([] {
             db::closeNamedConnection(QStringLiteral("hold"));
             db::closeNamedConnection(QStringLiteral("watch"));
@@ -215,17 +219,13 @@ private slots:
         QSqlDatabase hold = db::connection(QStringLiteral("hold"));
         QVERIFY(hold.transaction());
         // Every CREATE DATABASE takes a share lock on its template; a comment on it, held
-        // in an open transaction, keeps them waiting (a few seconds here).
+        // in an open transaction, keeps them waiting.
         QSqlQuery q(hold);
         if (!q.exec(QStringLiteral("comment on database template0 is 'held'")))
             QSKIP("the test login may not comment on template0");
-        workstation::Child killed;
-        QVERIFY(killed.start());
         killed.tell(QStringLiteral("start"));
         QVERIFY(creates(1));
         killed.kill();
-        workstation::Child next;
-        QVERIFY(next.start());
         next.tell(QStringLiteral("start"));
         QVERIFY(creates(2));
         q = QSqlQuery();

@@ -4,7 +4,7 @@
 // from its entry page; each kind's pending page has its own note and right-click menu.
 // The entry page is reached whole by the keyboard: Tab walks the party, the date, the
 // lines, the note, the amounts and the buttons, and leaves the line grid (so do Ctrl+Tab
-// and Shift+Ctrl+Tab, which stay on the entry page).
+// and Shift+Ctrl+Tab, which keep the page), as it leaves the list pages' grids.
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
@@ -328,6 +328,18 @@ void TestDocKeys::entryPageByKeyboard()
         QTest::keyClick(lines, Qt::Key_Tab, leave.modifiers);
         QCOMPARE(name(QApplication::focusWidget()), name(leave.lands));
         QCOMPARE(w->cxPage()->currentIndex(), 0);
+    }
+
+    // The list pages' grids let the keys go the same way, and keep their page.
+    for (int page : {1, 2}) {
+        w->cxPage()->setCurrentIndex(page);
+        DataGrid *g = page == 1 ? w->findChild<DocPending *>()->listGrid() : w->findChild<DocQuery *>()->currentGrid();
+        for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            g->view()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(g->view(), Qt::Key_Tab, modifiers);
+            QVERIFY(QApplication::focusWidget() != g->view());
+            QCOMPARE(w->cxPage()->currentIndex(), page);
+        }
     }
     QCOMPARE(msg::shownTexts(), QStringList());
 }
