@@ -31,6 +31,29 @@
 
 using namespace docframe;
 
+namespace {
+
+// The fields of a slot Tab stops at, in the order its layout shows them (a holder of
+// several fields is walked through).
+void tabStops(const QLayout *layout, QList<QWidget *> *stops)
+{
+    if (!layout)
+        return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->layout()) {
+            tabStops(item->layout(), stops);
+        } else if (QWidget *w = item->widget()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops->append(w);
+            else
+                tabStops(w->layout(), stops);
+        }
+    }
+}
+
+} // namespace
+
 DocWindow::DocWindow(const QString &prefix, const QString &linesQuery, QWidget *parent)
     : QDialog(parent), ui(new Ui::DocWindow), m_kind(docWindowKind(prefix)),
       m_lines(TF_DataModule::instance()->query(linesQuery)), m_entryMenu(new QMenu(this))
@@ -124,8 +147,24 @@ void DocWindow::showEvent(QShowEvent *e)
     // Enter belongs to the barcode and search edits, never to a default button.
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
+    orderEntryKeys();
     placeBarcodePanel();
     FormActivate();
+}
+
+void DocWindow::orderEntryKeys()
+{
+    QList<QWidget *> order;
+    if (m_barcodePanel)
+        order << ui->tSptm << ui->btnPanelClose;
+    tabStops(ui->partyBox->layout(), &order);
+    order << ui->dateCg << ui->cxGrid->view() << ui->tnote;
+    tabStops(ui->amountBox->layout(), &order);
+    order << ui->btnAddOld;
+    tabStops(ui->extraButtons->layout(), &order);
+    order << ui->btnModi << ui->btnDel << ui->btnPrin << ui->btnOK << ui->btnCancel;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void DocWindow::resizeEvent(QResizeEvent *e)

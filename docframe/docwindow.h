@@ -206,6 +206,9 @@ protected:
 private:
     void setNumber(const QString &number);
     void applyFormats();
+    // The entry page's keyboard order, as it reads: the barcode, the party, the date, the
+    // lines, the note, the amounts, the buttons (whatever the window laid into the slots).
+    void orderEntryKeys();
     QDate activationDate();
 
     const docframe::DocWindowKind &m_kind;

@@ -5,8 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${JXC_BUILD_DIR:-$root/build}
 # Let checkouts in other folders (worktrees, a CI clone) share ccache's entries: paths
-# below the checkout are hashed relative to it, and the build folder's own path is left out.
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# below the checkout are hashed relative to it. The compile folder still counts, as the
+# debug information names it, but as CMakeLists.txt maps it (./build for every checkout's
+# build/), so clones share while a build folder elsewhere never gets another's objects.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 type=${1:-RelWithDebInfo}
 shift || true
 targets=()

@@ -111,9 +111,11 @@ Sql querySql(const Config &c, const QDate &start, const QDate &end, const QStrin
 // average), the line cost as glcbj, the profit as xslr.
 Sql marginDetailSql(const QDate &start, const QDate &end, const QString &key, const QString &customerSn,
                     const QString &classSn);
-// Per goods and customer: glcbj, zsl, zje, zlr summed, with the goods', class's and
-// customer's names. The discount goods, disabled goods, goods without a class row and
-// rows without a customer record are left out.
+// Per goods and customer: glzcb (the line costs), zsl, zje, zlr summed, with the goods',
+// class's and customer's names. The discount goods 00000000 stays in, disabled or not, at
+// cost 0 with its whole amount as profit, as on the detail's rows, so the two views' profit
+// totals agree. Other disabled goods, goods without a class row and rows without a
+// customer record are left out.
 Sql marginSummarySql(const QDate &start, const QDate &end, const QString &key, const QString &customerSn,
                      const QString &classSn);
 // The shipment cost per goods and party name: zsl and zje (the stored line costs; empty

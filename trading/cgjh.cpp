@@ -66,7 +66,6 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
     connect(parts->btnInOut, &QPushButton::clicked, this, &TF_Cgjh::btnInOutClick);
     connect(tSptm(), &QLineEdit::returnPressed, this, &TF_Cgjh::tSptmKeyDown);
 
-    // Keyboard entry: from the barcode to the supplier, note, paid amount, settlement and date.
     parts->comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setUpListPages(m_pending, m_query);
     m_pending->lineTotals = &cgjh::updateCheckShdjYfje;
@@ -84,12 +83,6 @@ TF_Cgjh::TF_Cgjh(QWidget *parent) : DocWindow(QStringLiteral("CJ"), QStringLiter
         curGoodsSn.clear();
         addMode = QStringLiteral("cgjh");
     };
-
-    QWidget::setTabOrder(tSptm(), parts->tghs);
-    QWidget::setTabOrder(parts->tghs, tnote());
-    QWidget::setTabOrder(tnote(), parts->tsfje);
-    QWidget::setTabOrder(parts->tsfje, parts->comJsfs);
-    QWidget::setTabOrder(parts->comJsfs, dateCg());
 }
 
 TF_Cgjh::~TF_Cgjh()

@@ -49,10 +49,6 @@ TF_Cgth::TF_Cgth(QWidget *parent)
     m_ghsPanel->btnAdd()->hide();
     m_ghsPanel->bindEntry(parts->tghs, &curGhsSn);
     connect(parts->btnSeleGhs, &QToolButton::clicked, this, &TF_Cgth::btnSeleGhsClick);
-
-    QWidget::setTabOrder(parts->tghs, tnote());
-    QWidget::setTabOrder(tnote(), parts->tsfje);
-    QWidget::setTabOrder(parts->tsfje, dateCg());
 }
 
 TF_Cgth::~TF_Cgth()

@@ -90,12 +90,6 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(QStringLiteral("XS"), QStringLiter
         else if (page == 2)
             m_query->enter(auditAllowed());
     });
-    // Keyboard entry: from the barcode to the customer, note, received amount, settlement and date.
-    QWidget::setTabOrder(tSptm(), parts->tkh);
-    QWidget::setTabOrder(parts->tkh, tnote());
-    QWidget::setTabOrder(tnote(), parts->tssje);
-    QWidget::setTabOrder(parts->tssje, parts->comJsfs);
-    QWidget::setTabOrder(parts->comJsfs, dateCg());
 }
 
 void TF_Spxs::setupPendingPage()

@@ -53,10 +53,6 @@ TF_Xsth::TF_Xsth(QWidget *parent)
     for (QShortcut *k : m_query->findChildren<QShortcut *>())
         if (k->key() == QKeySequence(Qt::Key_F2))
             k->setEnabled(false);
-
-    QWidget::setTabOrder(parts->tkh, tnote());
-    QWidget::setTabOrder(tnote(), parts->tssje);
-    QWidget::setTabOrder(parts->tssje, dateCg());
 }
 
 TF_Xsth::~TF_Xsth()

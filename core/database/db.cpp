@@ -864,22 +864,29 @@ QStringList existingDatabases(const QStringList &fileNames)
 
 bool databaseExists(const QString &fileName) { return !existingDatabases({fileName}).isEmpty(); }
 
-void createDatabase(const QString &fileName)
+bool createDatabaseIfFree(const QString &fileName)
 {
     const DbSettings &s = DbSettings::current();
     requireUsableSettings(s);
     if (s.isPostgres()) {
+        bool made = true;
         onServer([&](QSqlDatabase d) {
             QSqlQuery q(d);
-            if (!q.exec(QStringLiteral("create database ") + quotedIdent(s.serverDatabaseName(fileName)) +
-                        QStringLiteral(" encoding 'UTF8' template template0")))
+            if (q.exec(QStringLiteral("create database ") + quotedIdent(s.serverDatabaseName(fileName)) +
+                       QStringLiteral(" encoding 'UTF8' template template0")))
+                return;
+            // 42P04: the name was taken when the server looked; 23505: another session's
+            // CREATE of it, still running then, committed while this one waited for it.
+            const QString code = q.lastError().nativeErrorCode();
+            if (code != QLatin1String("42P04") && code != QLatin1String("23505"))
                 fail(q.lastError(), QString());
+            made = false;
         });
-        return;
+        return made;
     }
     const QString path = sqlitePath(fileName);
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("数据库文件已存在：") + QDir::toNativeSeparators(path));
+        return false;
     privatefolder::make(apppaths::dataDir());
     if (!readWritable(apppaths::dataDir(), true))
         throw DbError(noAccess(apppaths::dataDir(), true));
@@ -902,6 +909,16 @@ void createDatabase(const QString &fileName)
         QFile::remove(path);
         throw DbError(QStringLiteral("无法创建数据库文件：") + native(path));
     }
+    return true;
+}
+
+void createDatabase(const QString &fileName)
+{
+    if (createDatabaseIfFree(fileName))
+        return;
+    if (DbSettings::current().isPostgres())
+        throw DbError(QStringLiteral("数据库已存在：") + fileName);
+    throw DbError(QStringLiteral("数据库文件已存在：") + native(sqlitePath(fileName)));
 }
 
 void dropDatabase(const QString &fileName)

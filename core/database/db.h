@@ -160,6 +160,10 @@ bool databaseExists(const QString &fileName);
 // Those of the file names whose databases exist, in one look (one server connection).
 QStringList existingDatabases(const QStringList &fileNames);
 void createDatabase(const QString &fileName);   // empty database; error when it exists
+// createDatabase, but false, with nothing made, where the name is taken. On the server
+// that includes a CREATE DATABASE of the name that another session has running: it is
+// waited for (up to the lock-wait bound), and taken as the name taken when it commits.
+bool createDatabaseIfFree(const QString &fileName);
 void dropDatabase(const QString &fileName);     // gone, files or server database
 // A copy of a whole database under another file name (error when the target exists). The
 // target is there complete or not at all: the server copies in one step, SQLite writes

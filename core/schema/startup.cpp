@@ -32,6 +32,11 @@ void dropUnused(const QString &fileName)
     db::dropDatabase(fileName);
 }
 
+QString makingElsewhereText(const QString &fileName)
+{
+    return QStringLiteral("其他工作站正在建立数据库 %1，请稍后再试！").arg(fileName);
+}
+
 // Held while a start makes a database: on the server another workstation's start waits
 // for it (up to the lock-wait bound), then finds the database made.
 std::unique_ptr<db::ServerLock> makingLock(const QString &fileName)
@@ -44,7 +49,7 @@ std::unique_ptr<db::ServerLock> makingLock(const QString &fileName)
         if (lock->held())
             return lock;
         if (waited.elapsed() > qint64(DbSettings::current().lockWaitSeconds) * 1000)
-            throw DbError(QStringLiteral("其他工作站正在建立数据库 %1，请稍后再试！").arg(fileName));
+            throw DbError(makingElsewhereText(fileName));
         QThread::msleep(200);
     }
 }
@@ -72,12 +77,20 @@ void makeDatabase(const QString &fileName, const QStringList &tables,
     }
     // Under the making lock nobody makes the database but this start: a session still on
     // the staging database is a killed start's (its lock went with it, its statement may
-    // still be running on the server), and it is ended.
+    // still be running on the server), and it is ended. That start's CREATE DATABASE runs
+    // in its session on the server's own database, out of reach, and may commit after the
+    // look: then the server finds the name taken, and what it made goes in turn. The
+    // killed start makes nothing after its CREATE, so a second look finds the name free.
     const QString staged = db::stagingName(fileName);
-    db::endOtherSessions(staged);
-    dropUnused(staged);
+    for (int round = 1;; ++round) {
+        db::endOtherSessions(staged);
+        dropUnused(staged);
+        if (db::createDatabaseIfFree(staged))
+            break;
+        if (round == 3)
+            throw DbError(makingElsewhereText(fileName));
+    }
     const QString conn = QStringLiteral("jxc_firststart");
-    db::createDatabase(staged);
     try {
         db::openNamedConnection(conn, staged);
         fill(conn);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
@@ -29,6 +30,11 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are chosen whole and never edited in place: Tab has nothing to walk inside the
+    // grid and moves on to the window's next field, Shift+Tab to the one before; so do
+    // Ctrl+Tab and Shift+Ctrl+Tab, which leave any widget that keeps Tab for itself.
+    m_view->setTabKeyNavigation(false);
+    m_view->installEventFilter(this);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
@@ -76,6 +82,19 @@ QSize DataGrid::minimumSizeHint() const
     if (m_footer->isVisibleTo(this))
         h += m_footer->sizeHint().height();
     return s.expandedTo(QSize(s.width(), h));
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
+            // Taken here, or a tab widget holding the grid would turn its page.
+            focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::resizeEvent(QResizeEvent *e)

@@ -5,6 +5,7 @@
 // set by code, multi-row selection, a red row style, and a footer: "记录数：" with the
 // row count under the first column (or "记录数：" alone there and the count under the
 // next) and red sums under the summed columns. Count and sums follow the filtered rows.
+// Tab and Ctrl+Tab (with Shift: backwards) move from the grid to the window's next field.
 //
 //   grid->setDataSet(F_DataModule->query("Q_Jhsp"));
 //   grid->addColumn("g_sn", "商品编号", 90);
@@ -94,6 +95,7 @@ signals:
     void rowDoubleClicked(int sourceRow);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/dbsettings.h"
 #include "core/schema/schema.h"
 #include "core/schema/startup.h"
 #include "tests/common/testenv.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -24,15 +26,21 @@ namespace {
 
 const QString books = QStringLiteral("jxc.mdb");
 const QString catalogue = QStringLiteral("codeinfo.dll");
+// A database of the test's own, for its connections beside the start's.
+const QString side = QStringLiteral("side.mdb");
 
 // The child: "start" runs the program's start-up on the parent's program folder.
 int childMain()
 {
     return workstation::serve(QString(), [] {}, [](const QString &line) {
         if (line == QLatin1String("start")) {
-            startup::prepareDataFolder();
-            db::closeAll();
-            workstation::say(QStringLiteral("started"));
+            try {
+                startup::prepareDataFolder();
+                db::closeAll();
+                workstation::say(QStringLiteral("started"));
+            } catch (const DbError &e) {
+                workstation::say(QStringLiteral("refused: ") + e.message());
+            }
         } else if (line.startsWith(QLatin1String("hold "))) {
             // A session left on a database, as a killed start's can be for a while.
             db::openNamedConnection(QStringLiteral("held"), line.mid(5));
@@ -102,7 +110,7 @@ class TestFirstStart : public QObject
     void noDatabases()
     {
         db::closeAll();
-        for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue)})
+        for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue), side})
             dropIfThere(f);
     }
 
@@ -172,6 +180,60 @@ private slots:
         startup::prepareDataFolder();
         verifyComplete();
         left.kill();
+    }
+
+    // A killed start's CREATE DATABASE of the staging name runs in its own session on the
+    // server, which goes on after the kill (here it waits behind a lock on its template),
+    // and commits while the next start makes the database. That start completes, without
+    // the server's words, whichever of the two gets the name first.
+    void createOfAKilledStartCommitsLate()
+    {
+        if (!testenv::isPg())
+            QSKIP("server sessions");
+        db::createDatabase(side);
+        db::openNamedConnection(QStringLiteral("hold"), side);
+        db::openNamedConnection(QStringLiteral("watch"), side);
+        auto creates = [](int n) {
+            const QString staged = DbSettings::current().serverDatabaseName(db::stagingName(books));
+            for (int tries = 0; tries < 200; ++tries) {
+                const QString waiting = db::getSqlValueOn(
+                    QStringLiteral("watch"),
+                    QStringLiteral("select count(*) from pg_stat_activity where wait_event_type='Lock' and "
+                                   "query like ?"),
+                    {QStringLiteral("create database \"") + staged + QStringLiteral("\"%")});
+                if (waiting.toInt() >= n)
+                    return true;
+                QThread::msleep(50);
+            }
+            return false;
+        };
+        // Both started before the lock is taken: it is held a moment only, as other tests
+        // make databases too; however the test ends, it goes at once.
+        workstation::Child killed, next;
+        QVERIFY(killed.start());
+        QVERIFY(next.start());
+        const auto release = qScopeGuard([] {
+            db::closeNamedConnection(QStringLiteral("hold"));
+            db::closeNamedConnection(QStringLiteral("watch"));
+        });
+        QSqlDatabase hold = db::connection(QStringLiteral("hold"));
+        QVERIFY(hold.transaction());
+        // Every CREATE DATABASE takes a share lock on its template; a comment on it, held
+        // in an open transaction, keeps them waiting.
+        QSqlQuery q(hold);
+        if (!q.exec(QStringLiteral("comment on database template0 is 'held'")))
+            QSKIP("the test login may not comment on template0");
+        killed.tell(QStringLiteral("start"));
+        QVERIFY(creates(1));
+        killed.kill();
+        next.tell(QStringLiteral("start"));
+        QVERIFY(creates(2));
+        q = QSqlQuery();
+        hold.rollback();
+        hold = QSqlDatabase();
+        QCOMPARE(next.line(), QStringLiteral("started"));
+        next.quit();
+        verifyComplete();
     }
 
     // A database under the name that holds nothing is made again; one that holds anything

@@ -2,6 +2,9 @@
 // takes F5 and Esc (neither the entry page's save nor the window's close), F2 searches
 // the list page shown, the stocktaking closes with Esc from any page while F5 saves only
 // from its entry page; each kind's pending page has its own note and right-click menu.
+// The entry page is reached whole by the keyboard: Tab walks the party, the date, the
+// lines, the note, the amounts and the buttons, and leaves the line grid (so do Ctrl+Tab
+// and Shift+Ctrl+Tab, which keep the page), as it leaves the list pages' grids.
 
 #include "core/database/listquery.h"
 #include "core/session/session.h"
@@ -18,10 +21,13 @@
 #include "tests/common/testenv.h"
 #include "trading/trading.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -75,6 +81,8 @@ private slots:
     void pendingNoteAndMenu();
     void menuAuditOfTheDepartmentKinds_data();
     void menuAuditOfTheDepartmentKinds();
+    void entryPageByKeyboard_data();
+    void entryPageByKeyboard();
 
 private:
     void open(const char *className)
@@ -249,6 +257,91 @@ void TestDocKeys::menuAuditOfTheDepartmentKinds()
     (*z)->trigger();
     QCOMPARE(msg::shownTexts(), QStringList{QStringLiteral("您确定要审核当前选中的单据吗！")});
     QCOMPARE(p->listQuery()->rows().rowCount(), 1);
+}
+
+void TestDocKeys::entryPageByKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("fields");
+    // What Tab stops at from the line grid ("lines"), in order, until it comes round to
+    // the grid again (the line buttons stay hidden while there are no lines).
+    const QString tabs = QStringLiteral("qt_tabwidget_tabbar");
+    const QString barcode = QStringLiteral("tSptm btnPanelClose");
+    QTest::newRow("receipt") << "TF_Cgjh"
+                             << QStringLiteral("lines tnote tsfje comJsfs btnAddOld btnAddNew btnInOut btnOK btnCancel "
+                                               "%1 %2 tghs btnSeleGhs dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("purchase return")
+        << "TF_Cgth" << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 tghs btnSeleGhs dateCg").arg(tabs).split(' ');
+    QTest::newRow("sale") << "TF_Spxs"
+                          << QStringLiteral("lines tnote tssje comJsfs btnAddOld btnAddNew btnInOut btnZpAdd btnOK "
+                                            "btnCancel %1 %2 tkh btnSeleGhs dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("customer return")
+        << "TF_Xsth" << QStringLiteral("lines tnote tssje btnAddOld btnOK btnCancel %1 tkh btnSeleGhs dateCg").arg(tabs).split(' ');
+    QTest::newRow("production receipt")
+        << "TF_Scrk" << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 %2 comDept dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("rework") << "TF_Sctk"
+                            << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 comDept dateCg").arg(tabs).split(' ');
+    QTest::newRow("department issue")
+        << "TF_Bmly"
+        << QStringLiteral("lines tnote tsfje btnAddOld btnTlly btnOK btnCancel %1 %2 comDept dateCg").arg(tabs, barcode).split(' ');
+    QTest::newRow("department return")
+        << "TF_Bmth" << QStringLiteral("lines tnote tsfje btnAddOld btnOK btnCancel %1 comDept dateCg").arg(tabs).split(' ');
+    QTest::newRow("stocktaking") << "TF_Kcpd"
+                                 << QStringLiteral("lines tnote btnAddOld btnImport btnOK btnCancel %1 dateCg").arg(tabs).split(' ');
+}
+
+void TestDocKeys::entryPageByKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, fields);
+    // The amounts are there to be typed.
+    showCostPrice = true;
+    showSalePrice = true;
+    open(window.toLatin1().constData());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView *lines = w->cxGrid()->view();
+    const auto name = [lines](QWidget *f) { return f == lines ? QStringLiteral("lines") : f->objectName(); };
+
+    // The date takes a Tab for each of its parts before it lets the focus go.
+    QStringList walked;
+    lines->setFocus(Qt::TabFocusReason);
+    for (int keys = 0; keys < 60; ++keys) {
+        if (walked.isEmpty() || walked.last() != name(QApplication::focusWidget()))
+            walked << name(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == lines)
+            break;
+    }
+    QCOMPARE(walked, fields);
+
+    // Out of the grid, either way, by Tab and by Ctrl+Tab; the page stays.
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QWidget *lands;
+    } leaves[] = {{Qt::NoModifier, w->tnote()},
+                  {Qt::ShiftModifier, w->dateCg()},
+                  {Qt::ControlModifier, w->tnote()},
+                  {Qt::ControlModifier | Qt::ShiftModifier, w->dateCg()}};
+    for (const auto &leave : leaves) {
+        lines->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lines, Qt::Key_Tab, leave.modifiers);
+        QCOMPARE(name(QApplication::focusWidget()), name(leave.lands));
+        QCOMPARE(w->cxPage()->currentIndex(), 0);
+    }
+
+    // The list pages' grids let the keys go the same way, and keep their page.
+    for (int page : {1, 2}) {
+        w->cxPage()->setCurrentIndex(page);
+        DataGrid *g = page == 1 ? w->findChild<DocPending *>()->listGrid() : w->findChild<DocQuery *>()->currentGrid();
+        for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            g->view()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(g->view(), Qt::Key_Tab, modifiers);
+            QVERIFY(QApplication::focusWidget() != g->view());
+            QCOMPARE(w->cxPage()->currentIndex(), page);
+        }
+    }
+    QCOMPARE(msg::shownTexts(), QStringList());
 }
 
 QTEST_MAIN(TestDocKeys)
