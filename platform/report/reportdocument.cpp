@@ -1,5 +1,6 @@
 #include "platform/report/reportdocument.h"
 
+#include "platform/data/durablefile.h"
 #include "platform/report/pdftext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -7,7 +8,6 @@
 #include <QPainter>
 #include <QBuffer>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
@@ -1039,10 +1039,10 @@ bool ReportDocument::paint(QPagedPaintDevice &device, int from, int to, const Pr
     return p.end();
 }
 
-bool ReportDocument::exportPdf(const QString &path, const QString &title, const Progress &progress) const
+bool ReportDocument::exportPdf(const QString &path, const QString &title, const Progress &progress,
+                               QString *error) const
 {
-    QSaveFile file(path);
-    if (isEmpty() || !file.open(QIODevice::WriteOnly))
+    if (isEmpty())
         return false;
     // Written in memory first: the text layer is repaired before the file is.
     QBuffer written;
@@ -1056,12 +1056,7 @@ bool ReportDocument::exportPdf(const QString &path, const QString &title, const 
         pdf.setPageLayout(QPageLayout(m_layout.pageSize(), m_layout.orientation(), QMarginsF()));
         ok = paint(pdf, 1, 0, progress);
     }
-    const QByteArray bytes = ok ? pdftext::repairToUnicode(written.data(), defaultFont()) : QByteArray();
-    if (!ok || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ok && durablefile::replace(path, pdftext::repairToUnicode(written.data(), defaultFont()), error);
 }
 
 QImage ReportDocument::pageImage(int page, int dpi) const

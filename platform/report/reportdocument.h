@@ -68,8 +68,10 @@ public:
     // progress call stopped the job.
     bool paint(QPagedPaintDevice &device, int from = 1, int to = 0, const Progress &progress = {}) const;
     // Writes the PDF whole or not at all: a failed or stopped export leaves no file (and
-    // an older file of that name as it was).
-    bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {}) const;
+    // an older file of that name as it was). *error: why the file was not written (empty
+    // when the export was stopped or there is nothing to export).
+    bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {},
+                   QString *error = nullptr) const;
     QImage pageImage(int page, int dpi) const;
 
     // Band rows are drawn directly (borders as fills, each cell's text through its own

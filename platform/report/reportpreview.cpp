@@ -104,9 +104,11 @@ void ReportPreview::exportPdf()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     ReportProgress progress(QStringLiteral("正在导出PDF"), this);
-    const bool done = m_doc.exportPdf(path, m_title, [&](int page, int pages) { return progress.step(page, pages); });
+    QString why;
+    const bool done =
+        m_doc.exportPdf(path, m_title, [&](int page, int pages) { return progress.step(page, pages); }, &why);
     if (!done && !progress.wasCancelled())
-        msg::showInfo(QStringLiteral("导出PDF文件失败：") + path);
+        msg::showInfo(QStringLiteral("导出PDF文件失败：") + path + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
 } // namespace report
