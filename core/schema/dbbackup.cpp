@@ -454,17 +454,22 @@ bool copyFrom(int fd, qint64 limit, const QString &to)
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
         return false;
     QFile out(to);
+    const auto refused = [&] {
+        if (durablefile::isDiskFull(out))
+            return DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, out.errorString());
+        return DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+    };
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+        throw refused();
     qint64 left = limit >= 0 ? limit : std::numeric_limits<qint64>::max();
     QByteArray chunk;
     while (left > 0 && !(chunk = in.read(std::min<qint64>(left, 1 << 20))).isEmpty()) {
         if (out.write(chunk) != chunk.size())
-            throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+            throw refused();
         left -= chunk.size();
     }
     if (!out.flush())
-        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+        throw refused();
     return in.error() == QFileDevice::NoError;
 }
 

@@ -14,14 +14,6 @@ namespace {
 // Below this much free room a database cannot grow its log or its shared-memory index.
 constexpr qint64 kNearlyFullBytes = 1 << 20;
 
-// Qt turns the system error of a refused write into its error string.
-bool fullDiskError(const QFileDevice &file)
-{
-    const QString why = file.errorString();
-    return file.error() == QFileDevice::ResourceError || why == qt_error_string(ENOSPC) ||
-           why == qt_error_string(EDQUOT);
-}
-
 } // namespace
 
 bool syncFolder(const QString &folder)
@@ -55,7 +47,7 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error, QFile
         written += qMax<qint64>(n, 0);
     }
     if (!ok)
-        full = fullDiskError(file);
+        full = isDiskFull(file);
     // The content on the disk before its name: a power cut after the rename never leaves an
     // empty file under it.
     if (ok && ::fsync(file.handle()) != 0) {
@@ -71,7 +63,7 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error, QFile
     }
     if (!file.commit()) {
         if (error)
-            *error = fullDiskError(file) ? diskFullText() : file.errorString();
+            *error = isDiskFull(file) ? diskFullText() : file.errorString();
         return false;
     }
     if (!syncFolderOf(path)) {
@@ -85,6 +77,14 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error, QFile
 }
 
 bool isDiskFull(int errorNumber) { return errorNumber == ENOSPC || errorNumber == EDQUOT; }
+
+// Qt reports ENOSPC as a ResourceError, and turns the system error into its error string.
+bool isDiskFull(const QFileDevice &file)
+{
+    const QString why = file.errorString();
+    return file.error() == QFileDevice::ResourceError || why == qt_error_string(ENOSPC) ||
+           why == qt_error_string(EDQUOT);
+}
 
 bool nearlyFull(const QString &path)
 {

@@ -31,6 +31,8 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error,
 
 // Whether a system error number means the disk has no room left (ENOSPC, EDQUOT).
 bool isDiskFull(int errorNumber);
+// Whether the last write or flush of the file failed for want of room.
+bool isDiskFull(const QFileDevice &file);
 // Whether the disk that holds path has almost no room left (less than a few pages of a
 // database): an I/O error the database met there is taken for a full disk.
 bool nearlyFull(const QString &path);

@@ -364,6 +364,41 @@ private slots:
         QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
     }
 
+    // A restore onto a full disk: refused in the same sentence before anything is
+    // swapped; the books in place stay as they were.
+    void restoreOntoFullDisk()
+    {
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(2048);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs the right to mount one");
+        receipt();
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("jxc.DAT"));
+        dbbackup::writeBackup(QStringLiteral("jxc.mdb"), backup);
+        db::closeDb();
+        const QString before = apppaths::programDir();
+        QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("data")));
+        QVERIFY(QFile::copy(apppaths::dataDir() + QStringLiteral("jxc.mdb"), disk.path() + QStringLiteral("data/jxc.mdb")));
+        apppaths::setProgramDir(disk.path());
+        const QStringList files = testenv::fileSnapshot(apppaths::dataDir());
+        disk.fill();
+        QString told;
+        DbError::Cause cause = DbError::Cause::Other;
+        try {
+            dbbackup::restoreBackup(backup, QStringLiteral("jxc.mdb"));
+        } catch (const DbError &e) {
+            cause = e.cause();
+            told = e.message();
+        }
+        const QStringList after = testenv::fileSnapshot(apppaths::dataDir());
+        apppaths::setProgramDir(before);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
+        QCOMPARE(after, files);
+    }
+
     // The rename that makes a backup final, and the link and rename that swap restored books
     // in, are followed by a sync of their folder before the step returns.
     void backupAndRestoreSyncTheirFolder()
