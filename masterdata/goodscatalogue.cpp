@@ -8,8 +8,10 @@
 #include "core/posting/recordguard.h"
 #include "core/text/textutil.h"
 #include "masterdata/goodsentry.h"
+#include "platform/data/durablefile.h"
 #include "platform/data/regularfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -365,25 +367,18 @@ QString storePhoto(const Picture &picture, const QString &goodsSn, QString *erro
         return QString();
     }
     QDir().mkpath(apppaths::pictureDir());
-    const QString temp = target + QStringLiteral(".new");
-    QFile::remove(temp);
     // The photo file is always JPEG: a JPEG within the photo's size is kept unchanged,
     // any other picture (whatever its name) converted.
-    bool ok;
-    if (picture.jpeg.isEmpty()) {
-        ok = picture.image.save(temp, "JPG", 85);
-    } else {
-        QFile out(temp);
-        ok = out.open(QIODevice::WriteOnly) && out.write(picture.jpeg) == picture.jpeg.size() && out.flush();
+    QByteArray jpeg = picture.jpeg;
+    bool ok = true;
+    if (jpeg.isEmpty()) {
+        QBuffer buffer(&jpeg);
+        ok = buffer.open(QIODevice::WriteOnly) && picture.image.save(&buffer, "JPG", 85);
     }
     // The old photo is replaced only once the new one is complete.
-    if (ok) {
-        QFile::remove(target);
-        ok = QFile::rename(temp, target);
-    }
-    if (!ok) {
-        QFile::remove(temp);
-        *error = QStringLiteral("照片文件无法写入：") + target;
+    QString why;
+    if (!ok || !durablefile::replace(target, jpeg, &why)) {
+        *error = QStringLiteral("照片文件无法写入：") + target + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
         return QString();
     }
     return target;

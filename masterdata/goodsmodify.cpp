@@ -9,6 +9,7 @@
 #include "masterdata/goodscatalogue.h"
 #include "masterdata/goodsclasses.h"
 #include "platform/data/displayformat.h"
+#include "platform/data/durablefile.h"
 #include "platform/data/rowset.h"
 
 #include <QFile>
@@ -87,7 +88,7 @@ bool movePhoto(const QString &oldSn, const QString &newSn)
     if (!QFile::exists(from) || QFile::exists(to) || newSn.contains(QLatin1Char('/')) ||
         newSn.contains(QLatin1Char('\\')) || newSn.startsWith(QLatin1Char('.')))
         return false;
-    return QFile::rename(from, to);
+    return QFile::rename(from, to) && durablefile::syncFolderOf(to);
 }
 
 QString componentListSql()

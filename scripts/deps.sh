@@ -5,9 +5,10 @@ set -euo pipefail
 
 # libfreexl-dev only builds a test: an independent reader of what our .xls writer makes.
 # openssl (tests) makes the certificate authority of the loopback payment gateway.
+# libsqlite3-dev builds a test that puts its own file system under SQLite's connections.
 pkgs=(cmake g++ ninja-build pkg-config ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-      libfreexl-dev libminizip-dev libzint-dev libpq-dev fonts-noto-cjk qt6-translations-l10n)
+      libfreexl-dev libsqlite3-dev libminizip-dev libzint-dev libpq-dev fonts-noto-cjk qt6-translations-l10n)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(postgresql zbar-tools poppler-utils openssl)
 fi

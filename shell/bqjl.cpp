@@ -2,6 +2,7 @@
 #include "ui_bqjl.h"
 
 #include "core/database/apppaths.h"
+#include "platform/data/durablefile.h"
 #include "platform/data/regularfile.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
@@ -9,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -223,14 +223,14 @@ void TF_Bqjl::done(int r)
             QDialog::done(r);
         return;
     }
-    QSaveFile file(notePath());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(note);
-        if (!file.commit())
-            msg::showInfo(QStringLiteral("便签保存失败：") + file.errorString(), this);
-    } else {
-        msg::showInfo(QStringLiteral("便签保存失败：") + file.errorString(), this);
-    }
+    // The old note stays whole unless all of the new one was written.
+    QString why;
+    if (!durablefile::replace(notePath(), note, &why) &&
+        !msg::askYesNo(QStringLiteral("便签保存失败：") + why +
+                           QStringLiteral("\r\n关闭便签将不保存这次打开后的改动，note.rtf 保持原样。要关闭吗？"
+                                          "（选“否”回到便签，稍后再关闭便签保存。）"),
+                       this))
+        return;
     QDialog::done(r);
 }
 

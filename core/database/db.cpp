@@ -7,6 +7,7 @@
 #include "core/database/serverfault.h"
 #include "core/database/transaction.h"
 #include "platform/data/displayformat.h"
+#include "platform/data/durablefile.h"
 #include "platform/data/valuetext.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/system/busyjob.h"
@@ -80,6 +81,38 @@ bool serverGone(const QString &conn, const QSqlError &err)
         return false;
     return probe.lastError().nativeErrorCode().isEmpty();
 }
+
+} // namespace
+
+namespace {
+// The server's codes are SQLSTATEs of five characters; SQLite's are numbers of at most four
+// digits.
+bool isSqlState(const QString &code) { return code.size() == 5; }
+} // namespace
+
+// SQLITE_FULL (13) is SQLite's own finding. Its I/O errors (10, with their extended codes)
+// say only that a write or sync failed; on a disk with almost no room left that is the
+// cause (the shared-memory index and the log grow by writes that fail with it). 53100: the
+// server's disk.
+// Told by the code's form, not by the backend: on the server backend a backup is still
+// written into an SQLite file.
+bool diskFull(const QSqlError &err)
+{
+    const QString code = err.nativeErrorCode();
+    if (isSqlState(code))
+        return code == QLatin1String("53100");
+    bool number = false;
+    const int primary = code.toInt(&number) & 0xff;
+    return number && (primary == 13 || (primary == 10 && durablefile::nearlyFull(apppaths::dataDir())));
+}
+
+QString serverDiskFullText()
+{
+    return QStringLiteral("数据库服务器 %1 的磁盘已满，本次操作没有保存，原有的数据都保持原样，请在服务器上腾出磁盘空间后再试！")
+        .arg(serverfault::address(DbSettings::current()));
+}
+
+namespace {
 
 // Every connection goes to the same server: none of them outlived it.
 void markAllLost()
@@ -324,15 +357,20 @@ void openConnection(const QString &connName, const QString &fileName)
         // An open on a file that is not a database only fails at the first read.
         ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
              q.exec(QStringLiteral("select count(*) from sqlite_master"));
+        // FULL: a commit is on the disk before it is reported (in WAL mode NORMAL syncs
+        // only at a checkpoint, and a power cut loses what was told saved since the last).
+        ok = ok && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         if (!ok) {
-            const QString err = d.lastError().isValid() ? d.lastError().text() : q.lastError().text();
+            const QSqlError err = d.lastError().isValid() ? d.lastError() : q.lastError();
             q = QSqlQuery();
             d.close();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(connName);
-            throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err);
+            const DbError e = DbError::fromSql(err);
+            if (e.cause() == DbError::Cause::DiskFull)
+                throw e;
+            throw DbError(QStringLiteral("无法打开数据库 ") + fileName + QStringLiteral("：") + err.text());
         }
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         // The file keeps the mode its owner gave it; only files this program creates are
         // made the owner's alone (createDatabase, copyDatabase). SQLite gives the
         // write-ahead files the database's own mode.
@@ -1055,11 +1093,7 @@ void renameDatabase(const QString &fromFile, const QString &toFile)
     if (!ok || std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw DbError(failed);
     forgetChecked(from);
-    const int dir = ::open(QFile::encodeName(apppaths::dataDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    durablefile::syncFolder(apppaths::dataDir());
 }
 
 int otherSessions(const QString &fileName)
@@ -1212,6 +1246,10 @@ void swapDatabase(const QString &replacement, const QString &target, const QStri
             ::unlink(keptName.constData());
         throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
     }
+    // The swap on the disk before the operator reads that it is done: a power cut would
+    // otherwise bring the old books back. Either books are whole, so a failed sync is not
+    // told as a failed swap.
+    durablefile::syncFolder(apppaths::dataDir());
 }
 
 } // namespace
@@ -1446,6 +1484,11 @@ DbError DbError::fromSql(const QSqlError &error)
     }
     if (text.isEmpty())
         text = QStringLiteral("数据库操作失败");
+    if (db::diskFull(error))
+        return DbError(db::isSqlState(code)             ? db::serverDiskFullText()
+                       : (code.toInt() & 0xff) == 13 ? durablefile::diskFullText()
+                                                     : durablefile::diskFullText() + QStringLiteral("\r\n\r\n") + text,
+                       Cause::DiskFull, text);
     Cause cause = Cause::Other;
     if (db::isPostgres()) {
         // SQLSTATE: 55P03 a lock not granted within lock_timeout; 40P01 deadlock;

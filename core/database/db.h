@@ -63,6 +63,10 @@ QString serverLostText();
 QString commitUnsureText();
 // A statement ran past the statementtimeout of the settings and the server stopped it.
 QString serverSlowText();
+// Whether a failed statement met a full disk (DbError::Cause::DiskFull), and what the
+// operator reads when it was the server's disk.
+bool diskFull(const QSqlError &error);
+QString serverDiskFullText();
 // After the link broke at a COMMIT: whether the server committed the transaction with this
 // id (pg_current_xact_id_if_assigned() read before the COMMIT; empty for a transaction that
 // wrote nothing), asked over a new connection. A session the server still holds open

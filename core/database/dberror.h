@@ -16,6 +16,11 @@
 //   Unsure    the link went while the server was committing, and it could not be found
 //             out afterwards whether the work was committed: the message says so and what
 //             to look at before doing it again. Otherwise as Lost.
+//   DiskFull  the disk of the books (or of the server) has no room left: SQLite's "full",
+//             or its I/O error on a disk found with almost no room; the server's code
+//             53100. The statement and its transaction are undone; the message says so in
+//             one sentence (durablefile::diskFullText), an inferred one followed by the
+//             driver's own words.
 
 #include <QString>
 #include <stdexcept>
@@ -25,7 +30,7 @@ class QSqlError;
 class DbError : public std::runtime_error
 {
 public:
-    enum class Cause { Other, Busy, Conflict, Lost, InUse, Unsure };
+    enum class Cause { Other, Busy, Conflict, Lost, InUse, Unsure, DiskFull };
 
     explicit DbError(const QString &message, Cause cause = Cause::Other, const QString &driverText = QString())
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause),

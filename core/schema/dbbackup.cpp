@@ -5,6 +5,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/schema.h"
+#include "platform/data/durablefile.h"
 #include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
 
@@ -84,6 +85,9 @@ public:
             d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         }
         m_open = d.open();
+        // A backup told written is on the disk (the books' own connections do the same).
+        if (m_open && mode == ReadWrite)
+            m_open = QSqlQuery(d).exec(QStringLiteral("PRAGMA synchronous=FULL"));
         if (m_open && mode != ReadWrite) {
             // Nothing the file declares runs with more than plain reading rights (functions
             // in its schema), and, read only, nothing is written to it.
@@ -450,17 +454,22 @@ bool copyFrom(int fd, qint64 limit, const QString &to)
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
         return false;
     QFile out(to);
+    const auto refused = [&] {
+        if (durablefile::isDiskFull(out))
+            return DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, out.errorString());
+        return DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+    };
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+        throw refused();
     qint64 left = limit >= 0 ? limit : std::numeric_limits<qint64>::max();
     QByteArray chunk;
     while (left > 0 && !(chunk = in.read(std::min<qint64>(left, 1 << 20))).isEmpty()) {
         if (out.write(chunk) != chunk.size())
-            throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+            throw refused();
         left -= chunk.size();
     }
     if (!out.flush())
-        throw DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+        throw refused();
     return in.error() == QFileDevice::NoError;
 }
 
@@ -825,8 +834,12 @@ void writeServerBackup(const QString &dbFile, const QString &temp)
                 if (db::tableExists(t.name, src))
                     copyRows(src, out.name(), t);
             }
-            if (!d.commit())
+            if (!d.commit()) {
+                const DbError e = DbError::fromSql(d.lastError());
+                if (e.cause() == DbError::Cause::DiskFull)
+                    throw e;
                 throw DbError(QStringLiteral("无法写入备份文件：") + d.lastError().text());
+            }
         }
         db::runSqlOn(src, QStringLiteral("rollback"));
     } catch (...) {
@@ -868,7 +881,10 @@ void loadBooks(const QString &path, const QString &into)
 void replaceFile(const QString &from, const QString &to)
 {
     QFile::setPermissions(from, ownerOnly);
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    // The folder synced too: "备份完成！" is told only once the backup stands under its name
+    // after a power cut.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 ||
+        !durablefile::syncFolderOf(to))
         throw DbError(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(to));
 }
 

@@ -1,12 +1,12 @@
 #include "core/session/payrequest.h"
 
 #include "core/database/apppaths.h"
+#include "platform/data/durablefile.h"
 #include "platform/system/privatefolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace payrequest {
 
@@ -78,13 +78,8 @@ void writeTmpFile(const QString &fileName, const QString &text)
     if (QFileInfo(path).isSymLink() && !QFile::remove(path))
         return;
     // Written beside the old copy and renamed over it, so a failure leaves no half file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write("\xEF\xBB\xBF", 3);
-    file.write(text.toUtf8());
-    file.commit();
+    durablefile::replace(path, QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8(), nullptr,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace payrequest

@@ -1,5 +1,6 @@
 #include "platform/report/reportdesigner.h"
 
+#include "platform/data/durablefile.h"
 #include "platform/system/messages.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -107,9 +107,9 @@ bool ReportDesigner::save()
     if (!faultText().isEmpty() && !msg::askYesNo(faultText() + QStringLiteral("\n\n仍然保存吗？"), this))
         return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(m_editor->toPlainText().toUtf8()) < 0 || !out.commit()) {
-        msg::showInfo(QStringLiteral("无法保存报表模板文件“%1”：%2").arg(m_path, out.errorString()), this);
+    QString why;
+    if (!durablefile::replace(m_path, m_editor->toPlainText().toUtf8(), &why)) {
+        msg::showInfo(QStringLiteral("无法保存报表模板文件“%1”：%2").arg(m_path, why), this);
         return false;
     }
     m_editor->document()->setModified(false);

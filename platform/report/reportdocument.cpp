@@ -1,5 +1,6 @@
 #include "platform/report/reportdocument.h"
 
+#include "platform/data/durablefile.h"
 #include "platform/report/pdftext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
@@ -1040,18 +1040,17 @@ bool ReportDocument::paint(QPagedPaintDevice &device, int from, int to, const Pr
     return p.end();
 }
 
-bool ReportDocument::exportPdf(const QString &path, const QString &title, const Progress &progress, int from,
-                               int to) const
+bool ReportDocument::exportPdf(const QString &path, const QString &title, const Progress &progress,
+                               QString *error, int from, int to) const
 {
     return writePdf(path, title, QPageLayout(m_layout.pageSize(), m_layout.orientation(), QMarginsF()), from, to,
-                    progress);
+                    progress, error);
 }
 
 bool ReportDocument::writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
-                              const Progress &progress) const
+                              const Progress &progress, QString *error) const
 {
-    QSaveFile file(path);
-    if (isEmpty() || !file.open(QIODevice::WriteOnly))
+    if (isEmpty())
         return false;
     // Written in memory first: the text layer is repaired before the file is.
     QBuffer written;
@@ -1065,20 +1064,16 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, const Q
         pdf.setPageLayout(paper);
         ok = paint(pdf, from, to, progress);
     }
-    const QByteArray bytes = ok ? pdftext::repairToUnicode(written.data(), defaultFont()) : QByteArray();
-    if (!ok || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ok && durablefile::replace(path, pdftext::repairToUnicode(written.data(), defaultFont()), error);
 }
 
-bool ReportDocument::print(QPrinter &printer, int from, int to, const Progress &progress) const
+bool ReportDocument::print(QPrinter &printer, int from, int to, const Progress &progress, QString *error) const
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         const QPageLayout chosen = printer.pageLayout();
         return writePdf(printer.outputFileName(), printer.docName(),
-                        QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF()), from, to, progress);
+                        QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF()), from, to, progress,
+                        error);
     }
     if (paint(printer, from, to, progress))
         return true;

@@ -69,14 +69,17 @@ public:
     // progress call stopped the job.
     bool paint(QPagedPaintDevice &device, int from = 1, int to = 0, const Progress &progress = {}) const;
     // Writes the PDF (pages from..to) whole or not at all: a failed or stopped export
-    // leaves no file (and an older file of that name as it was).
+    // leaves no file (and an older file of that name as it was). *error: why the file was
+    // not written (empty when the export was stopped or there is nothing to export).
     bool exportPdf(const QString &path, const QString &title = QString(), const Progress &progress = {},
-                   int from = 1, int to = 0) const;
+                   QString *error = nullptr, int from = 1, int to = 0) const;
     // Prints pages from..to on a printer set to this report's page layout. A printer
     // that writes a PDF file (the print dialog's printing to a file) gets the file
     // exportPdf writes, on the paper chosen there, so that its text reads back as printed
     // rather than as the look-alike characters Qt's PDF engine names.
-    bool print(QPrinter &printer, int from = 1, int to = 0, const Progress &progress = {}) const;
+    // *error: why a PDF file was not written.
+    bool print(QPrinter &printer, int from = 1, int to = 0, const Progress &progress = {},
+               QString *error = nullptr) const;
     QImage pageImage(int page, int dpi) const;
 
     // Band rows are drawn directly (borders as fills, each cell's text through its own
@@ -107,7 +110,7 @@ private:
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
     bool writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
-                  const Progress &progress) const;
+                  const Progress &progress, QString *error = nullptr) const;
     QString rowsHtml(int first, int last) const;
     void paintRows(QPainter &p, int page) const;
     bool paintRowsDirect(QPainter &p, int page) const;

@@ -87,10 +87,12 @@ void ReportPreview::printReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ReportProgress progress(QStringLiteral("正在打印"), this);
+    QString why;
     const bool done = m_doc.print(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage(),
-                                  [&](int page, int pages) { return progress.step(page, pages); });
+                                  [&](int page, int pages) { return progress.step(page, pages); }, &why);
     if (!done && !progress.wasCancelled() && printer.outputFormat() == QPrinter::PdfFormat)
-        msg::showInfo(QStringLiteral("打印到PDF文件失败：") + printer.outputFileName());
+        msg::showInfo(QStringLiteral("打印到PDF文件失败：") + printer.outputFileName()
+                      + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
 void ReportPreview::exportPdf()
@@ -104,9 +106,11 @@ void ReportPreview::exportPdf()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     ReportProgress progress(QStringLiteral("正在导出PDF"), this);
-    const bool done = m_doc.exportPdf(path, m_title, [&](int page, int pages) { return progress.step(page, pages); });
+    QString why;
+    const bool done =
+        m_doc.exportPdf(path, m_title, [&](int page, int pages) { return progress.step(page, pages); }, &why);
     if (!done && !progress.wasCancelled())
-        msg::showInfo(QStringLiteral("导出PDF文件失败：") + path);
+        msg::showInfo(QStringLiteral("导出PDF文件失败：") + path + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
 } // namespace report

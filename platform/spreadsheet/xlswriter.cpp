@@ -1,11 +1,11 @@
 #include "platform/spreadsheet/xlswriter.h"
 
+#include "platform/data/durablefile.h"
 #include "platform/data/rowset.h"
 #include "platform/data/textcut.h"
 #include "platform/spreadsheet/compoundfile.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 
@@ -271,13 +271,7 @@ QByteArray workbook(const Table &table, const QString &sheetName, int *cutTexts)
 
 bool write(const QString &path, const Table &table, QString *error, const QString &sheetName, int *cutTexts)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(workbook(table, sheetName, cutTexts)) < 0 || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return durablefile::replace(path, workbook(table, sheetName, cutTexts), error);
 }
 
 bool writeTemplate(const QString &path, const QStringList &columns, QString *error, const QSet<int> &required)

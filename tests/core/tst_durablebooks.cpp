@@ -1,0 +1,427 @@
+// What the operator was told is saved is on the disk: a commit is synced before it is
+// reported (an SQLite file system of the test's own records every write and sync, and the
+// files a power cut right after an audit leaves are rebuilt from the synced writes alone),
+// a backup and a restore sync their folder after the rename or link that makes them final,
+// and a full disk is told in one sentence with nothing changed.
+
+#include "core/database/apppaths.h"
+#include "core/database/db.h"
+#include "core/posting/audit.h"
+#include "core/posting/unaudit.h"
+#include "core/schema/dbbackup.h"
+#include "core/session/session.h"
+#include "platform/data/durablefile.h"
+#include "tests/common/fileevents.h"
+#include "tests/common/smalldisk.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+
+using namespace stockfixture;
+
+namespace {
+
+// --- an SQLite file system over the default one that keeps, for each database and
+// write-ahead log, what a power cut would leave: the bytes as of the last sync ---
+
+struct Image {
+    QByteArray durable;   // the file after its last sync
+    struct Write {
+        qint64 offset;     // -1: a truncation to `size`
+        QByteArray bytes;
+        qint64 size;
+    };
+    QList<Write> pending;   // written since, lost in a power cut
+    int opens = 0;
+};
+
+std::map<std::string, Image> g_images;   // by the path SQLite opened
+bool g_refuseWrites = false;             // every write fails as on a full disk
+sqlite3_vfs *g_base = nullptr;
+sqlite3_vfs g_vfs;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file *real;
+    Image *image;   // null for files a power cut does not matter to (temporary files)
+    std::string path;
+};
+
+File *file(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
+
+void apply(QByteArray &bytes, const Image::Write &w)
+{
+    if (w.offset < 0) {
+        bytes.resize(w.size);
+        return;
+    }
+    if (bytes.size() < w.offset + w.bytes.size())
+        bytes.resize(w.offset + w.bytes.size(), '\0');
+    std::copy(w.bytes.begin(), w.bytes.end(), bytes.begin() + w.offset);
+}
+
+int xClose(sqlite3_file *f)
+{
+    File *w = file(f);
+    const int rc = w->real->pMethods->xClose(w->real);
+    if (w->image && --w->image->opens == 0)
+        g_images.erase(w->path);
+    w->path.~basic_string();
+    return rc;
+}
+int xRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 at) { return file(f)->real->pMethods->xRead(file(f)->real, buf, n, at); }
+int xWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
+{
+    File *w = file(f);
+    if (g_refuseWrites && w->image)
+        return SQLITE_FULL;
+    const int rc = w->real->pMethods->xWrite(w->real, buf, n, at);
+    if (rc == SQLITE_OK && w->image)
+        w->image->pending.append({at, QByteArray(static_cast<const char *>(buf), n), 0});
+    return rc;
+}
+int xTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    File *w = file(f);
+    const int rc = w->real->pMethods->xTruncate(w->real, size);
+    if (rc == SQLITE_OK && w->image)
+        w->image->pending.append({-1, QByteArray(), size});
+    return rc;
+}
+int xSync(sqlite3_file *f, int flags)
+{
+    File *w = file(f);
+    const int rc = w->real->pMethods->xSync(w->real, flags);
+    if (rc == SQLITE_OK && w->image) {
+        for (const Image::Write &p : std::as_const(w->image->pending))
+            apply(w->image->durable, p);
+        w->image->pending.clear();
+    }
+    return rc;
+}
+int xFileSize(sqlite3_file *f, sqlite3_int64 *size) { return file(f)->real->pMethods->xFileSize(file(f)->real, size); }
+int xLock(sqlite3_file *f, int l) { return file(f)->real->pMethods->xLock(file(f)->real, l); }
+int xUnlock(sqlite3_file *f, int l) { return file(f)->real->pMethods->xUnlock(file(f)->real, l); }
+int xCheckReservedLock(sqlite3_file *f, int *out) { return file(f)->real->pMethods->xCheckReservedLock(file(f)->real, out); }
+int xFileControl(sqlite3_file *f, int op, void *arg) { return file(f)->real->pMethods->xFileControl(file(f)->real, op, arg); }
+int xSectorSize(sqlite3_file *f) { return file(f)->real->pMethods->xSectorSize(file(f)->real); }
+int xDeviceCharacteristics(sqlite3_file *f) { return file(f)->real->pMethods->xDeviceCharacteristics(file(f)->real); }
+int xShmMap(sqlite3_file *f, int pg, int size, int extend, void volatile **out) { return file(f)->real->pMethods->xShmMap(file(f)->real, pg, size, extend, out); }
+int xShmLock(sqlite3_file *f, int at, int n, int flags) { return file(f)->real->pMethods->xShmLock(file(f)->real, at, n, flags); }
+void xShmBarrier(sqlite3_file *f) { file(f)->real->pMethods->xShmBarrier(file(f)->real); }
+int xShmUnmap(sqlite3_file *f, int del) { return file(f)->real->pMethods->xShmUnmap(file(f)->real, del); }
+int xFetch(sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return file(f)->real->pMethods->xFetch(file(f)->real, at, n, out); }
+int xUnfetch(sqlite3_file *f, sqlite3_int64 at, void *p) { return file(f)->real->pMethods->xUnfetch(file(f)->real, at, p); }
+
+const sqlite3_io_methods g_methods = {3, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
+                                      xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
+                                      xShmMap, xShmLock, xShmBarrier, xShmUnmap, xFetch, xUnfetch};
+
+int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    File *w = file(f);
+    w->real = reinterpret_cast<sqlite3_file *>(w + 1);
+    const int rc = g_base->xOpen(g_base, name, w->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        w->base.pMethods = nullptr;
+        return rc;
+    }
+    new (&w->path) std::string(name ? name : "");
+    w->image = nullptr;
+    if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) {
+        auto [it, made] = g_images.try_emplace(w->path);
+        if (made) {
+            // What was on the disk before this program opened it counts as synced.
+            QFile onDisk(QString::fromUtf8(name));
+            if (onDisk.open(QIODevice::ReadOnly))
+                it->second.durable = onDisk.readAll();
+        }
+        ++it->second.opens;
+        w->image = &it->second;
+    }
+    w->base.pMethods = &g_methods;
+    return rc;
+}
+
+void installRecordingFileSystem()
+{
+    g_base = sqlite3_vfs_find(nullptr);
+    g_vfs = *g_base;
+    g_vfs.zName = "recording";
+    g_vfs.szOsFile = int(sizeof(File)) + g_base->szOsFile;
+    g_vfs.xOpen = xOpen;
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+
+// What a power cut now leaves of the database at path: its synced bytes, with those of its
+// write-ahead log, written into `into`.
+bool leaveAfterPowerCut(const QString &path, const QString &into)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        const auto it = g_images.find((canonical + suffix).toStdString());
+        if (it == g_images.end()) {
+            if (suffix.isEmpty())
+                return false;
+            continue;
+        }
+        testenv::writeFile(into + suffix, it->second.durable);
+    }
+    return true;
+}
+
+QString valueIn(const QString &path, const QString &sql, const QString &number)
+{
+    const QString conn = QStringLiteral("powercut");
+    QString v;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setDatabaseName(path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            q.prepare(sql);
+            q.addBindValue(number);
+            v = q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("(failed)");
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return v;
+}
+
+} // namespace
+
+class TestDurableBooks : public QObject
+{
+    Q_OBJECT
+
+    const QString cj = QStringLiteral("CJ16110310001");
+
+    // Goods A with 10 in stock, supplier 200001, a pending receipt of 10 A at 6.
+    void receipt()
+    {
+        goods(QStringLiteral("A"));
+        opening(QStringLiteral("A"), QStringLiteral("2016-11-01"), 10, 5);
+        supplier(QStringLiteral("200001"));
+        purchase(cj, QStringLiteral("200001"), QStringLiteral("2016-11-03"), 60, 60, 1);
+        purchaseLine(cj, QStringLiteral("A"), 10, 6);
+    }
+
+    QString books() const
+    {
+        return value(QStringLiteral("select count(*) from jxc_goodslist")) + QLatin1Char('/') +
+               row(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn='A'")) + QLatin1Char('/') +
+               row(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {cj});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Before the first connection: every connection of the program goes through it.
+        installRecordingFileSystem();
+        JXC_INIT_DB_TEST();
+    }
+    void init() { freshSession(); }
+    void cleanup() { g_refuseWrites = false; }
+
+    // Each connection to the books and to the catalogue syncs at every commit.
+    void everyConnectionSyncsItsCommits()
+    {
+        if (testenv::isPg())
+            QSKIP("the server syncs its own commits");
+        testenv::freshCatalogue();
+        QCOMPARE(db::getSqlValue(QStringLiteral("PRAGMA synchronous")), QStringLiteral("2"));
+        QCOMPARE(db::getSqlValueOn(db::ADOConnZT, QStringLiteral("PRAGMA synchronous")), QStringLiteral("2"));
+    }
+
+    // A power cut right after "审核成功": the audit is in what the disk holds. The second
+    // row checks the recording itself: with commits synced only at checkpoints, as before,
+    // the same audit is lost.
+    void auditSurvivesPowerCut_data()
+    {
+        QTest::addColumn<bool>("syncedAtCheckpointsOnly");
+        QTest::addColumn<QString>("audited");
+        QTest::newRow("books as the program opens them") << false << "1";
+        QTest::newRow("synced at checkpoints only") << true << "0";
+    }
+    void auditSurvivesPowerCut()
+    {
+        QFETCH(bool, syncedAtCheckpointsOnly);
+        QFETCH(QString, audited);
+        if (testenv::isPg())
+            QSKIP("SQLite files only");
+        if (syncedAtCheckpointsOnly)
+            db::runSql(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        receipt();
+        QCOMPARE(auditDocument(QStringLiteral("CJ"), cj), AuditResult::Posted);
+
+        QTemporaryDir after;
+        const QString cut = after.filePath(QStringLiteral("jxc.mdb"));
+        QVERIFY(leaveAfterPowerCut(apppaths::dataDir() + QStringLiteral("jxc.mdb"), cut));
+        QCOMPARE(valueIn(cut, QStringLiteral("select count(*) from jxc_jhd where gl_djh=? and j_status=1"), cj), audited);
+    }
+
+    // The disk refuses every write: the audit, and the cancel of an audit, say so in one
+    // sentence, and the books stay as they were.
+    void fullDiskIsToldAndChangesNothing_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("audit") << false;
+        QTest::newRow("cancel") << true;
+    }
+    void fullDiskIsToldAndChangesNothing()
+    {
+        QFETCH(bool, cancel);
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        receipt();
+        if (cancel)
+            QCOMPARE(auditDocument(QStringLiteral("CJ"), cj), AuditResult::Posted);
+        const QString before = books();
+        g_refuseWrites = true;
+        try {
+            if (cancel)
+                unauditCgjh(cj);
+            else
+                auditDocument(QStringLiteral("CJ"), cj);
+            QFAIL("the step went through on a full disk");
+        } catch (const DbError &e) {
+            QCOMPARE(e.cause(), DbError::Cause::DiskFull);
+            QCOMPARE(e.message(), durablefile::diskFullText());
+        }
+        g_refuseWrites = false;
+        QCOMPARE(books(), before);
+    }
+
+    // A backup onto a full disk says so; a backup of that name written before stays whole.
+    void backupOntoFullDisk()
+    {
+        SmallDisk disk(512);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs the right to mount one");
+        receipt();
+        const QString target = disk.path() + QStringLiteral("jxc.DAT");
+        dbbackup::writeBackup(QStringLiteral("jxc.mdb"), target);
+        const QByteArray whole = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!whole.isEmpty());
+        disk.fill();
+        try {
+            dbbackup::writeBackup(QStringLiteral("jxc.mdb"), target);
+            QFAIL("a backup went through on a full disk");
+        } catch (const DbError &e) {
+            QCOMPARE(e.cause(), DbError::Cause::DiskFull);
+            QVERIFY2(e.message().startsWith(durablefile::diskFullText()), qPrintable(e.message()));
+        }
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), whole);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    // A start on a full disk: the books cannot be opened, and the operator reads why, not
+    // "disk I/O error" alone; the file is left as it was.
+    void startOnFullDisk()
+    {
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(1024);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs the right to mount one");
+        receipt();
+        db::closeDb();
+        const QString before = apppaths::programDir();
+        QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("data")));
+        QVERIFY(QFile::copy(apppaths::dataDir() + QStringLiteral("jxc.mdb"), disk.path() + QStringLiteral("data/jxc.mdb")));
+        const auto bytes = [&] {
+            QFile f(disk.path() + QStringLiteral("data/jxc.mdb"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray stored = bytes();
+        apppaths::setProgramDir(disk.path());
+        disk.fill();
+        QString told;
+        DbError::Cause cause = DbError::Cause::Other;
+        try {
+            db::connectDb(QStringLiteral("jxc.mdb"));
+        } catch (const DbError &e) {
+            cause = e.cause();
+            told = e.message();
+        }
+        db::closeDb();
+        apppaths::setProgramDir(before);
+        QCOMPARE(bytes(), stored);
+        QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
+    }
+
+    // A restore onto a full disk: refused in the same sentence before anything is
+    // swapped; the books in place stay as they were.
+    void restoreOntoFullDisk()
+    {
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(2048);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs the right to mount one");
+        receipt();
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("jxc.DAT"));
+        dbbackup::writeBackup(QStringLiteral("jxc.mdb"), backup);
+        db::closeDb();
+        const QString before = apppaths::programDir();
+        QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("data")));
+        QVERIFY(QFile::copy(apppaths::dataDir() + QStringLiteral("jxc.mdb"), disk.path() + QStringLiteral("data/jxc.mdb")));
+        apppaths::setProgramDir(disk.path());
+        const QStringList files = testenv::fileSnapshot(apppaths::dataDir());
+        disk.fill();
+        QString told;
+        DbError::Cause cause = DbError::Cause::Other;
+        try {
+            dbbackup::restoreBackup(backup, QStringLiteral("jxc.mdb"));
+        } catch (const DbError &e) {
+            cause = e.cause();
+            told = e.message();
+        }
+        const QStringList after = testenv::fileSnapshot(apppaths::dataDir());
+        apppaths::setProgramDir(before);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
+        QCOMPARE(after, files);
+    }
+
+    // The rename that makes a backup final, and the link and rename that swap restored books
+    // in, are followed by a sync of their folder before the step returns.
+    void backupAndRestoreSyncTheirFolder()
+    {
+        receipt();
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("jxc.DAT"));
+        fileevents::start();
+        dbbackup::writeBackup(QStringLiteral("jxc.mdb"), backup);
+        fileevents::stop();
+        QCOMPARE(fileevents::namesMade(folder.path()), 1);
+        QCOMPARE(fileevents::unsyncedNames(folder.path()), QStringList());
+
+        fileevents::start();
+        dbbackup::restoreBackup(backup, QStringLiteral("jxc.mdb"));
+        fileevents::stop();
+        if (!testenv::isPg())
+            QVERIFY(fileevents::namesMade(apppaths::dataDir()) >= 2);
+        QCOMPARE(fileevents::unsyncedNames(apppaths::dataDir()), QStringList());
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_jhd where gl_djh=?"), {cj}), QStringLiteral("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDurableBooks)
+#include "tst_durablebooks.moc"
