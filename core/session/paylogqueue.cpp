@@ -3,6 +3,7 @@
 #include "core/database/apppaths.h"
 #include "core/schema/schema.h"
 #include "core/session/session.h"
+#include "platform/data/durablefile.h"
 #include "platform/data/regularfile.h"
 #include "platform/system/privatefolder.h"
 #include "platform/system/seams.h"
@@ -71,16 +72,6 @@ bool isPlainName(const QString &books)
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-bool syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Replaces the file with the bytes, whole or not at all: written under a temporary name
 // with the owner's mode only, every byte checked and on the disk, then renamed over it and
 // the folder synced. Empty when done, else why not.
@@ -110,9 +101,9 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
         err = errno;
     if (err != 0) {
         ::unlink(temp.constData());
-        return err == ENOSPC ? QStringLiteral("磁盘已满") : errnoText(err);
+        return durablefile::isDiskFull(err) ? durablefile::diskFullText() : errnoText(err);
     }
-    if (!syncFolder(folder))
+    if (!durablefile::syncFolder(folder))
         return errnoText(errno);
     return QString();
 }
@@ -224,7 +215,7 @@ void readFile(const QString &books)
         const QString aside = path + QLatin1Char('.') + seams::now().toString(QStringLiteral("yyyyMMddhhmmss")) +
                               QStringLiteral(".bad");
         if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
-            syncFolder(info.absolutePath());
+            durablefile::syncFolder(info.absolutePath());
             g_untold.insert(books, QStringLiteral("付款日志的待写文件 %1 已损坏，无法读取，其中的收款记录没有写入付款日志。"
                                                   "该文件已改名为 %2 保留，请按其中的单号在付款日志中核对。")
                                        .arg(native(path), native(aside)));
@@ -260,7 +251,7 @@ void save(const QString &books)
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             why = errnoText(errno);
         else
-            syncFolder(QFileInfo(path).absolutePath());
+            durablefile::syncFolder(QFileInfo(path).absolutePath());
     } else {
         why = writeWhole(path, bytes);
     }
@@ -411,7 +402,7 @@ void forget(const QString &books)
     g_blocked.remove(books);
     g_onDisk.remove(books);
     if (isPlainName(books) && ::unlink(QFile::encodeName(filePath(books)).constData()) == 0)
-        syncFolder(apppaths::dataDir());
+        durablefile::syncFolder(apppaths::dataDir());
 }
 
 void resetRun()
