@@ -57,6 +57,23 @@ QString serverLostText();
 QString commitUnsureText();
 // A statement ran past the statementtimeout of the settings and the server stopped it.
 QString serverSlowText();
+// The server took the connection but did not answer a statement within statementtimeout
+// and a margin (linkwatch.h): the program shut the link, and the next action connects
+// again (DbError::Cause::Lost).
+QString serverSilentText();
+// Puts the statements a scope sends on a server connection under the bound of one
+// statement (linkwatch.h), and a statement that fails for it under serverSilentText().
+class StatementWatch
+{
+public:
+    explicit StatementWatch(const QString &conn);
+    ~StatementWatch();
+    StatementWatch(const StatementWatch &) = delete;
+    StatementWatch &operator=(const StatementWatch &) = delete;
+
+private:
+    QString m_conn;
+};
 // After the link broke at a COMMIT: whether the server committed the transaction with this
 // id (pg_current_xact_id_if_assigned() read before the COMMIT; empty for a transaction that
 // wrote nothing), asked over a new connection. A session the server still holds open

@@ -167,6 +167,18 @@ FakePgServer::Script lookUpScript(const QString &answer)
         }
         char type = 0;
         QByteArray message;
+        if (answer == QLatin1String("an endless password exchange")) {
+            // The client library computes the key for as many iterations as it is asked,
+            // inside one call: some hours for these.
+            QByteArray first;
+            if (!peer.send(FakePgServer::auth(10, QByteArray("SCRAM-SHA-256") + '\0' + '\0')) ||
+                !peer.readMessage(&type, &first))
+                return;
+            peer.send(FakePgServer::auth(11, "r=" + first.mid(first.indexOf("n=,r=") + 5) + "fake,s=" +
+                                                 QByteArray("0123456789abcdef").toBase64() + ",i=2147483647"));
+            peer.ignoreUntilGone();
+            return;
+        }
         if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
             return;
         if (answer == QLatin1String("never answers")) {
@@ -237,7 +249,7 @@ private slots:
         QCOMPARE(found.proven, namesTheCause);
         if (!namesTheCause)
             QVERIFY(serverfault::message(found, s, QStringLiteral("jxc"), QStringLiteral("driver words"))
-                        .endsWith(QStringLiteral("\r\n\r\ndriver words")));
+                        .endsWith(QStringLiteral("\r\n\r\n") + serverfault::quoted(QStringLiteral("driver words"))));
     }
 
     // The catalogue look-up on "postgres" ends at the diagnosis's deadline too, and believes
@@ -253,7 +265,7 @@ private slots:
         QTest::newRow("in order, at its limit")
             << "in order, at its limit" << int(serverfault::Cause::TooManyConnections);
         for (const char *answer : {"never answers", "one byte at a time", "a row before its description",
-                                   "no description", "a second answer"})
+                                   "no description", "a second answer", "an endless password exchange"})
             QTest::newRow(answer) << answer << int(serverfault::Cause::Unknown);
     }
     void theLookUpEndsInTime()
@@ -273,7 +285,7 @@ private slots:
         QCOMPARE(found.proven, known);
         if (!known)
             QVERIFY(serverfault::message(found, s, QStringLiteral("jxc"), QStringLiteral("driver words"))
-                        .endsWith(QStringLiteral("\r\n\r\ndriver words")));
+                        .endsWith(QStringLiteral("\r\n\r\n") + serverfault::quoted(QStringLiteral("driver words"))));
     }
 
     // A "yes" to TLS with anything after it in the clear: no TLS is started on top of it.
