@@ -223,20 +223,23 @@ private slots:
     void onlyAnOrderlyServerNamesACause_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("namesTheCause");   // a proven "no database"; otherwise Unknown
+        QTest::addColumn<int>("cause");   // proven; Unknown otherwise
         // The fake plays by the rules: the cause stands.
-        QTest::newRow("trust, database missing") << "trust, database missing" << true;
-        QTest::newRow("SCRAM proven, database missing") << "SCRAM proven, database missing" << true;
+        QTest::newRow("trust, database missing") << "trust, database missing" << int(serverfault::Cause::NoDatabase);
+        QTest::newRow("SCRAM proven, database missing")
+            << "SCRAM proven, database missing" << int(serverfault::Cause::NoDatabase);
+        // What the password exchange asks is seen before anything is computed: said as such.
+        QTest::newRow("ten million iterations") << "ten million iterations" << int(serverfault::Cause::SlowLogin);
         for (const char *name : {"wrong server signature", "no server signature", "challenge repeated",
-                                 "ten million iterations", "one byte at a time", "notices without end",
-                                 "notice before the login", "key before the login", "a second password request",
-                                 "unknown kind of login"})
-            QTest::newRow(name) << name << false;
+                                 "one byte at a time", "notices without end", "notice before the login",
+                                 "key before the login", "a second password request", "unknown kind of login"})
+            QTest::newRow(name) << name << int(serverfault::Cause::Unknown);
     }
     void onlyAnOrderlyServerNamesACause()
     {
         QFETCH(QString, name);
-        QFETCH(bool, namesTheCause);
+        QFETCH(int, cause);
+        const bool namesTheCause = cause != int(serverfault::Cause::Unknown);
         FakePgServer fake(script(name));
         QVERIFY(fake.port() > 0);
         DbSettings s;
@@ -245,7 +248,7 @@ private slots:
         s.password = kPassword;
         s.sslMode = QStringLiteral("disable");
         const serverfault::Finding found = serverfault::diagnose(s, QStringLiteral("jxc"));
-        QCOMPARE(found.cause, namesTheCause ? serverfault::Cause::NoDatabase : serverfault::Cause::Unknown);
+        QCOMPARE(int(found.cause), cause);
         QCOMPARE(found.proven, namesTheCause);
         if (!namesTheCause)
             QVERIFY(serverfault::message(found, s, QStringLiteral("jxc"), QStringLiteral("driver words"))
