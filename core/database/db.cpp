@@ -774,7 +774,7 @@ int Statement::exec(const Params &params)
 {
     for (int i = 0; i < params.size(); ++i)
         m_query.bindValue(i, bindable(params[i]));
-    const Settled settled{m_conn};
+    // Until the next statement: a select's rows are read from query() afterwards.
     watchStatement(m_conn);
     if (!m_query.exec())
         failOn(m_conn, m_query.lastError());

@@ -115,15 +115,20 @@ public:
         return *dog;
     }
 
+    // A statement adds and removes one each: the thread is woken only when it would
+    // otherwise wake too late for this one.
     void add(const std::shared_ptr<Watch::Entry> &e)
     {
+        bool sooner = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_entries.push_back(e);
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { run(); });
+            sooner = e->deadline < m_wakeAt;
         }
-        m_wake.notify_one();
+        if (sooner)
+            m_wake.notify_one();
     }
 
     // After this, the socket is never touched for this entry.
@@ -156,6 +161,7 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             if (m_entries.empty()) {
+                m_wakeAt = Clock::time_point::max();
                 m_wake.wait(lock);
                 continue;
             }
@@ -169,6 +175,7 @@ private:
                     cut(*e);
                 next = std::min(next, e->fired ? now + kRecheck : e->deadline);
             }
+            m_wakeAt = next;
             if (next == Clock::time_point::max())
                 m_wake.wait(lock);
             else
@@ -179,6 +186,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<std::shared_ptr<Watch::Entry>> m_entries;
+    // When the thread wakes next by itself (max: only when told).
+    Clock::time_point m_wakeAt = Clock::time_point::min();
     std::thread m_thread;
 };
 
