@@ -23,6 +23,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -1545,8 +1546,12 @@ DbError DbError::fromSql(const QSqlError &error)
     }
     // The server's error text is written by whoever answers at its address (anyone in the
     // path, under an sslmode that checks no certificate): it follows the program's
-    // sentence, quoted, and is never the message itself.
-    if (cause == Cause::Other && db::isPostgres())
+    // sentence, quoted, and is never the message itself. (A SQLite file beside the server's
+    // books, a backup or a spreadsheet, says its own number of at most four digits; the
+    // server's code has five characters.)
+    const bool sqliteSays = !code.isEmpty() && code.size() <= 4 &&
+                            std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); });
+    if (cause == Cause::Other && db::isPostgres() && !sqliteSays)
         return DbError(QStringLiteral("数据库操作失败：数据库服务器 %1 没有执行刚才的操作，本次操作没有完成。\r\n\r\n")
                                .arg(serverfault::address(DbSettings::current())) +
                            serverfault::quoted(text),
