@@ -50,8 +50,10 @@ void TF_DataModule::ApplicationEvents1Exception(const QString &message)
 {
     // Causes the user can mend get their own words first: no right to read and write the
     // books, the server out of reach, a wrong settings file, damaged books. Their text names the file or
-    // server as it is, so it is shown unchanged.
-    for (const char *honest : {"没有读写权限：", "无法连接数据库服务器", "数据库设置文件有误：", "数据库文件已损坏："}) {
+    // server as it is, so it is shown unchanged; so is a server's refusal, whose own words
+    // follow the program's sentence in quotes (and tell nothing about the books' file).
+    for (const char *honest : {"没有读写权限：", "无法连接数据库服务器", "数据库设置文件有误：", "数据库文件已损坏：",
+                               "数据库操作失败："}) {
         if (message.startsWith(QString::fromUtf8(honest))) {
             msg::showPlain(msg::captionInfo, message);
             return;

@@ -3,6 +3,7 @@
 #include "core/database/apppaths.h"
 #include "core/database/datamodule.h"
 #include "core/database/dbsettings.h"
+#include "core/database/linkwatch.h"
 #include "core/database/listquery.h"
 #include "core/database/serverfault.h"
 #include "core/database/transaction.h"
@@ -24,8 +25,10 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +45,35 @@ QString g_excelPath;
 ExcelKind g_excelKind = ExcelKind::None;
 QHash<QString, QString> g_connectedFile;   // connection name -> database file name
 QHash<QString, QString> g_lost;            // connection name -> file, to connect again
+// The bound on the wait for the statement last sent on each server connection
+// (linkwatch.h). It stays while the rows of a select are read, since the driver fetches
+// them as they are asked for, until the next statement on that connection or its close.
+std::map<QString, linkwatch::Watch> g_watch;
+
+void watchStatement(const QString &conn)
+{
+    const DbSettings &s = DbSettings::current();
+    if (s.isPostgres())
+        g_watch[conn] = linkwatch::Watch(QSqlDatabase::database(conn, false), linkwatch::statementBoundMs(s));
+}
+
+// The statement has all its answer.
+void settle(const QString &conn) { g_watch.erase(conn); }
+
+// Settles the connection's statement when a helper that reads the whole answer is done,
+// also when it ends with an error.
+struct Settled {
+    const QString &conn;
+    ~Settled() { settle(conn); }
+};
+
+// The server did not answer the connection's statement within its bound, and the program
+// shut the link.
+bool cutForSilence(const QString &conn)
+{
+    const auto it = g_watch.find(conn);
+    return it != g_watch.end() && it->second.fired();
+}
 
 [[noreturn]] void fail(const QSqlError &err, const QString &sql)
 {
@@ -68,6 +100,8 @@ bool serverGone(const QString &conn, const QSqlError &err)
 {
     if (!DbSettings::current().isPostgres())
         return false;
+    if (cutForSilence(conn))
+        return true;
     const QString code = err.nativeErrorCode();
     if (serverGoneCode(code))
         return true;
@@ -76,6 +110,7 @@ bool serverGone(const QString &conn, const QSqlError &err)
     QSqlDatabase d = QSqlDatabase::database(conn, false);
     if (!d.isOpen())
         return true;
+    const linkwatch::Watch watch(d, linkwatch::openBoundMs());
     QSqlQuery probe(d);
     if (probe.exec(QStringLiteral("select 1")))
         return false;
@@ -124,8 +159,9 @@ void markAllLost()
 [[noreturn]] void failOn(const QString &conn, const QSqlError &err)
 {
     if (serverGone(conn, err)) {
+        const bool silent = cutForSilence(conn);
         markAllLost();
-        throw DbError(serverLostText(), DbError::Cause::Lost, err.text());
+        throw DbError(silent ? serverSilentText() : serverLostText(), DbError::Cause::Lost, err.text());
     }
     // 57014: the statement ran past statementtimeout and the server stopped it (the program
     // never cancels a statement otherwise).
@@ -213,6 +249,7 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     q.setForwardOnly(true);
     if (decimalsAsDoubles)
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    watchStatement(conn);
     if (params.isEmpty()) {
         if (!q.exec(sql))
             failStatement(conn, sql, q.lastError());
@@ -252,17 +289,43 @@ void requireUsableSettings(const DbSettings &s)
         throw DbError(s.problem);
 }
 
+// Opens a server connection made by addServerConnection and gives its session the
+// program's bounds (prepareServerSession), all of it within linkwatch::openBoundMs(): the
+// driver's login and its own first statements block inside the client library, where only
+// the watch ends them. False when it is not open; *silent: the server took the link and
+// then did not answer in time.
+bool openServer(QSqlDatabase &d, const DbSettings &s, bool *silent)
+{
+    const linkwatch::Watch watch = linkwatch::Watch::opening(s.port, linkwatch::openBoundMs());
+    bool open = d.open();
+    if (open)
+        prepareServerSession(d, s);
+    *silent = watch.fired();
+    if (open && *silent) {
+        d.close();
+        open = false;
+    }
+    return open;
+}
+
 // A connection the server did not take: the cause in the system's words, the driver's
 // own text in the detail (and in the message too, unless the cause is proven).
 // `waited`: how long the failed attempt took. One that ran its whole connect_timeout got no
 // answer in that time, whatever the server says to the diagnosis afterwards (a link that
-// came back meanwhile): the operator reads that the server did not answer.
+// came back meanwhile): the operator reads that the server did not answer. `silent`: the
+// program ended the attempt itself at its bound, having had no answer; the driver's text
+// then only tells of the link the program shut, and is left out.
 [[noreturn]] void throwServerProblem(const DbSettings &s, const QString &database, const QString &driverText,
-                                     qint64 waitedMs = 0)
+                                     qint64 waitedMs = 0, bool silent = false)
 {
     serverfault::Finding finding = serverfault::diagnose(s, database);
-    if (!finding.proven && waitedMs >= kConnectTimeoutSeconds * 1000 - 500)
-        finding = serverfault::Finding{serverfault::Cause::Unreachable, false};
+    const bool ranLong = silent || waitedMs >= kConnectTimeoutSeconds * 1000 - 500;
+    // The driver's own login computes whatever the server asks: only when it ran long was
+    // that what ended it.
+    if (finding.cause == serverfault::Cause::SlowLogin && !ranLong)
+        finding = serverfault::Finding{};
+    if (!finding.proven && ranLong)
+        finding = serverfault::Finding{serverfault::Cause::Unreachable, silent};
     const QString message = serverfault::message(finding, s, database, driverText);
     throw DbError(message, DbError::Cause::Other, driverText.trimmed());
 }
@@ -329,22 +392,23 @@ void openConnection(const QString &connName, const QString &fileName)
     g_connectedFile.remove(connName);
     Transaction::forget(connName);
     g_lost.remove(connName);
+    settle(connName);
 
     if (s.isPostgres()) {
         QSqlDatabase d = s.addServerConnection(connName, s.serverDatabaseName(fileName));
         d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         QElapsedTimer waited;
         waited.start();
-        if (!d.open()) {
+        bool silent = false;
+        if (!openServer(d, s, &silent)) {
             const QString err = d.lastError().text();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(connName);
             // Still to be reached when the server answers again: the next action connects
             // by itself, as after a connection that broke.
             g_lost.insert(connName, fileName);
-            throwServerProblem(s, s.serverDatabaseName(fileName), err, waited.elapsed());
+            throwServerProblem(s, s.serverDatabaseName(fileName), err, waited.elapsed(), silent);
         }
-        prepareServerSession(d, s);
     } else {
         const QString path = sqlitePath(fileName);
         checkSqliteFile(path);
@@ -478,13 +542,13 @@ QSqlDatabase openMaintenance(const QString &name)
     QSqlDatabase d = s.addServerConnection(name, QStringLiteral("postgres"));
     QElapsedTimer waited;
     waited.start();
-    if (!d.open()) {
+    bool silent = false;
+    if (!openServer(d, s, &silent)) {
         const QString err = d.lastError().text();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throwServerProblem(s, QStringLiteral("postgres"), err, waited.elapsed());
+        throwServerProblem(s, QStringLiteral("postgres"), err, waited.elapsed(), silent);
     }
-    prepareServerSession(d, s);
     return d;
 }
 
@@ -495,14 +559,28 @@ void onServer(Fn fn)
     const QString name = QStringLiteral("jxc_maintenance");
     {
         QSqlDatabase d = openMaintenance(name);
+        // The step's statements under one statement's bound: each is a single statement
+        // on the catalogue or on a whole database.
+        watchStatement(name);
         try {
             fn(d);
+        } catch (const DbError &e) {
+            const bool silent = cutForSilence(name);
+            settle(name);
+            d.close();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            if (silent)
+                throw DbError(serverSilentText(), DbError::Cause::Lost, e.driverText());
+            throw;
         } catch (...) {
+            settle(name);
             d.close();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             throw;
         }
+        settle(name);
         d.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -534,10 +612,13 @@ bool stillAnswers(const QString &conn)
     last.start();
     if (!idle || Transaction::active(conn))
         return true;
+    // A question: one that gets no answer in the time of a connection is taken as a link
+    // gone, and the statement goes over a new one.
+    const linkwatch::Watch watch(connection(conn), linkwatch::openBoundMs());
     QSqlQuery probe(connection(conn));
     if (probe.exec(QStringLiteral("select 1")))
         return true;
-    return !serverGone(conn, probe.lastError());
+    return watch.fired() || !serverGone(conn, probe.lastError());
 }
 } // namespace
 
@@ -581,6 +662,16 @@ void reconnectIfLost(const QString &conn)
     }
 }
 
+QString serverSilentText()
+{
+    const DbSettings &s = DbSettings::current();
+    return QStringLiteral("无法连接数据库服务器 %1：服务器没有应答，它接受了连接，却一直没有回答刚才的操作，"
+                          "本系统已断开这个连接。刚才的操作没有完成，未完成的修改已撤销。\r\n"
+                          "请确认服务器（以及它和这台电脑之间的连接池或代理）工作正常、网络畅通后再继续操作，"
+                          "不需要重新启动本系统。")
+        .arg(serverfault::address(s));
+}
+
 QString commitUnsureText()
 {
     const DbSettings &s = DbSettings::current();
@@ -608,6 +699,8 @@ CommitOutcome commitOutcome(const QString &xid, int backendPid)
     try {
         QSqlDatabase d = openMaintenance(name);
         {
+            // Unanswered, the outcome stays unknown.
+            const linkwatch::Watch watch(d, linkwatch::statementBoundMs(DbSettings::current()));
             QSqlQuery q(d);
             const auto status = [&]() -> QString {
                 q.prepare(QStringLiteral("select pg_xact_status(CAST(? AS xid8))"));
@@ -638,10 +731,15 @@ CommitOutcome commitOutcome(const QString &xid, int backendPid)
 
 void throwSqlError(const QString &conn, const QSqlError &error) { failOn(conn, error); }
 
+StatementWatch::StatementWatch(const QString &conn) : m_conn(conn) { watchStatement(conn); }
+
+StatementWatch::~StatementWatch() { settle(m_conn); }
+
 bool isPostgres() { return DbSettings::current().isPostgres(); }
 
 QString getSqlValueOn(const QString &conn, const QString &sql, const Params &params)
 {
+    const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, params);
     return firstValueText(q);
 }
@@ -651,6 +749,7 @@ QString getSqlValueZt(const QString &sql, const Params &params) { return getSqlV
 
 int runSqlOn(const QString &conn, const QString &sql, const Params &params)
 {
+    const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, params);
     return q.numRowsAffected();
 }
@@ -682,6 +781,7 @@ QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params) { return
 QSet<QString> textsOf(const QString &sql, const Params &params)
 {
     QSet<QString> out;
+    const Settled settled{ADOConn};
     QSqlQuery q = prepared(ADOConn, sql, params);
     while (q.next()) {
         const QString v = q.value(0).toString();
@@ -694,6 +794,7 @@ QSet<QString> textsOf(const QString &sql, const Params &params)
 
 RowSet readRows(const QString &sql, const Params &params, const QString &conn)
 {
+    const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, params, true);
     return rowsFromQuery(q);
 }
@@ -712,6 +813,8 @@ Statement::Statement(const QString &sql, const QString &conn)
     : m_sql(sql), m_conn(conn), m_query((reconnectIfLost(conn), connection(conn)))
 {
     m_query.setForwardOnly(true);
+    const Settled settled{m_conn};
+    watchStatement(m_conn);
     if (!m_query.prepare(sql))
         failOn(m_conn, m_query.lastError());
 }
@@ -720,6 +823,8 @@ int Statement::exec(const Params &params)
 {
     for (int i = 0; i < params.size(); ++i)
         m_query.bindValue(i, bindable(m_conn, params[i]));
+    // Until the next statement: a select's rows are read from query() afterwards.
+    watchStatement(m_conn);
     if (!m_query.exec())
         failOn(m_conn, m_query.lastError());
     return m_query.numRowsAffected();
@@ -1276,6 +1381,7 @@ ServerLock::ServerLock(const QString &name)
     m_conn = QStringLiteral("jxc_serverlock%1").arg(++made);
     QSqlDatabase d = openMaintenance(m_conn);
     QSqlQuery q(d);
+    const linkwatch::Watch watch(d, linkwatch::statementBoundMs(DbSettings::current()));
     q.prepare(QStringLiteral("select pg_try_advisory_lock(7405,hashtext(CAST(? AS TEXT)))"));
     q.addBindValue(name);
     if (!q.exec() || !q.next()) {
@@ -1284,6 +1390,8 @@ ServerLock::ServerLock(const QString &name)
         d.close();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_conn);
+        if (watch.fired())
+            throw DbError(serverSilentText(), DbError::Cause::Lost, err.text());
         fail(err, QString());
     }
     m_held = q.value(0).toBool();
@@ -1308,6 +1416,7 @@ void openNamedConnection(const QString &connName, const QString &fileName)
 
 void closeNamedConnection(const QString &connName)
 {
+    settle(connName);
     g_connectedFile.remove(connName);
     g_lost.remove(connName);
     Transaction::forget(connName);
@@ -1505,6 +1614,18 @@ DbError DbError::fromSql(const QSqlError &error)
             text.contains(QLatin1String("database table is locked")))
             cause = Cause::Busy;
     }
+    // The server's error text is written by whoever answers at its address (anyone in the
+    // path, under an sslmode that checks no certificate): it follows the program's
+    // sentence, quoted, and is never the message itself. (A SQLite file beside the server's
+    // books, a backup or a spreadsheet, says its own number of at most four digits; the
+    // server's code has five characters.)
+    const bool sqliteSays = !code.isEmpty() && code.size() <= 4 &&
+                            std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); });
+    if (cause == Cause::Other && db::isPostgres() && !sqliteSays)
+        return DbError(QStringLiteral("数据库操作失败：数据库服务器 %1 没有执行刚才的操作，本次操作没有完成。\r\n\r\n")
+                               .arg(serverfault::address(DbSettings::current())) +
+                           serverfault::quoted(text),
+                       Cause::Other, text);
     if (cause == Cause::Other)
         return DbError(text);
     return DbError(busyText(), cause, text);

@@ -67,6 +67,23 @@ QString serverSlowText();
 // operator reads when it was the server's disk.
 bool diskFull(const QSqlError &error);
 QString serverDiskFullText();
+// The server took the connection but did not answer a statement within statementtimeout
+// and a margin (linkwatch.h): the program shut the link, and the next action connects
+// again (DbError::Cause::Lost).
+QString serverSilentText();
+// Puts the statements a scope sends on a server connection under the bound of one
+// statement (linkwatch.h), and a statement that fails for it under serverSilentText().
+class StatementWatch
+{
+public:
+    explicit StatementWatch(const QString &conn);
+    ~StatementWatch();
+    StatementWatch(const StatementWatch &) = delete;
+    StatementWatch &operator=(const StatementWatch &) = delete;
+
+private:
+    QString m_conn;
+};
 // After the link broke at a COMMIT: whether the server committed the transaction with this
 // id (pg_current_xact_id_if_assigned() read before the COMMIT; empty for a transaction that
 // wrote nothing), asked over a new connection. A session the server still holds open

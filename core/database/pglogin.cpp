@@ -18,10 +18,6 @@ namespace {
 // The protocol's request codes (PostgreSQL frontend/backend protocol 3.0).
 constexpr quint32 kSslRequest = 80877103;
 constexpr quint32 kProtocol3 = 196608;
-// The most SCRAM iterations a login computes: far above PostgreSQL's 4096 and any count a
-// shop's administrator would set, far below one that keeps the operator waiting (ten
-// million take some twenty seconds).
-constexpr int kMaxScramIterations = 500000;
 // A server sends some twenty messages for a login (its parameters, its key, "ready"); far
 // more is no login.
 constexpr int kMaxMessages = 64;
@@ -134,8 +130,9 @@ public:
         return QByteArray("SCRAM-SHA-256") + '\0' + int32(quint32(message.size())) + message;
     }
     // The answer to the server's first message ("r=…,s=…,i=…"); empty when it is none this
-    // login answers: another form, a nonce that is not this login's, too many iterations.
-    QByteArray final(const QByteArray &serverFirst)
+    // login answers: another form, a nonce that is not this login's, too many iterations
+    // (*tooMany).
+    QByteArray final(const QByteArray &serverFirst, bool *tooMany)
     {
         const QList<QByteArray> parts = serverFirst.split(',');
         if (parts.size() != 3 || !parts[0].startsWith("r=") || !parts[1].startsWith("s=") || !parts[2].startsWith("i="))
@@ -143,12 +140,16 @@ public:
         const QByteArray nonce = parts[0].mid(2);
         const auto salt = QByteArray::fromBase64Encoding(parts[1].mid(2), QByteArray::AbortOnBase64DecodingErrors);
         bool number = false;
-        const int iterations = parts[2].mid(2).toInt(&number);
-        if (!nonce.startsWith(m_nonce) || !salt || salt.decoded.isEmpty() || !number || iterations < 1 ||
-            iterations > kMaxScramIterations)
+        // A count past what an int holds is too many as well, not another form.
+        const qlonglong iterations = parts[2].mid(2).toLongLong(&number);
+        if (!nonce.startsWith(m_nonce) || !salt || salt.decoded.isEmpty() || !number || iterations < 1)
             return QByteArray();
+        if (iterations > kMaxScramIterations) {
+            *tooMany = true;
+            return QByteArray();
+        }
         const QByteArray salted =
-            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, m_password, *salt, iterations, 32);
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, m_password, *salt, int(iterations), 32);
         const QByteArray clientKey = hmac(salted, "Client Key");
         const QByteArray stored = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
         const QByteArray withoutProof = "c=biws,r=" + nonce;
@@ -295,7 +296,7 @@ Answer login(QAbstractSocket &sock, const QString &user, const QString &password
             stage = Stage::Taken;
             break;
         case Stage::ScramFirstSent: {
-            const QByteArray final = request == 11 ? scram->final(rest) : QByteArray();
+            const QByteArray final = request == 11 ? scram->final(rest, &answer.tooManyIterations) : QByteArray();
             if (final.isEmpty())
                 return ended();
             sent = sendMessage(sock, 'p', final, deadline);

@@ -18,6 +18,11 @@
 
 namespace pglogin {
 
+// The most SCRAM iterations a login computes: far above PostgreSQL's 4096 and any count a
+// shop's administrator would set, far below one that keeps the operator waiting (ten
+// million take some twenty seconds).
+constexpr int kMaxScramIterations = 500000;
+
 enum class TlsAnswer {
     Yes,       // the caller starts TLS on the socket
     No,        // the caller goes on plain
@@ -37,6 +42,9 @@ struct Answer {
     // out of order, a proof that fails, or a refusal that may stem from the password being
     // prepared otherwise than the server prepares it. Nothing of it counts.
     bool broken = false;
+    // Broken because the server asked for more SCRAM iterations than kMaxScramIterations:
+    // a password exchange that would keep the operator waiting.
+    bool tooManyIterations = false;
 };
 
 Answer login(QAbstractSocket &sock, const QString &user, const QString &password, const QString &database,

@@ -1,6 +1,7 @@
 #include "core/database/serverfault.h"
 
 #include "core/database/pglogin.h"
+#include "platform/data/textcut.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,9 +13,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
+#include <sys/wait.h>
 #include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -118,7 +122,7 @@ Finding readCatalogue(const PGresult *result)
 // driver's own opening waits on statements of its own with no bound). Nothing when the
 // login fails; Unknown when the deadline ends it or the answer is none this query gives.
 // (Resolving the host name still blocks, as it does in the driver.)
-std::optional<Finding> lookUp(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
+std::optional<Finding> lookUpNow(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
 {
     if (deadline.hasExpired())
         return Finding{};
@@ -172,6 +176,50 @@ std::optional<Finding> lookUp(const DbSettings &s, const QString &database, cons
             found = readCatalogue(result.get());
     }
     return results == 1 ? *found : Finding{};
+}
+
+// lookUpNow in a process of its own, waited for until the deadline and then ended. The
+// library computes a SCRAM key inside one call, however many iterations the server asks
+// for (it caps none): ten million take some twenty seconds, past any deadline, and no
+// deadline of the library's own stops that call. The child only writes the finding back
+// and leaves without running anything of this program's at its exit.
+std::optional<Finding> lookUp(const DbSettings &s, const QString &database, const QDeadlineTimer &deadline)
+{
+    int link[2];
+    if (deadline.hasExpired() || ::pipe2(link, O_CLOEXEC) != 0)
+        return Finding{};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(link[0]);
+        const std::optional<Finding> found = lookUpNow(s, database, deadline);
+        const char answer[3] = {char(found ? 1 : 0), char(found ? int(found->cause) : 0),
+                                char(found && found->proven ? 1 : 0)};
+        [[maybe_unused]] const ssize_t written = ::write(link[1], answer, sizeof answer);
+        ::_exit(0);
+    }
+    ::close(link[1]);
+    std::optional<Finding> found = Finding{};
+    if (child > 0) {
+        char answer[3];
+        qsizetype got = 0;
+        while (got < qsizetype(sizeof answer)) {
+            pollfd p{link[0], POLLIN, 0};
+            const int ready = ::poll(&p, 1, waitMs(deadline));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            const ssize_t r = ready > 0 ? ::read(link[0], answer + got, sizeof answer - size_t(got)) : 0;
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        if (got == qsizetype(sizeof answer))
+            found = answer[0] ? std::optional<Finding>(Finding{Cause(answer[1]), answer[2] != 0}) : std::nullopt;
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(link[0]);
+    return found;
 }
 
 bool tlsRequired(const QString &mode)
@@ -325,6 +373,10 @@ Finding diagnose(const DbSettings &s, const QString &database)
         if (const std::optional<pglogin::Answer> overTls = askOverTls(s, database, deadline);
             overTls && !overTls->cannotAnswer)
             answer = overTls;
+    // A password exchange the program does not compute: what the driver's login may have
+    // spent its time on.
+    if (answer->tooManyIterations)
+        return Finding{Cause::SlowLogin, true};
     // Cut short or not to be believed: the driver's words tell.
     if (answer->broken)
         return {};
@@ -395,6 +447,12 @@ QString text(Cause cause, const DbSettings &s, const QString &database)
     case Cause::LoginRefused:
         return server + QStringLiteral("服务器拒绝用户 %1 登录，请确认设置文件中的用户名和密码正确、服务器允许这台电脑登录。")
                             .arg(s.user);
+    case Cause::SlowLogin:
+        return server + QStringLiteral("服务器要求的密码验证计算量太大（SCRAM 迭代次数超过 %1 次，PostgreSQL 默认是 4096 次），"
+                                       "登录没能在规定的时间内完成。请服务器的管理员把 scram_iterations 改回 4096，"
+                                       "再重新设置用户 %2 的密码。")
+                            .arg(pglogin::kMaxScramIterations)
+                            .arg(s.user);
     case Cause::Other:
         return server + QStringLiteral("服务器拒绝了连接数据库 %1 的请求，请把下面服务器的回答交给服务器的管理员。")
                             .arg(database);
@@ -408,8 +466,25 @@ QString message(const Finding &finding, const DbSettings &s, const QString &data
 {
     QString m = text(finding.cause, s, database);
     if (!finding.proven)
-        m += QStringLiteral("\r\n\r\n") + driverText.trimmed();
+        m += QStringLiteral("\r\n\r\n") + quoted(driverText);
     return m;
+}
+
+QString quoted(const QString &words)
+{
+    // Enough for any error of the server's with its detail; a longer text is no error of a
+    // server's, and would push the program's sentence out of the box.
+    constexpr int kMaxChars = 400;
+    QString plain;
+    plain.reserve(words.size());
+    for (const QChar c : words) {
+        const QChar::Category kind = c.category();
+        plain += kind == QChar::Other_Control || kind == QChar::Other_Format || kind == QChar::Separator_Line ||
+                         kind == QChar::Separator_Paragraph
+                     ? QLatin1Char(' ')
+                     : c;
+    }
+    return QStringLiteral("回答原文：“%1”").arg(textcut::abbreviated(plain.simplified(), kMaxChars));
 }
 
 } // namespace serverfault

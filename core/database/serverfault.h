@@ -55,6 +55,10 @@ enum class Cause {
     TlsRefused,
     NoRootCertificate,    // verify-ca/verify-full without the certificates to check by
     LoginRefused,
+    // The server asks the password exchange for more SCRAM iterations than the program
+    // computes: a login that keeps the operator waiting (said when the driver's own login
+    // ran that long).
+    SlowLogin,
     Other,                // the server refused with a code that names none of these
     Unknown               // nothing tells who refused: the driver's words say it
 };
@@ -77,8 +81,14 @@ Finding diagnose(const DbSettings &s, const QString &database);
 QString address(const DbSettings &s);
 // The operator's sentence, beginning "无法连接数据库服务器 host:port：".
 QString text(Cause cause, const DbSettings &s, const QString &database);
-// The whole message: the sentence, and the library's text after it unless the cause is
-// proven.
+// The whole message: the sentence, and the library's text after it (quoted) unless the
+// cause is proven.
 QString message(const Finding &finding, const DbSettings &s, const QString &database, const QString &driverText);
+// The server's (or the client library's) own words as a message quotes them after the
+// program's sentence: marked as the answer, in quotes, without control or formatting
+// characters (line breaks become spaces, nothing can reorder or hide text), and cut to a
+// few hundred characters. Whoever answers at the server's address writes them, so they
+// are never the program's own message.
+QString quoted(const QString &words);
 
 } // namespace serverfault

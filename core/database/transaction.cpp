@@ -52,6 +52,7 @@ Transaction::~Transaction()
 
 void Transaction::exec(const QString &sql)
 {
+    const db::StatementWatch watch(m_conn);
     QSqlQuery q(db::connection(m_conn));
     if (!q.exec(sql))
         db::throwSqlError(m_conn, q.lastError());
@@ -84,6 +85,7 @@ void Transaction::commit()
     QString xid;
     int pid = 0;
     if (db::isPostgres()) {
+        const db::StatementWatch watch(m_conn);
         QSqlQuery q(db::connection(m_conn));
         if (q.exec(QStringLiteral("select pg_current_xact_id_if_assigned()::text, pg_backend_pid()")) && q.next()) {
             xid = q.value(0).toString();
@@ -104,6 +106,7 @@ void Transaction::commit()
     } catch (const DbError &e) {
         if (!e.isServerLost()) {
             // A failed COMMIT leaves the transaction to be rolled back.
+            const db::StatementWatch watch(m_conn);
             QSqlQuery(db::connection(m_conn)).exec(QStringLiteral("ROLLBACK"));
             throw;
         }

@@ -319,6 +319,11 @@ private slots:
         QTest::newRow("names the default database")
             << "Cannot open C:\\PROG\\DATA\\JXC.MDB" << "数据库格式不可识别！\r\n\r\n系统将退出！" << true;
         QTest::newRow("other") << "Syntax Error 在 FROM 子句" << "syntax error 在 from 子句" << false;
+        // A server's refusal: its words, whatever they name, are quoted after the program's
+        // sentence and shown as they came.
+        const QString refused = QStringLiteral("数据库操作失败：数据库服务器 db:5432 没有执行刚才的操作，本次操作没有完成。"
+                                               "\r\n\r\n回答原文：“ERROR: Open JXC.MDB”");
+        QTest::newRow("a server's words") << refused << refused << false;
     }
     void errorHandler()
     {

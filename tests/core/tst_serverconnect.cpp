@@ -7,6 +7,7 @@
 
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "core/database/serverfault.h"
 #include "tests/common/fakepgserver.h"
 #include "tests/common/ownserver.h"
 #include "tests/common/testenv.h"
@@ -380,7 +381,7 @@ private slots:
             QCOMPARE(message, expected);
         } else {
             // The server's own words follow, and they are what tells the cause apart.
-            QCOMPARE(message, expected + QStringLiteral("\r\n\r\n") + detail);
+            QCOMPARE(message, expected + QStringLiteral("\r\n\r\n") + serverfault::quoted(detail));
             QVERIFY2(detail.contains(serverSays), qPrintable(detail));
         }
     }

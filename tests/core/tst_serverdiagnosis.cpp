@@ -167,6 +167,18 @@ FakePgServer::Script lookUpScript(const QString &answer)
         }
         char type = 0;
         QByteArray message;
+        if (answer == QLatin1String("an endless password exchange")) {
+            // The client library computes the key for as many iterations as it is asked,
+            // inside one call: some hours for these.
+            QByteArray first;
+            if (!peer.send(FakePgServer::auth(10, QByteArray("SCRAM-SHA-256") + '\0' + '\0')) ||
+                !peer.readMessage(&type, &first))
+                return;
+            peer.send(FakePgServer::auth(11, "r=" + first.mid(first.indexOf("n=,r=") + 5) + "fake,s=" +
+                                                 QByteArray("0123456789abcdef").toBase64() + ",i=2147483647"));
+            peer.ignoreUntilGone();
+            return;
+        }
         if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
             return;
         if (answer == QLatin1String("never answers")) {
@@ -211,20 +223,23 @@ private slots:
     void onlyAnOrderlyServerNamesACause_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("namesTheCause");   // a proven "no database"; otherwise Unknown
+        QTest::addColumn<int>("cause");   // proven; Unknown otherwise
         // The fake plays by the rules: the cause stands.
-        QTest::newRow("trust, database missing") << "trust, database missing" << true;
-        QTest::newRow("SCRAM proven, database missing") << "SCRAM proven, database missing" << true;
+        QTest::newRow("trust, database missing") << "trust, database missing" << int(serverfault::Cause::NoDatabase);
+        QTest::newRow("SCRAM proven, database missing")
+            << "SCRAM proven, database missing" << int(serverfault::Cause::NoDatabase);
+        // What the password exchange asks is seen before anything is computed: said as such.
+        QTest::newRow("ten million iterations") << "ten million iterations" << int(serverfault::Cause::SlowLogin);
         for (const char *name : {"wrong server signature", "no server signature", "challenge repeated",
-                                 "ten million iterations", "one byte at a time", "notices without end",
-                                 "notice before the login", "key before the login", "a second password request",
-                                 "unknown kind of login"})
-            QTest::newRow(name) << name << false;
+                                 "one byte at a time", "notices without end", "notice before the login",
+                                 "key before the login", "a second password request", "unknown kind of login"})
+            QTest::newRow(name) << name << int(serverfault::Cause::Unknown);
     }
     void onlyAnOrderlyServerNamesACause()
     {
         QFETCH(QString, name);
-        QFETCH(bool, namesTheCause);
+        QFETCH(int, cause);
+        const bool namesTheCause = cause != int(serverfault::Cause::Unknown);
         FakePgServer fake(script(name));
         QVERIFY(fake.port() > 0);
         DbSettings s;
@@ -233,11 +248,11 @@ private slots:
         s.password = kPassword;
         s.sslMode = QStringLiteral("disable");
         const serverfault::Finding found = serverfault::diagnose(s, QStringLiteral("jxc"));
-        QCOMPARE(found.cause, namesTheCause ? serverfault::Cause::NoDatabase : serverfault::Cause::Unknown);
+        QCOMPARE(int(found.cause), cause);
         QCOMPARE(found.proven, namesTheCause);
         if (!namesTheCause)
             QVERIFY(serverfault::message(found, s, QStringLiteral("jxc"), QStringLiteral("driver words"))
-                        .endsWith(QStringLiteral("\r\n\r\ndriver words")));
+                        .endsWith(QStringLiteral("\r\n\r\n") + serverfault::quoted(QStringLiteral("driver words"))));
     }
 
     // The catalogue look-up on "postgres" ends at the diagnosis's deadline too, and believes
@@ -253,7 +268,7 @@ private slots:
         QTest::newRow("in order, at its limit")
             << "in order, at its limit" << int(serverfault::Cause::TooManyConnections);
         for (const char *answer : {"never answers", "one byte at a time", "a row before its description",
-                                   "no description", "a second answer"})
+                                   "no description", "a second answer", "an endless password exchange"})
             QTest::newRow(answer) << answer << int(serverfault::Cause::Unknown);
     }
     void theLookUpEndsInTime()
@@ -273,7 +288,7 @@ private slots:
         QCOMPARE(found.proven, known);
         if (!known)
             QVERIFY(serverfault::message(found, s, QStringLiteral("jxc"), QStringLiteral("driver words"))
-                        .endsWith(QStringLiteral("\r\n\r\ndriver words")));
+                        .endsWith(QStringLiteral("\r\n\r\n") + serverfault::quoted(QStringLiteral("driver words"))));
     }
 
     // A "yes" to TLS with anything after it in the clear: no TLS is started on top of it.

@@ -1,0 +1,330 @@
+// Something at the server's address that takes the login and then answers nothing more (a
+// pool waiting for a free slot, a server whose disk hangs, a proxy): the connection, its
+// first statements and any later statement end at the program's own bound, and the
+// operator reads that the server did not answer. A login the server draws out past what the
+// program computes says so; a server's own error text is quoted after the program's
+// sentence. The bounds are set small here; a wait that is never cut short runs until the
+// test runner's time-out.
+
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/database/linkwatch.h"
+#include "core/database/pglogin.h"
+#include "core/database/serverfault.h"
+#include "core/database/transaction.h"
+#include "tests/common/fakepgserver.h"
+#include "tests/common/testenv.h"
+
+#include <QtEndian>
+#include <QtTest>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace {
+
+QByteArray int16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray int32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// One text column named "x" and one row holding `value`, then the server ready.
+QByteArray oneRow(const QByteArray &value)
+{
+    const QByteArray field = QByteArray("x") + '\0' + int32(0) + int16(0) + int32(25) + int16(quint16(-1)) +
+                             int32(quint32(-1)) + int16(0);
+    return FakePgServer::message('T', int16(1) + field) +
+           FakePgServer::message('D', int16(1) + int32(quint32(value.size())) + value) +
+           FakePgServer::message('C', QByteArray("SELECT 1") + '\0') + FakePgServer::message('Z', "I");
+}
+
+QByteArray commandDone() { return FakePgServer::message('C', QByteArray("SET") + '\0') + FakePgServer::message('Z', "I"); }
+
+// Sends bytes one at a time, 50 ms apart, for as long as the client stays.
+void drip(FakePgServer::Peer &peer, const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (!peer.send(QByteArray(1, c)))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    peer.ignoreUntilGone();
+}
+
+// The server's side of a SCRAM-SHA-256 login up to its challenge, which asks for
+// `iterations`; it then waits for the client to go.
+void scramChallenge(FakePgServer::Peer &peer, qint64 iterations)
+{
+    char type = 0;
+    QByteArray first;
+    if (!peer.send(FakePgServer::auth(10, QByteArray("SCRAM-SHA-256") + '\0' + '\0')) ||
+        !peer.readMessage(&type, &first))
+        return;
+    const QByteArray nonce = first.mid(first.indexOf("n=,r=") + 5) + "fakeserver";
+    peer.send(FakePgServer::auth(11, "r=" + nonce + ",s=" + QByteArray("0123456789abcdef").toBase64() +
+                                         ",i=" + QByteArray::number(iterations)));
+    peer.ignoreUntilGone();
+}
+
+// A server that takes the login without a password and answers simple statements as a
+// PostgreSQL server does (a row to a select, done to anything else), until the row's moment:
+//   "after the login"          says nothing once the login is taken (not even "ready")
+//   "dripping after the login" sends its parameters one byte at a time
+//   "after SELECT version()"   answers the driver's first statement, then nothing more
+//   "on a statement"           answers the whole opening, then nothing to a statement
+//                              that names jxc_hold
+//   "dripping on a statement"  the answer to that statement one byte at a time
+//   "its own error"            an error of its own words to the first statement that is
+//                              not the driver's or the session's (the catalogue's look-up)
+// Only the first connection plays it: a later one (the diagnosis's) is closed at once, so
+// that what is told rests on the driver's own.
+FakePgServer::Script holding(const QString &when)
+{
+    auto connections = std::make_shared<std::atomic<int>>(0);
+    return [when, connections](FakePgServer::Peer &peer) {
+        QByteArray startup;
+        if (!peer.readStartup(&startup) || (*connections)++ > 0)
+            return;
+        if (when == QLatin1String("after the login")) {
+            if (peer.send(FakePgServer::auth(0)))
+                peer.ignoreUntilGone();
+            return;
+        }
+        if (when == QLatin1String("dripping after the login")) {
+            QByteArray parameters;
+            for (int i = 0; i < 1000; ++i)
+                parameters += FakePgServer::message('S', QByteArray("application_name") + '\0' + "x" + '\0');
+            if (peer.send(FakePgServer::auth(0)))
+                drip(peer, parameters);
+            return;
+        }
+        if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
+            return;
+        bool opening = true;
+        for (;;) {
+            char type = 0;
+            QByteArray payload;
+            if (!peer.readMessage(&type, &payload) || type == 'X')
+                return;
+            const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
+            if (when == QLatin1String("after SELECT version()") && !opening) {
+                peer.ignoreUntilGone();
+                return;
+            }
+            if (sql.contains("version()"))
+                opening = false;
+            const bool held = sql.contains("jxc_hold");
+            if (held && when == QLatin1String("on a statement")) {
+                peer.ignoreUntilGone();
+                return;
+            }
+            if (held && when == QLatin1String("dripping on a statement")) {
+                drip(peer, oneRow(QByteArray(100000, 'x')));
+                return;
+            }
+            // The driver prepares a statement with bound values and then executes it.
+            if (when == QLatin1String("its own error") && (sql.contains("pg_database") || sql.startsWith("execute"))) {
+                peer.send(FakePgServer::error("XX000", "the proxy says:\tcall 555-0100,\r\npassword s3cret-pw " +
+                                                           QByteArray(2000, 'z')) +
+                          FakePgServer::message('Z', "I"));
+                continue;
+            }
+            if (type == 'Q')
+                peer.send(sql.startsWith("select") ? oneRow(sql.contains("version()")
+                                                                ? QByteArray("PostgreSQL 15.5 on x86_64-pc-linux-gnu")
+                                                                : QByteArray("1"))
+                                                   : commandDone());
+        }
+    };
+}
+
+} // namespace
+
+class TestServerSilence : public QObject
+{
+    Q_OBJECT
+    DbSettings m_settings;
+
+    QString unanswered(int port) const
+    {
+        return QStringLiteral("无法连接数据库服务器 127.0.0.1:%1：服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。")
+            .arg(port);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testenv::init();
+        // A moment, not the real twenty seconds and half an hour.
+        linkwatch::setBoundsForTest(300, 300);
+        m_settings.backend = Backend::Postgres;
+        m_settings.host = QStringLiteral("127.0.0.1");
+        m_settings.password = QStringLiteral("fake-pw");
+    }
+    void cleanup()
+    {
+        db::closeAll();
+        DbSettings::reset();
+    }
+    void cleanupTestCase() { linkwatch::setBoundsForTest(0, 0); }
+
+    // The driver's opening blocks inside the client library; the bound ends it, and the
+    // driver's words (about a link the program shut itself) are left out.
+    void theOpeningEndsWithTheSentence_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("sslmode");
+        for (const char *when : {"after the login", "dripping after the login", "after SELECT version()"})
+            for (const char *mode : {"disable", "prefer"})
+                QTest::addRow("%s, %s", when, mode) << when << mode;
+    }
+    void theOpeningEndsWithTheSentence()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, sslmode);
+        FakePgServer fake(holding(when));
+        QVERIFY(fake.port() > 0);
+        DbSettings s = m_settings;
+        s.port = fake.port();
+        s.sslMode = sslmode;
+        DbSettings::setCurrent(s);
+        try {
+            db::connectDb(QStringLiteral("jxc.mdb"));
+            QFAIL("connected");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), unanswered(fake.port()));
+        }
+        // The maintenance connection (the catalogue, a restore's lock) is bounded alike.
+        try {
+            db::existingDatabases({QStringLiteral("jxc.mdb")});
+            QFAIL("looked up");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("无法连接数据库服务器 127.0.0.1:%1：").arg(fake.port())),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // A statement on an open connection that gets no answer, or one that never ends, ends at
+    // the statement's bound: the link is shut, the action is told as not done, and the next
+    // one connects again.
+    void aStatementEndsWithTheSentence_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("outcomeKnown");
+        QTest::newRow("silent select") << "on a statement" << "select jxc_hold" << false << true;
+        QTest::newRow("dripping select") << "dripping on a statement" << "select jxc_hold" << false << true;
+        QTest::newRow("silent change in a transaction") << "on a statement" << "update jxc_hold set x = 1" << true
+                                                        << true;
+        // A change sent on its own may have been made before the server fell silent: that
+        // it is not known is what the operator reads then.
+        QTest::newRow("silent change on its own") << "on a statement" << "update jxc_hold set x = 1" << false << false;
+    }
+    void aStatementEndsWithTheSentence()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, sql);
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, outcomeKnown);
+        FakePgServer fake(holding(when));
+        QVERIFY(fake.port() > 0);
+        DbSettings s = m_settings;
+        s.port = fake.port();
+        DbSettings::setCurrent(s);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select 'first'")), QStringLiteral("1"));
+        try {
+            std::optional<Transaction> t;
+            if (inTransaction)
+                t.emplace();
+            if (sql.startsWith(QLatin1String("select")))
+                db::readRows(sql);
+            else
+                db::runSql(sql);
+            QFAIL("answered");
+        } catch (const DbError &e) {
+            QVERIFY(e.isServerLost());
+            QCOMPARE(e.message(), outcomeKnown ? db::serverSilentText() : db::commitUnsureText());
+        }
+        QVERIFY(db::serverSilentText().contains(QStringLiteral("服务器没有应答")));
+    }
+
+    // A password exchange with more SCRAM iterations than the program computes: the
+    // driver's login spends its time computing, and the operator reads why.
+    void aSlowPasswordExchangeIsTold()
+    {
+        FakePgServer fake([](FakePgServer::Peer &peer) {
+            QByteArray startup;
+            if (peer.readStartup(&startup))
+                scramChallenge(peer, pglogin::kMaxScramIterations + 100000);
+        });
+        QVERIFY(fake.port() > 0);
+        DbSettings s = m_settings;
+        s.port = fake.port();
+        DbSettings::setCurrent(s);
+        try {
+            db::connectDb(QStringLiteral("jxc.mdb"));
+            QFAIL("connected");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), serverfault::text(serverfault::Cause::SlowLogin, s, QStringLiteral("jxc")));
+            QVERIFY(e.message().contains(QStringLiteral("scram_iterations")));
+        }
+    }
+
+    // The server's own error to the start-up's catalogue look-up: the program's sentence,
+    // then the server's words quoted, cut and without control characters.
+    void aServersOwnErrorIsQuoted()
+    {
+        FakePgServer fake(holding(QStringLiteral("its own error")));
+        QVERIFY(fake.port() > 0);
+        DbSettings s = m_settings;
+        s.port = fake.port();
+        DbSettings::setCurrent(s);
+        try {
+            db::existingDatabases({QStringLiteral("jxc.mdb")});
+            QFAIL("looked up");
+        } catch (const DbError &e) {
+            const QString sentence = QStringLiteral("数据库操作失败：数据库服务器 127.0.0.1:%1 没有执行刚才的操作，本次操作没有完成。\r\n\r\n")
+                                         .arg(fake.port());
+            QVERIFY2(e.message().startsWith(sentence + QStringLiteral("回答原文：“")), qPrintable(e.message()));
+            QVERIFY(e.driverText().contains(QStringLiteral("the proxy says")));
+            QCOMPARE(e.message(), sentence + serverfault::quoted(e.driverText()));
+        }
+    }
+
+    void quotedWords_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "ERROR:  relation \"x\" does not exist" << "回答原文：“ERROR: relation \"x\" does not exist”";
+        QTest::newRow("line breaks, tabs, escapes")
+            << "line one\r\n\tline two\x1b[2J\x07" << "回答原文：“line one line two [2J”";
+        // A right-to-left override or a zero-width space could hide or reorder what follows.
+        QTest::newRow("formatting characters") << QStringLiteral("pay\u202Eevil\u200Bhere") << "回答原文：“pay evil here”";
+        QTest::newRow("long") << QString(1000, QLatin1Char('a'))
+                              << QStringLiteral("回答原文：“") + QString(400, QLatin1Char('a')) + QStringLiteral("…”");
+        // Cut by characters, never half of one outside the basic plane.
+        QTest::newRow("long, wide characters")
+            << QString(399, QLatin1Char('a')) + QStringLiteral("😀😀")
+            << QStringLiteral("回答原文：“") + QString(399, QLatin1Char('a')) + QStringLiteral("😀…”");
+    }
+    void quotedWords()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, quoted);
+        QCOMPARE(serverfault::quoted(words), quoted);
+    }
+};
+
+QTEST_MAIN(TestServerSilence)
+#include "tst_serversilence.moc"
