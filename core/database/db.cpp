@@ -440,7 +440,21 @@ QSqlDatabase openMaintenance(const QString &name)
     return d;
 }
 
-// A maintenance connection to the server (create and drop databases).
+// Whether a statement on a connection of a step's own failed because its link broke: the
+// client library then makes up its own error, with no server code, and the connection no
+// longer answers either.
+bool linkBroken(QSqlDatabase d)
+{
+    if (!DbSettings::current().isPostgres())
+        return false;
+    if (!d.isOpen())
+        return true;
+    QSqlQuery probe(d);
+    return !probe.exec(QStringLiteral("select 1")) && probe.lastError().nativeErrorCode().isEmpty();
+}
+
+// A maintenance connection to the server (create and drop databases). A statement of
+// fn whose link broke is told in the lost-server sentence, never in the driver's words.
 template <typename Fn>
 void onServer(Fn fn)
 {
@@ -448,7 +462,14 @@ void onServer(Fn fn)
     {
         QSqlDatabase d = openMaintenance(name);
         try {
-            fn(d);
+            try {
+                fn(d);
+            } catch (const DbError &e) {
+                if (e.cause() != DbError::Cause::Other || !linkBroken(d))
+                    throw;
+                markAllLost();
+                throw DbError(serverLostText(), DbError::Cause::Lost, e.driverText());
+            }
         } catch (...) {
             d.close();
             d = QSqlDatabase();
@@ -1215,10 +1236,15 @@ ServerLock::ServerLock(const QString &name)
     q.addBindValue(name);
     if (!q.exec() || !q.next()) {
         const QSqlError err = q.lastError();
+        const bool lost = linkBroken(d);
         q = QSqlQuery();
         d.close();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_conn);
+        if (lost) {
+            markAllLost();
+            throw DbError(serverLostText(), DbError::Cause::Lost, err.text());
+        }
         fail(err, QString());
     }
     m_held = q.value(0).toBool();

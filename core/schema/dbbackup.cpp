@@ -5,6 +5,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/schema.h"
+#include "core/schema/upgrade.h"
 #include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,7 +57,7 @@ struct RestoreNames {
 
 // The server lock a restore holds while it loads the books `loaded` (a file name as
 // RestoreNames::loaded), named after their server database.
-QString restoreLockName(const QString &loaded)
+QString loadingLockName(const QString &loaded)
 {
     return QStringLiteral("restore ") + DbSettings::current().serverDatabaseName(loaded);
 }
@@ -350,15 +352,26 @@ QString valueMisfit(const QString &table, const QString &column, qint64 count, c
         .arg(example);
 }
 
+// What may be missing from books of the schema date `date`: what the upgrade brings after it.
+// A table the upgrade makes whole may lack any of its columns too.
+bool mayLack(const QSet<QString> &added, const QString &table, const QString &column = QString())
+{
+    return added.contains(table) || (!column.isEmpty() && added.contains(table + QLatin1Char('.') + column));
+}
+
 // Empty when nothing in the file runs code and every table and column of the schema is
-// there with a usable type; otherwise the file is not one of this program's backups. Reads
-// only the file's schema, however large the file.
-QString layoutProblem(const QString &conn)
+// there with a usable type, or is one that the upgrade brings to books of an earlier
+// schema (`added`, see upgrade::addedAfter); otherwise the file is not one of this
+// program's backups. The schema date always stands where the upgrade reads it. Reads only
+// the file's schema, however large the file.
+QString layoutProblem(const QString &conn, const QSet<QString> &added)
 {
     if (!onlyTablesAndIndexes(conn))
         return notOurs;
     for (const schema::Table &t : schema::businessTables()) {
         const QHash<QString, FileColumn> have = fileColumns(conn, t.name);
+        if (have.isEmpty() && t.name != QLatin1String("jxc_xtcs") && mayLack(added, t.name))
+            continue;
         const auto idColumn = have.constFind(QStringLiteral("id"));
         if (idColumn == have.constEnd() || idColumn->computed || affinityOf(idColumn->type) != Affinity::Integer)
             return notOurs;
@@ -367,18 +380,61 @@ QString layoutProblem(const QString &conn)
                 return notOurs;
         for (const schema::Column &c : t.columns) {
             const auto it = have.constFind(c.name.toLower());
-            if (it == have.constEnd() || !usableType(c.type, affinityOf(it->type)))
+            if (it == have.constEnd()) {
+                if (c.name == QLatin1String("cs_employdate") || !mayLack(added, t.name, c.name))
+                    return notOurs;
+            } else if (!usableType(c.type, affinityOf(it->type))) {
                 return notOurs;
+            }
         }
     }
     return QString();
+}
+
+// The schema date of books laid out as a backup (their upgrade starts after it).
+QString schemaDate(const QString &conn)
+{
+    return db::getSqlValueOn(conn, QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
+}
+
+// layoutProblem for the file's own schema date, read from the file.
+QString layoutProblemAsDated(const QString &conn)
+{
+    if (!fileColumns(conn, QStringLiteral("jxc_xtcs")).contains(QStringLiteral("cs_employdate")))
+        return notOurs;
+    return layoutProblem(conn, upgrade::addedAfter(schemaDate(conn)));
+}
+
+// The table as the file holds it: the schema's columns the file has, and the indexes over
+// them. Empty (no name) when the file has no such table.
+schema::Table asInFile(const QString &conn, const schema::Table &t)
+{
+    const QHash<QString, FileColumn> have = fileColumns(conn, t.name);
+    schema::Table out;
+    if (have.isEmpty())
+        return out;
+    out.name = t.name;
+    for (const schema::Column &c : t.columns)
+        if (have.contains(c.name.toLower()))
+            out.columns << c;
+    for (const QString &index : t.indexes) {
+        bool all = true;
+        for (const QString &c : index.split(QLatin1Char(',')))
+            all = all && (c == QLatin1String("id") || have.contains(c.toLower()));
+        if (all)
+            out.indexes << index;
+    }
+    return out;
 }
 
 // Empty when every value of a file laid out as a backup fits the server's column; otherwise
 // the file is a damaged backup, and the message names the table and the column.
 QString valuesProblem(const QString &conn)
 {
-    for (const schema::Table &t : schema::businessTables()) {
+    for (const schema::Table &whole : schema::businessTables()) {
+        const schema::Table t = asInFile(conn, whole);
+        if (t.name.isEmpty())
+            continue;
         QStringList names{QStringLiteral("id")};
         QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
         for (const schema::Column &c : t.columns) {
@@ -428,7 +484,7 @@ void checkFile(const QString &path)
         const QString integrity = db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check"));
         if (integrity != QLatin1String("ok"))
             throw DbError(damaged);
-        misfit = layoutProblem(f.name());
+        misfit = layoutProblemAsDated(f.name());
         if (misfit.isEmpty())
             misfit = valuesProblem(f.name());
     } catch (const DbError &e) {
@@ -674,7 +730,7 @@ public:
             throw DbError(notOurs);
         QString problem;
         try {
-            problem = layoutProblem(f.name());
+            problem = layoutProblemAsDated(f.name());
         } catch (const DbError &) {
             problem = notOurs;
         }
@@ -845,19 +901,27 @@ void loadBooks(const QString &path, const QString &into)
     db::openNamedConnection(conn, into);
     try {
         SqliteFile in(QStringLiteral("jxc_restoresource"), path, SqliteFile::ReadOnly);
-        Transaction tr(conn);
-        for (const schema::Table &t : schema::businessTables()) {
-            for (const QString &sql : schema::createStatements(t))
-                db::runSqlOn(conn, sql);
-            copyRows(in.name(), conn, t);
-            // New rows continue after the ids the backup brought (SQLite's AUTOINCREMENT
-            // follows the highest id inserted by itself).
-            if (db::isPostgres())
-                db::runSqlOn(conn, QStringLiteral("select setval(pg_get_serial_sequence('%1','id'), "
-                                                  "coalesce((select max(id) from %1),0)+1, false)")
-                                       .arg(t.name));
+        {
+            // A backup of an earlier schema is loaded as it stands, and then the upgrade
+            // brings it up to date as it does books at a start.
+            Transaction tr(conn);
+            for (const schema::Table &whole : schema::businessTables()) {
+                const schema::Table t = asInFile(in.name(), whole);
+                if (t.name.isEmpty())
+                    continue;
+                for (const QString &sql : schema::createStatements(t))
+                    db::runSqlOn(conn, sql);
+                copyRows(in.name(), conn, t);
+                // New rows continue after the ids the backup brought (SQLite's AUTOINCREMENT
+                // follows the highest id inserted by itself).
+                if (db::isPostgres())
+                    db::runSqlOn(conn, QStringLiteral("select setval(pg_get_serial_sequence('%1','id'), "
+                                                      "coalesce((select max(id) from %1),0)+1, false)")
+                                           .arg(t.name));
+            }
+            tr.commit();
         }
-        tr.commit();
+        upgrade::run(conn);
     } catch (...) {
         db::closeNamedConnection(conn);
         throw;
@@ -1005,7 +1069,7 @@ void removeRestoreLeftovers(const QStringList &dbFiles)
     for (const QString &leftover : std::as_const(existing)) {
         try {
             // Held: the restore that loads these books runs on another workstation.
-            const db::ServerLock lock(restoreLockName(leftover));
+            const db::ServerLock lock(loadingLockName(leftover));
             if (lock.held())
                 db::dropDatabase(leftover);
         } catch (const DbError &) {
@@ -1013,6 +1077,8 @@ void removeRestoreLeftovers(const QStringList &dbFiles)
         }
     }
 }
+
+QString restoreLockName(const QString &dbFile) { return loadingLockName(RestoreNames(dbFile).loaded); }
 
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps)
 {
@@ -1032,9 +1098,11 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
     const QString &kept = names.kept;
     // Held until the end: another workstation's start-up leaves the books being loaded
     // alone, however long the automatic backup before the swap takes.
-    const db::ServerLock lock(restoreLockName(loaded));
+    const db::ServerLock lock(loadingLockName(loaded));
     if (!lock.held())
         throw DbError(QStringLiteral("其他工作站正在恢复该帐套的数据，请稍后再试！"));
+    if (steps.whenLocked)
+        steps.whenLocked();
     // What an earlier restore of these books left, cut off half-way: this one holds its
     // lock now.
     removeCopy(staged);

@@ -70,6 +70,10 @@ void removeRestoreLeftovers(const QStringList &dbFiles);
 
 // The caller's part of a restore.
 struct RestoreSteps {
+    // Runs once the restore holds its server lock (restoreLockName), before anything is
+    // written: the caller's last look that the books are still wanted (their catalogue
+    // row); when it throws, nothing is done.
+    std::function<void()> whenLocked;
     // Runs once the file has passed the check and its books are loaded, just before they
     // replace the old ones (the automatic backup of the old books); when it throws,
     // nothing is replaced.
@@ -88,5 +92,9 @@ struct RestoreSteps {
 // end (db::ServerLock), so that no other workstation's start-up takes its half-loaded
 // books for a leftover.
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps = {});
+
+// The name of the server lock (db::ServerLock) a restore of the books dbFile holds for its
+// whole run. Whatever must not run meanwhile (the delete of the account set) takes it too.
+QString restoreLockName(const QString &dbFile);
 
 } // namespace dbbackup
