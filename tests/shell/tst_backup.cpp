@@ -10,6 +10,7 @@
 #include "core/schema/dbbackup.h"
 #include "core/schema/schema.h"
 #include "core/schema/startup.h"
+#include "core/schema/upgrade.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/grid/datagrid.h"
@@ -292,6 +293,9 @@ private slots:
     void init()
     {
         testenv::freshBusinessDatabase();
+        // Books as a login leaves them: up to date, so a restore of their backup has no
+        // upgrade step to run on them.
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {upgrade::stepKeys().last()});
         curDbName = QStringLiteral("jxc.mdb");
         curZtName = QStringLiteral("总店");
         curAdmin = QStringLiteral("admin");
