@@ -612,6 +612,9 @@ private slots:
         edited("only jxc_xtcs", allButXtcs);
         edited("goods and operators dropped", {"drop table jxc_goods", "drop table jxc_admin"});
         edited("column dropped", {"alter table jxc_goods drop column g_sccs"});
+        // What the last upgrade step brings is missing from a file that names today's schema.
+        edited("column of the last step dropped", {"alter table jxc_goodslist drop column gl_cbzt"});
+        edited("schema date gone", {"alter table jxc_xtcs drop column cs_employdate"});
         edited("text column of a number type", {"alter table jxc_goods drop column g_bz",
                                                 "alter table jxc_goods add column g_bz REAL"});
         edited("trigger", {"create trigger t_wipe after insert on jxc_lsxsd begin delete from jxc_ysyfk; end"});
@@ -688,6 +691,83 @@ private slots:
         QVERIFY(datFiles(testenv::programDir()).isEmpty());
         QVERIFY(!QFileInfo::exists(testenv::programDir() + QStringLiteral("data/jxc.mdb.restore")));
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // A backup of an earlier schema restores, into the books in use or another set's, and
+    // the upgrade brings it up to date as at a start, every figure kept. The file of
+    // 2026-12-14 is a backup as the program wrote it before the ledger's gl_cbzt; the
+    // older one is today's backup without what the upgrade brings after 2015-03-10.
+    void olderSchemaBackupRestores_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("otherSet");
+        QTest::newRow("2026-12-14, books in use") << "2026-12-14" << false;
+        QTest::newRow("2026-12-14, another set") << "2026-12-14" << true;
+        QTest::newRow("2015-03-10, books in use") << "2015-03-10" << false;
+    }
+    void olderSchemaBackupRestores()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, otherSet);
+        const QString file = folder() + QStringLiteral("总店26_12_14_10_00_00.DAT");
+        QVERIFY(QFile::copy(qEnvironmentVariable("JXC_SOURCE_DIR") + QStringLiteral("/tests/shell/fixtures/backup_2026-12-14.DAT"),
+                            file));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (date != QLatin1String("2026-12-14")) {
+            QStringList edits{QStringLiteral("update jxc_xtcs set cs_employdate='%1'").arg(date)};
+            const QSet<QString> lacking = upgrade::addedAfter(QStringLiteral("2026-12-14"));
+            for (const QString &added : upgrade::addedAfter(date) - lacking) {
+                const QStringList tc = added.split(QLatin1Char('.'));
+                edits << (tc.size() == 1 ? QStringLiteral("drop table ") + added
+                                         : QStringLiteral("alter table %1 drop column %2").arg(tc[0], tc[1]));
+            }
+            editFile(file, edits);
+        }
+        QString conn = db::ADOConn;
+        if (otherSet) {
+            testenv::freshCatalogue();
+            const QString sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+            accountsets::ZtRow row;
+            row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {sn}).toLongLong();
+            row.sn = sn;
+            row.name = QStringLiteral("分店");
+            row.dbName = QStringLiteral("jxc_") + sn + QStringLiteral(".mdb");
+            restoreAccountSet(file, row);
+            conn = QStringLiteral("restoredset");
+            db::openNamedConnection(conn, row.dbName);
+        } else {
+            restoreCurrentDatabase(file);
+        }
+        const auto closeSet = qScopeGuard([&] {
+            if (otherSet)
+                db::closeNamedConnection(conn);
+        });
+        const auto rows = [&conn](const QString &sql) {
+            QStringList out;
+            const RowSet r = db::readRows(sql, {}, conn);
+            for (int i = 0; i < r.rowCount(); ++i) {
+                QStringList cells;
+                for (int c = 0; c < r.columnCount(); ++c)
+                    cells << r.text(i, c);
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out.join(QLatin1Char('/'));
+        };
+        QCOMPARE(rows(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn like 'A%' order by g_sn")),
+                 QStringLiteral("A1|12.5|3.456789/A2|333.333333|3703.703711"));
+        QCOMPARE(rows(QStringLiteral("select gl_flag,g_sn,gl_sl,gl_dj,gl_zje,gl_cbzt from jxc_goodslist order by id")),
+                 QStringLiteral("qc|A1|12.5|3.456789|43.209863|/jh|A2|333.333333|3703.703711|1234567.89|"));
+        QCOMPARE(rows(QStringLiteral("select j_yfje,j_sfje from jxc_jhd")), QStringLiteral("1234567.89|1000.01"));
+        QCOMPARE(rows(QStringLiteral("select cs_employdate from jxc_xtcs")), upgrade::stepKeys().last());
+        // Labels queued at 2026-12-14 already name their goods and stay; older ones go.
+        QCOMPARE(rows(QStringLiteral("select tm_code,g_sn from jxc_txm")),
+                 date == QLatin1String("2026-12-14") ? QStringLiteral("6901234567892|A1") : QString());
+        // Every table and column of today's schema stands.
+        for (const schema::Table &t : schema::businessTables()) {
+            const QStringList have = db::columnNames(t.name, conn);
+            for (const QString &c : t.columnNames())
+                QVERIFY2(have.contains(c, Qt::CaseInsensitive), qPrintable(t.name + QLatin1Char('.') + c));
+        }
     }
 
     // The question names the set and the backup's time and where the books in place go
