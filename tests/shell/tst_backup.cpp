@@ -247,6 +247,20 @@ int childMain()
             startup::prepareDataFolder();
             db::closeAll();
             workstation::say(QStringLiteral("started"));
+        } else if (line == QLatin1String("deleteset")) {
+            // The manager's delete of set 100002 as its list shows it now.
+            db::connectZtDb();
+            const RowSet r = db::readRows(QStringLiteral("select id,zt_name,zt_note,zt_dbname from jxc_xtzt "
+                                                         "where zt_sn='100002'"),
+                                          {}, db::ADOConnZT);
+            accountsets::ZtRow z;
+            z.id = r.value(0, 0).toLongLong();
+            z.sn = QStringLiteral("100002");
+            z.name = r.text(0, 1);
+            z.note = r.text(0, 2);
+            z.dbName = r.text(0, 3);
+            workstation::say(accountsets::deleteAccountSet(z));
+            db::closeAll();
         } else if (line.startsWith(QLatin1String("restore "))) {
             dbbackup::RestoreSteps steps;
             steps.beforeReplace = [] {
@@ -1270,6 +1284,78 @@ private slots:
     }
 
     // --- account sets ---
+
+    // Set 100002 as the manager's list showed it, deleted since on another workstation:
+    // its restore is refused with nothing made, and its backup is told as deleted.
+    void deletedSetIsNeitherRestoredNorBackedUp()
+    {
+        testenv::freshCatalogue();
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        accountsets::ZtRow row;
+        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
+        row.name = QStringLiteral("分店");
+        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        QCOMPARE(accountsets::deleteAccountSet(row), QString());   // the other workstation
+        msg::clearShown();
+        {
+            TF_Ztgl_Restore d(row);
+            d.show();
+            d.tPath()->setText(file);
+            clickOk(&d);
+            QCOMPARE(msg::shownTexts().size(), 2);   // the question, then:
+            QCOMPARE(msg::shownTexts().last(), recordguard::changedText());
+        }
+        QVERIFY(!db::databaseExists(row.dbName));
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_") + row.sn + QStringLiteral("_restore.mdb")));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select count(*) from jxc_xtzt")), QStringLiteral("1"));
+        msg::clearShown();
+        {
+            TF_Ztgl_BackUp d(row);
+            d.show();
+            d.tPath()->setText(m_dir.path());
+            clickOk(&d);
+            QCOMPARE(msg::shownTexts(), QStringList{accountsets::setGoneText()});
+        }
+    }
+
+    // Workstation A restores set 100002; while it takes the automatic backup of the set's
+    // books, workstation B deletes the set: refused, and the set stays listed with the
+    // restored books.
+    void serverDeleteWaitsForTheSetsRestore()
+    {
+        if (!testenv::isPg())
+            QSKIP("server only: on SQLite one program works in a folder");
+        workstation::Child other;
+        const QString file = twoWorkstations(other);
+        const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
+        QVERIFY(!file.isEmpty());
+        db::connectZtDb();
+        accountsets::ZtRow row;
+        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
+        row.name = QStringLiteral("分店");
+        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const auto dropSet = qScopeGuard([&row] {
+            if (db::databaseExists(row.dbName))
+                db::dropDatabase(row.dbName);
+        });
+        QString answer;
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 4), QTime(9, 0, 0)));
+        restoreWithBackup(file, row.dbName, row.name, {}, [&] {
+            QCOMPARE(accountsets::listedRowChange(row), QString());
+            other.tell(QStringLiteral("deleteset"));
+            answer = other.line();
+        });
+        other.quit();
+        QCOMPARE(answer, QStringLiteral("其他工作站正在使用帐套“分店”（100002）的数据，请其他工作站退出后再试！"));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_dbname from jxc_xtzt where zt_sn='100002'")), row.dbName);
+        db::openNamedConnection(QStringLiteral("newset"), row.dbName);
+        QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
+                 QStringLiteral("10"));
+        db::closeNamedConnection(QStringLiteral("newset"));
+    }
 
     // The manager's modify onto a set another workstation deleted meanwhile is refused with
     // the dialog open; nothing is written and the default stays where it was.
