@@ -563,7 +563,11 @@ void walChecksum(const uchar *p, qint64 n, bool bigEndian, quint32 s[2])
 // checksum). 0 when it holds no commit: a header that is not a log's, a log cut off
 // before its first commit, or zeros. What follows is what SQLite ignores.
 // Throws `refusal` for a log SQLite would not open (a valid header of another version).
-qint64 walLength(int fd, qint64 size, const QString &refusal)
+// Where each page stands in what SQLite takes from the log goes into `pages` (its latest
+// frame's page data), and the database's size in pages after the last commit into
+// `*dbPages`.
+qint64 walLength(int fd, qint64 size, const QString &refusal, QHash<quint32, qint64> *pages = nullptr,
+                 quint32 *dbPages = nullptr)
 {
     QByteArray head;
     if (size < 32 || !readAt(fd, head, 32, 0))
@@ -583,6 +587,7 @@ qint64 walLength(int fd, qint64 size, const QString &refusal)
     const qint64 frameSize = 24 + pageSize;
     qint64 lastCommitEnd = 0;
     QByteArray frame;
+    QList<std::pair<quint32, qint64>> uncommitted;
     for (qint64 at = 32; at + frameSize <= size && readAt(fd, frame, frameSize, at); at += frameSize) {
         const auto *f = reinterpret_cast<const uchar *>(frame.constData());
         if (be32(f) == 0 || std::memcmp(f + 8, h + 16, 8) != 0)
@@ -591,8 +596,16 @@ qint64 walLength(int fd, qint64 size, const QString &refusal)
         walChecksum(f + 24, pageSize, bigEndian, sum);
         if (sum[0] != be32(f + 16) || sum[1] != be32(f + 20))
             break;
-        if (be32(f + 4) != 0)   // the database's size after a commit: this frame ends one
+        uncommitted.append({be32(f), at + 24});
+        if (be32(f + 4) != 0) {   // the database's size after a commit: this frame ends one
             lastCommitEnd = at + frameSize;
+            if (pages)
+                for (const auto &[page, dataAt] : std::as_const(uncommitted))
+                    pages->insert(page, dataAt);
+            if (dbPages)
+                *dbPages = be32(f + 4);
+            uncommitted.clear();
+        }
     }
     return lastCommitEnd;
 }
@@ -605,7 +618,10 @@ const uchar journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 // At least the journal's first 64 KB are kept, so that the header reads as SQLite reads it
 // whatever its sector size. Throws for a journal of a transaction over several database
 // files (its end names another journal, which decides whether it is rolled back at all).
-qint64 journalLength(int fd, qint64 size, const QString &refusal)
+// Where the page data of each page's first whole record stands goes into `pages` (what a
+// rollback puts back), and the database's size before the transaction into `*dbPages`.
+qint64 journalLength(int fd, qint64 size, const QString &refusal, QHash<quint32, qint64> *pages = nullptr,
+                     quint32 *dbPages = nullptr)
 {
     QByteArray buf, tail;
     if (size < 28 || !readAt(fd, buf, 28, 0) || std::memcmp(buf.constData(), journalMagic, 8) != 0)
@@ -628,6 +644,8 @@ qint64 journalLength(int fd, qint64 size, const QString &refusal)
         const quint32 init = be32(h + 12);
         if (records == 0xffffffff)   // not synced: as many records as the file holds
             records = (size - at - sector) / recordSize;
+        if (dbPages && at == 0)
+            *dbPages = be32(h + 16);
         at += sector;
         end = at;
         bool whole = true;
@@ -640,14 +658,25 @@ qint64 journalLength(int fd, qint64 size, const QString &refusal)
                     sum += r[4 + k];
                 whole = be32(r) != 0 && sum == be32(r + 4 + pageSize);
             }
-            if (whole)
+            if (whole) {
                 end = at + recordSize;
+                if (pages && !pages->contains(be32(r)))
+                    pages->insert(be32(r), at + 4);
+            }
         }
         if (!whole)
             break;
         at = (at + sector - 1) / sector * sector;   // the next header starts a sector
     }
     return std::max(end, kept);
+}
+
+// A copy of a backup file, and what SQLite keeps beside it.
+void removeCopy(const QString &copy)
+{
+    QFile::remove(copy);
+    for (const QString &suffix : journalSuffixes)
+        QFile::remove(copy + suffix);
 }
 
 // The chosen backup file, opened once, without waiting and only as a regular file: a pipe
@@ -670,7 +699,7 @@ public:
                 struct stat st;
                 const int fd = openRegular(log, &st, logUnreadable(log));
                 if (fd >= 0)
-                    m_logs.append({suffix, fd, st, 0});
+                    m_logs.append({suffix, fd, st});
             }
         } catch (...) {
             closeAll();
@@ -711,15 +740,23 @@ public:
         for (qsizetype i = m_logs.size() - 1; i >= 0; --i) {
             Log &log = m_logs[i];
             log.length = log.suffix == QLatin1String("-wal")
-                             ? walLength(log.fd, log.st.st_size, logUnreadable(m_path + log.suffix))
-                             : journalLength(log.fd, log.st.st_size, logOfSeveralFiles(m_path + log.suffix));
+                             ? walLength(log.fd, log.st.st_size, logUnreadable(m_path + log.suffix), &log.pages,
+                                         &log.dbPages)
+                             : journalLength(log.fd, log.st.st_size, logOfSeveralFiles(m_path + log.suffix),
+                                             &log.pages, &log.dbPages);
             if (log.length == 0) {
                 ::close(log.fd);
                 m_logs.removeAt(i);
             }
         }
-        if (hasLogs())
+        if (hasLogs()) {
+            // The schema as SQLite would read it with the logs, without copying the file.
+            m_pageSize = pageSize;
+            m_reserved = h[20];
+            if (const QString problem = schemaImageProblem(); !problem.isEmpty())
+                throw DbError(problem);
             return;
+        }
         // SQLite opens the file by its name: only while the name is still this file.
         struct stat now;
         if (::stat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_st.st_dev ||
@@ -763,8 +800,147 @@ private:
         QString suffix;
         int fd;
         struct stat st;
-        qint64 length;   // the bytes SQLite takes from it (precheck)
+        qint64 length = 0;               // the bytes SQLite takes from it (precheck)
+        QHash<quint32, qint64> pages {}; // where it holds each page's data SQLite reads
+        quint32 dbPages = 0;             // the database's size in pages it leaves (0: unknown)
     };
+
+    // Page n (from 1) as SQLite reads it: from the write-ahead log, else from what the
+    // journal puts back, else from the file itself (zeros beyond its end).
+    QByteArray page(quint32 n) const
+    {
+        QByteArray buf(m_pageSize, '\0');
+        const Log *from = nullptr;
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")})
+            for (const Log &log : m_logs)
+                if (!from && log.suffix == suffix && log.pages.contains(n))
+                    from = &log;
+        QByteArray read;
+        if (from ? readAt(from->fd, read, m_pageSize, from->pages.value(n))
+                 : readAt(m_fd, read, m_pageSize, qint64(n - 1) * m_pageSize))
+            buf = read;
+        return buf;
+    }
+
+    // The pages of the schema table's b-tree (from page 1) and of the overflow chains of
+    // its rows, in no order: what SQLite reads to know the file's tables. Empty when the
+    // tree is not one SQLite would read.
+    QSet<quint32> schemaPages(quint32 dbPages) const
+    {
+        QSet<quint32> seen;
+        QList<quint32> todo{1};
+        const qint64 usable = m_pageSize - m_reserved;
+        const auto varint = [](const uchar *p, const uchar *end, qint64 *v) {
+            qint64 x = 0;
+            for (int i = 0; i < 9 && p + i < end; ++i) {
+                if (i == 8) {
+                    *v = (x << 8) | p[i];
+                    return 9;
+                }
+                x = (x << 7) | (p[i] & 0x7f);
+                if (!(p[i] & 0x80)) {
+                    *v = x;
+                    return i + 1;
+                }
+            }
+            return 0;
+        };
+        const auto bad = [&seen, dbPages](quint32 n) { return n == 0 || n > dbPages || seen.contains(n); };
+        while (!todo.isEmpty()) {
+            const quint32 n = todo.takeLast();
+            if (bad(n))
+                return {};
+            seen.insert(n);
+            const QByteArray data = page(n);
+            const auto *p = reinterpret_cast<const uchar *>(data.constData());
+            const auto *end = p + usable;
+            const int head = n == 1 ? 100 : 0;
+            const uchar type = p[head];
+            const int cells = p[head + 3] << 8 | p[head + 4];
+            if (type == 0x05) {
+                todo << be32(p + head + 8);
+                for (int i = 0; i < cells; ++i) {
+                    const int at = p[head + 12 + 2 * i] << 8 | p[head + 13 + 2 * i];
+                    if (at + 4 > usable)
+                        return {};
+                    todo << be32(p + at);
+                }
+            } else if (type == 0x0d) {
+                for (int i = 0; i < cells; ++i) {
+                    int at = p[head + 8 + 2 * i] << 8 | p[head + 9 + 2 * i];
+                    qint64 payload = 0, rowid = 0;
+                    const int a = varint(p + at, end, &payload);
+                    const int b = a ? varint(p + at + a, end, &rowid) : 0;
+                    if (!b)
+                        return {};
+                    at += a + b;
+                    // How much of the row stands on the page itself (SQLite's file format).
+                    const qint64 maxLocal = usable - 35;
+                    if (payload <= maxLocal)
+                        continue;
+                    const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
+                    qint64 local = minLocal + (payload - minLocal) % (usable - 4);
+                    if (local > maxLocal)
+                        local = minLocal;
+                    if (at + local + 4 > usable)
+                        return {};
+                    // The overflow chain: each page names the next in its first 4 bytes.
+                    qint64 left = payload - local;
+                    for (quint32 next = be32(p + at + local); left > 0; left -= usable - 4) {
+                        if (bad(next))
+                            return {};
+                        seen.insert(next);
+                        next = be32(reinterpret_cast<const uchar *>(page(next).constData()));
+                    }
+                }
+            } else {
+                return {};
+            }
+        }
+        return seen;
+    }
+
+    // With logs beside the file: its schema read from an image of the file as SQLite
+    // would read it (the database's size, with only the schema's pages written, the rest a
+    // hole), made in the program's scratch folder. Whether a table or column stands that
+    // only a later upgrade brings is told by the whole check after the copy (which reads
+    // the schema date). An image that cannot be made or read refuses nothing here.
+    QString schemaImageProblem() const
+    {
+        quint32 dbPages = m_declared > 0 ? quint32(m_declared / m_pageSize) : quint32(m_st.st_size / m_pageSize);
+        for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+            for (const Log &log : m_logs)
+                if (log.suffix == suffix && log.dbPages > 0)
+                    dbPages = log.dbPages;
+        const QSet<quint32> pages = dbPages > 0 ? schemaPages(dbPages) : QSet<quint32>();
+        if (pages.isEmpty())
+            return QString();
+        privatefolder::make(apppaths::tmpDir());
+        const QString image = apppaths::tmpDir() + QStringLiteral("backupschema.mdb");
+        removeCopy(image);
+        QString problem;
+        {
+            QFile out(image);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) ||
+                !out.resize(qint64(dbPages) * m_pageSize))
+                return QString();
+            bool written = true;
+            for (const quint32 n : pages)
+                written = written && out.seek(qint64(n - 1) * m_pageSize) && out.write(page(n)) == m_pageSize;
+            out.close();
+            if (written) {
+                SqliteFile f(QStringLiteral("jxc_backupschema"), image, SqliteFile::ReadOnly);
+                try {
+                    if (f.isOpen())
+                        problem = layoutProblem(f.name(), upgrade::addedAfter(QString()));
+                } catch (const DbError &) {
+                    problem.clear();
+                }
+            }
+        }
+        removeCopy(image);
+        return problem;
+    }
 
     static bool sameAsOpened(int fd, const struct stat &then)
     {
@@ -818,6 +994,8 @@ private:
     int m_fd = -1;
     struct stat m_st {};
     qint64 m_declared = 0;
+    qint64 m_pageSize = 0;
+    int m_reserved = 0;
     QList<Log> m_logs;
 };
 
@@ -852,14 +1030,6 @@ void stageChosen(ChosenFile &chosen, const QString &copy)
     chosen.copyTo(copy);
     if (chosen.hasLogs())
         takeInLogs(copy);
-}
-
-// A copy of a backup file, and what SQLite keeps beside it.
-void removeCopy(const QString &copy)
-{
-    QFile::remove(copy);
-    for (const QString &suffix : journalSuffixes)
-        QFile::remove(copy + suffix);
 }
 
 void writeServerBackup(const QString &dbFile, const QString &temp)

@@ -1030,6 +1030,73 @@ private slots:
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
     }
 
+    // A large file that is no backup, with a valid log beside it (a commit in its -wal, or
+    // a transaction cut off half-way in its -journal): its schema is read as SQLite would
+    // read it with the log, and it is refused before anything of it is copied.
+    void largeNonBackupWithALogRefusedBeforeItIsCopied_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::newRow("-wal") << "-wal";
+        QTest::newRow("-journal") << "-journal";
+    }
+    void largeNonBackupWithALogRefusedBeforeItIsCopied()
+    {
+        QFETCH(QString, log);
+        const bool wal = log == QLatin1String("-wal");
+        const QString file = folder() + QStringLiteral("big.DAT");
+        const QString live = file + QStringLiteral(".live");
+        const auto removeFiles = qScopeGuard([&] {
+            for (const QString &f : {file, live})
+                for (const char *suffix : {"", "-wal", "-journal"})
+                    QFile::remove(f + QLatin1String(suffix));
+        });
+        editFile(live, {QStringLiteral("create table t (a TEXT)"), QStringLiteral("insert into t values ('x')")});
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
+            d.setDatabaseName(live);
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QStringList statements;
+            if (wal)
+                statements << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA wal_autocheckpoint=0")
+                           << QStringLiteral("create table u (b TEXT)");
+            else
+                statements << QStringLiteral("PRAGMA cache_size=2") << QStringLiteral("begin");
+            for (int i = 0; i < (wal ? 1 : 150); ++i)
+                statements << QStringLiteral("insert into t values ('%1')").arg(QString(190, 'x'));
+            for (const QString &sql : statements)
+                QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+            for (const QString &suffix : {QString(), log})
+                QVERIFY(QFile::copy(live + suffix, file + suffix));
+            if (!wal)
+                q.exec(QStringLiteral("rollback"));
+            q = QSqlQuery();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("live"));
+        {
+            // 2 GB, sparse, all of it declared in the header as the database's.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(qint64(2) << 30));
+            const quint32 pages = quint32((qint64(2) << 30) / 4096);
+            const char count[4] = {char(pages >> 24), char(pages >> 16), char(pages >> 8), char(pages)};
+            QVERIFY(f.seek(28) && f.write(count, 4) == 4);
+        }
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        const QStringList before = testenv::fileSnapshot(data);
+        const qint64 writtenBefore = bytesWritten();
+        try {
+            restoreCurrentDatabase(file);
+            QFAIL("the file was restored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
+        }
+        if (writtenBefore >= 0)
+            QVERIFY(bytesWritten() - writtenBefore < (qint64(64) << 20));
+        QCOMPARE(testenv::fileSnapshot(data), before);
+    }
+
     // A log beside the chosen file is read only as far as its header and frames are valid:
     // an empty one or one of zeros holds nothing SQLite would take, so a large file that is
     // no backup is still refused from its first pages, and a good backup with a 2 GB log of
