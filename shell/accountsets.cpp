@@ -111,7 +111,7 @@ QString deleteAccountSet(const ZtRow &listed)
         Transaction t(db::ADOConnZT);
         postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
         r = db::readRows(QStringLiteral("select zt_sn,zt_name,zt_note,zt_dbname,"
-                                        "case when zt_default<>0 then 1 else 0 end,zt_forbid,zt_dbpwd "
+                                        "case when zt_default<>0 then 1 else 0 end,case when zt_forbid<>0 then 1 else 0 end,zt_dbpwd "
                                         "from jxc_xtzt where id=?"),
                          {listed.id}, db::ADOConnZT);
         if (r.rowCount() == 0 || r.text(0, 0) != listed.sn)
@@ -150,7 +150,7 @@ QString deleteAccountSet(const ZtRow &listed)
             postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
             db::runSqlZt(QStringLiteral("insert into jxc_xtzt (id,zt_sn,zt_name,zt_default,zt_forbid,zt_note,"
                                         "zt_dbname,zt_dbpwd) values (?,?,?,0,?,?,?,?)"),
-                         {listed.id, listed.sn, listed.name, r.value(0, 5), listed.note, listed.dbName, r.value(0, 6)});
+                         {listed.id, listed.sn, listed.name, r.value(0, 5).toInt(), listed.note, listed.dbName, r.text(0, 6)});
             t.commit();
             return inUse;
         }

@@ -1092,6 +1092,14 @@ void loadBooks(const QString &path, const QString &into)
             tr.commit();
         }
         upgrade::run(conn);
+        // What the upgrade's steps left missing (a step that found its probe answered
+        // does not make its tables) is no schema this program ever had.
+        for (const schema::Table &t : schema::businessTables()) {
+            const QStringList have = db::columnNames(t.name, conn);
+            for (const QString &c : t.columnNames())
+                if (!have.contains(c, Qt::CaseInsensitive))
+                    throw DbError(notOurs);
+        }
     } catch (...) {
         db::closeNamedConnection(conn);
         throw;

@@ -14,13 +14,17 @@
 // journal beside it, which may hold its latest commits. It is only ever read; a copy of it
 // and its logs beside the databases is where SQLite takes the logs in, and a log that
 // cannot be read refuses the file, naming the log. The file's own early checks (its header,
-// and its schema when no log counts) come before anything is copied, and of a log only
-// its header and the frames or records that are valid are read and copied: a log with
+// and its schema) come before anything is copied; with a log that counts, the schema is
+// read from the pages SQLite would read for it (the log's over the file's) alone. Of a log
+// only its header and the frames or records that are valid are read and copied: a log with
 // none (empty, zeros, not a log) counts as no log, as SQLite ignores it.
 //
 // A file from outside is never trusted: a restore first checks it whole (checkBackup) and
 // then loads its rows into new books made from the program's own schema, so nothing of
 // the file but its values (no trigger, view or column definition) ever reaches the books.
+// A backup of an earlier schema (its date in jxc_xtcs.cs_employdate) is taken when it
+// lacks only what the upgrade brings after that date; it is loaded as it stands and then
+// brought up to date by the upgrade's own steps (upgrade::run), as books are at a start.
 // Only then are the new books swapped in for the old ones (db::replaceDatabaseKeeping);
 // the old ones stay until the restored books have been opened, and go back in place when
 // that fails. Writing a backup never leaves half a file behind (a temporary file beside
@@ -45,7 +49,8 @@ void removeBackupLeftovers(const QString &folder);
 
 // Refuses (DbError) a file that is no backup this program can put back: no regular file
 // (missing, a folder, a pipe), not an SQLite database, lacking a table or column of the
-// schema or holding one of a type the column cannot take, or anything executable (a
+// schema (other than what the upgrade brings after the file's schema date, see
+// upgrade::addedAfter) or holding one of a type the column cannot take, or anything executable (a
 // trigger, a view, a virtual table, a computed column): "所选文件不是本系统的备份文件…".
 // A backup of this program that is damaged is told as such: pages that fail the integrity
 // check, or a value its column cannot take (text in a number or flag column, a fraction in

@@ -41,11 +41,7 @@ class TestAccountSetLinkDrop : public QObject
 
     void throughProxy()
     {
-        DbSettings s = m_shared;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = m_proxy->port();
-        s.sslMode = QStringLiteral("disable");
-        DbSettings::setCurrent(s);
+        DbSettings::setCurrent(m_proxy->through(m_shared));
         db::connectZtDb();
     }
 

@@ -1044,36 +1044,17 @@ private slots:
         QFETCH(QString, log);
         const bool wal = log == QLatin1String("-wal");
         const QString file = folder() + QStringLiteral("big.DAT");
-        const QString live = file + QStringLiteral(".live");
+        const QString small = file + QStringLiteral(".small");
         const auto removeFiles = qScopeGuard([&] {
-            for (const QString &f : {file, live})
+            for (const QString &f : {file, small})
                 for (const char *suffix : {"", "-wal", "-journal"})
                     QFile::remove(f + QLatin1String(suffix));
         });
-        editFile(live, {QStringLiteral("create table t (a TEXT)"), QStringLiteral("insert into t values ('x')")});
-        {
-            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
-            d.setDatabaseName(live);
-            QVERIFY(d.open());
-            QSqlQuery q(d);
-            QStringList statements;
-            if (wal)
-                statements << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA wal_autocheckpoint=0")
-                           << QStringLiteral("create table u (b TEXT)");
-            else
-                statements << QStringLiteral("PRAGMA cache_size=2") << QStringLiteral("begin");
-            for (int i = 0; i < (wal ? 1 : 150); ++i)
-                statements << QStringLiteral("insert into t values ('%1')").arg(QString(190, 'x'));
-            for (const QString &sql : statements)
-                QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-            for (const QString &suffix : {QString(), log})
-                QVERIFY(QFile::copy(live + suffix, file + suffix));
-            if (!wal)
-                q.exec(QStringLiteral("rollback"));
-            q = QSqlQuery();
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("live"));
+        // Another program's books, with two tables named as ours.
+        editFile(small, {QStringLiteral("create table jxc_goods (g_sn TEXT, g_name TEXT, g_kc REAL)"),
+                         QStringLiteral("create table jxc_log (log_note TEXT)"),
+                         QStringLiteral("insert into jxc_goods values ('A1','一',1)")});
+        liveCopy(small, file, wal ? QStringLiteral("commits") : QStringLiteral("cut"));
         {
             // 2 GB, sparse, all of it declared in the header as the database's.
             QFile f(file);
