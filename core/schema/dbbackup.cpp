@@ -925,8 +925,15 @@ private:
                 !out.resize(qint64(dbPages) * m_pageSize))
                 return QString();
             bool written = true;
-            for (const quint32 n : pages)
-                written = written && out.seek(qint64(n - 1) * m_pageSize) && out.write(page(n)) == m_pageSize;
+            for (const quint32 n : pages) {
+                QByteArray data = page(n);
+                // The size the log leaves is the database's (SQLite reads no further),
+                // whatever the file's own header says.
+                if (n == 1)
+                    for (int i = 0; i < 4; ++i)
+                        data[28 + i] = char(dbPages >> (24 - 8 * i));
+                written = written && out.seek(qint64(n - 1) * m_pageSize) && out.write(data) == m_pageSize;
+            }
             out.close();
             if (written) {
                 SqliteFile f(QStringLiteral("jxc_backupschema"), image, SqliteFile::ReadOnly);
