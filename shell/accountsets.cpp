@@ -111,8 +111,8 @@ QString deleteAccountSet(const ZtRow &listed)
         Transaction t(db::ADOConnZT);
         postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
         r = db::readRows(QStringLiteral("select zt_sn,zt_name,zt_note,zt_dbname,"
-                                        "case when zt_default<>0 then 1 else 0 end,case when zt_forbid<>0 then 1 else 0 end,zt_dbpwd "
-                                        "from jxc_xtzt where id=?"),
+                                        "case when zt_default<>0 then 1 else 0 end,"
+                                        "case when zt_forbid<>0 then 1 else 0 end,zt_dbpwd from jxc_xtzt where id=?"),
                          {listed.id}, db::ADOConnZT);
         if (r.rowCount() == 0 || r.text(0, 0) != listed.sn)
             return recordguard::changedText();
@@ -150,14 +150,15 @@ QString deleteAccountSet(const ZtRow &listed)
             postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
             db::runSqlZt(QStringLiteral("insert into jxc_xtzt (id,zt_sn,zt_name,zt_default,zt_forbid,zt_note,"
                                         "zt_dbname,zt_dbpwd) values (?,?,?,0,?,?,?,?)"),
-                         {listed.id, listed.sn, listed.name, r.value(0, 5).toInt(), listed.note, listed.dbName, r.text(0, 6)});
+                         {listed.id, listed.sn, listed.name, r.value(0, 5).toInt(), listed.note, listed.dbName,
+                          r.text(0, 6)});
             t.commit();
             return inUse;
         }
-        // The set is deleted; its books stay behind until a set of this code is made again.
+        // The set is deleted; its books may stay behind on the server, listed by no set.
         if (e.isServerLost())
             return QStringLiteral("帐套“%1”（%2）已经删除，但删除它的数据库 %3 时与数据库服务器的连接中断了，"
-                                  "该数据库留在服务器上，以后建立同一编号的帐套时会清除。")
+                                  "无法确认该数据库是否已经删除。")
                 .arg(listed.name, listed.sn, listed.dbName);
         return QStringLiteral("帐套“%1”（%2）已经删除，但它的数据库 %3 没有删除：%4")
             .arg(listed.name, listed.sn, listed.dbName, e.message());

@@ -47,7 +47,8 @@ QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName);
 // database is dropped only once the row's delete has certainly committed: after a COMMIT
 // of unknown outcome nothing is dropped (the error goes on); books a workstation opened
 // just before the drop put the row back as it was. Returns the refusal, the sentence
-// that the set is gone but its books stayed on the server, or "".
+// that the set is gone but its books could not be dropped (they stay, listed by no set),
+// or "".
 QString deleteAccountSet(const ZtRow &listed);
 
 // The set as the list showed it is still there: its row by id, with the same code and
