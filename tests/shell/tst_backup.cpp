@@ -285,6 +285,24 @@ class TestBackup : public QObject
 
     void clickOk(QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
 
+    // A restore from file is refused as no backup, having written less than `bound`
+    // bytes, and nothing beside the databases changed.
+    void refusedUncopied(const QString &file, qint64 bound)
+    {
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        const QStringList before = testenv::fileSnapshot(data);
+        const qint64 writtenBefore = bytesWritten();
+        try {
+            restoreCurrentDatabase(file);
+            QFAIL("the file was restored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
+        }
+        if (writtenBefore >= 0)
+            QVERIFY(bytesWritten() - writtenBefore < bound);
+        QCOMPARE(testenv::fileSnapshot(data), before);
+    }
+
     // Two workstations on the server: goods A1 stands at 5 in the books and at 10 in the
     // returned backup, a catalogue is there for the start-up, this workstation is on no
     // database, and the other one is started ("" when it did not come up).
@@ -1015,18 +1033,7 @@ private slots:
             QVERIFY(f.resize(qint64(2) << 30));   // sparse: takes no room on the disk
         }
         const auto removeFile = qScopeGuard([&] { QFile::remove(file); });
-        const QString data = testenv::programDir() + QStringLiteral("data/");
-        const QStringList before = testenv::fileSnapshot(data);
-        const qint64 writtenBefore = bytesWritten();
-        try {
-            restoreCurrentDatabase(file);
-            QFAIL("the file was restored");
-        } catch (const DbError &e) {
-            QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
-        }
-        if (writtenBefore >= 0)
-            QVERIFY(bytesWritten() - writtenBefore < (1 << 20));
-        QCOMPARE(testenv::fileSnapshot(data), before);
+        refusedUncopied(file, 1 << 20);
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
     }
 
@@ -1064,18 +1071,7 @@ private slots:
             const char count[4] = {char(pages >> 24), char(pages >> 16), char(pages >> 8), char(pages)};
             QVERIFY(f.seek(28) && f.write(count, 4) == 4);
         }
-        const QString data = testenv::programDir() + QStringLiteral("data/");
-        const QStringList before = testenv::fileSnapshot(data);
-        const qint64 writtenBefore = bytesWritten();
-        try {
-            restoreCurrentDatabase(file);
-            QFAIL("the file was restored");
-        } catch (const DbError &e) {
-            QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
-        }
-        if (writtenBefore >= 0)
-            QVERIFY(bytesWritten() - writtenBefore < (qint64(64) << 20));
-        QCOMPARE(testenv::fileSnapshot(data), before);
+        refusedUncopied(file, qint64(64) << 20);
     }
 
     // A log beside the chosen file is read only as far as its header and frames are valid:
