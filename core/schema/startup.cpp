@@ -77,7 +77,16 @@ void makeDatabase(const QString &fileName, const QStringList &tables,
     db::endOtherSessions(staged);
     dropUnused(staged);
     const QString conn = QStringLiteral("jxc_firststart");
-    db::createDatabase(staged);
+    try {
+        db::createDatabase(staged);
+    } catch (const DbError &) {
+        // A killed start's CREATE DATABASE of the staging name, still running on the
+        // server (it sits in no session of that database to end), committed meanwhile.
+        if (!db::databaseExists(staged))
+            throw;
+        dropUnused(staged);
+        db::createDatabase(staged);
+    }
     try {
         db::openNamedConnection(conn, staged);
         fill(conn);
