@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -82,6 +84,44 @@ int main(int argc, char **argv)
     const double refused = ms(t);
     std::printf("refusal of a 2 GB file that is no backup: %.1f ms  ratio %.4f\n", refused, refused / base);
     QFile::remove(big);
+
+    // The same with a valid -wal beside it (another program's books copied while open):
+    // its schema is read from the pages SQLite would read, nothing copied.
+    {
+        const QString live = dir.filePath(QStringLiteral("live.db"));
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
+            d.setDatabaseName(live);
+            d.open();
+            QSqlQuery q(d);
+            for (const char *sql : {"create table t (a TEXT)", "PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                    "insert into t values ('x')"})
+                q.exec(QString::fromLatin1(sql));
+            QFile::copy(live, big);
+            QFile::copy(live + QStringLiteral("-wal"), big + QStringLiteral("-wal"));
+            q = QSqlQuery();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("live"));
+        // All 2 GB declared in its header as the database's.
+        QFile f(big);
+        const quint32 pages = quint32((qint64(2) << 30) / 4096);
+        const char count[4] = {char(pages >> 24), char(pages >> 16), char(pages >> 8), char(pages)};
+        if (!f.open(QIODevice::ReadWrite) || !f.resize(qint64(2) << 30) || !f.seek(28) || f.write(count, 4) != 4)
+            std::fprintf(stderr, "cannot make the sparse file\n");
+    }
+    QString told;
+    t.restart();
+    try {
+        dbbackup::restoreBackup(big, QStringLiteral("jxc.mdb"));
+    } catch (const DbError &e) {
+        told = e.message();
+    }
+    const double refusedWithLog = ms(t);
+    std::printf("refusal of a 2 GB file that is no backup, with a valid -wal: %.1f ms  ratio %.4f (%s)\n",
+                refusedWithLog, refusedWithLog / base, qPrintable(told));
+    QFile::remove(big);
+    QFile::remove(big + QStringLiteral("-wal"));
 
     t.restart();
     dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"));

@@ -4,6 +4,7 @@
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "core/posting/recordguard.h"
+#include "core/schema/dbbackup.h"
 #include "core/session/numbering.h"
 #include "core/session/paylogqueue.h"
 #include "core/session/session.h"
@@ -30,14 +31,29 @@ QString createAccountSet(const QString &name, const QString &note)
     // that had the code before: none goes into the new set's log.
     paylogqueue::forget(file);
     db::copyDatabase(QStringLiteral("jxc.mdb"), file);
+    // The books go again only when their row is certainly not there. After a COMMIT whose
+    // outcome is unknown the set may be listed: its books stay, and should the row not
+    // have been written they are a leftover that the next set of this code drops.
+    const auto dropBooks = [&file] {
+        try {
+            db::dropDatabase(file);
+        } catch (const DbError &) {
+            // The leftover goes when the code is drawn again; the operator reads what
+            // stopped the add, not the clean-up's failure.
+        }
+    };
     try {
         db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
                                     "zt_dbpwd) values (?,?,?,?,?,?,?)"),
                      {code, textutil::safeText2(name.trimmed()), 0, 0, textutil::safeText2(note.trimmed()), file,
                       QStringLiteral("")});
         t.commit();
+    } catch (const DbError &e) {
+        if (e.cause() != DbError::Cause::Unsure)
+            dropBooks();
+        throw;
     } catch (...) {
-        db::dropDatabase(file);
+        dropBooks();
         throw;
     }
     return code;
@@ -77,41 +93,80 @@ QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName)
     return QString();
 }
 
-QString deleteAccountSet(const ZtRow &listed)
+QString setGoneText() { return QStringLiteral("该帐套已被删除！"); }
+
+QString listedRowChange(const ZtRow &listed)
 {
     Transaction t(db::ADOConnZT);
     postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
-    const RowSet r = db::readRows(QStringLiteral("select zt_sn,zt_name,zt_note,zt_dbname,"
-                                                 "case when zt_default<>0 then 1 else 0 end from jxc_xtzt where id=?"),
-                                  {listed.id}, db::ADOConnZT);
-    if (r.rowCount() == 0 || r.text(0, 0) != listed.sn)
-        return recordguard::changedText();
-    if (r.value(0, 4).toInt() != 0)
-        return deleteRefusal(listed.sn, true, listed.dbName);
-    // The operator confirmed the row as the list showed it, not what another workstation
-    // has made of it since.
-    if (r.text(0, 1) != listed.name || r.text(0, 2) != listed.note || r.text(0, 3) != listed.dbName)
-        return recordguard::changedText();
-    if (QString refusal = deleteRefusal(listed.sn, false, listed.dbName); !refusal.isEmpty())
-        return refusal;
+    const RowSet r = db::readRows(QStringLiteral("select zt_sn,zt_dbname from jxc_xtzt where id=?"), {listed.id},
+                                  db::ADOConnZT);
+    const bool same = r.rowCount() == 1 && r.text(0, 0) == listed.sn && r.text(0, 1) == listed.dbName;
+    t.commit();
+    return same ? QString() : recordguard::changedText();
+}
+
+QString deleteAccountSet(const ZtRow &listed)
+{
     const QString inUse = QStringLiteral("其他工作站正在使用帐套“%1”（%2）的数据，请其他工作站退出后再试！")
                               .arg(listed.name, listed.sn);
-    if (!listed.dbName.isEmpty() && db::otherSessions(listed.dbName) > 0)
-        return inUse;
-    if (db::runSqlZt(QStringLiteral("delete from jxc_xtzt where id=?"), {listed.id}) != 1)
-        return recordguard::changedText();
-    setDefaultZT();
-    // The books go last, while the row's delete is still uncommitted: a drop that fails
-    // (a workstation that opened them just now) leaves the set listed.
+    RowSet r;
+    {
+        Transaction t(db::ADOConnZT);
+        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+        r = db::readRows(QStringLiteral("select zt_sn,zt_name,zt_note,zt_dbname,"
+                                        "case when zt_default<>0 then 1 else 0 end,"
+                                        "case when zt_forbid<>0 then 1 else 0 end,zt_dbpwd from jxc_xtzt where id=?"),
+                         {listed.id}, db::ADOConnZT);
+        if (r.rowCount() == 0 || r.text(0, 0) != listed.sn)
+            return recordguard::changedText();
+        if (r.value(0, 4).toInt() != 0)
+            return deleteRefusal(listed.sn, true, listed.dbName);
+        // The operator confirmed the row as the list showed it, not what another workstation
+        // has made of it since.
+        if (r.text(0, 1) != listed.name || r.text(0, 2) != listed.note || r.text(0, 3) != listed.dbName)
+            return recordguard::changedText();
+        if (QString refusal = deleteRefusal(listed.sn, false, listed.dbName); !refusal.isEmpty())
+            return refusal;
+        if (!listed.dbName.isEmpty() && db::otherSessions(listed.dbName) > 0)
+            return inUse;
+        // A restore of the set runs on books of its own until its swap: its lock tells it
+        // runs, and held here it keeps one from starting until the row is gone.
+        const db::ServerLock restoring(dbbackup::restoreLockName(listed.dbName));
+        if (!restoring.held())
+            return inUse;
+        if (db::runSqlZt(QStringLiteral("delete from jxc_xtzt where id=?"), {listed.id}) != 1)
+            return recordguard::changedText();
+        setDefaultZT();
+        // An unknown outcome throws here, and the books stay: the set may still be listed.
+        t.commit();
+    }
+    // The books go only once their row is gone for certain: the set is never listed
+    // without them.
     try {
         if (!listed.dbName.isEmpty() && db::databaseExists(listed.dbName))
             db::dropDatabase(listed.dbName);
     } catch (const DbError &e) {
-        if (e.cause() == DbError::Cause::InUse)
+        if (e.cause() == DbError::Cause::InUse) {
+            // A workstation opened the books between the look and the drop: the set is
+            // listed again, as it was.
+            Transaction t(db::ADOConnZT);
+            postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+            db::runSqlZt(QStringLiteral("insert into jxc_xtzt (id,zt_sn,zt_name,zt_default,zt_forbid,zt_note,"
+                                        "zt_dbname,zt_dbpwd) values (?,?,?,0,?,?,?,?)"),
+                         {listed.id, listed.sn, listed.name, r.value(0, 5).toInt(), listed.note, listed.dbName,
+                          r.text(0, 6)});
+            t.commit();
             return inUse;
-        throw;
+        }
+        // The set is deleted; its books may stay behind on the server, listed by no set.
+        if (e.isServerLost())
+            return QStringLiteral("帐套“%1”（%2）已经删除，但删除它的数据库 %3 时与数据库服务器的连接中断了，"
+                                  "无法确认该数据库是否已经删除。")
+                .arg(listed.name, listed.sn, listed.dbName);
+        return QStringLiteral("帐套“%1”（%2）已经删除，但它的数据库 %3 没有删除：%4")
+            .arg(listed.name, listed.sn, listed.dbName, e.message());
     }
-    t.commit();
     // The log they were waiting for is gone with the books.
     if (!listed.dbName.isEmpty())
         paylogqueue::forget(listed.dbName);

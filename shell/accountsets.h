@@ -19,7 +19,9 @@ struct ZtRow {
 // its current contents under "jxc_" + code + ".mdb", then its catalogue row (name and
 // note sanitised). The row is written only once the copy stands. Runs under the
 // catalogue's lock, so two workstations creating sets at once get two codes and two
-// databases. Returns the code.
+// databases. The new books are dropped again when the row certainly was not written, never
+// after a COMMIT of unknown outcome (DbError::Cause::Unsure goes on with them kept).
+// Returns the code.
 QString createAccountSet(const QString &name, const QString &note);
 
 // Name, note and default flag of the set with that catalogue id, listed with code sn; a
@@ -36,13 +38,25 @@ void setDefaultZT();
 // 100001, the set in use.
 QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName);
 
-// Deletes the set as the manager's list showed it: its catalogue row, its database, then
-// the default repair, all under the catalogue's lock. The row is read again by id first;
+// Deletes the set as the manager's list showed it: its catalogue row and the default
+// repair under the catalogue's lock, then its database. The row is read again by id first;
 // gone or changed since the list was read (another code, name, note or database):
 // recordguard::changedText(); made the default meanwhile: "默认帐套不能删除！"; then the
-// rest of deleteRefusal. Books another workstation has open are kept, with a sentence
-// that names the set. The database is dropped only after every check, and a drop that
-// fails leaves the row listed. Returns the refusal or "".
+// rest of deleteRefusal. Books another workstation has open, or a restore of the set still
+// running (dbbackup::restoreLockName), are kept, with a sentence that names the set. The
+// database is dropped only once the row's delete has certainly committed: after a COMMIT
+// of unknown outcome nothing is dropped (the error goes on); books a workstation opened
+// just before the drop put the row back as it was. Returns the refusal, the sentence
+// that the set is gone but its books could not be dropped (they stay, listed by no set),
+// or "".
 QString deleteAccountSet(const ZtRow &listed);
+
+// The set as the list showed it is still there: its row by id, with the same code and
+// books, read under the catalogue's lock. "" when it is; otherwise
+// recordguard::changedText().
+QString listedRowChange(const ZtRow &listed);
+
+// What the operator reads when the set worked on has gone from the catalogue.
+QString setGoneText();
 
 } // namespace accountsets

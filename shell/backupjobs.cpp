@@ -133,7 +133,7 @@ QString restoreQuestion(const QString &setName, const QString &path, const QStri
 }
 
 void restoreWithBackup(const QString &path, const QString &dbFile, const QString &setName,
-                       const std::function<void()> &afterReplace)
+                       const std::function<void()> &afterReplace, const std::function<void()> &whenLocked)
 {
     const QString folder = restoreBackupFolder(dbFile);
     const auto backupFirst = [&] {
@@ -152,7 +152,18 @@ void restoreWithBackup(const QString &path, const QString &dbFile, const QString
     if (db::databaseExists(dbFile))
         steps.beforeReplace = backupFirst;
     steps.afterReplace = afterReplace;
+    steps.whenLocked = whenLocked;
     dbbackup::restoreBackup(path, dbFile, steps);
+}
+
+void restoreAccountSet(const QString &path, const accountsets::ZtRow &row)
+{
+    // The catalogue row is read under the restore's lock, which a delete of the set takes
+    // too: a set deleted before is refused, and none is deleted until the restore ends.
+    restoreWithBackup(path, row.dbName, row.name, {}, [&row] {
+        if (const QString change = accountsets::listedRowChange(row); !change.isEmpty())
+            throw RestoreRefused(change);
+    });
 }
 
 void restoreCurrentDatabase(const QString &path)

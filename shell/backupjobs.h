@@ -4,6 +4,9 @@
 // and the restore of the database in use. The backup windows and the main window call
 // these; the file work itself is core/schema/dbbackup.h.
 
+#include "core/database/dberror.h"
+#include "shell/accountsets.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -60,8 +63,23 @@ QString restoreQuestion(const QString &setName, const QString &path, const QStri
 // afterReplace (may be empty) opens the restored books for the program; when it fails,
 // the previous books are put back. Throws DbError when the file was refused or the
 // restore failed; the books are then those that were there before.
+// whenLocked (may be empty) is the last look before anything is written (see
+// dbbackup::RestoreSteps).
 void restoreWithBackup(const QString &path, const QString &dbFile, const QString &setName,
-                       const std::function<void()> &afterReplace = {});
+                       const std::function<void()> &afterReplace = {},
+                       const std::function<void()> &whenLocked = {});
+
+// A restore refused before anything was done, with a sentence to be shown as it stands.
+class RestoreRefused : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// restoreWithBackup for a set of the account-set manager's list, as the list showed it.
+// Under the restore's lock its catalogue row is read again: a set deleted or re-coded
+// meanwhile is refused (RestoreRefused, recordguard::changedText()) with nothing done.
+void restoreAccountSet(const QString &path, const accountsets::ZtRow &row);
 
 // restoreWithBackup for the database in use: reconnects and reloads the parameters. The
 // database in use is connected afterwards whether the restore went through or not.

@@ -46,8 +46,25 @@ void ToolDialog::chooseRestoreFile(QLineEdit *edit)
 }
 
 bool ToolDialog::restoreAsked(QLineEdit *pathEdit, QProgressBar *bar, const QString &setName, const QString &dbFile,
-                              const std::function<void(const QString &path)> &restore)
+                              const std::function<void(const QString &path)> &restore,
+                              const std::function<QString()> &gone)
 {
+    // A set deleted on another workstation meanwhile is told so, whatever step found
+    // its books missing.
+    const auto failed = [&](const DbError &e) {
+        QString instead;
+        if (gone) {
+            try {
+                instead = gone();
+            } catch (const DbError &) {
+                // Not to be told now: the failure's own words stand.
+            }
+        }
+        msg::showInfo(!instead.isEmpty() ? instead
+                      : e.cause() == DbError::Cause::Unsure ? e.message()
+                                                            : QStringLiteral("恢复失败：") + e.message(),
+                      this);
+    };
     const QString path = pathEdit->text().trimmed();
     if (path.isEmpty()) {
         msg::showInfo(QStringLiteral("恢复路径必须填写！"), this);
@@ -65,7 +82,7 @@ bool ToolDialog::restoreAsked(QLineEdit *pathEdit, QProgressBar *bar, const QStr
     try {
         question = restoreQuestion(setName, path, restoreBackupFolder(dbFile));
     } catch (const DbError &e) {
-        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
+        failed(e);
         return false;
     }
     if (!msg::askYesNo(question, this))
@@ -73,11 +90,14 @@ bool ToolDialog::restoreAsked(QLineEdit *pathEdit, QProgressBar *bar, const QStr
     startProgress(bar);
     try {
         restore(path);
+    } catch (const RestoreRefused &e) {
+        resetProgress(bar);
+        msg::showInfo(e.message(), this);
+        return false;
     } catch (const DbError &e) {
         resetProgress(bar);
         // Not to be told yet whether the restored books are in use: the message says so.
-        msg::showInfo(e.cause() == DbError::Cause::Unsure ? e.message() : QStringLiteral("恢复失败：") + e.message(),
-                      this);
+        failed(e);
         return false;
     }
     msg::showInfo(QStringLiteral("恢复完成！"), this);

@@ -34,9 +34,12 @@ protected:
     // A restore of the books dbFile of set setName from the file typed in pathEdit: the
     // path and the file are checked and the question asked first; restore(path) runs with
     // the bar filling. Every refusal and failure is told, a failure that leaves it unknown
-    // whether the restored books are in use in its own words. True when it went through.
+    // whether the restored books are in use in its own words. A failure for which gone
+    // (may be empty) gives a sentence is told in that sentence (the set deleted
+    // meanwhile). A RestoreRefused is told as it stands. True when it went through.
     bool restoreAsked(QLineEdit *pathEdit, QProgressBar *bar, const QString &setName, const QString &dbFile,
-                      const std::function<void(const QString &path)> &restore);
+                      const std::function<void(const QString &path)> &restore,
+                      const std::function<QString()> &gone = {});
     // A panel that Esc hides while it is shown, rather than closing the window.
     void setEscapePanel(QWidget *panel) { m_escapePanel = panel; }
     void escape();

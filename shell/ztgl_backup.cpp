@@ -31,7 +31,14 @@ void TF_Ztgl_BackUp::btnOKClick()
         backupInto(folder, m_row.dbName, m_row.name);
     } catch (const DbError &e) {
         resetProgress(ui->progressBar);
-        msg::showInfo(QStringLiteral("备份失败：") + e.message(), this);
+        // The books are missing because the set was deleted on another workstation: said so.
+        QString gone;
+        try {
+            if (!accountsets::listedRowChange(m_row).isEmpty())
+                gone = accountsets::setGoneText();
+        } catch (const DbError &) {
+        }
+        msg::showInfo(gone.isEmpty() ? QStringLiteral("备份失败：") + e.message() : gone, this);
         return;
     }
     msg::showInfo(QStringLiteral("备份完成！"), this);

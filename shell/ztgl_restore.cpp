@@ -19,7 +19,9 @@ void TF_Ztgl_Restore::btnPathClick()
 
 void TF_Ztgl_Restore::btnOKClick()
 {
-    if (restoreAsked(ui->tPath, ui->progressBar, m_row.name, m_row.dbName,
-                     [this](const QString &path) { restoreWithBackup(path, m_row.dbName, m_row.name); }))
+    if (restoreAsked(
+            ui->tPath, ui->progressBar, m_row.name, m_row.dbName,
+            [this](const QString &path) { restoreAccountSet(path, m_row); },
+            [this] { return accountsets::listedRowChange(m_row); }))
         accept();
 }

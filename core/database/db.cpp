@@ -552,7 +552,21 @@ QSqlDatabase openMaintenance(const QString &name)
     return d;
 }
 
-// A maintenance connection to the server (create and drop databases).
+// Whether a statement on a connection of a step's own failed because its link broke: the
+// client library then makes up its own error, with no server code, and the connection no
+// longer answers either.
+bool linkBroken(QSqlDatabase d)
+{
+    if (!DbSettings::current().isPostgres())
+        return false;
+    if (!d.isOpen())
+        return true;
+    QSqlQuery probe(d);
+    return !probe.exec(QStringLiteral("select 1")) && probe.lastError().nativeErrorCode().isEmpty();
+}
+
+// A maintenance connection to the server (create and drop databases). A statement of
+// fn whose link broke is told in the lost-server sentence, never in the driver's words.
 template <typename Fn>
 void onServer(Fn fn)
 {
@@ -566,12 +580,17 @@ void onServer(Fn fn)
             fn(d);
         } catch (const DbError &e) {
             const bool silent = cutForSilence(name);
+            const bool lost = !silent && e.cause() == DbError::Cause::Other && linkBroken(d);
             settle(name);
             d.close();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             if (silent)
                 throw DbError(serverSilentText(), DbError::Cause::Lost, e.driverText());
+            if (lost) {
+                markAllLost();
+                throw DbError(serverLostText(), DbError::Cause::Lost, e.driverText());
+            }
             throw;
         } catch (...) {
             settle(name);
@@ -1386,12 +1405,17 @@ ServerLock::ServerLock(const QString &name)
     q.addBindValue(name);
     if (!q.exec() || !q.next()) {
         const QSqlError err = q.lastError();
+        const bool lost = !watch.fired() && linkBroken(d);
         q = QSqlQuery();
         d.close();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_conn);
         if (watch.fired())
             throw DbError(serverSilentText(), DbError::Cause::Lost, err.text());
+        if (lost) {
+            markAllLost();
+            throw DbError(serverLostText(), DbError::Cause::Lost, err.text());
+        }
         fail(err, QString());
     }
     m_held = q.value(0).toBool();

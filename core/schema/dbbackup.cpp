@@ -5,6 +5,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/schema.h"
+#include "core/schema/upgrade.h"
 #include "platform/data/durablefile.h"
 #include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,7 +58,7 @@ struct RestoreNames {
 
 // The server lock a restore holds while it loads the books `loaded` (a file name as
 // RestoreNames::loaded), named after their server database.
-QString restoreLockName(const QString &loaded)
+QString loadingLockName(const QString &loaded)
 {
     return QStringLiteral("restore ") + DbSettings::current().serverDatabaseName(loaded);
 }
@@ -354,15 +356,26 @@ QString valueMisfit(const QString &table, const QString &column, qint64 count, c
         .arg(example);
 }
 
+// What may be missing from books of the schema date `date`: what the upgrade brings after it.
+// A table the upgrade makes whole may lack any of its columns too.
+bool mayLack(const QSet<QString> &added, const QString &table, const QString &column = QString())
+{
+    return added.contains(table) || (!column.isEmpty() && added.contains(table + QLatin1Char('.') + column));
+}
+
 // Empty when nothing in the file runs code and every table and column of the schema is
-// there with a usable type; otherwise the file is not one of this program's backups. Reads
-// only the file's schema, however large the file.
-QString layoutProblem(const QString &conn)
+// there with a usable type, or is one that the upgrade brings to books of an earlier
+// schema (`added`, see upgrade::addedAfter); otherwise the file is not one of this
+// program's backups. The schema date always stands where the upgrade reads it. Reads only
+// the file's schema, however large the file.
+QString layoutProblem(const QString &conn, const QSet<QString> &added)
 {
     if (!onlyTablesAndIndexes(conn))
         return notOurs;
     for (const schema::Table &t : schema::businessTables()) {
         const QHash<QString, FileColumn> have = fileColumns(conn, t.name);
+        if (have.isEmpty() && t.name != QLatin1String("jxc_xtcs") && mayLack(added, t.name))
+            continue;
         const auto idColumn = have.constFind(QStringLiteral("id"));
         if (idColumn == have.constEnd() || idColumn->computed || affinityOf(idColumn->type) != Affinity::Integer)
             return notOurs;
@@ -371,18 +384,61 @@ QString layoutProblem(const QString &conn)
                 return notOurs;
         for (const schema::Column &c : t.columns) {
             const auto it = have.constFind(c.name.toLower());
-            if (it == have.constEnd() || !usableType(c.type, affinityOf(it->type)))
+            if (it == have.constEnd()) {
+                if (c.name == QLatin1String("cs_employdate") || !mayLack(added, t.name, c.name))
+                    return notOurs;
+            } else if (!usableType(c.type, affinityOf(it->type))) {
                 return notOurs;
+            }
         }
     }
     return QString();
+}
+
+// The schema date of books laid out as a backup (their upgrade starts after it).
+QString schemaDate(const QString &conn)
+{
+    return db::getSqlValueOn(conn, QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
+}
+
+// layoutProblem for the file's own schema date, read from the file.
+QString layoutProblemAsDated(const QString &conn)
+{
+    if (!fileColumns(conn, QStringLiteral("jxc_xtcs")).contains(QStringLiteral("cs_employdate")))
+        return notOurs;
+    return layoutProblem(conn, upgrade::addedAfter(schemaDate(conn)));
+}
+
+// The table as the file holds it: the schema's columns the file has, and the indexes over
+// them. Empty (no name) when the file has no such table.
+schema::Table asInFile(const QString &conn, const schema::Table &t)
+{
+    const QHash<QString, FileColumn> have = fileColumns(conn, t.name);
+    schema::Table out;
+    if (have.isEmpty())
+        return out;
+    out.name = t.name;
+    for (const schema::Column &c : t.columns)
+        if (have.contains(c.name.toLower()))
+            out.columns << c;
+    for (const QString &index : t.indexes) {
+        bool all = true;
+        for (const QString &c : index.split(QLatin1Char(',')))
+            all = all && (c == QLatin1String("id") || have.contains(c.toLower()));
+        if (all)
+            out.indexes << index;
+    }
+    return out;
 }
 
 // Empty when every value of a file laid out as a backup fits the server's column; otherwise
 // the file is a damaged backup, and the message names the table and the column.
 QString valuesProblem(const QString &conn)
 {
-    for (const schema::Table &t : schema::businessTables()) {
+    for (const schema::Table &whole : schema::businessTables()) {
+        const schema::Table t = asInFile(conn, whole);
+        if (t.name.isEmpty())
+            continue;
         QStringList names{QStringLiteral("id")};
         QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
         for (const schema::Column &c : t.columns) {
@@ -432,7 +488,7 @@ void checkFile(const QString &path)
         const QString integrity = db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check"));
         if (integrity != QLatin1String("ok"))
             throw DbError(damaged);
-        misfit = layoutProblem(f.name());
+        misfit = layoutProblemAsDated(f.name());
         if (misfit.isEmpty())
             misfit = valuesProblem(f.name());
     } catch (const DbError &e) {
@@ -516,7 +572,11 @@ void walChecksum(const uchar *p, qint64 n, bool bigEndian, quint32 s[2])
 // checksum). 0 when it holds no commit: a header that is not a log's, a log cut off
 // before its first commit, or zeros. What follows is what SQLite ignores.
 // Throws `refusal` for a log SQLite would not open (a valid header of another version).
-qint64 walLength(int fd, qint64 size, const QString &refusal)
+// Where each page stands in what SQLite takes from the log goes into `pages` (its latest
+// frame's page data), and the database's size in pages after the last commit into
+// `*dbPages`.
+qint64 walLength(int fd, qint64 size, const QString &refusal, QHash<quint32, qint64> *pages = nullptr,
+                 quint32 *dbPages = nullptr)
 {
     QByteArray head;
     if (size < 32 || !readAt(fd, head, 32, 0))
@@ -536,6 +596,7 @@ qint64 walLength(int fd, qint64 size, const QString &refusal)
     const qint64 frameSize = 24 + pageSize;
     qint64 lastCommitEnd = 0;
     QByteArray frame;
+    QList<std::pair<quint32, qint64>> uncommitted;
     for (qint64 at = 32; at + frameSize <= size && readAt(fd, frame, frameSize, at); at += frameSize) {
         const auto *f = reinterpret_cast<const uchar *>(frame.constData());
         if (be32(f) == 0 || std::memcmp(f + 8, h + 16, 8) != 0)
@@ -544,8 +605,16 @@ qint64 walLength(int fd, qint64 size, const QString &refusal)
         walChecksum(f + 24, pageSize, bigEndian, sum);
         if (sum[0] != be32(f + 16) || sum[1] != be32(f + 20))
             break;
-        if (be32(f + 4) != 0)   // the database's size after a commit: this frame ends one
+        uncommitted.append({be32(f), at + 24});
+        if (be32(f + 4) != 0) {   // the database's size after a commit: this frame ends one
             lastCommitEnd = at + frameSize;
+            if (pages)
+                for (const auto &[page, dataAt] : std::as_const(uncommitted))
+                    pages->insert(page, dataAt);
+            if (dbPages)
+                *dbPages = be32(f + 4);
+            uncommitted.clear();
+        }
     }
     return lastCommitEnd;
 }
@@ -558,7 +627,10 @@ const uchar journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 // At least the journal's first 64 KB are kept, so that the header reads as SQLite reads it
 // whatever its sector size. Throws for a journal of a transaction over several database
 // files (its end names another journal, which decides whether it is rolled back at all).
-qint64 journalLength(int fd, qint64 size, const QString &refusal)
+// Where the page data of each page's first whole record stands goes into `pages` (what a
+// rollback puts back), and the database's size before the transaction into `*dbPages`.
+qint64 journalLength(int fd, qint64 size, const QString &refusal, QHash<quint32, qint64> *pages = nullptr,
+                     quint32 *dbPages = nullptr)
 {
     QByteArray buf, tail;
     if (size < 28 || !readAt(fd, buf, 28, 0) || std::memcmp(buf.constData(), journalMagic, 8) != 0)
@@ -581,6 +653,8 @@ qint64 journalLength(int fd, qint64 size, const QString &refusal)
         const quint32 init = be32(h + 12);
         if (records == 0xffffffff)   // not synced: as many records as the file holds
             records = (size - at - sector) / recordSize;
+        if (dbPages && at == 0)
+            *dbPages = be32(h + 16);
         at += sector;
         end = at;
         bool whole = true;
@@ -593,14 +667,25 @@ qint64 journalLength(int fd, qint64 size, const QString &refusal)
                     sum += r[4 + k];
                 whole = be32(r) != 0 && sum == be32(r + 4 + pageSize);
             }
-            if (whole)
+            if (whole) {
                 end = at + recordSize;
+                if (pages && !pages->contains(be32(r)))
+                    pages->insert(be32(r), at + 4);
+            }
         }
         if (!whole)
             break;
         at = (at + sector - 1) / sector * sector;   // the next header starts a sector
     }
     return std::max(end, kept);
+}
+
+// A copy of a backup file, and what SQLite keeps beside it.
+void removeCopy(const QString &copy)
+{
+    QFile::remove(copy);
+    for (const QString &suffix : journalSuffixes)
+        QFile::remove(copy + suffix);
 }
 
 // The chosen backup file, opened once, without waiting and only as a regular file: a pipe
@@ -623,7 +708,7 @@ public:
                 struct stat st;
                 const int fd = openRegular(log, &st, logUnreadable(log));
                 if (fd >= 0)
-                    m_logs.append({suffix, fd, st, 0});
+                    m_logs.append({suffix, fd, st});
             }
         } catch (...) {
             closeAll();
@@ -664,15 +749,23 @@ public:
         for (qsizetype i = m_logs.size() - 1; i >= 0; --i) {
             Log &log = m_logs[i];
             log.length = log.suffix == QLatin1String("-wal")
-                             ? walLength(log.fd, log.st.st_size, logUnreadable(m_path + log.suffix))
-                             : journalLength(log.fd, log.st.st_size, logOfSeveralFiles(m_path + log.suffix));
+                             ? walLength(log.fd, log.st.st_size, logUnreadable(m_path + log.suffix), &log.pages,
+                                         &log.dbPages)
+                             : journalLength(log.fd, log.st.st_size, logOfSeveralFiles(m_path + log.suffix),
+                                             &log.pages, &log.dbPages);
             if (log.length == 0) {
                 ::close(log.fd);
                 m_logs.removeAt(i);
             }
         }
-        if (hasLogs())
+        if (hasLogs()) {
+            // The schema as SQLite would read it with the logs, without copying the file.
+            m_pageSize = pageSize;
+            m_reserved = h[20];
+            if (const QString problem = schemaImageProblem(); !problem.isEmpty())
+                throw DbError(problem);
             return;
+        }
         // SQLite opens the file by its name: only while the name is still this file.
         struct stat now;
         if (::stat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_st.st_dev ||
@@ -683,7 +776,7 @@ public:
             throw DbError(notOurs);
         QString problem;
         try {
-            problem = layoutProblem(f.name());
+            problem = layoutProblemAsDated(f.name());
         } catch (const DbError &) {
             problem = notOurs;
         }
@@ -716,8 +809,154 @@ private:
         QString suffix;
         int fd;
         struct stat st;
-        qint64 length;   // the bytes SQLite takes from it (precheck)
+        qint64 length = 0;               // the bytes SQLite takes from it (precheck)
+        QHash<quint32, qint64> pages {}; // where it holds each page's data SQLite reads
+        quint32 dbPages = 0;             // the database's size in pages it leaves (0: unknown)
     };
+
+    // Page n (from 1) as SQLite reads it: from the write-ahead log, else from what the
+    // journal puts back, else from the file itself (zeros beyond its end).
+    QByteArray page(quint32 n) const
+    {
+        QByteArray buf(m_pageSize, '\0');
+        const Log *from = nullptr;
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")})
+            for (const Log &log : m_logs)
+                if (!from && log.suffix == suffix && log.pages.contains(n))
+                    from = &log;
+        QByteArray read;
+        if (from ? readAt(from->fd, read, m_pageSize, from->pages.value(n))
+                 : readAt(m_fd, read, m_pageSize, qint64(n - 1) * m_pageSize))
+            buf = read;
+        return buf;
+    }
+
+    // The pages of the schema table's b-tree (from page 1) and of the overflow chains of
+    // its rows, in no order: what SQLite reads to know the file's tables. Empty when the
+    // tree is not one SQLite would read.
+    QSet<quint32> schemaPages(quint32 dbPages) const
+    {
+        QSet<quint32> seen;
+        QList<quint32> todo{1};
+        const qint64 usable = m_pageSize - m_reserved;
+        const auto varint = [](const uchar *p, const uchar *end, qint64 *v) {
+            qint64 x = 0;
+            for (int i = 0; i < 9 && p + i < end; ++i) {
+                if (i == 8) {
+                    *v = (x << 8) | p[i];
+                    return 9;
+                }
+                x = (x << 7) | (p[i] & 0x7f);
+                if (!(p[i] & 0x80)) {
+                    *v = x;
+                    return i + 1;
+                }
+            }
+            return 0;
+        };
+        const auto bad = [&seen, dbPages](quint32 n) { return n == 0 || n > dbPages || seen.contains(n); };
+        while (!todo.isEmpty()) {
+            const quint32 n = todo.takeLast();
+            if (bad(n))
+                return {};
+            seen.insert(n);
+            const QByteArray data = page(n);
+            const auto *p = reinterpret_cast<const uchar *>(data.constData());
+            const auto *end = p + usable;
+            const int head = n == 1 ? 100 : 0;
+            const uchar type = p[head];
+            const int cells = p[head + 3] << 8 | p[head + 4];
+            if (type == 0x05) {
+                todo << be32(p + head + 8);
+                for (int i = 0; i < cells; ++i) {
+                    const int at = p[head + 12 + 2 * i] << 8 | p[head + 13 + 2 * i];
+                    if (at + 4 > usable)
+                        return {};
+                    todo << be32(p + at);
+                }
+            } else if (type == 0x0d) {
+                for (int i = 0; i < cells; ++i) {
+                    int at = p[head + 8 + 2 * i] << 8 | p[head + 9 + 2 * i];
+                    qint64 payload = 0, rowid = 0;
+                    const int a = varint(p + at, end, &payload);
+                    const int b = a ? varint(p + at + a, end, &rowid) : 0;
+                    if (!b)
+                        return {};
+                    at += a + b;
+                    // How much of the row stands on the page itself (SQLite's file format).
+                    const qint64 maxLocal = usable - 35;
+                    if (payload <= maxLocal)
+                        continue;
+                    const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
+                    qint64 local = minLocal + (payload - minLocal) % (usable - 4);
+                    if (local > maxLocal)
+                        local = minLocal;
+                    if (at + local + 4 > usable)
+                        return {};
+                    // The overflow chain: each page names the next in its first 4 bytes.
+                    qint64 left = payload - local;
+                    for (quint32 next = be32(p + at + local); left > 0; left -= usable - 4) {
+                        if (bad(next))
+                            return {};
+                        seen.insert(next);
+                        next = be32(reinterpret_cast<const uchar *>(page(next).constData()));
+                    }
+                }
+            } else {
+                return {};
+            }
+        }
+        return seen;
+    }
+
+    // With logs beside the file: its schema read from an image of the file as SQLite
+    // would read it (the database's size, with only the schema's pages written, the rest a
+    // hole), made in the program's scratch folder. Whether a table or column stands that
+    // only a later upgrade brings is told by the whole check after the copy (which reads
+    // the schema date). An image that cannot be made or read refuses nothing here.
+    QString schemaImageProblem() const
+    {
+        quint32 dbPages = m_declared > 0 ? quint32(m_declared / m_pageSize) : quint32(m_st.st_size / m_pageSize);
+        for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+            for (const Log &log : m_logs)
+                if (log.suffix == suffix && log.dbPages > 0)
+                    dbPages = log.dbPages;
+        const QSet<quint32> pages = dbPages > 0 ? schemaPages(dbPages) : QSet<quint32>();
+        if (pages.isEmpty())
+            return QString();
+        privatefolder::make(apppaths::tmpDir());
+        const QString image = apppaths::tmpDir() + QStringLiteral("backupschema.mdb");
+        removeCopy(image);
+        QString problem;
+        {
+            QFile out(image);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) ||
+                !out.resize(qint64(dbPages) * m_pageSize))
+                return QString();
+            bool written = true;
+            for (const quint32 n : pages) {
+                QByteArray data = page(n);
+                // The size the log leaves is the database's (SQLite reads no further),
+                // whatever the file's own header says.
+                if (n == 1)
+                    for (int i = 0; i < 4; ++i)
+                        data[28 + i] = char(dbPages >> (24 - 8 * i));
+                written = written && out.seek(qint64(n - 1) * m_pageSize) && out.write(data) == m_pageSize;
+            }
+            out.close();
+            if (written) {
+                SqliteFile f(QStringLiteral("jxc_backupschema"), image, SqliteFile::ReadOnly);
+                try {
+                    if (f.isOpen())
+                        problem = layoutProblem(f.name(), upgrade::addedAfter(QString()));
+                } catch (const DbError &) {
+                    problem.clear();
+                }
+            }
+        }
+        removeCopy(image);
+        return problem;
+    }
 
     static bool sameAsOpened(int fd, const struct stat &then)
     {
@@ -771,6 +1010,8 @@ private:
     int m_fd = -1;
     struct stat m_st {};
     qint64 m_declared = 0;
+    qint64 m_pageSize = 0;
+    int m_reserved = 0;
     QList<Log> m_logs;
 };
 
@@ -805,14 +1046,6 @@ void stageChosen(ChosenFile &chosen, const QString &copy)
     chosen.copyTo(copy);
     if (chosen.hasLogs())
         takeInLogs(copy);
-}
-
-// A copy of a backup file, and what SQLite keeps beside it.
-void removeCopy(const QString &copy)
-{
-    QFile::remove(copy);
-    for (const QString &suffix : journalSuffixes)
-        QFile::remove(copy + suffix);
 }
 
 void writeServerBackup(const QString &dbFile, const QString &temp)
@@ -858,19 +1091,35 @@ void loadBooks(const QString &path, const QString &into)
     db::openNamedConnection(conn, into);
     try {
         SqliteFile in(QStringLiteral("jxc_restoresource"), path, SqliteFile::ReadOnly);
-        Transaction tr(conn);
-        for (const schema::Table &t : schema::businessTables()) {
-            for (const QString &sql : schema::createStatements(t))
-                db::runSqlOn(conn, sql);
-            copyRows(in.name(), conn, t);
-            // New rows continue after the ids the backup brought (SQLite's AUTOINCREMENT
-            // follows the highest id inserted by itself).
-            if (db::isPostgres())
-                db::runSqlOn(conn, QStringLiteral("select setval(pg_get_serial_sequence('%1','id'), "
-                                                  "coalesce((select max(id) from %1),0)+1, false)")
-                                       .arg(t.name));
+        {
+            // A backup of an earlier schema is loaded as it stands, and then the upgrade
+            // brings it up to date as it does books at a start.
+            Transaction tr(conn);
+            for (const schema::Table &whole : schema::businessTables()) {
+                const schema::Table t = asInFile(in.name(), whole);
+                if (t.name.isEmpty())
+                    continue;
+                for (const QString &sql : schema::createStatements(t))
+                    db::runSqlOn(conn, sql);
+                copyRows(in.name(), conn, t);
+                // New rows continue after the ids the backup brought (SQLite's AUTOINCREMENT
+                // follows the highest id inserted by itself).
+                if (db::isPostgres())
+                    db::runSqlOn(conn, QStringLiteral("select setval(pg_get_serial_sequence('%1','id'), "
+                                                      "coalesce((select max(id) from %1),0)+1, false)")
+                                           .arg(t.name));
+            }
+            tr.commit();
         }
-        tr.commit();
+        upgrade::run(conn);
+        // What the upgrade's steps left missing (a step that found its probe answered
+        // does not make its tables) is no schema this program ever had.
+        for (const schema::Table &t : schema::businessTables()) {
+            const QStringList have = db::columnNames(t.name, conn);
+            for (const QString &c : t.columnNames())
+                if (!have.contains(c, Qt::CaseInsensitive))
+                    throw DbError(notOurs);
+        }
     } catch (...) {
         db::closeNamedConnection(conn);
         throw;
@@ -1021,7 +1270,7 @@ void removeRestoreLeftovers(const QStringList &dbFiles)
     for (const QString &leftover : std::as_const(existing)) {
         try {
             // Held: the restore that loads these books runs on another workstation.
-            const db::ServerLock lock(restoreLockName(leftover));
+            const db::ServerLock lock(loadingLockName(leftover));
             if (lock.held())
                 db::dropDatabase(leftover);
         } catch (const DbError &) {
@@ -1029,6 +1278,8 @@ void removeRestoreLeftovers(const QStringList &dbFiles)
         }
     }
 }
+
+QString restoreLockName(const QString &dbFile) { return loadingLockName(RestoreNames(dbFile).loaded); }
 
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps)
 {
@@ -1048,9 +1299,11 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
     const QString &kept = names.kept;
     // Held until the end: another workstation's start-up leaves the books being loaded
     // alone, however long the automatic backup before the swap takes.
-    const db::ServerLock lock(restoreLockName(loaded));
+    const db::ServerLock lock(loadingLockName(loaded));
     if (!lock.held())
         throw DbError(QStringLiteral("其他工作站正在恢复该帐套的数据，请稍后再试！"));
+    if (steps.whenLocked)
+        steps.whenLocked();
     // What an earlier restore of these books left, cut off half-way: this one holds its
     // lock now.
     removeCopy(staged);

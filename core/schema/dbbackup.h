@@ -14,13 +14,17 @@
 // journal beside it, which may hold its latest commits. It is only ever read; a copy of it
 // and its logs beside the databases is where SQLite takes the logs in, and a log that
 // cannot be read refuses the file, naming the log. The file's own early checks (its header,
-// and its schema when no log counts) come before anything is copied, and of a log only
-// its header and the frames or records that are valid are read and copied: a log with
+// and its schema) come before anything is copied; with a log that counts, the schema is
+// read from the pages SQLite would read for it (the log's over the file's) alone. Of a log
+// only its header and the frames or records that are valid are read and copied: a log with
 // none (empty, zeros, not a log) counts as no log, as SQLite ignores it.
 //
 // A file from outside is never trusted: a restore first checks it whole (checkBackup) and
 // then loads its rows into new books made from the program's own schema, so nothing of
 // the file but its values (no trigger, view or column definition) ever reaches the books.
+// A backup of an earlier schema (its date in jxc_xtcs.cs_employdate) is taken when it
+// lacks only what the upgrade brings after that date; it is loaded as it stands and then
+// brought up to date by the upgrade's own steps (upgrade::run), as books are at a start.
 // Only then are the new books swapped in for the old ones (db::replaceDatabaseKeeping);
 // the old ones stay until the restored books have been opened, and go back in place when
 // that fails. Writing a backup never leaves half a file behind (a temporary file beside
@@ -45,7 +49,8 @@ void removeBackupLeftovers(const QString &folder);
 
 // Refuses (DbError) a file that is no backup this program can put back: no regular file
 // (missing, a folder, a pipe), not an SQLite database, lacking a table or column of the
-// schema or holding one of a type the column cannot take, or anything executable (a
+// schema (other than what the upgrade brings after the file's schema date, see
+// upgrade::addedAfter) or holding one of a type the column cannot take, or anything executable (a
 // trigger, a view, a virtual table, a computed column): "所选文件不是本系统的备份文件…".
 // A backup of this program that is damaged is told as such: pages that fail the integrity
 // check, or a value its column cannot take (text in a number or flag column, a fraction in
@@ -70,6 +75,10 @@ void removeRestoreLeftovers(const QStringList &dbFiles);
 
 // The caller's part of a restore.
 struct RestoreSteps {
+    // Runs once the restore holds its server lock (restoreLockName), before anything is
+    // written: the caller's last look that the books are still wanted (their catalogue
+    // row); when it throws, nothing is done.
+    std::function<void()> whenLocked;
     // Runs once the file has passed the check and its books are loaded, just before they
     // replace the old ones (the automatic backup of the old books); when it throws,
     // nothing is replaced.
@@ -88,5 +97,9 @@ struct RestoreSteps {
 // end (db::ServerLock), so that no other workstation's start-up takes its half-loaded
 // books for a leftover.
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps = {});
+
+// The name of the server lock (db::ServerLock) a restore of the books dbFile holds for its
+// whole run. Whatever must not run meanwhile (the delete of the account set) takes it too.
+QString restoreLockName(const QString &dbFile);
 
 } // namespace dbbackup

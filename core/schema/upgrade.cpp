@@ -15,9 +15,12 @@ namespace upgrade {
 
 namespace {
 
-using db::runSql;
-
 Outcome *g_outcome = nullptr;
+// The books a run works on: those open for the program, or books being restored on a
+// connection of their own.
+QString g_conn = db::ADOConn;
+
+int runSql(const QString &sql, const db::Params &params = {}) { return db::runSqlOn(g_conn, sql, params); }
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
@@ -25,7 +28,7 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 // the step's repair runs (and is recorded).
 bool needsRepair(const char *key, const QString &probeSql)
 {
-    if (db::tryRunSql(probeSql))
+    if (db::tryRunSql(probeSql, {}, g_conn))
         return false;
     g_outcome->repairsRun << QString::fromLatin1(key);
     return true;
@@ -33,7 +36,7 @@ bool needsRepair(const char *key, const QString &probeSql)
 
 bool hasColumn(const QString &table, const QString &column)
 {
-    return db::columnNames(table).contains(column, Qt::CaseInsensitive);
+    return db::columnNames(table, g_conn).contains(column, Qt::CaseInsensitive);
 }
 
 const schema::Column &describedColumn(const QString &table, const QString &column)
@@ -52,7 +55,7 @@ const schema::Column &describedColumn(const QString &table, const QString &colum
 void addColumn(const QString &table, const char *name, const QString &init = QString())
 {
     const QString column = QString::fromLatin1(name);
-    if (!db::tableExists(table) || hasColumn(table, column))
+    if (!db::tableExists(table, g_conn) || hasColumn(table, column))
         return;
     runSql(QStringLiteral("alter table ") + table + QStringLiteral(" add column ") +
            schema::columnDefinition(describedColumn(table, column)));
@@ -77,7 +80,7 @@ void widenColumn(const QString &table, const char *name)
 void ignoringErrors(const std::function<void()> &work)
 {
     try {
-        Transaction sp(db::ADOConn, Transaction::SavepointOnly);
+        Transaction sp(g_conn, Transaction::SavepointOnly);
         work();
         sp.commit();
     } catch (const DbError &) {
@@ -103,7 +106,7 @@ const char *const kLineTables[] = {"jxc_lsxssp", "jxc_xsthsp", "jxc_jhsp", "jxc_
 
 void discountLines() // 2013-10-30
 {
-    schema::createNj();
+    schema::createNj(g_conn);
     if (!needsRepair("2013-10-30", QStringLiteral("select t_zp from jxc_lsxssp order by id desc") + dialect::limit(1)))
         return;
     addColumn(QStringLiteral("jxc_lsxssp"), "t_zp", QStringLiteral("''"));
@@ -125,8 +128,8 @@ void priceLevels() // 2013-12-15
 {
     if (!needsRepair("2013-12-15", QStringLiteral("select g_sj1 from jxc_goods") + dialect::limit(1)))
         return;
-    schema::createImport();
-    schema::createKhtype();
+    schema::createImport(g_conn);
+    schema::createKhtype(g_conn);
     addColumn(QStringLiteral("jxc_khxx"), "kt_sn");
     addColumn(QStringLiteral("jxc_khxx"), "kt_name");
     runSql(QStringLiteral("update jxc_khxx set kt_sn='1000',kt_name=?"), {s("零售客户")});
@@ -155,8 +158,8 @@ void copyRegistrations()
 
 void fillZoneCodes()
 {
-    const RowSet zones = db::readRows(QStringLiteral("select id,z_name from jxc_zone order by id"));
-    db::Statement update(QStringLiteral("update jxc_zone set z_jm=? where id=?"));
+    const RowSet zones = db::readRows(QStringLiteral("select id,z_name from jxc_zone order by id"), {}, g_conn);
+    db::Statement update(QStringLiteral("update jxc_zone set z_jm=? where id=?"), g_conn);
     for (int r = 0; r < zones.rowCount(); ++r)
         update.exec({pinyin::getPyjm(zones.text(r, 1).trimmed()), zones.value(r, 0)});
 }
@@ -165,10 +168,10 @@ void registrations() // 2014-01-01
 {
     if (!needsRepair("2014-01-01", QStringLiteral("select z_jm from jxc_zone") + dialect::limit(1)))
         return;
-    schema::createTxm();
-    schema::createTm();
-    schema::createImport();
-    schema::createYsyfkDj();
+    schema::createTxm(g_conn);
+    schema::createTm(g_conn);
+    schema::createImport(g_conn);
+    schema::createYsyfkDj(g_conn);
     copyRegistrations();
     widenColumn(QStringLiteral("jxc_goods"), "g_name");
     widenColumn(QStringLiteral("jxc_goodslist"), "g_name");
@@ -182,8 +185,8 @@ void parameterDefaults() // 2014-01-02
 {
     if (!needsRepair("2014-01-02", QStringLiteral("select cs_cgje from jxc_xtcs") + dialect::limit(1)))
         return;
-    schema::createXtcs();
-    schema::createImport();
+    schema::createXtcs(g_conn);
+    schema::createImport(g_conn);
 }
 
 void backupDays() // 2014-02-08
@@ -193,13 +196,13 @@ void backupDays() // 2014-02-08
     addColumn(QStringLiteral("jxc_backup"), "back_days", QStringLiteral("0"));
 }
 
-void importMap() { schema::createImport(); } // 2014-02-09
+void importMap() { schema::createImport(g_conn); } // 2014-02-09
 
 void departmentReturns() // 2014-12-10
 {
     if (!needsRepair("2014-12-10", QStringLiteral("select id2 from jxc_bmlysp order by id desc") + dialect::limit(1)))
         return;
-    schema::createTempspxf();
+    schema::createTempspxf(g_conn);
     const QString t = QStringLiteral("jxc_bmlysp");
     addColumn(t, "gl_djh2", QStringLiteral("''"));
     addColumn(t, "id2", QStringLiteral("id"));
@@ -248,11 +251,11 @@ void multiUnits() // 2015-02-22
 {
     if (!needsRepair("2015-02-22", QStringLiteral("select jh_zsl from jxc_jhsp")))
         return;
-    schema::createTempspxf();
-    schema::createGoodstm();
-    schema::createGoodsdw();
-    schema::createGoodsdwtmp();
-    schema::createGoodstmp();
+    schema::createTempspxf(g_conn);
+    schema::createGoodstm(g_conn);
+    schema::createGoodsdw(g_conn);
+    schema::createGoodsdwtmp(g_conn);
+    schema::createGoodstmp(g_conn);
 
     const QString gl = QStringLiteral("jxc_goodslist");
     addColumn(gl, "id2");
@@ -297,7 +300,7 @@ void onlinePayment() // 2015-03-16
 {
     if (!needsRepair("2015-03-16", QStringLiteral("select cs_wxzf from jxc_xtcs")))
         return;
-    schema::createWxfk();
+    schema::createWxfk(g_conn);
     const QString x = QStringLiteral("jxc_xtcs");
     addColumn(x, "cs_wxzf", QStringLiteral("0"));
     addColumn(x, "cs_mchid", QStringLiteral("''"));
@@ -314,7 +317,7 @@ void importOperators() // 2026-12-12
         return;
     for (const char *name : {"jxc_importchk", "jxc_importdata"}) {
         const QString t = QString::fromLatin1(name);
-        if (!db::tableExists(t))
+        if (!db::tableExists(t, g_conn))
             continue;
         runSql(QStringLiteral("delete from ") + t);
         addColumn(t, "a_name");
@@ -328,7 +331,7 @@ void labelGoods() // 2026-12-14
     if (!needsRepair("2026-12-14", QStringLiteral("select g_sn from jxc_txm") + dialect::limit(1)))
         return;
     const QString t = QStringLiteral("jxc_txm");
-    if (!db::tableExists(t))
+    if (!db::tableExists(t, g_conn))
         return;
     runSql(QStringLiteral("delete from ") + t);
     addColumn(t, "g_sn");
@@ -344,29 +347,56 @@ void openingCostState() // 2026-12-15
 struct Step {
     const char *key;
     std::function<void()> work;
+    // What the step brings that books of an earlier date lack: whole tables ("jxc_wxfk")
+    // and columns ("jxc_goodslist.gl_cbzt"). A restore takes books that lack exactly
+    // these, since the upgrade makes them.
+    QStringList adds = {};
 };
+
+QStringList lineColumns(const char *table, std::initializer_list<const char *> columns)
+{
+    QStringList out;
+    for (const char *c : columns)
+        out << QString::fromLatin1(table) + QLatin1Char('.') + QString::fromLatin1(c);
+    return out;
+}
 
 const QList<Step> &steps()
 {
     static const QList<Step> list = {
-        {"2013-10-30", discountLines},
-        {"2013-12-08", skinOwners},
-        {"2013-12-15", priceLevels},
+        {"2013-10-30", discountLines, QStringList{"jxc_nj", "jxc_lsxssp.t_zp", "jxc_goodslist.t_zp", "jxc_tempspxf.t_zp"}},
+        {"2013-12-08", skinOwners, {"jxc_skin.a_name"}},
+        {"2013-12-15", priceLevels,
+         QStringList{"jxc_import", "jxc_khtype", "jxc_khxx.kt_sn", "jxc_khxx.kt_name"} +
+             lineColumns("jxc_goods", {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})},
         {"2013-12-18", discountInDue},
-        {"2014-01-01", registrations},
-        {"2014-01-02", parameterDefaults},
-        {"2014-02-08", backupDays},
-        {"2014-02-09", importMap},
-        {"2014-12-10", departmentReturns},
-        {"2015-02-21", [] { parameterColumn("2015-02-21", "cs_djrq"); }},
-        {"2015-02-22", multiUnits},
+        {"2014-01-01", registrations, {"jxc_txm", "jxc_tm", "jxc_import", "jxc_ysyfk_dj", "jxc_zone.z_jm"}},
+        {"2014-01-02", parameterDefaults, {"jxc_xtcs", "jxc_import"}},
+        {"2014-02-08", backupDays, {"jxc_backup.back_days"}},
+        {"2014-02-09", importMap, {"jxc_import"}},
+        {"2014-12-10", departmentReturns,
+         QStringList{"jxc_tempspxf", "jxc_bmlyd.ly_flag"} +
+             lineColumns("jxc_bmlysp", {"gl_djh2", "id2", "ly_hhsl", "ly_qxsl"})},
+        {"2015-02-21", [] { parameterColumn("2015-02-21", "cs_djrq"); }, {"jxc_xtcs.cs_djrq"}},
+        {"2015-02-22", multiUnits,
+         QStringList{"jxc_tempspxf", "jxc_goodstm", "jxc_goodsdw", "jxc_goodsdwtmp", "jxc_goodstmp",
+                     "jxc_xtcs.cs_fzdw"} +
+             lineColumns("jxc_goodslist", {"id2", "gl_cbj", "gl_zcb"}) +
+             lineColumns("jxc_lsxssp", {"ls_cbj", "ls_zcb", "ls_zsl", "id2", "dw_name", "g_sptm", "g_zhxs"}) +
+             lineColumns("jxc_xsthsp", {"th_cbj", "th_zcb", "th_zsl", "id2", "dw_name", "g_sptm", "g_zhxs"}) +
+             lineColumns("jxc_jhsp", {"jh_zsl", "id2", "dw_name", "g_sptm", "g_zhxs"}) +
+             lineColumns("jxc_thsp", {"th_zsl", "id2", "dw_name", "g_sptm", "g_zhxs"}) +
+             lineColumns("jxc_scrksp", {"sc_zsl", "id2", "dw_name", "g_sptm", "g_zhxs"}) +
+             lineColumns("jxc_bmlysp", {"ly_zsl", "id2", "dw_name", "g_sptm", "g_zhxs"})},
         {"2015-02-24", roleRights},
-        {"2015-02-27", [] { parameterColumn("2015-02-27", "cs_hcj"); }},
-        {"2015-03-10", [] { parameterColumn("2015-03-10", "cs_zjews"); }},
-        {"2015-03-16", onlinePayment},
-        {"2026-12-12", importOperators},
-        {"2026-12-14", labelGoods},
-        {"2026-12-15", openingCostState},
+        {"2015-02-27", [] { parameterColumn("2015-02-27", "cs_hcj"); }, {"jxc_xtcs.cs_hcj"}},
+        {"2015-03-10", [] { parameterColumn("2015-03-10", "cs_zjews"); }, {"jxc_xtcs.cs_zjews"}},
+        {"2015-03-16", onlinePayment,
+         {"jxc_wxfk", "jxc_xtcs.cs_wxzf", "jxc_xtcs.cs_mchid", "jxc_xtcs.cs_key", "jxc_lsxsd.ls_zftype",
+          "jxc_lsxsd.ls_transactionid"}},
+        {"2026-12-12", importOperators, {"jxc_importchk.a_name", "jxc_importdata.a_name"}},
+        {"2026-12-14", labelGoods, {"jxc_txm.g_sn"}},
+        {"2026-12-15", openingCostState, {"jxc_goodslist.gl_cbzt"}},
     };
     return list;
 }
@@ -378,7 +408,7 @@ void stampDate(const QString &key)
 {
     if (runSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {key}) > 0)
         return;
-    db::insertRow(QStringLiteral("jxc_xtcs"), seed::xtcsDefaults(key));
+    db::insertRow(QStringLiteral("jxc_xtcs"), seed::xtcsDefaults(key), g_conn);
 }
 
 // Opens the run's transaction holding one lock of the books. SQLite: its write transaction
@@ -388,9 +418,9 @@ void stampDate(const QString &key)
 void beginLocked(std::optional<Transaction> &whole)
 {
     try {
-        whole.emplace();
+        whole.emplace(g_conn);
         if (dialect::isPg())
-            db::readRows(QStringLiteral("select pg_advisory_xact_lock(7404,0)"));
+            db::readRows(QStringLiteral("select pg_advisory_xact_lock(7404,0)"), {}, g_conn);
     } catch (const DbError &e) {
         if (e.cause() != DbError::Cause::Busy)
             throw;
@@ -412,18 +442,32 @@ const QStringList &stepKeys()
     return keys;
 }
 
+QSet<QString> addedAfter(const QString &date)
+{
+    QSet<QString> out;
+    for (const Step &st : steps())
+        if (date < QLatin1String(st.key))
+            for (const QString &a : st.adds)
+                out.insert(a);
+    return out;
+}
+
 void updateLineUnits(const QString &table)
 {
     runSql(QStringLiteral("update ") + table + QStringLiteral(" set dw_name=") + goodsValue(table, QStringLiteral("g.dw_name")) +
            QStringLiteral(",g_sptm=") + goodsValue(table, QStringLiteral("g.g_sptm")) + whereGoodsExists(table));
 }
 
-Outcome run()
+Outcome run(const QString &conn)
 {
     Outcome out;
+    struct OnBooks {
+        explicit OnBooks(const QString &c) { g_conn = c; }
+        ~OnBooks() { g_conn = db::ADOConn; }
+    } onBooks(conn);
     const QString readDate = QStringLiteral("select cs_employdate from jxc_xtcs") + dialect::limit(1);
     // Books already current need no lock: the date only grows, so a current one stays so.
-    if (!(db::getSqlValue(readDate) < stepKeys().last()))
+    if (!(db::getSqlValueOn(g_conn, readDate) < stepKeys().last()))
         return out;
     // The whole run holds one lock of the books, and the date is read again under it: a
     // second workstation logging in meanwhile waits and then finds the steps done. Steps
@@ -432,7 +476,7 @@ Outcome run()
     beginLocked(whole);
     // Read once: a step that rebuilds the parameter row must not make the later steps
     // compare with its empty date.
-    const QString stored = db::getSqlValue(readDate);
+    const QString stored = db::getSqlValueOn(g_conn, readDate);
     struct Guard {
         explicit Guard(Outcome *o) { g_outcome = o; }
         ~Guard() { g_outcome = nullptr; }
@@ -442,7 +486,7 @@ Outcome run()
         if (!(stored < key))
             continue;
         try {
-            Transaction step;
+            Transaction step(g_conn);
             st.work();
             // After the work: the parameter rebuild of 2014-01-02 empties the date.
             stampDate(key);

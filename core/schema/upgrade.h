@@ -10,6 +10,9 @@
 // waits (up to the lock bound) and then finds nothing to do. Probes ("is this column there?") run under savepoints: on the server a
 // failed statement would otherwise spoil the whole transaction.
 
+#include "core/database/db.h"
+
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +28,14 @@ struct Outcome {
     QStringList columnsAdded;   // "table.column"
 };
 
-// Runs every step whose key is after the stored schema date, on the open business database.
-Outcome run();
+// Runs every step whose key is after the stored schema date, on the open business database
+// or on the books of a connection of its own (books being restored).
+Outcome run(const QString &conn = db::ADOConn);
+
+// What the steps after the schema date `date` bring (whole tables "jxc_wxfk", columns
+// "jxc_goodslist.gl_cbzt"): what books of that date may lack, since running the upgrade
+// on them makes it. "" (no date): what every step brings.
+QSet<QString> addedAfter(const QString &date);
 
 // Each line takes the base unit name and barcode of its goods.
 void updateLineUnits(const QString &table);

@@ -10,6 +10,8 @@
 //   settings.port = proxy.port();
 //   proxy.atNextCommit(CutProxy::AtCommit::SwallowAnswer);
 
+#include "core/database/dbsettings.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -29,6 +31,14 @@ public:
 
     // The loopback port to connect to (0 when the proxy could not listen).
     int port() const { return m_port; }
+    // The settings `direct` with the server reached through the proxy (without TLS).
+    DbSettings through(DbSettings direct) const
+    {
+        direct.host = QStringLiteral("127.0.0.1");
+        direct.port = m_port;
+        direct.sslMode = QStringLiteral("disable");
+        return direct;
+    }
     // What happens to the next COMMIT that any link carries; then back to Pass. With
     // thenRefuseNew, new links are refused from then on (the server out of reach).
     void atNextCommit(AtCommit what, bool thenRefuseNew = false);

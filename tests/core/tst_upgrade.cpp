@@ -147,6 +147,21 @@ private slots:
         QCOMPARE(snapshot(), after);
     }
 
+    // What a restore lets an older backup lack: exactly what the steps after its date
+    // bring, every column an old database lacks among them, nothing after the last step.
+    void addedAfterNamesWhatTheStepsBring()
+    {
+        const QSet<QString> all = upgrade::addedAfter(QString());
+        for (const QString &c : oldDatabaseMissing())
+            QVERIFY2(all.contains(c) || all.contains(c.section(QLatin1Char('.'), 0, 0)), qPrintable(c));
+        for (const QString &a : all) {
+            const schema::Table *t = schema::findTable(a.section(QLatin1Char('.'), 0, 0));
+            QVERIFY2(t && (!a.contains(QLatin1Char('.')) || t->column(a.section(QLatin1Char('.'), 1))), qPrintable(a));
+        }
+        QCOMPARE(upgrade::addedAfter(QStringLiteral("2026-12-14")), QSet<QString>{QStringLiteral("jxc_goodslist.gl_cbzt")});
+        QVERIFY(upgrade::addedAfter(currentSchemaDate()).isEmpty());
+    }
+
     // Books of the release before: expanded labels without their goods are dropped, and
     // the column comes.
     void labelsGetTheirGoods()

@@ -50,11 +50,7 @@ class TestLinkDrop : public QObject
     // The books, reached through the proxy.
     void throughProxy()
     {
-        DbSettings s = m_shared;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = m_proxy->port();
-        s.sslMode = QStringLiteral("disable");
-        DbSettings::setCurrent(s);
+        DbSettings::setCurrent(m_proxy->through(m_shared));
         db::connectDb(QStringLiteral("jxc.mdb"));
     }
 

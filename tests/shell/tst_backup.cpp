@@ -10,6 +10,7 @@
 #include "core/schema/dbbackup.h"
 #include "core/schema/schema.h"
 #include "core/schema/startup.h"
+#include "core/schema/upgrade.h"
 #include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
@@ -247,6 +248,20 @@ int childMain()
             startup::prepareDataFolder();
             db::closeAll();
             workstation::say(QStringLiteral("started"));
+        } else if (line == QLatin1String("deleteset")) {
+            // The manager's delete of set 100002 as its list shows it now.
+            db::connectZtDb();
+            const RowSet r = db::readRows(QStringLiteral("select id,zt_name,zt_note,zt_dbname from jxc_xtzt "
+                                                         "where zt_sn='100002'"),
+                                          {}, db::ADOConnZT);
+            accountsets::ZtRow z;
+            z.id = r.value(0, 0).toLongLong();
+            z.sn = QStringLiteral("100002");
+            z.name = r.text(0, 1);
+            z.note = r.text(0, 2);
+            z.dbName = r.text(0, 3);
+            workstation::say(accountsets::deleteAccountSet(z));
+            db::closeAll();
         } else if (line.startsWith(QLatin1String("restore "))) {
             dbbackup::RestoreSteps steps;
             steps.beforeReplace = [] {
@@ -271,6 +286,24 @@ class TestBackup : public QObject
 
     void clickOk(QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
 
+    // A restore from file is refused as no backup, having written less than `bound`
+    // bytes, and nothing beside the databases changed.
+    void refusedUncopied(const QString &file, qint64 bound)
+    {
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        const QStringList before = testenv::fileSnapshot(data);
+        const qint64 writtenBefore = bytesWritten();
+        try {
+            restoreCurrentDatabase(file);
+            QFAIL("the file was restored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
+        }
+        if (writtenBefore >= 0)
+            QVERIFY(bytesWritten() - writtenBefore < bound);
+        QCOMPARE(testenv::fileSnapshot(data), before);
+    }
+
     // Two workstations on the server: goods A1 stands at 5 in the books and at 10 in the
     // returned backup, a catalogue is there for the start-up, this workstation is on no
     // database, and the other one is started ("" when it did not come up).
@@ -293,6 +326,9 @@ private slots:
     void init()
     {
         testenv::freshBusinessDatabase();
+        // Books as a login leaves them: up to date, so a restore of their backup has no
+        // upgrade step to run on them.
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {upgrade::stepKeys().last()});
         curDbName = QStringLiteral("jxc.mdb");
         curZtName = QStringLiteral("总店");
         curAdmin = QStringLiteral("admin");
@@ -609,6 +645,9 @@ private slots:
         edited("only jxc_xtcs", allButXtcs);
         edited("goods and operators dropped", {"drop table jxc_goods", "drop table jxc_admin"});
         edited("column dropped", {"alter table jxc_goods drop column g_sccs"});
+        // What the last upgrade step brings is missing from a file that names today's schema.
+        edited("column of the last step dropped", {"alter table jxc_goodslist drop column gl_cbzt"});
+        edited("schema date gone", {"alter table jxc_xtcs drop column cs_employdate"});
         edited("text column of a number type", {"alter table jxc_goods drop column g_bz",
                                                 "alter table jxc_goods add column g_bz REAL"});
         edited("trigger", {"create trigger t_wipe after insert on jxc_lsxsd begin delete from jxc_ysyfk; end"});
@@ -685,6 +724,83 @@ private slots:
         QVERIFY(datFiles(testenv::programDir()).isEmpty());
         QVERIFY(!QFileInfo::exists(testenv::programDir() + QStringLiteral("data/jxc.mdb.restore")));
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // A backup of an earlier schema restores, into the books in use or another set's, and
+    // the upgrade brings it up to date as at a start, every figure kept. The file of
+    // 2026-12-14 is a backup as the program wrote it before the ledger's gl_cbzt; the
+    // older one is today's backup without what the upgrade brings after 2015-03-10.
+    void olderSchemaBackupRestores_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("otherSet");
+        QTest::newRow("2026-12-14, books in use") << "2026-12-14" << false;
+        QTest::newRow("2026-12-14, another set") << "2026-12-14" << true;
+        QTest::newRow("2015-03-10, books in use") << "2015-03-10" << false;
+    }
+    void olderSchemaBackupRestores()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, otherSet);
+        const QString file = folder() + QStringLiteral("总店26_12_14_10_00_00.DAT");
+        QVERIFY(QFile::copy(qEnvironmentVariable("JXC_SOURCE_DIR") + QStringLiteral("/tests/shell/fixtures/backup_2026-12-14.DAT"),
+                            file));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (date != QLatin1String("2026-12-14")) {
+            QStringList edits{QStringLiteral("update jxc_xtcs set cs_employdate='%1'").arg(date)};
+            const QSet<QString> lacking = upgrade::addedAfter(QStringLiteral("2026-12-14"));
+            for (const QString &added : upgrade::addedAfter(date) - lacking) {
+                const QStringList tc = added.split(QLatin1Char('.'));
+                edits << (tc.size() == 1 ? QStringLiteral("drop table ") + added
+                                         : QStringLiteral("alter table %1 drop column %2").arg(tc[0], tc[1]));
+            }
+            editFile(file, edits);
+        }
+        QString conn = db::ADOConn;
+        if (otherSet) {
+            testenv::freshCatalogue();
+            const QString sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+            accountsets::ZtRow row;
+            row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {sn}).toLongLong();
+            row.sn = sn;
+            row.name = QStringLiteral("分店");
+            row.dbName = QStringLiteral("jxc_") + sn + QStringLiteral(".mdb");
+            restoreAccountSet(file, row);
+            conn = QStringLiteral("restoredset");
+            db::openNamedConnection(conn, row.dbName);
+        } else {
+            restoreCurrentDatabase(file);
+        }
+        const auto closeSet = qScopeGuard([&] {
+            if (otherSet)
+                db::closeNamedConnection(conn);
+        });
+        const auto rows = [&conn](const QString &sql) {
+            QStringList out;
+            const RowSet r = db::readRows(sql, {}, conn);
+            for (int i = 0; i < r.rowCount(); ++i) {
+                QStringList cells;
+                for (int c = 0; c < r.columnCount(); ++c)
+                    cells << r.text(i, c);
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out.join(QLatin1Char('/'));
+        };
+        QCOMPARE(rows(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn like 'A%' order by g_sn")),
+                 QStringLiteral("A1|12.5|3.456789/A2|333.333333|3703.703711"));
+        QCOMPARE(rows(QStringLiteral("select gl_flag,g_sn,gl_sl,gl_dj,gl_zje,gl_cbzt from jxc_goodslist order by id")),
+                 QStringLiteral("qc|A1|12.5|3.456789|43.209863|/jh|A2|333.333333|3703.703711|1234567.89|"));
+        QCOMPARE(rows(QStringLiteral("select j_yfje,j_sfje from jxc_jhd")), QStringLiteral("1234567.89|1000.01"));
+        QCOMPARE(rows(QStringLiteral("select cs_employdate from jxc_xtcs")), upgrade::stepKeys().last());
+        // Labels queued at 2026-12-14 already name their goods and stay; older ones go.
+        QCOMPARE(rows(QStringLiteral("select tm_code,g_sn from jxc_txm")),
+                 date == QLatin1String("2026-12-14") ? QStringLiteral("6901234567892|A1") : QString());
+        // Every table and column of today's schema stands.
+        for (const schema::Table &t : schema::businessTables()) {
+            const QStringList have = db::columnNames(t.name, conn);
+            for (const QString &c : t.columnNames())
+                QVERIFY2(have.contains(c, Qt::CaseInsensitive), qPrintable(t.name + QLatin1Char('.') + c));
+        }
     }
 
     // The question names the set and the backup's time and where the books in place go
@@ -918,19 +1034,45 @@ private slots:
             QVERIFY(f.resize(qint64(2) << 30));   // sparse: takes no room on the disk
         }
         const auto removeFile = qScopeGuard([&] { QFile::remove(file); });
-        const QString data = testenv::programDir() + QStringLiteral("data/");
-        const QStringList before = testenv::fileSnapshot(data);
-        const qint64 writtenBefore = bytesWritten();
-        try {
-            restoreCurrentDatabase(file);
-            QFAIL("the file was restored");
-        } catch (const DbError &e) {
-            QCOMPARE(e.message(), QStringLiteral("所选文件不是本系统的备份文件，不能恢复！"));
-        }
-        if (writtenBefore >= 0)
-            QVERIFY(bytesWritten() - writtenBefore < (1 << 20));
-        QCOMPARE(testenv::fileSnapshot(data), before);
+        refusedUncopied(file, 1 << 20);
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
+    }
+
+    // A large file that is no backup, with a valid log beside it (a commit in its -wal, or
+    // a transaction cut off half-way in its -journal): its schema is read as SQLite would
+    // read it with the log, and it is refused before anything of it is copied.
+    void largeNonBackupWithALogRefusedBeforeItIsCopied_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::newRow("-wal") << "-wal";
+        QTest::newRow("-journal") << "-journal";
+    }
+    void largeNonBackupWithALogRefusedBeforeItIsCopied()
+    {
+        QFETCH(QString, log);
+        const bool wal = log == QLatin1String("-wal");
+        const QString file = folder() + QStringLiteral("big.DAT");
+        const QString small = file + QStringLiteral(".small");
+        const auto removeFiles = qScopeGuard([&] {
+            for (const QString &f : {file, small})
+                for (const char *suffix : {"", "-wal", "-journal"})
+                    QFile::remove(f + QLatin1String(suffix));
+        });
+        // Another program's books, with two tables named as ours.
+        editFile(small, {QStringLiteral("create table jxc_goods (g_sn TEXT, g_name TEXT, g_kc REAL)"),
+                         QStringLiteral("create table jxc_log (log_note TEXT)"),
+                         QStringLiteral("insert into jxc_goods values ('A1','一',1)")});
+        liveCopy(small, file, wal ? QStringLiteral("commits") : QStringLiteral("cut"));
+        {
+            // 2 GB, sparse, all of it declared in the header as the database's.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(qint64(2) << 30));
+            const quint32 pages = quint32((qint64(2) << 30) / 4096);
+            const char count[4] = {char(pages >> 24), char(pages >> 16), char(pages >> 8), char(pages)};
+            QVERIFY(f.seek(28) && f.write(count, 4) == 4);
+        }
+        refusedUncopied(file, qint64(64) << 20);
     }
 
     // A log beside the chosen file is read only as far as its header and frames are valid:
@@ -1187,6 +1329,78 @@ private slots:
     }
 
     // --- account sets ---
+
+    // Set 100002 as the manager's list showed it, deleted since on another workstation:
+    // its restore is refused with nothing made, and its backup is told as deleted.
+    void deletedSetIsNeitherRestoredNorBackedUp()
+    {
+        testenv::freshCatalogue();
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        accountsets::ZtRow row;
+        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
+        row.name = QStringLiteral("分店");
+        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        QCOMPARE(accountsets::deleteAccountSet(row), QString());   // the other workstation
+        msg::clearShown();
+        {
+            TF_Ztgl_Restore d(row);
+            d.show();
+            d.tPath()->setText(file);
+            clickOk(&d);
+            QCOMPARE(msg::shownTexts().size(), 2);   // the question, then:
+            QCOMPARE(msg::shownTexts().last(), recordguard::changedText());
+        }
+        QVERIFY(!db::databaseExists(row.dbName));
+        QVERIFY(!db::databaseExists(QStringLiteral("jxc_") + row.sn + QStringLiteral("_restore.mdb")));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select count(*) from jxc_xtzt")), QStringLiteral("1"));
+        msg::clearShown();
+        {
+            TF_Ztgl_BackUp d(row);
+            d.show();
+            d.tPath()->setText(m_dir.path());
+            clickOk(&d);
+            QCOMPARE(msg::shownTexts(), QStringList{accountsets::setGoneText()});
+        }
+    }
+
+    // Workstation A restores set 100002; while it takes the automatic backup of the set's
+    // books, workstation B deletes the set: refused, and the set stays listed with the
+    // restored books.
+    void serverDeleteWaitsForTheSetsRestore()
+    {
+        if (!testenv::isPg())
+            QSKIP("server only: on SQLite one program works in a folder");
+        workstation::Child other;
+        const QString file = twoWorkstations(other);
+        const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
+        QVERIFY(!file.isEmpty());
+        db::connectZtDb();
+        accountsets::ZtRow row;
+        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
+        row.name = QStringLiteral("分店");
+        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const auto dropSet = qScopeGuard([&row] {
+            if (db::databaseExists(row.dbName))
+                db::dropDatabase(row.dbName);
+        });
+        QString answer;
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 4), QTime(9, 0, 0)));
+        restoreWithBackup(file, row.dbName, row.name, {}, [&] {
+            QCOMPARE(accountsets::listedRowChange(row), QString());
+            other.tell(QStringLiteral("deleteset"));
+            answer = other.line();
+        });
+        other.quit();
+        QCOMPARE(answer, QStringLiteral("其他工作站正在使用帐套“分店”（100002）的数据，请其他工作站退出后再试！"));
+        QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_dbname from jxc_xtzt where zt_sn='100002'")), row.dbName);
+        db::openNamedConnection(QStringLiteral("newset"), row.dbName);
+        QCOMPARE(db::getSqlValueOn(QStringLiteral("newset"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
+                 QStringLiteral("10"));
+        db::closeNamedConnection(QStringLiteral("newset"));
+    }
 
     // The manager's modify onto a set another workstation deleted meanwhile is refused with
     // the dialog open; nothing is written and the default stays where it was.
