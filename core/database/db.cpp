@@ -25,7 +25,6 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -91,6 +90,18 @@ bool serverGoneCode(const QString &code)
            code == QLatin1String("57P02") || code == QLatin1String("57P03") || code == QLatin1String("25P03");
 }
 
+// Whether a statement failed because its link broke: the client library then makes up its
+// own error, with no server code, and the connection no longer answers either.
+bool linkBroken(QSqlDatabase d)
+{
+    if (!DbSettings::current().isPostgres())
+        return false;
+    if (!d.isOpen())
+        return true;
+    QSqlQuery probe(d);
+    return !probe.exec(QStringLiteral("select 1")) && probe.lastError().nativeErrorCode().isEmpty();
+}
+
 // Whether a statement failed because the server is gone: its SQLSTATE says so
 // (serverGoneCode). Errors the client library makes up itself carry none ("server closed
 // the connection unexpectedly", in the operator's language); then the connection is asked
@@ -111,10 +122,7 @@ bool serverGone(const QString &conn, const QSqlError &err)
     if (!d.isOpen())
         return true;
     const linkwatch::Watch watch(d, linkwatch::openBoundMs());
-    QSqlQuery probe(d);
-    if (probe.exec(QStringLiteral("select 1")))
-        return false;
-    return probe.lastError().nativeErrorCode().isEmpty();
+    return linkBroken(d);
 }
 
 } // namespace
@@ -550,19 +558,6 @@ QSqlDatabase openMaintenance(const QString &name)
         throwServerProblem(s, QStringLiteral("postgres"), err, waited.elapsed(), silent);
     }
     return d;
-}
-
-// Whether a statement on a connection of a step's own failed because its link broke: the
-// client library then makes up its own error, with no server code, and the connection no
-// longer answers either.
-bool linkBroken(QSqlDatabase d)
-{
-    if (!DbSettings::current().isPostgres())
-        return false;
-    if (!d.isOpen())
-        return true;
-    QSqlQuery probe(d);
-    return !probe.exec(QStringLiteral("select 1")) && probe.lastError().nativeErrorCode().isEmpty();
 }
 
 // A maintenance connection to the server (create and drop databases). A statement of
@@ -1643,8 +1638,7 @@ DbError DbError::fromSql(const QSqlError &error)
     // sentence, quoted, and is never the message itself. (A SQLite file beside the server's
     // books, a backup or a spreadsheet, says its own number of at most four digits; the
     // server's code has five characters.)
-    const bool sqliteSays = !code.isEmpty() && code.size() <= 4 &&
-                            std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); });
+    const bool sqliteSays = !code.isEmpty() && !db::isSqlState(code);
     if (cause == Cause::Other && db::isPostgres() && !sqliteSays)
         return DbError(QStringLiteral("数据库操作失败：数据库服务器 %1 没有执行刚才的操作，本次操作没有完成。\r\n\r\n")
                                .arg(serverfault::address(DbSettings::current())) +

@@ -7,16 +7,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+QByteArray FakePgServer::int16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
 
-QByteArray int32(quint32 v)
+QByteArray FakePgServer::int32(quint32 v)
 {
     QByteArray b(4, '\0');
     qToBigEndian(v, b.data());
     return b;
 }
-
-} // namespace
 
 bool FakePgServer::Peer::read(char *buf, qsizetype n)
 {

@@ -50,6 +50,9 @@ public:
     ~FakePgServer();
     int port() const { return m_port; }
 
+    // Numbers as the protocol sends them (network byte order).
+    static QByteArray int16(quint16 v);
+    static QByteArray int32(quint32 v);
     // The server's messages.
     static QByteArray message(char type, const QByteArray &payload);
     static QByteArray auth(quint32 request, const QByteArray &rest = QByteArray());

@@ -12,7 +12,6 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
-#include <QtEndian>
 #include <QtTest>
 #include <memory>
 #include <thread>
@@ -114,36 +113,23 @@ FakePgServer::Script script(const QString &name)
     };
 }
 
-QByteArray int16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-QByteArray int32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
 
 // The catalogue query's answer: its three columns described, a row of them, the end.
 QByteArray rowDescription()
 {
-    QByteArray fields = int16(3);
+    QByteArray fields = FakePgServer::int16(3);
     for (const auto &[name, type, size] : {std::tuple{"has_database_privilege", 16, 1}, {"datconnlimit", 23, 4},
                                            {"count", 20, 8}})
-        fields += QByteArray(name) + '\0' + int32(0) + int16(0) + int32(quint32(type)) + int16(quint16(size)) +
-                  int32(quint32(-1)) + int16(0);
+        fields += QByteArray(name) + '\0' + FakePgServer::int32(0) + FakePgServer::int16(0) + FakePgServer::int32(quint32(type)) + FakePgServer::int16(quint16(size)) +
+                  FakePgServer::int32(quint32(-1)) + FakePgServer::int16(0);
     return FakePgServer::message('T', fields);
 }
 
 QByteArray dataRow(const QList<QByteArray> &values)
 {
-    QByteArray row = int16(quint16(values.size()));
+    QByteArray row = FakePgServer::int16(quint16(values.size()));
     for (const QByteArray &v : values)
-        row += int32(quint32(v.size())) + v;
+        row += FakePgServer::int32(quint32(v.size())) + v;
     return FakePgServer::message('D', row);
 }
 

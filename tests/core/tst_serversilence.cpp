@@ -15,7 +15,6 @@
 #include "tests/common/fakepgserver.h"
 #include "tests/common/testenv.h"
 
-#include <QtEndian>
 #include <QtTest>
 #include <atomic>
 #include <optional>
@@ -23,27 +22,14 @@
 
 namespace {
 
-QByteArray int16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-QByteArray int32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
 
 // One text column named "x" and one row holding `value`, then the server ready.
 QByteArray oneRow(const QByteArray &value)
 {
-    const QByteArray field = QByteArray("x") + '\0' + int32(0) + int16(0) + int32(25) + int16(quint16(-1)) +
-                             int32(quint32(-1)) + int16(0);
-    return FakePgServer::message('T', int16(1) + field) +
-           FakePgServer::message('D', int16(1) + int32(quint32(value.size())) + value) +
+    const QByteArray field = QByteArray("x") + '\0' + FakePgServer::int32(0) + FakePgServer::int16(0) + FakePgServer::int32(25) + FakePgServer::int16(quint16(-1)) +
+                             FakePgServer::int32(quint32(-1)) + FakePgServer::int16(0);
+    return FakePgServer::message('T', FakePgServer::int16(1) + field) +
+           FakePgServer::message('D', FakePgServer::int16(1) + FakePgServer::int32(quint32(value.size())) + value) +
            FakePgServer::message('C', QByteArray("SELECT 1") + '\0') + FakePgServer::message('Z', "I");
 }
 
