@@ -392,6 +392,13 @@ QString notOurs(const QString &path)
            QStringLiteral("\r\n\r\n这个文件不是本系统的帐套数据库，本系统没有改动它。");
 }
 
+// Whether the open file begins with SQLite's header.
+bool startsAsSqlite(QFile &f)
+{
+    static const QByteArray magic("SQLite format 3\0", 16);
+    return f.read(magic.size()) == magic;
+}
+
 // Everything that can be told about a database file before SQLite opens it: it is there,
 // this program may read and write it and its folder, and it is an SQLite database at all
 // (an empty file or a text file would be turned into an empty database by the first write).
@@ -407,8 +414,7 @@ void checkSqliteFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(noAccess(path, false));
-    static const QByteArray magic("SQLite format 3\0", 16);
-    if (f.read(magic.size()) != magic)
+    if (!startsAsSqlite(f))
         throw DbError(notOurs(path));
 }
 
@@ -1119,8 +1125,15 @@ bool createDatabaseIfFree(const QString &fileName)
         d.close();
     }
     QSqlDatabase::removeDatabase(conn);
+    // The header reaches the file itself only at the close, which reports no failure: on a
+    // full disk it stays in the write-ahead log, and the file stays empty.
+    if (ok) {
+        QFile made(path);
+        ok = made.open(QIODevice::ReadOnly) && startsAsSqlite(made);
+    }
     if (!ok) {
-        QFile::remove(path);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
         failFileStep(failed, false, err);
     }
     return true;
