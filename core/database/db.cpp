@@ -234,12 +234,6 @@ QVariant bindable(const QString &conn, const QVariant &p)
     return p;
 }
 
-// A statement that changes something: anything but a read.
-bool changesSomething(const QString &sql)
-{
-    return !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
-}
-
 // A statement that runs on its own (no transaction open) and changes something commits as
 // it runs: when its link breaks while the server works on it, it may have been carried out,
 // and it is not told as undone. (A link broken before it was sent is found out first, see
@@ -249,10 +243,22 @@ bool changesSomething(const QString &sql)
     try {
         failOn(conn, err);
     } catch (const DbError &e) {
-        if (e.cause() == DbError::Cause::Lost && !Transaction::active(conn) && changesSomething(sql))
+        if (e.cause() == DbError::Cause::Lost && !Transaction::active(conn) &&
+            !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
             throw DbError(commitUnsureText(), DbError::Cause::Unsure, e.driverText());
         throw;
     }
+}
+
+// A statement that writes rows, and may hand some of them back (insert, update or delete
+// ... returning).
+bool writesRows(const QString &sql)
+{
+    const QString t = sql.trimmed();
+    for (const char *verb : {"insert", "update", "delete"})
+        if (t.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 // Steps a statement that changes something through the rest of its rows, and throws what it
@@ -803,7 +809,7 @@ QString getSqlValueOn(const QString &conn, const QString &sql, const Params &par
     const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, params);
     const QString value = firstValueText(q);
-    if (changesSomething(sql))
+    if (writesRows(sql))
         readToEnd(conn, sql, q);
     return value;
 }
@@ -816,8 +822,8 @@ int runSqlOn(const QString &conn, const QString &sql, const Params &params)
     const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, params);
     const int changed = q.numRowsAffected();
-    if (changesSomething(sql))
-        readToEnd(conn, sql, q);
+    // Run, not read: whatever it hands back is stepped through.
+    readToEnd(conn, sql, q);
     return changed;
 }
 
