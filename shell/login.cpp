@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QNetworkInterface>
+#include <array>
 
 TF_Login *F_Login = nullptr;
 
@@ -138,21 +139,36 @@ void TF_Login::btnOKClick()
         ui->tpwd->setFocus();
         return;
     }
-    localIp = findLocalIp();
     const RowSet row = db::readRows(QStringLiteral("select a_name,r_sn from jxc_admin where a_name=? order by id"),
                                     {name});
+    // The session as it stood: a login whose writes fail leaves it so.
+    const std::array<QString *, 6> session{&localIp, &curAdmin, &curRole, &curDbName, &curZtName, &loginFlag};
+    std::array<QString, 6> before;
+    for (size_t i = 0; i < session.size(); ++i)
+        before[i] = *session[i];
+    localIp = findLocalIp();
     curAdmin = row.text(0, 0);
     curRole = row.text(0, 1);
     curDbName = getComboCode(ui->comZt, ui->comZt->currentIndex());
     curZtName = ui->comZt->currentText();
     loginFlag = QStringLiteral("1");
+    // The login's writes come before it counts as done: one that fails (a full disk, the
+    // books being upgraded elsewhere) is told once, and the operator stays at this window,
+    // with no main window behind it and no daily tip or stock alarm over it.
+    try {
+        writeLog(QStringLiteral("登录系统"));
+        runSchemaUpgrade();
+        if (!F_Skin)
+            F_Skin = new TF_Skin(parentWidget());
+        F_Skin->setAdminSkin();
+    } catch (const std::exception &e) {
+        for (size_t i = 0; i < session.size(); ++i)
+            *session[i] = before[i];
+        JxcApplication::handleError(QString::fromUtf8(e.what()));
+        return;
+    }
     emit loggedIn();
     m_accepted = QStringLiteral("1");
-    writeLog(QStringLiteral("登录系统"));
-    runSchemaUpgrade();
-    if (!F_Skin)
-        F_Skin = new TF_Skin(parentWidget());
-    F_Skin->setAdminSkin();
     accept();
 }
 

@@ -6,6 +6,7 @@
 #include "core/database/linkwatch.h"
 #include "core/database/listquery.h"
 #include "core/database/serverfault.h"
+#include "core/database/sqlitevfs.h"
 #include "core/database/transaction.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/durablefile.h"
@@ -25,6 +26,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -38,6 +40,9 @@ const QString ADOConnZT = QStringLiteral("ADOConnZT");
 const QString XLSConn = QStringLiteral("XLSConn");
 
 namespace {
+
+// Under every SQLite connection, from before the first one.
+[[maybe_unused]] const bool g_fileSystem = sqlitevfs::install();
 
 QSet<QString> g_flagColumns;
 QString g_excelPath;
@@ -245,6 +250,33 @@ QVariant bindable(const QString &conn, const QVariant &p)
     }
 }
 
+// A statement that writes rows, and may hand some of them back (insert, update or delete
+// ... returning).
+bool writesRows(const QString &sql)
+{
+    const QString t = sql.trimmed();
+    for (const char *verb : {"insert", "update", "delete"})
+        if (t.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Steps a statement that changes something through the rest of its rows, and throws what it
+// meets there. SQLite's driver steps one that returns rows (insert ... returning) only to
+// its first row; outside a transaction the commit comes with the last step, and an error of
+// that commit (a full disk, an I/O error) would otherwise go unread, with the row not
+// stored. The server's driver has the whole answer already.
+void readToEnd(const QString &conn, const QString &sql, QSqlQuery &q)
+{
+    if (!q.isSelect())
+        return;
+    while (q.next()) {
+    }
+    const QSqlError err = q.lastError();
+    if (err.isValid() && err.type() != QSqlError::NoError)
+        failStatement(conn, sql, err);
+}
+
 // decimalsAsDoubles: the server's exact decimals come as doubles, not as texts to be
 // parsed again (a list that keeps numbers as doubles anyway: one allocation less a cell).
 QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params, bool decimalsAsDoubles = false)
@@ -366,6 +398,13 @@ QString notOurs(const QString &path)
            QStringLiteral("\r\n\r\n这个文件不是本系统的帐套数据库，本系统没有改动它。");
 }
 
+// Whether the open file begins with SQLite's header.
+bool startsAsSqlite(QFile &f)
+{
+    static const QByteArray magic("SQLite format 3\0", 16);
+    return f.read(magic.size()) == magic;
+}
+
 // Everything that can be told about a database file before SQLite opens it: it is there,
 // this program may read and write it and its folder, and it is an SQLite database at all
 // (an empty file or a text file would be turned into an empty database by the first write).
@@ -381,8 +420,7 @@ void checkSqliteFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(noAccess(path, false));
-    static const QByteArray magic("SQLite format 3\0", 16);
-    if (f.read(magic.size()) != magic)
+    if (!startsAsSqlite(f))
         throw DbError(notOurs(path));
 }
 
@@ -539,6 +577,21 @@ QStringList sqliteTables(const QString &path, bool *anything)
         throw DbError(QStringLiteral("数据库文件已损坏：") + native(path) +
                       QStringLiteral("\r\n\r\n本系统没有改动它，请用备份文件恢复后再启动！"));
     return names;
+}
+
+// A step on a database file (making one, renaming one) that failed: where the disk has no
+// room, told in the full-disk sentence, with the step's own words after it when that is
+// inferred from the room left rather than said by the system or SQLite. noRoom: the system
+// said so; sqlError: SQLite's error, when the step went through it.
+[[noreturn]] void failFileStep(const QString &text, bool noRoom, const QSqlError &sqlError = QSqlError())
+{
+    if (sqlError.type() != QSqlError::NoError && diskFull(sqlError))
+        throw DbError::fromSql(sqlError);
+    if (noRoom)
+        throw DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, text);
+    if (durablefile::nearlyFull(apppaths::dataDir()))
+        throw DbError(durablefile::diskFullText() + QStringLiteral("\r\n\r\n") + text, DbError::Cause::DiskFull, text);
+    throw DbError(text);
 }
 
 // Opens a connection of that name to the server's own database postgres, which every
@@ -755,7 +808,10 @@ QString getSqlValueOn(const QString &conn, const QString &sql, const Params &par
 {
     const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, params);
-    return firstValueText(q);
+    const QString value = firstValueText(q);
+    if (writesRows(sql))
+        readToEnd(conn, sql, q);
+    return value;
 }
 
 QString getSqlValue(const QString &sql, const Params &params) { return getSqlValueOn(ADOConn, sql, params); }
@@ -765,7 +821,10 @@ int runSqlOn(const QString &conn, const QString &sql, const Params &params)
 {
     const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, params);
-    return q.numRowsAffected();
+    const int changed = q.numRowsAffected();
+    // Run, not read: whatever it hands back is stepped through.
+    readToEnd(conn, sql, q);
+    return changed;
 }
 
 int runSql(const QString &sql, const Params &params) { return runSqlOn(ADOConn, sql, params); }
@@ -862,10 +921,11 @@ qint64 insertRow(const QString &table, const Fields &fields, const QString &conn
                marks.join(QLatin1Char(',')) + QLatin1Char(')');
     if (hasId)
         sql += QStringLiteral(" returning id");
+    const Settled settled{conn};
     QSqlQuery q = prepared(conn, sql, values);
-    if (hasId && q.next())
-        return q.value(0).toLongLong();
-    return 0;
+    const qint64 id = hasId && q.next() ? q.value(0).toLongLong() : 0;
+    readToEnd(conn, sql, q);
+    return id;
 }
 
 void dropTable(const QString &table, const QString &conn)
@@ -1047,24 +1107,40 @@ bool createDatabaseIfFree(const QString &fileName)
     privatefolder::make(apppaths::dataDir());
     if (!readWritable(apppaths::dataDir(), true))
         throw DbError(noAccess(apppaths::dataDir(), true));
+    const QString failed = QStringLiteral("无法创建数据库文件：") + native(path);
     // A new database is the owner's alone from its first byte.
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw DbError(QStringLiteral("无法创建数据库文件：") + native(path));
+        failFileStep(failed, durablefile::isDiskFull(f));
     f.close();
     // An empty file is no database yet (the connections refuse it); give it SQLite's header.
     const QString conn = QStringLiteral("jxc_newdatabase");
     bool ok = false;
+    QSqlError err;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         d.setDatabaseName(path);
-        ok = d.open() && QSqlQuery(d).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        ok = d.open();
+        if (ok) {
+            QSqlQuery q(d);
+            ok = q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            err = q.lastError();
+        } else {
+            err = d.lastError();
+        }
         d.close();
     }
     QSqlDatabase::removeDatabase(conn);
+    // The header reaches the file itself only at the close, which reports no failure: on a
+    // full disk it stays in the write-ahead log, and the file stays empty.
+    if (ok) {
+        QFile made(path);
+        ok = made.open(QIODevice::ReadOnly) && startsAsSqlite(made);
+    }
     if (!ok) {
-        QFile::remove(path);
-        throw DbError(QStringLiteral("无法创建数据库文件：") + native(path));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        failFileStep(failed, false, err);
     }
     return true;
 }
@@ -1136,7 +1212,7 @@ void copyDatabase(const QString &fromFile, const QString &toFile)
     const QString target = sqlitePath(staged);
     QFile f(target);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw DbError(QStringLiteral("无法复制数据库：") + fromFile);
+        failFileStep(QStringLiteral("无法复制数据库：") + fromFile, durablefile::isDiskFull(f));
     f.close();
     const QStringList open = g_connectedFile.keys(fromFile);
     const QString source = open.isEmpty() ? QStringLiteral("jxc_copysource") : open.first();
@@ -1189,6 +1265,7 @@ void renameDatabase(const QString &fromFile, const QString &toFile)
     // staged file or the whole database under its name, never an empty file.
     const QString conn = QStringLiteral("jxc_rename");
     bool ok = false;
+    QSqlError err;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         d.setDatabaseName(from);
@@ -1196,21 +1273,26 @@ void renameDatabase(const QString &fromFile, const QString &toFile)
             QSqlQuery q(d);
             ok = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
                  q.value(0).toString() == QLatin1String("delete");
+            err = q.lastError();
+        } else {
+            err = d.lastError();
         }
         d.close();
     }
     QSqlDatabase::removeDatabase(conn);
     if (!ok || QFileInfo::exists(from + QStringLiteral("-wal")))
-        throw DbError(failed);
+        failFileStep(failed, false, err);
     const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    ok = fd >= 0 && ::fsync(fd) == 0;
+    int why = fd >= 0 && ::fsync(fd) == 0 ? 0 : errno;
     if (fd >= 0)
         ::close(fd);
     QFile::remove(from + QStringLiteral("-shm"));
     // One program works in a folder: nothing else takes the name between the look above
     // and the rename.
-    if (!ok || std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw DbError(failed);
+    if (why == 0 && std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        why = errno;
+    if (why != 0)
+        failFileStep(failed, durablefile::isDiskFull(why));
     forgetChecked(from);
     durablefile::syncFolder(apppaths::dataDir());
 }
@@ -1357,13 +1439,14 @@ void swapDatabase(const QString &replacement, const QString &target, const QStri
     if (!kept.isEmpty() && QFileInfo::exists(to)) {
         keptName = QFile::encodeName(sqlitePath(kept));
         if (::link(toName.constData(), keptName.constData()) != 0)
-            throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
+            failFileStep(QStringLiteral("无法替换数据库文件：") + native(to), durablefile::isDiskFull(errno));
     }
     // rename(2) replaces the old file in one step.
     if (std::rename(QFile::encodeName(from).constData(), toName.constData()) != 0) {
+        const int why = errno;
         if (!keptName.isEmpty())
             ::unlink(keptName.constData());
-        throw DbError(QStringLiteral("无法替换数据库文件：") + QDir::toNativeSeparators(to));
+        failFileStep(QStringLiteral("无法替换数据库文件：") + native(to), durablefile::isDiskFull(why));
     }
     // The swap on the disk before the operator reads that it is done: a power cut would
     // otherwise bring the old books back. Either books are whole, so a failed sync is not

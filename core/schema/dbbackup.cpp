@@ -511,21 +511,26 @@ bool copyFrom(int fd, qint64 limit, const QString &to)
         return false;
     QFile out(to);
     const auto refused = [&] {
+        const QString failed = QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to);
         if (durablefile::isDiskFull(out))
             return DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, out.errorString());
-        return DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(to));
+        // Taken for a full disk from the room left: the step's own words follow.
+        if (durablefile::nearlyFull(to))
+            return DbError(durablefile::diskFullText() + QStringLiteral("\r\n\r\n") + failed, DbError::Cause::DiskFull,
+                           out.errorString());
+        return DbError(failed);
     };
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+    // Unbuffered: a buffered write can take a short count for the whole and leave the rest
+    // unwritten without an error (a disk with a little room left).
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, ownerOnly))
         throw refused();
     qint64 left = limit >= 0 ? limit : std::numeric_limits<qint64>::max();
     QByteArray chunk;
     while (left > 0 && !(chunk = in.read(std::min<qint64>(left, 1 << 20))).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
+        if (!durablefile::writeAll(out, chunk.constData(), chunk.size()))
             throw refused();
         left -= chunk.size();
     }
-    if (!out.flush())
-        throw refused();
     return in.error() == QFileDevice::NoError;
 }
 

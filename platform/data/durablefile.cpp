@@ -40,12 +40,7 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error, QFile
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
               (permissions == QFileDevice::Permissions() || file.setPermissions(permissions));
     bool full = false;
-    qint64 written = 0;
-    while (ok && written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        ok = n > 0;
-        written += qMax<qint64>(n, 0);
-    }
+    ok = ok && writeAll(file, bytes.constData(), bytes.size());
     if (!ok)
         full = isDiskFull(file);
     // The content on the disk before its name: a power cut after the rename never leaves an
@@ -72,6 +67,17 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error, QFile
         if (error)
             *error = QStringLiteral("文件已写入，但无法确认它已存到磁盘上：") + path;
         return false;
+    }
+    return true;
+}
+
+bool writeAll(QFileDevice &file, const char *data, qint64 size)
+{
+    for (qint64 written = 0; written < size;) {
+        const qint64 n = file.write(data + written, size - written);
+        if (n <= 0)
+            return false;
+        written += n;
     }
     return true;
 }

@@ -29,6 +29,11 @@ bool syncFolderOf(const QString &path);
 bool replace(const QString &path, const QByteArray &bytes, QString *error,
              QFileDevice::Permissions permissions = {});
 
+// Writes all of data into a file opened Unbuffered, writing on after a short write (a
+// disk with a little room left takes part of a write and refuses the rest only at the
+// next one). False when a write is refused; isDiskFull(file) then tells a full disk.
+bool writeAll(QFileDevice &file, const char *data, qint64 size);
+
 // Whether a system error number means the disk has no room left (ENOSPC, EDQUOT).
 bool isDiskFull(int errorNumber);
 // Whether the last write or flush of the file failed for want of room.

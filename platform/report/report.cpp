@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <optional>
 
 namespace report {
 
@@ -241,13 +242,16 @@ bool Report::printTo(QPrinter &printer)
         printer.setPageSize(layout.pageSize());
         printer.setPageOrientation(layout.orientation());
     }
-    if (seams::isTestMode())
-        return m_doc.print(printer, from > 0 ? from : 1, to);
-    ReportProgress progress(QStringLiteral("正在打印"));
-    const bool done =
-        m_doc.print(printer, from > 0 ? from : 1, to, [&](int page, int pages) { return progress.step(page, pages); });
-    if (!done && !progress.wasCancelled() && printer.outputFormat() == QPrinter::PdfFormat)
-        msg::showInfo(QStringLiteral("打印到PDF文件失败：") + printer.outputFileName());
+    // Tests print without the progress window.
+    std::optional<ReportProgress> progress;
+    if (!seams::isTestMode())
+        progress.emplace(QStringLiteral("正在打印"));
+    QString why;
+    const bool done = m_doc.print(
+        printer, from > 0 ? from : 1, to,
+        [&](int page, int pages) { return !progress || progress->step(page, pages); }, &why);
+    if (!done && !(progress && progress->wasCancelled()) && printer.outputFormat() == QPrinter::PdfFormat)
+        msg::showInfo(pdfPrintFailedText(printer.outputFileName(), why));
     return done;
 }
 

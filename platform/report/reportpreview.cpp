@@ -91,8 +91,12 @@ void ReportPreview::printReport()
     const bool done = m_doc.print(printer, printer.fromPage() > 0 ? printer.fromPage() : 1, printer.toPage(),
                                   [&](int page, int pages) { return progress.step(page, pages); }, &why);
     if (!done && !progress.wasCancelled() && printer.outputFormat() == QPrinter::PdfFormat)
-        msg::showInfo(QStringLiteral("打印到PDF文件失败：") + printer.outputFileName()
-                      + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
+        msg::showInfo(pdfPrintFailedText(printer.outputFileName(), why));
+}
+
+QString pdfPrintFailedText(const QString &path, const QString &why)
+{
+    return QStringLiteral("打印到PDF文件失败：") + path + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
 }
 
 void ReportPreview::exportPdf()

@@ -36,4 +36,8 @@ private:
     QLabel *m_pageLabel;
 };
 
+// What the operator reads when a print to a PDF file left no file: the file, and why (a
+// full disk in its one sentence).
+QString pdfPrintFailedText(const QString &path, const QString &why);
+
 } // namespace report

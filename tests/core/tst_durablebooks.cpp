@@ -9,6 +9,8 @@
 #include "core/posting/audit.h"
 #include "core/posting/unaudit.h"
 #include "core/schema/dbbackup.h"
+#include "core/schema/upgrade.h"
+#include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "platform/data/durablefile.h"
 #include "tests/common/fileevents.h"
@@ -215,6 +217,25 @@ class TestDurableBooks : public QObject
         purchaseLine(cj, QStringLiteral("A"), 10, 6);
     }
 
+    // Puts the books on the disk and makes it the program's folder (the connection closed);
+    // returns the folder it was.
+    static QString moveBooksTo(const SmallDisk &disk)
+    {
+        db::closeDb();
+        const QString before = apppaths::programDir();
+        if (!QDir().mkpath(disk.path() + QStringLiteral("data")) ||
+            !QFile::copy(apppaths::dataDir() + QStringLiteral("jxc.mdb"), disk.path() + QStringLiteral("data/jxc.mdb")))
+            qFatal("the books could not be put on the small disk");
+        apppaths::setProgramDir(disk.path());
+        return before;
+    }
+
+    // The operation log's rows with this note.
+    static QString logged(const QString &note)
+    {
+        return value(QStringLiteral("select count(*) from jxc_log where log_note=?"), {note});
+    }
+
     QString books() const
     {
         return value(QStringLiteral("select count(*) from jxc_goodslist")) + QLatin1Char('/') +
@@ -339,16 +360,12 @@ private slots:
         if (!disk.isMounted())
             QSKIP("a small disk of the test's own needs the right to mount one");
         receipt();
-        db::closeDb();
-        const QString before = apppaths::programDir();
-        QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("data")));
-        QVERIFY(QFile::copy(apppaths::dataDir() + QStringLiteral("jxc.mdb"), disk.path() + QStringLiteral("data/jxc.mdb")));
+        const QString before = moveBooksTo(disk);
         const auto bytes = [&] {
             QFile f(disk.path() + QStringLiteral("data/jxc.mdb"));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         const QByteArray stored = bytes();
-        apppaths::setProgramDir(disk.path());
         disk.fill();
         QString told;
         DbError::Cause cause = DbError::Cause::Other;
@@ -364,26 +381,35 @@ private slots:
         QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
     }
 
-    // A restore onto a full disk: refused in the same sentence before anything is
-    // swapped; the books in place stay as they were.
+    // A restore onto a full disk, or one with room for part of the copy: refused in the
+    // same sentence before anything is swapped (never a bare "cannot write"); the books in
+    // place stay as they were.
+    void restoreOntoFullDisk_data()
+    {
+        QTest::addColumn<int>("leftKib");
+        for (int kib : {0, 512, 1024})
+            QTest::addRow("%d KB left", kib) << kib;
+    }
     void restoreOntoFullDisk()
     {
+        QFETCH(int, leftKib);
         if (testenv::isPg())
             QSKIP("the disk of SQLite files only");
-        SmallDisk disk(2048);
+        SmallDisk disk(1024 + leftKib);
         if (!disk.isMounted())
             QSKIP("a small disk of the test's own needs the right to mount one");
         receipt();
+        // A backup larger than the room left: its copy stops part-way.
         QTemporaryDir folder;
         const QString backup = folder.filePath(QStringLiteral("jxc.DAT"));
+        const QString note = QStringLiteral("update jxc_ghsxx set ghs_note=? where ghs_sn='200001'");
+        db::runSql(note, {QString(2 << 20, QLatin1Char('n'))});
         dbbackup::writeBackup(QStringLiteral("jxc.mdb"), backup);
-        db::closeDb();
-        const QString before = apppaths::programDir();
-        QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("data")));
-        QVERIFY(QFile::copy(apppaths::dataDir() + QStringLiteral("jxc.mdb"), disk.path() + QStringLiteral("data/jxc.mdb")));
-        apppaths::setProgramDir(disk.path());
+        db::runSql(note, {QString()});
+        db::runSql(QStringLiteral("VACUUM"));
+        const QString before = moveBooksTo(disk);
         const QStringList files = testenv::fileSnapshot(apppaths::dataDir());
-        disk.fill();
+        disk.fill(qint64(leftKib) * 1024);
         QString told;
         DbError::Cause cause = DbError::Cause::Other;
         try {
@@ -397,6 +423,151 @@ private slots:
         db::connectDb(QStringLiteral("jxc.mdb"));
         QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
         QCOMPARE(after, files);
+    }
+
+    // An insert outside a transaction whose commit meets a full disk is told so, and no
+    // row is there: whether it hands back its new id (insertRow, an insert ... returning
+    // through either helper) or not.
+    void insertOnFullDiskIsTold_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"insertRow", "getSqlValue returning", "runSql returning", "runSql"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void insertOnFullDiskIsTold()
+    {
+        QFETCH(QString, how);
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(2048);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs the right to mount one");
+        const QString before = moveBooksTo(disk);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        disk.fill();
+        const QString note = QStringLiteral("登录系统");
+        const QString sql = QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values (?,?,?)");
+        const db::Params values{QStringLiteral("2016-11-03 09:30:00"), QStringLiteral("admin"), note};
+        QString told;
+        DbError::Cause cause = DbError::Cause::Other;
+        try {
+            if (how == QLatin1String("insertRow"))
+                db::insertRow(QStringLiteral("jxc_log"), {{QStringLiteral("log_time"), values[0]},
+                                                          {QStringLiteral("a_name"), values[1]},
+                                                          {QStringLiteral("log_note"), values[2]}});
+            else if (how == QLatin1String("getSqlValue returning"))
+                db::getSqlValue(sql + QStringLiteral(" returning id"), values);
+            else if (how == QLatin1String("runSql returning"))
+                db::runSql(sql + QStringLiteral(" returning id"), values);
+            else
+                db::runSql(sql, values);
+        } catch (const DbError &e) {
+            cause = e.cause();
+            told = e.message();
+        }
+        disk.release();
+        const QString stored = logged(note);
+        apppaths::setProgramDir(before);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
+        QCOMPARE(stored, QStringLiteral("0"));
+    }
+
+    // A payment waiting in its file is written at the next login; on a full disk it stays
+    // waiting in its file, the login is told why, and the write after room is made stores it
+    // once.
+    void waitingPaymentOnFullDiskStaysWaiting()
+    {
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(2048);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs the right to mount one");
+        const QString before = moveBooksTo(disk);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        paylogqueue::resetRun();
+        // Kept for the books while another set is open: it waits in their file.
+        curDbName = QStringLiteral("jxc_100002.mdb");
+        paylogqueue::Entry charge;
+        charge.books = QStringLiteral("jxc.mdb");
+        charge.fields = {{QStringLiteral("out_trade_no"), QStringLiteral("XS161103001")},
+                         {QStringLiteral("total_fee"), qint64(12800)},
+                         {QStringLiteral("wx_time"), QStringLiteral("2016-11-03 09:30:00")},
+                         {QStringLiteral("transaction_id"), QStringLiteral("4200001")}};
+        QVERIFY(!paylogqueue::keep(charge).stored);
+        const QString file = paylogqueue::filePath(QStringLiteral("jxc.mdb"));
+        QVERIFY(QFile::exists(file));
+
+        // The next start logs into the books on a full disk.
+        paylogqueue::resetRun();
+        curDbName = QStringLiteral("jxc.mdb");
+        disk.fill();
+        const paylogqueue::Result r = paylogqueue::writeWaiting();
+        disk.release();
+        const QString storedOnFullDisk = value(QStringLiteral("select count(*) from jxc_wxfk"));
+        const bool kept = QFile::exists(file);
+        const paylogqueue::Result later = paylogqueue::writeWaiting();
+        const QString storedLater = value(QStringLiteral("select count(*) from jxc_wxfk"));
+        const bool keptLater = QFile::exists(file);
+        paylogqueue::resetRun();
+        apppaths::setProgramDir(before);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+
+        QVERIFY(!r.stored);
+        QVERIFY2(r.reason.startsWith(durablefile::diskFullText()), qPrintable(r.reason));
+        QCOMPARE(storedOnFullDisk, QStringLiteral("0"));
+        QVERIFY(kept);
+        QVERIFY(later.stored);
+        QCOMPARE(storedLater, QStringLiteral("1"));
+        QVERIFY(!keptLater);
+    }
+
+    // A start, and the first write after it, on an ext4 disk with little room left: the
+    // write-ahead index SQLite maps lies partly over holes that a store must fill, and the
+    // program ends with the full-disk sentence or goes through, never with a signal. The
+    // books stay whole.
+    void startOnNearlyFullExt4Disk_data()
+    {
+        QTest::addColumn<int>("leftKib");
+        for (int kib : {0, 8, 16, 20, 24, 28, 32, 40, 48, 64, 128})
+            QTest::addRow("%d KB left", kib) << kib;
+    }
+    void startOnNearlyFullExt4Disk()
+    {
+        QFETCH(int, leftKib);
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(8192, SmallDisk::Kind::Ext4);
+        if (!disk.isMounted())
+            QSKIP("an ext4 disk of the test's own needs mkfs.ext4, a loop device and the right to mount");
+        receipt();
+        const QString was = books();
+        const QString before = moveBooksTo(disk);
+        disk.fill(qint64(leftKib) * 1024);
+        QString told;
+        DbError::Cause cause = DbError::Cause::Other;
+        bool written = false;
+        try {
+            db::connectDb(QStringLiteral("jxc.mdb"));
+            upgrade::run();
+            db::runSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values (?,?,?)"),
+                       {QStringLiteral("2016-11-03 09:30:00"), QStringLiteral("admin"), QStringLiteral("登录系统")});
+            written = true;
+        } catch (const DbError &e) {
+            cause = e.cause();
+            told = e.message();
+        }
+        db::closeDb();
+        disk.release();
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        const QString after = books();
+        const QString stored = logged(QStringLiteral("登录系统"));
+        apppaths::setProgramDir(before);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QVERIFY2(written || (cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText())),
+                 qPrintable(told));
+        QCOMPARE(after, was);
+        QCOMPARE(stored, written ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
     // The rename that makes a backup final, and the link and rename that swap restored books

@@ -9,6 +9,8 @@
 #include "core/database/dbsettings.h"
 #include "core/schema/schema.h"
 #include "core/schema/startup.h"
+#include "platform/data/durablefile.h"
+#include "tests/common/smalldisk.h"
 #include "tests/common/testenv.h"
 #include "tests/common/workstation.h"
 
@@ -122,6 +124,43 @@ private slots:
     }
     void init() { noDatabases(); }
     void cleanupTestCase() { noDatabases(); }
+
+    // A first start on a disk with little or no room: it goes through, or it ends with the
+    // full-disk sentence (never "无法创建数据库文件" or "无法建立数据库文件") and leaves
+    // nothing under the databases' names that a start after room is made refuses.
+    void firstStartOnFullDisk_data()
+    {
+        QTest::addColumn<int>("leftKib");
+        for (int kib : {0, 4, 16, 64, 256, 512})
+            QTest::addRow("%d KB left", kib) << kib;
+    }
+    void firstStartOnFullDisk()
+    {
+        QFETCH(int, leftKib);
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(4096);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs the right to mount one");
+        const QString before = apppaths::programDir();
+        apppaths::setProgramDir(disk.path());
+        const auto back = qScopeGuard([&] {
+            db::closeAll();
+            apppaths::setProgramDir(before);
+        });
+        disk.fill(qint64(leftKib) * 1024);
+        try {
+            startup::prepareDataFolder();
+            verifyComplete();
+        } catch (const DbError &e) {
+            QVERIFY2(e.cause() == DbError::Cause::DiskFull && e.message().startsWith(durablefile::diskFullText()),
+                     qPrintable(e.message()));
+        }
+        db::closeAll();
+        disk.release();
+        startup::prepareDataFolder();
+        verifyComplete();
+    }
 
     // The first start killed after a random time, from at once to after it would have
     // ended; the start after it goes through with complete books every time.

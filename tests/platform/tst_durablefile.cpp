@@ -1,15 +1,18 @@
-// A file the program replaces (a note, an exported workbook or PDF, a template) is replaced
-// only when all of it was written: on a full disk the old file stays as it was and the
-// operator reads why in one sentence; once written, the rename is synced with its folder.
+// A file the program replaces (a note, an exported workbook or PDF, a PDF printed to a file,
+// a template) is replaced only when all of it was written: on a full disk the old file stays
+// as it was and the operator reads why in one sentence; once written, the rename is synced
+// with its folder.
 
 #include "platform/data/durablefile.h"
 #include "platform/report/report.h"
 #include "platform/spreadsheet/xlswriter.h"
+#include "platform/system/messages.h"
 #include "tests/common/fileevents.h"
 #include "tests/common/smalldisk.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -31,6 +34,23 @@ Writer writerNamed(const QString &name)
             t.rowCount = 500;
             t.cell = [](int row, int col) { return col == 0 ? QVariant(QStringLiteral("G%1").arg(row)) : QVariant(row); };
             return xlswriter::write(path, t, why);
+        };
+    if (name == QLatin1String("printed pdf"))
+        return [](const QString &path, QString *why) {
+            report::Report r;
+            if (!r.setTemplateText(QStringLiteral("<html><body><p>库存盘点</p></body></html>"), path + QStringLiteral(".fr3")))
+                return false;
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            msg::clearShown();
+            if (r.printTo(printer))
+                return true;
+            // What the operator read: the file, then why.
+            const QString told = msg::shownTexts().join(QLatin1Char('|'));
+            const QString lead = QStringLiteral("打印到PDF文件失败：") + path + QStringLiteral("\r\n");
+            *why = told.startsWith(lead) ? told.mid(lead.size()) : told;
+            return false;
         };
     return [](const QString &path, QString *why) {
         report::Report r;
@@ -56,7 +76,7 @@ class TestDurableFile : public QObject
     static void writers()
     {
         QTest::addColumn<QString>("writer");
-        for (const char *w : {"file", "xls", "pdf"})
+        for (const char *w : {"file", "xls", "pdf", "printed pdf"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
 

@@ -1,6 +1,7 @@
 // The login and the main window: passwords, the session, re-login, the rights gate, the
 // start-up timer and the exit question.
 
+#include "core/database/apppaths.h"
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/schema/startup.h"
@@ -9,6 +10,7 @@
 #include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
+#include "platform/data/durablefile.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "shell/links.h"
@@ -18,6 +20,7 @@
 #include "shell/modules.h"
 #include "shell/mryt.h"
 #include "tests/common/modal.h"
+#include "tests/common/smalldisk.h"
 #include "tests/common/testenv.h"
 
 #include <QComboBox>
@@ -28,6 +31,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
+#include <optional>
 
 using testenv::whenModal;
 
@@ -212,6 +216,68 @@ private slots:
         QVERIFY(!mf->start());
         QVERIFY(mf->programEnded());
         QCOMPARE(curAdmin, QString());
+        QVERIFY(logNotes().isEmpty());
+    }
+
+    // A login whose writes fail (its log row on a full disk, or refused) says so once and
+    // leaves the operator at the login window: no session, no start-up timer for the daily
+    // tip and the stock alarm, no main window; Esc there ends the first login as usual.
+    void loginThatCannotWriteStaysAtTheWindow_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("log refused") << false;
+        QTest::newRow("full disk") << true;
+    }
+    void loginThatCannotWriteStaysAtTheWindow()
+    {
+        QFETCH(bool, fullDisk);
+        std::optional<SmallDisk> disk;
+        const QString before = apppaths::programDir();
+        if (fullDisk) {
+            if (testenv::isPg())
+                QSKIP("the disk of SQLite files only");
+            disk.emplace(4096);
+            if (!disk->isMounted())
+                QSKIP("a small disk of the test's own needs the right to mount one");
+            db::closeAll();
+            QVERIFY(QDir().mkpath(disk->path() + QStringLiteral("data")));
+            for (const char *file : {"jxc.mdb", "codeinfo.dll", "jxc_100000.mdb"})
+                QVERIFY(QFile::copy(apppaths::dataDir() + QLatin1String(file),
+                                    disk->path() + QStringLiteral("data/") + QLatin1String(file)));
+            apppaths::setProgramDir(disk->path());
+            db::connectDb(QStringLiteral("jxc.mdb"));
+        } else {
+            QVERIFY(testenv::injectFailure(QStringLiteral("jxc_log"), QStringLiteral("INSERT")));
+        }
+        QStringList told;
+        bool stayed = false;
+        whenModal([&](QWidget *w) {
+            if (disk)
+                disk->fill();
+            msg::clearShown();
+            login(w, QString());
+            told = msg::shownTexts();
+            stayed = w->isVisible();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        const bool started = mf->start();
+        const bool timer = mf->timer1()->isActive();
+        const QString admin = curAdmin;
+        if (disk) {
+            disk->release();
+            db::closeAll();
+            apppaths::setProgramDir(before);
+            db::connectDb(QStringLiteral("jxc.mdb"));
+        }
+        testenv::dropInjectedFailures();
+        QCOMPARE(told.size(), 1);
+        if (fullDisk)
+            QVERIFY2(told.first().startsWith(durablefile::diskFullText()), qPrintable(told.first()));
+        QVERIFY(stayed);
+        QVERIFY(!started);
+        QVERIFY(mf->programEnded());
+        QVERIFY(!timer);
+        QCOMPARE(admin, QString());
         QVERIFY(logNotes().isEmpty());
     }
 
