@@ -182,6 +182,9 @@ void TF_Bqjl::FormActivate()
     else if (m_source == Source::Unreadable)
         msg::showInfo(QStringLiteral("便签文件 note.rtf 无法读取，未能打开；只有在便签中输入了内容，关闭时才会覆盖它。"), this);
     ui->bqNote->document()->setModified(false);
+    // Every note opens at its top (an empty one keeps the pad's own format for typing).
+    if (!ui->bqNote->document()->isEmpty())
+        ui->bqNote->moveCursor(QTextCursor::Start);
     ui->tword->clear();
     showFormatOf(ui->bqNote->currentCharFormat());
     ui->bqNote->setFocus();
@@ -189,11 +192,12 @@ void TF_Bqjl::FormActivate()
 
 void TF_Bqjl::done(int r)
 {
-    // Saved on every close, also when unchanged; but a note of plain text, or a file the
-    // pad could not make sense of, stays as it is until something is changed here, and a
-    // file it did not read at all stays as it is. Written to a temporary file first so
-    // that a failed write never leaves half a note behind.
-    if (m_source == Source::Refused || (m_source != Source::Rtf && !ui->bqNote->document()->isModified())) {
+    // Saved on close when something was changed here. A note nobody changed stays as its
+    // program wrote it: written again it would keep only what the pad understands of it
+    // (another word processor's styles, tables, pictures). A file the pad did not read at
+    // all stays as it is. Written to a temporary file first so that a failed write never
+    // leaves half a note behind.
+    if (m_source == Source::Refused || !ui->bqNote->document()->isModified()) {
         QDialog::done(r);
         return;
     }

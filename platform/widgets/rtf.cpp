@@ -152,9 +152,25 @@ struct State {
     int size = 24;        // half points
     int colour = 0;
     bool bold = false, italic = false, underline = false;
+    // What \af, \ab and \ai set after \dbch: the font, bold and italic of East Asian
+    // text, as LibreOffice and AbiWord write a Chinese run's own formatting (-1: as the
+    // regular \f, \b and \i). After \rtlch they belong to right-to-left text, after
+    // \loch or \hich to Latin text, which the regular controls already describe.
+    int eaFont = -1, eaBold = -1, eaItalic = -1;
+    enum Kind { Latin, EastAsian, RightToLeft } kind = Latin;
     int uc = 1;           // fallback characters after \uN
     enum Dest { Text, FontTable, FontEntry, ColourTable, Skip } dest = Text;
 };
+
+// A character an RTF writer counts as double-byte (\dbch) text: CJK and its punctuation,
+// kana, Hangul, full-width forms, and the CJK characters outside the basic plane (told by
+// their high surrogate; the low one goes with it).
+bool isEastAsian(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 0x2E80 && u < 0xA000) || (u >= 0xAC00 && u < 0xD7B0) || (u >= 0xF900 && u < 0xFB00) ||
+           (u >= 0xFE30 && u < 0xFE50) || (u >= 0xFF00 && u < 0xFFF0) || (u >= 0xD840 && u < 0xD8C0);
+}
 
 struct Font {
     QString name;
@@ -328,11 +344,26 @@ private:
         if (w == "par") paragraph(st);
         else if (w == "line") plain(QString(QChar::LineSeparator), st);
         else if (w == "tab") plain(QStringLiteral("\t"), st);
+        else if (w == "cell" || w == "nestcell") cell(st);
+        else if (w == "row" || w == "nestrow") row(st);
         else if (w == "b") st.bold = on;
         else if (w == "i") st.italic = on;
         else if (w == "ul") st.underline = on;
         else if (w == "ulnone") st.underline = false;
-        else if (w == "plain") { st.bold = st.italic = st.underline = false; st.size = 24; st.colour = 0; st.font = m_defaultFont; }
+        else if (w == "plain") {
+            st.bold = st.italic = st.underline = false;
+            st.size = 24;
+            st.colour = 0;
+            st.font = m_defaultFont;
+            st.eaFont = st.eaBold = st.eaItalic = -1;
+        }
+        else if (w == "loch" || w == "hich" || w == "ltrch") st.kind = State::Latin;
+        else if (w == "dbch") st.kind = State::EastAsian;
+        else if (w == "rtlch") st.kind = State::RightToLeft;
+        else if (w == "af" || w == "ab" || w == "ai") {
+            if (st.kind == State::EastAsian)
+                (w == "af" ? st.eaFont : w == "ab" ? st.eaBold : st.eaItalic) = w == "af" ? p : int(on);
+        }
         else if (w == "f") st.font = p;
         else if (w == "fs") st.size = p;
         else if (w == "cf") st.colour = p;
@@ -404,9 +435,40 @@ private:
         case State::Text:
             break;
         }
-        // Text of one format is inserted as one run (this also keeps the halves of a
-        // character outside the basic plane together).
-        const RunKey key{st.font, st.size, st.colour, st.bold, st.italic, st.underline};
+        // Cells of a table are read as the text of one paragraph per row, a tab between
+        // two cells.
+        if (m_cellPending) {
+            m_cellPending = false;
+            append(QStringLiteral("\t"), st, false);
+        }
+        // East Asian text takes the formatting \dbch gave it, the rest the regular one.
+        qsizetype i = 0;
+        while (i < text.size()) {
+            // The low half of a character outside the basic plane (\uN gives the halves
+            // one at a time) stays in the run of its high half.
+            if (text.at(i).isLowSurrogate() && !m_run.isEmpty() && m_run.back().isHighSurrogate()) {
+                m_run += text.at(i++);
+                continue;
+            }
+            const bool ea = isEastAsian(text.at(i));
+            qsizetype j = i + 1;
+            while (j < text.size() && (text.at(j).isLowSurrogate() || isEastAsian(text.at(j)) == ea))
+                ++j;
+            append(text.mid(i, j - i), st, ea);
+            i = j;
+        }
+    }
+
+    // Text of one format is inserted as one run (this also keeps the halves of a
+    // character outside the basic plane together).
+    void append(const QString &text, const State &st, bool eastAsian)
+    {
+        const RunKey key{eastAsian && st.eaFont >= 0 ? st.eaFont : st.font,
+                         st.size,
+                         st.colour,
+                         eastAsian && st.eaBold >= 0 ? st.eaBold != 0 : st.bold,
+                         eastAsian && st.eaItalic >= 0 ? st.eaItalic != 0 : st.italic,
+                         st.underline};
         if (m_run.isEmpty() || key != m_runKey || m_tablesChanged) {
             const QTextCharFormat f = format(key);
             if (!m_run.isEmpty() && f != m_runFormat)
@@ -416,6 +478,21 @@ private:
             m_tablesChanged = false;
         }
         m_run += text;
+    }
+
+    void cell(const State &st)
+    {
+        if (st.dest == State::Text)
+            m_cellPending = true;
+    }
+
+    // The end of a table row ends its paragraph; the text after the table starts anew.
+    void row(const State &st)
+    {
+        if (st.dest != State::Text)
+            return;
+        m_cellPending = false;
+        paragraph(st);
     }
 
     // What a run's format is made of; the format is made again only when it changes.
@@ -482,6 +559,7 @@ private:
     qsizetype m_paragraphRuns = 0, m_paragraphChars = 0;
     Fault m_fault = Fault::None;
     bool m_tablesChanged = false;   // a font or colour entry read since the run's format was made
+    bool m_cellPending = false;     // a table cell ended; the next text in its row follows a tab
     int m_defaultFont = 0;
     int m_ansiCodePage = 1252;
     QList<QColor> m_colours;
@@ -528,11 +606,19 @@ QByteArray write(const QTextDocument &doc)
     return out;
 }
 
+namespace {
+// A byte-order mark some editors put before "{\rtf" is no part of the RTF.
+QByteArray withoutBom(const QByteArray &data)
+{
+    return data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data;
+}
+} // namespace
+
 bool read(const QByteArray &data, QTextDocument *doc, Fault *fault)
 {
-    if (!data.trimmed().startsWith("{\\rtf"))
+    if (!withoutBom(data).trimmed().startsWith("{\\rtf"))
         return false;
-    Reader reader(data, doc);
+    Reader reader(withoutBom(data), doc);
     reader.run();
     if (fault)
         *fault = reader.fault();
@@ -541,7 +627,7 @@ bool read(const QByteArray &data, QTextDocument *doc, Fault *fault)
 
 Fault check(const QByteArray &data)
 {
-    Reader reader(data, nullptr);
+    Reader reader(withoutBom(data), nullptr);
     reader.run();
     return reader.fault();
 }
@@ -549,13 +635,23 @@ Fault check(const QByteArray &data)
 Fault checkPlainText(const QString &text)
 {
     // As read counts the note once it is written as RTF: a paragraph break and each
-    // paragraph's text (one run) count one each.
-    qsizetype units = -1;   // the first paragraph follows no break
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (characterCount(line) > maxParagraphChars)
+    // paragraph's text (one run) count one each. The editor starts a paragraph at a
+    // carriage return and at U+2029 as well as at a line feed (a CR LF pair is one break
+    // by the time the note gets here).
+    qsizetype units = 0, line = 0;
+    auto endLine = [&] {
+        units += line == 0 ? 1 : 2;
+        line = 0;
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator) {
+            endLine();
+        } else if (!c.isLowSurrogate() && ++line > maxParagraphChars) {
             return Fault::ParagraphTooLong;
-        units += line.isEmpty() ? 1 : 2;
+        }
     }
+    endLine();
+    --units;   // the first paragraph follows no break
     return units > maxRuns ? Fault::TooManyRuns : Fault::None;
 }
 

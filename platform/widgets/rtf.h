@@ -1,8 +1,10 @@
 #pragma once
 // Rich Text Format for the memo pad: the font, size, colour, bold, italic and underline of
 // each run of text, paragraphs and line breaks. What is written opens in WordPad, Word and
-// LibreOffice; what those write (and older Windows RichEdit files, whose Chinese text is
-// in GBK bytes) reads back with the same features. Pictures, tables and paragraph layout
+// LibreOffice; what those and AbiWord write (and older Windows RichEdit files, whose
+// Chinese text is in GBK bytes) reads back with the same features, the font, bold and
+// italic they give Chinese text of its own (\dbch with \af, \ab, \ai) included. A table
+// reads as one paragraph per row, its cells apart by tabs. Pictures and paragraph layout
 // are not part of the pad, so they are skipped when read.
 
 #include <QByteArray>

@@ -179,6 +179,11 @@ private slots:
         QTest::newRow("plain: lines at the bound") << QByteArray("x\n").repeated(49999) + "x" << true << none;
         QTest::newRow("plain: 60,000 lines") << QByteArray("x\n").repeated(60000) << true << many;
         QTest::newRow("plain: empty lines cost one") << QByteArray("\n").repeated(rtf::maxRuns) << true << none;
+        // The editor starts a paragraph at a carriage return too.
+        QTest::newRow("plain: 60,000 lines ending in CR") << QByteArray("x\r").repeated(60000) << true << many;
+        QTest::newRow("plain: 30,000 lines each holding a CR") << QByteArray("x\rx\n").repeated(30000) << true << many;
+        QTest::newRow("plain: a CR splits a long line")
+            << han + "\r" + han << true << none;
     }
     void noteBounds()
     {
@@ -196,6 +201,70 @@ private slots:
         QVERIFY(rtf::read(data, &doc, &read));
         QCOMPARE(int(read), fault);
         QCOMPARE(doc.isEmpty(), fault != int(rtf::Fault::None));
+    }
+
+    // Notes another word processor wrote read with what they show there: the Chinese text's
+    // own bold and font (\\dbch with \\ab, \\ai, \\af, as LibreOffice writes them), one
+    // paragraph per table row with tabs between the cells, and the paragraph after a table
+    // on a line of its own. The fixtures are as LibreOffice 7.4 and AbiWord 3.0 saved one
+    // note.
+    void readsOtherWordProcessorsNotes_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("bold");
+        QTest::addColumn<QStringList>("notBold");
+        const auto fixture = [](const char *name) {
+            QFile f(qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/" + name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QString tableNote = QStringLiteral("普通 加粗中文 Bold 斜体中文 it end\nA1\t格B\nC\tD\nAfter table");
+        QTest::newRow("LibreOffice") << fixture("libreoffice_note.rtf") << tableNote + "\n"
+                                     << QStringList{QStringLiteral("加粗中文"), QStringLiteral("Bold")}
+                                     << QStringList{QStringLiteral("普通"), QStringLiteral("斜体中文"), QStringLiteral("After")};
+        QTest::newRow("AbiWord") << fixture("abiword_note.rtf") << QStringLiteral("普通 加粗中文 Bold 斜体中文 it end\nA1\t格B\nC\tD\n\nAfter table\n\n\n")
+                                 << QStringList{QStringLiteral("加粗中文"), QStringLiteral("Bold")}
+                                 << QStringList{QStringLiteral("普通"), QStringLiteral("After")};
+        // Word gives right-to-left text its own bold after \\rtlch; Chinese text takes the
+        // regular one.
+        QTest::newRow("associated bold of right-to-left text")
+            << QByteArray("{\\rtf1\\ansi{\\rtlch\\ab0 \\ltrch\\b \\u20013?\\u25991? bold}{\\dbch\\ab0\\loch\\b \\u26222? x}}")
+            << QStringLiteral("中文 bold普 x") << QStringList{QStringLiteral("中文 bold"), QStringLiteral(" x")}
+            << QStringList{QStringLiteral("普")};
+        QTest::newRow("a byte-order mark before the RTF")
+            << QByteArray("\xEF\xBB\xBF{\\rtf1\\ansi {\\b a}b\\par}") << QStringLiteral("ab\n")
+            << QStringList{QStringLiteral("a")} << QStringList{QStringLiteral("b")};
+    }
+    void readsOtherWordProcessorsNotes()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, text);
+        QFETCH(QStringList, bold);
+        QFETCH(QStringList, notBold);
+        QVERIFY(!data.isEmpty());
+        QTextDocument doc;
+        QCOMPARE(int(rtf::check(data)), int(rtf::Fault::None));
+        QVERIFY(rtf::read(data, &doc));
+        QCOMPARE(doc.toPlainText(), text);
+        const auto weightOf = [&](const QString &t) {
+            QTextCursor c = doc.find(t);
+            if (c.isNull())
+                return -1;
+            // The format of the found text's every character.
+            bool all = true, none = true;
+            for (int p = c.selectionStart(); p < c.selectionEnd(); ++p) {
+                QTextCursor one(&doc);
+                one.setPosition(p + 1);
+                const bool b = one.charFormat().fontWeight() >= QFont::Bold;
+                all = all && b;
+                none = none && !b;
+            }
+            return all ? 1 : none ? 0 : 2;
+        };
+        for (const QString &t : bold)
+            QVERIFY2(weightOf(t) == 1, qPrintable(t));
+        for (const QString &t : notBold)
+            QVERIFY2(weightOf(t) == 0, qPrintable(t));
     }
 
     void notRtfIsRefused()

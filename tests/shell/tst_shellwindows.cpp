@@ -476,24 +476,35 @@ private slots:
         pad.hide();
     }
 
-    // A note.rtf of plain text is shown as that text and kept as it is when nothing was
-    // changed; a change saves the text as RTF. A file the pad cannot read at all is told
-    // and left alone.
+    // A note.rtf of plain text, or RTF another word processor wrote, is shown as that
+    // text and kept byte for byte when nothing was changed; a change saves the note as
+    // RTF, with the formatting it showed. A file the pad cannot read at all is told and
+    // left alone.
     void memoPadKeepsWhatItDidNotWrite_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("told");
-        QTest::newRow("plain text") << QByteArray("\xEF\xBB\xBF盘点清单\r\n第二行 stock") << "盘点清单\n第二行 stock" << false;
-        QTest::newRow("empty file") << QByteArray() << "" << false;
-        QTest::newRow("binary") << QByteArray("\x00\x01\xFF\xFEPK\x03\x04", 8) << "" << true;
-        QTest::newRow("other code page") << QByteArray("\xC5\xCC\xB5\xE3") << "" << true;
+        QTest::addColumn<QString>("bold");
+        QTest::newRow("plain text") << QByteArray("\xEF\xBB\xBF盘点清单\r\n第二行 stock") << "盘点清单\n第二行 stock" << false << "";
+        QTest::newRow("empty file") << QByteArray() << "" << false << "";
+        QTest::newRow("binary") << QByteArray("\x00\x01\xFF\xFEPK\x03\x04", 8) << "" << true << "";
+        QTest::newRow("other code page") << QByteArray("\xC5\xCC\xB5\xE3") << "" << true << "";
+        QFile lo(qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/libreoffice_note.rtf");
+        QVERIFY(lo.open(QIODevice::ReadOnly));
+        QTest::newRow("LibreOffice") << lo.readAll() << "普通 加粗中文 Bold 斜体中文 it end\nA1\t格B\nC\tD\nAfter table\n"
+                                     << false << "加粗中文";
     }
     void memoPadKeepsWhatItDidNotWrite()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         QFETCH(bool, told);
+        QFETCH(QString, bold);
+        const auto showsBold = [&](TF_Bqjl &pad) {
+            return bold.isEmpty() ||
+                   pad.bqNote()->document()->find(bold).charFormat().fontWeight() >= QFont::Bold;
+        };
         auto writeNote = [&] {
             QFile f(TF_Bqjl::notePath());
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -509,6 +520,7 @@ private slots:
         pad.show();
         QCOMPARE(pad.bqNote()->toPlainText(), shown);
         QCOMPARE(msg::shownTexts().size(), told ? 1 : 0);
+        QVERIFY(showsBold(pad));
         pad.close();
         QCOMPARE(note(), bytes);
         pad.show();   // kept also when shown again and closed with Esc
@@ -521,6 +533,7 @@ private slots:
         QVERIFY(note().startsWith("{\\rtf1"));
         pad.show();
         QCOMPARE(pad.bqNote()->toPlainText(), QStringLiteral("x") + shown);
+        QVERIFY(showsBold(pad));
         pad.close();
     }
 
@@ -643,8 +656,11 @@ private slots:
         msg::clearShown();
         if (typed == QLatin1String("\n"))
             QTest::keyClick(pad.bqNote(), Qt::Key_Return);
-        else if (!typed.isEmpty())
-            pad.bqNote()->setPlainText(typed);
+        else if (!typed.isEmpty()) {
+            // As pasted over the whole note: a change, unlike setPlainText.
+            pad.bqNote()->selectAll();
+            pad.bqNote()->insertPlainText(typed);
+        }
         else
             QTest::keyClicks(pad.bqNote(), QStringLiteral("x"));
         const auto closePad = [&] {
