@@ -423,18 +423,23 @@ Result closeYear(const QString &year)
     QHash<QString, int> nameRow;
     for (int i = 0; i < names.rowCount(); ++i)
         nameRow.insert(names.text(i, 0), i);
+    // One statement prepared for all of them (a new one per goods cost more than its row).
+    db::Statement opening(QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,"
+        "gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,u_name,a_name,gl_note,gl_cbzt) "
+        "values ('qc','','',?,?,?,?,?,?,?,?,?,0,?,?,?,0,0,'','','',?,?,?) returning id"));
     for (const LedgerRow &r : goodsOpening) {
         const int g = nameRow.value(r.group, -1);
         auto name = [&](const char *column) { return g >= 0 ? names.text(g, QLatin1String(column)) : QString(); };
-        const qint64 id = db::insertRow(
-            QStringLiteral("jxc_goodslist"),
-            {{"gl_flag", QStringLiteral("qc")}, {"gl_djh", QString("")}, {"gl_kdrq", QString("")}, {"g_sn", r.group},
-             {"g_name", name("g_name")}, {"g_jm", name("g_jm")}, {"dw_name", name("dw_name")},
-             {"gg_name", name("gg_name")}, {"color_name", name("color_name")}, {"gl_dj", r.pjjj}, {"gl_sl", r.kc},
-             {"gl_zje", r.kczje}, {"gl_lr", 0}, {"gl_kc", r.kc}, {"gl_pjjj", r.pjjj}, {"gl_kczje", r.kczje},
-             {"gl_sqsl", 0}, {"gl_sqje", 0}, {"gl_checker", QString("")}, {"gl_chkrq", QString("")},
-             {"u_name", QString("")}, {"a_name", curAdmin}, {"gl_note", QStringLiteral("期初数")},
-             {"gl_cbzt", int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)}});
+        opening.exec({r.group, name("g_name"), name("g_jm"), name("dw_name"), name("gg_name"), name("color_name"), r.pjjj,
+                      r.kc, r.kczje, r.kc, r.pjjj, r.kczje, curAdmin, QStringLiteral("期初数"),
+                      int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)});
+        // Read to its end: the insert's own error comes with its last step.
+        QSqlQuery &q = opening.query();
+        const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+        while (q.next()) {
+        }
+        db::checkRows(q);
         recalcGoodsList(QString::number(id), QStringLiteral("0"), ledger::Reach::UntilSettled);
     }
     for (const LedgerRow &r : partyOpening) {

@@ -293,15 +293,19 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode, ledger::Reac
     }
     const QString G = startRow.text(0, QStringLiteral("g_sn"));
     postinglocks::lockGoods({G});
-    const WalkStart from = walkStart(G, startRow.text(0, QStringLiteral("gl_kdrq")));
+    // Nothing sorts before an empty date (a closing's opening rows have one).
+    const QString startDate = startRow.text(0, QStringLiteral("gl_kdrq"));
+    const WalkStart from = startDate.isEmpty() ? WalkStart{startDate, false} : walkStart(G, startDate);
     const QString D = from.date;
     const bool removeStart = mode == QLatin1String("1");
 
     // Stock, value and average after the last row before the walk; 0, 0 and 0 when none.
     WalkState state;
     state.stated = from.costStated;
-    const RowSet before = db::readRows(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? "
-                                                      "and gl_kdrq<? order by gl_kdrq desc,id desc LIMIT 1"), {G, D});
+    const RowSet before =
+        D.isEmpty() ? RowSet()
+                    : db::readRows(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? "
+                                                  "and gl_kdrq<? order by gl_kdrq desc,id desc LIMIT 1"), {G, D});
     if (before.rowCount() > 0) {
         state.q = before.number(0, QStringLiteral("gl_kc"));
         state.v = before.number(0, QStringLiteral("gl_kczje"));
