@@ -6,7 +6,8 @@
 //
 // Each import is set beside a baseline from the same run: reading its sheet alone, plus
 // the same rows written by bare prepared inserts in one transaction. The ratio
-// import / (read + bare inserts) is what the import costs over the least it must do.
+// import / (read + bare inserts) is what the import costs over the least it must do. Times
+// are processor time.
 //
 //   bench_import [goods=10000] [partners=2000] [components=2000]
 
@@ -25,13 +26,13 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
 using importwizard::Target;
 
-double secs(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
 xlswriter::Table table(const QStringList &header, int rows, std::function<QVariant(int, int)> cell)
 {
@@ -42,12 +43,13 @@ xlswriter::Table table(const QStringList &header, int rows, std::function<QVaria
     return t;
 }
 
+// Processor time of the step, in seconds: on a shared machine the time on the clock says
+// more about the other programs than about this one.
 double timed(const std::function<void()> &fn)
 {
-    QElapsedTimer t;
-    t.start();
+    const std::clock_t start = std::clock();
     fn();
-    return secs(t);
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 bool writeGoodsSheet(const QString &path, int goods)

@@ -1,13 +1,17 @@
-// Year-end closing on a database of three years of receipts and sales (SQLite, or the
-// server with JXC_TEST_BACKEND=pg). Prints the time of closing the middle year and its
-// ratio to inserting the same number of ledger rows in one transaction.
+// Year-end closing of 2016 (SQLite, or the server with JXC_TEST_BACKEND=pg) on books of
+// receipts and sales from 2015, first of three years, then of more: its time should follow
+// the year closed, not the years after it. Each closing is set beside its floor on the same
+// books in the same run: the same documents, lines and ledger rows deleted and one opening
+// row per goods and per party inserted by bare statements in one transaction (rolled back).
+// Times are processor time.
 //
-//   bench_yearend [goods=2000] [documents=40000] [parties=200]
+//   bench_yearend [goods=2000] [documents a year=13000] [parties=200] [years=6]
 
 #include "bench/benchargs.h"
 #include "bench/yearendfill.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/schema/stockdocs.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/system/seams.h"
@@ -17,55 +21,89 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
+// Processor time (the machine may be shared): milliseconds since the timer's start.
+struct CpuTimer {
+    std::clock_t start = std::clock();
+    void restart() { start = std::clock(); }
+};
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const CpuTimer &t) { return double(std::clock() - t.start) * 1000 / CLOCKS_PER_SEC; }
+
+// The closing's least work: the deletes of everything audited up to the year and the
+// inserts of the opening rows, by the plainest statements.
+double floorOfClosing(const QString &year)
+{
+    CpuTimer t;
+    Transaction tx;
+    for (const char *prefix : {"CJ", "XS"}) {
+        const StockDocKind &k = stockDocKindOrThrow(QString::fromLatin1(prefix));
+        const QString numbers = QStringLiteral(" where gl_djh in (select gl_djh from ") + k.header + QStringLiteral(" where ") +
+                                k.status + QStringLiteral("=1 and ") + k.chkrq + QStringLiteral("<?)");
+        const QString next = QString::number(year.toInt() + 1);
+        db::runSql(QStringLiteral("delete from jxc_goodslist") + numbers, {next});
+        db::runSql(QStringLiteral("delete from jxc_ysyfk") + numbers, {next});
+        db::runSql(QStringLiteral("delete from ") + k.lines + numbers, {next});
+        db::runSql(QStringLiteral("delete from ") + k.header + QStringLiteral(" where ") + k.status +
+                       QStringLiteral("=1 and ") + k.chkrq + QStringLiteral("<?"),
+                   {next});
+    }
+    db::Statement g(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_sl,gl_kc,gl_pjjj,"
+                                   "gl_kczje,gl_note,gl_cbzt) values ('qc','','',?,?,1,1,1,1,'期初数',1)"));
+    const RowSet goods = db::readRows(QStringLiteral("select g_sn,g_name from jxc_goods"));
+    for (int i = 0; i < goods.rowCount(); ++i)
+        g.exec({goods.text(i, 0), goods.text(i, 1)});
+    db::Statement p(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_qcje,k_ljje,k_type,k_djlx,k_ghskh) "
+                                   "values ('','',1,1,?,'QC',?)"));
+    const RowSet parties = db::readRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
+    for (int i = 0; i < parties.rowCount(); ++i)
+        p.exec({parties.text(i, 0), parties.text(i, 1)});
+    const double took = ms(t);
+    tx.rollback();
+    return took;
+}
+
+void closeOn(int goods, int documentsAYear, int parties, int years)
+{
+    testenv::freshBusinessDatabase();
+    loadSysPara();
+    curAdmin = QStringLiteral("admin");
+    QElapsedTimer t;
+    t.start();
+    const int rows = yearendfill::fill(goods, documentsAYear * years, parties, years);
+    yearendfill::wholeBooks();
+    std::printf("%d years from 2015 (%s): %d goods, %d parties, %d documents, %d ledger rows, built in %.0f ms\n",
+                years, qPrintable(testenv::backendName()), goods, parties * 2, documentsAYear * years, rows, ms(t));
+
+    const double floor = floorOfClosing(QStringLiteral("2016"));
+    CpuTimer c;
+    yearend::closeYear(QStringLiteral("2016"));
+    const double close = ms(c);
+    std::printf("  close 2016: %.0f ms; floor (delete and insert) %.0f ms; ratio %.2f; %s ledger rows left\n", close,
+                floor, close / floor, qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))));
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int goods = 2000, documents = 40000, parties = 200;
-    const char *usage = "bench_yearend [goods=2000] [documents=40000] [parties=200]";
-    if (!benchargs::readSizes(argc, argv, usage, {&goods, &documents, &parties}))
+    int goods = 2000, documentsAYear = 13000, parties = 200, years = 6;
+    const char *usage = "bench_yearend [goods=2000] [documents a year=13000] [parties=200] [years=6]";
+    if (!benchargs::readSizes(argc, argv, usage, {&goods, &documentsAYear, &parties, &years}))
         return 2;
     QString why;
     if (!testenv::initDb(&why)) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
-    testenv::freshBusinessDatabase();
-    loadSysPara();
-    curAdmin = QStringLiteral("admin");
     seams::setFixedNow(QDateTime(QDate(2018, 1, 5), QTime(9, 0)));
-
-    QElapsedTimer t;
-    t.start();
-    const int rows = yearendfill::fill(goods, documents, parties);
-    std::printf("database built (%s): %d goods, %d parties, %d documents, %d ledger rows in %.0f ms\n",
-                qPrintable(testenv::backendName()), goods, parties * 2, documents, rows, ms(t));
-
-    // Baseline: inserting as many ledger rows in one transaction.
-    t.restart();
-    {
-        Transaction tx;
-        db::Statement r(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl) values ('BASE','2010-01-01','cj',1)"));
-        for (int i = 0; i < rows; ++i)
-            r.exec({});
-        tx.rollback();
-    }
-    const double base = ms(t);
-    std::printf("baseline: insert %d ledger rows in one transaction: %.0f ms\n", rows, base);
-
-    t.restart();
-    yearend::closeYear(QStringLiteral("2016"));
-    const double close = ms(t);
-    std::printf("close 2016 (2015 and 2016 swept, 2017 re-run from the opening rows): %.0f ms, %.2f x baseline; "
-                "%s ledger rows left, %s documents held back\n",
-                close, close / base, qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))),
-                qPrintable(db::getSqlValue(QStringLiteral("select (select count(*) from jxc_jhd where j_status=1 and j_chkrq<'2017')+(select count(*) from jxc_lsxsd where ls_status=1 and ls_chkrq<'2017')"))));
+    closeOn(goods, documentsAYear, parties, 3);
+    if (years != 3)
+        closeOn(goods, documentsAYear, parties, years);
     testenv::dropAll();
     return 0;
 }

@@ -3,15 +3,18 @@
 
 #include "core/database/db.h"
 #include "core/database/transaction.h"
+#include "core/posting/balance.h"
+#include "core/posting/ledger.h"
 
 #include <QDate>
 
 namespace yearendfill {
 
-// Documents of two lines each, one every few hours from 2015 to 2017, alternately
-// receipts and sales; one in twenty is audited a week after its date, so some of the last
-// days of a year are audited in the next.
-inline int fill(int goods, int documents, int parties)
+// Documents of two lines each, one every few hours over the years from 2015 (three: to
+// 2017), alternately receipts and sales; one in twenty is audited a week after its date,
+// so some of the last days of a year are audited in the next. The running values are
+// left as they come; wholeBooks() re-runs them as the program's postings leave them.
+inline int fill(int goods, int documents, int parties, int years = 3)
 {
     Transaction tx;
     db::Statement g(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values (?,?,0,5)"));
@@ -33,7 +36,7 @@ inline int fill(int goods, int documents, int parties)
                                     "values (?,?,?,0,0,?,?,?)"));
     int ledgerRows = 0;
     for (int i = 0; i < documents; ++i) {
-        const QDate day = QDate(2015, 1, 1).addDays(i * 1095 / documents);
+        const QDate day = QDate(2015, 1, 1).addDays(qint64(i) * 365 * years / documents);
         const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
         const QString audited = (i % 20 == 0 ? day.addDays(7) : day).toString(QStringLiteral("yyyy-MM-dd"));
         const bool receipt = i % 2 == 0;
@@ -53,6 +56,20 @@ inline int fill(int goods, int documents, int parties)
     }
     tx.commit();
     return ledgerRows;
+}
+
+// Every goods' and party's running values as the postings leave them: a closing relies on
+// the rows after the year being whole.
+inline void wholeBooks()
+{
+    Transaction tx;
+    const RowSet firstRows = db::readRows(QStringLiteral("select min(id) from jxc_goodslist group by g_sn"));
+    for (int i = 0; i < firstRows.rowCount(); ++i)
+        recalcGoodsList(firstRows.text(i, 0), QStringLiteral("0"));
+    const RowSet parties = db::readRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
+    for (int i = 0; i < parties.rowCount(); ++i)
+        recalcBalance(parties.text(i, 1), parties.text(i, 0), QString(""));
+    tx.commit();
 }
 
 

@@ -209,6 +209,21 @@ struct Run {
     std::unique_ptr<db::Statement> insert;
     std::unique_ptr<goodsentry::OpeningStockWriter> opening;
     std::unique_ptr<db::Statement> result;
+    // The rows' results, written together after the last row: in the run's transaction
+    // they stand or fall with it all the same, and a statement between every row's two
+    // inserts cost as much again as one of them.
+    struct Result {
+        int image;
+        QString status;
+        qint64 id;
+    };
+    std::vector<Result> results;
+    void writeResults()
+    {
+        for (const Result &r : results)
+            result->exec({r.image, r.status, r.id});
+        results.clear();
+    }
 
     QList<std::pair<QSet<QString> *, QString>> pending;
     QString pendingHighestSn;
@@ -508,7 +523,7 @@ void setResult(Run &run, ListRow &row, Picture picture, const QString &status)
 {
     row.image = picture;
     row.status = textcut::leftChars(status, 64);
-    run.result->exec({row.image, row.status, row.id});
+    run.results.push_back({row.image, row.status, row.id});
 }
 
 // One ticked row under a savepoint of the run: it stands whole (record, dictionary
@@ -707,6 +722,7 @@ Summary importRows(Target t, const QString &path, const Options &o,
             if (rowDone)
                 rowDone(next - 1, item);
         }
+        run.writeResults();
         tx.commit();
     } catch (const DbError &e) {
         // The link broke while the server stored the run: it may stand whole. Importing the

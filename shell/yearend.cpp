@@ -78,10 +78,10 @@ struct LedgerRow {
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
 };
 
-QVector<LedgerRow> readLedger(const QString &sql, bool goods)
+QVector<LedgerRow> readLedger(const QString &sql, const db::Params &params, bool goods)
 {
     QVector<LedgerRow> rows;
-    QSqlQuery it = db::openSelect(sql);
+    QSqlQuery it = db::openSelect(sql, params);
     while (it.next()) {
         LedgerRow r;
         r.group = it.value(0).toString();
@@ -198,6 +198,36 @@ struct Walk {
     }
 };
 
+// The date of the last ledger row (goods, or else party) a closing of the year may
+// remove: a row of no document dated up to the year's end, or a row of a document audited
+// up to it, whatever its own date.
+QString lastRemovableDate(const QString &year, bool goods)
+{
+    const QString ledger = goods ? QStringLiteral("jxc_goodslist") : QStringLiteral("jxc_ysyfk");
+    const QString date = goods ? QStringLiteral("gl_kdrq") : QStringLiteral("k_rq");
+    const QString nextYear = QString::number(year.toInt() + 1);
+    QString last = db::getSqlValue(QStringLiteral("select max(") + date + QStringLiteral(") from ") + ledger +
+                                       QStringLiteral(" where ") + date + QStringLiteral("<?"),
+                                   {nextYear});
+    auto latest = [&](const QString &header, const QString &condition) {
+        const QString d = db::getSqlValue(QStringLiteral("select max(l.") + date + QStringLiteral(") from ") + ledger +
+                                              QStringLiteral(" l,") + header +
+                                              QStringLiteral(" h where l.gl_djh=h.gl_djh and h.") + condition,
+                                          {year});
+        if (d > last)
+            last = d;
+    };
+    for (const char *prefix : kRemovalKinds) {
+        if (!goods && !postsToParties(QString::fromLatin1(prefix)))
+            continue;
+        const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
+        latest(t.header, t.status + QStringLiteral("=1 and substr(h.") + t.chkrq + QStringLiteral(",1,4)<=?"));
+    }
+    if (!goods)
+        latest(QStringLiteral("jxc_ysyfk_dj"), QStringLiteral("k_check=1 and substr(h.k_chkrq,1,4)<=?"));
+    return last;
+}
+
 // Each department return with an issue it returns (by the issue line its lines point at).
 QVector<std::pair<QString, QString>> returnsOfIssues()
 {
@@ -304,17 +334,19 @@ Result closeYear(const QString &year)
             walk.candidates.insert(it.value(0).toString());
         db::checkRows(it);
     }
+    // Only the rows up to the last one that may go: the walks below look at nothing after
+    // it, so the closing reads the year it closes, not the years after it.
     const QVector<LedgerRow> goodsRows =
         readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje,"
                                   "case when ") + ledger::statesCostCondition() +
                        QStringLiteral(" then 1 else 0 end,case when ") + ledger::costBearingCondition() +
                        QStringLiteral(" then 1 else 0 end from jxc_goodslist where g_sn<>'") + kDiscountGoods +
-                       QStringLiteral("' order by g_sn,gl_kdrq,id"),
-                   true);
+                       QStringLiteral("' and gl_kdrq<=? order by g_sn,gl_kdrq,id"),
+                   {lastRemovableDate(year, true)}, true);
     const QVector<LedgerRow> partyRows =
         readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),coalesce(k_rq,''),id,k_ljje "
-                                  "from jxc_ysyfk order by k_type,k_ghskh,k_rq,id"),
-                   false);
+                                  "from jxc_ysyfk where k_rq<=? order by k_type,k_ghskh,k_rq,id"),
+                   {lastRemovableDate(year, false)}, false);
     const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();
     while (walk.holdBack(goodsRows) | walk.holdBack(partyRows) | walk.holdUnstated(goodsRows) |
            walk.holdReturnsWithIssues(returnAndIssue)) {
@@ -384,21 +416,31 @@ Result closeYear(const QString &year)
     // re-run from there takes as stored, marked as stating the average (0 included, with or
     // without stock). Goods whose cost no row had stated get a row that states none: the
     // re-run values its stock as it valued the rows it stands for (ledger.h).
+    // The rows after them already hold what those figures give (every posting re-ran
+    // them), so each re-run ends where the rows settle: the closing's time follows the year
+    // it closes, not the years after it.
+    const RowSet names = db::readRows(QStringLiteral("select g_sn,g_name,g_jm,dw_name,gg_name,color_name from jxc_goods"));
+    QHash<QString, int> nameRow;
+    for (int i = 0; i < names.rowCount(); ++i)
+        nameRow.insert(names.text(i, 0), i);
+    // One statement prepared for all of them (a new one per goods cost more than its row).
+    db::Statement opening(QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,"
+        "gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,u_name,a_name,gl_note,gl_cbzt) "
+        "values ('qc','','',?,?,?,?,?,?,?,?,?,0,?,?,?,0,0,'','','',?,?,?) returning id"));
     for (const LedgerRow &r : goodsOpening) {
-        const RowSet g = db::readRows(QStringLiteral("select g_name,g_jm,dw_name,gg_name,color_name from jxc_goods "
-                                                     "where g_sn=?"),
-                                      {r.group});
-        auto name = [&g](const char *column) { return g.rowCount() > 0 ? g.text(0, QLatin1String(column)) : QString(); };
-        const qint64 id = db::insertRow(
-            QStringLiteral("jxc_goodslist"),
-            {{"gl_flag", QStringLiteral("qc")}, {"gl_djh", QString("")}, {"gl_kdrq", QString("")}, {"g_sn", r.group},
-             {"g_name", name("g_name")}, {"g_jm", name("g_jm")}, {"dw_name", name("dw_name")},
-             {"gg_name", name("gg_name")}, {"color_name", name("color_name")}, {"gl_dj", r.pjjj}, {"gl_sl", r.kc},
-             {"gl_zje", r.kczje}, {"gl_lr", 0}, {"gl_kc", r.kc}, {"gl_pjjj", r.pjjj}, {"gl_kczje", r.kczje},
-             {"gl_sqsl", 0}, {"gl_sqje", 0}, {"gl_checker", QString("")}, {"gl_chkrq", QString("")},
-             {"u_name", QString("")}, {"a_name", curAdmin}, {"gl_note", QStringLiteral("期初数")},
-             {"gl_cbzt", int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)}});
-        recalcGoodsList(QString::number(id), QStringLiteral("0"));
+        const int g = nameRow.value(r.group, -1);
+        auto name = [&](const char *column) { return g >= 0 ? names.text(g, QLatin1String(column)) : QString(); };
+        opening.exec({r.group, name("g_name"), name("g_jm"), name("dw_name"), name("gg_name"), name("color_name"), r.pjjj,
+                      r.kc, r.kczje, r.kc, r.pjjj, r.kczje, curAdmin, QStringLiteral("期初数"),
+                      int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)});
+        // Read to its end: the insert's own error comes with its last step.
+        QSqlQuery &q = opening.query();
+        const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+        while (q.next()) {
+        }
+        db::checkRows(q);
+        recalcGoodsList(QString::number(id), QStringLiteral("0"), ledger::Reach::UntilSettled);
     }
     for (const LedgerRow &r : partyOpening) {
         const QString kind = r.group.section(QLatin1Char(':'), 0, 0);
@@ -409,7 +451,7 @@ Result closeYear(const QString &year)
                        {"k_type", kind}, {"k_djlx", QStringLiteral("QC")}, {"k_djtxt", partyOpeningText(kind)},
                        {"gl_djh2", QString("")}, {"k_note", QString("")}, {"u_sn", QString("")},
                        {"a_name", curAdmin}, {"k_ghskh", party}});
-        recalcBalance(party, kind, QString(""));
+        recalcBalance(party, kind, QString(""), ledger::Reach::UntilSettled);
     }
     tx.commit();
     return Result::Closed;

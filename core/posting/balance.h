@@ -2,6 +2,8 @@
 // Running balances of customers ("kh") and suppliers ("ghs") in the receivable/payable
 // ledger jxc_ysyfk, and the party's current balance on its record.
 
+#include "core/posting/ledger.h"
+
 #include <QString>
 
 // The party's running balance as of the date (rows dated on it count as before it);
@@ -12,5 +14,6 @@ QString getBalanceBefore(const QString &party, const QString &kind, const QStrin
 QString getBalance(const QString &party, const QString &kind);
 // Recomputes the running balance of every row of the party from the date on and stores
 // the last one on the party record. One transaction (joining the caller's), which locks
-// the party record first (postinglocks.h).
-void recalcBalance(const QString &party, const QString &kind, const QString &date);
+// the party record first (postinglocks.h). Reach: ledger.h.
+void recalcBalance(const QString &party, const QString &kind, const QString &date,
+                   ledger::Reach reach = ledger::Reach::AllRows);

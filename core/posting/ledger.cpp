@@ -127,81 +127,74 @@ WalkStart walkStart(const QString &G, const QString &D)
 QString ledger::statesCostCondition() { return QLatin1String(kStatesCost); }
 QString ledger::costBearingCondition() { return QLatin1String(kCostBearing); }
 
-void recalcGoodsList(const QString &rowIdText, const QString &mode)
+namespace {
+
+// The rows a walk reads: only what it uses, as numbers.
+std::vector<Row> readWalkRows(const QString &where, const db::Params &params, qsizetype limit)
 {
-    const qint64 start = rowIdText.isEmpty() ? 0 : rowIdText.toLongLong();
-    Transaction tx;
-
-    const RowSet startRow = db::readRows(
-        QStringLiteral("select id,g_sn,gl_djh,gl_kdrq,gl_flag from jxc_goodslist where id=?"), {start});
-    if (startRow.rowCount() == 0) {
-        tx.commit();
-        return;
-    }
-    const QString G = startRow.text(0, QStringLiteral("g_sn"));
-    postinglocks::lockGoods({G});
-    const WalkStart from = walkStart(G, startRow.text(0, QStringLiteral("gl_kdrq")));
-    const QString D = from.date;
-    const bool removeStart = mode == QLatin1String("1");
-
-    // Stock, value and average after the last row before the walk; 0, 0 and 0 when none.
-    double q = 0, v = 0, a = 0;
-    const RowSet before = db::readRows(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? "
-                                                      "and gl_kdrq<? order by gl_kdrq desc,id desc LIMIT 1"), {G, D});
-    if (before.rowCount() > 0) {
-        q = before.number(0, QStringLiteral("gl_kc"));
-        v = before.number(0, QStringLiteral("gl_kczje"));
-        a = before.number(0, QStringLiteral("gl_pjjj"));
-    }
-
-    // The rows to re-run, read into memory first: only what the walk uses, as numbers.
-    QString rowsOfTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=?");
-    db::Params params{G, D};
-    if (removeStart) {
-        rowsOfTheWalk += QStringLiteral(" and id<>?");
-        params << start;
-    }
     const QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj,") +
-                        valueColumns().join(QLatin1Char(',')) + QStringLiteral(",coalesce(gl_cbzt,0)") + rowsOfTheWalk +
-                        QStringLiteral(" order by gl_kdrq,id");
+                        valueColumns().join(QLatin1Char(',')) + QStringLiteral(",coalesce(gl_cbzt,0)") + where +
+                        QStringLiteral(" order by gl_kdrq,id") +
+                        (limit > 0 ? QStringLiteral(" LIMIT ") + QString::number(limit) : QString());
     std::vector<Row> rows;
-    {
-        // Sized first: growing the array of a long ledger row by row cost more than reading it.
-        rows.reserve(size_t(db::getSqlValue(QStringLiteral("select count(*)") + rowsOfTheWalk, params).toLongLong()));
-        // Numbers as doubles straight from the driver: the server's exact decimals would
-        // otherwise come as texts to be parsed, each the same double in the end.
-        QSqlQuery it = db::openSelectAsDoubles(sql, params);
-        while (it.next()) {
-            Row r;
-            r.id = it.value(0).toLongLong();
-            r.kind = Kind(it.value(1).toInt());
-            r.sl = it.value(2).toDouble();
-            r.zje = it.value(3).toDouble();
-            r.dj = it.value(4).toDouble();
-            r.nullValue = 0;
-            for (int i = 0; i < ValueCount; ++i) {
-                const QVariant stored = it.value(5 + i);
-                if (stored.isNull())
-                    r.nullValue |= 1u << i;
-                r.value[i] = stored.toDouble();
-            }
-            r.costState = (unsigned char)(it.value(5 + ValueCount).toInt());
-            r.changed = false;
-            rows.push_back(r);
+    // Sized first: growing the array of a long ledger row by row cost more than reading it.
+    rows.reserve(limit > 0 ? size_t(limit)
+                           : size_t(db::getSqlValue(QStringLiteral("select count(*)") + where, params).toLongLong()));
+    // Numbers as doubles straight from the driver: the server's exact decimals would
+    // otherwise come as texts to be parsed, each the same double in the end.
+    QSqlQuery it = db::openSelectAsDoubles(sql, params);
+    while (it.next()) {
+        Row r;
+        r.id = it.value(0).toLongLong();
+        r.kind = Kind(it.value(1).toInt());
+        r.sl = it.value(2).toDouble();
+        r.zje = it.value(3).toDouble();
+        r.dj = it.value(4).toDouble();
+        r.nullValue = 0;
+        for (int i = 0; i < ValueCount; ++i) {
+            const QVariant stored = it.value(5 + i);
+            if (stored.isNull())
+                r.nullValue |= 1u << i;
+            r.value[i] = stored.toDouble();
         }
-        db::checkRows(it);
+        r.costState = (unsigned char)(it.value(5 + ValueCount).toInt());
+        r.changed = false;
+        rows.push_back(r);
     }
+    db::checkRows(it);
+    return rows;
+}
 
+// Where the walk starts: stock, value and average after the row before it, and whether a
+// row before it stated a cost.
+struct WalkState {
+    double q = 0, v = 0, a = 0;
+    bool stated = false;
+};
+
+struct WalkEnd {
+    size_t walked = 0;           // rows decided; the ones after are left as stored
+    size_t changed = 0;          // of those, the ones whose values changed
+    bool lookedPastEnd = false;  // a row took its cost from beyond the rows read
+};
+
+// The walk over rows (in ledger order), deciding each row's values. With untilSettled it
+// ends after a row that already holds what it decides once a cost has been stated: from
+// there on nothing looks ahead, and each row depends on the one before it alone, so rows
+// that a whole walk left as they are stay so.
+WalkEnd walkRows(std::vector<Row> &rows, WalkState s, const QString &G, bool untilSettled)
+{
     // The cost a row falls back on while no row has stated one and the carried average is
     // 0: the cost the first stating row from that row on gives (found by looking ahead, at
     // most once per row), else the goods' purchase price (read when needed).
-    bool stated = from.costStated;
+    double q = s.q, v = s.v, a = s.a;
+    bool stated = s.stated;
     size_t statingAt = 0;   // no stating row before this index is ahead of the walk
     bool purchasePriceRead = false;
     double purchasePrice = 0;
 
     const int ad = amountDecimals, qd = qtyDecimals;
-    size_t changed = 0;
+    WalkEnd end;
     for (size_t i = 0; i < rows.size(); ++i) {
         Row &r = rows[i];
         const double sqsl = q, sqje = v;
@@ -213,6 +206,7 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
             if (statingAt < rows.size()) {
                 a = rows[statingAt].statedCost(ad);
             } else {
+                end.lookedPastEnd = true;
                 if (!purchasePriceRead) {
                     purchasePrice = db::getSqlValue(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {G}).toDouble();
                     purchasePriceRead = true;
@@ -265,6 +259,7 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
         if (r.statesCost())
             stated = true;
 
+        end.walked = i + 1;
         if (!(r.holds(Sqsl, sqsl) && r.holds(Sqje, sqje) && r.holds(Pjjj, a) && r.holds(Kc, q) && r.holds(Kczje, v))) {
             r.value[Sqsl] = sqsl;
             r.value[Sqje] = sqje;
@@ -272,14 +267,79 @@ void recalcGoodsList(const QString &rowIdText, const QString &mode)
             r.value[Kc] = q;
             r.value[Kczje] = v;
             r.changed = true;
-            ++changed;
+            ++end.changed;
+        } else if (untilSettled && stated) {
+            break;
         }
     }
+    return end;
+}
+
+// The first rows a re-run until settled reads; the rest only when they do not settle it.
+constexpr qsizetype kSettlingRows = 64;
+
+} // namespace
+
+void recalcGoodsList(const QString &rowIdText, const QString &mode, ledger::Reach reach)
+{
+    const qint64 start = rowIdText.isEmpty() ? 0 : rowIdText.toLongLong();
+    Transaction tx;
+
+    const RowSet startRow = db::readRows(
+        QStringLiteral("select id,g_sn,gl_djh,gl_kdrq,gl_flag from jxc_goodslist where id=?"), {start});
+    if (startRow.rowCount() == 0) {
+        tx.commit();
+        return;
+    }
+    const QString G = startRow.text(0, QStringLiteral("g_sn"));
+    postinglocks::lockGoods({G});
+    // Nothing sorts before an empty date (a closing's opening rows have one).
+    const QString startDate = startRow.text(0, QStringLiteral("gl_kdrq"));
+    const WalkStart from = startDate.isEmpty() ? WalkStart{startDate, false} : walkStart(G, startDate);
+    const QString D = from.date;
+    const bool removeStart = mode == QLatin1String("1");
+
+    // Stock, value and average after the last row before the walk; 0, 0 and 0 when none.
+    WalkState state;
+    state.stated = from.costStated;
+    const RowSet before =
+        D.isEmpty() ? RowSet()
+                    : db::readRows(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? "
+                                                  "and gl_kdrq<? order by gl_kdrq desc,id desc LIMIT 1"), {G, D});
+    if (before.rowCount() > 0) {
+        state.q = before.number(0, QStringLiteral("gl_kc"));
+        state.v = before.number(0, QStringLiteral("gl_kczje"));
+        state.a = before.number(0, QStringLiteral("gl_pjjj"));
+    }
+
+    // The rows to re-run, read into memory first. A re-run until settled reads the first
+    // few; only when they neither settle it nor hold the cost a row looks ahead for does
+    // it read them all and walk again.
+    QString rowsOfTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=?");
+    db::Params params{G, D};
+    if (removeStart) {
+        rowsOfTheWalk += QStringLiteral(" and id<>?");
+        params << start;
+    }
+    const bool untilSettled = reach == ledger::Reach::UntilSettled;
+    std::vector<Row> rows;
+    WalkEnd end;
+    if (untilSettled) {
+        rows = readWalkRows(rowsOfTheWalk, params, kSettlingRows);
+        end = walkRows(rows, state, G, true);
+        const bool allRead = qsizetype(rows.size()) < kSettlingRows;
+        if (!allRead && (end.walked == rows.size() || end.lookedPastEnd))
+            rows.clear();
+    }
+    if (rows.empty()) {
+        rows = readWalkRows(rowsOfTheWalk, params, 0);
+        end = walkRows(rows, state, G, untilSettled);
+    }
     // Each changed row is written once; an unchanged one not at all.
-    AmountsById update(QStringLiteral("jxc_goodslist"), valueColumns(), qsizetype(changed));
-    for (const Row &r : rows)
-        if (r.changed)
-            update.write(r.id, r.value);
+    AmountsById update(QStringLiteral("jxc_goodslist"), valueColumns(), qsizetype(end.changed));
+    for (size_t i = 0; i < end.walked; ++i)
+        if (rows[i].changed)
+            update.write(rows[i].id, rows[i].value);
     update.finish();
 
     if (removeStart)

@@ -16,6 +16,14 @@ enum OpeningCost : unsigned char { Unmarked = 0, Stated = 1, NotStated = 2 };
 // of a cost-bearing kind (a receipt, purchase return, production receipt or rework).
 QString statesCostCondition();
 QString costBearingCondition();
+
+// How far a re-run goes. AllRows decides every row of its walk. UntilSettled ends at the
+// first row that already holds what the walk decides for it, once a cost has been stated
+// (a balance: at once): from there on each row follows from the one before it alone, so on
+// books a whole re-run had left as they are it writes what a whole re-run writes, reading
+// only the rows up to there. A year-end closing's opening rows carry exactly what the
+// removed rows built up, so the rows after them settle at once.
+enum class Reach { AllRows, UntilSettled };
 } // namespace ledger
 
 // A row states a cost of its goods, kept even when it is 0 (goods received free): a
@@ -31,4 +39,4 @@ QString costBearingCondition();
 // Every row of the start row's date on is re-run (and, while no earlier row has stated a
 // cost, every earlier row), with its before-values gl_sqsl/gl_sqje; the result is the same
 // whichever row of the goods it starts from. Runs in one transaction (joining the caller's).
-void recalcGoodsList(const QString &rowId, const QString &mode);
+void recalcGoodsList(const QString &rowId, const QString &mode, ledger::Reach reach = ledger::Reach::AllRows);

@@ -18,6 +18,7 @@
 
 class QTableView;
 class ColumnStrip;
+class MeasuringDelegate;
 
 class DataGrid : public QWidget
 {
@@ -110,6 +111,7 @@ private:
 
     GridModel *m_model;
     QTableView *m_view;
+    MeasuringDelegate *m_measure;
     ColumnStrip *m_bands;
     ColumnStrip *m_footer;
     RowFilter m_filter;

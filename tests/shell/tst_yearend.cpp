@@ -5,6 +5,7 @@
 #include "core/database/dberror.h"
 #include "core/posting/audit.h"
 #include "core/posting/balance.h"
+#include "core/posting/ledger.h"
 #include "core/posting/unaudit.h"
 #include "core/schema/stockdocs.h"
 #include "core/session/rights.h"
@@ -153,6 +154,36 @@ QString snapshot()
         all += QLatin1Char('\n');
     }
     return all;
+}
+
+// Every ledger row's running values, and the goods' and parties' figures, as text.
+QString wholeLedger()
+{
+    QString all;
+    for (const char *sql : {"select id,g_sn,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist order by id",
+                            "select id,k_type,k_ghskh,k_ljje from jxc_ysyfk order by id",
+                            "select g_sn,g_kc,g_pjjj from jxc_goods order by g_sn",
+                            "select kh_sn,kh_lwje from jxc_khxx order by kh_sn",
+                            "select ghs_sn,ghs_lwje from jxc_ghsxx order by ghs_sn"}) {
+        const RowSet r = db::readRows(QString::fromLatin1(sql));
+        for (int i = 0; i < r.rowCount(); ++i)
+            for (int c = 0; c < r.columnCount(); ++c)
+                all += r.text(i, c) + QLatin1Char(c + 1 < r.columnCount() ? '|' : '\n');
+    }
+    return all;
+}
+
+// Every goods and party re-run from its first row.
+void rerunWhole()
+{
+    const RowSet goodsSns = db::readRows(QStringLiteral("select distinct g_sn from jxc_goodslist"));
+    for (int i = 0; i < goodsSns.rowCount(); ++i)
+        recalcGoodsList(value(QStringLiteral("select id from jxc_goodslist where g_sn=? order by gl_kdrq,id LIMIT 1"),
+                              {goodsSns.text(i, 0)}),
+                        QStringLiteral("0"));
+    const RowSet parties = db::readRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
+    for (int i = 0; i < parties.rowCount(); ++i)
+        recalcBalance(parties.text(i, 1), parties.text(i, 0), QString(""));
 }
 
 } // namespace
@@ -342,6 +373,14 @@ private slots:
         // No cost stated yet: the stock sold before is valued at the first receipt's price.
         QTest::newRow("sold before any receipt") << QStringList{"2016-03-01:-5:10"}
                                                  << QStringList{"2017-02-01:10:8"} << "-5/0/0" << "5/8/40";
+        // Still none stated through more of the next year's rows than a re-run reads at
+        // first: it reads on to the receipt they take their cost from.
+        QStringList manySales;
+        for (int d = 1; d <= 70; ++d)
+            manySales << QDate(2017, 1, 1).addDays(d).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(":-1:10");
+        QTest::newRow("sold in many documents before any receipt")
+            << QStringList{"2016-03-01:-5:10"} << (manySales << QStringLiteral("2017-06-01:100:8")) << "-5/0/0"
+            << "25/8/200";
     }
     void closingKeepsTheValue()
     {
@@ -354,8 +393,12 @@ private slots:
                 traded(d.section(QLatin1Char(':'), 0, 0), d.section(QLatin1Char(':'), 1, 1).toDouble(),
                        d.section(QLatin1Char(':'), 2, 2).toDouble());
         };
+        // Without a closing; closed before the next year's documents; closed when they
+        // already stand (its re-run ends where the rows settle, and must leave every row
+        // as a whole re-run does).
+        enum Closing { None, Before, After };
         QStringList without;
-        for (const bool closing : {false, true}) {
+        for (const Closing closing : {None, Before, After}) {
             freshSession();
             goods(A);
             supplier(S);
@@ -363,14 +406,21 @@ private slots:
             post(year2016);
             const QStringList before = figures();
             QCOMPARE(before.at(1), closed);
-            if (closing) {
+            if (closing == Before) {
                 at(2017, 1, 5);
                 QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
                 QCOMPARE(figures(), before);
             }
             post(year2017);
+            if (closing == After) {
+                at(2018, 1, 5);
+                QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+                const QString closedBooks = wholeLedger();
+                rerunWhole();
+                QCOMPARE(closedBooks, wholeLedger());
+            }
             QCOMPARE(figures().at(1), later);
-            if (closing)
+            if (closing != None)
                 QCOMPARE(figures(), without);
             else
                 without = figures();

@@ -1,0 +1,151 @@
+// The purchase receipt window's query page on five years of audited receipts (SQLite, or
+// the server with JXC_TEST_BACKEND=pg): the first 单据表 shown when the page is entered,
+// then the 明细表 of one year and of all five. Each is timed to the rows on screen (grid
+// filled, columns fitted) beside its floor from the same run: the same statement with
+// every cell of every row read straight from the driver. Times are processor time.
+//
+//   bench_querypages [documents a year=6000] [goods=2000] [suppliers=200]
+
+#include "bench/benchargs.h"
+#include "core/database/db.h"
+#include "core/database/transaction.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "docframe/docquery.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/seams.h"
+#include "tests/common/testenv.h"
+#include "trading/cgjh.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+// Processor time of the step (the machine may be shared), in milliseconds.
+double ms(const std::function<void()> &fn)
+{
+    const std::clock_t start = std::clock();
+    fn();
+    return double(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
+}
+
+// Receipts of two lines each, one every few hours from 2015, audited on their date.
+void fill(int perYear, int goods, int suppliers)
+{
+    Transaction tx;
+    db::Statement g(QStringLiteral("insert into jxc_goods (g_sn,g_name,dw_name,gg_name,g_kc,g_pjjj) values (?,?,'个','10x20',0,5)"));
+    for (int i = 0; i < goods; ++i)
+        g.exec({QStringLiteral("G%1").arg(i), QStringLiteral("商品%1").arg(i)});
+    db::Statement s(QStringLiteral("insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_jm,ghs_lwje) values (?,?,'GHS',0)"));
+    for (int i = 0; i < suppliers; ++i)
+        s.exec({QString::number(200000 + i), QStringLiteral("供货商%1").arg(i)});
+    db::Statement h(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,j_jhrq,j_yfje,j_sfje,j_status,j_checker,j_chkrq,"
+                                   "a_name,j_note) values (?,?,?,120,100,1,'admin',?,'admin','')"));
+    db::Statement l(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_dj,jh_zje,jh_zsl) values (?,?,10,6,60,10)"));
+    db::Statement r(QStringLiteral("insert into jxc_goodslist (g_sn,g_name,dw_name,gg_name,gl_kdrq,gl_flag,gl_djh,gl_sl,"
+                                   "gl_zje,gl_dj,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,ghs_sn,ghs_name,a_name) "
+                                   "values (?,?,'个','10x20',?,'cj',?,10,60,6,10,6,60,'admin',?,?,?,'admin')"));
+    const int documents = perYear * 5;
+    for (int i = 0; i < documents; ++i) {
+        const QDate day = QDate(2015, 1, 1).addDays(qint64(i) * 365 * 5 / documents);
+        const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString number = QStringLiteral("CJ") + day.toString(QStringLiteral("yyMMdd")) + QString::number(10001 + i % 80000);
+        const int supplier = i % suppliers;
+        h.exec({number, QString::number(200000 + supplier), date, date});
+        for (int line = 0; line < 2; ++line) {
+            const int n = (i * 7 + line * 13) % goods;
+            l.exec({number, QStringLiteral("G%1").arg(n)});
+            r.exec({QStringLiteral("G%1").arg(n), QStringLiteral("商品%1").arg(n), date, number, date,
+                    QString::number(200000 + supplier), QStringLiteral("供货商%1").arg(supplier)});
+        }
+    }
+    tx.commit();
+}
+
+// Every cell of every row of the statement, read straight from the driver.
+double floorOf(const docframe::query::Sql &s, int *rows)
+{
+    return ms([&] {
+        QSqlQuery q = db::openSelect(s.text, s.params);
+        const int n = q.record().count();
+        int count = 0;
+        while (q.next()) {
+            for (int c = 0; c < n; ++c)
+                q.value(c);
+            ++count;
+        }
+        *rows = count;
+    });
+}
+
+void settle() { QApplication::processEvents(); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int perYear = 6000, goods = 2000, suppliers = 200;
+    if (!benchargs::readSizes(argc, argv, "bench_querypages [documents a year=6000] [goods=2000] [suppliers=200]",
+                              {&perYear, &goods, &suppliers}))
+        return 2;
+    QString why;
+    if (!testenv::initDb(&why)) {
+        std::printf("skipped: %s\n", qPrintable(why));
+        return 0;
+    }
+    testenv::freshBusinessDatabase(QStringLiteral("bench_querypages.mdb"));
+    loadSysPara();
+    curAdmin = QStringLiteral("admin");
+    showCostPrice = showSalePrice = true;
+    seams::setFixedNow(QDateTime(QDate(2019, 12, 31), QTime(12, 0)));
+    fill(perYear, goods, suppliers);
+    std::printf("backend %s: %d receipts of 2 lines over 2015-2019, %d goods, %d suppliers\n",
+                qPrintable(testenv::backendName()), perYear * 5, goods, suppliers);
+
+    TF_Cgjh w;
+    w.resize(1100, 700);
+    w.show();
+    settle();
+    DocQuery *page = w.query();
+    const docframe::DocWindowKind &kind = w.kind();
+    using docframe::query::PartyFilter;
+
+    // The first 单据表: the page built and entered on the last month.
+    const QDate monthStart(2019, 12, 1), monthEnd(2019, 12, 31);
+    page->setPeriod(monthStart, monthEnd);
+    const double first = ms([&] {
+        w.cxPage()->setCurrentIndex(2);
+        settle();
+    });
+    int floorRows = 0;
+    const double firstFloor = floorOf(docframe::query::djbSql(kind, monthStart, monthEnd, PartyFilter{}), &floorRows);
+    std::printf("first 单据表 shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f\n",
+                page->djbGrid()->rowCount(), first, firstFloor, floorRows, first / firstFloor);
+
+    // The 明细表 of one year, then of all five.
+    page->setView(DocQuery::View::Mxb);
+    settle();
+    for (const auto &[from, to] : {std::pair{QDate(2019, 1, 1), QDate(2019, 12, 31)},
+                                   std::pair{QDate(2015, 1, 1), QDate(2019, 12, 31)}}) {
+        page->setPeriod(from, to);
+        const double t = ms([&] {
+            page->search();
+            settle();
+        });
+        const double f = floorOf(docframe::query::mxbSql(kind, from, to, PartyFilter{}), &floorRows);
+        std::printf("明细表 %d-%d (%d rows): %.0f ms (%.1f µs a row); floor %.0f ms (%d rows); ratio %.1f\n", from.year(),
+                    to.year(), page->mxbGrid()->rowCount(), t, t * 1000 / std::max(1, floorRows), f, floorRows, t / f);
+    }
+    testenv::dropAll();
+    return 0;
+}
