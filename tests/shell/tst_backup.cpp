@@ -1365,6 +1365,37 @@ private slots:
         }
     }
 
+    // Set 100002 deleted on another workstation just before its restore, its books half
+    // gone (the drop under way): the first step that meets them, the look for their backup
+    // folder ahead of the restore's lock, tells that the set is gone, as the row read
+    // under the lock would.
+    void restoreOfASetDeletedJustBeforeSaysSo()
+    {
+        testenv::freshCatalogue();
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        accountsets::ZtRow row;
+        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
+        row.name = QStringLiteral("分店");
+        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const auto dropSet = qScopeGuard([&row] {
+            if (db::databaseExists(row.dbName))
+                db::dropDatabase(row.dbName);
+        });
+        const QString half = QStringLiteral("half");
+        db::openNamedConnection(half, row.dbName);
+        db::runSqlOn(half, QStringLiteral("drop table jxc_backup"));
+        db::closeNamedConnection(half);
+        db::runSqlZt(QStringLiteral("delete from jxc_xtzt where id=?"), {row.id});   // the other workstation
+        try {
+            restoreAccountSet(file, row);
+            QFAIL("restored");
+        } catch (const RestoreRefused &e) {
+            QCOMPARE(e.message(), recordguard::changedText());
+        }
+    }
+
     // Workstation A restores set 100002; while it takes the automatic backup of the set's
     // books, workstation B deletes the set: refused, and the set stays listed with the
     // restored books.
