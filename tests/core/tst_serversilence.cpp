@@ -148,6 +148,15 @@ class TestServerSilence : public QObject
             .arg(port);
     }
 
+    // The settings of the tests, on the fake server at `port`.
+    void useFake(int port, const QString &sslMode = QStringLiteral("prefer"))
+    {
+        DbSettings s = m_settings;
+        s.port = port;
+        s.sslMode = sslMode;
+        DbSettings::setCurrent(s);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -226,9 +235,7 @@ private slots:
         QFETCH(bool, outcomeKnown);
         FakePgServer fake(holding(when));
         QVERIFY(fake.port() > 0);
-        DbSettings s = m_settings;
-        s.port = fake.port();
-        DbSettings::setCurrent(s);
+        useFake(fake.port());
         db::connectDb(QStringLiteral("jxc.mdb"));
         QCOMPARE(db::getSqlValue(QStringLiteral("select 'first'")), QStringLiteral("1"));
         try {
@@ -254,9 +261,7 @@ private slots:
     {
         FakePgServer fake(holding(QStringLiteral("on a statement")));
         QVERIFY(fake.port() > 0);
-        DbSettings s = m_settings;
-        s.port = fake.port();
-        DbSettings::setCurrent(s);
+        useFake(fake.port());
         db::connectDb(QStringLiteral("jxc.mdb"));
         Transaction t;
         for (const char *sql : {"update jxc_hold set x = 1", "update jxc_other set x = 2"}) {
@@ -310,10 +315,7 @@ private slots:
                 peer.ignoreUntilGone();
         });
         QVERIFY(fake.port() > 0);
-        DbSettings s = m_settings;
-        s.port = fake.port();
-        s.sslMode = QStringLiteral("disable");
-        DbSettings::setCurrent(s);
+        useFake(fake.port(), QStringLiteral("disable"));
         db::connectDb(QStringLiteral("jxc.mdb"));
         QCOMPARE(db::getSqlValue(QStringLiteral("select 'first'")), QStringLiteral("1"));
         QTest::qWait(1200);
@@ -348,10 +350,7 @@ private slots:
                 ::close(*kept);
         });
         QVERIFY(fake.port() > 0);
-        DbSettings s = m_settings;
-        s.port = fake.port();
-        s.sslMode = QStringLiteral("disable");
-        DbSettings::setCurrent(s);
+        useFake(fake.port(), QStringLiteral("disable"));
         std::atomic<int> other{-1};
         std::thread beside([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -387,10 +386,7 @@ private slots:
             peer.ignoreUntilGone();
         });
         QVERIFY(fake.port() > 0);
-        DbSettings s = m_settings;
-        s.port = fake.port();
-        s.sslMode = QStringLiteral("disable");
-        DbSettings::setCurrent(s);
+        useFake(fake.port(), QStringLiteral("disable"));
         try {
             db::existingDatabases({QStringLiteral("jxc.mdb")});
             QFAIL("looked up");

@@ -275,6 +275,17 @@ int childMain()
     });
 }
 
+// Set "分店" made on the catalogue, as the manager's list shows it.
+accountsets::ZtRow branchSet()
+{
+    accountsets::ZtRow row;
+    row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+    row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
+    row.name = QStringLiteral("分店");
+    row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+    return row;
+}
+
 } // namespace
 
 class TestBackup : public QObject
@@ -1337,11 +1348,7 @@ private slots:
         testenv::freshCatalogue();
         addGoods(QStringLiteral("A1"), 10);
         const QString file = backupInto(m_dir.path(), curDbName, curZtName);
-        accountsets::ZtRow row;
-        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
-        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
-        row.name = QStringLiteral("分店");
-        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const accountsets::ZtRow row = branchSet();
         QCOMPARE(accountsets::deleteAccountSet(row), QString());   // the other workstation
         msg::clearShown();
         {
@@ -1374,11 +1381,7 @@ private slots:
         testenv::freshCatalogue();
         addGoods(QStringLiteral("A1"), 10);
         const QString file = backupInto(m_dir.path(), curDbName, curZtName);
-        accountsets::ZtRow row;
-        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
-        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
-        row.name = QStringLiteral("分店");
-        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const accountsets::ZtRow row = branchSet();
         const auto dropSet = qScopeGuard([&row] {
             if (db::databaseExists(row.dbName))
                 db::dropDatabase(row.dbName);
@@ -1408,11 +1411,7 @@ private slots:
         const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
         QVERIFY(!file.isEmpty());
         db::connectZtDb();
-        accountsets::ZtRow row;
-        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
-        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
-        row.name = QStringLiteral("分店");
-        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const accountsets::ZtRow row = branchSet();
         const auto dropSet = qScopeGuard([&row] {
             if (db::databaseExists(row.dbName))
                 db::dropDatabase(row.dbName);
