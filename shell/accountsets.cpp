@@ -1,6 +1,9 @@
 #include "shell/accountsets.h"
 
+#include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/database/serverfault.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "core/posting/recordguard.h"
@@ -9,6 +12,10 @@
 #include "core/session/paylogqueue.h"
 #include "core/session/session.h"
 #include "core/text/textutil.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace accountsets {
 
@@ -37,9 +44,10 @@ QString createAccountSet(const QString &name, const QString &note)
     const auto dropBooks = [&file] {
         try {
             db::dropDatabase(file);
+            return true;
         } catch (const DbError &) {
-            // The leftover goes when the code is drawn again; the operator reads what
-            // stopped the add, not the clean-up's failure.
+            // The operator reads what stopped the add, and where its books stay.
+            return false;
         }
     };
     try {
@@ -49,8 +57,12 @@ QString createAccountSet(const QString &name, const QString &note)
                       QStringLiteral("")});
         t.commit();
     } catch (const DbError &e) {
-        if (e.cause() != DbError::Cause::Unsure)
-            dropBooks();
+        if (e.cause() == DbError::Cause::Unsure)
+            throw DbError(e.message() + QStringLiteral("\r\n\r\n新帐套没有出现在帐套列表中时，") + booksLeftText(file),
+                          e.cause(), e.driverText());
+        if (!dropBooks())
+            throw DbError(e.message() + QStringLiteral("\r\n\r\n新帐套已经复制的数据没能删除，") + booksLeftText(file),
+                          e.cause(), e.driverText());
         throw;
     } catch (...) {
         dropBooks();
@@ -139,7 +151,16 @@ QString deleteAccountSet(const ZtRow &listed)
             return recordguard::changedText();
         setDefaultZT();
         // An unknown outcome throws here, and the books stay: the set may still be listed.
-        t.commit();
+        try {
+            t.commit();
+        } catch (const DbError &e) {
+            if (e.cause() != DbError::Cause::Unsure)
+                throw;
+            throw DbError(e.message() + QStringLiteral("\r\n\r\n帐套“%1”（%2）仍在帐套列表中，就是没有删除；不在列表中时，")
+                                            .arg(listed.name, listed.sn) +
+                              booksLeftText(listed.dbName),
+                          e.cause(), e.driverText());
+        }
     }
     // The books go only once their row is gone for certain: the set is never listed
     // without them.
@@ -162,15 +183,114 @@ QString deleteAccountSet(const ZtRow &listed)
         // The set is deleted; its books may stay behind on the server, listed by no set.
         if (e.isServerLost())
             return QStringLiteral("帐套“%1”（%2）已经删除，但删除它的数据库 %3 时与数据库服务器的连接中断了，"
-                                  "无法确认该数据库是否已经删除。")
-                .arg(listed.name, listed.sn, listed.dbName);
-        return QStringLiteral("帐套“%1”（%2）已经删除，但它的数据库 %3 没有删除：%4")
-            .arg(listed.name, listed.sn, listed.dbName, e.message());
+                                  "无法确认该数据库是否已经删除。\r\n\r\n")
+                       .arg(listed.name, listed.sn, listed.dbName) +
+                   booksLeftText(listed.dbName);
+        return QStringLiteral("帐套“%1”（%2）已经删除，但它的数据库 %3 没有删除：%4\r\n\r\n")
+                   .arg(listed.name, listed.sn, listed.dbName, e.message()) +
+               booksLeftText(listed.dbName);
     }
     // The log they were waiting for is gone with the books.
     if (!listed.dbName.isEmpty())
         paylogqueue::forget(listed.dbName);
     return QString();
+}
+
+namespace {
+// The books of sets made here ("jxc_" and a code) that are there, by file name: the files
+// in the data folder, or the server's databases of the settings' prefix (read through the
+// catalogue's connection, which is on the same server).
+QStringList setBooksThere()
+{
+    static const QRegularExpression books(QStringLiteral("^jxc_[0-9]+$"));
+    QStringList there;
+    if (!db::isPostgres()) {
+        const QFileInfoList files =
+            QDir(apppaths::dataDir()).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &f : files)
+            if (f.suffix() == QLatin1String("mdb") && books.match(f.completeBaseName()).hasMatch())
+                there << f.fileName();
+        return there;
+    }
+    const QString prefix = DbSettings::current().prefix;
+    const RowSet rows =
+        db::readRows(QStringLiteral("select datname from pg_database order by datname"), {}, db::ADOConnZT);
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QString name = rows.text(i, 0);
+        if (name.startsWith(prefix) && books.match(name.mid(prefix.size())).hasMatch())
+            there << name.mid(prefix.size()) + QStringLiteral(".mdb");
+    }
+    return there;
+}
+} // namespace
+
+QStringList leftoverBooks()
+{
+    const QStringList there = setBooksThere();
+    if (there.isEmpty())
+        return there;
+    // The server keeps a database name in lower case; a row names its file as written.
+    const auto key = [](const QString &file) {
+        return db::isPostgres() ? DbSettings::current().serverDatabaseName(file) : file;
+    };
+    QSet<QString> named;
+    const RowSet rows = db::readRows(QStringLiteral("select zt_dbname from jxc_xtzt"), {}, db::ADOConnZT);
+    for (int i = 0; i < rows.rowCount(); ++i)
+        named.insert(key(rows.text(i, 0)));
+    QStringList left;
+    for (const QString &file : there)
+        if (!named.contains(key(file)))
+            left << file;
+    return left;
+}
+
+QString booksLabel(const QString &dbFile)
+{
+    const DbSettings &s = DbSettings::current();
+    if (!s.isPostgres())
+        return QDir::toNativeSeparators(apppaths::dataDir() + dbFile);
+    return QStringLiteral("数据库服务器 %1 上的数据库 %2").arg(serverfault::address(s), s.serverDatabaseName(dbFile));
+}
+
+QStringList removeLeftoverBooks(const QStringList &files)
+{
+    QStringList kept;
+    Transaction t(db::ADOConnZT);
+    // An add draws its code and lists its books under this lock: what no row names now is
+    // no add's work in progress.
+    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+    const QStringList left = leftoverBooks();
+    for (const QString &file : files) {
+        if (!left.contains(file))
+            continue;
+        if (db::otherSessions(file) > 0) {
+            kept << file;
+            continue;
+        }
+        const db::ServerLock restoring(dbbackup::restoreLockName(file));
+        if (!restoring.held()) {
+            kept << file;
+            continue;
+        }
+        try {
+            db::dropDatabase(file);
+        } catch (const DbError &e) {
+            // A session that came meanwhile: the books stay for the next look.
+            if (e.cause() != DbError::Cause::InUse)
+                throw;
+            kept << file;
+            continue;
+        }
+        paylogqueue::forget(file);
+    }
+    t.commit();
+    return kept;
+}
+
+QString booksLeftText(const QString &dbFile)
+{
+    return QStringLiteral("它的数据可能还留在%1中；再次打开帐套管理时，本系统会找出这样的数据库，询问是否删除。")
+        .arg(booksLabel(dbFile));
 }
 
 } // namespace accountsets

@@ -20,8 +20,8 @@ struct ZtRow {
 // note sanitised). The row is written only once the copy stands. Runs under the
 // catalogue's lock, so two workstations creating sets at once get two codes and two
 // databases. The new books are dropped again when the row certainly was not written, never
-// after a COMMIT of unknown outcome (DbError::Cause::Unsure goes on with them kept).
-// Returns the code.
+// after a COMMIT of unknown outcome (DbError::Cause::Unsure goes on with them kept); where
+// they may stay, the message says so (booksLeftText). Returns the code.
 QString createAccountSet(const QString &name, const QString &note);
 
 // Name, note and default flag of the set with that catalogue id, listed with code sn; a
@@ -45,7 +45,8 @@ QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName);
 // rest of deleteRefusal. Books another workstation has open, or a restore of the set still
 // running (dbbackup::restoreLockName), are kept, with a sentence that names the set. The
 // database is dropped only once the row's delete has certainly committed: after a COMMIT
-// of unknown outcome nothing is dropped (the error goes on); books a workstation opened
+// of unknown outcome nothing is dropped (DbError::Cause::Unsure, with a sentence that says
+// where the books stay should the set be gone); books a workstation opened
 // just before the drop put the row back as it was. Returns the refusal, the sentence
 // that the set is gone but its books could not be dropped (they stay, listed by no set),
 // or "".
@@ -58,5 +59,23 @@ QString listedRowChange(const ZtRow &listed);
 
 // What the operator reads when the set worked on has gone from the catalogue.
 QString setGoneText();
+
+// Books left behind by sets: a delete cut off before its DROP DATABASE was known to be
+// done, an add cut off between the copy of its books and its catalogue row. They stay,
+// listed by no set, until they are found here (their code would otherwise drop them only
+// when it is drawn again).
+// The books of sets made here (jxc_ + code + .mdb) that are there and that no catalogue
+// row names. On the catalogue connection.
+QStringList leftoverBooks();
+// Drops those of `files` that are still left over, under the catalogue's lock (so no add
+// lists them meanwhile) and each under its restore's lock, only while no other session is
+// on them. Returns those kept because another session uses them.
+QStringList removeLeftoverBooks(const QStringList &files);
+// How a message names the books of a file name: the file's path, or the server's database
+// with the server's address.
+QString booksLabel(const QString &dbFile);
+// The sentence after a step that may have left the books `dbFile` behind: under which
+// name they are, and that the account-set manager finds them.
+QString booksLeftText(const QString &dbFile);
 
 } // namespace accountsets

@@ -160,10 +160,30 @@ void restoreAccountSet(const QString &path, const accountsets::ZtRow &row)
 {
     // The catalogue row is read under the restore's lock, which a delete of the set takes
     // too: a set deleted before is refused, and none is deleted until the restore ends.
-    restoreWithBackup(path, row.dbName, row.name, {}, [&row] {
-        if (const QString change = accountsets::listedRowChange(row); !change.isEmpty())
-            throw RestoreRefused(change);
-    });
+    try {
+        restoreWithBackup(path, row.dbName, row.name, {}, [&row] {
+            if (const QString change = accountsets::listedRowChange(row); !change.isEmpty())
+                throw RestoreRefused(change);
+        });
+    } catch (const RestoreRefused &) {
+        throw;
+    } catch (const DbError &e) {
+        // An outcome not known is told as such, whatever the list shows now.
+        if (e.cause() == DbError::Cause::Unsure)
+            throw;
+        // A set deleted just before may meet a step ahead of the lock first (the look for
+        // its backup folder opens its books, gone or going): the set's being gone is what
+        // the operator reads, whichever step found it.
+        QString change;
+        try {
+            change = accountsets::listedRowChange(row);
+        } catch (const DbError &) {
+            // Not to be told now: the failure's own words stand.
+        }
+        if (!change.isEmpty())
+            throw RestoreRefused(change, DbError::Cause::Other, e.driverText());
+        throw;
+    }
 }
 
 void restoreCurrentDatabase(const QString &path)

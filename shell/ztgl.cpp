@@ -69,6 +69,33 @@ void TF_Ztgl::FormActivate()
     queryXtzt()->open(QStringLiteral("select jxc_xtzt.*, case when zt_default<>0 then '是' else '否' end as default_mark, "
                                      "case when zt_forbid<>0 then '是' else '否' end as forbid_mark "
                                      "from jxc_xtzt order by id"));
+    offerLeftoverBooks();
+}
+
+void TF_Ztgl::offerLeftoverBooks()
+{
+    try {
+        const QStringList left = accountsets::leftoverBooks();
+        if (left.isEmpty())
+            return;
+        QStringList names;
+        for (const QString &file : left)
+            names << accountsets::booksLabel(file);
+        if (!msg::askYesNo(QStringLiteral("以下数据库不属于任何帐套，是以前删除帐套或建立帐套没有完成时留下的：\r\n\r\n%1"
+                                          "\r\n\r\n确定要删除这些数据库吗？")
+                               .arg(names.join(QStringLiteral("\r\n"))),
+                           this))
+            return;
+        const QStringList kept = accountsets::removeLeftoverBooks(left);
+        names.clear();
+        for (const QString &file : kept)
+            names << accountsets::booksLabel(file);
+        if (!names.isEmpty())
+            msg::showInfo(QStringLiteral("以下数据库正在被其他工作站使用，没有删除：\r\n\r\n%1").arg(names.join(QStringLiteral("\r\n"))),
+                          this);
+    } catch (const DbError &e) {
+        msg::showInfo(QStringLiteral("删除遗留的数据库失败：") + e.message(), this);
+    }
 }
 
 void TF_Ztgl::FormClose()
@@ -154,7 +181,9 @@ void TF_Ztgl::btn_DeleClick()
         if (const QString refusal = accountsets::deleteAccountSet(z); !refusal.isEmpty())
             msg::showInfo(refusal, this);
     } catch (const DbError &e) {
-        msg::showInfo(QStringLiteral("帐套删除失败：") + e.message(), this);
+        // Not known to have failed: told as it stands.
+        msg::showInfo(e.cause() == DbError::Cause::Unsure ? e.message() : QStringLiteral("帐套删除失败：") + e.message(),
+                      this);
     }
     reopen();
 }

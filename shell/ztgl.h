@@ -1,7 +1,8 @@
 #pragma once
 // The account-set manager: the catalogue's sets in a grid, with create, modify, delete
 // and the backup and restore of a set that is not in use. While it is open the business
-// connection is closed; it is reopened when the manager closes.
+// connection is closed; it is reopened when the manager closes. When it opens, books that
+// no set lists (left by a delete or an add cut off half-way) are offered for removal.
 
 #include "shell/accountsets.h"
 
@@ -37,6 +38,9 @@ protected:
 
 private:
     void reopen();
+    // Books on the server (or files in the data folder) that no set lists: shown, and
+    // dropped when the operator agrees.
+    void offerLeftoverBooks();
     bool hasRows() const;
 
     Ui::TF_Ztgl *ui;

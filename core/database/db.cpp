@@ -48,10 +48,19 @@ QSet<QString> g_flagColumns;
 QString g_excelPath;
 ExcelKind g_excelKind = ExcelKind::None;
 QHash<QString, QString> g_connectedFile;   // connection name -> database file name
-QHash<QString, QString> g_lost;            // connection name -> file, to connect again
+// A connection to connect again: its file, and whether what ended it was the server's
+// silence (the program shut the link) rather than a link that broke. Every later statement
+// that finds the mark tells the first cause.
+struct LostLink {
+    QString file;
+    bool silent = false;
+};
+QHash<QString, LostLink> g_lost;   // connection name -> what to connect again
 // The bound on the wait for the statement last sent on each server connection
 // (linkwatch.h). It stays while the rows of a select are read, since the driver fetches
-// them as they are asked for, until the next statement on that connection or its close.
+// them as they are asked for, until the next statement on that connection or its close;
+// only the time the program waits on the link counts, so a connection left idle with its
+// watch set is never cut.
 std::map<QString, linkwatch::Watch> g_watch;
 
 void watchStatement(const QString &conn)
@@ -162,19 +171,25 @@ QString serverDiskFullText()
 
 namespace {
 
-// Every connection goes to the same server: none of them outlived it.
-void markAllLost()
+// Every connection goes to the same server: none of them outlived it. A connection marked
+// already keeps the cause it was marked with first.
+void markAllLost(bool silent)
 {
     for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd(); ++it)
-        g_lost.insert(it.key(), it.value());
+        if (!g_lost.contains(it.key()))
+            g_lost.insert(it.key(), LostLink{it.value(), silent});
 }
+
+QString lostText(bool silent) { return silent ? serverSilentText() : serverLostText(); }
 
 [[noreturn]] void failOn(const QString &conn, const QSqlError &err)
 {
     if (serverGone(conn, err)) {
-        const bool silent = cutForSilence(conn);
-        markAllLost();
-        throw DbError(silent ? serverSilentText() : serverLostText(), DbError::Cause::Lost, err.text());
+        markAllLost(cutForSilence(conn));
+        // A connection marked before (the first failure of a transaction being unwound)
+        // tells the cause it was marked with.
+        const bool silent = g_lost.contains(conn) ? g_lost.value(conn).silent : cutForSilence(conn);
+        throw DbError(lostText(silent), DbError::Cause::Lost, err.text());
     }
     // 57014: the statement ran past statementtimeout and the server stopped it (the program
     // never cancels a statement otherwise).
@@ -336,7 +351,7 @@ void requireUsableSettings(const DbSettings &s)
 // then did not answer in time.
 bool openServer(QSqlDatabase &d, const DbSettings &s, bool *silent)
 {
-    const linkwatch::Watch watch = linkwatch::Watch::opening(s.port, linkwatch::openBoundMs());
+    const linkwatch::Watch watch = linkwatch::Watch::opening(s.host, s.port, linkwatch::openBoundMs());
     bool open = d.open();
     if (open)
         prepareServerSession(d, s);
@@ -367,7 +382,9 @@ bool openServer(QSqlDatabase &d, const DbSettings &s, bool *silent)
     if (!finding.proven && ranLong)
         finding = serverfault::Finding{serverfault::Cause::Unreachable, silent};
     const QString message = serverfault::message(finding, s, database, driverText);
-    throw DbError(message, DbError::Cause::Other, driverText.trimmed());
+    // A link that broke half-way is told as every lost link is, and handled as one.
+    throw DbError(message, finding.cause == serverfault::Cause::LinkLost ? DbError::Cause::Lost : DbError::Cause::Other,
+                  driverText.trimmed());
 }
 
 // Whether this program may both read and write the path. The owner's write-protection of
@@ -452,7 +469,7 @@ void openConnection(const QString &connName, const QString &fileName)
             QSqlDatabase::removeDatabase(connName);
             // Still to be reached when the server answers again: the next action connects
             // by itself, as after a connection that broke.
-            g_lost.insert(connName, fileName);
+            g_lost.insert(connName, LostLink{fileName, silent});
             throwServerProblem(s, s.serverDatabaseName(fileName), err, waited.elapsed(), silent);
         }
     } else {
@@ -636,7 +653,7 @@ void onServer(Fn fn)
             if (silent)
                 throw DbError(serverSilentText(), DbError::Cause::Lost, e.driverText());
             if (lost) {
-                markAllLost();
+                markAllLost(false);
                 throw DbError(serverLostText(), DbError::Cause::Lost, e.driverText());
             }
             throw;
@@ -672,29 +689,29 @@ namespace {
 // it still answers; a question changes nothing, so when the answer does not come the
 // statement goes over a new connection instead, and the action is not lost for a link
 // that had broken before it began.
-bool stillAnswers(const QString &conn)
+enum class Link { Answers, Silent, Broken };
+Link stillAnswers(const QString &conn)
 {
     QElapsedTimer &last = g_lastUse[conn];
     const bool idle = !last.isValid() || last.hasExpired(kIdleBeforeCheckMs);
     last.start();
     if (!idle || Transaction::active(conn))
-        return true;
+        return Link::Answers;
     // A question: one that gets no answer in the time of a connection is taken as a link
-    // gone, and the statement goes over a new one.
+    // gone (the watch has shut it), and the statement goes over a new one.
     const linkwatch::Watch watch(connection(conn), linkwatch::openBoundMs());
     QSqlQuery probe(connection(conn));
     if (probe.exec(QStringLiteral("select 1")))
-        return true;
-    return watch.fired() || !serverGone(conn, probe.lastError());
+        return Link::Answers;
+    if (watch.fired())
+        return Link::Silent;
+    return serverGone(conn, probe.lastError()) ? Link::Broken : Link::Answers;
 }
 } // namespace
 
 QString serverLostText()
 {
-    const DbSettings &s = DbSettings::current();
-    return QStringLiteral("无法连接数据库服务器 %1：与服务器的连接中断了，刚才的操作没有完成，未完成的修改已撤销。\r\n"
-                          "请确认服务器已经启动、网络畅通后再继续操作，不需要重新启动本系统。")
-        .arg(serverfault::address(s));
+    return serverfault::text(serverfault::Cause::LinkLost, DbSettings::current(), QString());
 }
 
 void reconnectIfLost(const QString &conn)
@@ -706,25 +723,25 @@ void reconnectIfLost(const QString &conn)
         if (file == g_connectedFile.constEnd() || !DbSettings::current().isPostgres())
             return;
         if (connection(conn).isOpen()) {
-            if (!stillAnswers(conn))
-                markAllLost();
+            const Link link = stillAnswers(conn);
+            if (link != Link::Answers)
+                markAllLost(link == Link::Silent);
             if (!g_lost.contains(conn))
                 return;
         } else {
-            g_lost.insert(conn, *file);
+            g_lost.insert(conn, LostLink{*file, false});
         }
     }
-    const auto lost = g_lost.constFind(conn);
+    const LostLink lost = g_lost.value(conn);
     // The server ended the transaction with the connection; a scope still open on it
     // belongs to the work that failed and is being unwound.
     if (Transaction::active(conn))
-        throw DbError(serverLostText(), DbError::Cause::Lost);
-    const QString file = *lost;
+        throw DbError(lostText(lost.silent), DbError::Cause::Lost);
     try {
-        openConnection(conn, file);
+        openConnection(conn, lost.file);
     } catch (const DbError &) {
         // Still out of reach: the next action tries again.
-        g_lost.insert(conn, file);
+        g_lost.insert(conn, lost);
         throw;
     }
 }
@@ -1491,7 +1508,7 @@ ServerLock::ServerLock(const QString &name)
         if (watch.fired())
             throw DbError(serverSilentText(), DbError::Cause::Lost, err.text());
         if (lost) {
-            markAllLost();
+            markAllLost(false);
             throw DbError(serverLostText(), DbError::Cause::Lost, err.text());
         }
         fail(err, QString());

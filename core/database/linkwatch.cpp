@@ -2,22 +2,29 @@
 
 #include "core/database/dbsettings.h"
 
+#include <QHostAddress>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <mutex>
+#include <optional>
 #include <netinet/in.h>
+#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -29,12 +36,20 @@ using Clock = std::chrono::steady_clock;
 
 struct Watch::Entry {
     Clock::time_point deadline;
+    int boundMs = 0;
+    // The thread that waits for the answer, and since when it has been seen waiting without
+    // a break (max: not waiting when last looked at).
+    pid_t thread = 0;
+    Clock::time_point waitingSince;
+    // When the watchdog looks at it next.
+    Clock::time_point nextLook;
     // A known socket: its number and its identity.
     int fd = -1;
     dev_t dev = 0;
     ino_t ino = 0;
-    // A connection being opened: sockets to this port that were not there before.
+    // A connection being opened: sockets to this address and port that were not there before.
     int port = 0;
+    QHostAddress host;
     std::set<ino_t> before;
     std::atomic<bool> fired{false};
 };
@@ -82,9 +97,9 @@ std::vector<std::pair<int, ino_t>> ownSockets()
     return found;
 }
 
-// Whether the socket is connected to a server on `port`: over TCP, or through the socket
-// file ".s.PGSQL.<port>" of a server on this computer.
-bool toServerPort(int fd, int port)
+// Whether the socket is connected to a server on `port` (and at `host`, when known): over
+// TCP, or through the socket file ".s.PGSQL.<port>" of a server on this computer.
+bool toServer(int fd, const QHostAddress &host, int port)
 {
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
@@ -92,9 +107,13 @@ bool toServerPort(int fd, int port)
         return false;
     switch (peer.ss_family) {
     case AF_INET:
-        return ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port) == port;
-    case AF_INET6:
-        return ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port) == port;
+    case AF_INET6: {
+        const QHostAddress address(reinterpret_cast<const sockaddr *>(&peer));
+        const quint16 peerPort = peer.ss_family == AF_INET
+                                     ? ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port)
+                                     : ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port);
+        return peerPort == port && (host.isNull() || address.isEqual(host, QHostAddress::TolerantConversion));
+    }
     case AF_UNIX: {
         const std::string path(reinterpret_cast<const sockaddr_un &>(peer).sun_path);
         const std::string file = ".s.PGSQL." + std::to_string(port);
@@ -103,6 +122,63 @@ bool toServerPort(int fd, int port)
     default:
         return false;
     }
+}
+
+// The descriptors a thread of this process is waiting on in poll() or ppoll() right now:
+// none when it is doing anything else (running, or waiting for something other than a
+// descriptor). Nothing when the system does not show it.
+std::optional<std::vector<int>> polledBy(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(thread));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::nullopt;
+    char text[256];
+    const ssize_t n = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (n <= 0)
+        return std::nullopt;
+    text[n] = '\0';
+    std::vector<int> fds;
+    // "running", or "-1 …" (stopped outside a call): not waiting on anything.
+    char *end = nullptr;
+    const long call = std::strtol(text, &end, 10);
+    if (end == text)
+        return fds;
+    bool polling = false;
+#ifdef SYS_poll
+    polling = polling || call == SYS_poll;
+#endif
+#ifdef SYS_ppoll
+    polling = polling || call == SYS_ppoll;
+#endif
+    if (!polling)
+        return fds;
+    // The first two arguments: the address of the array and its length.
+    const unsigned long long address = std::strtoull(end, &end, 16);
+    const unsigned long long count = std::strtoull(end, &end, 16);
+    if (address == 0 || count == 0 || count > 256)
+        return fds;
+    // Read through /proc/self/mem: an address that is no longer mapped (the call has
+    // returned, the thread has ended) is an error there, never a crash.
+    std::vector<pollfd> polled(count);
+    static const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (memory < 0)
+        return std::nullopt;
+    const ssize_t bytes = ssize_t(count * sizeof(pollfd));
+    if (::pread(memory, polled.data(), size_t(bytes), off_t(address)) != bytes)
+        return fds;
+    for (const pollfd &p : polled)
+        fds.push_back(p.fd);
+    return fds;
+}
+
+// How often an entry past its first look is looked at again: a fraction of its bound, so
+// that a wait is cut soon after the bound, and no more often than needed on an idle one.
+std::chrono::milliseconds lookEvery(int boundMs)
+{
+    return std::chrono::milliseconds(std::clamp(boundMs / 8, 10, 5000));
 }
 
 class Watchdog
@@ -125,7 +201,7 @@ public:
             m_entries.push_back(e);
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { run(); });
-            sooner = e->deadline < m_wakeAt;
+            sooner = e->nextLook < m_wakeAt;
         }
         if (sooner)
             m_wake.notify_one();
@@ -141,7 +217,31 @@ public:
     }
 
 private:
-    static void cut(Watch::Entry &e)
+    // The sockets of a connection being opened that the bound ends: those its thread waits
+    // on, among the new ones; where that cannot be seen, the new ones to the server.
+    static std::vector<int> openingSockets(const Watch::Entry &e)
+    {
+        std::vector<int> found;
+        const std::optional<std::vector<int>> polled = polledBy(e.thread);
+        for (const auto &[fd, ino] : ownSockets()) {
+            if (e.before.count(ino))
+                continue;
+            if (polled ? std::find(polled->begin(), polled->end(), fd) != polled->end()
+                       : toServer(fd, e.host, e.port))
+                found.push_back(fd);
+        }
+        return found;
+    }
+
+    // Whether the thread is waiting on the known socket (taken as waiting when the system
+    // does not show it: the bound then counts from the statement's start).
+    static bool waiting(const Watch::Entry &e)
+    {
+        const std::optional<std::vector<int>> polled = polledBy(e.thread);
+        return !polled || std::find(polled->begin(), polled->end(), e.fd) != polled->end();
+    }
+
+    static void cut(Watch::Entry &e, const std::vector<int> &opening)
     {
         // Told before the socket goes: the waiting thread asks the moment its wait ends.
         e.fired = true;
@@ -150,10 +250,35 @@ private:
             if (socketInode(e.fd, &dev) == e.ino && dev == e.dev)
                 ::shutdown(e.fd, SHUT_RDWR);
         } else {
-            for (const auto &[fd, ino] : ownSockets())
-                if (!e.before.count(ino) && toServerPort(fd, e.port))
-                    ::shutdown(fd, SHUT_RDWR);
+            for (const int fd : opening)
+                ::shutdown(fd, SHUT_RDWR);
         }
+    }
+
+    // Looks at one entry whose time has come; sets when it is looked at next.
+    static void look(Watch::Entry &e, Clock::time_point now)
+    {
+        const auto bound = std::chrono::milliseconds(e.boundMs);
+        if (e.fd < 0) {
+            // An opening is one wait from start to end. Once its bound has passed, it is
+            // looked at again for a second link.
+            if (e.deadline <= now)
+                cut(e, openingSockets(e));
+            e.nextLook = e.fired ? now + kRecheck : e.deadline;
+            return;
+        }
+        if (!waiting(e)) {
+            e.waitingSince = Clock::time_point::max();
+            e.nextLook = now + lookEvery(e.boundMs);
+            return;
+        }
+        if (e.waitingSince == Clock::time_point::max())
+            e.waitingSince = now;
+        if (now - e.waitingSince >= bound) {
+            cut(e, {});
+            return;
+        }
+        e.nextLook = std::min(now + lookEvery(e.boundMs), e.waitingSince + bound);
     }
 
     void run()
@@ -168,12 +293,13 @@ private:
             const Clock::time_point now = Clock::now();
             Clock::time_point next = Clock::time_point::max();
             for (const std::shared_ptr<Watch::Entry> &e : m_entries) {
-                // A known socket is shut once; an opening is looked at again for a second link.
+                // A known socket is shut once.
                 if (e->fired && e->fd >= 0)
                     continue;
-                if (e->deadline <= now)
-                    cut(*e);
-                next = std::min(next, e->fired ? now + kRecheck : e->deadline);
+                if (e->nextLook <= now)
+                    look(*e, now);
+                if (!(e->fired && e->fd >= 0))
+                    next = std::min(next, e->nextLook);
             }
             m_wakeAt = next;
             if (next == Clock::time_point::max())
@@ -190,8 +316,6 @@ private:
     Clock::time_point m_wakeAt = Clock::time_point::min();
     std::thread m_thread;
 };
-
-Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
 } // namespace
 
@@ -215,6 +339,24 @@ void setBoundsForTest(int openMs, int statementMs)
     g_testStatementMs = statementMs;
 }
 
+namespace {
+
+// An entry of this thread whose bound starts now: the thread is taken to wait from the
+// start (it has just sent something, or is about to connect).
+std::shared_ptr<Watch::Entry> started(int boundMs)
+{
+    auto e = std::make_shared<Watch::Entry>();
+    const Clock::time_point now = Clock::now();
+    e->boundMs = boundMs;
+    e->thread = pid_t(::syscall(SYS_gettid));
+    e->deadline = now + std::chrono::milliseconds(boundMs);
+    e->waitingSince = now;
+    e->nextLook = e->deadline;
+    return e;
+}
+
+} // namespace
+
 Watch::Watch(const QSqlDatabase &d, int boundMs)
 {
     if (!d.isOpen() || !d.driver())
@@ -229,24 +371,24 @@ Watch::Watch(const QSqlDatabase &d, int boundMs)
     const int fd = conn ? PQsocket(conn) : -1;
     if (fd < 0)
         return;
-    auto e = std::make_shared<Entry>();
+    auto e = started(boundMs);
     e->fd = fd;
     e->ino = socketInode(fd, &e->dev);
     if (!e->ino)
         return;
-    e->deadline = after(boundMs);
     m_entry = std::move(e);
     Watchdog::instance().add(m_entry);
 }
 
-Watch Watch::opening(int port, int boundMs)
+Watch Watch::opening(const QString &host, int port, int boundMs)
 {
     Watch w;
-    auto e = std::make_shared<Entry>();
+    auto e = started(boundMs);
     e->port = port;
+    // A name is resolved by the library; only an address given as such narrows the look.
+    e->host = QHostAddress(QString(host).remove(QLatin1Char('[')).remove(QLatin1Char(']')));
     for (const auto &[fd, ino] : ownSockets())
         e->before.insert(ino);
-    e->deadline = after(boundMs);
     w.m_entry = std::move(e);
     Watchdog::instance().add(w.m_entry);
     return w;

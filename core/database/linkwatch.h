@@ -7,11 +7,20 @@
 // for ever. The driver's own opening (its login, then statements of its own) blocks inside
 // the library, out of the program's reach.
 //
-// A Watch puts such a wait under a bound: should it still run when the bound has passed, a
-// thread of its own shuts the connection's socket down (both ways), so that the library's
-// wait ends at once with an error, and fired() tells the caller that the server did not
-// answer in time (not that the link broke). The socket is known by its inode too, so a
-// number the system has handed out again in the meantime is never touched.
+// A Watch puts such a wait under a bound: should the thread that started it still wait for
+// the server's answer when the bound has passed, a thread of its own shuts the
+// connection's socket down (both ways), so that the library's wait ends at once with an
+// error, and fired() tells the caller that the server did not answer in time (not that the
+// link broke). The socket is known by its inode too, so a number the system has handed out
+// again in the meantime is never touched.
+//
+// Only a wait counts. A watch may stay set after the answer has come (a select whose rows
+// the caller reads later, or not at all), and a workstation may then sit in a dialog for
+// hours: its connection is idle, not waiting, and is never cut. Whether the thread waits is
+// seen from outside: the client library waits for its socket in poll(), and the system
+// shows which call a thread is in and with which descriptors (/proc/self/task/<id>/syscall).
+// The time counted is the time the thread has been seen waiting on that socket without a
+// break; where the system does not show it, the whole time since the watch was set counts.
 
 #include <QString>
 #include <memory>
@@ -38,9 +47,11 @@ public:
     Watch() = default;
     // The socket of an open server connection; nothing for any other connection.
     Watch(const QSqlDatabase &d, int boundMs);
-    // A server connection about to be opened to `port` (the driver's opening): every socket
-    // to that port that appears from now on (the library may try a second link).
-    static Watch opening(int port, int boundMs);
+    // A server connection about to be opened by this thread to `host`:`port` (the driver's
+    // opening): the sockets that appear from now on and that this thread waits on (the
+    // library may try a second link). Where the system does not show what a thread waits
+    // on, the new sockets connected to that address and port.
+    static Watch opening(const QString &host, int port, int boundMs);
     Watch(Watch &&) noexcept = default;
     Watch &operator=(Watch &&) noexcept;
     Watch(const Watch &) = delete;

@@ -383,6 +383,8 @@ Finding diagnose(const DbSettings &s, const QString &database)
     if (answer->cannotAnswer)
         return tlsRequired(s.sslMode) ? lookUp(s, database, deadline).value_or(Finding{})
                                       : lookUpOrLogin(s, database, deadline);
+    if (answer->loggedIn)
+        return Finding{Cause::LinkLost, false};
     const std::optional<Finding> said = causeOfCode(*answer);
     if (!said)
         return answer->code.isEmpty() ? Finding{} : Finding{Cause::Other, false};
@@ -453,6 +455,9 @@ QString text(Cause cause, const DbSettings &s, const QString &database)
                                        "再重新设置用户 %2 的密码。")
                             .arg(pglogin::kMaxScramIterations)
                             .arg(s.user);
+    case Cause::LinkLost:
+        return server + QStringLiteral("与服务器的连接中断了，刚才的操作没有完成，未完成的修改已撤销。\r\n"
+                                       "请确认服务器已经启动、网络畅通后再继续操作，不需要重新启动本系统。");
     case Cause::Other:
         return server + QStringLiteral("服务器拒绝了连接数据库 %1 的请求，请把下面服务器的回答交给服务器的管理员。")
                             .arg(database);

@@ -60,6 +60,10 @@ enum class Cause {
     // ran that long).
     SlowLogin,
     Other,                // the server refused with a code that names none of these
+    // The server takes the very login the driver's failed (no code refused it): what ended
+    // the driver's was the link, which broke half-way ("server closed the connection
+    // unexpectedly"). An inference: the driver's words stay beside it.
+    LinkLost,
     Unknown               // nothing tells who refused: the driver's words say it
 };
 

@@ -74,6 +74,8 @@ FakePgServer::Script script(const QString &name)
             return;
         if (name == QLatin1String("trust, database missing")) {
             peer.send(FakePgServer::auth(0) + missing);
+        } else if (name == QLatin1String("trust, login taken")) {
+            peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I"));
         } else if (name == QLatin1String("SCRAM proven, database missing")) {
             if (scramLogin(peer, Scram::Proves))
                 peer.send(missing);
@@ -216,6 +218,9 @@ private slots:
             << "SCRAM proven, database missing" << int(serverfault::Cause::NoDatabase);
         // What the password exchange asks is seen before anything is computed: said as such.
         QTest::newRow("ten million iterations") << "ten million iterations" << int(serverfault::Cause::SlowLogin);
+        // The login the driver failed goes through now: its link broke half-way, which is
+        // inferred, so the driver's words stay beside the sentence.
+        QTest::newRow("trust, login taken") << "trust, login taken" << int(serverfault::Cause::LinkLost);
         for (const char *name : {"wrong server signature", "no server signature", "challenge repeated",
                                  "one byte at a time", "notices without end", "notice before the login",
                                  "key before the login", "a second password request", "unknown kind of login"})
@@ -225,7 +230,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, cause);
-        const bool namesTheCause = cause != int(serverfault::Cause::Unknown);
+        const bool namesTheCause =
+            cause != int(serverfault::Cause::Unknown) && cause != int(serverfault::Cause::LinkLost);
         FakePgServer fake(script(name));
         QVERIFY(fake.port() > 0);
         DbSettings s;

@@ -16,6 +16,8 @@
 #include "tests/common/testenv.h"
 
 #include <QtTest>
+#include <poll.h>
+#include <unistd.h>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -146,6 +148,15 @@ class TestServerSilence : public QObject
             .arg(port);
     }
 
+    // The settings of the tests, on the fake server at `port`.
+    void useFake(int port, const QString &sslMode = QStringLiteral("prefer"))
+    {
+        DbSettings s = m_settings;
+        s.port = port;
+        s.sslMode = sslMode;
+        DbSettings::setCurrent(s);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -224,9 +235,7 @@ private slots:
         QFETCH(bool, outcomeKnown);
         FakePgServer fake(holding(when));
         QVERIFY(fake.port() > 0);
-        DbSettings s = m_settings;
-        s.port = fake.port();
-        DbSettings::setCurrent(s);
+        useFake(fake.port());
         db::connectDb(QStringLiteral("jxc.mdb"));
         QCOMPARE(db::getSqlValue(QStringLiteral("select 'first'")), QStringLiteral("1"));
         try {
@@ -243,6 +252,148 @@ private slots:
             QCOMPARE(e.message(), outcomeKnown ? db::serverSilentText() : db::commitUnsureText());
         }
         QVERIFY(db::serverSilentText().contains(QStringLiteral("服务器没有应答")));
+    }
+
+    // Half-way through a transaction the server falls silent: the statement is cut at its
+    // bound and told so, and so is every later statement of the work being unwound (not as
+    // a link that broke).
+    void laterStatementsTellTheSilence()
+    {
+        FakePgServer fake(holding(QStringLiteral("on a statement")));
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port());
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        Transaction t;
+        for (const char *sql : {"update jxc_hold set x = 1", "update jxc_other set x = 2"}) {
+            try {
+                db::runSql(QString::fromLatin1(sql));
+                QFAIL("answered");
+            } catch (const DbError &e) {
+                QVERIFY(e.isServerLost());
+                QCOMPARE(e.message(), db::serverSilentText());
+            }
+        }
+    }
+
+    // After a pause the program asks the connection whether it still answers before it
+    // sends the next read; a server that has fallen silent is taken as gone (not as one
+    // that answers): the read goes over a new connection, which the silent server does not
+    // answer either, and the operator reads that the server did not answer. Once it
+    // answers again, the next action works.
+    void anIdleReadMeetsASilentServer()
+    {
+        auto answering = std::make_shared<std::atomic<bool>>(false);
+        auto connections = std::make_shared<std::atomic<int>>(0);
+        FakePgServer fake([=](FakePgServer::Peer &peer) {
+            const int n = (*connections)++;
+            if (n == 0 || *answering) {
+                // The first connection answers everything but the question after the pause.
+                QByteArray startup;
+                if (!peer.readStartup(&startup) || !peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
+                    return;
+                bool firstRead = false;
+                for (;;) {
+                    char type = 0;
+                    QByteArray payload;
+                    if (!peer.readMessage(&type, &payload) || type == 'X')
+                        return;
+                    if (type != 'Q')
+                        continue;
+                    const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
+                    if (n == 0 && firstRead && sql == "select 1") {
+                        peer.ignoreUntilGone();
+                        return;
+                    }
+                    firstRead = firstRead || sql.contains("'first'");
+                    peer.send(sql.startsWith("select") ? oneRow(QByteArray("1")) : commandDone());
+                }
+            }
+            // A new connection while it is silent: the login taken, then nothing (the
+            // diagnosis's is closed at once).
+            QByteArray startup;
+            if (n == 1 && peer.readStartup(&startup) && peer.send(FakePgServer::auth(0)))
+                peer.ignoreUntilGone();
+        });
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port(), QStringLiteral("disable"));
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select 'first'")), QStringLiteral("1"));
+        QTest::qWait(1200);
+        try {
+            db::getSqlValue(QStringLiteral("select 'after the pause'"));
+            QFAIL("answered");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), unanswered(fake.port()));
+        }
+        *answering = true;
+        QCOMPARE(db::getSqlValue(QStringLiteral("select 'next'")), QStringLiteral("1"));
+    }
+
+    // While this thread connects to a silent server, another thread's connection to the
+    // same server and port opens: only the connection being opened is cut at the bound.
+    void onlyTheOpeningsOwnSocketIsCut()
+    {
+        auto connections = std::make_shared<std::atomic<int>>(0);
+        auto kept = std::make_shared<std::atomic<int>>(-1);
+        FakePgServer fake([connections, kept](FakePgServer::Peer &peer) {
+            const int n = (*connections)++;
+            QByteArray startup;
+            if (n == 0) {   // the program's: the login taken, then nothing
+                if (peer.readStartup(&startup) && peer.send(FakePgServer::auth(0)))
+                    peer.ignoreUntilGone();
+            } else if (n == 1) {   // the other thread's: kept open, nothing said
+                *kept = ::dup(peer.fd());
+            }
+        });
+        const auto closeKept = qScopeGuard([kept] {
+            if (*kept >= 0)
+                ::close(*kept);
+        });
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port(), QStringLiteral("disable"));
+        std::atomic<int> other{-1};
+        std::thread beside([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            other = FakePgServer::connectTo(fake.port());
+        });
+        try {
+            db::connectDb(QStringLiteral("jxc.mdb"));
+            QFAIL("connected");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), unanswered(fake.port()));
+        }
+        beside.join();
+        QVERIFY(other >= 0);
+        // Not shut: nothing to read on it, not even its end.
+        pollfd p{other, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 0);
+        ::close(other);
+        QCOMPARE(ready, 0);
+    }
+
+    // A maintenance connection whose login the server cuts off half-way ("server closed the
+    // connection unexpectedly", no code of the server's): the server takes the same login
+    // at once afterwards, so the link broke, and the operator reads the lost-link sentence
+    // (the driver's words beside it), not a request to see the server's administrator.
+    void aLoginCutOffIsALostLink()
+    {
+        auto connections = std::make_shared<std::atomic<int>>(0);
+        FakePgServer fake([connections](FakePgServer::Peer &peer) {
+            QByteArray startup;
+            if (!peer.readStartup(&startup) || (*connections)++ == 0)
+                return;
+            peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I"));
+            peer.ignoreUntilGone();
+        });
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port(), QStringLiteral("disable"));
+        try {
+            db::existingDatabases({QStringLiteral("jxc.mdb")});
+            QFAIL("looked up");
+        } catch (const DbError &e) {
+            QVERIFY(e.isServerLost());
+            QCOMPARE(e.message(), db::serverLostText() + QStringLiteral("\r\n\r\n") + serverfault::quoted(e.driverText()));
+        }
     }
 
     // A password exchange with more SCRAM iterations than the program computes: the

@@ -89,28 +89,41 @@ private slots:
     }
 
     // The new set's row at its COMMIT: committed and told so, or not known; either way its
-    // books stand wherever its row may stand.
+    // books stand wherever its row may stand. A row certainly not written takes its books
+    // with it, or the message says where they stay.
     void addAtLostCommit_data()
     {
+        QTest::addColumn<int>("cut");
         QTest::addColumn<bool>("serverAway");
         QTest::addColumn<int>("cause");   // -1: no error
-        QTest::newRow("answer swallowed") << false << -1;
-        QTest::newRow("answer swallowed, server away") << true << int(DbError::Cause::Unsure);
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("answer swallowed") << int(CutProxy::AtCommit::SwallowAnswer) << false << -1 << true;
+        QTest::newRow("answer swallowed, server away")
+            << int(CutProxy::AtCommit::SwallowAnswer) << true << int(DbError::Cause::Unsure) << true;
+        // The row certainly not written, and its books dropped again.
+        QTest::newRow("commit dropped") << int(CutProxy::AtCommit::DropCommit) << false << int(DbError::Cause::Lost)
+                                        << false;
     }
     void addAtLostCommit()
     {
+        QFETCH(int, cut);
         QFETCH(bool, serverAway);
         QFETCH(int, cause);
-        m_proxy->atNextCommit(CutProxy::AtCommit::SwallowAnswer, serverAway);
+        QFETCH(bool, listed);
+        m_proxy->atNextCommit(CutProxy::AtCommit(cut), serverAway);
         const DbError e = thrown([] { accountsets::createAccountSet(QStringLiteral("分店"), QString()); });
         QVERIFY(m_proxy->commitCut());
         if (cause < 0)
             QVERIFY2(e.message().isEmpty(), qPrintable(e.message()));
+        else if (cause == int(DbError::Cause::Unsure))
+            QCOMPARE(e.message(), db::commitUnsureText() + QStringLiteral("\r\n\r\n新帐套没有出现在帐套列表中时，") +
+                                      accountsets::booksLeftText(kBooks));
         else
-            QCOMPARE(e.message(), db::commitUnsureText());
+            QCOMPARE(e.message(), db::serverLostText());
         m_proxy->refuseNew(false);
-        QCOMPARE(zt(QStringLiteral("select zt_dbname from jxc_xtzt where zt_sn='100002'")), kBooks);
-        QVERIFY(db::databaseExists(kBooks));
+        QCOMPARE(zt(QStringLiteral("select zt_dbname from jxc_xtzt where zt_sn='100002'")), listed ? kBooks : QString());
+        QCOMPARE(db::databaseExists(kBooks), listed);
+        QCOMPARE(accountsets::leftoverBooks(), QStringList());
     }
 
     // The deleted row's COMMIT: the books go only once the row is certainly gone.
@@ -145,11 +158,19 @@ private slots:
             QVERIFY2(e.message().isEmpty(), qPrintable(e.message()));
         } else {
             QCOMPARE(int(e.cause()), cause);
-            QCOMPARE(e.message(), cause == int(DbError::Cause::Lost) ? db::serverLostText() : db::commitUnsureText());
+            QCOMPARE(e.message(), cause == int(DbError::Cause::Lost)
+                                      ? db::serverLostText()
+                                      : db::commitUnsureText() +
+                                            QStringLiteral("\r\n\r\n帐套“分店”（100002）仍在帐套列表中，就是没有删除；不在列表中时，") +
+                                            accountsets::booksLeftText(kBooks));
         }
         m_proxy->refuseNew(false);
         QCOMPARE(zt(QStringLiteral("select count(*) from jxc_xtzt where zt_sn='100002'")), listed ? "1" : "0");
         QCOMPARE(db::databaseExists(kBooks), books);
+        // Books of a set that is gone are found again, and go.
+        QCOMPARE(accountsets::leftoverBooks(), !listed && books ? QStringList{kBooks} : QStringList());
+        QCOMPARE(accountsets::removeLeftoverBooks(accountsets::leftoverBooks()), QStringList());
+        QCOMPARE(db::databaseExists(kBooks), listed);
     }
 
     // A statement of a maintenance connection whose link breaks while the server works on

@@ -236,6 +236,54 @@ private slots:
         QVERIFY(!db::databaseExists(kBooks));
         z.close();
     }
+
+    // Books that no set lists (a delete or an add cut off half-way): the manager finds them
+    // when it opens and offers them for removal; books another workstation has open stay,
+    // told so, until it has left. The default books and a listed set's are never offered.
+    void leftoverBooksAreOfferedWhenTheManagerOpens()
+    {
+        db::runSqlZt(QStringLiteral("delete from jxc_xtzt where zt_sn='100002'"));
+        QCOMPARE(accountsets::leftoverBooks(), QStringList{kBooks});
+        const QString question = QStringLiteral("以下数据库不属于任何帐套，是以前删除帐套或建立帐套没有完成时留下的：\r\n\r\n%1"
+                                                "\r\n\r\n确定要删除这些数据库吗？")
+                                     .arg(accountsets::booksLabel(kBooks));
+        if (testenv::isPg()) {
+            m_child.tell(QStringLiteral("books"));
+            QCOMPARE(m_child.line(), QStringLiteral("open"));
+            {
+                TF_Ztgl z;
+                z.show();
+                QCOMPARE(msg::shownTexts(),
+                         (QStringList{question, QStringLiteral("以下数据库正在被其他工作站使用，没有删除：\r\n\r\n") +
+                                                    accountsets::booksLabel(kBooks)}));
+                z.close();
+            }
+            QVERIFY(db::databaseExists(kBooks));
+            m_child.tell(QStringLiteral("leave"));
+            QCOMPARE(m_child.line(), QStringLiteral("left"));
+            msg::clearShown();
+        }
+        // Declined: nothing goes.
+        msg::queueAnswer(msg::Answer::No);
+        {
+            TF_Ztgl z;
+            z.show();
+            QCOMPARE(msg::shownTexts(), QStringList{question});
+            z.close();
+        }
+        QVERIFY(db::databaseExists(kBooks));
+        msg::clearShown();
+        {
+            TF_Ztgl z;
+            z.show();
+            QCOMPARE(msg::shownTexts(), QStringList{question});
+            z.close();
+        }
+        QVERIFY(!db::databaseExists(kBooks));
+        QVERIFY(db::databaseExists(kFile));
+        db::connectZtDb();
+        QCOMPARE(accountsets::leftoverBooks(), QStringList());
+    }
 };
 
 int main(int argc, char **argv)

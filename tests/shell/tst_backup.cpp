@@ -275,6 +275,17 @@ int childMain()
     });
 }
 
+// Set "分店" made on the catalogue, as the manager's list shows it.
+accountsets::ZtRow branchSet()
+{
+    accountsets::ZtRow row;
+    row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
+    row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
+    row.name = QStringLiteral("分店");
+    row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+    return row;
+}
+
 } // namespace
 
 class TestBackup : public QObject
@@ -1337,11 +1348,7 @@ private slots:
         testenv::freshCatalogue();
         addGoods(QStringLiteral("A1"), 10);
         const QString file = backupInto(m_dir.path(), curDbName, curZtName);
-        accountsets::ZtRow row;
-        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
-        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
-        row.name = QStringLiteral("分店");
-        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const accountsets::ZtRow row = branchSet();
         QCOMPARE(accountsets::deleteAccountSet(row), QString());   // the other workstation
         msg::clearShown();
         {
@@ -1365,6 +1372,33 @@ private slots:
         }
     }
 
+    // Set 100002 deleted on another workstation just before its restore, its books half
+    // gone (the drop under way): the first step that meets them, the look for their backup
+    // folder ahead of the restore's lock, tells that the set is gone, as the row read
+    // under the lock would.
+    void restoreOfASetDeletedJustBeforeSaysSo()
+    {
+        testenv::freshCatalogue();
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        const accountsets::ZtRow row = branchSet();
+        const auto dropSet = qScopeGuard([&row] {
+            if (db::databaseExists(row.dbName))
+                db::dropDatabase(row.dbName);
+        });
+        const QString half = QStringLiteral("half");
+        db::openNamedConnection(half, row.dbName);
+        db::runSqlOn(half, QStringLiteral("drop table jxc_backup"));
+        db::closeNamedConnection(half);
+        db::runSqlZt(QStringLiteral("delete from jxc_xtzt where id=?"), {row.id});   // the other workstation
+        try {
+            restoreAccountSet(file, row);
+            QFAIL("restored");
+        } catch (const RestoreRefused &e) {
+            QCOMPARE(e.message(), recordguard::changedText());
+        }
+    }
+
     // Workstation A restores set 100002; while it takes the automatic backup of the set's
     // books, workstation B deletes the set: refused, and the set stays listed with the
     // restored books.
@@ -1377,11 +1411,7 @@ private slots:
         const auto dropCatalogue = qScopeGuard([] { db::dropDatabase(QStringLiteral("codeinfo.dll")); });
         QVERIFY(!file.isEmpty());
         db::connectZtDb();
-        accountsets::ZtRow row;
-        row.sn = accountsets::createAccountSet(QStringLiteral("分店"), QString());
-        row.id = db::getSqlValueZt(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {row.sn}).toLongLong();
-        row.name = QStringLiteral("分店");
-        row.dbName = QStringLiteral("jxc_") + row.sn + QStringLiteral(".mdb");
+        const accountsets::ZtRow row = branchSet();
         const auto dropSet = qScopeGuard([&row] {
             if (db::databaseExists(row.dbName))
                 db::dropDatabase(row.dbName);
