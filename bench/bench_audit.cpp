@@ -6,6 +6,7 @@
 
 #include "bench/benchargs.h"
 #include "core/database/db.h"
+#include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/posting/audit.h"
 #include "core/posting/ledger.h"
@@ -15,14 +16,17 @@
 #include "core/session/syspara.h"
 #include "platform/data/displayformat.h"
 #include "platform/system/seams.h"
+#include "tests/common/countingproxy.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -145,6 +149,31 @@ void measureLocks(int goodsCount)
                 median(locks), median(empty), repeats);
 }
 
+// On the server: the round trips of one audit and its cancel, counted where the client
+// talks to the server, and what each would cost over a link of 30 ms (a branch office).
+// JXC_BENCH_QUERIES=file writes the statements sent, one a line.
+void countRoundTrips(CountingProxy &proxy, int goodsCount)
+{
+    const QString number = QStringLiteral("CJ16110318001");
+    receipt(number, QStringLiteral("2016-11-03"), goodsCount);
+    proxy.reset();
+    const bool audited = auditDocument(QStringLiteral("CJ"), number) == AuditResult::Posted;
+    const int audit = proxy.roundTrips();
+    QStringList sent = proxy.queries();
+    proxy.reset();
+    const bool cancelled = unauditCgjh(number);
+    const int cancel = proxy.roundTrips();
+    sent << QStringLiteral("-- cancel") << proxy.queries();
+    std::printf("%-22s audit %5d round trips  cancel %5d round trips  | over a 30 ms link: audit %.1f s, cancel %.1f s%s\n",
+                "20 lines, server", audit, cancel, audit * 0.03, cancel * 0.03, audited && cancelled ? "" : "  [FAILED]");
+    const QString file = qEnvironmentVariable("JXC_BENCH_QUERIES");
+    if (!file.isEmpty()) {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(sent.join(QLatin1Char('\n')).toUtf8());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,6 +186,14 @@ int main(int argc, char **argv)
     if (!testenv::initDb(&why)) {
         std::printf("skipped: %s\n", qPrintable(why));
         return 0;
+    }
+    // On the server every connection goes through a go-between that counts round trips.
+    std::unique_ptr<CountingProxy> proxy;
+    if (testenv::isPg()) {
+        DbSettings s = DbSettings::current();
+        proxy = std::make_unique<CountingProxy>(s.port);
+        s.port = proxy->port();
+        DbSettings::setCurrent(s);
     }
     testenv::freshBusinessDatabase(QStringLiteral("bench_audit.mdb"));
     loadSysPara();
@@ -174,6 +211,8 @@ int main(int argc, char **argv)
     measure("20 lines, latest date", QStringLiteral("2016-11-03"), goodsCount);
     measure("20 lines, backdated", QStringLiteral("2016-09-15"), goodsCount);
     measureLocks(goodsCount);
+    if (proxy)
+        countRoundTrips(*proxy, goodsCount);
     testenv::dropAll();
     return 0;
 }

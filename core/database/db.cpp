@@ -29,7 +29,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <list>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,88 @@ struct Settled {
     const QString &conn;
     ~Settled() { settle(conn); }
 };
+
+// Statements kept prepared on each server connection, by their text. Qt's server driver
+// prepares a statement with values as PREPARE, runs it as EXECUTE and drops it again as
+// DEALLOCATE: three waits for the server where one will do. A statement a helper reads
+// to its end (runSql, getSqlValue, readRows, insertRow …) is prepared once per
+// connection and executed again after that, one round trip each; over a link of 30 ms
+// that is the difference between seconds and a minute for an audit. The statements are
+// dropped with their connection (openConnection, closeNamedConnection) and the least
+// used go first past a bound.
+class KeptStatements
+{
+public:
+    static constexpr int capacity = 256;
+
+    // The statement for sql on d, prepared now when it was not kept (nothing when the
+    // prepare failed: *error tells why). lend: for a db::Statement, which binds and runs
+    // it for as long as it lives; until giveBack, another asking for the same text gets
+    // a statement of its own, not kept.
+    std::optional<QSqlQuery> get(QSqlDatabase d, const QString &key, QSqlError *error, bool lend = false)
+    {
+        if (const auto it = m_index.find(key); it != m_index.end()) {
+            Entry &e = *it.value();
+            if (!e.lent) {
+                e.lent = lend;
+                m_lru.splice(m_lru.begin(), m_lru, it.value());
+                return e.query;
+            }
+        }
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (key.startsWith(QLatin1Char('d')))
+            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.prepare(key.mid(1))) {
+            *error = q.lastError();
+            return std::nullopt;
+        }
+        if (!m_index.contains(key)) {
+            m_lru.push_front(Entry{key, q, lend});
+            m_index.insert(key, m_lru.begin());
+            if (m_lru.size() > capacity) {
+                m_index.remove(m_lru.back().key);
+                m_lru.pop_back();
+            }
+        }
+        return q;
+    }
+
+    void giveBack(const QString &key)
+    {
+        if (const auto it = m_index.find(key); it != m_index.end())
+            it.value()->lent = false;
+    }
+
+    void forget(const QString &key)
+    {
+        if (const auto it = m_index.find(key); it != m_index.end()) {
+            m_lru.erase(it.value());
+            m_index.erase(it);
+        }
+    }
+
+    // What a statement is kept under: how its numbers are read ('d' as doubles, 'h' at
+    // the connection's high precision, 's' a db::Statement's), then its text.
+    static QString key(char kind, const QString &sql) { return QLatin1Char(kind) + sql; }
+
+private:
+    struct Entry {
+        QString key;
+        QSqlQuery query;
+        bool lent = false;
+    };
+    std::list<Entry> m_lru;   // the most recently used first
+    QHash<QString, std::list<Entry>::iterator> m_index;
+};
+std::map<QString, KeptStatements> g_kept;   // connection name -> its statements
+
+// Before a connection closes: its statements go first, while they can still be dropped.
+void forgetStatements(const QString &conn) { g_kept.erase(conn); }
+
+// Whether statements are kept on this connection: one of the server's that the program
+// opened and closes itself (not a passing maintenance connection).
+bool keepsStatements(const QString &conn) { return isPostgres() && g_connectedFile.contains(conn); }
 
 // The server did not answer the connection's statement within its bound, and the program
 // shut the link.
@@ -294,17 +378,41 @@ void readToEnd(const QString &conn, const QString &sql, QSqlQuery &q)
 
 // decimalsAsDoubles: the server's exact decimals come as doubles, not as texts to be
 // parsed again (a list that keeps numbers as doubles anyway: one allocation less a cell).
-QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params, bool decimalsAsDoubles = false)
+//
+// keep: the caller reads the answer to its end before it returns (nothing else runs on
+// the statement meanwhile), so on the server the statement may be kept prepared for the
+// next time (KeptStatements).
+QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params, bool decimalsAsDoubles = false,
+                   bool keep = false)
 {
     reconnectIfLost(conn);
     QSqlDatabase d = connection(conn);
     if (!d.isOpen())
         throw DbError(QStringLiteral("数据库未连接：") + conn);
+    watchStatement(conn);
+    if (keep && !params.isEmpty() && keepsStatements(conn)) {
+        KeptStatements &kept = g_kept[conn];
+        const QString key = KeptStatements::key(decimalsAsDoubles ? 'd' : 'h', sql);
+        QSqlError error;
+        std::optional<QSqlQuery> q = kept.get(d, key, &error);
+        if (!q)
+            failOn(conn, error);
+        for (int i = 0; i < params.size(); ++i)
+            q->bindValue(i, bindable(conn, params[i]));
+        if (!q->exec()) {
+            // The server no longer has it, or its plan no longer fits the table (a column
+            // added): prepared anew next time.
+            const QString code = q->lastError().nativeErrorCode();
+            if (code == QLatin1String("26000") || code == QLatin1String("0A000"))
+                kept.forget(key);
+            failStatement(conn, sql, q->lastError());
+        }
+        return *q;
+    }
     QSqlQuery q(d);
     q.setForwardOnly(true);
     if (decimalsAsDoubles)
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    watchStatement(conn);
     if (params.isEmpty()) {
         if (!q.exec(sql))
             failStatement(conn, sql, q.lastError());
@@ -318,6 +426,13 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
         failStatement(conn, sql, q.lastError());
     return q;
 }
+
+// Ends a kept statement's answer once its helper has read it (the rows go, the prepared
+// statement stays).
+struct Finished {
+    QSqlQuery &q;
+    ~Finished() { q.finish(); }
+};
 
 QString firstValueText(QSqlQuery &q)
 {
@@ -445,6 +560,7 @@ void openConnection(const QString &connName, const QString &fileName)
 {
     const DbSettings &s = DbSettings::current();
     requireUsableSettings(s);
+    forgetStatements(connName);
     if (QSqlDatabase::contains(connName)) {
         {
             QSqlDatabase old = QSqlDatabase::database(connName, false);
@@ -824,7 +940,8 @@ bool isPostgres() { return DbSettings::current().isPostgres(); }
 QString getSqlValueOn(const QString &conn, const QString &sql, const Params &params)
 {
     const Settled settled{conn};
-    QSqlQuery q = prepared(conn, sql, params);
+    QSqlQuery q = prepared(conn, sql, params, false, true);
+    const Finished finished{q};
     const QString value = firstValueText(q);
     if (writesRows(sql))
         readToEnd(conn, sql, q);
@@ -837,7 +954,8 @@ QString getSqlValueZt(const QString &sql, const Params &params) { return getSqlV
 int runSqlOn(const QString &conn, const QString &sql, const Params &params)
 {
     const Settled settled{conn};
-    QSqlQuery q = prepared(conn, sql, params);
+    QSqlQuery q = prepared(conn, sql, params, false, true);
+    const Finished finished{q};
     const int changed = q.numRowsAffected();
     // Run, not read: whatever it hands back is stepped through.
     readToEnd(conn, sql, q);
@@ -872,7 +990,8 @@ QSet<QString> textsOf(const QString &sql, const Params &params)
 {
     QSet<QString> out;
     const Settled settled{ADOConn};
-    QSqlQuery q = prepared(ADOConn, sql, params);
+    QSqlQuery q = prepared(ADOConn, sql, params, false, true);
+    const Finished finished{q};
     while (q.next()) {
         const QString v = q.value(0).toString();
         if (!v.isEmpty())
@@ -885,7 +1004,8 @@ QSet<QString> textsOf(const QString &sql, const Params &params)
 RowSet readRows(const QString &sql, const Params &params, const QString &conn)
 {
     const Settled settled{conn};
-    QSqlQuery q = prepared(conn, sql, params, true);
+    QSqlQuery q = prepared(conn, sql, params, true, true);
+    const Finished finished{q};
     return rowsFromQuery(q);
 }
 
@@ -905,8 +1025,27 @@ Statement::Statement(const QString &sql, const QString &conn)
     m_query.setForwardOnly(true);
     const Settled settled{m_conn};
     watchStatement(m_conn);
+    if (keepsStatements(m_conn)) {
+        // Kept prepared for the next statement of this text (a re-run makes one per goods).
+        QSqlError error;
+        std::optional<QSqlQuery> q = g_kept[m_conn].get(connection(m_conn), KeptStatements::key('s', sql), &error, true);
+        if (!q)
+            failOn(m_conn, error);
+        m_query = *q;
+        m_kept = true;
+        return;
+    }
     if (!m_query.prepare(sql))
         failOn(m_conn, m_query.lastError());
+}
+
+Statement::~Statement()
+{
+    if (!m_kept)
+        return;
+    m_query.finish();
+    if (const auto it = g_kept.find(m_conn); it != g_kept.end())
+        it->second.giveBack(KeptStatements::key('s', m_sql));
 }
 
 int Statement::exec(const Params &params)
@@ -939,7 +1078,8 @@ qint64 insertRow(const QString &table, const Fields &fields, const QString &conn
     if (hasId)
         sql += QStringLiteral(" returning id");
     const Settled settled{conn};
-    QSqlQuery q = prepared(conn, sql, values);
+    QSqlQuery q = prepared(conn, sql, values, false, true);
+    const Finished finished{q};
     const qint64 id = hasId && q.next() ? q.value(0).toLongLong() : 0;
     readToEnd(conn, sql, q);
     return id;
@@ -1536,6 +1676,7 @@ void openNamedConnection(const QString &connName, const QString &fileName)
 void closeNamedConnection(const QString &connName)
 {
     settle(connName);
+    forgetStatements(connName);
     g_connectedFile.remove(connName);
     g_lost.remove(connName);
     Transaction::forget(connName);

@@ -126,6 +126,9 @@ class Statement
 {
 public:
     explicit Statement(const QString &sql, const QString &conn = ADOConn);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
     // Runs it with these values; returns the rows changed.
     int exec(const Params &params);
     QSqlQuery &query() { return m_query; }
@@ -134,6 +137,7 @@ private:
     QString m_sql;
     QString m_conn;
     QSqlQuery m_query;
+    bool m_kept = false;   // prepared once for the connection, not for this statement alone
 };
 
 // Appends one row (the "append and post" of the record writers). Returns the new id when

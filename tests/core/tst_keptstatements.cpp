@@ -1,0 +1,140 @@
+// Statements kept prepared on a server connection: each after the first costs one round
+// trip, and a kept statement still works after it failed, after the connection was made
+// again and after its table changed; an audit sends a known number of round trips.
+
+#include "core/database/db.h"
+#include "core/database/dbsettings.h"
+#include "core/database/transaction.h"
+#include "core/posting/audit.h"
+#include "core/session/session.h"
+#include "core/session/syspara.h"
+#include "platform/system/seams.h"
+#include "tests/common/countingproxy.h"
+#include "tests/common/stockfixture.h"
+#include "tests/common/testenv.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace stockfixture;
+
+class TestKeptStatements : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CountingProxy> m_proxy;
+
+private slots:
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        if (!testenv::isPg())
+            QSKIP("statements are kept on a database server only");
+        // Every connection goes through a go-between that counts the round trips.
+        DbSettings s = DbSettings::current();
+        m_proxy = std::make_unique<CountingProxy>(s.port);
+        s.port = m_proxy->port();
+        DbSettings::setCurrent(s);
+        testenv::freshBusinessDatabase(QStringLiteral("kept.mdb"));
+        db::runSql(QStringLiteral("create table t_kept (id integer, v text)"));
+    }
+
+    void aStatementAgainIsOneRoundTrip()
+    {
+        db::runSql(QStringLiteral("insert into t_kept (id,v) values (?,?)"), {1, QStringLiteral("a")});
+        QCOMPARE(db::getSqlValue(QStringLiteral("select v from t_kept where id=?"), {1}), QStringLiteral("a"));
+        m_proxy->reset();
+        db::runSql(QStringLiteral("insert into t_kept (id,v) values (?,?)"), {2, QStringLiteral("b")});
+        QCOMPARE(db::getSqlValue(QStringLiteral("select v from t_kept where id=?"), {2}), QStringLiteral("b"));
+        QCOMPARE(db::readRows(QStringLiteral("select v from t_kept where id=?"), {1}).text(0, 0), QStringLiteral("a"));
+        // The first two kept; readRows reads numbers as doubles, a statement of its own:
+        // prepared, then run.
+        QCOMPARE(m_proxy->roundTrips(), 4);
+        m_proxy->reset();
+        QCOMPARE(db::readRows(QStringLiteral("select v from t_kept where id=?"), {2}).text(0, 0), QStringLiteral("b"));
+        QCOMPARE(m_proxy->roundTrips(), 1);
+    }
+
+    // A statement kept by a db::Statement is the statement's own while it lives: another of
+    // the same text meanwhile gets its own, and both write what they were given.
+    void aStatementLentIsNotShared()
+    {
+        const QString sql = QStringLiteral("update t_kept set v=? where id=?");
+        db::Statement first(sql);
+        first.query().bindValue(0, QStringLiteral("x"));
+        {
+            db::Statement second(sql);
+            second.exec({QStringLiteral("y"), 2});
+        }
+        first.query().bindValue(1, 1);
+        first.exec({QStringLiteral("x"), 1});
+        QCOMPARE(db::getSqlValue(QStringLiteral("select v from t_kept where id=?"), {1}), QStringLiteral("x"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select v from t_kept where id=?"), {2}), QStringLiteral("y"));
+    }
+
+    // After an error (in a transaction that is rolled back), after the connection is made
+    // again and after the table changed, the same statements work.
+    void keptStatementsOutliveWhatHappensAround()
+    {
+        const QString insert = QStringLiteral("insert into t_kept (id,v) values (?,?)");
+        const QString read = QStringLiteral("select v from t_kept where id=?");
+        {
+            Transaction tx;
+            db::runSql(insert, {3, QStringLiteral("c")});
+            QVERIFY_THROWS_EXCEPTION(DbError, db::runSql(insert, {QStringLiteral("not a number"), QStringLiteral("d")}));
+        }
+        QCOMPARE(db::getSqlValue(read, {3}), QString());
+        db::runSql(insert, {3, QStringLiteral("c")});
+        QCOMPARE(db::getSqlValue(read, {3}), QStringLiteral("c"));
+
+        db::closeNamedConnection(db::ADOConn);
+        db::connectDb(QStringLiteral("kept.mdb"));
+        QCOMPARE(db::getSqlValue(read, {3}), QStringLiteral("c"));
+
+        // A column more: a kept "select *" would answer with the old columns; the server
+        // refuses it once, and it is prepared anew.
+        const QString all = QStringLiteral("select * from t_kept where id=?");
+        QCOMPARE(db::readRows(all, {3}).columnCount(), 2);
+        db::runSql(QStringLiteral("alter table t_kept add column w text"));
+        const auto again = [&] { return db::readRows(all, {3}).columnCount(); };
+        int columns = 0;
+        try {
+            columns = again();
+        } catch (const DbError &) {
+            columns = again();
+        }
+        QCOMPARE(columns, 3);
+    }
+
+    // An audit of a 20-line receipt: the round trips it costs, counted where the client
+    // talks to the server (no time is measured). Prepared anew for every statement it sent
+    // over 800; the bound shows a change that sends many more.
+    void auditRoundTrips()
+    {
+        loadSysPara();
+        curAdmin = QStringLiteral("admin");
+        curRole = QStringLiteral("100001");
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 0)));
+        supplier(QStringLiteral("200001"));
+        const QString number = QStringLiteral("CJ16110310001");
+        purchase(number, QStringLiteral("200001"), QStringLiteral("2016-11-03"), 240, 240);
+        for (int i = 0; i < 20; ++i) {
+            const QString sn = QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0'));
+            goods(sn);
+            purchaseLine(number, sn, 2, 6);
+        }
+        m_proxy->reset();
+        QCOMPARE(int(auditDocument(QStringLiteral("CJ"), number)), int(AuditResult::Posted));
+        const int trips = m_proxy->roundTrips();
+        qInfo("a 20-line audit: %d round trips", trips);
+        QVERIFY2(trips <= 450, qPrintable(m_proxy->queries().join(QLatin1Char('\n'))));
+    }
+
+    void cleanupTestCase()
+    {
+        db::closeAll();
+        testenv::dropAll();
+    }
+};
+
+QTEST_MAIN(TestKeptStatements)
+#include "tst_keptstatements.moc"
