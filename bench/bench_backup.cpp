@@ -9,6 +9,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/schema/dbbackup.h"
+#include "core/schema/upgrade.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
         return 1;
     }
     testenv::freshBusinessDatabase();
+    // Books as a login leaves them: dated with today's schema.
+    db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {upgrade::stepKeys().last()});
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.DAT"));
 

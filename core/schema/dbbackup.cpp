@@ -270,18 +270,19 @@ bool usableType(schema::Type type, Affinity a)
 // backend, so that a backup restores on both.
 QString badValue(const QString &c, schema::Type type, int size)
 {
+    // A NULL fits every column; the test for it first spares the rest for empty columns.
     const QString wholeNumber =
-        QStringLiteral("(typeof(%1) not in ('null','integer') or %1 < %2 or %1 > %3)").arg(c);
+        QStringLiteral("(%1 is not null and (typeof(%1) <> 'integer' or %1 < %2 or %1 > %3))").arg(c);
     switch (type) {
     case schema::Type::VarChar:
     case schema::Type::NVarChar:
     case schema::Type::Memo: {
         // Text only; the server refuses a NUL character in text.
-        QString cond = QStringLiteral("(typeof(%1) not in ('null','text') or instr(CAST(%1 AS BLOB), x'00') > 0")
+        QString cond = QStringLiteral("(%1 is not null and (typeof(%1) <> 'text' or instr(CAST(%1 AS BLOB), x'00') > 0")
                            .arg(c);
         if (type != schema::Type::Memo)
             cond += QStringLiteral(" or length(%1) > %2").arg(c).arg(size);
-        return cond + QLatin1Char(')');
+        return cond + QStringLiteral("))");
     }
     case schema::Type::Int:
         return wholeNumber.arg(QStringLiteral("-2147483648"), QStringLiteral("2147483647"));
@@ -290,7 +291,8 @@ QString badValue(const QString &c, schema::Type type, int size)
     case schema::Type::Amount: {
         // NUMERIC(p,6) keeps p-6 digits before the point; an infinite value is beyond it too.
         const QString bound = QStringLiteral("1e%1").arg(size - 6);
-        return QStringLiteral("(typeof(%1) not in ('null','integer','real') or %1 >= %2 or %1 <= -%2)").arg(c, bound);
+        return QStringLiteral("(%1 is not null and (typeof(%1) not in ('integer','real') or %1 >= %2 or %1 <= -%2))")
+            .arg(c, bound);
     }
     }
     return QStringLiteral("1");
@@ -511,8 +513,15 @@ QString valuesProblem(const QString &conn)
         }
         // One pass tells whether any value does not fit; only then is it told where, column
         // by column (a pass that counts each column alone is slower on every good backup).
-        const RowSet r = db::readRows(QStringLiteral("select count(*) - count(distinct id), "
-                                                     "coalesce(sum(case when ") +
+        // Ids are counted apart only where the table's key does not keep them apart.
+        const bool idIsKey =
+            db::getSqlValueOn(conn, QStringLiteral("select sum(case when pk > 0 then 1 else 0 end) || ' ' || "
+                                                   "sum(case when pk > 0 and lower(name) = 'id' then 1 else 0 end) "
+                                                   "from pragma_table_info(?)"),
+                              {t.name}) == QLatin1String("1 1");
+        const RowSet r = db::readRows(QStringLiteral("select ") +
+                                          (idIsKey ? QStringLiteral("0") : QStringLiteral("count(*) - count(distinct id)")) +
+                                          QStringLiteral(", coalesce(sum(case when ") +
                                           bad.join(QStringLiteral(" or ")) + QStringLiteral(" then 1 else 0 end),0) from ") +
                                           t.name,
                                       {}, conn);
