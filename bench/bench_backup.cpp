@@ -27,6 +27,25 @@ namespace {
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// Runs a statement on an SQLite file on a connection of its own: its first value, "" when
+// it gives none, a null string when it fails.
+QString firstValueOn(const QString &path, const QString &sql)
+{
+    QString out;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchfile"));
+        d.setDatabaseName(path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            if (q.exec(sql))
+                out = q.next() ? q.value(0).toString() : QStringLiteral("");
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("benchfile"));
+    return out;
+}
+
 void fillLedger(int rows)
 {
     Transaction tx;
@@ -137,16 +156,7 @@ int main(int argc, char **argv)
         QFile f(copied);
         floorOk = floorOk && f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
     }
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
-        d.setDatabaseName(copied);
-        QSqlQuery q(d);
-        floorOk = floorOk && d.open() && q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
-                  q.value(0).toString() == QLatin1String("ok");
-        q = QSqlQuery();
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    floorOk = floorOk && firstValueOn(copied, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
     const double floor = ms(t);
     std::printf("floor of a restore: copy + fsync + quick_check of the file: %.0f ms%s\n", floor,
                 floorOk ? "" : " (failed)");
@@ -161,14 +171,8 @@ int main(int argc, char **argv)
 
     // A file whose schema is not statement for statement the program's (an index of its
     // own) is loaded table by table, as a backup of an earlier schema is.
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-        d.setDatabaseName(copied);
-        if (!d.open() || !QSqlQuery(d).exec(QStringLiteral("create index ix_own on jxc_goods (g_name)")))
-            std::fprintf(stderr, "cannot edit the copy\n");
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    if (firstValueOn(copied, QStringLiteral("create index ix_own on jxc_goods (g_name)")).isNull())
+        std::fprintf(stderr, "cannot edit the copy\n");
     db::closeAll();
     t.restart();
     dbbackup::restoreBackup(copied, QStringLiteral("jxc.mdb"));

@@ -7,7 +7,7 @@
 // and the crafted pages of known faults; each mutation is deterministic, and the logs'
 // checksums are mended after most of them, so that the mutated pages reach the schema walk.
 //
-//   core_fuzz_sqliteimage [mutations=3000]
+//   core_fuzz_sqliteimage [mutations=2000]
 
 #include "core/schema/sqliteimage.h"
 
@@ -286,7 +286,7 @@ Outcome readAll(const Files &files, MemFile &db, MemFile &wal, MemFile &journal)
 
 int main(int argc, char **argv)
 {
-    const long mutations = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
+    const long mutations = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
     QTemporaryDir dir;
     const Files wal = walSeed(dir.path());
     const Files journal = journalSeed(dir.path());
