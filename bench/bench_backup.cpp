@@ -1,5 +1,6 @@
 // Backup and restore of a business database with a large ledger. Prints times and their
-// ratio to inserting the same ledger rows in one transaction. Runs on the backend that
+// ratio to inserting the same ledger rows in one transaction, and a restore's ratio to its
+// floor: the same file copied, synced and checked. Runs on the backend that
 // JXC_TEST_BACKEND names (sqlite by default; pg with JXC_TEST_PG, as the tests do).
 //
 //   bench_backup [rows=200000]
@@ -8,6 +9,7 @@
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/schema/dbbackup.h"
+#include "core/schema/upgrade.h"
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>
@@ -19,10 +21,30 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Runs a statement on an SQLite file on a connection of its own: its first value, "" when
+// it gives none, a null string when it fails.
+QString firstValueOn(const QString &path, const QString &sql)
+{
+    QString out;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchfile"));
+        d.setDatabaseName(path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            if (q.exec(sql))
+                out = q.next() ? q.value(0).toString() : QStringLiteral("");
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("benchfile"));
+    return out;
+}
 
 void fillLedger(int rows)
 {
@@ -49,6 +71,8 @@ int main(int argc, char **argv)
         return 1;
     }
     testenv::freshBusinessDatabase();
+    // Books as a login leaves them: dated with today's schema.
+    db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {upgrade::stepKeys().last()});
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.DAT"));
 
@@ -123,12 +147,39 @@ int main(int argc, char **argv)
     QFile::remove(big);
     QFile::remove(big + QStringLiteral("-wal"));
 
+    // The floor of a restore: the same file copied, synced and checked (quick_check), as a
+    // hand could put it in place.
+    t.restart();
+    const QString copied = dir.filePath(QStringLiteral("floor.DAT"));
+    bool floorOk = QFile::copy(file, copied);
+    {
+        QFile f(copied);
+        floorOk = floorOk && f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
+    }
+    floorOk = floorOk && firstValueOn(copied, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
+    const double floor = ms(t);
+    std::printf("floor of a restore: copy + fsync + quick_check of the file: %.0f ms%s\n", floor,
+                floorOk ? "" : " (failed)");
+
     t.restart();
     dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"));
     const double restore = ms(t);
-    std::printf("restore (check, load, swap): %.0f ms  ratio %.2f\n", restore, restore / base);
+    std::printf("restore of a backup in today's layout (copy, check, swap): %.0f ms  ratio to the floor %.2f\n", restore,
+                restore / floor);
     db::connectDb(QStringLiteral("jxc.mdb"));
     std::printf("rows after restore: %s\n", qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))));
+
+    // A file whose schema is not statement for statement the program's (an index of its
+    // own) is loaded table by table, as a backup of an earlier schema is.
+    if (firstValueOn(copied, QStringLiteral("create index ix_own on jxc_goods (g_name)")).isNull())
+        std::fprintf(stderr, "cannot edit the copy\n");
+    db::closeAll();
+    t.restart();
+    dbbackup::restoreBackup(copied, QStringLiteral("jxc.mdb"));
+    const double loaded = ms(t);
+    std::printf("restore loading table by table (a schema of its own): %.0f ms  ratio to the floor %.2f\n", loaded,
+                loaded / floor);
+    db::connectDb(QStringLiteral("jxc.mdb"));
     testenv::dropAll();
     return 0;
 }

@@ -5,11 +5,14 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/schema.h"
+#include "core/schema/seed.h"
+#include "core/schema/sqliteimage.h"
 #include "core/schema/upgrade.h"
 #include "platform/data/durablefile.h"
 #include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,11 +49,13 @@ QString notRegularFile(const QString &path)
 // loaded, and the books that stood in place until the restored ones have been opened.
 struct RestoreNames {
     explicit RestoreNames(const QString &dbFile)
-        : staged(apppaths::dataDir() + dbFile + QStringLiteral(".restore")),
+        : stagedName(dbFile + QStringLiteral(".restore")),
+          staged(apppaths::dataDir() + stagedName),
           loaded(QFileInfo(dbFile).completeBaseName() + QStringLiteral("_restore.mdb")),
           kept(QFileInfo(dbFile).completeBaseName() + QStringLiteral("_keep.mdb"))
     {
     }
+    QString stagedName;   // as a database file name under data/
     QString staged;
     QString loaded;
     QString kept;
@@ -265,18 +270,19 @@ bool usableType(schema::Type type, Affinity a)
 // backend, so that a backup restores on both.
 QString badValue(const QString &c, schema::Type type, int size)
 {
+    // A NULL fits every column; the test for it first spares the rest for empty columns.
     const QString wholeNumber =
-        QStringLiteral("(typeof(%1) not in ('null','integer') or %1 < %2 or %1 > %3)").arg(c);
+        QStringLiteral("(%1 is not null and (typeof(%1) <> 'integer' or %1 < %2 or %1 > %3))").arg(c);
     switch (type) {
     case schema::Type::VarChar:
     case schema::Type::NVarChar:
     case schema::Type::Memo: {
         // Text only; the server refuses a NUL character in text.
-        QString cond = QStringLiteral("(typeof(%1) not in ('null','text') or instr(CAST(%1 AS BLOB), x'00') > 0")
+        QString cond = QStringLiteral("(%1 is not null and (typeof(%1) <> 'text' or instr(CAST(%1 AS BLOB), x'00') > 0")
                            .arg(c);
         if (type != schema::Type::Memo)
             cond += QStringLiteral(" or length(%1) > %2").arg(c).arg(size);
-        return cond + QLatin1Char(')');
+        return cond + QStringLiteral("))");
     }
     case schema::Type::Int:
         return wholeNumber.arg(QStringLiteral("-2147483648"), QStringLiteral("2147483647"));
@@ -285,7 +291,8 @@ QString badValue(const QString &c, schema::Type type, int size)
     case schema::Type::Amount: {
         // NUMERIC(p,6) keeps p-6 digits before the point; an infinite value is beyond it too.
         const QString bound = QStringLiteral("1e%1").arg(size - 6);
-        return QStringLiteral("(typeof(%1) not in ('null','integer','real') or %1 >= %2 or %1 <= -%2)").arg(c, bound);
+        return QStringLiteral("(%1 is not null and (typeof(%1) not in ('integer','real') or %1 >= %2 or %1 <= -%2))")
+            .arg(c, bound);
     }
     }
     return QStringLiteral("1");
@@ -395,10 +402,66 @@ QString layoutProblem(const QString &conn, const QSet<QString> &added)
     return QString();
 }
 
-// The schema date of books laid out as a backup (their upgrade starts after it).
-QString schemaDate(const QString &conn)
+// Whether the file holds what an upgrade step brings (see upgrade::datedByLayout): a
+// column, or a whole table with every column of the schema but those that steps add to it
+// one by one.
+bool holdsAddition(const QString &conn, const QString &added)
 {
-    return db::getSqlValueOn(conn, QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
+    const int dot = added.indexOf(QLatin1Char('.'));
+    const QString table = dot < 0 ? added : added.left(dot);
+    const QHash<QString, FileColumn> have = fileColumns(conn, table);
+    if (dot >= 0)
+        return have.contains(added.mid(dot + 1).toLower());
+    const schema::Table *t = schema::findTable(table);
+    if (have.isEmpty() || !t)
+        return false;
+    static const QSet<QString> byColumn = upgrade::addedAfter(QString());
+    for (const schema::Column &c : t->columns)
+        if (!have.contains(c.name.toLower()) && !byColumn.contains(table + QLatin1Char('.') + c.name))
+            return false;
+    return true;
+}
+
+// The schema date of a file laid out as a backup, as its restore takes it: the date its
+// upgrade starts after.
+struct FileDate {
+    QString date;
+    bool stored = false;   // false: none stored, `date` is the one its layout shows
+    QString problem;       // not empty: the file is refused for its date
+};
+
+// The stored date, checked against the file's layout: the layout shows which upgrade steps
+// the books went through, and a date before that would run their one-time data steps again
+// on data that had them (a discount added to what is due once more, one more right for
+// every role). A file whose date says otherwise than its layout, or that is no date, was
+// changed after it was written, and nothing tells which of the two is right: it is refused
+// rather than mended, as other damaged values are. A date after this program's schema
+// comes from a later program, whose schema this one cannot know. Books never opened since
+// they were made hold no date yet (their first start would run every step): their date is
+// the one their layout shows.
+FileDate fileSchemaDate(const QString &conn)
+{
+    FileDate out;
+    const QVariant stored = db::readRows(QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"), {},
+                                         conn)
+                                .value(0, 0);
+    const QString text = stored.toString();
+    const QString layout = upgrade::datedByLayout([&conn](const QString &added) { return holdsAddition(conn, added); });
+    const QString current = upgrade::stepKeys().last();
+    if (text.isEmpty()) {
+        out.date = layout;
+        return out;
+    }
+    out.stored = true;
+    out.date = text;
+    const QString damagedDate = QStringLiteral("备份文件已损坏，不能恢复：数据表 jxc_xtcs 的字段 cs_employdate 的值 %1 ");
+    if (text.size() != 10 || !QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid())
+        out.problem = damagedDate.arg(shownValue(text)) + QStringLiteral("不是日期。");
+    else if (text > current)
+        out.problem = QStringLiteral("备份文件的数据结构日期 %1 晚于本程序的 %2，它可能来自更新版本的程序，不能恢复！").arg(text, current);
+    else if (text < layout)
+        out.problem = damagedDate.arg(text) + QStringLiteral("早于该文件的数据结构所示的 %1。").arg(layout);
+    return out;
 }
 
 // layoutProblem for the file's own schema date, read from the file.
@@ -406,7 +469,10 @@ QString layoutProblemAsDated(const QString &conn)
 {
     if (!fileColumns(conn, QStringLiteral("jxc_xtcs")).contains(QStringLiteral("cs_employdate")))
         return notOurs;
-    return layoutProblem(conn, upgrade::addedAfter(schemaDate(conn)));
+    const FileDate d = fileSchemaDate(conn);
+    if (!d.problem.isEmpty())
+        return d.problem;
+    return layoutProblem(conn, upgrade::addedAfter(d.date));
 }
 
 // The table as the file holds it: the schema's columns the file has, and the indexes over
@@ -447,8 +513,15 @@ QString valuesProblem(const QString &conn)
         }
         // One pass tells whether any value does not fit; only then is it told where, column
         // by column (a pass that counts each column alone is slower on every good backup).
-        const RowSet r = db::readRows(QStringLiteral("select count(*) - count(distinct id), "
-                                                     "coalesce(sum(case when ") +
+        // Ids are counted apart only where the table's key does not keep them apart.
+        const bool idIsKey =
+            db::getSqlValueOn(conn, QStringLiteral("select sum(case when pk > 0 then 1 else 0 end) || ' ' || "
+                                                   "sum(case when pk > 0 and lower(name) = 'id' then 1 else 0 end) "
+                                                   "from pragma_table_info(?)"),
+                              {t.name}) == QLatin1String("1 1");
+        const RowSet r = db::readRows(QStringLiteral("select ") +
+                                          (idIsKey ? QStringLiteral("0") : QStringLiteral("count(*) - count(distinct id)")) +
+                                          QStringLiteral(", coalesce(sum(case when ") +
                                           bad.join(QStringLiteral(" or ")) + QStringLiteral(" then 1 else 0 end),0) from ") +
                                           t.name,
                                       {}, conn);
@@ -539,152 +612,6 @@ bool copyFrom(int fd, qint64 limit, const QString &to)
 // off half-way).
 const QStringList logSuffixes = {QStringLiteral("-wal"), QStringLiteral("-journal")};
 
-// --- how far a log beside the chosen file holds what SQLite takes from it ---
-
-quint32 be32(const uchar *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
-
-bool powerOfTwoIn(quint32 v, quint32 lo, quint32 hi) { return v >= lo && v <= hi && (v & (v - 1)) == 0; }
-
-// Reads exactly n bytes at offset `at`; false at the end of the file or on a failed read.
-bool readAt(int fd, QByteArray &buf, qint64 n, qint64 at)
-{
-    buf.resize(n);
-    qint64 got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, buf.data() + got, size_t(n - got), at + got);
-        if (r <= 0)
-            return false;
-        got += r;
-    }
-    return true;
-}
-
-// The checksum of the write-ahead log: pairs of 32-bit words, big-endian or little-endian
-// as the log's magic number says, added into the running pair s.
-void walChecksum(const uchar *p, qint64 n, bool bigEndian, quint32 s[2])
-{
-    const auto word = [bigEndian](const uchar *w) {
-        return bigEndian ? be32(w) : quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0];
-    };
-    for (qint64 i = 0; i + 8 <= n; i += 8) {
-        s[0] += word(p + i) + s[1];
-        s[1] += word(p + i + 4) + s[0];
-    }
-}
-
-// The bytes of a write-ahead log SQLite takes commits from: its header and the frames up
-// to the last commit that all frames before it make valid (the log's salt, the running
-// checksum). 0 when it holds no commit: a header that is not a log's, a log cut off
-// before its first commit, or zeros. What follows is what SQLite ignores.
-// Throws `refusal` for a log SQLite would not open (a valid header of another version).
-// Where each page stands in what SQLite takes from the log goes into `pages` (its latest
-// frame's page data), and the database's size in pages after the last commit into
-// `*dbPages`.
-qint64 walLength(int fd, qint64 size, const QString &refusal, QHash<quint32, qint64> *pages = nullptr,
-                 quint32 *dbPages = nullptr)
-{
-    QByteArray head;
-    if (size < 32 || !readAt(fd, head, 32, 0))
-        return 0;
-    const auto *h = reinterpret_cast<const uchar *>(head.constData());
-    const quint32 magic = be32(h);
-    const qint64 pageSize = be32(h + 8);
-    if ((magic & ~1u) != 0x377f0682u || !powerOfTwoIn(quint32(pageSize), 512, 65536))
-        return 0;
-    const bool bigEndian = magic & 1;
-    quint32 sum[2] = {0, 0};
-    walChecksum(h, 24, bigEndian, sum);
-    if (sum[0] != be32(h + 24) || sum[1] != be32(h + 28))
-        return 0;
-    if (be32(h + 4) != 3007000)
-        throw DbError(refusal);
-    const qint64 frameSize = 24 + pageSize;
-    qint64 lastCommitEnd = 0;
-    QByteArray frame;
-    QList<std::pair<quint32, qint64>> uncommitted;
-    for (qint64 at = 32; at + frameSize <= size && readAt(fd, frame, frameSize, at); at += frameSize) {
-        const auto *f = reinterpret_cast<const uchar *>(frame.constData());
-        if (be32(f) == 0 || std::memcmp(f + 8, h + 16, 8) != 0)
-            break;
-        walChecksum(f, 8, bigEndian, sum);
-        walChecksum(f + 24, pageSize, bigEndian, sum);
-        if (sum[0] != be32(f + 16) || sum[1] != be32(f + 20))
-            break;
-        uncommitted.append({be32(f), at + 24});
-        if (be32(f + 4) != 0) {   // the database's size after a commit: this frame ends one
-            lastCommitEnd = at + frameSize;
-            if (pages)
-                for (const auto &[page, dataAt] : std::as_const(uncommitted))
-                    pages->insert(page, dataAt);
-            if (dbPages)
-                *dbPages = be32(f + 4);
-            uncommitted.clear();
-        }
-    }
-    return lastCommitEnd;
-}
-
-const uchar journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-
-// The bytes of a rollback journal SQLite rolls back from: each header (the journal's magic
-// number) and the page records after it that are whole and pass their checksum; 0 when
-// the journal holds no header at all (empty, zeros, not a journal), which SQLite ignores.
-// At least the journal's first 64 KB are kept, so that the header reads as SQLite reads it
-// whatever its sector size. Throws for a journal of a transaction over several database
-// files (its end names another journal, which decides whether it is rolled back at all).
-// Where the page data of each page's first whole record stands goes into `pages` (what a
-// rollback puts back), and the database's size before the transaction into `*dbPages`.
-qint64 journalLength(int fd, qint64 size, const QString &refusal, QHash<quint32, qint64> *pages = nullptr,
-                     quint32 *dbPages = nullptr)
-{
-    QByteArray buf, tail;
-    if (size < 28 || !readAt(fd, buf, 28, 0) || std::memcmp(buf.constData(), journalMagic, 8) != 0)
-        return 0;
-    if (readAt(fd, tail, 8, size - 8) && std::memcmp(tail.constData(), journalMagic, 8) == 0)
-        throw DbError(refusal);
-    const qint64 kept = std::min<qint64>(size, 65536);
-    const auto *h = reinterpret_cast<const uchar *>(buf.constData());
-    const qint64 sector = be32(h + 20), pageSize = be32(h + 24);
-    if (!powerOfTwoIn(quint32(sector), 32, 65536) || !powerOfTwoIn(quint32(pageSize), 512, 65536))
-        return kept;   // SQLite tells such a journal as damaged
-    const qint64 recordSize = pageSize + 8;
-    qint64 end = 0;
-    QByteArray record;
-    for (qint64 at = 0; at + sector <= size;) {
-        if (!readAt(fd, buf, 28, at) || std::memcmp(buf.constData(), journalMagic, 8) != 0)
-            break;
-        h = reinterpret_cast<const uchar *>(buf.constData());
-        qint64 records = be32(h + 8);
-        const quint32 init = be32(h + 12);
-        if (records == 0xffffffff)   // not synced: as many records as the file holds
-            records = (size - at - sector) / recordSize;
-        if (dbPages && at == 0)
-            *dbPages = be32(h + 16);
-        at += sector;
-        end = at;
-        bool whole = true;
-        for (qint64 i = 0; i < records && whole; ++i, at += recordSize) {
-            whole = at + recordSize <= size && readAt(fd, record, recordSize, at);
-            const auto *r = reinterpret_cast<const uchar *>(record.constData());
-            if (whole) {
-                quint32 sum = init;
-                for (qint64 k = pageSize - 200; k > 0; k -= 200)
-                    sum += r[4 + k];
-                whole = be32(r) != 0 && sum == be32(r + 4 + pageSize);
-            }
-            if (whole) {
-                end = at + recordSize;
-                if (pages && !pages->contains(be32(r)))
-                    pages->insert(be32(r), at + 4);
-            }
-        }
-        if (!whole)
-            break;
-        at = (at + sector - 1) / sector * sector;   // the next header starts a sector
-    }
-    return std::max(end, kept);
-}
-
 // A copy of a backup file, and what SQLite keeps beside it.
 void removeCopy(const QString &copy)
 {
@@ -728,45 +655,33 @@ public:
 
     // Refuses a file that is no SQLite database laid out as a backup, or one shorter than
     // its header says (cut off), reading only its first page and its schema. With a log
-    // beside it the schema may stand in the log; then it is read from the copy.
+    // beside it the schema is read as SQLite would read it with the log, from its pages
+    // alone: a file whose schema cannot be read so is refused too, before it is copied.
     void precheck()
     {
         unsigned char h[100];
-        if (::pread(m_fd, h, sizeof h, 0) != qint64(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
+        if (::pread(m_fd, h, sizeof h, 0) != qint64(sizeof h))
             throw DbError(notOurs);
-        const auto be32 = [&h](int at) {
-            return quint32(h[at]) << 24 | quint32(h[at + 1]) << 16 | quint32(h[at + 2]) << 8 | quint32(h[at + 3]);
-        };
-        qint64 pageSize = h[16] << 8 | h[17];
-        if (pageSize == 1)
-            pageSize = 65536;
-        if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-            throw DbError(notOurs);
-        // The size in the header counts when the file was last written by a SQLite that
-        // keeps it (the change counter and its "valid for" copy agree).
-        if (be32(28) != 0 && be32(24) == be32(92)) {
-            m_declared = pageSize * be32(28);
-            if (m_declared > m_st.st_size)
-                throw DbError(damaged);
+        switch (sqliteimage::readHeader(h, m_st.st_size, &m_header)) {
+        case sqliteimage::HeaderVerdict::NotSqlite: throw DbError(notOurs);
+        case sqliteimage::HeaderVerdict::CutOff: throw DbError(damaged);
+        case sqliteimage::HeaderVerdict::Ok: break;
         }
         // Of each log, only what SQLite would take from it; a log with nothing valid (empty,
         // zeros, not a log) is what SQLite ignores, and counts as none.
         for (qsizetype i = m_logs.size() - 1; i >= 0; --i) {
             Log &log = m_logs[i];
-            log.length = log.suffix == QLatin1String("-wal")
-                             ? walLength(log.fd, log.st.st_size, logUnreadable(m_path + log.suffix), &log.pages,
-                                         &log.dbPages)
-                             : journalLength(log.fd, log.st.st_size, logOfSeveralFiles(m_path + log.suffix),
-                                             &log.pages, &log.dbPages);
-            if (log.length == 0) {
+            const bool wal = log.suffix == QLatin1String("-wal");
+            const auto verdict = wal ? sqliteimage::readWal(log.fd, log.st.st_size, &log.read)
+                                     : sqliteimage::readJournal(log.fd, log.st.st_size, &log.read);
+            if (verdict == sqliteimage::LogVerdict::Refused)
+                throw DbError(wal ? logUnreadable(m_path + log.suffix) : logOfSeveralFiles(m_path + log.suffix));
+            if (log.read.length == 0) {
                 ::close(log.fd);
                 m_logs.removeAt(i);
             }
         }
         if (hasLogs()) {
-            // The schema as SQLite would read it with the logs, without copying the file.
-            m_pageSize = pageSize;
-            m_reserved = h[20];
             if (const QString problem = schemaImageProblem(); !problem.isEmpty())
                 throw DbError(problem);
             return;
@@ -796,10 +711,10 @@ public:
     // no copy that holds together.
     void copyTo(const QString &to)
     {
-        if (!copyFrom(m_fd, m_declared > 0 ? m_declared : -1, to))
+        if (!copyFrom(m_fd, m_header.declared > 0 ? m_header.declared : -1, to))
             throw DbError(unreadable());
         for (const Log &log : std::as_const(m_logs))
-            if (!copyFrom(log.fd, log.length, to + log.suffix))
+            if (!copyFrom(log.fd, log.read.length, to + log.suffix))
                 throw DbError(logUnreadable(m_path + log.suffix));
         bool unchanged = sameAsOpened(m_fd, m_st);
         for (const Log &log : std::as_const(m_logs))
@@ -814,149 +729,71 @@ private:
         QString suffix;
         int fd;
         struct stat st;
-        qint64 length = 0;               // the bytes SQLite takes from it (precheck)
-        QHash<quint32, qint64> pages {}; // where it holds each page's data SQLite reads
-        quint32 dbPages = 0;             // the database's size in pages it leaves (0: unknown)
+        sqliteimage::Log read {};   // what SQLite takes from it (precheck)
     };
 
-    // Page n (from 1) as SQLite reads it: from the write-ahead log, else from what the
-    // journal puts back, else from the file itself (zeros beyond its end).
-    QByteArray page(quint32 n) const
+    const sqliteimage::Log *logRead(const char *suffix) const
     {
-        QByteArray buf(m_pageSize, '\0');
-        const Log *from = nullptr;
-        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")})
-            for (const Log &log : m_logs)
-                if (!from && log.suffix == suffix && log.pages.contains(n))
-                    from = &log;
-        QByteArray read;
-        if (from ? readAt(from->fd, read, m_pageSize, from->pages.value(n))
-                 : readAt(m_fd, read, m_pageSize, qint64(n - 1) * m_pageSize))
-            buf = read;
-        return buf;
-    }
-
-    // The pages of the schema table's b-tree (from page 1) and of the overflow chains of
-    // its rows, in no order: what SQLite reads to know the file's tables. Empty when the
-    // tree is not one SQLite would read.
-    QSet<quint32> schemaPages(quint32 dbPages) const
-    {
-        QSet<quint32> seen;
-        QList<quint32> todo{1};
-        const qint64 usable = m_pageSize - m_reserved;
-        const auto varint = [](const uchar *p, const uchar *end, qint64 *v) {
-            qint64 x = 0;
-            for (int i = 0; i < 9 && p + i < end; ++i) {
-                if (i == 8) {
-                    *v = (x << 8) | p[i];
-                    return 9;
-                }
-                x = (x << 7) | (p[i] & 0x7f);
-                if (!(p[i] & 0x80)) {
-                    *v = x;
-                    return i + 1;
-                }
-            }
-            return 0;
-        };
-        const auto bad = [&seen, dbPages](quint32 n) { return n == 0 || n > dbPages || seen.contains(n); };
-        while (!todo.isEmpty()) {
-            const quint32 n = todo.takeLast();
-            if (bad(n))
-                return {};
-            seen.insert(n);
-            const QByteArray data = page(n);
-            const auto *p = reinterpret_cast<const uchar *>(data.constData());
-            const auto *end = p + usable;
-            const int head = n == 1 ? 100 : 0;
-            const uchar type = p[head];
-            const int cells = p[head + 3] << 8 | p[head + 4];
-            if (type == 0x05) {
-                todo << be32(p + head + 8);
-                for (int i = 0; i < cells; ++i) {
-                    const int at = p[head + 12 + 2 * i] << 8 | p[head + 13 + 2 * i];
-                    if (at + 4 > usable)
-                        return {};
-                    todo << be32(p + at);
-                }
-            } else if (type == 0x0d) {
-                for (int i = 0; i < cells; ++i) {
-                    int at = p[head + 8 + 2 * i] << 8 | p[head + 9 + 2 * i];
-                    qint64 payload = 0, rowid = 0;
-                    const int a = varint(p + at, end, &payload);
-                    const int b = a ? varint(p + at + a, end, &rowid) : 0;
-                    if (!b)
-                        return {};
-                    at += a + b;
-                    // How much of the row stands on the page itself (SQLite's file format).
-                    const qint64 maxLocal = usable - 35;
-                    if (payload <= maxLocal)
-                        continue;
-                    const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
-                    qint64 local = minLocal + (payload - minLocal) % (usable - 4);
-                    if (local > maxLocal)
-                        local = minLocal;
-                    if (at + local + 4 > usable)
-                        return {};
-                    // The overflow chain: each page names the next in its first 4 bytes.
-                    qint64 left = payload - local;
-                    for (quint32 next = be32(p + at + local); left > 0; left -= usable - 4) {
-                        if (bad(next))
-                            return {};
-                        seen.insert(next);
-                        next = be32(reinterpret_cast<const uchar *>(page(next).constData()));
-                    }
-                }
-            } else {
-                return {};
-            }
-        }
-        return seen;
+        for (const Log &log : m_logs)
+            if (log.suffix == QLatin1String(suffix))
+                return &log.read;
+        return nullptr;
     }
 
     // With logs beside the file: its schema read from an image of the file as SQLite
     // would read it (the database's size, with only the schema's pages written, the rest a
     // hole), made in the program's scratch folder. Whether a table or column stands that
     // only a later upgrade brings is told by the whole check after the copy (which reads
-    // the schema date). An image that cannot be made or read refuses nothing here.
+    // the schema date). A schema that is no tree SQLite reads, or that SQLite cannot read
+    // from the image, is no backup's; so is a size no file can have.
     QString schemaImageProblem() const
     {
-        quint32 dbPages = m_declared > 0 ? quint32(m_declared / m_pageSize) : quint32(m_st.st_size / m_pageSize);
-        for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")})
-            for (const Log &log : m_logs)
-                if (log.suffix == suffix && log.dbPages > 0)
-                    dbPages = log.dbPages;
-        const QSet<quint32> pages = dbPages > 0 ? schemaPages(dbPages) : QSet<quint32>();
+        const sqliteimage::Image chosen(m_fd, m_st.st_size, m_header, logRead("-wal"), logRead("-journal"));
+        const QSet<quint32> pages = chosen.schemaPages();
         if (pages.isEmpty())
-            return QString();
+            return notOurs;
+        const qint64 pageSize = chosen.pageSize();
+        const quint32 dbPages = chosen.pageCount();
         privatefolder::make(apppaths::tmpDir());
         const QString image = apppaths::tmpDir() + QStringLiteral("backupschema.mdb");
         removeCopy(image);
-        QString problem;
+        QString problem = notOurs;
         {
             QFile out(image);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) ||
-                !out.resize(qint64(dbPages) * m_pageSize))
-                return QString();
+            const auto cannotWrite = [&] {
+                removeCopy(image);
+                return DbError(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(image));
+            };
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+                throw cannotWrite();
+            if (::ftruncate(out.handle(), qint64(dbPages) * pageSize) != 0) {
+                const bool noSuchSize = errno == EFBIG || errno == EINVAL;
+                out.close();
+                if (!noSuchSize)
+                    throw cannotWrite();
+                removeCopy(image);
+                return notOurs;
+            }
             bool written = true;
             for (const quint32 n : pages) {
-                QByteArray data = page(n);
-                // The size the log leaves is the database's (SQLite reads no further),
+                QByteArray data = chosen.page(n);
+                // The size the logs leave is the database's (SQLite reads no further),
                 // whatever the file's own header says.
                 if (n == 1)
                     for (int i = 0; i < 4; ++i)
                         data[28 + i] = char(dbPages >> (24 - 8 * i));
-                written = written && out.seek(qint64(n - 1) * m_pageSize) && out.write(data) == m_pageSize;
+                written = written && out.seek(qint64(n - 1) * pageSize) && out.write(data) == pageSize;
             }
+            written = written && out.flush();
             out.close();
-            if (written) {
-                SqliteFile f(QStringLiteral("jxc_backupschema"), image, SqliteFile::ReadOnly);
-                try {
-                    if (f.isOpen())
-                        problem = layoutProblem(f.name(), upgrade::addedAfter(QString()));
-                } catch (const DbError &) {
-                    problem.clear();
-                }
+            if (!written)
+                throw cannotWrite();
+            SqliteFile f(QStringLiteral("jxc_backupschema"), image, SqliteFile::ReadOnly);
+            try {
+                if (f.isOpen())
+                    problem = layoutProblem(f.name(), upgrade::addedAfter(QString()));
+            } catch (const DbError &) {
+                problem = notOurs;
             }
         }
         removeCopy(image);
@@ -1014,9 +851,7 @@ private:
     QString m_path;
     int m_fd = -1;
     struct stat m_st {};
-    qint64 m_declared = 0;
-    qint64 m_pageSize = 0;
-    int m_reserved = 0;
+    sqliteimage::Header m_header;
     QList<Log> m_logs;
 };
 
@@ -1087,6 +922,83 @@ void writeServerBackup(const QString &dbFile, const QString &temp)
     db::closeNamedConnection(src);
 }
 
+// The objects of an SQLite database's schema, each as "type name table statement".
+QSet<QString> schemaObjects(const QString &conn)
+{
+    QSet<QString> out;
+    QSqlQuery q = db::openSelectOn(conn, QStringLiteral("select type,name,tbl_name,coalesce(sql,'') from sqlite_master"));
+    while (q.next())
+        out.insert(QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
+                       .join(QChar(0x1f)));
+    db::checkRows(q);
+    return out;
+}
+
+// The schema of the books this program makes on SQLite, made once in memory.
+QSet<QString> ownSchema()
+{
+    const QString conn = QStringLiteral("jxc_ownschema");
+    QSet<QString> out;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setDatabaseName(QStringLiteral(":memory:"));
+        if (d.open()) {
+            bool made = true;
+            QSqlQuery q(d);
+            for (const schema::Table &t : schema::businessTables())
+                for (const QString &sql : schema::createStatements(t))
+                    made = made && q.exec(sql);
+            q = QSqlQuery();
+            if (made)
+                out = schemaObjects(conn);
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return out;
+}
+
+// Whether the checked copy of a backup can become the books as it stands, its pages taken
+// whole, which costs no more than its copy and its check: on SQLite, for a file of today's
+// schema date whose schema is, statement for statement, the one this program makes (so no
+// definition of the file's own comes in: no other column type, constraint or index) and
+// whose id counters stand where its rows leave them. Any other file (an earlier schema, a
+// backup of books that an upgrade changed) is loaded table by table into books made from
+// the program's own definitions.
+bool takesAsPages(const QString &path)
+{
+    if (db::isPostgres())
+        return false;
+    SqliteFile f(QStringLiteral("jxc_restorepages"), path, SqliteFile::ReadOnly);
+    if (!f.isOpen())
+        return false;
+    try {
+        const FileDate date = fileSchemaDate(f.name());
+        if (!date.stored || date.date != upgrade::stepKeys().last() ||
+            db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA encoding")) != QLatin1String("UTF-8"))
+            return false;
+        const QSet<QString> own = ownSchema();
+        if (own.isEmpty() || schemaObjects(f.name()) != own)
+            return false;
+        // A counter past the server's ids, or behind the rows, would hand out ids that
+        // cannot be stored or are taken.
+        QStringList tables;
+        for (const schema::Table &t : schema::businessTables())
+            tables << t.name;
+        const RowSet counters = db::readRows(QStringLiteral("select name,seq from sqlite_sequence"), {}, f.name());
+        for (int i = 0; i < counters.rowCount(); ++i) {
+            const QString table = counters.text(i, 0);
+            if (!tables.contains(table) || counters.value(i, 1).toLongLong() > 2147483647 ||
+                counters.value(i, 1).toLongLong() <
+                    db::getSqlValueOn(f.name(), QStringLiteral("select coalesce(max(id),0) from ") + table).toLongLong())
+                return false;
+        }
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
+}
+
 // Loads the checked backup file into the new database `into` (made here) with the
 // program's own tables: of the file only the values come in.
 void loadBooks(const QString &path, const QString &into)
@@ -1114,6 +1026,15 @@ void loadBooks(const QString &path, const QString &into)
                                                       "coalesce((select max(id) from %1),0)+1, false)")
                                            .arg(t.name));
             }
+            // Books never opened since they were made take the date their layout shows, so
+            // that the upgrade runs only the steps after it (as a start stamps a date into a
+            // parameter table without a row).
+            const FileDate date = fileSchemaDate(in.name());
+            if (!date.problem.isEmpty())
+                throw DbError(date.problem);
+            if (!date.stored && !date.date.isEmpty() &&
+                db::runSqlOn(conn, QStringLiteral("update jxc_xtcs set cs_employdate=?"), {date.date}) == 0)
+                db::insertRow(QStringLiteral("jxc_xtcs"), seed::xtcsDefaults(date.date), conn);
             tr.commit();
         }
         upgrade::run(conn);
@@ -1317,8 +1238,14 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
         stageChosen(chosen, staged);
         checkFile(staged);
         try {
-            loadBooks(staged, loaded);
-            removeCopy(staged);
+            if (takesAsPages(staged)) {
+                // The copy is the books already: synced, and given the name of the books
+                // being loaded.
+                db::renameDatabase(names.stagedName, loaded);
+            } else {
+                loadBooks(staged, loaded);
+                removeCopy(staged);
+            }
             if (steps.beforeReplace)
                 steps.beforeReplace();
             // A leftover of a restore that stopped after its swap: those books were

@@ -15,16 +15,23 @@
 // and its logs beside the databases is where SQLite takes the logs in, and a log that
 // cannot be read refuses the file, naming the log. The file's own early checks (its header,
 // and its schema) come before anything is copied; with a log that counts, the schema is
-// read from the pages SQLite would read for it (the log's over the file's) alone. Of a log
+// read from the pages SQLite would read for it (the log's over the file's) alone
+// (core/schema/sqliteimage), and a schema that cannot be read so refuses the file. Of a log
 // only its header and the frames or records that are valid are read and copied: a log with
 // none (empty, zeros, not a log) counts as no log, as SQLite ignores it.
 //
-// A file from outside is never trusted: a restore first checks it whole (checkBackup) and
-// then loads its rows into new books made from the program's own schema, so nothing of
-// the file but its values (no trigger, view or column definition) ever reaches the books.
-// A backup of an earlier schema (its date in jxc_xtcs.cs_employdate) is taken when it
-// lacks only what the upgrade brings after that date; it is loaded as it stands and then
-// brought up to date by the upgrade's own steps (upgrade::run), as books are at a start.
+// A file from outside is never trusted: a restore first checks it whole (checkBackup). A
+// backup of today's schema whose schema is, statement for statement, the one this program
+// makes on SQLite goes in as it stands (its checked copy becomes the books); any other
+// file's rows are loaded into new books made from the program's own schema. Either way
+// nothing of the file but its values (no trigger, view or column definition of its own)
+// ever reaches the books. A backup of an earlier schema (its date in
+// jxc_xtcs.cs_employdate) is taken when it lacks only what the upgrade brings after that
+// date; it is loaded as it stands and then brought up to date by the upgrade's own steps
+// (upgrade::run), as books are at a start. The date must agree with the layout: a file
+// that holds what a step brings went through that step, so a date before it, a text that
+// is no date, or a date after this program's schema is refused; books never opened since
+// they were made hold no date yet, and take the one their layout shows.
 // Only then are the new books swapped in for the old ones (db::replaceDatabaseKeeping);
 // the old ones stay until the restored books have been opened, and go back in place when
 // that fails. Writing a backup never leaves half a file behind (a temporary file beside
@@ -55,7 +62,9 @@ void removeBackupLeftovers(const QString &folder);
 // A backup of this program that is damaged is told as such: pages that fail the integrity
 // check, or a value its column cannot take (text in a number or flag column, a fraction in
 // a whole-number column, a number out of the server's range, text longer than its column,
-// a repeated id), with the table and the column named. A log beside the file counts, as
+// a repeated id), with the table and the column named, or a schema date that is no date or
+// is earlier than the upgrade steps its layout shows (upgrade::datedByLayout). A date after
+// this program's schema is refused as a later program's. A log beside the file counts, as
 // in a restore.
 void checkBackup(const QString &path);
 

@@ -8,6 +8,7 @@
 #include "core/schema/seed.h"
 #include "core/text/pinyin.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -450,6 +451,23 @@ QSet<QString> addedAfter(const QString &date)
             for (const QString &a : st.adds)
                 out.insert(a);
     return out;
+}
+
+QString datedByLayout(const std::function<bool(const QString &added)> &holds)
+{
+    QSet<QString> earlier;
+    QString date;
+    for (const Step &st : steps()) {
+        QStringList own;
+        for (const QString &a : st.adds)
+            if (!earlier.contains(a))
+                own << a;
+        for (const QString &a : st.adds)
+            earlier.insert(a);
+        if (!own.isEmpty() && std::all_of(own.cbegin(), own.cend(), holds))
+            date = QString::fromLatin1(st.key);
+    }
+    return date;
 }
 
 void updateLineUnits(const QString &table)

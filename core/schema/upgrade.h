@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace upgrade {
 
@@ -36,6 +37,13 @@ Outcome run(const QString &conn = db::ADOConn);
 // "jxc_goodslist.gl_cbzt"): what books of that date may lack, since running the upgrade
 // on them makes it. "" (no date): what every step brings.
 QSet<QString> addedAfter(const QString &date);
+
+// The schema date books laid out so have at least: the key of the latest step whose own
+// additions (what no earlier step brings too) all stand, as `holds` tells for each
+// ("jxc_wxfk", "jxc_goodslist.gl_cbzt"); "" when no step's do. Steps run in key order, so
+// books that hold what a step brings went through every step before it. Steps that bring
+// nothing cannot be told from the layout.
+QString datedByLayout(const std::function<bool(const QString &added)> &holds);
 
 // Each line takes the base unit name and barcode of its goods.
 void updateLineUnits(const QString &table);

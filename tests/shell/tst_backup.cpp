@@ -60,6 +60,16 @@ namespace {
 
 QString value(const QString &sql, const db::Params &p = {}) { return db::getSqlValue(sql, p); }
 
+// The first column of every row of a query on the books, one row a line.
+QString booksColumn(const QString &sql)
+{
+    QStringList out;
+    const RowSet r = db::readRows(sql);
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.text(i, 0);
+    return out.join(QLatin1Char('\n'));
+}
+
 void touch(const QString &path, const QDateTime &mtime)
 {
     QFile f(path);
@@ -207,6 +217,93 @@ void liveCopy(const QString &backup, const QString &dest, const QString &how)
     QVERIFY(QFileInfo(dest + log).size() > 0);
     if (!wal)
         QVERIFY(QFileInfo(dest).size() > QFileInfo(backup).size());
+}
+
+quint32 be32At(const QByteArray &b, qint64 at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+}
+
+// Makes a log hold nothing of page 1: a -wal must have no frame of it (true when SQLite
+// wrote none); a -journal's records of page 1 are given to page 2 (its checksums cover the
+// page's data only). False when that cannot be done.
+bool withoutPage1(const QString &log)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray b = f.readAll();
+    if (log.endsWith(QLatin1String("-wal"))) {
+        const qint64 pageSize = be32At(b, 8);
+        bool any = false;
+        for (qint64 at = 32; at + 24 + pageSize <= b.size(); at += 24 + pageSize) {
+            any = true;
+            if (be32At(b, at) == 1)
+                return false;
+        }
+        return any;
+    }
+    const qint64 sector = be32At(b, 20), pageSize = be32At(b, 24);
+    const qint64 records = be32At(b, 8);
+    bool changed = false;
+    for (qint64 i = 0, at = sector; i < records && at + pageSize + 8 <= b.size(); ++i, at += pageSize + 8) {
+        if (be32At(b, at) == 1) {
+            b[at + 3] = 2;
+            changed = true;
+        }
+    }
+    return changed && f.seek(0) && f.write(b) == b.size();
+}
+
+// A -journal whose records of page 1 hold zeros, and one more segment at its end records
+// page 1 twice: zeros again, then as the rollback put it back before (its last record in
+// the journal, else the file's own page). SQLite writes each record over its page in turn,
+// so the last one stands and the file reads as it did; the first would be no database.
+bool page1Twice(const QString &journal, const QString &file)
+{
+    QFile f(journal), db(file);
+    if (!f.open(QIODevice::ReadWrite) || !db.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray b = f.readAll();
+    const QByteArray magic = b.left(8);
+    const qint64 sector = be32At(b, 20), pageSize = be32At(b, 24);
+    const quint32 init = be32At(b, 12);
+    QByteArray page1 = db.read(pageSize);
+    // Where SQLite's rollback stops reading: after each segment's records, at the next sector.
+    const auto record = [&](const QByteArray &data, quint32 segmentInit) {
+        quint32 sum = segmentInit;
+        for (qint64 k = pageSize - 200; k > 0; k -= 200)
+            sum += uchar(data[k]);
+        QByteArray out = QByteArray::fromHex("00000001") + data;
+        for (int i = 0; i < 4; ++i)
+            out += char(sum >> (24 - 8 * i));
+        return out;
+    };
+    qint64 at = 0;
+    while (at + sector <= b.size() && b.mid(at, 8) == magic) {
+        qint64 records = be32At(b, at + 8);
+        const quint32 segmentInit = be32At(b, at + 12);
+        if (records == 0xffffffff)
+            records = (b.size() - at - sector) / (pageSize + 8);
+        at += sector;
+        for (qint64 i = 0; i < records && at + pageSize + 8 <= b.size(); ++i, at += pageSize + 8) {
+            if (be32At(b, at) == 1) {
+                page1 = b.mid(at + 4, pageSize);
+                b.replace(at, pageSize + 8, record(QByteArray(pageSize, '\0'), segmentInit));
+            }
+        }
+        at = (at + sector - 1) / sector * sector;
+    }
+    if (at == 0 || at > b.size() || page1.size() != pageSize)
+        return false;
+    b.truncate(at);
+    QByteArray segment = magic + QByteArray(4, '\0') + b.mid(12, 16);
+    segment[11] = 2;
+    segment.resize(sector, '\0');
+    segment += record(QByteArray(pageSize, '\0'), init) + record(page1, init);
+    b += segment;
+    return f.resize(0) && f.seek(0) && f.write(b) == b.size();
 }
 
 // The files of a folder with a hash of each: equal lists mean none was changed, added or
@@ -678,6 +775,22 @@ private slots:
             << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_goods 的字段 g_sn ");
         odd("NUL character in text", "update jxc_goods set g_name='a' || char(0) || 'b' where g_sn='A1'",
             "jxc_goods 的字段 g_name ");
+        // The schema date must agree with the layout: today's layout went through every
+        // step, so an older date would run their one-time data steps again.
+        const QString today = upgrade::stepKeys().last();
+        const QString dateOf = QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_xtcs 的字段 cs_employdate 的值 ");
+        QTest::newRow("schema date older than the layout")
+            << "backup" << QStringList{"update jxc_xtcs set cs_employdate='2013-01-01'"}
+            << dateOf + QStringLiteral("2013-01-01 早于该文件的数据结构所示的 ") + today;
+        QTest::newRow("older date, a later step's column dropped")
+            << "backup"
+            << QStringList{"update jxc_xtcs set cs_employdate='2015-02-21'", "alter table jxc_jhsp drop column jh_zsl"}
+            << dateOf + QStringLiteral("2015-02-21 早于该文件的数据结构所示的 ") + today;
+        QTest::newRow("schema date not a date") << "backup" << QStringList{"update jxc_xtcs set cs_employdate=' " + today + "'"}
+                                                << dateOf + QStringLiteral(" ") + today + QStringLiteral(" 不是日期");
+        QTest::newRow("schema date of a later program")
+            << "backup" << QStringList{"update jxc_xtcs set cs_employdate='2099-01-01'"}
+            << QStringLiteral("恢复失败：备份文件的数据结构日期 2099-01-01 晚于本程序的 ") + today;
         QTest::newRow("repeated id") << "backup"
                                      << QStringList{"create table dw2 as select * from jxc_dw", "drop table jxc_dw",
                                                     "alter table dw2 rename to jxc_dw",
@@ -735,6 +848,66 @@ private slots:
         QVERIFY(datFiles(testenv::programDir()).isEmpty());
         QVERIFY(!QFileInfo::exists(testenv::programDir() + QStringLiteral("data/jxc.mdb.restore")));
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // Books never opened since they were made hold no schema date: a backup of them takes
+    // the date its layout shows, and no upgrade step runs again on its data (a purchase
+    // paid in full keeps what it owes, a role keeps its rights).
+    void undatedBackupTakesItsLayoutsDate_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << "''";
+        QTest::newRow("NULL") << "NULL";
+    }
+    void undatedBackupTakesItsLayoutsDate()
+    {
+        QFETCH(QString, stored);
+        db::runSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status,j_yfje,j_sfje,j_yhje) values ('JH1',1,100,100,5)"));
+        db::runSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl) values ('100002','采购','1010','1010')"));
+        const QString file = folder() + QStringLiteral("x.DAT");
+        QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        editFile(file, {QStringLiteral("update jxc_xtcs set cs_employdate=") + stored});
+        db::runSql(QStringLiteral("delete from jxc_jhd"));
+        restoreCurrentDatabase(file);
+        QCOMPARE(value(QStringLiteral("select j_yfje from jxc_jhd")), QStringLiteral("100"));
+        QCOMPARE(value(QStringLiteral("select cggl || '/' || xsgl from jxc_role where r_sn='100002'")),
+                 QStringLiteral("1010/1010"));
+        QCOMPARE(value(QStringLiteral("select cs_employdate from jxc_xtcs")), upgrade::stepKeys().last());
+    }
+
+    // What the restored books are made of: a backup of today's books as the program wrote
+    // it goes in as it stands; one whose schema holds anything of its own (an index, a
+    // column declared otherwise) or whose id counter runs past the server's ids is loaded
+    // into books of the program's own schema, its rows kept. The books' schema is then the
+    // one a new set gets, and a new row takes the next id after the restored ones.
+    void restoredBooksHaveTheProgramsOwnSchema_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::newRow("as written") << QStringList();
+        QTest::newRow("an index of its own") << QStringList{"create index ix_own on jxc_goods (g_name)"};
+        QTest::newRow("a column declared otherwise")
+            << QStringList{"alter table jxc_goods drop column g_bz", "alter table jxc_goods add column g_bz VARCHAR(200)"};
+        QTest::newRow("id counter past the server's ids")
+            << QStringList{"update sqlite_sequence set seq=3000000000 where name='jxc_goods'"};
+    }
+    void restoredBooksHaveTheProgramsOwnSchema()
+    {
+        QFETCH(QStringList, edits);
+        addGoods(QStringLiteral("A1"), 10);
+        const QString schemaSql = QStringLiteral("select type || ' ' || name || ' ' || coalesce(sql,'') from sqlite_master "
+                                                 "order by type, name");
+        const QString ownSchema = testenv::isPg() ? QString() : booksColumn(schemaSql);
+        const QString file = folder() + QStringLiteral("x.DAT");
+        QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        editFile(file, edits);
+        const QString maxId = value(QStringLiteral("select max(id) from jxc_goods"));
+        db::runSql(QStringLiteral("delete from jxc_goods where g_sn='A1'"));
+        restoreCurrentDatabase(file);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("10"));
+        if (!testenv::isPg())
+            QCOMPARE(booksColumn(schemaSql), ownSchema);
+        const qint64 id = db::insertRow(QStringLiteral("jxc_goods"), {{QStringLiteral("g_sn"), QStringLiteral("A2")}});
+        QCOMPARE(id, maxId.toLongLong() + 1);
     }
 
     // A backup of an earlier schema restores, into the books in use or another set's, and
@@ -977,6 +1150,7 @@ private slots:
         QTest::newRow("last commits in the -wal") << "commits" << "file" << "42";
         QTest::newRow("every table in the -wal") << "whole" << "file" << "42";
         QTest::newRow("-journal of a transaction cut off") << "cut" << "file" << "10";
+        QTest::newRow("-journal holding page 1 twice") << "twice" << "file" << "10";
         QTest::newRow("-wal a FIFO") << "commits" << "fifo" << "";
         QTest::newRow("-wal a folder") << "commits" << "folder" << "";
     }
@@ -994,7 +1168,10 @@ private slots:
             QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QDir(dir).removeRecursively();
         });
-        liveCopy(backup, file, how);
+        const bool twice = how == QLatin1String("twice");
+        liveCopy(backup, file, twice ? QStringLiteral("cut") : how);
+        if (twice)
+            QVERIFY(page1Twice(file + QStringLiteral("-journal"), file));
         if (log != QLatin1String("file")) {
             QVERIFY(QFile::remove(file + QStringLiteral("-wal")));
             if (log == QLatin1String("fifo"))
@@ -1010,7 +1187,7 @@ private slots:
         if (log == QLatin1String("file")) {
             restoreCurrentDatabase(file);
             QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), stock);
-            const bool committed = how != QLatin1String("cut");
+            const bool committed = how != QLatin1String("cut") && !twice;
             QCOMPARE(value(QStringLiteral("select g_name from jxc_goods where g_sn='A9'")),
                      committed ? QStringLiteral("九") : QString());
             QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='A9'")),
@@ -1052,15 +1229,21 @@ private slots:
     // A large file that is no backup, with a valid log beside it (a commit in its -wal, or
     // a transaction cut off half-way in its -journal): its schema is read as SQLite would
     // read it with the log, and it is refused before anything of it is copied.
+    // So is a file of an SQLite header alone (then zeros) beside a valid log that holds no
+    // page 1: its schema cannot be read from the file and its log.
     void largeNonBackupWithALogRefusedBeforeItIsCopied_data()
     {
         QTest::addColumn<QString>("log");
-        QTest::newRow("-wal") << "-wal";
-        QTest::newRow("-journal") << "-journal";
+        QTest::addColumn<bool>("headerAlone");
+        QTest::newRow("-wal") << "-wal" << false;
+        QTest::newRow("-journal") << "-journal" << false;
+        QTest::newRow("header alone, -wal without page 1") << "-wal" << true;
+        QTest::newRow("header alone, -journal without page 1") << "-journal" << true;
     }
     void largeNonBackupWithALogRefusedBeforeItIsCopied()
     {
         QFETCH(QString, log);
+        QFETCH(bool, headerAlone);
         const bool wal = log == QLatin1String("-wal");
         const QString file = folder() + QStringLiteral("big.DAT");
         const QString small = file + QStringLiteral(".small");
@@ -1074,6 +1257,13 @@ private slots:
                          QStringLiteral("create table jxc_log (log_note TEXT)"),
                          QStringLiteral("insert into jxc_goods values ('A1','一',1)")});
         liveCopy(small, file, wal ? QStringLiteral("commits") : QStringLiteral("cut"));
+        if (headerAlone) {
+            QVERIFY(withoutPage1(file + log));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray header = f.read(100);
+            QVERIFY(f.resize(0) && f.write(header) == 100);
+        }
         {
             // 2 GB, sparse, all of it declared in the header as the database's.
             QFile f(file);
