@@ -310,10 +310,19 @@ void TF_MainForm::writeWaitingPayments()
 {
     // Rows of charges the payment log could not take when the gateway answered, kept from
     // an earlier run of this set: written now, each only when the log does not hold it yet.
-    // A server still out of reach is no news here: the rows keep waiting.
-    const paylogqueue::Result r = paylogqueue::writeWaiting();
+    tellWaitingPayments(paylogqueue::writeWaiting());
+}
+
+void TF_MainForm::tellWaitingPayments(const paylogqueue::Result &r)
+{
+    // What was put aside, and what still waits, told at the login as at the exit.
+    QStringList parts;
     if (!r.fileProblem.isEmpty())
-        msg::showInfo(r.fileProblem, this);
+        parts << r.fileProblem;
+    if (const QString waiting = paylogqueue::waitingText(); !waiting.isEmpty())
+        parts << waiting;
+    if (!parts.isEmpty())
+        msg::showInfo(parts.join(QStringLiteral("\r\n\r\n")), paylogqueue::waitingDetails(), this);
 }
 
 void TF_MainForm::menuClick(int panel)
@@ -447,9 +456,7 @@ void TF_MainForm::closeEvent(QCloseEvent *e)
     }
     // Money taken whose log row the server has not taken yet: a last try, then the
     // operator reads which orders are still missing from the log and whether they are kept.
-    paylogqueue::writeWaiting();
-    if (const QString waiting = paylogqueue::waitingText(); !waiting.isEmpty())
-        msg::showInfo(waiting, this);
+    tellWaitingPayments(paylogqueue::writeWaiting());
     if (SysPara.back_exit == QLatin1String("1"))
         backupDatabase();
     m_closing = true;

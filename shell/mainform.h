@@ -12,6 +12,7 @@ class QTimer;
 class QToolButton;
 class TF_Xtcs;
 struct ModuleButton;
+namespace paylogqueue { struct Result; }
 
 class TF_MainForm : public QMainWindow
 {
@@ -73,6 +74,7 @@ private:
     void restFocus();
     void onLoggedIn();
     void writeWaitingPayments();
+    void tellWaitingPayments(const paylogqueue::Result &r);
     void endProgram();
     void tickClock();
 

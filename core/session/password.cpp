@@ -25,20 +25,6 @@ QByteArray derive(const QString &form, const QByteArray &salt, int rounds)
                                               keyBytes);
 }
 
-// Equal content, compared without an early way out: the time does not tell where two
-// texts first differ.
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    const qsizetype n = std::max(a.size(), b.size());
-    unsigned diff = a.size() == b.size() ? 0u : 1u;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char x = i < a.size() ? uchar(a.at(i)) : 0;
-        const unsigned char y = i < b.size() ? uchar(b.at(i)) : 0;
-        diff |= unsigned(x ^ y);
-    }
-    return diff == 0;
-}
-
 QString hashOfForm(const QString &form)
 {
     QByteArray salt(saltBytes, Qt::Uninitialized);
@@ -65,6 +51,19 @@ bool hashMatches(const QString &form, const QString &stored)
 }
 
 } // namespace
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::max(a.size(), b.size());
+    unsigned diff = a.size() == b.size() ? 0u : 1u;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? uchar(a.at(i)) : 0;
+        const unsigned char y = i < b.size() ? uchar(b.at(i)) : 0;
+        diff |= unsigned(x ^ y);
+    }
+    return diff == 0;
+}
+
 
 QString storedForm(const QString &typed) { return textutil::safeText2(typed.trimmed()); }
 

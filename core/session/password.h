@@ -8,6 +8,7 @@
 // The login, the screen lock and the operator and password-change dialogs all go through
 // these routines.
 
+#include <QByteArray>
 #include <QString>
 
 namespace password {
@@ -34,6 +35,10 @@ bool matches(const QString &typed, const QString &stored);
 // Whether the typed password is that operator's (a_name of jxc_admin, business database).
 // On a match against a plain-text a_pwd, the row is rewritten with the hash.
 bool checkOperator(const QString &operatorName, const QString &typed);
+
+// Equal content, compared without an early way out: the time does not tell where two
+// texts first differ (a password's hash, a check value).
+bool sameBytes(const QByteArray &a, const QByteArray &b);
 
 // Stores a new password for the operator (the password-change and operator dialogs).
 void setOperatorPassword(const QString &operatorName, const QString &typed);

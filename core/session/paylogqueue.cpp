@@ -2,6 +2,7 @@
 
 #include "core/database/apppaths.h"
 #include "core/schema/schema.h"
+#include "core/session/password.h"
 #include "core/session/session.h"
 #include "platform/data/durablefile.h"
 #include "platform/data/regularfile.h"
@@ -14,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <cerrno>
@@ -30,10 +33,14 @@ namespace {
 const QString kLogTable = QStringLiteral("jxc_wxfk");
 const QString kQueryNeeded = QStringLiteral("需要查询");
 const QString kSuffix = QStringLiteral(".wxfk");
+// The key of the check value each waiting entry carries: a file of its own beside the
+// waiting files, so that a hand edit of an entry cannot make its check value fit.
+const QString kKeyFile = QStringLiteral("wxfk.key");
 // A file of waiting writes is a few hundred bytes a charge; anything near this is no file
 // of ours.
 constexpr qint64 kMaxFileBytes = 16 << 20;
-constexpr int kFormat = 1;
+// 2: every entry carries "check", its HMAC-SHA256 under the key file's key.
+constexpr int kFormat = 2;
 
 // The columns a mark as paid sets; the last four keep the row's value when empty.
 const QStringList kPaidColumns{QStringLiteral("service"),        QStringLiteral("err_code"),
@@ -45,8 +52,9 @@ QList<Entry> g_waiting;
 QSet<QString> g_read;                  // books whose file this run has read
 QHash<QString, QByteArray> g_onDisk;   // books -> what their file holds (empty: no file)
 QHash<QString, QString> g_saveProblem; // books -> why their file could not be written
-QHash<QString, QString> g_untold;      // books -> a damaged file put aside, not yet told
+QHash<QString, QStringList> g_untold;  // books -> files and entries put aside, not yet told
 QSet<QString> g_blocked;               // books whose damaged file could not be put aside
+QByteArray g_key;                      // the check values' key, once read or made this run
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
@@ -108,6 +116,35 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
     return QString();
 }
 
+QString keyPath() { return apppaths::dataDir() + kKeyFile; }
+
+// The check values' key: read from its file, or, with `make`, made anew when the file is
+// not there or not as written (a waiting file checked with a key that is gone can no
+// longer be read as ours: it is put aside whole when read). Empty, with why, when there is
+// none.
+QByteArray key(bool make, QString *why = nullptr)
+{
+    if (!g_key.isEmpty())
+        return g_key;
+    {
+        regularfile::File file(keyPath(), 1024);
+        const QByteArray hex = file.fault() == regularfile::Fault::None ? file.readAll().trimmed() : QByteArray();
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        if (file.fault() == regularfile::Fault::None && bytes.size() == 32 && bytes.toHex() == hex.toLower())
+            return g_key = bytes;
+    }
+    if (!make)
+        return QByteArray();
+    QByteArray fresh(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(fresh.data()), fresh.size() / 4);
+    if (const QString problem = writeWhole(keyPath(), fresh.toHex() + '\n'); !problem.isEmpty()) {
+        if (why)
+            *why = problem;
+        return QByteArray();
+    }
+    return g_key = fresh;
+}
+
 QJsonObject toJson(const Entry &e)
 {
     QJsonObject columns;
@@ -121,18 +158,40 @@ QJsonObject toJson(const Entry &e)
     return o;
 }
 
-QByteArray serialise(const QString &books)
+// The entry's check value: over its books and what it holds, as this program writes it, so
+// an entry changed by hand, or moved into another set's file, no longer fits its value.
+QString checkValue(const Entry &e, const QByteArray &key)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    mac.addData(e.books.toUtf8() + '\n');
+    mac.addData(QJsonDocument(toJson(e)).toJson(QJsonDocument::Compact));
+    return QString::fromLatin1(mac.result().toHex());
+}
+
+// What waits for the books, as their file holds it (the key read or made already).
+QByteArray serialise(const QString &books, const QList<Entry> &entries)
 {
     QJsonArray list;
-    for (const Entry &e : std::as_const(g_waiting))
-        if (e.books == books)
-            list.append(toJson(e));
+    for (const Entry &e : entries) {
+        if (e.books != books)
+            continue;
+        QJsonObject o = toJson(e);
+        o.insert(QStringLiteral("check"), checkValue(e, g_key));
+        list.append(o);
+    }
     if (list.isEmpty())
         return QByteArray();
     return QJsonDocument(QJsonObject{{QStringLiteral("format"), kFormat},
                                      {QStringLiteral("books"), books},
                                      {QStringLiteral("waiting"), list}})
         .toJson(QJsonDocument::Indented);
+}
+
+QByteArray serialise(const QString &books) { return serialise(books, g_waiting); }
+
+bool waitsFor(const QString &books)
+{
+    return std::any_of(g_waiting.cbegin(), g_waiting.cend(), [&](const Entry &e) { return e.books == books; });
 }
 
 // A column the file names must be one of the log's (its name goes into the statement),
@@ -162,9 +221,12 @@ bool readColumns(const QJsonObject &columns, Entry::Kind kind, db::Fields *field
     return !fields->isEmpty();
 }
 
-// The entries of a file as this program writes them; false for anything else.
-bool parse(const QByteArray &bytes, const QString &books, QList<Entry> *entries)
+// The entries of a file as this program writes them, each with its check value under the
+// key; false for anything else (a file changed by hand, or checked with a key that is gone).
+bool parse(const QByteArray &bytes, const QString &books, const QByteArray &key, QList<Entry> *entries)
 {
+    if (key.isEmpty())
+        return false;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -190,13 +252,45 @@ bool parse(const QByteArray &bytes, const QString &books, QList<Entry> *entries)
         if (!o.value(QStringLiteral("columns")).isObject() ||
             !readColumns(o.value(QStringLiteral("columns")).toObject(), e.kind, &e.fields))
             return false;
+        if (!password::sameBytes(o.value(QStringLiteral("check")).toString().toLatin1(), checkValue(e, key).toLatin1()))
+            return false;
         entries->append(e);
     }
     return true;
 }
 
+// A free name beside the waiting file for something put aside: <name>.<yyyyMMddhhmmss>.bad,
+// with -2, -3 ... when one of that second is there already.
+QString asideName(const QString &path)
+{
+    const QString stem = path + QLatin1Char('.') + seams::now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    for (int n = 1;; ++n) {
+        const QString name = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".bad");
+        const QFileInfo info(name);
+        if (!info.exists() && !info.isSymLink())
+            return name;
+    }
+}
+
+// Renames the file to a free aside name, never over another file; the name, or empty with
+// errno set.
+QString moveAside(const QString &path)
+{
+    for (;;) {
+        const QString aside = asideName(path);
+        if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            durablefile::syncFolderOf(path);
+            return aside;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+}
+
 // Reads the books' file once a run, before anything of those books is written or kept, so
-// what it holds goes first. A file that cannot be read as written is put aside, kept whole.
+// what it holds goes first. A file that cannot be read as written, or was changed outside
+// the program, is put aside, kept whole.
 void readFile(const QString &books)
 {
     if (g_read.contains(books) || !isPlainName(books))
@@ -211,19 +305,17 @@ void readFile(const QString &books)
     const QByteArray bytes = file.fault() == regularfile::Fault::None ? file.readAll() : QByteArray();
     if (file.fault() == regularfile::Fault::Missing)
         return;
-    if (file.fault() != regularfile::Fault::None || !parse(bytes, books, &entries)) {
-        const QString aside = path + QLatin1Char('.') + seams::now().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                              QStringLiteral(".bad");
-        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
-            durablefile::syncFolder(info.absolutePath());
-            g_untold.insert(books, QStringLiteral("付款日志的待写文件 %1 已损坏，无法读取，其中的收款记录没有写入付款日志。"
-                                                  "该文件已改名为 %2 保留，请按其中的单号在付款日志中核对。")
-                                       .arg(native(path), native(aside)));
+    if (file.fault() != regularfile::Fault::None || !parse(bytes, books, key(false), &entries)) {
+        if (const QString aside = moveAside(path); !aside.isEmpty()) {
+            g_untold[books] << QStringLiteral("付款日志的待写文件 %1 已损坏或在本系统之外被改动过，其中的收款记录没有写入"
+                                              "付款日志。该文件已改名为 %2 保留，请按其中的单号在付款日志中核对。")
+                                   .arg(native(path), native(aside));
         } else {
             // Left where it is, and nothing replaces it.
             g_blocked.insert(books);
-            g_saveProblem.insert(books, QStringLiteral("付款日志的待写文件 %1 已损坏，无法读取，也无法改名保留（%2）。")
-                                            .arg(native(path), errnoText(errno)));
+            g_saveProblem.insert(books, QStringLiteral("付款日志的待写文件已损坏或在本系统之外被改动过，也无法改名保留"
+                                                       "（%1），新的收款记录无法保存到文件中。")
+                                            .arg(errnoText(errno)));
         }
         return;
     }
@@ -235,18 +327,22 @@ void readFile(const QString &books)
 // nothing waits. A file found damaged and left in place is not replaced.
 void save(const QString &books)
 {
-    const QByteArray bytes = serialise(books);
-    if (g_onDisk.value(books) == bytes && !g_saveProblem.contains(books))
-        return;
     if (!isPlainName(books)) {
-        if (!bytes.isEmpty())
+        if (waitsFor(books))
             g_saveProblem.insert(books, QStringLiteral("没有打开帐套，付款记录只保存在内存中。"));
         return;
     }
     if (g_blocked.contains(books))
         return;
-    const QString path = filePath(books);
     QString why;
+    if (waitsFor(books) && key(true, &why).isEmpty()) {
+        g_saveProblem.insert(books, QStringLiteral("付款日志的待写文件无法写入：") + why);
+        return;
+    }
+    const QByteArray bytes = serialise(books);
+    if (g_onDisk.value(books) == bytes && !g_saveProblem.contains(books))
+        return;
+    const QString path = filePath(books);
     if (bytes.isEmpty()) {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             why = errnoText(errno);
@@ -259,8 +355,38 @@ void save(const QString &books)
         g_onDisk.insert(books, bytes);
         g_saveProblem.remove(books);
     } else {
-        g_saveProblem.insert(books, QStringLiteral("付款日志的待写文件 %1 无法写入：%2").arg(native(path), why));
+        g_saveProblem.insert(books, QStringLiteral("付款日志的待写文件无法写入：") + why);
     }
+}
+
+// Whether every text of the entry can stand in the log as it is: no NUL (the server
+// refuses it, and a reader of the log would cut the text there), no other control
+// character but tab and line breaks, no half of a surrogate pair. Neither backend may
+// take what the other refuses, so an entry is judged before it is tried.
+bool holdable(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0x7f)
+            return false;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            return false;
+    }
+    return true;
+}
+
+bool holdable(const Entry &e)
+{
+    return holdable(e.orderNo) && std::all_of(e.fields.cbegin(), e.fields.cend(), [](const auto &field) {
+               return field.second.typeId() != QMetaType::QString || holdable(field.second.toString());
+           });
+}
+
+QString orderOf(const Entry &e)
+{
+    return e.kind == Entry::Kind::Paid ? e.orderNo : fieldValue(e.fields, QStringLiteral("out_trade_no")).toString();
 }
 
 // Whether the log already holds the write (see the header).
@@ -293,6 +419,43 @@ QString yuanText(qint64 fen)
         .arg(qAbs(fen) % 100, 2, 10, QLatin1Char('0'));
 }
 
+// One line about the entry for the operator: the order, its amount and time.
+QString describe(const Entry &e)
+{
+    if (e.kind == Entry::Kind::Paid)
+        return QStringLiteral("单号 %1：付款查询已确认付款成功，付款日志中仍显示“需要查询”").arg(e.orderNo);
+    QString line = QStringLiteral("单号 %1，金额 %2 元，时间 %3")
+                       .arg(fieldText(e.fields, "out_trade_no"),
+                            yuanText(fieldValue(e.fields, QStringLiteral("total_fee")).toLongLong()),
+                            fieldText(e.fields, "wx_time"));
+    if (fieldText(e.fields, "err_msg") == kQueryNeeded)
+        line += QStringLiteral("（需要查询）");
+    return line;
+}
+
+// Puts an entry the log cannot hold into a file of its own beside the waiting file, named
+// as a damaged file is put aside, and keeps what the operator must be told. False when the
+// file cannot be written: the entry then keeps waiting in its place.
+bool putAside(const Entry &e)
+{
+    if (!isPlainName(e.books))
+        return false;
+    const QString path = filePath(e.books);
+    const QString aside = asideName(path);
+    QString why;
+    if (key(true, &why).isEmpty() || !(why = writeWhole(aside, serialise(e.books, {e}))).isEmpty()) {
+        g_untold[e.books] << QStringLiteral("以下收款记录含有付款日志不能保存的字符，也无法另存（%1），仍在等待写入：\r\n")
+                                     .arg(why) +
+                                 describe(e);
+        return false;
+    }
+    g_untold[e.books] << QStringLiteral("以下收款记录含有付款日志不能保存的字符（如空字符或控制字符），没有写入付款日志，"
+                                        "已另存为 %1，请核对后在付款日志中补记：\r\n")
+                             .arg(native(aside)) +
+                             describe(e);
+    return true;
+}
+
 } // namespace
 
 QString filePath(const QString &books) { return apppaths::dataDir() + books + kSuffix; }
@@ -302,12 +465,31 @@ Result writeWaiting()
     const QString books = curDbName;
     readFile(books);
     Result r;
+    // Orders with an entry that could be neither written nor put aside: what follows of
+    // them waits behind it (a mark as paid needs its row first).
+    QSet<QString> held;
+    // Orders whose row was put aside: a later mark of them goes with it.
+    QSet<QString> asideOrders;
     qsizetype i = 0;
     try {
         while (i < g_waiting.size()) {
             const Entry &e = g_waiting.at(i);
-            if (e.books != books) {
+            if (e.books != books || held.contains(orderOf(e))) {
                 ++i;
+                continue;
+            }
+            // An entry the log refuses for what it holds would stop every later one: it is
+            // put aside and told, and the rest go on.
+            if (!holdable(e) || asideOrders.contains(orderOf(e))) {
+                if (putAside(e)) {
+                    asideOrders.insert(orderOf(e));
+                    g_waiting.removeAt(i);
+                } else {
+                    held.insert(orderOf(e));
+                    r.stored = false;
+                    r.reason = QStringLiteral("付款记录含有付款日志不能保存的字符。");
+                    ++i;
+                }
                 continue;
             }
             if (!e.maybeStored || !alreadyStored(e)) {
@@ -326,9 +508,7 @@ Result writeWaiting()
             g_waiting[i].maybeStored = true;
     }
     save(books);
-    QStringList problems;
-    if (const QString told = g_untold.take(books); !told.isEmpty())
-        problems << told;
+    QStringList problems = g_untold.take(books);
     if (!r.stored && g_saveProblem.contains(books))
         problems << g_saveProblem.value(books);
     r.fileProblem = problems.join(QStringLiteral("\r\n"));
@@ -339,7 +519,16 @@ Result keep(Entry entry)
 {
     const QString books = entry.books;
     readFile(books);
-    g_waiting.append(std::move(entry));
+    // One the log cannot hold is put aside at once and told with this outcome; only when
+    // that fails does it wait (and wait again at each chance) in its place.
+    if (holdable(entry) || !putAside(entry)) {
+        g_waiting.append(std::move(entry));
+        // On the disk before the log is tried: a run that ends while the insert waits for
+        // the server (the program ended, the power gone) finds the charge in the file at
+        // the next start and writes it then, once. It leaves the file only once the log
+        // holds it.
+        save(books);
+    }
     Result r = writeWaiting();
     // Kept for a set that is not open: it waits on disk for that set.
     if (books != curDbName) {
@@ -369,28 +558,29 @@ QString waitingText()
     QString text = QStringLiteral("以下收款记录还没有写入付款日志：");
     for (const QString &b : std::as_const(books)) {
         text += QStringLiteral("\r\n");
-        for (const Entry &e : std::as_const(g_waiting)) {
-            if (e.books != b)
-                continue;
-            if (e.kind == Entry::Kind::Paid) {
-                text += QStringLiteral("\r\n单号 %1：付款查询已确认付款成功，付款日志中仍显示“需要查询”").arg(e.orderNo);
-                continue;
-            }
-            text += QStringLiteral("\r\n单号 %1，金额 %2 元，时间 %3")
-                        .arg(fieldText(e.fields, "out_trade_no"),
-                             yuanText(fieldValue(e.fields, QStringLiteral("total_fee")).toLongLong()),
-                             fieldText(e.fields, "wx_time"));
-            if (fieldText(e.fields, "err_msg") == kQueryNeeded)
-                text += QStringLiteral("（需要查询）");
-        }
+        for (const Entry &e : std::as_const(g_waiting))
+            if (e.books == b)
+                text += QStringLiteral("\r\n") + describe(e);
         if (const QString problem = g_saveProblem.value(b); !problem.isEmpty())
             text += QStringLiteral("\r\n") + problem +
                     QStringLiteral("\r\n退出后这些记录不会保留，请记下以上单号、金额和时间，以便补记和核对。");
         else
-            text += QStringLiteral("\r\n这些记录保存在 %1 中，下次登录该帐套时自动写入付款日志，不会重复。")
-                        .arg(native(filePath(b)));
+            text += QStringLiteral("\r\n这些记录已保存在本机，不会丢失；下次收款、付款查询或登录该帐套时会自动写入付款日志，"
+                                   "不会重复。");
     }
     return text;
+}
+
+QString waitingDetails()
+{
+    QStringList books;
+    for (const Entry &e : std::as_const(g_waiting))
+        if (!books.contains(e.books) && isPlainName(e.books))
+            books << e.books;
+    QStringList lines;
+    for (const QString &b : std::as_const(books))
+        lines << QStringLiteral("付款日志的待写文件：") + native(filePath(b));
+    return lines.join(QStringLiteral("\n"));
 }
 
 void forget(const QString &books)
@@ -413,6 +603,7 @@ void resetRun()
     g_saveProblem.clear();
     g_untold.clear();
     g_blocked.clear();
+    g_key.clear();
 }
 
 bool markPaid(const db::Fields &paid, const QString &orderNo)

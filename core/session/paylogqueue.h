@@ -15,8 +15,18 @@
 // paid changes; a mark by a row of that order already carrying the reply's transaction
 // id and no longer waiting for a query. What is found is not written again.
 //
-// A file that cannot be read as this program writes it is never dropped or overwritten:
-// it is renamed aside (<name>.<yyyyMMddhhmmss>.bad) and the operator is told where it is.
+// The file is written, synced, before the log is first tried, and loses an entry only once
+// the log is known to hold it: a run that ends while the server keeps the answer leaves
+// the charge on the disk. Each entry carries a check value (HMAC-SHA256 over the books and
+// the entry) under a key kept in a file of its own, data/wxfk.key (0600), made at the
+// first need; the key never goes into a waiting file.
+//
+// A file that cannot be read as this program writes it (damaged, or changed outside the
+// program: a check value that does not fit) is never dropped, read in part or
+// overwritten: it is renamed aside (<name>.<yyyyMMddhhmmss>.bad) and the operator is told
+// where it is. An entry the log cannot hold (a NUL or another control character in a
+// text) is never tried: it is put into such a file of its own and told, and the entries
+// after it go on.
 
 #include "core/database/db.h"
 
@@ -56,6 +66,8 @@ int waitingCount();
 // Empty when nothing waits; otherwise the text for the operator at the exit: each order
 // not yet in a log (number, amount, time), and whether it is kept for the next start.
 QString waitingText();
+// Where what waits is kept, one line a file (the exit's details: the text names no path).
+QString waitingDetails();
 // The account set's books are gone (deleted, or a leftover of a code handed out again):
 // what waited for them, in this run and in their file, is dropped.
 void forget(const QString &books);

@@ -28,17 +28,22 @@ bool isEmptyCell(const QVariant &v)
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-// The text without the characters no name may hold: controls (a caption's "_x0000_" is a
-// NUL, which ends an SQL statement early), characters nothing prints, and those given.
+// The text without the characters no name may hold, and those given: NUL (a caption's
+// "_x0000_", which ends an SQL statement early) and the other control characters but tab
+// and line breaks, and half of a surrogate pair (not text at all). Everything else stays
+// as the sheet shows it: a caption "ABC" line break "DEF" is that column's name, and so is
+// one in a private-use font character.
 QString printableName(const QString &text, QStringView dropped = {})
 {
     QString name;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
-        if (QChar::isPrint(c) && !dropped.contains(text[i]))
-            name += pair ? text.mid(i, 2) : QString(text[i]);
-        i += pair ? 1 : 0;
+        const char16_t c = text[i].unicode();
+        const bool control = text[i].category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r';
+        if (pair)
+            name += text.mid(i++, 2);
+        else if (!control && !text[i].isSurrogate() && !dropped.contains(text[i]))
+            name += text[i];
     }
     return name;
 }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <algorithm>
 #include <memory>
 #include <minizip/unzip.h>
@@ -503,8 +504,12 @@ RawSheet readXlsxCells(regularfile::File &file, const QString &path, RawSheet::K
                 pkg.broken();
             value = shared[i];
         } else if (type == QLatin1String("b")) {
-            // xsd:boolean: "1" or "true" (some programs write the word).
-            value = v.trimmed() == QLatin1String("1") || v.trimmed() == QLatin1String("true");
+            // xsd:boolean: "1" or "true"; some programs write the word in capitals ("TRUE"),
+            // and any other number counts as the .xls reader counts its flag byte.
+            const QString word = v.trimmed();
+            bool number = false;
+            const double n = word.toDouble(&number);
+            value = number && std::isfinite(n) ? n != 0 : word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         } else if (type == QLatin1String("d")) {
             value = isoDateText(v.trimmed());
         } else if (type == QLatin1String("e")) {

@@ -17,9 +17,9 @@ QList<Shown> g_shown;
 
 bool g_echo = false;
 
-Answer scriptedAnswer(Kind kind, const QString &caption, const QString &text)
+Answer scriptedAnswer(Kind kind, const QString &caption, const QString &text, const QString &details = QString())
 {
-    g_shown.append({kind, caption, text});
+    g_shown.append({kind, caption, text, details});
     if (g_echo) {
         QTextStream out(stdout);
         out << caption << QStringLiteral("：") << text << Qt::endl;
@@ -42,6 +42,17 @@ void showInfo(const QString &text, QWidget *parent)
         return;
     }
     QMessageBox::information(parentOr(parent), captionInfo, text, QMessageBox::Ok);
+}
+
+void showInfo(const QString &text, const QString &details, QWidget *parent)
+{
+    if (g_scripted) {
+        scriptedAnswer(Kind::Info, captionInfo, text, details);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, captionInfo, text, QMessageBox::Ok, parentOr(parent));
+    box.setDetailedText(details);
+    box.exec();
 }
 
 bool askYesNo(const QString &text, QWidget *parent)

@@ -17,10 +17,13 @@ struct Shown {
     Kind kind;
     QString caption;
     QString text;
+    QString details;   // the box's "详细信息" (paths and such, not for every reader)
 };
 
 // "系统提示", information icon, OK.
 void showInfo(const QString &text, QWidget *parent = nullptr);
+// The same with details behind the box's "Show Details..." button.
+void showInfo(const QString &text, const QString &details, QWidget *parent);
 // "信息提醒", information icon, Yes/No. True on Yes.
 bool askYesNo(const QString &text, QWidget *parent = nullptr);
 // "信息提醒", information icon, Yes/No/Cancel.

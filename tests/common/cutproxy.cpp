@@ -44,6 +44,7 @@ struct CutProxy::Link {
     bool startup = true;       // untyped packets until the startup packet has passed
     std::vector<char> pending;  // client bytes not yet forwarded (an unfinished message)
     bool closed = false;
+    bool silent = false;        // open, but nothing passes any more: both sides' bytes dropped
 
     void close()
     {
@@ -143,6 +144,13 @@ void CutProxy::run()
             if (l.closed)
                 continue;
             char buf[65536];
+            if (l.silent) {
+                for (size_t side : {i + 1, i + 2})
+                    if ((fds[side].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                        ::recv(fds[side].fd, buf, sizeof buf, 0) <= 0)
+                        l.close();
+                continue;
+            }
             // Server to client: passed on as it comes.
             if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(l.server, buf, sizeof buf, 0);
@@ -179,12 +187,20 @@ void CutProxy::run()
                                              : q.find(m_match) != std::string::npos;
                 }
                 const auto what = AtCommit(m_atCommit.load());
+                if (commit && what == AtCommit::HoldCommit) {
+                    m_atCommit = int(AtCommit::Pass);
+                    l.silent = true;
+                    m_commitCut = true;
+                    break;
+                }
                 if (commit && what == AtCommit::DropCommit) {
                     m_atCommit = int(AtCommit::Pass);
                     if (m_refuseAfterCommit)
                         m_refuse = true;
-                    l.close();
+                    // Told before the close: the client wakes at the close and its test
+                    // may ask at once.
                     m_commitCut = true;
+                    l.close();
                     break;
                 }
                 if (!sendAll(l.server, l.pending.data() + at, size)) {
@@ -192,6 +208,15 @@ void CutProxy::run()
                     break;
                 }
                 at += size;
+                if (commit && what == AtCommit::HoldAnswer) {
+                    m_atCommit = int(AtCommit::Pass);
+                    // The server has committed once it answers; the answer stays here.
+                    pollfd p{l.server, POLLIN, 0};
+                    ::poll(&p, 1, 5000);
+                    l.silent = true;
+                    m_commitCut = true;
+                    break;
+                }
                 if (commit && what == AtCommit::SwallowAnswer) {
                     m_atCommit = int(AtCommit::Pass);
                     // The server has committed once it answers; the answer goes nowhere.
@@ -199,8 +224,8 @@ void CutProxy::run()
                     ::poll(&p, 1, 5000);
                     if (m_refuseAfterCommit)
                         m_refuse = true;
-                    l.close();
                     m_commitCut = true;
+                    l.close();
                 }
             }
             if (!l.closed)

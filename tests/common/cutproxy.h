@@ -2,7 +2,9 @@
 // A TCP proxy on loopback between the program and a PostgreSQL server, which a test uses to
 // break the link the way a network does: every link at once while the program is idle, new
 // links refused, or at the next COMMIT (the COMMIT dropped before the server sees it, or
-// passed on and its answer swallowed once the server has sent it). It reads only the
+// passed on and its answer swallowed once the server has sent it), or to fall silent there
+// (the COMMIT held back from the server, or passed on and its answer held back, and the
+// link left open with nothing more passing either way: a server that stopped answering). It reads only the
 // client's side of the protocol, enough to find a simple-query COMMIT; the client must not
 // ask for TLS (sslmode=disable).
 //
@@ -22,7 +24,7 @@
 class CutProxy
 {
 public:
-    enum class AtCommit { Pass, DropCommit, SwallowAnswer };
+    enum class AtCommit { Pass, DropCommit, SwallowAnswer, HoldCommit, HoldAnswer };
 
     explicit CutProxy(int serverPort);
     ~CutProxy();

@@ -140,7 +140,8 @@ QByteArray book(const QByteArray &globals, const QList<TestSheet> &sheets, quint
 
 // --- twin workbooks: one set of cells written as .xls and as .xlsx ---
 struct TwinCell {
-    // BoolWord: a flag that the .xlsx writes as "true" or "false"; IsoDate: a date number
+    // BoolWord: a flag that the .xlsx writes as "true" or "false", or as the word given;
+    // IsoDate: a date number
     // (formatted as a date and time) that the .xlsx writes as an ISO text cell (t="d")
     // to the millisecond.
     enum Kind { Text, Inline, Number, Bool, Error, Formula, FormulaText, BoolWord, IsoDate };
@@ -269,7 +270,11 @@ QList<xlsxfixture::Part> twinXlsx(const Twin &t)
         case TwinCell::Number: rows += "><v>" + number + "</v></c>"; break;
         case TwinCell::Bool: rows += QByteArray(" t=\"b\"><v>") + (c.value.toBool() ? "1" : "0") + "</v></c>"; break;
         case TwinCell::BoolWord:
-            rows += QByteArray(" t=\"b\"><v>") + (c.value.toBool() ? "true" : "false") + "</v></c>";
+            // A word given is written as it stands ("TRUE"); the .xls gets its flag.
+            rows += QByteArray(" t=\"b\"><v>") +
+                    (c.value.typeId() == QMetaType::QString ? c.value.toString().toUtf8()
+                                                             : QByteArray(c.value.toBool() ? "true" : "false")) +
+                    "</v></c>";
             break;
         case TwinCell::IsoDate: {
             const qint64 ms = std::llround(c.value.toDouble() * 86400000.0);
@@ -938,6 +943,22 @@ void TestSpreadsheet::twinsReadAlike_data()
                 << C{1, 3, C::IsoDate, 45356.25 + 0.4 / 86400, "yyyy-mm-dd hh:mm:ss"};
         QTest::newRow("flags as words, ISO dates, a spaced part name") << t << QStringList{"Sheet1", "a|b|c|d",
             "True|False|2024-03-05 06:00:01|2024-03-05 06:00:00"};
+    }
+    {
+        // Flags as other programs write them: in capitals, or as another number.
+        Twin t{captions({"a", "b", "c", "d"})};
+        t.cells << C{1, 0, C::BoolWord, QStringLiteral("TRUE")} << C{1, 1, C::BoolWord, QStringLiteral("FALSE")}
+                << C{1, 2, C::BoolWord, QStringLiteral(" 2 ")} << C{1, 3, C::BoolWord, QStringLiteral("0")};
+        QTest::newRow("flags in capitals and numbers") << t << QStringList{"Sheet1", "a|b|c|d", "True|False|True|False"};
+    }
+    {
+        // Captions as the sheet shows them, line breaks, tabs and private-use characters
+        // and all; only what no column name holds is dropped.
+        Twin t{captions({QStringLiteral("ABC\nDEF"), QStringLiteral("a\tb"), QString(QChar(0xE000)) + QStringLiteral("p"),
+                         QStringLiteral("x") + QChar(1) + QStringLiteral("y")})};
+        t.cells << C{1, 0, C::Number, 1.0};
+        QTest::newRow("captions as shown") << t << QStringList{"Sheet1", QStringLiteral("ABC\nDEF|a\tb|") + QChar(0xE000) +
+                                                                    QStringLiteral("p|xy"), "1|||"};
     }
     {
         Twin t{captions({"x"}), false, true};

@@ -489,7 +489,8 @@ private slots:
     }
 
     // A charge the payment log could not take: at the exit the operator reads which order
-    // is missing and where it is kept; the next login writes it.
+    // is missing and that it is kept; a login tells it again while the log refuses it, and
+    // the next login that can writes it.
     void paymentsWaitingAtExitAndNextLogin()
     {
         whenModal([](QWidget *w) { login(w, QString()); });
@@ -508,20 +509,27 @@ private slots:
         msg::clearShown();
         msg::queueAnswer(msg::Answer::Yes);
         QVERIFY(mf->close());
-        QCOMPARE(msg::shownTexts(),
-                 (QStringList{QStringLiteral("是否要退出系统？"),
-                              QStringLiteral("以下收款记录还没有写入付款日志：\r\n\r\n单号 XS161103001，金额 12.34 元，"
-                                             "时间 2016-11-03 09:30:00\r\n这些记录保存在 %1 中，下次登录该帐套时自动写入"
-                                             "付款日志，不会重复。")
-                                  .arg(QDir::toNativeSeparators(kept))}));
+        const QString waiting = QStringLiteral("以下收款记录还没有写入付款日志：\r\n\r\n单号 XS161103001，金额 12.34 元，"
+                                               "时间 2016-11-03 09:30:00\r\n这些记录已保存在本机，不会丢失；下次收款、付款"
+                                               "查询或登录该帐套时会自动写入付款日志，不会重复。");
+        QCOMPARE(msg::shownTexts(), (QStringList{QStringLiteral("是否要退出系统？"), waiting}));
+        // The file's place is a detail behind the box's button, not in its text.
+        QCOMPARE(msg::shown().last().details, QStringLiteral("付款日志的待写文件：") + QDir::toNativeSeparators(kept));
 
-        testenv::dropInjectedFailures();
-        paylogqueue::resetRun();
-        session::reset();
-        mf.reset(new TF_MainForm);
-        whenModal([](QWidget *w) { login(w, QString()); });
-        QVERIFY(mf->start());
-        mf->timer1()->stop();
+        // A login while the log still refuses it tells it as the exit did; the next one
+        // writes it.
+        for (const bool refused : {true, false}) {
+            if (!refused)
+                testenv::dropInjectedFailures();
+            paylogqueue::resetRun();
+            session::reset();
+            msg::clearShown();
+            mf.reset(new TF_MainForm);
+            whenModal([](QWidget *w) { login(w, QString()); });
+            QVERIFY(mf->start());
+            mf->timer1()->stop();
+            QCOMPARE(msg::shownTexts().contains(waiting), refused);
+        }
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_wxfk where out_trade_no='XS161103001'")),
                  QStringLiteral("1"));
         QVERIFY(!QFile::exists(kept));

@@ -11,12 +11,14 @@
 #include "core/session/session.h"
 #include "platform/system/application.h"
 #include "platform/system/messages.h"
+#include "platform/system/seams.h"
 #include "platform/system/tlsseams.h"
 #include "tests/common/cutproxy.h"
 #include "tests/common/modal.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/common/testgateway.h"
+#include "tests/common/workstation.h"
 #include "trading/spxs.h"
 #include "trading/wxfk.h"
 #include "trading/wxpay.h"
@@ -100,6 +102,47 @@ struct Controls {
 };
 
 QStringList tmpFiles() { return QDir(apppaths::tmpDir()).entryList(QDir::Files | QDir::Hidden); }
+
+// The files put aside beside the waiting file of the books open now.
+QStringList asideFiles()
+{
+    return QDir(apppaths::dataDir()).entryList({curDbName + QStringLiteral(".wxfk.*.bad")}, QDir::Files);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The test run again as a cashier's workstation: "charge <port>" reaches the books
+// through the proxy at that port and charges context() at a gateway of its own.
+int childMain()
+{
+    return workstation::serve(QStringLiteral("jxc.mdb"), [] {}, [](const QString &line) {
+        if (!line.startsWith(QLatin1String("charge ")))
+            return true;
+        DbSettings s = DbSettings::current();
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = line.section(QLatin1Char(' '), 1).toInt();
+        s.sslMode = QStringLiteral("disable");
+        DbSettings::setCurrent(s);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        curDbName = db::currentDbFile();
+        workstation::otherOperator();
+        SysPara.cs_mchid = QStringLiteral("M100");
+        localIp = QStringLiteral("192.168.1.5");
+        seams::setFixedNow(QDateTime(QDate(2016, 11, 3), QTime(9, 30, 0)));
+        static TestGateway *gw = new TestGateway;
+        seams::setExtraCaCertificates({TestGateway::trustedCa()});
+        SysPara.cs_key = gw->key;
+        wxpay::GatewaySettings::setCurrent(gw->settings());
+        gw->queueReply(successReply());
+        workstation::say(QStringLiteral("charging"));
+        workstation::say(wxpay::charge(context()).message.replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return true;
+    });
+}
 
 } // namespace
 
@@ -776,8 +819,11 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0600u);
         QCOMPARE(paylogqueue::waitingText(),
                  QStringLiteral("以下收款记录还没有写入付款日志：\r\n\r\n单号 XS161103001，金额 20.00 元，"
-                                "时间 2016-11-03 09:30:00%1\r\n这些记录保存在 %2 中，下次登录该帐套时自动写入付款日志，不会重复。")
-                     .arg(errMsg.isEmpty() ? QString() : QStringLiteral("（需要查询）"), QDir::toNativeSeparators(path)));
+                                "时间 2016-11-03 09:30:00%1\r\n这些记录已保存在本机，不会丢失；下次收款、付款查询或登录该帐套时"
+                                "会自动写入付款日志，不会重复。")
+                     .arg(errMsg.isEmpty() ? QString() : QStringLiteral("（需要查询）")));
+        QCOMPARE(paylogqueue::waitingDetails(),
+                 QStringLiteral("付款日志的待写文件：") + QDir::toNativeSeparators(path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray kept = f.readAll();
@@ -808,9 +854,9 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         // A file as written, around the one entry of each row.
         auto file = [](const QByteArray &books, const QByteArray &entry) {
-            return "{\"format\":1,\"books\":\"" + books + "\",\"waiting\":[" + entry + "]}";
+            return "{\"format\":2,\"books\":\"" + books + "\",\"waiting\":[" + entry + "]}";
         };
-        QTest::newRow("not JSON") << QByteArray("{\"format\":1,\"books\":");
+        QTest::newRow("not JSON") << QByteArray("{\"format\":2,\"books\":");
         QTest::newRow("unknown column")
             << file("jxc.mdb", "{\"kind\":\"row\",\"columns\":{\"out_trade_no) values ('x');--\":\"x\"}}");
         QTest::newRow("text longer than its column")
@@ -858,9 +904,7 @@ private slots:
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
         gw->queueReply(successReply());
         const Outcome o = wxpay::charge(context());
-        QVERIFY2(o.message.contains(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
-                                    QStringLiteral(" 无法写入")),
-                 qPrintable(o.message));
+        QVERIFY2(o.message.contains(QStringLiteral("付款日志的待写文件无法写入：")), qPrintable(o.message));
         QVERIFY(!QFile::exists(path));
         QVERIFY2(paylogqueue::waitingText().contains(QStringLiteral("单号 XS161103001，金额 12.34 元")) &&
                      paylogqueue::waitingText().contains(QStringLiteral("退出后这些记录不会保留")),
@@ -923,6 +967,141 @@ private slots:
         QCOMPARE(logRows(QStringLiteral("out_trade_no='XS161103001'")), 1);
     }
 
+    // The gateway has charged and the log's insert waits on a server that fell silent, the
+    // query held back from it or its answer; the cashier ends the program. The charge is on
+    // the disk already, the owner's alone, and the next start writes it exactly once.
+    void killedWhileTheInsertWaits_data()
+    {
+        QTest::addColumn<int>("silence");
+        QTest::newRow("insert held back") << int(CutProxy::AtCommit::HoldCommit);
+        QTest::newRow("answer held back") << int(CutProxy::AtCommit::HoldAnswer);
+    }
+    void killedWhileTheInsertWaits()
+    {
+        QFETCH(int, silence);
+        if (!testenv::isPg())
+            QSKIP("a server that falls silent is a server backend's");
+        const DbSettings shared = DbSettings::current();
+        if (shared.host != QLatin1String("127.0.0.1") && shared.host != QLatin1String("localhost"))
+            QSKIP("the proxy reaches the test server only on loopback");
+        CutProxy proxy(shared.port);
+        QVERIFY(proxy.port() > 0);
+        proxy.atNextQueryWith("'134567890123456789'", CutProxy::AtCommit(silence));
+        workstation::Child cashier;
+        QVERIFY(cashier.start());
+        cashier.tell(QStringLiteral("charge %1").arg(proxy.port()));
+        QCOMPARE(cashier.line(), QStringLiteral("charging"));
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.commitCut(), 60000);
+        cashier.kill();
+
+        const QString path = paylogqueue::filePath(curDbName);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        paylogqueue::resetRun();
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(logRow("out_trade_no,total_fee,transaction_id,a_name"), QStringLiteral("XS161103001/1234/T0001/other"));
+        QCOMPARE(logRows(), 1);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // A waiting file changed outside the program (an amount edited, an entry's check value
+    // copied to another, the key that checks them gone) is never written into the log: it
+    // is put aside whole and named, as a damaged one is.
+    void editedWaitingFileIsPutAside_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("amount raised") << QByteArray("\"total_fee\": 2000") << QByteArray("\"total_fee\": 9999999");
+        QTest::newRow("one digit") << QByteArray("\"total_fee\": 2000") << QByteArray("\"total_fee\": 2080");
+        QTest::newRow("order changed") << QByteArray("\"out_trade_no\": \"XS161103001\"")
+                                       << QByteArray("\"out_trade_no\": \"XS161103009\"");
+        QTest::newRow("check value dropped") << QByteArray("\"check\"") << QByteArray("\"chk\"");
+        QTest::newRow("key gone") << QByteArray() << QByteArray();
+    }
+    void editedWaitingFileIsPutAside()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        const QString path = paylogqueue::filePath(curDbName);
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        gw->queueReply(successReply());
+        wxpay::charge(context(20));
+        testenv::dropInjectedFailures();
+        QByteArray bytes = fileBytes(path);
+        QVERIFY(bytes.contains("\"check\""));
+        QVERIFY(!bytes.contains(fileBytes(apppaths::dataDir() + QStringLiteral("wxfk.key")).trimmed()));
+        if (from.isEmpty()) {
+            QVERIFY(QFile::remove(apppaths::dataDir() + QStringLiteral("wxfk.key")));
+        } else {
+            QVERIFY(bytes.contains(from));
+            bytes.replace(from, to);
+            testenv::writeFile(path, bytes);
+        }
+
+        paylogqueue::resetRun();
+        const paylogqueue::Result r = paylogqueue::writeWaiting();
+        QVERIFY(r.stored);
+        QVERIFY2(r.fileProblem.startsWith(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
+                                          QStringLiteral(" 已损坏或在本系统之外被改动过")),
+                 qPrintable(r.fileProblem));
+        QCOMPARE(logRows(), 0);
+        QVERIFY(!QFile::exists(path));
+        const QStringList aside = asideFiles();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(apppaths::dataDir() + aside.first()), bytes);
+        QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
+        QCOMPARE(paylogqueue::waitingCount(), 0);
+    }
+
+    // An entry whose text the log cannot hold is put aside and named, never tried; the
+    // entries before and after it are written.
+    void unholdableEntryIsPutAside_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("NUL") << QStringLiteral("1345").append(QChar(0));
+        QTest::newRow("control character") << QStringLiteral("1345\u0001");
+        QTest::newRow("half a surrogate pair") << QStringLiteral("1345").append(QChar(0xd800));
+    }
+    void unholdableEntryIsPutAside()
+    {
+        QFETCH(QString, code);
+        auto row = [](const QString &order, const QString &authCode) {
+            paylogqueue::Entry e;
+            e.fields = {{QStringLiteral("gl_djh"), order},
+                        {QStringLiteral("out_trade_no"), order},
+                        {QStringLiteral("auth_code"), authCode},
+                        {QStringLiteral("total_fee"), qint64(1234)},
+                        {QStringLiteral("transaction_id"), QStringLiteral("T") + order},
+                        {QStringLiteral("wx_time"), QStringLiteral("2016-11-03 09:30:00")}};
+            e.books = curDbName;
+            return e;
+        };
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        QVERIFY(!paylogqueue::keep(row(QStringLiteral("XS1"), QStringLiteral("1345"))).stored);
+        const paylogqueue::Result r = paylogqueue::keep(row(QStringLiteral("XS2"), code));
+        QVERIFY(!paylogqueue::keep(row(QStringLiteral("XS3"), QStringLiteral("1345"))).stored);
+        QVERIFY(!r.stored);
+        QVERIFY2(r.fileProblem.contains(QStringLiteral("含有付款日志不能保存的字符")) &&
+                     r.fileProblem.contains(QStringLiteral("单号 XS2，金额 12.34 元")),
+                 qPrintable(r.fileProblem));
+        const QStringList aside = asideFiles();
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(r.fileProblem.contains(aside.first()));
+        QVERIFY(fileBytes(apppaths::dataDir() + aside.first()).contains("\"XS2\""));
+        QCOMPARE(paylogqueue::waitingCount(), 2);
+
+        // The next start writes the others, once each.
+        testenv::dropInjectedFailures();
+        paylogqueue::resetRun();
+        const paylogqueue::Result next = paylogqueue::writeWaiting();
+        QVERIFY(next.stored);
+        QCOMPARE(next.fileProblem, QString());
+        QCOMPARE(logRows(), 2);
+        QCOMPARE(logRows(QStringLiteral("out_trade_no='XS2'")), 0);
+        QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
+    }
+
     void availability()
     {
         QVERIFY(wxfk::isAvailable());
@@ -937,5 +1116,13 @@ private:
     TestGateway *gw = nullptr;
 };
 
-QTEST_MAIN(TestWxPay)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (workstation::isChild())
+        return childMain();
+    TestWxPay t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_wxpay.moc"
