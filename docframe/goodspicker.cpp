@@ -8,6 +8,7 @@
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
 #include "docframe/dockinds.h"
+#include "docframe/linedialog.h"
 #include "platform/data/displayformat.h"
 
 namespace goodspicker {
@@ -122,14 +123,13 @@ void addDirect(const PickerKind &k, const QString &goodsSn, const QString &party
     const RowSet g = db::readRows(QStringLiteral("select dw_name,g_sptm,g_pjjj from jxc_goods where g_sn=?"), {goodsSn});
     if (g.rowCount() == 0)
         return;
-    const bool round = textutil::strToBool(SysPara.cs_zjews);
     const double price = defaultPrice(k, goodsSn, partySn);
-    const double amount = round ? displayformat::roundHalfAway(price, 2) : price;
+    const double amount = linedialog::lineAmount(price);
     db::Fields cost;
     if (k.costed) {
         const double unitCost = g.number(0, QStringLiteral("g_pjjj"));
         cost = {{QStringLiteral("ts_cbj"), unitCost},
-                {QStringLiteral("ts_zcb"), round ? displayformat::roundHalfAway(unitCost, 2) : unitCost},
+                {QStringLiteral("ts_zcb"), linedialog::lineAmount(unitCost)},
                 {QStringLiteral("t_zp"), QString()}};
     }
     db::insertRow(QStringLiteral("jxc_tempspxf"),

@@ -8,11 +8,13 @@
 
 namespace linedialog {
 
-double amountOf(double qty, double price)
+double lineAmount(double amount)
 {
-    const double a = qty * price;
-    return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(a, 2) : a;
+    const int places = textutil::strToBool(SysPara.cs_zjews) ? qMin(2, amountDecimals) : amountDecimals;
+    return displayformat::roundHalfAway(amount, places);
 }
+
+double amountOf(double qty, double price) { return lineAmount(qty * price); }
 
 double baseQuantity(double qty, double factor)
 {

@@ -10,7 +10,11 @@
 
 namespace linedialog {
 
-// quantity × price, rounded to 2 places half away from zero with cs_zjews on.
+// A line amount (or a cost total, a paid amount) as stored and shown, rounded once, half
+// away from zero: to 2 places with cs_zjews on, else to the amount decimals (never to more
+// places than those: the figure shown is the figure stored, summed and posted).
+double lineAmount(double amount);
+// quantity × price as a line amount (lineAmount).
 double amountOf(double qty, double price);
 // A line's quantity in base units, quantity × unit factor at the stored decimals (1.1
 // cartons of 12 are 13.2 units, as the stock they are checked against).

@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
+#include "docframe/linedialog.h"
 #include "platform/data/displayformat.h"
 
 namespace docframe::trade {
@@ -30,11 +31,6 @@ const Settled &settledOf(const DocWindowKind &k)
     throw DbError(QStringLiteral("未知的单据类型：") + k.prefix);
 }
 } // namespace
-
-double lineAmount(double amount)
-{
-    return textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(amount, 2) : amount;
-}
 
 QString goodsOfCode(const QString &code)
 {
@@ -71,7 +67,7 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
 {
     const Settled &s = settledOf(k);
     const StockDocKind &d = *k.doc;
-    const double paid = lineAmount(h.paid);
+    const double paid = linedialog::lineAmount(h.paid);
     Transaction tx;
     // The operator's delete on another workstation waits for this header (it looks for
     // headers under the name), so no later operator of the name inherits it.

@@ -20,9 +20,6 @@ QString goodsOfCode(const QString &code);
 // columns asked for ("dw_name,g_zhxs,g_sj"); no rows otherwise.
 RowSet unitOfCode(const QString &goodsSn, const QString &code, const QString &columns);
 
-// A line amount as stored: rounded to 2 places half away from zero with cs_zjews on.
-double lineAmount(double amount);
-
 // The amount due: the sum of the amounts of every line of the number, all operators',
 // without the discount goods; empty text when there are none.
 QString dueText(const DocWindowKind &k, const QString &number);

@@ -6,6 +6,7 @@
 #include "core/posting/recordguard.h"
 #include "core/schema/schema.h"
 #include "core/session/combos.h"
+#include "core/session/session.h"
 #include "core/text/pinyin.h"
 #include "masterdata/goodsclasses.h"
 #include "platform/data/displayformat.h"
@@ -306,13 +307,16 @@ void OpeningStockWriter::write(const RowSet &d, int row, const QString &ghsName)
     auto text = [&](const char *c) { return d.text(row, QLatin1String(c)); };
     const double jj = d.number(row, QStringLiteral("g_jj"));
     const double kc = d.number(row, QStringLiteral("g_kc"));
-    const double pjjj = d.number(row, QStringLiteral("g_pjjj"));
+    // The average and value as the ledger walk takes them from the row (at the amount
+    // decimals): a walk that starts after the row carries them on as stored.
+    const double pjjj = displayformat::roundHalfAway(d.number(row, QStringLiteral("g_pjjj")), amountDecimals);
     const QString empty = QLatin1String("");
     // Products at the 6 places the server keeps, so both backends store the same value.
     auto times = [](double a, double b) { return displayformat::roundHalfAway(a * b, 6); };
     m->insert.exec({QStringLiteral("qc"), empty, m->date, text("g_sn"), text("g_name"), text("g_jm"), text("dw_name"),
                     jj, kc, times(jj, kc), 0, empty, m->operatorName, empty, empty, text("ghs_sn"), ghsName, text("gg_name"),
-                    text("color_name"), kc, empty, 0, empty, QStringLiteral("期初数"), kc, pjjj, times(pjjj, kc), empty,
+                    text("color_name"), kc, empty, 0, empty, QStringLiteral("期初数"), kc, pjjj,
+                    displayformat::roundHalfAway(pjjj * kc, amountDecimals), empty,
                     empty, 0, 0, empty});
 }
 

@@ -107,31 +107,37 @@ qint64 openingRowId(const QString &goodsSn)
         .toLongLong();
 }
 
-// The opening row follows the form's stock and prices; false when nothing was written.
-bool writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString &newSn, const QString &operatorName,
-                       bool stockChanged)
+// The opening row follows the form's stock, price and average, written as the ledger walk
+// reads them (ledger.h): the average the form states at the amount decimals and the value
+// it gives. Returns the row written, 0 when none was.
+qint64 writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString &newSn, const QString &operatorName,
+                         bool stockChanged, int amountDecimals)
 {
     const goodsentry::NewGoods &g = e.goods;
     const qint64 id = openingRowId(heldSn);
     if (id == 0) {
         goodsentry::writeOpeningStock(newSn, operatorName);
-        return true;
+        return openingRowId(newSn);
     }
-    // A year-end closing's row carries stock, average and value over as the ledger had
-    // them. A save that leaves the stock as it is leaves that row too: re-valued at the
-    // form's prices, every later figure would differ from the same documents without the
-    // closing.
+    using displayformat::roundHalfAway;
+    const double k = g.kc, j = goodsentry::storedPurchasePrice(g);
+    const double p = roundHalfAway(g.pjjj != 0 ? g.pjjj : g.jj, amountDecimals);
+    // A year-end closing's row carries stock, average and value over exactly as the ledger
+    // had them (the value need not be the average times the stock, and an average of 0 is
+    // a stated one or none at all). A save that changes neither the stock nor the average
+    // leaves the row: re-valued at the form's prices, every later figure would differ from
+    // the same documents without the closing. A new stock or a typed average is written as
+    // on the goods forms' row, with the same effect on the ledger.
     const bool closingsRow =
         db::getSqlValue(QStringLiteral("select coalesce(gl_cbzt,0) from jxc_goodslist where id=?"), {id}).toInt() !=
         ledger::Unmarked;
-    if (closingsRow && !stockChanged)
-        return false;
-    const double k = g.kc, j = g.jj, p = g.pjjj != 0 ? g.pjjj : g.jj;
+    if (closingsRow && !stockChanged && g.pjjj == e.loaded.pjjj)
+        return 0;
     // The row then states what the form states, whatever a closing had marked on it.
     db::runSql(QStringLiteral("update jxc_goodslist set gl_sl=?,gl_dj=?,gl_zje=?,gl_sysl=?,gl_kc=?,gl_pjjj=?,"
                               "gl_kczje=?,gl_cbzt=null where id=?"),
-               {k, j, displayformat::roundHalfAway(j * k, 6), k, k, p, displayformat::roundHalfAway(p * k, 6), id});
-    return true;
+               {k, j, roundHalfAway(j * k, 6), k, k, p, roundHalfAway(p * k, amountDecimals), id});
+    return id;
 }
 
 } // namespace
@@ -153,12 +159,14 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
         // A save that may write the goods' ledger rows (its opening row, or every row under
         // a new number) runs wholly before or wholly after a year-end closing on another
         // workstation, which reads the ledger and writes back what it read. One that may
-        // change the opening stock re-runs the ledger, a posting: it takes the barrier,
-        // as postings do. Both before the goods rows, in the order of postinglocks.h.
+        // change the opening row, or the purchase price goods without a stated cost are
+        // valued at, re-runs the ledger, a posting: it takes the barrier, as postings do.
+        // Both before the goods rows, in the order of postinglocks.h.
         const bool stockMayChange = e.stockEditable && g.kc != was.kc;
-        if (newSn != e.oldSn || stockMayChange || (e.stockEditable && (g.jj != was.jj || g.pjjj != was.pjjj))) {
+        const bool mayRerun = stockMayChange || g.jj != was.jj || (e.stockEditable && g.pjjj != was.pjjj);
+        if (newSn != e.oldSn || mayRerun) {
             postinglocks::Records first;
-            first.barrier = stockMayChange;
+            first.barrier = mayRerun;
             first.ledgerRows = true;
             postinglocks::lock(first);
         }
@@ -247,15 +255,18 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
             db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {heldSn});
         // The opening row follows its stock and the prices it is valued at.
         const bool openingStands = e.stockEditable && !hasPostedLine(heldSn);
-        bool stockWritten = false;
+        qint64 openingWritten = 0;
         if (stockChanged || (openingStands && (g.jj != was.jj || g.pjjj != was.pjjj)))
-            stockWritten = writeOpeningStock(e, heldSn, newSn, operatorName, stockChanged) && stockChanged;
+            openingWritten = writeOpeningStock(e, heldSn, newSn, operatorName, stockChanged, amountDecimals);
         if (newSn != heldSn)
             renameGoods(heldSn, newSn);
-        // A new opening stock is posted as any stock is: the ledger is re-run from it, so
-        // each later row and the goods' stock and average follow it.
-        if (stockWritten)
-            recalcGoodsList(QString::number(openingRowId(newSn)), QStringLiteral("0"));
+        // A new opening row is posted as any stock is: the ledger is re-run from it, so each
+        // later row and the goods' stock and average follow it; the next line is costed at
+        // what the ledger then holds.
+        if (openingWritten)
+            recalcGoodsList(QString::number(openingWritten), QStringLiteral("0"));
+        else if (g.jj != was.jj)
+            ledger::followPurchasePrice(newSn);
         t.commit();
     }
     return {};

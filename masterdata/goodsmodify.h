@@ -10,9 +10,11 @@
 // The opening stock (g_kc and the 'qc' ledger row) may change only while the goods has
 // no posted document line. That is checked again inside the save, with the goods record
 // locked: a document posted by another workstation while the window was open keeps the
-// stock it posted. A new opening stock re-runs the goods' ledger from its row. A year-end
-// closing's opening row is rewritten only by a new stock: a save of prices alone leaves
-// its stock, average and value (and its cost state) as the closing carried them over.
+// stock it posted. A save that rewrites the opening row re-runs the goods' ledger from it.
+// A year-end closing's opening row is rewritten only by a new stock or a new average: a
+// save that leaves both as the row has them leaves its stock, average and value (and its
+// cost state) as the closing carried them over. A new purchase price re-runs a goods whose
+// ledger states no cost (ledger::followPurchasePrice): its rows are valued at that price.
 
 #include "masterdata/goodsentry.h"
 

@@ -425,7 +425,7 @@ void importGoods(Run &run, const Mapping &m, int row)
     const double p = P.toDouble();
 
     run.insert->exec({sn, storedName, pinyin::shortCode(trimmedName), p, price("g_sj"), zdkc, 0, sccs, bz, q, p, p,
-                      0, 0, 0, sptm, p, run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0, QVariant(), QVariant(),
+                      0, 0, 0, sptm, displayformat::roundHalfAway(p, amountDecimals), run.defaultGhsSn, o.classCid, o.classSn, dw, gg, color, 0, QVariant(), QVariant(),
                       1, 0, 0, 0, T.toDouble(), QVariant(), run.defaultShelf, 0, 0, 0, 0, price("g_sj1"),
                       price("g_sj2"), price("g_sj3"), price("g_sj4"), price("g_sj5")});
     // The opening row is written from the goods row as stored (the server rounds amounts

@@ -11,6 +11,7 @@
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
 #include "docframe/dockinds.h"
+#include "docframe/linedialog.h"
 #include "docframe/tradeentry.h"
 #include "platform/widgets/period.h"
 #include "production/prodentry.h"
@@ -38,7 +39,7 @@ const kitissue::Use &kitUse()
             return db::Fields{{QStringLiteral("gl_djh"), number},
                               {QStringLiteral("ly_sl"), c.qty},
                               {QStringLiteral("ly_dj"), c.avgCost},
-                              {QStringLiteral("ly_zje"), docframe::trade::lineAmount(c.avgCost * c.qty)},
+                              {QStringLiteral("ly_zje"), linedialog::lineAmount(c.avgCost * c.qty)},
                               {QStringLiteral("g_sn"), c.goodsSn},
                               {QStringLiteral("a_name"), curAdmin},
                               {QStringLiteral("ly_flag"), 1},

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
+#include "docframe/linedialog.h"
 #include "docframe/tradeentry.h"
 
 namespace production {
@@ -39,7 +40,7 @@ void insertScannedLine(const docframe::DocWindowKind &k, const QString &number, 
 {
     const QString p = linePrefix(k);
     db::insertRow(k.doc->lines, {{"gl_djh", number}, {p + QStringLiteral("dj"), s.cost}, {p + QStringLiteral("sl"), 1},
-                                 {p + QStringLiteral("zje"), docframe::trade::lineAmount(s.cost)}, {"g_sn", s.goodsSn},
+                                 {p + QStringLiteral("zje"), linedialog::lineAmount(s.cost)}, {"g_sn", s.goodsSn},
                                  {p + QStringLiteral("flag"), 1}, {"a_name", curAdmin}, {"g_zhxs", s.factor},
                                  {p + QStringLiteral("zsl"), s.factor}, {"dw_name", s.unit}, {"g_sptm", code}});
 }

@@ -36,7 +36,7 @@ std::optional<Scanned> findBarcode(const QString &code)
 void insertScannedLine(const QString &number, const Scanned &s, const QString &code)
 {
     db::insertRow(QStringLiteral("jxc_jhsp"),
-                  {{"gl_djh", number}, {"jh_dj", s.price}, {"jh_sl", 1}, {"jh_zje", docframe::trade::lineAmount(s.price)},
+                  {{"gl_djh", number}, {"jh_dj", s.price}, {"jh_sl", 1}, {"jh_zje", linedialog::lineAmount(s.price)},
                    {"g_sn", s.goodsSn}, {"a_name", curAdmin}, {"g_zhxs", s.factor}, {"jh_zsl", s.factor},
                    {"dw_name", s.unit}, {"g_sptm", code}});
 }

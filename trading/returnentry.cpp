@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/text/textutil.h"
 #include "docframe/docentry.h"
+#include "docframe/linedialog.h"
 #include "docframe/tradeentry.h"
 
 namespace trading::returns {
@@ -14,7 +15,7 @@ namespace trading::returns {
 double save(const docframe::DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
 {
     const StockDocKind &d = *k.doc;
-    const double paid = docframe::trade::lineAmount(h.paid);
+    const double paid = linedialog::lineAmount(h.paid);
     Transaction tx;
     // The party was chosen from a list another workstation may have deleted it from since.
     recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));

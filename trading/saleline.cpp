@@ -39,8 +39,7 @@ QString customerOfLine(qint64 lineId)
 linedialog::Line withCost(linedialog::Line l)
 {
     l.unitCost = l.factor * getAvgCost(l.goodsSn);
-    const double total = l.unitCost * l.qty;
-    l.totalCost = textutil::strToBool(SysPara.cs_zjews) ? displayformat::roundHalfAway(total, 2) : total;
+    l.totalCost = linedialog::lineAmount(l.unitCost * l.qty);
     return l;
 }
 

@@ -5,6 +5,7 @@
 #include "core/session/lookups.h"
 #include "core/session/session.h"
 #include "core/text/capitals.h"
+#include "docframe/linedialog.h"
 #include "docframe/tradeentry.h"
 #include "platform/data/displayformat.h"
 
@@ -55,10 +56,10 @@ void insertScannedLine(const QString &number, const Scanned &s, const QString &c
 {
     const double cost = s.factor * s.avgCost;
     db::insertRow(QStringLiteral("jxc_lsxssp"),
-                  {{"gl_djh", number}, {"ls_dj", s.price}, {"ls_sl", 1}, {"ls_zje", docframe::trade::lineAmount(s.price)}, {"ls_dzl", 1},
+                  {{"gl_djh", number}, {"ls_dj", s.price}, {"ls_sl", 1}, {"ls_zje", linedialog::lineAmount(s.price)}, {"ls_dzl", 1},
                    {"ls_zhje", s.price}, {"g_sn", s.goodsSn}, {"a_name", curAdmin}, {"t_zp", QString()},
                    {"g_zhxs", s.factor}, {"ls_zsl", s.factor}, {"dw_name", s.unit}, {"g_sptm", code},
-                   {"ls_cbj", cost}, {"ls_zcb", docframe::trade::lineAmount(cost)}});
+                   {"ls_cbj", cost}, {"ls_zcb", linedialog::lineAmount(cost)}});
 }
 
 QString dueText(const QString &number) { return docframe::trade::dueText(kind(), number); }
@@ -107,7 +108,7 @@ const kitissue::Use &kitUse()
         QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"), QStringLiteral("】 配料出库。"),
         [](const QString &number, const kitissue::Component &c) {
             // The base sale price, whatever the customer.
-            const double amount = docframe::trade::lineAmount(c.salePrice * c.qty);
+            const double amount = linedialog::lineAmount(c.salePrice * c.qty);
             return db::Fields{{QStringLiteral("gl_djh"), number},
                               {QStringLiteral("ls_dj"), c.salePrice},
                               {QStringLiteral("ls_sl"), c.qty},
@@ -115,7 +116,7 @@ const kitissue::Use &kitUse()
                               {QStringLiteral("g_sn"), c.goodsSn},
                               {QStringLiteral("a_name"), curAdmin},
                               {QStringLiteral("ls_dzl"), 1},
-                              {QStringLiteral("ls_zhje"), c.salePrice * c.qty},
+                              {QStringLiteral("ls_zhje"), amount},
                               {QStringLiteral("t_ph"), QString()},
                               {QStringLiteral("t_zp"), QString()},
                               {QStringLiteral("ls_zsl"), c.qty},
@@ -123,7 +124,7 @@ const kitissue::Use &kitUse()
                               {QStringLiteral("dw_name"), c.unit},
                               {QStringLiteral("g_sptm"), c.barcode},
                               {QStringLiteral("ls_cbj"), c.avgCost},
-                              {QStringLiteral("ls_zcb"), docframe::trade::lineAmount(c.qty * c.avgCost)}};
+                              {QStringLiteral("ls_zcb"), linedialog::lineAmount(c.qty * c.avgCost)}};
         }};
     return u;
 }

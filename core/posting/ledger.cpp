@@ -49,8 +49,10 @@ bool takesFromStock(Kind k) { return k == Xs || k == Xt || k == Ly || k == Lt ||
 // Rows that state a cost of the goods: a receipt or production receipt bringing goods in,
 // at its price (0 for goods received free); an opening row a year-end closing marked as
 // stated, at its stored average (0 included, with or without stock); an opening row
-// marked as not stated, never; any other opening row (the goods forms'): with stock, at
-// its stored average, without stock, at its price when it has one. The same condition in SQL.
+// marked as not stated, never; any other opening row (the goods forms'): when it has stock
+// or a price, at its stored average. An opening row states the average it stores, never
+// its price: a walk that starts after the row carries that stored average on, so one that
+// starts at the row must take the same. The same condition in SQL.
 const char *const kStatesCost = "((gl_flag in ('cj','sc') and gl_sl>0) or "
                                 "(gl_flag='qc' and (gl_cbzt=1 or (coalesce(gl_cbzt,0)=0 and "
                                 "(coalesce(gl_kc,0)<>0 or gl_dj>0)))))";
@@ -88,16 +90,19 @@ struct Row {
             return costState == ledger::Stated;
         return openingStock() != 0 || dj > 0;
     }
-    // An opening row that states its stored average.
-    bool statesAverage() const
-    {
-        return kind == Qc && (costState == ledger::Stated ||
-                              (costState == ledger::Unmarked && openingStock() != 0));
-    }
-    // The cost a stating row gives.
+    // An opening row that states a cost states its stored average.
+    bool statesAverage() const { return kind == Qc && statesCost(); }
+    // The cost a stating row gives. A goods form's row without stock whose average is
+    // stored as 0 was written before the forms stored the average as the walk reads it
+    // (they store the price there when no average was typed): its price.
     double statedCost(int ad) const
     {
-        return statesAverage() ? roundHalfAway(isNull(Pjjj) ? 0 : value[Pjjj], ad) : dj;
+        if (!statesAverage())
+            return dj;
+        const double average = isNull(Pjjj) ? 0 : value[Pjjj];
+        if (average == 0 && costState == ledger::Unmarked && openingStock() == 0)
+            return dj;
+        return roundHalfAway(average, ad);
     }
 };
 
@@ -126,6 +131,19 @@ WalkStart walkStart(const QString &G, const QString &D)
 
 QString ledger::statesCostCondition() { return QLatin1String(kStatesCost); }
 QString ledger::costBearingCondition() { return QLatin1String(kCostBearing); }
+
+void ledger::followPurchasePrice(const QString &goodsSn)
+{
+    if (!db::getSqlValue(QStringLiteral("select id from jxc_goodslist where g_sn=? and ") + QLatin1String(kStatesCost) +
+                             QStringLiteral(" LIMIT 1"),
+                         {goodsSn})
+             .isEmpty())
+        return;
+    const QString first = db::getSqlValue(
+        QStringLiteral("select id from jxc_goodslist where g_sn=? order by gl_kdrq,id LIMIT 1"), {goodsSn});
+    if (!first.isEmpty())
+        recalcGoodsList(first, QStringLiteral("0"));
+}
 
 namespace {
 
@@ -231,16 +249,13 @@ WalkEnd walkRows(std::vector<Row> &rows, WalkState s, const QString &G, bool unt
         if (cost && q < 0)
             a = r.dj;
         // An opening row sets the stock. One that states its average sets it, and its value
-        // as stored; one of the goods forms without stock states its price while nothing has
-        // stated a cost yet; one that states nothing values its stock at the carried average.
+        // as stored; one that states nothing values its stock at the carried average.
         bool openingValue = false;
         if (r.kind == Qc) {
             q = r.openingStock();
             if (r.statesAverage()) {
                 a = r.statedCost(ad);
                 openingValue = q != 0 && !r.isNull(Kczje);
-            } else if (r.statesCost() && !stated) {
-                a = r.dj;
             }
         }
         if (a < 0)

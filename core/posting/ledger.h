@@ -24,13 +24,19 @@ QString costBearingCondition();
 // only the rows up to there. A year-end closing's opening rows carry exactly what the
 // removed rows built up, so the rows after them settle at once.
 enum class Reach { AllRows, UntilSettled };
+
+// While no row of a goods states a cost, its rows are valued at its purchase price (g_jj):
+// after that price changed, re-runs the goods from its first row, so the rows and the
+// goods' average (which the next line is costed at) follow it. Nothing when a row states
+// a cost or the goods has no row.
+void followPurchasePrice(const QString &goodsSn);
 } // namespace ledger
 
 // A row states a cost of its goods, kept even when it is 0 (goods received free): a
-// receipt or production receipt bringing goods in, at its price; an opening row with stock,
-// at its stored average (and its stored value); an opening row without stock but with a
-// price, at that price. A year-end closing's opening row says itself whether it states its
-// average (gl_cbzt). Until a row has stated a cost, a carried average of 0 falls back on
+// receipt or production receipt bringing goods in, at its price; an opening row with stock
+// or a price, at its stored average (and, with stock, its stored value), so the writers of
+// an opening row store the average the walk is to use, at the amount decimals. A year-end
+// closing's opening row says itself whether it states its average (gl_cbzt). Until a row has stated a cost, a carried average of 0 falls back on
 // the cost the first stating row after it gives, else the goods' purchase price, at the
 // amount decimals.
 //

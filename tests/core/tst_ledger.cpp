@@ -97,7 +97,9 @@ private slots:
         QTest::newRow("pd") << "pd" << "12/5/60";
         for (const char *f : {"xs", "xt", "ly", "lt", "dh"})
             QTest::newRow(f) << f << "8/5/40";
-        QTest::newRow("qc: its own stock, none stored") << "qc" << "0/5/0";
+        // An opening row of the goods forms states its cost wherever it stands: without
+        // stock or a stored average, its price.
+        QTest::newRow("qc: its own stock, none stored, at its price") << "qc" << "0/8/0";
         QTest::newRow("another kind leaves the stock") << "zz" << "10/5/50";
     }
     void eachKind()
@@ -166,12 +168,16 @@ private slots:
         const QStringList sameDay{"0/0 | 10/5/50", "10/50 | 5/5/25", "5/25 | 15/7/105", "15/105 | 13/7/91"};
         const QStringList zeroCost{"0/0 | 0/6/0", "0/0 | -5/6/-30", "-5/-30 | 5/6/30"};
         const QStringList backdated{"0/0 | 10/5/50", "10/50 | 20/6.5/130", "20/130 | 15/6.5/97.5"};
+        // An opening row without stock, at the price 3 and the average 5, as the goods forms
+        // write it (not re-run): its stored average, from whichever row the walk starts.
+        const QStringList averageNotPrice{"0/0 | 0/5/0", "0/0 | -5/5/-25", "-5/-25 | 5/3/15"};
         for (int from = -1; from < 4; ++from)
             QTest::addRow("one day, from %d", from) << "one day" << from << sameDay;
         for (int from = -1; from < 3; ++from) {
             QTest::addRow("zero cost, from %d", from) << "zero cost" << from << zeroCost;
             QTest::addRow("zero cost, receipt a day later, from %d", from) << "zero cost, later" << from << zeroCost;
             QTest::addRow("back-dated receipt, from %d", from) << "back-dated" << from << backdated;
+            QTest::addRow("opening price and average differ, from %d", from) << "average" << from << averageNotPrice;
         }
     }
     void rerunFromAnyRow()
@@ -191,6 +197,13 @@ private slots:
             posted(opening("A", "2016-11-01", 0, 0));
             posted(post("A", "2016-11-05", "xs", 5, 50));
             posted(post("A", ledger.endsWith(QLatin1String("later")) ? "2016-11-06" : "2016-11-05", "cj", 10, 60));
+        } else if (ledger == QLatin1String("average")) {
+            db::insertRow(QStringLiteral("jxc_goodslist"),
+                          {{"g_sn", "A"}, {"gl_kdrq", "2010-01-01"}, {"gl_flag", "qc"}, {"gl_djh", ""}, {"gl_sl", 0},
+                           {"gl_dj", 3}, {"gl_zje", 0}, {"gl_kc", 0}, {"gl_pjjj", 5}, {"gl_kczje", 0}, {"gl_sqsl", 0},
+                           {"gl_sqje", 0}});
+            posted(post("A", "2016-11-05", "xs", 5, 50));
+            posted(post("A", "2016-11-06", "cj", 10, 40));
         } else {
             posted(opening("A", "2010-01-01", 10, 5));
             posted(post("A", "2016-11-10", "xs", 5, 50));
@@ -274,7 +287,9 @@ private slots:
             << "5/5/25 353/0/68 348/0/0 360/1/249";
         QTest::newRow("a sale before goods received free is valued at their cost")
             << 2 << "xs 11-01 4 40; cj 11-02 10 0; cj 11-03 10 80" << "-4/0/0 6/0/0 16/5/80";
-        QTest::newRow("an opening row without stock states its price")
+        QTest::newRow("an opening row without stock states its average")
+            << 2 << "qc 11-01 0 0 5 3; xs 11-02 5 50; cj 11-03 10 40" << "0/5/0 -5/5/-25 5/3/15";
+        QTest::newRow("an opening row without stock or a stored average states its price")
             << 2 << "qc 11-01 0 0 0 6.5; xs 11-02 2 20; cj 11-03 10 70" << "0/6.5/0 -2/6.5/-13 8/7.13/57";
         QTest::newRow("opening stock at a cost of 0")
             << 2 << "qc 11-01 10 0 0 4; xs 11-02 12 120; cj 11-03 10 80" << "10/0/0 -2/0/0 8/10/80";

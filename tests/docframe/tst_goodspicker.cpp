@@ -3,6 +3,7 @@
 // the sort order, the copy of the basket under the checked number, and the line values.
 
 #include "core/database/db.h"
+#include "core/posting/audit.h"
 #include "core/session/combos.h"
 #include "core/session/session.h"
 #include "docframe/goodspicker.h"
@@ -10,6 +11,7 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/purchaseline.h"
+#include "trading/saleline.h"
 #include "trading/tradepickers.h"
 
 #include <QtTest>
@@ -56,6 +58,8 @@ private slots:
     void listsPartyFilterAndSort();
     void copyUnderTheCheckedNumber();
     void lineValues();
+    void lineAmountRoundedOnce_data();
+    void lineAmountRoundedOnce();
     void linePrices();
     void lineWritesAndHistory();
 };
@@ -200,6 +204,58 @@ void TestGoodsPicker::lineValues()
     QCOMPARE(box.baseQty, 24.0);
     QCOMPARE(box.barcode, QStringLiteral("BOX12"));
     QCOMPARE(purchaseline::unitPrice(QStringLiteral("B"), QStringLiteral("箱"), false), 24.0);
+}
+
+// The amount the line dialog shows is rounded once, to the unit it is counted in, and that
+// one figure is stored, summed and posted: the line, the basket row, a sale's cost total
+// and the receipt's stock value all read as the dialog showed it.
+void TestGoodsPicker::lineAmountRoundedOnce_data()
+{
+    QTest::addColumn<int>("decimals");   // amount decimals (quantity decimals 4)
+    QTest::addColumn<bool>("twoPlaces");   // cs_zjews
+    QTest::addColumn<double>("qty");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("4 decimals: 111.00264978") << 4 << false << 1.2637 << 87.8394 << "111.0026";
+    QTest::newRow("3 decimals: 2.6664995") << 3 << false << 1.1371 << 2.345 << "2.666";
+    QTest::newRow("2 decimals") << 2 << false << 1.2637 << 87.8394 << "111";
+    QTest::newRow("totals at 2 places, 4 decimals") << 4 << true << 1.2637 << 87.8394 << "111";
+    QTest::newRow("totals at 2 places, 1 decimal") << 1 << true << 1.2637 << 87.8394 << "111";
+    QTest::newRow("totals at 2 places, a half") << 3 << true << 1.0 << 2.345 << "2.35";
+}
+
+void TestGoodsPicker::lineAmountRoundedOnce()
+{
+    QFETCH(int, decimals);
+    QFETCH(bool, twoPlaces);
+    QFETCH(double, qty);
+    QFETCH(double, price);
+    QFETCH(QString, amount);
+    amountDecimals = decimals;
+    qtyDecimals = 4;
+    SysPara.cs_zjews = twoPlaces ? QStringLiteral("True") : QStringLiteral("False");
+    linedialog::Line l;
+    l.goodsSn = QStringLiteral("A");
+    l.price = price;
+    l.qty = qty;
+    l.amount = linedialog::amountOf(qty, price);
+    l.unit = QStringLiteral("个");
+    QCOMPARE(db::numberText(l.amount), amount);
+    l = linedialog::complete(l);
+    linedialog::writePurchaseLine(QStringLiteral("cgjh_new"), l, kNumber, 0);
+    linedialog::writePurchaseLine(QStringLiteral("cgjh_add"), l, QString(), 0);
+    QCOMPARE(value(QStringLiteral("select jh_zje from jxc_jhsp")), amount);
+    QCOMPARE(value(QStringLiteral("select ts_zje from jxc_tempspxf")), amount);
+    // A sale's cost total: the unit cost (the average) times the quantity, as an amount.
+    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=? where g_sn='A'"), {price});
+    QCOMPARE(db::numberText(saleline::withCost(l).totalCost), amount);
+    // Posted: the receipt's amount is the stock value it brings.
+    db::runSql(QStringLiteral("delete from jxc_goodslist"));
+    stockfixture::supplier(QStringLiteral("900001"));
+    stockfixture::purchase(kNumber, QStringLiteral("900001"), QStringLiteral("2016-11-03"), l.amount, 0);
+    QCOMPARE(auditDocument(QStringLiteral("CJ"), kNumber), AuditResult::Posted);
+    QCOMPARE(row(QStringLiteral("select gl_zje,gl_kczje from jxc_goodslist where gl_djh=?"), {kNumber}),
+             amount + QLatin1Char('/') + amount);
 }
 
 void TestGoodsPicker::linePrices()

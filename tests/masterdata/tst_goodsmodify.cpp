@@ -5,6 +5,8 @@
 #include "core/database/db.h"
 #include "core/database/dberror.h"
 #include "core/posting/audit.h"
+#include "core/posting/ledger.h"
+#include "core/session/lookups.h"
 #include "core/session/session.h"
 #include "masterdata/cgjh_goods_add.h"
 #include "masterdata/classtree.h"
@@ -105,7 +107,8 @@ void writeFile(const QString &path)
 }
 
 // Purchases (a quantity in) and sales (a quantity out) of goods A, "date:quantity:price",
-// each audited on its date; a sale beyond the stock is let through.
+// each audited on its date; a sale beyond the stock is let through. A sale line is costed
+// as the sale line dialog costs it: at the goods' average when it is entered.
 void traded(const QStringList &documents)
 {
     for (const QString &d : documents) {
@@ -118,7 +121,7 @@ void traded(const QStringList &documents)
             stockfixture::purchaseLine(number, "A", qty, price);
         } else {
             stockfixture::sale(number, "300001", date.toString("yyyy-MM-dd"), -qty * price, 0);
-            stockfixture::saleLine(number, "A", -qty, price, 0);
+            stockfixture::saleLine(number, "A", -qty, price, getAvgCost("A"));
             msg::queueAnswer(msg::Answer::Yes);
         }
         seams::setFixedNow(QDateTime(date, QTime(10, 0)));
@@ -131,6 +134,23 @@ QString figuresOfA()
 {
     return row("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn='A' order by gl_kdrq desc,id desc LIMIT 1") +
            " " + row("select g_kc,g_pjjj from jxc_goods where g_sn='A'");
+}
+
+// Every figure A's documents of 2017 give: per ledger row its kind and stock/average/value
+// (a sale's with the cost its line booked), then the goods' stock and average.
+QString figures2017()
+{
+    QStringList out;
+    const RowSet r = db::readRows("select gl_flag,gl_djh,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn='A' and "
+                                  "gl_kdrq>='2017' order by gl_kdrq,id");
+    for (int i = 0; i < r.rowCount(); ++i) {
+        QString f = r.text(i, 0) + ' ' + r.text(i, 2) + '/' + r.text(i, 3) + '/' + r.text(i, 4);
+        if (r.text(i, 0) == "xs")
+            f += " cost " + value("select ls_zcb from jxc_lsxssp where gl_djh=? and g_sn='A'", {r.text(i, 1)});
+        out << f;
+    }
+    out << "goods " + row("select g_kc,g_pjjj from jxc_goods where g_sn='A'");
+    return out.join("; ");
 }
 
 } // namespace
@@ -349,10 +369,10 @@ private slots:
     // --- after a year-end closing ---
 
     // A closing leaves the goods with no posted line, so the window lets its opening stock
-    // be edited again. A save of prices alone leaves the closing's opening row as it is
-    // (its cost state, average and value), and the next year computes as it does without
+    // be edited again. A save of the purchase price leaves the closing's opening row as it
+    // is (its cost state, average and value), and the next year computes as it does without
     // the closing; a new opening stock re-runs the ledger from it, as the same opening
-    // stock entered with the goods would.
+    // stock entered with the goods would. (A typed average: oneCostWhateverThePath.)
     void saveAfterClosing_data()
     {
         QTest::addColumn<double>("openingQty");   // entered with the goods, at the purchase price 5
@@ -365,12 +385,11 @@ private slots:
         QTest::newRow("purchase price, opening stock at a stated cost")
             << 10.0 << QStringList{"2016-03-01:3:3.333333"} << "g_jj" << 6.0 << QStringList{"2017-02-01:10:4"}
             << "13/4.62/60 13/4.62" << "23/4.35/100 23/4.35";
-        // The sale took its cost from the next receipt, with the closing as without it.
+        // Valued at the new purchase price until a receipt states a cost; then the sale took
+        // its cost from that receipt, with the closing as without it.
         QTest::newRow("purchase price, no cost stated yet")
             << 0.0 << QStringList{"2016-03-01:-5:10"} << "g_jj" << 6.0 << QStringList{"2017-02-01:10:4"}
-            << "-5/0/0 -5/0" << "5/4/20 5/4";
-        QTest::newRow("average cost") << 10.0 << QStringList{"2016-03-01:3:3.333333"} << "g_pjjj" << 7.0
-                                      << QStringList{"2017-02-01:10:4"} << "13/4.62/60 13/7" << "23/4.35/100 23/4.35";
+            << "-5/6/-30 -5/6" << "5/4/20 5/4";
         // 20 at the average 4.62 the window shows: the same as goods entered with that stock.
         QTest::newRow("opening stock") << 10.0 << QStringList{"2016-03-01:3:3.333333"} << "g_kc" << 20.0
                                        << QStringList{"2017-02-01:10:4"} << "20/4.62/92.4 20/4.62"
@@ -417,11 +436,90 @@ private slots:
             QVERIFY(!w->isVisible());
             if (closing) {
                 QCOMPARE(figuresOfA(), saved);
-                if (!stock)
+                // The row keeps its stock and cost state; one that states its average keeps
+                // that and its value too (one that states none is valued at the new price).
+                if (!stock && closed.endsWith("/1"))
                     QCOMPARE(row(opening), closed);
+                else if (!stock)
+                    QCOMPARE(row(opening).section('/', 0, 2) + '/' + row(opening).section('/', 5),
+                             closed.section('/', 0, 2) + '/' + closed.section('/', 5));
             }
             traded(year2017);
             QCOMPARE(figuresOfA(), later);
+        }
+    }
+
+    // --- one cost whatever the path ---
+
+    // The cost a sale books is the cost the stock gives up, and the same documents give the
+    // same figures whatever path the goods' cost came by: an opening row of the goods forms
+    // or a year-end closing's, a save of the goods window between, a re-run from any row.
+    // Each row runs without and with a closing of 2016 (which has a purchase of C either
+    // way), then re-runs A from each of its rows; A's documents of 2017 give every figure.
+    void oneCostWhateverThePath_data()
+    {
+        QTest::addColumn<QList<double>>("entered");   // A's opening stock, purchase price, average
+        QTest::addColumn<QStringList>("year2016");
+        QTest::addColumn<QString>("field");   // what the window's save changes; empty: no save
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<QStringList>("year2017");
+        QTest::addColumn<QString>("expected");   // figures2017()
+        const QStringList saleThenReceipt{"2017-02-01:-3:10", "2017-02-02:10:4"};
+        QTest::newRow("an average typed over the opening stock")
+            << QList<double>{10, 5, 5} << QStringList{} << "g_pjjj" << 7.0 << saleThenReceipt
+            << "xs 7/7/49 cost 21; cj 17/5.24/89; goods 17/5.24";
+        QTest::newRow("a purchase price on goods valued at it")
+            << QList<double>{0, 0, 0} << QStringList{"2016-03-01:-5:10"} << "g_jj" << 6.0
+            << QStringList{"2017-02-01:-2:10"} << "xs -7/6/-42 cost 12; goods -7/6";
+        const QString averageNotPrice = "xs -3/5/-15 cost 15; cj 7/3.57/25; goods 7/3.57";
+        QTest::newRow("an opening price and average that differ, as entered")
+            << QList<double>{0, 3, 5} << QStringList{} << QString() << 0.0 << saleThenReceipt << averageNotPrice;
+        QTest::newRow("an opening average changed on goods without documents")
+            << QList<double>{0, 3, 3} << QStringList{} << "g_pjjj" << 5.0 << saleThenReceipt << averageNotPrice;
+    }
+    void oneCostWhateverThePath()
+    {
+        QFETCH(QList<double>, entered);
+        QFETCH(QStringList, year2016);
+        QFETCH(QString, field);
+        QFETCH(double, typed);
+        QFETCH(QStringList, year2017);
+        QFETCH(QString, expected);
+        for (const bool closing : {false, true}) {
+            testenv::freshGoodsEntry();
+            stockfixture::supplier("200001");
+            stockfixture::customer("300001");
+            stockfixture::goods("C");
+            goodsentry::NewGoods g = goods("A");
+            g.kc = entered[0];
+            g.jj = entered[1];
+            g.pjjj = entered[2];
+            QCOMPARE(goodsentry::addGoods(g, curAdmin, 2), QString());
+            traded(year2016);
+            stockfixture::purchase("CJ16060110001", "200001", "2016-06-01", 10, 0);
+            stockfixture::purchaseLine("CJ16060110001", "C", 1, 10);
+            seams::setFixedNow(QDateTime(QDate(2016, 6, 1), QTime(10, 0)));
+            QCOMPARE(auditDocument("CJ", "CJ16060110001"), AuditResult::Posted);
+            if (closing) {
+                seams::setFixedNow(QDateTime(QDate(2017, 1, 5), QTime(10, 0)));
+                QCOMPARE(yearend::closeYear("2016"), yearend::Result::Closed);
+            }
+            if (!field.isEmpty()) {
+                seleMode = "A";
+                auto *w = testenv::moduleWindow<TF_Spxxgl_Modi>("TF_Spxxgl_Modi");
+                w->hide();
+                w->show();
+                w->amountEdit(field)->setValue(typed);
+                w->btnOKClick();
+                QVERIFY(!w->isVisible());
+            }
+            traded(year2017);
+            QCOMPARE(figures2017(), expected);
+            const RowSet ids = db::readRows("select id from jxc_goodslist where g_sn='A' order by gl_kdrq,id");
+            for (int i = 0; i < ids.rowCount(); ++i) {
+                recalcGoodsList(ids.text(i, 0), "0");
+                QCOMPARE(figures2017(), expected);
+            }
         }
     }
 

@@ -51,7 +51,7 @@ bool isAny(const QString &flag, std::initializer_list<const char *> flags)
 
 // The two rules beside the moving average: a row that states a cost (a receipt bringing
 // goods in, free ones too; a closing's opening row marked so, by its stored average; a goods
-// form's opening row with stock, by its stored average, or without stock but with a price)
+// form's opening row with stock or a price, by its stored average)
 // keeps it, and only before any has does an average of 0 fall back on the next stating
 // row's cost, else the goods' purchase price, at the amount decimals.
 bool states(const Row &r)
@@ -65,10 +65,18 @@ bool states(const Row &r)
 
 bool statesAverage(const Row &r)
 {
-    return r.flag == QLatin1String("qc") && (r.cbzt == ledger::Stated || (r.cbzt == ledger::Unmarked && r.kc != 0));
+    return r.flag == QLatin1String("qc") && states(r);
 }
 
-double statedCost(const Row &r, int ad) { return statesAverage(r) ? roundHalfAway(r.pjjj, ad) : r.dj; }
+double statedCost(const Row &r, int ad)
+{
+    if (!statesAverage(r))
+        return r.dj;
+    // A goods form's row without stock with no average stored: its price.
+    if (r.pjjj == 0 && r.cbzt == ledger::Unmarked && r.kc == 0)
+        return r.dj;
+    return roundHalfAway(r.pjjj, ad);
+}
 
 // The rows of one goods in ledger order, walked from the first.
 QVector<After> walk(const QVector<Row> &rows, double purchasePrice, int ad, int qd)
@@ -106,9 +114,7 @@ QVector<After> walk(const QVector<Row> &rows, double purchasePrice, int ad, int 
         if (opening) {
             q = r.kc;
             if (statesAverage(r))
-                a = roundHalfAway(r.pjjj, ad);
-            else if (states(r) && !stated)
-                a = r.dj;
+                a = statedCost(r, ad);
         }
         if (a < 0)
             a = r.dj;

@@ -166,7 +166,8 @@ void TestXsthSele::confirmedLine_data()
     QTest::newRow("box of 12, 2 at average cost 1.5")
         << true << false << "100" << "2" << QStringLiteral("100/2/200/10/12/24/箱/BOX12/18/36/");
     QTest::newRow("3.333 × 3 rounded") << false << true << "3.333" << "3" << QStringLiteral("3.333/3/10/10/1/3/个//1.5/4.5/");
-    QTest::newRow("3.333 × 3 unrounded") << false << false << "3.333" << "3" << QStringLiteral("3.333/3/9.999/10/1/3/个//1.5/4.5/");
+    // Without 2-place totals the amount is still the figure the dialog shows, at the amount decimals.
+    QTest::newRow("3.333 × 3 at the amount decimals") << false << false << "3.333" << "3" << QStringLiteral("3.333/3/10/10/1/3/个//1.5/4.5/");
     QTest::newRow("negative quantity") << false << false << "5" << "-2" << QStringLiteral("5/-2/-10/10/1/-2/个//1.5/-3/");
 }
 
