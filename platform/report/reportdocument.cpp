@@ -849,12 +849,24 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
         }
     }
     p.setBrush(Qt::NoBrush);
-    if (rp.skip > 0 || rp.cut >= 0)
+    const bool runOn = rp.skip > 0 || rp.cut >= 0;
+    if (runOn)
         p.setClipRect(QRectF(-2, qMax(-2.0, rowsTop), body.width() + 4, qMin(body.height() + 4, rowsBottom) - qMax(-2.0, rowsTop)),
                       Qt::IntersectClip);
     for (size_t i = 0; i < layouts.size(); ++i) {
         p.setPen(places[i].second);
-        layouts[i]->draw(&p, places[i].first);
+        if (!runOn) {
+            layouts[i]->draw(&p, places[i].first);
+            continue;
+        }
+        // Only the lines shown on this page: a line hidden by the clip would still be in a
+        // PDF's text, read twice by a search or a copy.
+        for (int l = 0; l < layouts[i]->lineCount(); ++l) {
+            const QTextLine line = layouts[i]->lineAt(l);
+            const double middle = places[i].first.y() + line.y() + line.height() / 2;
+            if (middle >= rowsTop && middle <= rowsBottom)
+                line.draw(&p, places[i].first);
+        }
     }
     p.restore();
 
