@@ -17,7 +17,9 @@
 //   bench_report --preview <rows>        opens the preview of the stock list, for a look
 //
 // The rows of a template other than the stock list are made up from its band's fields
-// (tests/common/bandrows.h).
+// (tests/common/bandrows.h). The templates are read from $JXC_RUNTIME_DIR/report
+// (JXC_RUNTIME_DIR=<checkout>/runtime). Compare processor times: on a busy machine the
+// wall-clock times of a PDF vary several-fold.
 
 #include "bench/peakmemory.h"
 #include "platform/data/displayformat.h"
