@@ -491,6 +491,18 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         m_afterText.append(rowBlockTexts(t, row));
     }
 
+    // A row's height (from its text's start to the next row's) and lines, measured on a
+    // document of two such rows.
+    auto measure = [&](const QString &rowHtml) {
+        auto d = layoutDocument(start + rowHtml + rowHtml + band.docTail);
+        QTextTable *dt = lastTable(*d);
+        Shape s;
+        if (dt && dt->rows() == heads + 2) {
+            s.height = rowTop(*d, dt, first + 1) - rowTop(*d, dt, first);
+            s.lines = rowLines(dt, first);
+        }
+        return s;
+    };
     // Each shape of band row measured once, on the first row that has it.
     QHash<QByteArray, Shape> shapes;
     auto shapeOf = [&](int r, QByteArray *key) -> Shape {
@@ -501,36 +513,40 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         const auto found = shapes.constFind(*key);
         if (found != shapes.constEnd())
             return *found;
-        auto d = layoutDocument(start + band.rowHtml(r) + band.rowHtml(r) + band.docTail);
-        QTextTable *dt = lastTable(*d);
-        Shape s;
+        Shape s = measure(band.rowHtml(r));
         s.index = int(samples.size());
         samples.append(r);
-        if (dt && dt->rows() == heads + 2) {
-            s.height = rowTop(*d, dt, first + 1) - rowTop(*d, dt, first);
-            s.lines = rowLines(dt, first);
-        }
         shapes.insert(*key, s);
         return s;
     };
 
-    // A row of one line: where the page's bottom is and where later pages start.
+    // A row of one line: where the page's bottom is and where later pages start. One of the
+    // list's first rows, else the band with "0" in each text: a list whose narrow columns
+    // wrap a text on every row has no such row of its own.
     QByteArray key;
-    int plain = -1;
+    QString plain;
     Shape one;
-    for (int r = 0; r < n && plain < 0; ++r) {
+    for (int r = 0; r < qMin(n, 100) && plain.isEmpty(); ++r) {
         one = shapeOf(r, &key);
         if (one.lines == 1 && one.height > 0)
-            plain = r;
+            plain = band.rowHtml(r);
     }
-    if (plain < 0)
-        return RowLayout::Unsuited;
+    if (plain.isEmpty()) {
+        QStringList zeros = band.values(0);
+        for (int i = 0; i < band.gaps.size() && i < zeros.size(); ++i)
+            if (!band.gaps[i].attribute)
+                zeros[i] = QStringLiteral("0");
+        plain = band.htmlOf(zeros);
+        one = measure(plain);
+        if (one.lines != 1 || one.height <= 0)
+            return RowLayout::Unsuited;
+    }
     m_rowGap = (one.height - m_lineHeight) / 2;
     // A page and a bit of such rows: which is the last on page 1, and where page 2 starts.
     const int rowsTried = int((pageHeight - m_firstTop) / one.height) + 3;
     QString rows;
     for (int i = 0; i < rowsTried; ++i)
-        rows += band.rowHtml(plain);
+        rows += plain;
     auto d2 = layoutDocument(start + rows + band.docTail, pageHeight);
     QTextTable *t2 = lastTable(*d2);
     if (!t2 || t2->rows() != heads + rowsTried)
@@ -645,18 +661,15 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
     // The sample row with a figure in each of its empty cells that can hold text: an empty
     // cell's layout tells nothing of how a text in it is placed. A figure takes one line
     // as the empty cell does, so the row keeps its shape.
-    BandRows sample;
-    sample.pieces = band.pieces;
-    sample.gaps = band.gaps;
-    sample.cells = band.cells;
-    sample.values = {band.values[sampleRow]};
-    const QStringList given = band.cellTexts(sampleRow);
+    QStringList sample = band.values(sampleRow);
+    const QStringList given = band.cellTextsOf(sample);
     for (int c = 0; c < band.cells.size(); ++c)
         if (given[c].isEmpty())
             for (const BandRows::CellPart &part : band.cells[c])
                 if (part.slot >= 0)
-                    sample.values[0][part.slot] = QStringLiteral("0");
-    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + sample.rowHtml(0) + sample.rowHtml(0)
+                    sample[part.slot] = QStringLiteral("0");
+    const QString sampleHtml = band.htmlOf(sample);
+    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + sampleHtml + sampleHtml
                             + band.docTail);
     QTextTable *t = lastTable(*d);
     if (!t || t->rows() != t->format().headerRowCount() + 2)
@@ -676,7 +689,7 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
         return;
     cutFills(fills, t1 - m_rowGap, t2 - m_rowGap, -t1, &rp.inner);
     cutFills(fills, t2 - m_rowGap, 1e9, -t2, &rp.last);
-    const QStringList texts = sample.cellTexts(0);
+    const QStringList texts = band.cellTextsOf(sample);
     int index = 0;
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(row, c);
@@ -732,7 +745,7 @@ bool ReportDocument::drawsRowsDirectly(int page) const
     if (!m_band || !m_direct || page < 1 || page > m_rowPages.size())
         return false;
     const RowPage &rp = m_rowPages[page - 1];
-    if (rp.skip > 0 || rp.cut >= 0 || rp.last >= m_band->rowCount() || rp.last < rp.first)
+    if (rp.last >= m_band->rowCount() || rp.last < rp.first)
         return false;
     for (int r = rp.first; r <= rp.last; ++r)
         if (!m_rowPaint.value(m_rowShape.value(r, -1)).ok)
@@ -750,7 +763,7 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     const int kind = page == 1 ? 0 : 1;
     if (!m_headDoc[kind]) {
         m_headDoc[kind] = layoutDocument(band.docHead + (kind == 0 ? band.before : QString()) + band.tableOpen + band.head
-                                         + band.rowHtml(m_plainRow) + band.docTail);
+                                         + m_plainRow + band.docTail);
         bool suited = false;
         m_headFills[kind] = documentFills(*m_headDoc[kind], &suited);
         if (!suited)
@@ -769,7 +782,12 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     std::vector<std::pair<QPointF, QColor>> places;
     QList<ReportFill> fills;
     cutFills(m_headFills[kind], -1e9, split - shift, shift, &fills);
-    double y = startY;
+    // A row running on from the page before starts its lines shown there above the heads'
+    // end, hidden; one running on to the next page is cut below its last line shown here,
+    // as the page's document draws them.
+    double y = startY - rp.skip * m_lineHeight;
+    const double rowsTop = rp.skip > 0 ? split : -1e9;
+    double rowsBottom = 1e9;
     for (int r = rp.first; r <= rp.last; ++r) {
         const RowPaint &shape = m_rowPaint[m_rowShape[r]];
         const QStringList texts = band.cellTexts(r);
@@ -783,8 +801,9 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             layouts.push_back(std::move(layout));
             places.emplace_back(cell.origin + QPointF(0, y), cell.color);
         }
-        for (const ReportFill &f : r == rp.last ? shape.last : shape.inner)
-            fills.append({f.color, f.rect.translated(0, y)});
+        if (r == rp.last && rp.cut >= 0)
+            rowsBottom = y + rp.cut * m_lineHeight + 1;
+        cutFills(r == rp.last ? shape.last : shape.inner, rowsTop - y, rowsBottom - y, y, &fills);
         y += shape.height;
     }
 
@@ -830,9 +849,24 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
         }
     }
     p.setBrush(Qt::NoBrush);
+    const bool runOn = rp.skip > 0 || rp.cut >= 0;
+    if (runOn)
+        p.setClipRect(QRectF(-2, qMax(-2.0, rowsTop), body.width() + 4, qMin(body.height() + 4, rowsBottom) - qMax(-2.0, rowsTop)),
+                      Qt::IntersectClip);
     for (size_t i = 0; i < layouts.size(); ++i) {
         p.setPen(places[i].second);
-        layouts[i]->draw(&p, places[i].first);
+        if (!runOn) {
+            layouts[i]->draw(&p, places[i].first);
+            continue;
+        }
+        // Only the lines shown on this page: a line hidden by the clip would still be in a
+        // PDF's text, read twice by a search or a copy.
+        for (int l = 0; l < layouts[i]->lineCount(); ++l) {
+            const QTextLine line = layouts[i]->lineAt(l);
+            const double middle = places[i].first.y() + line.y() + line.height() / 2;
+            if (middle >= rowsTop && middle <= rowsBottom)
+                line.draw(&p, places[i].first);
+        }
     }
     p.restore();
 

@@ -8,9 +8,9 @@
 // text layout, the rows are placed by arithmetic with the same page-break rules the text
 // layout applies, and a page is drawn only when it is shown, printed or exported. Its rows
 // are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
-// cell's text through a text layout of its own. A page those measures do not cover (a row
-// running over its edge, the rows below the band, cells with more than plain text) is
-// drawn through a document of its rows. Any other body is laid out whole, as one document.
+// cell's text through a text layout of its own. A page those measures do not cover (the
+// rows below the band, cells with more than plain text) is drawn through a document of its
+// rows. Any other body is laid out whole, as one document.
 
 #include "platform/report/reportrender.h"
 
@@ -86,9 +86,9 @@ public:
     // text layout) rather than through a document of the page; off, every page goes
     // through the document. The two look the same.
     void setDirectRowPainting(bool on) { m_direct = on; }
-    // Whether a page (1-based) is drawn that way: a page of whole band rows is; one with a
-    // row running over its edge, the rows below the band or a row that is not just text in
-    // plain borders and backgrounds goes through its document.
+    // Whether a page (1-based) is drawn that way: a page of band rows is (a row running
+    // over its edge included); one with the rows below the band or a row that is not just
+    // text in plain borders and backgrounds goes through its document.
     bool drawsRowsDirectly(int page) const;
 
 private:
@@ -163,7 +163,7 @@ private:
     };
     QList<RowPaint> m_rowPaint;   // by shape
     QList<int> m_rowShape;        // band row -> shape
-    int m_plainRow = 0;           // a band row of one line
+    QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
     // The column heads, laid out once: on page 1 (with what stands above the table) and on
     // later pages.

@@ -10,6 +10,7 @@
 #include <QImageReader>
 
 #include <functional>
+#include <list>
 
 namespace report {
 
@@ -23,16 +24,51 @@ struct RowContext {
     int line = 0;    // 1-based position in the band
 };
 
+// Works out the [ ] expressions for a report's input. A table band's rows are worked out
+// again whenever a page needs them (see BandRows), so the band keeps one of its own, with
+// its own copies of the rows (a copy of a RowSet shares its cells until either changes):
+// a window may query again while its preview is open.
+class Evaluator
+{
+public:
+    Evaluator(const RenderInput &in, bool ownRows) : m_in(in)
+    {
+        m_in.tpl = nullptr;
+        m_placeholder.selected = {0};
+        if (ownRows)
+            for (DataView &v : m_in.dataSets)
+                if (v.rows) {
+                    m_rows.push_back(*v.rows);
+                    v.rows = &m_rows.back();
+                }
+    }
+    Evaluator(const Evaluator &) = delete;
+    Evaluator &operator=(const Evaluator &) = delete;
+
+    const DataView *view(const QString &name) const;
+    // The data set at that place of the input (-1: the design mode's placeholder).
+    const DataView *viewAt(int index) const { return index < 0 ? &m_placeholder : &m_in.dataSets[index]; }
+    QString evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const;
+
+private:
+    RenderInput m_in;
+    std::list<RowSet> m_rows;   // the owned copies (a list: their addresses stay)
+    DataView m_placeholder;
+};
+
 class Renderer
 {
 public:
-    explicit Renderer(const RenderInput &in) : m_in(in) {}
+    explicit Renderer(const RenderInput &in) : m_in(in), m_eval(in, false) {}
 
     RenderOutput run();
 
 private:
-    const DataView *view(const QString &name) const;
-    QString evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const;
+    const DataView *view(const QString &name) const { return m_eval.view(name); }
+    QString evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const
+    {
+        return m_eval.evaluate(e, ctx, pageMode);
+    }
     QString expandText(const QString &s, const RowContext &ctx, bool pageMode) const;
     void expandNode(QDomNode n, const RowContext &ctx, bool pageMode);
     void expandBand(QDomElement band);
@@ -44,15 +80,16 @@ private:
     QString document(const QDomElement &bodyContent) const;
     QString documentHead() const;
     bool compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const;
+    void bandValues(const DataView &v, const QList<Expression> &exprs, BandRows *out) const;
     void finishBand(QDomElement body);
 
     const RenderInput &m_in;
+    Evaluator m_eval;
     std::shared_ptr<BandRows> m_band;   // the first table band, kept as rows
     QDomElement m_bandMarker;
     QDomDocument m_dom;
     QString m_style;
     RenderOutput m_out;
-    DataView m_placeholder;
     QHash<QString, QString> m_pictureKeys;   // src as written -> resource name ("" refused)
 };
 
@@ -163,7 +200,7 @@ QImage loadPicture(const QString &path)
 
 } // namespace
 
-const DataView *Renderer::view(const QString &name) const
+const DataView *Evaluator::view(const QString &name) const
 {
     for (const DataView &v : m_in.dataSets)
         if (v.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -171,7 +208,7 @@ const DataView *Renderer::view(const QString &name) const
     return m_in.designMode ? &m_placeholder : nullptr;
 }
 
-QString Renderer::evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const
+QString Evaluator::evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const
 {
     const QString placeholder = m_in.designMode ? QLatin1Char('[') + e.name + QLatin1Char(']') : QString();
     if (e.kind == Expression::Count) {
@@ -303,15 +340,7 @@ void Renderer::expandBand(QDomElement band)
         auto rows = std::make_shared<BandRows>();
         QList<Expression> exprs;
         if (compileBand(band, rows.get(), &exprs)) {
-            rows->values.reserve(v->selected.size());
-            for (int i = 0; i < v->selected.size(); ++i) {
-                const RowContext ctx{v, v->selected[i], i + 1};
-                QStringList row;
-                row.reserve(exprs.size());
-                for (const Expression &e : exprs)
-                    row.append(evaluate(e, ctx, false));
-                rows->values.append(row);
-            }
+            bandValues(*v, exprs, rows.get());
             m_band = rows;
             m_bandMarker = m_dom.createElement(QStringLiteral("jxcband"));
             parent.insertBefore(m_bandMarker, band);
@@ -579,6 +608,35 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Express
     return ok;
 }
 
+// The band's values, worked out row by row whenever a page asks for them rather than
+// kept for the whole job. A sum or a count reads the same on every row: it is worked out
+// once, here (once a row, it took time growing with the square of the rows).
+void Renderer::bandValues(const DataView &v, const QList<Expression> &exprs, BandRows *out) const
+{
+    int index = -1;
+    for (int i = 0; i < m_in.dataSets.size(); ++i)
+        if (&m_in.dataSets[i] == &v)
+            index = i;
+    QStringList fixed;
+    QList<bool> isFixed;
+    const RowContext anyRow{&v, v.selected.value(0, -1), 1};
+    for (const Expression &e : exprs) {
+        isFixed.append(e.kind != Expression::Name);
+        fixed.append(isFixed.last() ? evaluate(e, anyRow, false) : QString());
+    }
+    auto ev = std::make_shared<const Evaluator>(m_in, true);
+    out->count = int(v.selected.size());
+    out->values = [ev, index, exprs, fixed, isFixed](int i) {
+        const DataView *bv = ev->viewAt(index);
+        const RowContext ctx{bv, bv->selected[i], i + 1};
+        QStringList row;
+        row.reserve(exprs.size());
+        for (int j = 0; j < exprs.size(); ++j)
+            row.append(isFixed[j] ? fixed[j] : ev->evaluate(exprs[j], ctx, false));
+        return row;
+    };
+}
+
 // The band's rows stay apart when its table stands in the body with only column heads
 // above the band, only rows below it and nothing after the table; otherwise they go back
 // into the body text.
@@ -621,7 +679,6 @@ void Renderer::finishBand(QDomElement body)
 RenderOutput Renderer::run()
 {
     m_dom = m_in.tpl->dom().cloneNode(true).toDocument();
-    m_placeholder.selected = {0};
     const QDomElement root = m_dom.documentElement();
     resolveResources(root);
     const QDomNodeList styles = root.firstChildElement(QStringLiteral("head")).elementsByTagName(QStringLiteral("style"));
@@ -653,12 +710,11 @@ RenderOutput Renderer::run()
     return m_out;
 }
 
-QString BandRows::rowHtml(int row) const
+QString BandRows::htmlOf(const QStringList &v) const
 {
-    const QStringList &v = values[row];
     QString html = pieces.first();
     for (int i = 0; i < gaps.size(); ++i)
-        html += escaped(v[i], gaps[i].attribute) + pieces[i + 1];
+        html += escaped(v.value(i), gaps[i].attribute) + pieces[i + 1];
     return html;
 }
 
@@ -666,7 +722,7 @@ QString BandRows::wholeRows() const
 {
     QString html;
     for (int r = 0; r < rowCount(); ++r)
-        html += rowHtml(r);
+        html += htmlOf(values(r));
     return html;
 }
 
@@ -678,7 +734,7 @@ QString BandRows::wholeBody() const
     return html + docTail;
 }
 
-QStringList BandRows::cellTexts(int row) const
+QStringList BandRows::cellTextsOf(const QStringList &values) const
 {
     // As the HTML reader reads a cell: runs of white space fold into one space, none at
     // either end; a line break (written as <br/>) stays as a line separator.
@@ -687,7 +743,7 @@ QStringList BandRows::cellTexts(int row) const
     for (const QList<CellPart> &cell : cells) {
         QString raw;
         for (const CellPart &part : cell)
-            raw += part.slot < 0 ? part.literal : values[row][part.slot];
+            raw += part.slot < 0 ? part.literal : values.value(part.slot);
         QString text;
         text.reserve(raw.size());
         bool space = false;

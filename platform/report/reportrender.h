@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTime>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace report {
@@ -44,10 +45,13 @@ struct BandRows {
     QStringList after;    // its rows below the band (sums)
     QString docTail;      // from </table> to the end
 
-    int rowCount() const { return int(values.size()); }
-    QString rowHtml(int row) const;
+    int rowCount() const { return count; }
+    QString rowHtml(int row) const { return htmlOf(values(row)); }
+    // The HTML of a band row whose slots hold these texts.
+    QString htmlOf(const QStringList &slotValues) const;
     // The text of each cell of a band row as the laid-out document holds it.
-    QStringList cellTexts(int row) const;
+    QStringList cellTexts(int row) const { return cellTextsOf(values(row)); }
+    QStringList cellTextsOf(const QStringList &slotValues) const;
     QString wholeRows() const;   // every band row, one after the other
     QString wholeBody() const;   // the body as one document
 
@@ -64,7 +68,10 @@ struct BandRows {
     QStringList pieces;
     QList<Slot> gaps;   // one per slot
     QList<QList<CellPart>> cells;
-    QList<QStringList> values;   // per row, one per slot
+    // The rows' slot texts are worked out when a row is laid out or drawn, not kept: the
+    // memory a long list takes stays that of a page.
+    int count = 0;
+    std::function<QStringList(int row)> values;   // one text per slot
 };
 
 struct RenderOutput {

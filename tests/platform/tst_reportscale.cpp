@@ -1,4 +1,5 @@
 #include "platform/report/report.h"
+#include "platform/report/reportrender.h"
 #include "platform/report/reportpageview.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportprogress.h"
@@ -45,9 +46,11 @@ struct StockList {
     }
 };
 
+int differingLines(const QImage &drawn, const QImage &expected);
+
 // Draws every page of a report laid out row by row both ways, rows drawn directly and
-// through each page's document, and checks that they look the same: no pixel differs by
-// more than the smoothing of an edge. Returns how many pages were drawn directly.
+// through each page's document, and checks that they look the same: at most a few pixel
+// lines differ by more than the smoothing of an edge. Returns how many pages were drawn directly.
 int compareWithDocuments(const report::ReportDocument &prepared)
 {
     auto &doc = const_cast<report::ReportDocument &>(prepared);
@@ -59,20 +62,67 @@ int compareWithDocuments(const report::ReportDocument &prepared)
         doc.setDirectRowPainting(false);
         const QImage expected = doc.pageImage(page, 96);
         doc.setDirectRowPainting(true);
-        int most = drawn.size() == expected.size() ? 0 : 255;
-        for (int y = 0; most <= 64 && y < drawn.height(); ++y) {
-            const QRgb *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
-            const QRgb *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-            for (int x = 0; x < drawn.width(); ++x)
-                most = std::max({most, qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])),
-                                 qAbs(qBlue(a[x]) - qBlue(b[x]))});
-        }
-        if (most > 64) {
-            qWarning("page %d differs by %d", page, most);
+        // A row running on from the page before: its page's document lets the foot of the
+        // line hidden under the column heads show in the row's padding (a few pixel lines
+        // of glyphs); the direct drawing leaves that line out. A row or cell misplaced
+        // differs on many more lines.
+        const int differing = differingLines(drawn, expected);
+        if (differing > 4) {
+            qWarning("page %d differs on %d pixel lines", page, differing);
             return -1;
         }
     }
     return direct;
+}
+
+// On how many pixel lines two pictures differ by more than the smoothing of an edge (64 in
+// a colour channel); all of them when their sizes differ.
+int differingLines(const QImage &drawn, const QImage &expected)
+{
+    if (drawn.size() != expected.size())
+        return drawn.height();
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const QRgb *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        const QRgb *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (std::max({qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])), qAbs(qBlue(a[x]) - qBlue(b[x]))}) > 64) {
+                ++count;
+                break;
+            }
+    }
+    return count;
+}
+
+// A ledger-like list at 7 pt whose operator column is narrower than any name in it: every
+// row wraps onto two lines or more, none is of one line.
+QString wrappingTemplate()
+{
+    return "<html><head><meta name=\"page\" content=\"A5\"/><meta name=\"orientation\" content=\"landscape\"/>"
+           "<style>body { font-size: 7pt; } table.lines td { padding: 2px 3px; }</style></head><body>"
+           "<p class=\"title\" align=\"center\">明细表</p>"
+           "<table class=\"lines\" width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>"
+           "<th width=\"20%\">单据号</th><th width=\"15%\">日期</th><th width=\"42%\">商品名称</th>"
+           "<th width=\"3%\">操作员</th><th width=\"20%\">金额</th></tr></thead>"
+           "<tr band=\"ds\"><td>[djh]</td><td>[rq]</td><td>[name]</td><td>[op]</td>"
+           "<td align=\"right\">[je|#,0.00;-#,0.00]</td></tr>"
+           "<tr><td>记录数：[COUNT(ds)]</td><td colspan=\"3\">&nbsp;</td>"
+           "<td align=\"right\">[SUM(je)|#,0.00;-#,0.00]</td></tr></table>"
+           "<div class=\"page-footer\"><p align=\"center\">第 [Page] 页 / 共 [TotalPages] 页</p></div></body></html>";
+}
+
+RowSet wrappingRows(int count, const QString &prefix = "XS")
+{
+    RowSet rows;
+    rows.setColumns({"djh", "rq", "name", "op", "je"}, {false, false, false, false, true});
+    for (int i = 1; i <= count; ++i) {
+        QString name = QString("商品%1").arg(i);
+        if (i % 9 == 0)
+            name += "（特级加长名称的进口礼盒装样品，另附说明：本品需冷藏保存，开封后请尽快食用完毕）";
+        rows.appendRow({prefix + QString("260114%1").arg(1000 + i), QDate(2026, 1, 1).addDays(i % 300).toString("yyyy-MM-dd"),
+                        name, i % 3 ? "张晓明" : "admin", i % 50 == 0 ? 1208043.97 : i * 12.5});
+    }
+    return rows;
 }
 
 QString fixturePath()
@@ -116,6 +166,69 @@ private slots:
             const QString expected = parts[i].section('\n', 1).chopped(1);
             QCOMPARE(r.document().pageText(page), expected);
         }
+    }
+
+    // A list in which no row is of one line is still laid out row by row, and breaks into
+    // the same pages, with the same text and sums on each, as the whole body laid out as
+    // one document; its pages drawn row by row look as each page's document draws them.
+    void everyRowWrappingMatchesWholeDocumentLayout()
+    {
+        QTemporaryDir dir;
+        const RowSet rows = wrappingRows(400);
+        Report r;
+        QVERIFY(r.setTemplateText(wrappingTemplate(), dir.filePath("wrap.fr3")));
+        r.setDataSet("ds", rows);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &byRows = r.document();
+        QVERIFY(byRows.isLaidOutByRows());
+
+        report::RenderInput in;
+        in.tpl = &r.templ();
+        in.today = seams::today();
+        report::DataView view;
+        view.name = "ds";
+        view.rows = &rows;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            view.selected.append(i);
+        in.dataSets = {view};
+        report::RenderOutput whole = report::render(in);
+        QVERIFY(whole.band);
+        whole.body = whole.band->wholeBody();
+        whole.band.reset();
+        report::ReportDocument expected;
+        QVERIFY(expected.build(whole, r.templ().pageLayout()));
+        QVERIFY(!expected.isLaidOutByRows());
+
+        QVERIFY2(byRows.pageCount() >= 10, qPrintable(QString::number(byRows.pageCount())));
+        QCOMPARE(byRows.pageCount(), expected.pageCount());
+        for (int page = 1; page <= byRows.pageCount(); ++page)
+            QCOMPARE(byRows.pageText(page), expected.pageText(page));
+        QVERIFY(byRows.pageText(byRows.pageCount()).contains("记录数：400\n"));
+        QVERIFY(byRows.pageText(byRows.pageCount()).contains("10,644,351.76"));
+        const int direct = compareWithDocuments(byRows);
+        QVERIFY2(direct >= byRows.pageCount() - 3, qPrintable(QString::number(direct)));
+    }
+
+    // The rows are worked out again for each page drawn: a list queried again while its
+    // preview is open (fewer rows, other values) leaves the prepared pages as they were.
+    void pagesKeepTheRowsTheyWerePreparedWith()
+    {
+        QTemporaryDir dir;
+        DataSet q("Q_Wrap");
+        q.setRows(wrappingRows(120));
+        Report r;
+        QVERIFY(r.setTemplateText(wrappingTemplate(), dir.filePath("wrap.fr3")));
+        r.setDataSet("ds", &q);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &doc = r.document();
+        const int pages = doc.pageCount();
+        const QString first = doc.pageText(1), last = doc.pageText(pages);
+        QVERIFY2(first.contains("XS2601141001"), qPrintable(first));
+        q.setRows(wrappingRows(3, "CJ"));
+        QCOMPARE(doc.pageCount(), pages);
+        QCOMPARE(doc.pageText(1), first);
+        QCOMPARE(doc.pageText(pages), last);
+        QVERIFY(!doc.pageImage(pages, 48).isNull());
     }
 
     // A row taller than a page runs on over the next pages, line by line: nothing of it is
