@@ -550,6 +550,65 @@ private slots:
         QVERIFY(page && page->width() >= page->fontMetrics().horizontalAdvance(page->text()));
     }
 
+    // The preview by keyboard alone: the captions' mnemonics and Ctrl+P work, Tab reaches
+    // the buttons, Esc closes (lists print only through this window).
+    void previewByKeyboard()
+    {
+        Report r;
+        QCOMPARE(r.load(templatePath("cgjh.fr3")), Report::Loaded);
+        r.setDataSet("frxDBDataset1", receiptLines(80));
+        setReceiptVariables(r);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().pageCount() > 1);
+        report::ReportPreview preview(r.document(), "cgjh");
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+
+        // Alt+E exports, as "导出PDF(E)" does.
+        seams::setFileAnswer(path("by-keys"));
+        QTest::keyClick(&preview, Qt::Key_E, Qt::AltModifier);
+        QVERIFY(QFileInfo(path("by-keys.pdf")).size() > 1000);
+
+        // Alt+P and Ctrl+P open the print dialog.
+        for (const QKeyCombination key : {QKeyCombination(Qt::AltModifier, Qt::Key_P), QKeyCombination(Qt::ControlModifier, Qt::Key_P)}) {
+            QString opened;
+            // The dialog runs its own loop: it is looked at and closed from within it.
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (QWidget *w = QApplication::activeModalWidget(); w && w != &preview) {
+                    opened = QString::fromLatin1(w->metaObject()->className());
+                    if (auto *d = qobject_cast<QDialog *>(w))
+                        d->reject();
+                }
+            });
+            poll.start(10);
+            QTest::keyClick(&preview, key.key(), key.keyboardModifiers());
+            QTRY_VERIFY(!opened.isEmpty());
+            QVERIFY2(opened.contains("Print"), qPrintable(opened));
+        }
+
+        // Alt+W and Alt+D fit the page and its width; Tab reaches a button of the bar.
+        report::ReportPageView *view = preview.view();
+        QTest::keyClick(&preview, Qt::Key_W, Qt::AltModifier);
+        const double whole = view->zoomFactor();
+        QTest::keyClick(&preview, Qt::Key_D, Qt::AltModifier);
+        QVERIFY(view->zoomFactor() > whole);
+        bool reached = false;
+        for (int i = 0; i < 20 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_Tab);
+            reached = qobject_cast<QToolButton *>(QApplication::focusWidget()) != nullptr;
+        }
+        QVERIFY(reached);
+
+        // Esc closes, wherever the focus is.
+        view->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_Escape);
+        QTRY_VERIFY(!preview.isVisible());
+        QCOMPARE(preview.result(), int(QDialog::Rejected));
+    }
+
     void titleAsFileName_data()
     {
         QTest::addColumn<QString>("title");
