@@ -718,6 +718,7 @@ void DocPending::printList()
     report::Report r;
     if (r.load(apppaths::reportDir() + m_kind.pendingTemplate) != report::Report::Loaded)
         return;
+    r.leaveOutFields(m_list->hiddenFields());
     r.setDataSet(docframe::pending::listDataSet(m_kind), m_listQ);
     r.showPreview(this);
 }

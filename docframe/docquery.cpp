@@ -861,6 +861,7 @@ void DocQuery::print()
     report::Report r;
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
+    r.leaveOutFields(currentGrid()->hiddenFields());
     if (view() == View::Djb && !m_dept && m_kind.party != Party::None && m_q->djbPrintFiltered) {
         // The documents print as the grid filters them (the department kinds, the
         // stocktaking and the customer returns print the whole list).

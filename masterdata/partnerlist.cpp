@@ -253,6 +253,7 @@ void PartnerListWindow::btn_PrinClick()
     const QString file = m_kind == Kind::Customer ? QStringLiteral("khxx.fr3") : QStringLiteral("ghsxx.fr3");
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
+    r.leaveOutFields(ui->cxGrid->hiddenFields());
     const RowFilter f = ui->cxGrid->currentFilter();
     const DataSet *ds = query();
     r.setDataSet(QStringLiteral("frxDBDataset1"), ds, [f, ds](int row) { return f.accepts(ds->rows(), row); });

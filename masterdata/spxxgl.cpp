@@ -363,6 +363,7 @@ void TF_Spxxgl::btn_PrinClick()
     report::Report r;
     if (r.load(apppaths::reportDir() + QStringLiteral("spxx.fr3")) != report::Report::Loaded)
         return;
+    r.leaveOutFields(ui->cxGrid->hiddenFields());
     // The rows the grid shows, in its order: its current filter applied to the list.
     QVector<int> rows;
     for (int i = 0; i < ui->cxGrid->rowCount(); ++i)

@@ -162,6 +162,7 @@ void BmlyOverview::print()
     report::Report r;
     if (r.load(apppaths::reportDir() + QStringLiteral("bmlyzhb.fr3")) != report::Report::Loaded)
         return;
+    r.leaveOutFields(m_grid->hiddenFields());
     r.setDataSet(QStringLiteral("bmlyzhb"), m_q);
     const auto quoted = [](const QDate &d) {
         return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');

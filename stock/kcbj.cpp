@@ -63,6 +63,7 @@ void TF_Kcbj::btnPrintClick()
     report::Report r;
     if (r.load(apppaths::reportDir() + QStringLiteral("kcbjb.fr3")) != report::Report::Loaded)
         return;
+    r.leaveOutFields(ui->cxGrid->hiddenFields());
     r.setDataSet(QStringLiteral("frxDBDataset3"), query());
     connect(&r, &report::Report::engineWindowClosed, this, &TF_Kcbj::FormActivate);
     r.showPreview(this);

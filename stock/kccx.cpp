@@ -143,6 +143,7 @@ void TF_Kccx::btnPrintClick()
     report::Report r;
     if (r.load(apppaths::reportDir() + QStringLiteral("kccx.fr3")) != report::Report::Loaded)
         return;
+    r.leaveOutFields(ui->cxGrid->hiddenFields());
     const RowFilter f = ui->cxGrid->currentFilter();
     const DataSet *ds = query();
     r.setDataSet(QStringLiteral("frxDB_Goods"), ds, [f, ds](int row) { return f.accepts(ds->rows(), row); });

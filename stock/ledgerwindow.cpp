@@ -72,6 +72,7 @@ void LedgerWindow::printTemplate(const QString &templateName, const QString &dat
     report::Report r;
     if (r.load(apppaths::reportDir() + templateName) != report::Report::Loaded)
         return;
+    r.leaveOutFields(grid()->hiddenFields());
     const RowFilter f = grid()->currentFilter();
     const DataSet *ds = grid()->dataSet();
     r.setDataSet(dataSetName, ds, [f, ds](int row) { return f.accepts(ds->rows(), row); });

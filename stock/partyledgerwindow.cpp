@@ -212,6 +212,7 @@ void PartyLedgerWindow::btn_PrinClick()
     report::Report r;
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
+    r.leaveOutFields((detailShown() ? cxGrid1() : cxGrid2())->hiddenFields());
     r.setDataSet(file.section(QLatin1Char('.'), 0, 0), detailShown() ? m_detail : m_summary);
     const auto quoted = [](const QDate &d) {
         return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');

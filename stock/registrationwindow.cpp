@@ -237,6 +237,7 @@ void RegistrationWindow::btn_PrinClick()
     const QString file = QLatin1String(m_kind.templateName);
     if (r.load(apppaths::reportDir() + file) != report::Report::Loaded)
         return;
+    r.leaveOutFields(grid()->hiddenFields());
     r.setDataSet(file.section(QLatin1Char('.'), 0, 0), grid()->dataSet());
     const auto quoted = [](const QDate &d) {
         return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');

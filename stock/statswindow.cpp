@@ -286,6 +286,7 @@ void StatsWindow::btn_PrinClick()
     report::Report r;
     if (r.load(apppaths::reportDir() + name + QStringLiteral(".fr3")) != report::Report::Loaded)
         return;
+    r.leaveOutFields((summary ? ui->cxGrid2 : ui->cxGrid)->hiddenFields());
     // Every row of the query, whatever the kind filter leaves in the grid.
     if (summary)
         r.setDataSet(name, m_summary);

@@ -162,6 +162,49 @@ double roundHalfAway(double value, int places)
     return value < 0 ? -r : r;
 }
 
+QString spreadsheetFormat(const QString &pattern)
+{
+    // Literal text in quotes (a quote itself cannot be written in one and is left out);
+    // a minus sign stands for itself.
+    auto literal = [](const QString &text) {
+        QString out, run;
+        auto flush = [&] {
+            if (!run.isEmpty())
+                out += QLatin1Char('"') + run + QLatin1Char('"');
+            run.clear();
+        };
+        for (QChar c : text) {
+            if (c == QLatin1Char('-')) {
+                flush();
+                out += c;
+            } else if (c != QLatin1Char('"')) {
+                run += c;
+            }
+        }
+        flush();
+        return out;
+    };
+    QStringList codes;
+    for (const QString &s : pattern.split(QLatin1Char(';'))) {
+        const Section sec = parse(s);
+        QString code = literal(sec.prefix);
+        const bool digits = sec.intZeros + sec.decZeros + sec.decHashes > 0 || sec.hasPoint || sec.grouping
+                            || s.contains(QLatin1Char('#'));
+        if (digits) {
+            const QString forced(qMax(sec.intZeros, 0), QLatin1Char('0'));
+            if (sec.grouping)
+                code += sec.intZeros > 0 ? QStringLiteral("#,##0") : QStringLiteral("#,###");
+            else
+                code += forced.isEmpty() ? QStringLiteral("#") : forced;
+            if (sec.hasPoint && sec.decZeros + sec.decHashes > 0)
+                code += QLatin1Char('.') + QString(sec.decZeros, QLatin1Char('0')) + QString(sec.decHashes, QLatin1Char('#'));
+            code += literal(sec.suffix);
+        }
+        codes << code;
+    }
+    return codes.join(QLatin1Char(';'));
+}
+
 int decimalsOf(const QString &pattern)
 {
     const Section s = parse(pattern.section(QLatin1Char(';'), 0, 0));

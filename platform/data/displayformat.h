@@ -15,5 +15,8 @@ int decimalsOf(const QString &pattern);
 // Half away from zero on the decimal the value reads as (to 15 significant digits), so
 // 1.005 gives 1.01 and -1.005 gives -1.01; the same figures as dialect::round in SQL.
 double roundHalfAway(double value, int places);
+// The pattern as a spreadsheet's number format code, so that an exported figure reads in
+// the workbook as on the screen: "￥,0.00;-￥,0.00" gives "\"￥\"#,##0.00;-\"￥\"#,##0.00".
+QString spreadsheetFormat(const QString &pattern);
 
 } // namespace displayformat

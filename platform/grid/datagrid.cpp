@@ -290,6 +290,16 @@ QList<int> DataGrid::visibleColumns() const
     return out;
 }
 
+QStringList DataGrid::hiddenFields() const
+{
+    const QList<int> shown = visibleColumns();
+    QStringList out;
+    for (int c = 0; c < m_model->gridColumnCount(); ++c)
+        if (!shown.contains(c))
+            out << m_model->gridColumn(c).field();
+    return out;
+}
+
 void DataGrid::setCountPlace(CountPlace p)
 {
     m_countPlace = p;

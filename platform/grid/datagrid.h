@@ -39,6 +39,8 @@ public:
     void applyColumns();
     // Visible columns in the order they are shown.
     QList<int> visibleColumns() const;
+    // The fields of the columns the grid does not show: a print of the list leaves them out.
+    QStringList hiddenFields() const;
 
     // Footer: where the count stands.
     enum class CountPlace { FirstColumn, NextColumn };

@@ -5,7 +5,10 @@
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 
+#include "platform/data/displayformat.h"
+
 #include <QFileInfo>
+#include <cmath>
 #include <stdexcept>
 
 namespace gridexport {
@@ -32,12 +35,31 @@ bool writeGrid(const DataGrid &grid, const QString &path, QString *error, int *c
     xlswriter::Table t;
     for (int c : cols)
         t.header << model->gridColumn(c).caption();
+    // A figure goes out as the screen shows it: rounded to its column's decimals (half
+    // away from zero on the decimal value), in the column's format; one the screen shows
+    // without a format, as the number its text reads; a value that is no figure (NaN, an
+    // infinity) as its text.
+    QList<int> decimals;
+    for (int c : cols) {
+        const QString format = model->gridColumn(c).displayFormat();
+        t.numberFormats << (format.isEmpty() ? QString() : displayformat::spreadsheetFormat(format));
+        decimals << (format.isEmpty() ? -1 : displayformat::decimalsOf(format));
+    }
     t.rowCount = grid.rowCount();
     t.cell = [&](int r, int c) -> QVariant {
         const QVariant v = model->value(r, cols[c]);
-        if (v.isNull() || RowSet::isNumericType(v.typeId()))
+        if (v.isNull())
             return v;
-        return model->displayText(r, cols[c]);
+        if (!RowSet::isNumericType(v.typeId()))
+            return model->displayText(r, cols[c]);
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return model->displayText(r, cols[c]);
+        if (decimals[c] >= 0)
+            return displayformat::roundHalfAway(d, decimals[c]);
+        bool ok = false;
+        const double shown = model->displayText(r, cols[c]).toDouble(&ok);
+        return ok ? QVariant(shown) : v;
     };
     return xlswriter::write(path, t, error, QStringLiteral("Sheet1"), cutTexts);
 }

@@ -51,6 +51,10 @@ public:
     bool isLoaded() const { return m_tpl.isLoaded(); }
     const Template &templ() const { return m_tpl; }
 
+    // A list print leaves out the columns its screen hides (Template::leaveOutFields);
+    // called after load.
+    void leaveOutFields(const QStringList &fields) { m_tpl.leaveOutFields(fields); }
+
     void clearVariables();
     void setVariable(const QString &name, const QString &value);
     QString variable(const QString &name) const;

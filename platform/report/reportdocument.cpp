@@ -31,6 +31,23 @@ namespace {
 
 double mmToPx(double mm) { return mm / 25.4 * kLayoutDpi; }
 
+// Lines break only where a reader expects them: at spaces and between Chinese characters.
+// A figure, a date, a document number or a short code is never split inside itself (on
+// paper "100000." over "00" reads as two figures); a column too narrow for one is given
+// a smaller font instead (fitColumns).
+constexpr QTextOption::WrapMode kWrap = QTextOption::WordWrap;
+
+// Characters a line may break after or before on their own: Chinese, Japanese and Korean
+// script and their full-width punctuation. ("￥" and other full-width signs that belong to
+// a figure are not among them.)
+bool breaksAlone(char16_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
+           || (c >= 0xFF01 && c <= 0xFF60);
+}
+
+bool breaksLine(char16_t c) { return c == u' ' || c == u'\t' || c == QChar::LineSeparator; }
+
 QFont defaultFont()
 {
     QFont f;
@@ -126,7 +143,7 @@ public:
             return 1;
         QTextLayout layout(text, m_font, m_device);
         QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(kWrap);
         layout.setTextOption(option);
         layout.beginLayout();
         int n = 0;
@@ -310,6 +327,9 @@ std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
     auto doc = std::make_unique<ClosedDocument>();
     doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
     doc->setDefaultFont(defaultFont());
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(kWrap);
+    doc->setDefaultTextOption(option);
     doc->setDocumentMargin(0);
     for (auto it = m_images.constBegin(); it != m_images.constEnd(); ++it)
         doc->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
@@ -364,8 +384,173 @@ std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &htm
     else
         doc->setTextWidth(bodyRect().width());
     doc->setHtml(html);
+    if (m_band)
+        shrinkColumns(*doc);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
+}
+
+void ReportDocument::fitColumns()
+{
+    m_columnScale.clear();
+    const BandRows &band = *m_band;
+    const int columns = int(band.cells.size());
+    // The template's columns, each band cell holding a figure that fits any column; laid
+    // out wrapping anywhere, so that nothing widens a column beyond the template's width.
+    QStringList sample(band.gaps.size());
+    for (const QList<BandRows::CellPart> &cell : band.cells)
+        for (const BandRows::CellPart &part : cell)
+            if (part.slot >= 0)
+                sample[part.slot] = QStringLiteral("0");
+    auto d = newDocument();
+    QTextOption anywhere = d->defaultTextOption();
+    anywhere.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    d->setDefaultTextOption(anywhere);
+    d->setTextWidth(bodyRect().width());
+    d->setHtml(band.docHead + band.before + band.tableOpen + band.head + band.htmlOf(sample) + band.after.join(QString())
+               + band.docTail);
+    d->documentLayout()->documentSize();
+    QTextTable *t = lastTable(*d);
+    if (!t || t->columns() != columns)
+        return;
+    const int row = t->format().headerRowCount();
+    if (t->rows() != row + 1 + band.after.size())
+        return;
+
+    // The widest run of a text that no line may break, by the sum of its characters'
+    // advances (cached per font), then measured whole.
+    struct Column {
+        QFont font;
+        double width = 0;     // the text's room in the template
+        double need = 0;      // the widest word of the column
+    };
+    QList<Column> cols(columns);
+    QHash<QString, std::shared_ptr<std::vector<float>>> advances;
+    auto measure = [&](Column &col, const QString &text, const QFont &font) {
+        const QString key = font.key();
+        auto &cache = advances[key];
+        if (!cache)
+            cache = std::make_shared<std::vector<float>>(0x10000, -1.f);
+        const QFontMetricsF metrics(font, m_layoutDevice.get());
+        double run = 0;
+        qsizetype start = 0;
+        auto endRun = [&](qsizetype end) {
+            if (run > col.need)
+                col.need = qMax(run, metrics.horizontalAdvance(text.mid(start, end - start)));
+            run = 0;
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (breaksLine(c) || breaksAlone(c)) {
+                endRun(i);
+                start = i + 1;
+                continue;
+            }
+            float &a = (*cache)[c];
+            if (a < 0)
+                a = float(metrics.horizontalAdvance(QChar(c)));
+            run += a;
+        }
+        endRun(text.size());
+    };
+    for (int c = 0; c < columns; ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        const QTextBlock b = cell.firstCursorPosition().block();
+        if (cell.column() != c || !b.layout() || b.layout()->lineCount() < 1)
+            return;
+        cols[c].width = b.layout()->lineAt(0).width();
+        // As the layout takes it: what the cell leaves unsaid comes from the document.
+        cols[c].font = (b.begin().atEnd() ? b.charFormat() : b.begin().fragment().charFormat()).font().resolve(d->defaultFont());
+    }
+    for (int r = 0; r < band.rowCount(); ++r) {
+        const QStringList texts = band.cellTexts(r);
+        for (int c = 0; c < columns; ++c)
+            measure(cols[c], texts[c], cols[c].font);
+    }
+    // The sums below the band: in their own (often bold) font.
+    for (int r = row + 1; r < t->rows(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
+                continue;
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    measure(cols[c], it.fragment().text(), it.fragment().charFormat().font().resolve(d->defaultFont()));
+                if (b == cell.lastCursorPosition().block())
+                    break;
+            }
+        }
+    bool shrinks = false;
+    for (const Column &col : cols) {
+        // A little room to spare: a measure of a word's parts may differ from the layout's
+        // by a fraction of a pixel.
+        const double room = col.width - 2;
+        const double scale = col.need > room && room > 0 ? qMax(0.25, room / col.need) : 1.0;
+        shrinks = shrinks || scale < 1;
+        m_columnScale.append(scale);
+    }
+    if (!shrinks)
+        m_columnScale.clear();
+}
+
+namespace {
+// A font's size times the scale, down to whole pixels: text is drawn at whole pixel sizes,
+// so a size between two would take the larger one's room.
+QTextCharFormat smaller(const QFont &f, double scale)
+{
+    QTextCharFormat m;
+    const double px = f.pointSizeF() > 0 ? f.pointSizeF() * kLayoutDpi / 72 : f.pixelSize();
+    const int to = qMax(1, int(std::floor(px * scale)));
+    if (f.pointSizeF() > 0)
+        m.setFontPointSize(to * 72.0 / kLayoutDpi);
+    else
+        m.setProperty(QTextFormat::FontPixelSize, to);
+    return m;
+}
+} // namespace
+
+void ReportDocument::shrinkColumns(QTextDocument &doc) const
+{
+    if (m_columnScale.isEmpty())
+        return;
+    QTextTable *t = lastTable(doc);
+    if (!t || t->columns() != m_columnScale.size())
+        return;
+    struct Change {
+        int from, to;
+        QTextCharFormat format;
+    };
+    QList<Change> changes;
+    for (int r = t->format().headerRowCount(); r < t->rows(); ++r)
+        for (int c = 0; c < t->columns(); ++c) {
+            const double scale = m_columnScale[c];
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (scale >= 1 || cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
+                continue;
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                // An empty cell's paragraph too: a text put in it (the direct painting's
+                // sample) takes the paragraph's font.
+                changes.append({-1 - b.position(), 0, smaller(b.charFormat().font(), scale)});
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QFont f = it.fragment().charFormat().font();
+                    changes.append({it.fragment().position(), it.fragment().position() + it.fragment().length(),
+                                    smaller(f, scale)});
+                }
+                if (b == cell.lastCursorPosition().block())
+                    break;
+            }
+        }
+    QTextCursor cursor(&doc);
+    for (const Change &ch : changes) {
+        if (ch.from < 0) {
+            cursor.setPosition(-1 - ch.from);
+            cursor.mergeBlockCharFormat(ch.format);
+        } else {
+            cursor.setPosition(ch.from);
+            cursor.setPosition(ch.to, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(ch.format);
+        }
+    }
 }
 
 bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress)
@@ -375,6 +560,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_rowPages.clear();
     m_rowPaint.clear();
     m_rowShape.clear();
+    m_columnScale.clear();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
     m_margins[0] = MarginDocument();
@@ -405,6 +591,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         if (done == RowLayout::Stopped)
             return false;   // a table the row layout cannot measure: lay it out whole
         m_body = pageDocument(html.band->wholeBody(), 0);
+        shrinkColumns(*m_body);   // the columns as fitted over the list, all the same
     } else {
         m_body = pageDocument(html.body, 0);
     }
@@ -424,6 +611,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     if (n == 0)
         return RowLayout::Unsuited;
     const QString start = band.docHead + band.before + band.tableOpen + band.head;
+    fitColumns();
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
 
     // The first row twice, then the rows after the band: cell widths and fonts, where the

@@ -11,6 +11,10 @@
 // cell's text through a text layout of its own. A page those measures do not cover (the
 // rows below the band, cells with more than plain text) is drawn through a document of its
 // rows. Any other body is laid out whole, as one document.
+//
+// Lines break only at spaces and between Chinese characters: a figure, a date or a code
+// stays whole. A band column too narrow for the widest of them over the whole list (its
+// sums included) prints in a smaller font, the same on every page.
 
 #include "platform/report/reportrender.h"
 
@@ -109,6 +113,12 @@ private:
     QRectF bodyRect() const;   // in layout pixels on the paper
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
+    // The band's columns against the widest word each holds over the whole list (its
+    // rows and the sums below): a column too narrow gets a font size scale (m_columnScale)
+    // that every document of the band's rows applies (shrinkColumns), so no figure or
+    // code breaks and every page gives each column the same place.
+    void fitColumns();
+    void shrinkColumns(QTextDocument &doc) const;
     bool writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
                   const Progress &progress, QString *error = nullptr) const;
     QString rowsHtml(int first, int last) const;
@@ -163,6 +173,7 @@ private:
     };
     QList<RowPaint> m_rowPaint;   // by shape
     QList<int> m_rowShape;        // band row -> shape
+    QList<double> m_columnScale;  // band column -> font scale (empty: none shrinks)
     QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
     // The column heads, laid out once: on page 1 (with what stands above the table) and on

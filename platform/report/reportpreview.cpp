@@ -34,24 +34,41 @@ ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QW
     // edge. The bar's buttons keep the skin's look with less room beside their captions.
     bar->setStyleSheet(QStringLiteral("QToolButton { padding-left: 6px; padding-right: 6px; }"
                                       "QToolButton:focus { padding-left: 5px; padding-right: 5px; }"));
-    bar->addAction(QStringLiteral("打印(&P)"), this, &ReportPreview::printReport);
-    bar->addAction(QStringLiteral("导出PDF(&E)"), this, &ReportPreview::exportPdf);
+    // A toolbar button takes its caption without the mnemonic, and no focus: the keys are
+    // given to the actions here, and the buttons are reached by Tab as well. Lists print
+    // only through this window, so a keyboard alone must be able to print.
+    auto add = [&](const QString &text, auto receiver, auto slot) {
+        QAction *a = bar->addAction(text, receiver, slot);
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        if (!mnemonic.isEmpty())
+            a->setShortcut(mnemonic);
+        a->setShortcutContext(Qt::WindowShortcut);
+        if (QWidget *button = bar->widgetForAction(a))
+            button->setFocusPolicy(Qt::TabFocus);
+        return a;
+    };
+    QAction *print = add(QStringLiteral("打印(&P)"), this, &ReportPreview::printReport);
+    print->setShortcuts({print->shortcut(), QKeySequence::Print});
+    add(QStringLiteral("导出PDF(&E)"), this, &ReportPreview::exportPdf);
     bar->addSeparator();
-    bar->addAction(QStringLiteral("放大(&+)"), m_view, [this] { m_view->zoomIn(); });
-    bar->addAction(QStringLiteral("缩小(&-)"), m_view, [this] { m_view->zoomOut(); });
-    bar->addAction(QStringLiteral("整页(&W)"), m_view, &ReportPageView::fitInView);
-    bar->addAction(QStringLiteral("页宽(&D)"), m_view, &ReportPageView::fitToWidth);
-    bar->addAction(QStringLiteral("100%"), m_view, [this] { m_view->setZoomFactor(1.0); });
+    add(QStringLiteral("放大(&+)"), m_view, [this] { m_view->zoomIn(); });
+    add(QStringLiteral("缩小(&-)"), m_view, [this] { m_view->zoomOut(); });
+    add(QStringLiteral("整页(&W)"), m_view, &ReportPageView::fitInView);
+    add(QStringLiteral("页宽(&D)"), m_view, &ReportPageView::fitToWidth);
+    add(QStringLiteral("100%"), m_view, [this] { m_view->setZoomFactor(1.0); });
     bar->addSeparator();
-    bar->addAction(QStringLiteral("首页"), m_view, [this] { m_view->setCurrentPage(1); });
-    bar->addAction(QStringLiteral("上页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
-    bar->addAction(QStringLiteral("下页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
-    bar->addAction(QStringLiteral("末页"), m_view, [this] { m_view->setCurrentPage(m_view->pageCount()); });
+    add(QStringLiteral("首页"), m_view, [this] { m_view->setCurrentPage(1); });
+    add(QStringLiteral("上页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
+    add(QStringLiteral("下页"), m_view, [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
+    add(QStringLiteral("末页"), m_view, [this] { m_view->setCurrentPage(m_view->pageCount()); });
     m_pageLabel = new QLabel(this);
     m_pageLabel->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(m_pageLabel);
     bar->addSeparator();
-    bar->addAction(QStringLiteral("关闭(&C)"), this, &QDialog::reject);
+    add(QStringLiteral("关闭(&C)"), this, &QDialog::reject);
+    // Esc closes wherever the focus is (the page view would otherwise keep the key).
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QDialog::reject);
+    esc->setContext(Qt::WindowShortcut);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -574,6 +574,140 @@ QStringList cssUrls(const QString &css)
     return out;
 }
 
+namespace {
+
+QList<QDomElement> childElements(const QDomElement &e, const QString &tag)
+{
+    QList<QDomElement> out;
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (c.tagName().compare(tag, Qt::CaseInsensitive) == 0)
+            out.append(c);
+    return out;
+}
+
+int spanOf(const QDomElement &cell)
+{
+    bool ok = false;
+    const int n = cell.attribute(QStringLiteral("colspan")).toInt(&ok);
+    return ok && n > 1 ? n : 1;
+}
+
+// The rows of a table in order, those in thead, tbody and tfoot included.
+QList<QDomElement> tableRows(const QDomElement &table)
+{
+    QList<QDomElement> rows;
+    for (QDomElement c = table.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        const QString tag = c.tagName().toLower();
+        if (tag == QLatin1String("tr"))
+            rows.append(c);
+        else if (tag == QLatin1String("thead") || tag == QLatin1String("tbody") || tag == QLatin1String("tfoot"))
+            rows += childElements(c, QStringLiteral("tr"));
+    }
+    return rows;
+}
+
+// The field a band cell shows when it shows one field and nothing else.
+QString soleField(const QDomElement &cell)
+{
+    const QString text = cell.text();
+    QStringList fields;
+    qsizetype outside = text.size();
+    QString error;
+    scanExpressions(text, [&](const QString &expr, int, int length) {
+        outside -= length;
+        Expression e;
+        QString why;
+        if (parseExpression(expr, &e, &why) && e.kind == Expression::Name && e.dataSet.isEmpty())
+            fields << e.name;
+        else
+            fields << QString();
+    }, &error);
+    if (fields.size() != 1 || fields[0].isEmpty() || !text.left(text.indexOf(QLatin1Char('['))).trimmed().isEmpty()
+        || !text.mid(text.lastIndexOf(QLatin1Char(']')) + 1).trimmed().isEmpty())
+        return {};
+    return fields[0];
+}
+
+} // namespace
+
+int Template::leaveOutFields(const QStringList &fields)
+{
+    if (fields.isEmpty() || m_dom.isNull())
+        return 0;
+    int dropped = 0;
+    const QDomNodeList trs = m_dom.elementsByTagName(QStringLiteral("tr"));
+    QList<QDomElement> bands;
+    for (int i = 0; i < trs.count(); ++i)
+        if (trs.at(i).toElement().hasAttribute(QStringLiteral("band")))
+            bands.append(trs.at(i).toElement());
+    for (const QDomElement &band : bands) {
+        QDomElement table = band.parentNode().toElement();
+        if (table.tagName().toLower() == QLatin1String("tbody"))
+            table = table.parentNode().toElement();
+        if (table.tagName().toLower() != QLatin1String("table"))
+            continue;
+        // The band's columns to leave out, from the right so that the indexes hold.
+        QList<int> columns;
+        int col = 0;
+        for (QDomElement cell = band.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
+            const QString tag = cell.tagName().toLower();
+            if (tag != QLatin1String("td") && tag != QLatin1String("th"))
+                continue;
+            const QString field = soleField(cell);
+            if (spanOf(cell) == 1 && !field.isEmpty() && fields.contains(field, Qt::CaseInsensitive))
+                columns.prepend(col);
+            col += spanOf(cell);
+        }
+        const QList<QDomElement> rows = tableRows(table);
+        for (int drop : std::as_const(columns)) {
+            double freed = 0;
+            QList<QDomElement> widened;   // the heads whose width is a share of the table
+            for (QDomElement row : rows) {
+                int at = 0;
+                for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
+                    const QString tag = cell.tagName().toLower();
+                    if (tag != QLatin1String("td") && tag != QLatin1String("th"))
+                        continue;
+                    const int span = spanOf(cell);
+                    const QString width = cell.attribute(QStringLiteral("width")).trimmed();
+                    const bool share = width.endsWith(QLatin1Char('%'));
+                    if (drop >= at && drop < at + span) {
+                        if (span > 1) {
+                            cell.setAttribute(QStringLiteral("colspan"), span - 1);
+                        } else {
+                            if (share)
+                                freed = qMax(freed, width.chopped(1).toDouble());
+                            row.removeChild(cell);
+                        }
+                        break;
+                    }
+                    at += span;
+                }
+            }
+            for (const QDomElement &row : rows) {
+                double total = 0;
+                QList<QDomElement> shared;
+                for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
+                    const QString width = cell.attribute(QStringLiteral("width")).trimmed();
+                    if (width.endsWith(QLatin1Char('%'))) {
+                        total += width.chopped(1).toDouble();
+                        shared.append(cell);
+                    }
+                }
+                if (freed <= 0 || total <= 0)
+                    continue;
+                for (QDomElement &cell : shared) {
+                    const double w = cell.attribute(QStringLiteral("width")).trimmed().chopped(1).toDouble();
+                    cell.setAttribute(QStringLiteral("width"),
+                                      QString::number(w * (total + freed) / total, 'f', 2) + QLatin1Char('%'));
+                }
+            }
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
 QString Template::blankText()
 {
     return QStringLiteral(

@@ -96,6 +96,12 @@ public:
     const QStringList &notes() const { return m_notes; }
     QPageLayout pageLayout() const { return m_layout; }
 
+    // Leaves the columns of the band tables whose band cell shows one of the fields alone
+    // out of the print: their heads, band cells and the cells below, a spanning cell
+    // spanning one column less. The widths of the remaining heads grow in proportion.
+    // A list print thus shows the columns its screen shows. Returns the columns left out.
+    int leaveOutFields(const QStringList &fields);
+
     // The text of a new, empty template (the designer opens it for a missing file).
     static QString blankText();
 

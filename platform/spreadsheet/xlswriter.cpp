@@ -19,6 +19,8 @@ constexpr int maxColumns = 256;
 constexpr quint16 cellXf = 15;   // the first cell format after the 15 style formats
 constexpr quint16 redXf = 16;    // the same in red: the captions of required columns
 constexpr quint16 redFont = 6;   // the sixth font record (font index 4 does not exist)
+constexpr quint16 firstFormatXf = 17;   // then one cell format per number format
+constexpr quint16 firstCustomFormat = 164;   // the number formats a workbook defines itself
 
 class Bytes
 {
@@ -80,7 +82,7 @@ QByteArray font(quint16 colour = 0x7FFF)
     return b.data;
 }
 
-QByteArray xf(bool style, quint16 fontIndex = 0)
+QByteArray xf(bool style, quint16 fontIndex = 0, quint16 numberFormat = 0)
 {
     static const unsigned char styleXf[20] = {0, 0, 0, 0, 0xF5, 0xFF, 0x20, 0, 0, 0xF4,
                                               0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
@@ -90,6 +92,10 @@ QByteArray xf(bool style, quint16 fontIndex = 0)
     qToLittleEndian(fontIndex, b.data());
     if (fontIndex != 0)
         b[9] = char(0x08);   // the font is this format's own, not the style's
+    if (numberFormat != 0) {
+        qToLittleEndian(numberFormat, b.data() + 2);
+        b[9] = char(b[9] | 0x04);   // and so is the number format
+    }
     return b;
 }
 
@@ -166,6 +172,19 @@ QByteArray workbook(const Table &table, const QString &sheetName, int *cutTexts)
         return i;
     };
 
+    // One number format, and one cell format using it, per distinct code.
+    QStringList formatCodes;
+    QList<quint16> columnXf;
+    for (int c = 0; c < cols; ++c) {
+        const QString code = table.numberFormats.value(c);
+        qsizetype i = code.isEmpty() ? -1 : formatCodes.indexOf(code);
+        if (!code.isEmpty() && i < 0) {
+            i = formatCodes.size();
+            formatCodes << code;
+        }
+        columnXf << (i < 0 ? cellXf : quint16(firstFormatXf + i));
+    }
+
     QList<QByteArray> sheetStreams;
     for (int sh = 0; sh < sheets; ++sh) {
         const int first = sh * dataPerSheet;
@@ -208,7 +227,7 @@ QByteArray workbook(const Table &table, const QString &sheetName, int *cutTexts)
                     Bytes b;
                     b.u16(quint16(r + 1));
                     b.u16(quint16(c));
-                    b.u16(cellXf);
+                    b.u16(columnXf[c]);
                     b.f64(d);
                     record(ws, 0x0203, b.data);
                 } else if (!v.isNull()) {
@@ -234,10 +253,20 @@ QByteArray workbook(const Table &table, const QString &sheetName, int *cutTexts)
     for (int i = 0; i < 5; ++i)
         record(globals, 0x0031, font());
     record(globals, 0x0031, font(0x000A));
+    for (qsizetype i = 0; i < formatCodes.size(); ++i) {
+        Bytes f;
+        f.u16(quint16(firstCustomFormat + i));
+        f.u16(quint16(formatCodes[i].size()));
+        f.u8(1);
+        f.utf16(formatCodes[i]);
+        record(globals, 0x041E, f.data);
+    }
     for (int i = 0; i < 15; ++i)
         record(globals, 0x00E0, xf(true));
     record(globals, 0x00E0, xf(false));
     record(globals, 0x00E0, xf(false, redFont));
+    for (qsizetype i = 0; i < formatCodes.size(); ++i)
+        record(globals, 0x00E0, xf(false, 0, quint16(firstCustomFormat + i)));
     Bytes style;
     style.u16(0x8000);
     style.u8(0);

@@ -1,6 +1,7 @@
 #pragma once
 // A small writer of .xls workbooks (BIFF8 inside a compound file): a header row of
-// captions, then the rows; numbers go in as numbers, everything else as Unicode text,
+// captions, then the rows; numbers go in as numbers (in their column's number format),
+// everything else as Unicode text,
 // NULL as an empty cell. The grids' "导出" and the import templates use it.
 //
 // A sheet holds at most 65,536 rows; longer tables continue on further sheets ("Sheet2",
@@ -24,6 +25,9 @@ struct Table {
     std::function<QVariant(int row, int col)> cell;
     // Columns whose caption is written in red (the required columns of a template).
     QSet<int> redHeader;
+    // A number format code per column for its numbers ("#,##0.00"); empty: the general
+    // format.
+    QStringList numberFormats;
 };
 
 // The most characters a cell's text keeps.

@@ -324,6 +324,50 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, gridexport::exportGrid(&grid, nullptr, true));
     }
 
+    // A figure is exported as the screen shows it: rounded to its column's decimals (half
+    // away from zero on the decimal value) in the column's number format; a value that is
+    // no figure as the screen's text, not an empty cell.
+    void exportsFiguresAsShown()
+    {
+        RowSet rows;
+        rows.setColumns({QStringLiteral("ratio"), QStringLiteral("amount"), QStringLiteral("plain")}, {true, true, true});
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        rows.appendRow({50.98039215686274, 208028.3700000001, 0.1 + 0.2});
+        rows.appendRow({1.005, -1.005, 2.0});
+        rows.appendRow({nan, inf, -inf});
+        DataSet ds(QStringLiteral("Q_Figures"));
+        ds.setRows(rows);
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("ratio"), QStringLiteral("毛利率")).setDisplayFormat(QStringLiteral("0.00;-0.00"));
+        grid.addColumn(QStringLiteral("amount"), QStringLiteral("金额")).setDisplayFormat(amountFormat);
+        grid.addColumn(QStringLiteral("plain"), QStringLiteral("数"));
+        grid.setDataSet(&ds);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("figures.xls"));
+        QString error;
+        QVERIFY2(gridexport::writeGrid(grid, path, &error), qPrintable(error));
+        const spreadsheet::Sheet s = spreadsheet::readXls(path);
+        QCOMPARE(s.rows.rowCount(), 3);
+        QCOMPARE(s.rows.value(0, 0).toDouble(), 50.98);
+        QCOMPARE(s.rows.value(0, 1).toDouble(), 208028.37);
+        QCOMPARE(s.rows.value(0, 2).toDouble(), 0.3);
+        QCOMPARE(s.rows.value(1, 0).toDouble(), 1.01);
+        QCOMPARE(s.rows.value(1, 1).toDouble(), -1.01);
+        for (int c = 0; c < 3; ++c) {
+            QVERIFY(!grid.model()->displayText(2, c).isEmpty());
+            QCOMPARE(s.rows.text(2, c), grid.model()->displayText(2, c));
+        }
+        // The columns' formats are in the workbook, as number formats of their cells.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (const QString &code : {QStringLiteral("0.00;-0.00"), QStringLiteral("\"￥\"#,##0.00;-\"￥\"#,##0.00")}) {
+            QByteArray utf16(reinterpret_cast<const char *>(code.utf16()), code.size() * 2);
+            QVERIFY2(bytes.contains(utf16), qPrintable(code));
+        }
+    }
+
     // A note longer than a cell holds is cut to what the file can keep, and the export
     // says so; the file reads back.
     void exportCutsAnOverlongNote()

@@ -67,6 +67,26 @@ private slots:
         QCOMPARE(r, expected);
         QVERIFY(!std::signbit(r) || r != 0);
     }
+
+    // The patterns as a workbook's number formats: the same sign, grouping and decimals.
+    void spreadsheetFormat_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("yuan") << "￥,0.00;-￥,0.00" << "\"￥\"#,##0.00;-\"￥\"#,##0.00";
+        QTest::newRow("yuan, 0 decimals") << "￥,0;-￥,0" << "\"￥\"#,##0;-\"￥\"#,##0";
+        QTest::newRow("quantity") << "#0.00;-#.00" << "0.00;-#.00";
+        QTest::newRow("footer") << "#.00;-#.00" << "#.00;-#.00";
+        QTest::newRow("whole") << "#;-#" << "#;-#";
+        QTest::newRow("discount") << "0.0000;0.00000" << "0.0000;0.00000";
+        QTest::newRow("optional decimals") << "#,0.##" << "#,##0.##";
+    }
+    void spreadsheetFormat()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, code);
+        QCOMPARE(displayformat::spreadsheetFormat(pattern), code);
+    }
 };
 
 QTEST_MAIN(TestDisplayFormat)

@@ -550,6 +550,57 @@ private slots:
         QVERIFY(page && page->width() >= page->fontMetrics().horizontalAdvance(page->text()));
     }
 
+    // The preview by keyboard alone: the captions' mnemonics and Ctrl+P work, Tab reaches
+    // the buttons, Esc closes (lists print only through this window).
+    void previewByKeyboard()
+    {
+        Report r;
+        QCOMPARE(r.load(templatePath("cgjh.fr3")), Report::Loaded);
+        r.setDataSet("frxDBDataset1", receiptLines(80));
+        setReceiptVariables(r);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().pageCount() > 1);
+        report::ReportPreview preview(r.document(), "cgjh");
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+
+        // Alt+E exports, as "导出PDF(E)" does.
+        seams::setFileAnswer(path("by-keys"));
+        QTest::keyClick(&preview, Qt::Key_E, Qt::AltModifier);
+        QVERIFY(QFileInfo(path("by-keys.pdf")).size() > 1000);
+
+        // "打印(P)" answers Alt+P and Ctrl+P (the print dialog it opens is the system's).
+        QAction *print = nullptr;
+        for (QAction *a : preview.findChild<QToolBar *>()->actions())
+            if (a->text() == QStringLiteral("打印(&P)"))
+                print = a;
+        QVERIFY(print);
+        QVERIFY(print->shortcuts().contains(QKeySequence(Qt::AltModifier | Qt::Key_P)));
+        QVERIFY(print->shortcuts().contains(QKeySequence(Qt::ControlModifier | Qt::Key_P)));
+
+        // Alt+W and Alt+D fit the page and its width; Tab reaches a button of the bar.
+        report::ReportPageView *view = preview.view();
+        for (const Qt::Key key : {Qt::Key_W, Qt::Key_D}) {
+            view->setZoomFactor(3.0);
+            QTest::keyClick(&preview, key, Qt::AltModifier);
+            QVERIFY(view->zoomFactor() < 3.0);
+        }
+        bool reached = false;
+        for (int i = 0; i < 20 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_Tab);
+            reached = qobject_cast<QToolButton *>(QApplication::focusWidget()) != nullptr;
+        }
+        QVERIFY(reached);
+
+        // Esc closes, wherever the focus is.
+        view->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_Escape);
+        QTRY_VERIFY(!preview.isVisible());
+        QCOMPARE(preview.result(), int(QDialog::Rejected));
+    }
+
     void titleAsFileName_data()
     {
         QTest::addColumn<QString>("title");
