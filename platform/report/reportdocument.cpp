@@ -612,6 +612,10 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         return RowLayout::Unsuited;
     const QString start = band.docHead + band.before + band.tableOpen + band.head;
     fitColumns();
+    // A column printed smaller has shorter lines than the rest, and the rows' page breaks
+    // are worked out in lines of one height: such a list is laid out whole.
+    if (!m_columnScale.isEmpty())
+        return RowLayout::Unsuited;
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
 
     // The first row twice, then the rows after the band: cell widths and fonts, where the

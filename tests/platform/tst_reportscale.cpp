@@ -94,16 +94,17 @@ int differingLines(const QImage &drawn, const QImage &expected)
     return count;
 }
 
-// A ledger-like list at 7 pt whose operator column is narrower than any name in it: every
-// row wraps onto two lines or more, none is of one line.
+// A ledger-like list at 7 pt whose goods-name column is narrower than any name in it (a
+// name breaks between its Chinese characters): every row wraps onto two lines or more,
+// none is of one line, and no column has to print smaller.
 QString wrappingTemplate()
 {
     return "<html><head><meta name=\"page\" content=\"A5\"/><meta name=\"orientation\" content=\"landscape\"/>"
            "<style>body { font-size: 7pt; } table.lines td { padding: 2px 3px; }</style></head><body>"
            "<p class=\"title\" align=\"center\">明细表</p>"
            "<table class=\"lines\" width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>"
-           "<th width=\"20%\">单据号</th><th width=\"15%\">日期</th><th width=\"42%\">商品名称</th>"
-           "<th width=\"3%\">操作员</th><th width=\"20%\">金额</th></tr></thead>"
+           "<th width=\"20%\">单据号</th><th width=\"15%\">日期</th><th width=\"4%\">商品名称</th>"
+           "<th width=\"41%\">操作员</th><th width=\"20%\">金额</th></tr></thead>"
            "<tr band=\"ds\"><td>[djh]</td><td>[rq]</td><td>[name]</td><td>[op]</td>"
            "<td align=\"right\">[je|#,0.00;-#,0.00]</td></tr>"
            "<tr><td>记录数：[COUNT(ds)]</td><td colspan=\"3\">&nbsp;</td>"
