@@ -16,8 +16,8 @@
 namespace sqlitevfs {
 
 // Puts the file system in place as SQLite's default, once; true when it is. It must come
-// before the first connection is opened (db.cpp does it as the program loads), so that a
-// test's own file system (which wraps the default it finds) sits over it.
+// before the first connection is opened (connection.cpp does it as the program loads), so
+// that a test's own file system (which wraps the default it finds) sits over it.
 bool install();
 
 } // namespace sqlitevfs
