@@ -481,11 +481,16 @@ void ReportDocument::fitColumns()
             }
         }
     bool shrinks = false;
-    for (const Column &col : cols) {
+    // A column the template gives no width grows with its text in the layout: it never
+    // needs to print smaller.
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    for (int c = 0; c < columns; ++c) {
+        const Column &col = cols[c];
+        const bool fixed = c < widths.size() && widths[c].type() != QTextLength::VariableLength;
         // A little room to spare: a measure of a word's parts may differ from the layout's
         // by a fraction of a pixel.
         const double room = col.width - 2;
-        const double scale = col.need > room && room > 0 ? qMax(0.25, room / col.need) : 1.0;
+        const double scale = fixed && col.need > room && room > 0 ? qMax(0.25, room / col.need) : 1.0;
         shrinks = shrinks || scale < 1;
         m_columnScale.append(scale);
     }
