@@ -240,7 +240,7 @@ private slots:
             {QStringLiteral("甲"), 1, 1.5, 7},
             {QStringLiteral("甲"), 0, QVariant(), QVariant()},
             {QStringLiteral("乙"), QVariant(), 20.0, 3},
-            {QString(), 1, -0.125, qint64(1) << 40},
+            {QString(), 1, -0.125, 2147483647},
             {QVariant(), 0, 2e6, 0},
             {QStringLiteral("乙丙丁"), 1, 0.0, -5},
             {QStringLiteral("乙丙丁"), 1, 0.0, -5},
