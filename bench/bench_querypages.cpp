@@ -2,7 +2,8 @@
 // the server with JXC_TEST_BACKEND=pg): the first 单据表 shown when the page is entered,
 // then the 明细表 of one year and of all five. Each is timed to the rows on screen (grid
 // filled, columns fitted) beside its floor from the same run: the same statement with
-// every cell of every row read straight from the driver. Times are processor time.
+// every cell of every row read straight from SQLite (on the server, from the driver).
+// Times are processor time.
 //
 //   bench_querypages [documents a year=6000] [goods=2000] [suppliers=200]
 
@@ -19,11 +20,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <cstdio>
 #include <ctime>
+#include <sqlite3.h>
 #include <functional>
 
 namespace {
@@ -69,18 +72,70 @@ void fill(int perYear, int goods, int suppliers)
     tx.commit();
 }
 
-// Every cell of every row of the statement, read straight from the driver.
+// Binds the statement's values as the program binds them (texts, integers, reals, NULL).
+bool bindAll(sqlite3_stmt *st, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &p = params[i];
+        int rc;
+        if (p.isNull())
+            rc = sqlite3_bind_null(st, i + 1);
+        else if (p.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(st, i + 1, p.toDouble());
+        else if (p.typeId() == QMetaType::Int || p.typeId() == QMetaType::LongLong)
+            rc = sqlite3_bind_int64(st, i + 1, p.toLongLong());
+        else {
+            const QByteArray t = p.toString().toUtf8();
+            rc = sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// Every cell of every row of the statement, read straight from SQLite on the books'
+// own connection (the server: from the driver), each text as SQLite keeps it.
 double floorOf(const docframe::query::Sql &s, int *rows)
 {
+    const QVariant h = db::connection().driver()->handle();
+    if (db::isPostgres() || qstrcmp(h.typeName(), "sqlite3*") != 0) {
+        return ms([&] {
+            QSqlQuery q = db::openSelect(s.text, s.params);
+            const int n = q.record().count();
+            int count = 0;
+            while (q.next()) {
+                for (int c = 0; c < n; ++c)
+                    q.value(c);
+                ++count;
+            }
+            *rows = count;
+        });
+    }
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
     return ms([&] {
-        QSqlQuery q = db::openSelect(s.text, s.params);
-        const int n = q.record().count();
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = s.text.toUtf8();
         int count = 0;
-        while (q.next()) {
-            for (int c = 0; c < n; ++c)
-                q.value(c);
-            ++count;
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK &&
+            bindAll(st, s.params)) {
+            const int n = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < n; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER: sqlite3_column_int64(st, c); break;
+                    case SQLITE_FLOAT: sqlite3_column_double(st, c); break;
+                    case SQLITE_NULL: break;
+                    default:
+                        sqlite3_column_text(st, c);
+                        sqlite3_column_bytes(st, c);
+                        break;
+                    }
+                }
+                ++count;
+            }
         }
+        sqlite3_finalize(st);
         *rows = count;
     });
 }

@@ -455,14 +455,41 @@ bool isFlagColumn(const QString &name) { return g_flagColumns.contains(name.toLo
 
 QString numberText(double d) { return valuetext::numberText(d); }
 
-void checkRows(const QSqlQuery &query)
+namespace internal {
+
+// The server hands exact decimals over as text; keep numbers as numbers. A column typed by
+// its first value (SQLite without a declared type, a spreadsheet) can hold a word further
+// down: it stays a word, never a 0. NULL stays NULL (an empty cell, a price not given), as
+// on every backend.
+bool textAsNumber(const QString &t, double *d)
 {
-    const QSqlError err = query.lastError();
-    if (!err.isValid() || err.type() == QSqlError::NoError)
+    bool ok = false;
+    *d = t.toDouble(&ok);
+    return ok || t.isEmpty();
+}
+
+void numberCell(QVariant &v, bool *holdsWord)
+{
+    if (v.typeId() != QMetaType::QString || v.isNull())
         return;
+    double d = 0;
+    if (textAsNumber(v.toString(), &d))
+        v = d;
+    else
+        *holdsWord = true;
+}
+
+} // namespace internal
+
+namespace {
+
+// A read that failed part-way, told as every helper tells it: the busy or lost-server
+// message, or that not all the data was read.
+[[noreturn]] void failRead(const QSqlDriver *driver, const QSqlError &err)
+{
     QString conn;
     for (auto it = g_connectedFile.constBegin(); it != g_connectedFile.constEnd() && conn.isEmpty(); ++it)
-        if (QSqlDatabase::database(it.key(), false).driver() == query.driver())
+        if (QSqlDatabase::database(it.key(), false).driver() == driver)
             conn = it.key();
     if (!conn.isEmpty() && serverGone(conn, err))
         failOn(conn, err);
@@ -471,6 +498,17 @@ void checkRows(const QSqlQuery &query)
         throw e;
     throw DbError(QStringLiteral("读取数据时出错，没有读到全部数据，本次操作没有完成！"), DbError::Cause::Other,
                   e.driverText());
+}
+
+bool failed(const QSqlError &err) { return err.isValid() && err.type() != QSqlError::NoError; }
+
+} // namespace
+
+void checkRows(const QSqlQuery &query)
+{
+    const QSqlError err = query.lastError();
+    if (failed(err))
+        failRead(query.driver(), err);
 }
 
 RowSet rowsFromQuery(QSqlQuery &query)
@@ -487,30 +525,28 @@ RowSet rowsFromQuery(QSqlQuery &query)
     }
     RowSet rs;
     rs.setColumns(names, numeric, flags);
-    QVariantList cells;
-    cells.reserve(n);
     QVector<bool> holdsWords(n, false);
-    while (query.next()) {
-        cells.clear();
-        for (int i = 0; i < n; ++i) {
-            QVariant v = query.value(i);
-            // The server hands exact decimals over as text; keep numbers as numbers. A
-            // column typed by its first value (SQLite without a declared type, a
-            // spreadsheet) can hold a word further down: it stays a word, never a 0. NULL
-            // stays NULL (an empty cell, a price not given), as on every backend.
-            if (numeric[i] && v.typeId() == QMetaType::QString && !v.isNull()) {
-                bool ok = false;
-                const double d = v.toString().toDouble(&ok);
-                if (ok || v.toString().isEmpty())
-                    v = d;
-                else
-                    holdsWords[i] = true;
+    // Ends the result however the read ends: the rows are all read, or the read failed.
+    const Finished finished{query};
+    QSqlError err;
+    if (readSqliteRows(query, rs, numeric, holdsWords, &err)) {
+        if (failed(err))
+            failRead(query.driver(), err);
+    } else {
+        QVariantList cells;
+        cells.reserve(n);
+        while (query.next()) {
+            cells.clear();
+            for (int i = 0; i < n; ++i) {
+                QVariant v = query.value(i);
+                if (numeric[i])
+                    numberCell(v, &holdsWords[i]);
+                cells.append(std::move(v));
             }
-            cells.append(std::move(v));
+            rs.appendRow(cells);
         }
-        rs.appendRow(cells);
+        checkRows(query);
     }
-    checkRows(query);
     for (int i = 0; i < n; ++i)
         if (holdsWords[i])
             rs.setText(i);

@@ -274,8 +274,10 @@ bool isFlagColumn(const QString &name);
 
 // A number in plain decimal form: 5.5 -> "5.5", 20.0 -> "20", 2e6 -> "2000000".
 QString numberText(double d);
-// Reads all rows of an executed query into memory; a read that fails half-way throws
-// (see checkRows), so a caller never gets the first rows as if they were all.
+// Reads all rows of an executed query into memory and ends its result (the query can be
+// run again); a read that fails half-way throws (see checkRows), so a caller never gets
+// the first rows as if they were all. On SQLite the rows past the first are read straight
+// from the driver's statement (sqliterows.cpp), as the same values.
 RowSet rowsFromQuery(QSqlQuery &query);
 // After a loop over next(): next() returns false at the end of the rows and also when
 // reading the next row failed (out of memory, a broken page, a lost server). Throws the

@@ -7,9 +7,13 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 class QFile;
 class QSqlError;
+class QSqlQuery;
+class RowSet;
 struct DbSettings;
 
 namespace db::internal {
@@ -30,8 +34,16 @@ void requireUsableSettings(const DbSettings &s);
 void openConnection(const QString &connName, const QString &fileName);
 QSqlDatabase openMaintenance(const QString &name);
 
-// db.cpp: the statements kept prepared on a connection.
+// db.cpp: the statements kept prepared on a connection; a cell of a number column that
+// came as text.
 void forgetStatements(const QString &conn);
+bool textAsNumber(const QString &t, double *d);
+void numberCell(QVariant &v, bool *holdsWord);
+
+// sqliterows.cpp: the rest of an SQLite result read into rs (whose columns are set) past the
+// driver; false (nothing read) where the driver must read it. A failed read: *error.
+bool readSqliteRows(QSqlQuery &query, RowSet &rs, const QVector<bool> &numeric, QVector<bool> &holdsWords,
+                    QSqlError *error);
 
 // recognise.cpp: a database file before SQLite opens it, and the files that passed the
 // quick check.

@@ -125,61 +125,106 @@ void RowSet::Cells::reserve(int rows)
 
 void RowSet::Cells::append(const QVariant &v)
 {
-    const int row = size();
     if (m_kind == Kind::Mixed) {
-        m_mixed.append(v);
-        m_null.push_back(v.isNull());
+        appendMixed(v);
         return;
     }
     if (v.isNull()) {
-        // NULLs of one column come typed alike; one of another type keeps the column as
-        // QVariants, so each cell gives back the type it was read with.
-        if (!m_nullTypeSet) {
-            m_nullType = v.metaType();
-            m_nullTypeSet = true;
-        } else if (v.metaType() != m_nullType) {
-            toMixed();
-            append(v);
-            return;
-        }
-        m_null.push_back(true);
-        switch (m_kind) {
-        case Kind::Double: m_doubles.append(0); break;
-        case Kind::LongLong: case Kind::Int: m_ints.append(0); break;
-        case Kind::Text: m_texts.append(QString()); break;
-        default: break;
-        }
+        appendNull(v.metaType());
         return;
     }
-    Kind k;
     switch (v.typeId()) {
-    case QMetaType::Double: k = Kind::Double; break;
-    case QMetaType::LongLong: k = Kind::LongLong; break;
-    case QMetaType::Int: k = Kind::Int; break;
-    case QMetaType::QString: k = Kind::Text; break;
-    default: k = Kind::Mixed; break;
+    case QMetaType::Double: appendDouble(v.toDouble()); break;
+    case QMetaType::LongLong: appendInteger(v.toLongLong(), true); break;
+    case QMetaType::Int: appendInteger(v.toInt(), false); break;
+    case QMetaType::QString: appendText(v.toString()); break;
+    default:
+        toMixed();
+        appendMixed(v);
+        break;
     }
-    if (m_kind == Kind::Empty && k != Kind::Mixed) {
+}
+
+void RowSet::Cells::appendMixed(const QVariant &v)
+{
+    m_mixed.append(v);
+    m_null.push_back(v.isNull());
+}
+
+void RowSet::Cells::appendNull(QMetaType type)
+{
+    if (m_kind == Kind::Mixed) {
+        appendMixed(QVariant(type));
+        return;
+    }
+    // NULLs of one column come typed alike; one of another type keeps the column as
+    // QVariants, so each cell gives back the type it was read with.
+    if (!m_nullTypeSet) {
+        m_nullType = type;
+        m_nullTypeSet = true;
+    } else if (type != m_nullType) {
+        toMixed();
+        appendMixed(QVariant(type));
+        return;
+    }
+    m_null.push_back(true);
+    switch (m_kind) {
+    case Kind::Double: m_doubles.append(0); break;
+    case Kind::LongLong: case Kind::Int: m_ints.append(0); break;
+    case Kind::Text: m_texts.append(QString()); break;
+    default: break;
+    }
+}
+
+bool RowSet::Cells::takes(Kind k)
+{
+    if (m_kind == k)
+        return true;
+    if (m_kind == Kind::Empty) {
         // The first value: the NULLs before it get their room in the bare vector.
         m_kind = k;
+        const int row = size();
         const qsizetype room = qMax(qsizetype(row), qsizetype(m_null.capacity()));
         switch (k) {
         case Kind::Double: m_doubles.reserve(room); m_doubles.resize(row); break;
         case Kind::LongLong: case Kind::Int: m_ints.reserve(room); m_ints.resize(row); break;
         default: m_texts.reserve(room); m_texts.resize(row); break;
         }
-    } else if (k != m_kind) {
+        return true;
+    }
+    if (m_kind != Kind::Mixed)
         toMixed();
-        append(v);
+    return false;
+}
+
+void RowSet::Cells::appendDouble(double d)
+{
+    if (!takes(Kind::Double)) {
+        appendMixed(QVariant(d));
         return;
     }
     m_null.push_back(false);
-    switch (k) {
-    case Kind::Double: m_doubles.append(v.toDouble()); break;
-    case Kind::LongLong: m_ints.append(v.toLongLong()); break;
-    case Kind::Int: m_ints.append(v.toInt()); break;
-    default: m_texts.append(v.toString()); break;
+    m_doubles.append(d);
+}
+
+void RowSet::Cells::appendInteger(qint64 v, bool longLong)
+{
+    if (!takes(longLong ? Kind::LongLong : Kind::Int)) {
+        appendMixed(longLong ? QVariant(v) : QVariant(int(v)));
+        return;
     }
+    m_null.push_back(false);
+    m_ints.append(v);
+}
+
+void RowSet::Cells::appendText(const QString &t)
+{
+    if (!takes(Kind::Text)) {
+        appendMixed(QVariant(t));
+        return;
+    }
+    m_null.push_back(false);
+    m_texts.append(t);
 }
 
 void RowSet::Cells::toMixed()

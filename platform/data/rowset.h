@@ -43,6 +43,14 @@ public:
     // an index out of range changes nothing.
     void renameColumn(int c, const QString &name);
     void appendRow(const QVariantList &cells);
+    // A reader that has its values unboxed fills a row cell by cell instead: every column
+    // in order, then endRow(). A cell kept the way appendRow keeps the same QVariant.
+    void appendNull(int c, QMetaType type) { m_columns[size_t(c)].appendNull(type); }
+    void appendDouble(int c, double d) { m_columns[size_t(c)].appendDouble(d); }
+    void appendLongLong(int c, qint64 v) { m_columns[size_t(c)].appendInteger(v, true); }
+    void appendText(int c, const QString &t) { m_columns[size_t(c)].appendText(t); }
+    void appendValue(int c, const QVariant &v) { m_columns[size_t(c)].append(v); }
+    void endRow() { ++m_rows; }
     void reserveRows(int rows);
     void clear();
     // A column whose type said nothing (SQLite expressions, spreadsheets) is numeric when
@@ -64,6 +72,10 @@ private:
     public:
         QVariant value(int row) const;
         void append(const QVariant &v);
+        void appendNull(QMetaType type);
+        void appendDouble(double d);
+        void appendInteger(qint64 v, bool longLong);
+        void appendText(const QString &t);
         void reserve(int rows);
         // Whether every non-null cell is a number, and whether any is not null.
         void scanNumbers(bool *allNumbers, bool *any) const;
@@ -71,6 +83,10 @@ private:
     private:
         enum class Kind : quint8 { Empty, Double, LongLong, Int, Text, Mixed };
         void toMixed();
+        // Whether a value of kind k goes into the bare vectors (the column's first value
+        // sets the kind); false when the column keeps QVariants from now on.
+        bool takes(Kind k);
+        void appendMixed(const QVariant &v);
         int size() const { return int(m_null.size()); }
 
         Kind m_kind = Kind::Empty;

@@ -30,11 +30,14 @@ const RowSet &GridModel::rows() const { return m_ds ? m_ds->rows() : noRows(); }
 
 GridColumn &GridModel::addColumn(const QString &field, const QString &caption, int width)
 {
-    beginResetModel();
+    // Inserted, not a reset: the view and its header take the one new section instead of
+    // laying every column out again (a grid of 20 columns was 20 resets as it was set up).
+    const int at = gridColumnCount();
+    beginInsertColumns(QModelIndex(), at, at);
     m_columns.emplace_back(field, caption, width);
     m_fieldIndex << rows().column(field);
     m_sums << 0;
-    endResetModel();
+    endInsertColumns();
     return m_columns.back();
 }
 

@@ -12,6 +12,7 @@
 #include "tests/common/testenv.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 class TestDb : public QObject
@@ -226,6 +227,61 @@ private slots:
             QCOMPARE(seen, 46);
             QCOMPARE(rows, QStringLiteral("读取数据时出错，没有读到全部数据，本次操作没有完成！"));
             QCOMPARE(loop, rows);
+        }
+    }
+
+    // readRows reads SQLite's rows past the driver: every cell must come back as the driver
+    // gives it (type, NULL, value), repeated and changing texts alike, and a number column
+    // that holds a word turns text, as on the driver's path.
+    void readRowsGivesTheDriversValues()
+    {
+        const QString ins = QStringLiteral("insert into t_val (t_name,t_flag,t_amount,t_count) values (?,?,?,?)");
+        const QList<QVariantList> rows = {
+            {QStringLiteral("甲"), 1, 1.5, 7},
+            {QStringLiteral("甲"), 0, QVariant(), QVariant()},
+            {QStringLiteral("乙"), QVariant(), 20.0, 3},
+            {QString(), 1, -0.125, 2147483647},
+            {QVariant(), 0, 2e6, 0},
+            {QStringLiteral("乙丙丁"), 1, 0.0, -5},
+            {QStringLiteral("乙丙丁"), 1, 0.0, -5},
+        };
+        for (const QVariantList &r : rows)
+            db::runSql(ins, r);
+        const QString sql = QStringLiteral("select id,t_name,t_flag,t_amount,t_count,t_name || 'x' as joined,"
+                                           "t_amount*2 as twice") +
+                            (testenv::isPg() ? QString()
+                                             : QStringLiteral(",case when id=3 then 'word' else t_amount end as mixed")) +
+                            QStringLiteral(" from t_val order by id");
+        const RowSet got = db::readRows(sql);
+        QSqlQuery q = db::openSelectAsDoubles(sql);
+        const int n = q.record().count();
+        QCOMPARE(got.columnCount(), n);
+        int r = 0;
+        for (; q.next(); ++r) {
+            QVERIFY(r < got.rowCount());
+            for (int c = 0; c < n; ++c) {
+                QVariant want = q.value(c);
+                const QString where = QStringLiteral("row %1 column %2").arg(r).arg(got.columnName(c));
+                if (got.isNumeric(c) && want.typeId() == QMetaType::QString && !want.isNull())
+                    want = want.toString().toDouble();
+                const QVariant v = got.value(r, c);
+                QVERIFY2(v.metaType() == want.metaType(), qPrintable(where + QStringLiteral(" type ") + v.typeName()));
+                QVERIFY2(v.isNull() == want.isNull(), qPrintable(where));
+                QVERIFY2(v == want, qPrintable(where + QStringLiteral(": ") + v.toString()));
+            }
+        }
+        QCOMPARE(r, got.rowCount());
+        QCOMPARE(got.text(1, QStringLiteral("t_name")), QStringLiteral("甲"));
+        QCOMPARE(got.text(2, QStringLiteral("t_name")), QStringLiteral("乙"));
+        QCOMPARE(got.text(3, QStringLiteral("joined")), QStringLiteral("x"));
+        QCOMPARE(got.text(6, QStringLiteral("joined")), QStringLiteral("乙丙丁x"));
+        QCOMPARE(got.text(1, QStringLiteral("t_flag")), QStringLiteral("False"));
+        QVERIFY(got.isNumeric(got.column(QStringLiteral("t_amount"))));
+        if (!testenv::isPg()) {
+            const int mixed = got.column(QStringLiteral("mixed"));
+            QVERIFY(!got.isNumeric(mixed));
+            QCOMPARE(got.text(2, mixed), QStringLiteral("word"));
+            QCOMPARE(got.text(0, mixed), QStringLiteral("1.5"));
         }
     }
 
