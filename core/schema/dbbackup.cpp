@@ -8,6 +8,7 @@
 #include "core/schema/seed.h"
 #include "core/schema/sqliteimage.h"
 #include "core/schema/upgrade.h"
+#include "core/schema/valuefit.h"
 #include "platform/data/durablefile.h"
 #include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
@@ -266,43 +267,6 @@ bool usableType(schema::Type type, Affinity a)
     return false;
 }
 
-// A condition true for a value of column c that the server's column of that type could
-// not take. The ranges are the server's (INTEGER, SMALLINT, NUMERIC(p,6)) on either
-// backend, so that a backup restores on both.
-//
-// It runs for every value of a backup, so it is written for the fewest steps per value: a
-// NULL (which fits every column) is passed over first, and a type is told by comparison
-// where that is exact. "+c" has no affinity, so nothing is converted before it is
-// compared, and SQLite orders every number before every text and every text before every
-// blob: "+c < ''" is a number, "+c >= x''" a blob, and a number bound is exceeded by any
-// text or blob too.
-QString badValue(const QString &c, schema::Type type, int size)
-{
-    const QString wholeNumber =
-        QStringLiteral("(%1 is not null and (typeof(%1) <> 'integer' or %1 < %2 or %1 > %3))").arg(c);
-    switch (type) {
-    case schema::Type::VarChar:
-    case schema::Type::NVarChar:
-    case schema::Type::Memo: {
-        // Text only; the server refuses a NUL character in text.
-        QString cond = QStringLiteral("(%1 is not null and (+%1 < '' or +%1 >= x'' or instr(%1, char(0)) > 0").arg(c);
-        if (type != schema::Type::Memo)
-            cond += QStringLiteral(" or length(%1) > %2").arg(c).arg(size);
-        return cond + QStringLiteral("))");
-    }
-    case schema::Type::Int:
-        return wholeNumber.arg(QStringLiteral("-2147483648"), QStringLiteral("2147483647"));
-    case schema::Type::Flag:
-        return wholeNumber.arg(QStringLiteral("-32768"), QStringLiteral("32767"));
-    case schema::Type::Amount: {
-        // NUMERIC(p,6) keeps p-6 digits before the point; an infinite value is beyond it too.
-        const QString bound = QStringLiteral("1e%1").arg(size - 6);
-        return QStringLiteral("(%1 is not null and (+%1 >= %2 or +%1 <= -%2))").arg(c, bound);
-    }
-    }
-    return QStringLiteral("1");
-}
-
 struct FileColumn {
     QString type;
     bool computed = false;
@@ -347,17 +311,6 @@ QString shownValue(const QVariant &v)
         if (!c.isPrint())
             c = QLatin1Char('?');
     return textcut::abbreviated(text, 20);
-}
-
-// The first row of table t whose column is not what its column can take: "id 为 3 的记录的值为 True".
-QString firstMisfit(const QString &conn, const QString &table, const QString &column, const QString &bad)
-{
-    const RowSet r = db::readRows(QStringLiteral("select id,") + column + QStringLiteral(" from ") + table +
-                                      QStringLiteral(" where ") + bad + QStringLiteral(" order by id limit 1"),
-                                  {}, conn);
-    if (r.rowCount() == 0)
-        return QString();
-    return QStringLiteral("，如 id 为 %1 的记录的值为 %2").arg(shownValue(r.value(0, 0)), shownValue(r.value(0, 1)));
 }
 
 QString valueMisfit(const QString &table, const QString &column, qint64 count, const QString &example)
@@ -502,41 +455,42 @@ schema::Table asInFile(const QString &conn, const schema::Table &t)
     return out;
 }
 
-// Empty when every value of a file laid out as a backup fits the server's column; otherwise
-// the file is a damaged backup, and the message names the table and the column.
+// Empty when every value of a file laid out as a backup fits the server's column
+// (valuefit); otherwise the file is a damaged backup, and the message names the table and
+// the column. Needs valuefit::install on the connection.
 QString valuesProblem(const QString &conn)
 {
     for (const schema::Table &whole : schema::businessTables()) {
         const schema::Table t = asInFile(conn, whole);
         if (t.name.isEmpty())
             continue;
+        const QStringList names = t.columnNames();
+        // One pass tells whether any value does not fit, and the first column (in the
+        // table's order) that holds one: no row misfits in an earlier column. Only then are
+        // its misfits counted and the first of them shown.
+        const QString misfit = valuefit::firstMisfit(t.columns);
+        const int column = db::getSqlValueOn(conn, QStringLiteral("select coalesce(min(") + misfit +
+                                                        QStringLiteral("),0) from ") + t.name + QStringLiteral(" where ") +
+                                                        misfit + QStringLiteral(" > 0"))
+                               .toInt();
+        if (column > 0) {
+            const QString name = names.value(column - 1);
+            const QString where = QStringLiteral(" from ") + t.name + QStringLiteral(" where ") + misfit +
+                                  QStringLiteral(" = ?");
+            const QString count = db::getSqlValueOn(conn, QStringLiteral("select count(*)") + where, {column});
+            const RowSet first = db::readRows(QStringLiteral("select id,") + name + where +
+                                                  QStringLiteral(" order by id limit 1"),
+                                              {column}, conn);
+            return valueMisfit(t.name, name, count.toLongLong(),
+                               QStringLiteral("，如 id 为 %1 的记录的值为 %2")
+                                   .arg(shownValue(first.value(0, 0)), shownValue(first.value(0, 1))));
+        }
         // Ids are counted apart only where the table's key does not keep them apart.
         const bool idIsKey =
             db::getSqlValueOn(conn, QStringLiteral("select sum(case when pk > 0 then 1 else 0 end) || ' ' || "
                                                    "sum(case when pk > 0 and lower(name) = 'id' then 1 else 0 end) "
                                                    "from pragma_table_info(?)"),
                               {t.name}) == QLatin1String("1 1");
-        QStringList names{QStringLiteral("id")};
-        QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
-        for (const schema::Column &c : t.columns) {
-            names << c.name;
-            bad << badValue(c.name, c.type, c.size);
-        }
-        // One pass, ending at the first row that does not fit, tells whether any value does
-        // not fit; only then is it told where, column by column (a pass that counts each
-        // column alone is slower on every good backup).
-        if (db::getSqlValueOn(conn, QStringLiteral("select exists (select 1 from ") + t.name + QStringLiteral(" where ") +
-                                        bad.join(QStringLiteral(" or ")) + QStringLiteral(")")) != QLatin1String("0")) {
-            QStringList counts;
-            for (const QString &cond : bad)
-                counts << QStringLiteral("coalesce(sum(case when ") + cond + QStringLiteral(" then 1 else 0 end),0)");
-            const RowSet byColumn = db::readRows(QStringLiteral("select ") + counts.join(QLatin1Char(',')) +
-                                                     QStringLiteral(" from ") + t.name,
-                                                 {}, conn);
-            for (int i = 0; i < bad.size(); ++i)
-                if (const qint64 n = byColumn.value(0, i).toLongLong(); n != 0)
-                    return valueMisfit(t.name, names[i], n, firstMisfit(conn, t.name, names[i], bad[i]));
-        }
         if (!idIsKey && db::getSqlValueOn(conn, QStringLiteral("select count(*) - count(distinct id) from ") + t.name) !=
                             QLatin1String("0")) {
             const QString repeated = db::getSqlValueOn(conn, QStringLiteral("select id from ") + t.name +
@@ -555,17 +509,28 @@ enum class Indexes {
     Rebuilt,   // not at all: the caller builds them again from the tables (rebuildIndexes)
 };
 
+// Our own copy of a backup is read through a memory map, without a system call for each
+// page its checks read. Never a file from outside: another program could cut it short while
+// it is mapped, and the system would stop this one.
+bool mapOwnCopy(const QString &conn)
+{
+    return QSqlQuery(QSqlDatabase::database(conn, false)).exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
+}
+
 // The file is a backup this program can put back, every table of it checked: its pages
 // (quick_check: every page in one place, every record readable, the ids of each table in
-// order), its layout and every value; its indexes as `indexes` says.
-void checkFile(const QString &path, Indexes indexes)
+// order), its layout and every value; its indexes as `indexes` says. `ownCopy`: the file
+// is this program's copy of the chosen one.
+void checkFile(const QString &path, Indexes indexes, bool ownCopy)
 {
     const QString problem = restoreFileProblem(path);
     if (!problem.isEmpty())
         throw DbError(problem);
     SqliteFile f(QStringLiteral("jxc_backupcheck"), path, SqliteFile::ReadOnly);
-    if (!f.isOpen())
+    if (!f.isOpen() || (ownCopy && !mapOwnCopy(f.name())))
         throw DbError(notOurs);
+    if (!valuefit::install(f.name()))
+        throw DbError(QStringLiteral("无法检查备份文件：") + QDir::toNativeSeparators(path));
     QString misfit;
     try {
         const QString integrity = db::getSqlValueOn(f.name(), indexes == Indexes::Checked
@@ -1023,7 +988,7 @@ void rebuildIndexes(const QString &path)
     QSqlError failure;
     {
         SqliteFile f(QStringLiteral("jxc_restoreindexes"), path, SqliteFile::OwnCopy);
-        if (!f.isOpen())
+        if (!f.isOpen() || !mapOwnCopy(f.name()))
             throw DbError(damaged);
         QSqlQuery q(QSqlDatabase::database(f.name(), false));
         // A freed page is left as it was (the build frees every old index page): what it
@@ -1172,7 +1137,7 @@ void checkBackup(const QString &path)
     ChosenFile chosen(path);
     chosen.precheck();
     if (!chosen.hasLogs()) {
-        checkFile(path, Indexes::Checked);
+        checkFile(path, Indexes::Checked, false);
         return;
     }
     privatefolder::make(apppaths::tmpDir());
@@ -1180,7 +1145,7 @@ void checkBackup(const QString &path)
     removeCopy(copy);
     try {
         stageChosen(chosen, copy);
-        checkFile(copy, Indexes::Checked);
+        checkFile(copy, Indexes::Checked, true);
     } catch (...) {
         removeCopy(copy);
         throw;
@@ -1283,7 +1248,7 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
         // it is taken. The load reads the copy's indexes (its own schema may make one serve
         // the order of its rows), so they are checked; the pages build them again.
         const bool asPages = takesAsPages(staged);
-        checkFile(staged, asPages ? Indexes::Rebuilt : Indexes::Checked);
+        checkFile(staged, asPages ? Indexes::Rebuilt : Indexes::Checked, true);
         try {
             if (asPages) {
                 rebuildIndexes(staged);
