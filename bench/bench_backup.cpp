@@ -6,6 +6,7 @@
 //   bench_backup [rows=200000]
 
 #include "bench/benchargs.h"
+#include "bench/cputime.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/schema/dbbackup.h"
@@ -20,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -148,24 +150,41 @@ int main(int argc, char **argv)
     QFile::remove(big + QStringLiteral("-wal"));
 
     // The floor of a restore: the same file copied, synced and checked (quick_check), as a
-    // hand could put it in place.
-    t.restart();
+    // hand could put it in place; and the restore itself. In turns, three times each: on a
+    // busy machine each figure is the least of its three, in wall-clock and in processor
+    // time.
     const QString copied = dir.filePath(QStringLiteral("floor.DAT"));
-    bool floorOk = QFile::copy(file, copied);
-    {
-        QFile f(copied);
-        floorOk = floorOk && f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
-    }
-    floorOk = floorOk && firstValueOn(copied, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
-    const double floor = ms(t);
-    std::printf("floor of a restore: copy + fsync + quick_check of the file: %.0f ms%s\n", floor,
-                floorOk ? "" : " (failed)");
+    struct Least {
+        double wall = 1e300, cpu = 1e300;
+        void take(double w, double c)
+        {
+            wall = std::min(wall, w);
+            cpu = std::min(cpu, c);
+        }
+    } floor, restore;
+    bool floorOk = true;
+    for (int round = 0; round < 3; ++round) {
+        QFile::remove(copied);
+        double cpu = cputime::ms();
+        t.restart();
+        floorOk = floorOk && QFile::copy(file, copied);
+        {
+            QFile f(copied);
+            floorOk = floorOk && f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
+        }
+        floorOk = floorOk && firstValueOn(copied, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
+        floor.take(ms(t), cputime::ms() - cpu);
 
-    t.restart();
-    dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"));
-    const double restore = ms(t);
-    std::printf("restore of a backup in today's layout (copy, check, swap): %.0f ms  ratio to the floor %.2f\n", restore,
-                restore / floor);
+        cpu = cputime::ms();
+        t.restart();
+        dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"));
+        restore.take(ms(t), cputime::ms() - cpu);
+    }
+    std::printf("floor of a restore: copy + fsync + quick_check of the file: %.0f ms (processor %.0f ms)%s\n", floor.wall,
+                floor.cpu, floorOk ? "" : " (failed)");
+    std::printf("restore of a backup in today's layout (copy, check, indexes built, swap): %.0f ms (processor %.0f ms)  "
+                "ratio to the floor %.2f (processor %.2f)\n",
+                restore.wall, restore.cpu, restore.wall / floor.wall, restore.cpu / floor.cpu);
     db::connectDb(QStringLiteral("jxc.mdb"));
     std::printf("rows after restore: %s\n", qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))));
 
@@ -178,7 +197,7 @@ int main(int argc, char **argv)
     dbbackup::restoreBackup(copied, QStringLiteral("jxc.mdb"));
     const double loaded = ms(t);
     std::printf("restore loading table by table (a schema of its own): %.0f ms  ratio to the floor %.2f\n", loaded,
-                loaded / floor);
+                loaded / floor.wall);
     db::connectDb(QStringLiteral("jxc.mdb"));
     testenv::dropAll();
     return 0;

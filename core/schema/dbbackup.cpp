@@ -8,6 +8,7 @@
 #include "core/schema/seed.h"
 #include "core/schema/sqliteimage.h"
 #include "core/schema/upgrade.h"
+#include "core/schema/valuefit.h"
 #include "platform/data/durablefile.h"
 #include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
@@ -74,9 +75,10 @@ class SqliteFile
 {
 public:
     // ReadWrite: a file of our own (a backup being written). ReadOnly: see below.
-    // TakeInLogs: our copy of a file from outside, with the write-ahead log or journal that
-    // came with it; writable only so that SQLite takes them in, untrusted like ReadOnly.
-    enum Mode { ReadWrite, ReadOnly, TakeInLogs };
+    // OwnCopy: our copy of a file from outside, untrusted like ReadOnly; writable only so
+    // that SQLite takes in the write-ahead log or journal that came with it, and a restore
+    // builds its indexes again.
+    enum Mode { ReadWrite, ReadOnly, OwnCopy };
     SqliteFile(const QString &connName, const QString &path, Mode mode = ReadWrite) : m_name(connName)
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -265,39 +267,6 @@ bool usableType(schema::Type type, Affinity a)
     return false;
 }
 
-// A condition true for a value of column c that the server's column of that type could
-// not take. The ranges are the server's (INTEGER, SMALLINT, NUMERIC(p,6)) on either
-// backend, so that a backup restores on both.
-QString badValue(const QString &c, schema::Type type, int size)
-{
-    // A NULL fits every column; the test for it first spares the rest for empty columns.
-    const QString wholeNumber =
-        QStringLiteral("(%1 is not null and (typeof(%1) <> 'integer' or %1 < %2 or %1 > %3))").arg(c);
-    switch (type) {
-    case schema::Type::VarChar:
-    case schema::Type::NVarChar:
-    case schema::Type::Memo: {
-        // Text only; the server refuses a NUL character in text.
-        QString cond = QStringLiteral("(%1 is not null and (typeof(%1) <> 'text' or instr(CAST(%1 AS BLOB), x'00') > 0")
-                           .arg(c);
-        if (type != schema::Type::Memo)
-            cond += QStringLiteral(" or length(%1) > %2").arg(c).arg(size);
-        return cond + QStringLiteral("))");
-    }
-    case schema::Type::Int:
-        return wholeNumber.arg(QStringLiteral("-2147483648"), QStringLiteral("2147483647"));
-    case schema::Type::Flag:
-        return wholeNumber.arg(QStringLiteral("-32768"), QStringLiteral("32767"));
-    case schema::Type::Amount: {
-        // NUMERIC(p,6) keeps p-6 digits before the point; an infinite value is beyond it too.
-        const QString bound = QStringLiteral("1e%1").arg(size - 6);
-        return QStringLiteral("(%1 is not null and (typeof(%1) not in ('integer','real') or %1 >= %2 or %1 <= -%2))")
-            .arg(c, bound);
-    }
-    }
-    return QStringLiteral("1");
-}
-
 struct FileColumn {
     QString type;
     bool computed = false;
@@ -342,17 +311,6 @@ QString shownValue(const QVariant &v)
         if (!c.isPrint())
             c = QLatin1Char('?');
     return textcut::abbreviated(text, 20);
-}
-
-// The first row of table t whose column is not what its column can take: "id 为 3 的记录的值为 True".
-QString firstMisfit(const QString &conn, const QString &table, const QString &column, const QString &bad)
-{
-    const RowSet r = db::readRows(QStringLiteral("select id,") + column + QStringLiteral(" from ") + table +
-                                      QStringLiteral(" where ") + bad + QStringLiteral(" order by id limit 1"),
-                                  {}, conn);
-    if (r.rowCount() == 0)
-        return QString();
-    return QStringLiteral("，如 id 为 %1 的记录的值为 %2").arg(shownValue(r.value(0, 0)), shownValue(r.value(0, 1)));
 }
 
 QString valueMisfit(const QString &table, const QString &column, qint64 count, const QString &example)
@@ -497,46 +455,44 @@ schema::Table asInFile(const QString &conn, const schema::Table &t)
     return out;
 }
 
-// Empty when every value of a file laid out as a backup fits the server's column; otherwise
-// the file is a damaged backup, and the message names the table and the column.
+// Empty when every value of a file laid out as a backup fits the server's column
+// (valuefit); otherwise the file is a damaged backup, and the message names the table and
+// the column. Needs valuefit::install on the connection.
 QString valuesProblem(const QString &conn)
 {
     for (const schema::Table &whole : schema::businessTables()) {
         const schema::Table t = asInFile(conn, whole);
         if (t.name.isEmpty())
             continue;
-        QStringList names{QStringLiteral("id")};
-        QStringList bad{QStringLiteral("(typeof(id) <> 'integer' or id < -2147483648 or id > 2147483647)")};
-        for (const schema::Column &c : t.columns) {
-            names << c.name;
-            bad << badValue(c.name, c.type, c.size);
+        const QStringList names = t.columnNames();
+        // One pass tells whether any value does not fit, and the first column (in the
+        // table's order) that holds one: no row misfits in an earlier column. Only then are
+        // its misfits counted and the first of them shown.
+        const QString misfit = valuefit::firstMisfit(t.columns);
+        const int column = db::getSqlValueOn(conn, QStringLiteral("select coalesce(min(") + misfit +
+                                                        QStringLiteral("),0) from ") + t.name + QStringLiteral(" where ") +
+                                                        misfit + QStringLiteral(" > 0"))
+                               .toInt();
+        if (column > 0) {
+            const QString name = names.value(column - 1);
+            const QString where = QStringLiteral(" from ") + t.name + QStringLiteral(" where ") + misfit +
+                                  QStringLiteral(" = ?");
+            const QString count = db::getSqlValueOn(conn, QStringLiteral("select count(*)") + where, {column});
+            const RowSet first = db::readRows(QStringLiteral("select id,") + name + where +
+                                                  QStringLiteral(" order by id limit 1"),
+                                              {column}, conn);
+            return valueMisfit(t.name, name, count.toLongLong(),
+                               QStringLiteral("，如 id 为 %1 的记录的值为 %2")
+                                   .arg(shownValue(first.value(0, 0)), shownValue(first.value(0, 1))));
         }
-        // One pass tells whether any value does not fit; only then is it told where, column
-        // by column (a pass that counts each column alone is slower on every good backup).
         // Ids are counted apart only where the table's key does not keep them apart.
         const bool idIsKey =
             db::getSqlValueOn(conn, QStringLiteral("select sum(case when pk > 0 then 1 else 0 end) || ' ' || "
                                                    "sum(case when pk > 0 and lower(name) = 'id' then 1 else 0 end) "
                                                    "from pragma_table_info(?)"),
                               {t.name}) == QLatin1String("1 1");
-        const RowSet r = db::readRows(QStringLiteral("select ") +
-                                          (idIsKey ? QStringLiteral("0") : QStringLiteral("count(*) - count(distinct id)")) +
-                                          QStringLiteral(", coalesce(sum(case when ") +
-                                          bad.join(QStringLiteral(" or ")) + QStringLiteral(" then 1 else 0 end),0) from ") +
-                                          t.name,
-                                      {}, conn);
-        if (r.value(0, 1).toLongLong() != 0) {
-            QStringList counts;
-            for (const QString &cond : bad)
-                counts << QStringLiteral("coalesce(sum(case when ") + cond + QStringLiteral(" then 1 else 0 end),0)");
-            const RowSet byColumn = db::readRows(QStringLiteral("select ") + counts.join(QLatin1Char(',')) +
-                                                     QStringLiteral(" from ") + t.name,
-                                                 {}, conn);
-            for (int i = 0; i < bad.size(); ++i)
-                if (const qint64 n = byColumn.value(0, i).toLongLong(); n != 0)
-                    return valueMisfit(t.name, names[i], n, firstMisfit(conn, t.name, names[i], bad[i]));
-        }
-        if (r.value(0, 0).toLongLong() != 0) {
+        if (!idIsKey && db::getSqlValueOn(conn, QStringLiteral("select count(*) - count(distinct id) from ") + t.name) !=
+                            QLatin1String("0")) {
             const QString repeated = db::getSqlValueOn(conn, QStringLiteral("select id from ") + t.name +
                                                                  QStringLiteral(" group by id having count(*) > 1 "
                                                                                 "order by id limit 1"));
@@ -547,18 +503,39 @@ QString valuesProblem(const QString &conn)
     return QString();
 }
 
-// The file is a backup this program can put back, every table of it checked.
-void checkFile(const QString &path)
+// How the check of a file reads its indexes.
+enum class Indexes {
+    Checked,   // every entry against its table's row, and every row's entry (integrity_check)
+    Rebuilt,   // not at all: the caller builds them again from the tables (rebuildIndexes)
+};
+
+// Our own copy of a backup is read through a memory map, without a system call for each
+// page its checks read. Never a file from outside: another program could cut it short while
+// it is mapped, and the system would stop this one.
+bool mapOwnCopy(const QString &conn)
+{
+    return QSqlQuery(QSqlDatabase::database(conn, false)).exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
+}
+
+// The file is a backup this program can put back, every table of it checked: its pages
+// (quick_check: every page in one place, every record readable, the ids of each table in
+// order), its layout and every value; its indexes as `indexes` says. `ownCopy`: the file
+// is this program's copy of the chosen one.
+void checkFile(const QString &path, Indexes indexes, bool ownCopy)
 {
     const QString problem = restoreFileProblem(path);
     if (!problem.isEmpty())
         throw DbError(problem);
     SqliteFile f(QStringLiteral("jxc_backupcheck"), path, SqliteFile::ReadOnly);
-    if (!f.isOpen())
+    if (!f.isOpen() || (ownCopy && !mapOwnCopy(f.name())))
         throw DbError(notOurs);
+    if (!valuefit::install(f.name()))
+        throw DbError(QStringLiteral("无法检查备份文件：") + QDir::toNativeSeparators(path));
     QString misfit;
     try {
-        const QString integrity = db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check"));
+        const QString integrity = db::getSqlValueOn(f.name(), indexes == Indexes::Checked
+                                                                  ? QStringLiteral("PRAGMA integrity_check")
+                                                                  : QStringLiteral("PRAGMA quick_check"));
         if (integrity != QLatin1String("ok"))
             throw DbError(damaged);
         misfit = layoutProblemAsDated(f.name());
@@ -864,7 +841,7 @@ void takeInLogs(const QString &copy)
     QFile::remove(copy + QStringLiteral("-shm"));
     bool ok = false;
     {
-        SqliteFile f(QStringLiteral("jxc_restorelogs"), copy, SqliteFile::TakeInLogs);
+        SqliteFile f(QStringLiteral("jxc_restorelogs"), copy, SqliteFile::OwnCopy);
         if (f.isOpen()) {
             // The first read rolls a journal back; leaving WAL mode writes the log's commits
             // into the file and removes the log.
@@ -999,6 +976,37 @@ bool takesAsPages(const QString &path)
     return true;
 }
 
+// The indexes of the checked copy of a backup taken as pages, built again from its tables.
+// An index of a file from outside may be damaged (an entry missing, or pointing at another
+// row) while every table is sound, and would then give wrong answers for as long as the
+// books are used; building them again costs less than checking every entry against its row.
+// Written without a journal and unsynced: the copy is nobody's books yet (cut off half-way,
+// it is a leftover of the restore), and renameDatabase syncs it whole before it gets the
+// books' name.
+void rebuildIndexes(const QString &path)
+{
+    QSqlError failure;
+    {
+        SqliteFile f(QStringLiteral("jxc_restoreindexes"), path, SqliteFile::OwnCopy);
+        if (!f.isOpen() || !mapOwnCopy(f.name()))
+            throw DbError(damaged);
+        QSqlQuery q(QSqlDatabase::database(f.name(), false));
+        // A freed page is left as it was (the build frees every old index page): what it
+        // held came from the same file.
+        for (const char *sql : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA secure_delete=OFF", "REINDEX"})
+            if (!q.exec(QString::fromLatin1(sql))) {
+                failure = q.lastError();
+                break;
+            }
+    }
+    if (failure.isValid()) {
+        const DbError e = DbError::fromSql(failure);
+        if (e.cause() == DbError::Cause::DiskFull)
+            throw e;
+        throw DbError(damaged);
+    }
+}
+
 // Loads the checked backup file into the new database `into` (made here) with the
 // program's own tables: of the file only the values come in.
 void loadBooks(const QString &path, const QString &into)
@@ -1129,7 +1137,7 @@ void checkBackup(const QString &path)
     ChosenFile chosen(path);
     chosen.precheck();
     if (!chosen.hasLogs()) {
-        checkFile(path);
+        checkFile(path, Indexes::Checked, false);
         return;
     }
     privatefolder::make(apppaths::tmpDir());
@@ -1137,7 +1145,7 @@ void checkBackup(const QString &path)
     removeCopy(copy);
     try {
         stageChosen(chosen, copy);
-        checkFile(copy);
+        checkFile(copy, Indexes::Checked, true);
     } catch (...) {
         removeCopy(copy);
         throw;
@@ -1236,9 +1244,14 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
     dropQuietly(loaded);
     try {
         stageChosen(chosen, staged);
-        checkFile(staged);
+        // Decided from the copy's schema; either way it is checked whole before anything of
+        // it is taken. The load reads the copy's indexes (its own schema may make one serve
+        // the order of its rows), so they are checked; the pages build them again.
+        const bool asPages = takesAsPages(staged);
+        checkFile(staged, asPages ? Indexes::Rebuilt : Indexes::Checked, true);
         try {
-            if (takesAsPages(staged)) {
+            if (asPages) {
+                rebuildIndexes(staged);
                 // The copy is the books already: synced, and given the name of the books
                 // being loaded.
                 db::renameDatabase(names.stagedName, loaded);

@@ -22,8 +22,10 @@
 //
 // A file from outside is never trusted: a restore first checks it whole (checkBackup). A
 // backup of today's schema whose schema is, statement for statement, the one this program
-// makes on SQLite goes in as it stands (its checked copy becomes the books); any other
-// file's rows are loaded into new books made from the program's own schema. Either way
+// makes on SQLite goes in as it stands (its checked copy becomes the books, every index
+// built again from the tables, so that an index that no longer matches its table does no
+// harm); any other file's rows are loaded into new books made from the program's own
+// schema, its indexes checked entry for entry since the load reads through them. Either way
 // nothing of the file but its values (no trigger, view or column definition of its own)
 // ever reaches the books. A backup of an earlier schema (its date in
 // jxc_xtcs.cs_employdate) is taken when it lacks only what the upgrade brings after that

@@ -910,6 +910,90 @@ private slots:
         QCOMPARE(id, maxId.toLongLong() + 1);
     }
 
+    // An index of a backup that no longer matches its table (changed by hand or damaged,
+    // its pages and rows sound): the check of the file alone reports it. A restore that
+    // takes the file's pages (SQLite, today's layout) builds every index again from the
+    // tables, so a lookup through the index finds what the rows hold; one that loads the
+    // rows (the server) refuses it as damaged.
+    void backupWithAStaleIndex()
+    {
+        addGoods(QStringLiteral("A1"), 10);
+        addGoods(QStringLiteral("A2"), 20);
+        const QString file = folder() + QStringLiteral("x.DAT");
+        QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        // The codes change while SQLite takes the index on g_sn for one on g_jm: its
+        // entries keep the old codes.
+        const QString fake = QStringLiteral("update sqlite_master set sql=replace(sql,'(%1)','(%2)') "
+                                            "where name='ix_jxc_goods_g_sn'");
+        editFile(file, {QStringLiteral("PRAGMA writable_schema=ON"), fake.arg(QStringLiteral("g_sn"), QStringLiteral("g_jm"))});
+        editFile(file, {QStringLiteral("update jxc_goods set g_sn='B' || substr(g_sn,2) where g_sn like 'A%'")});
+        editFile(file, {QStringLiteral("PRAGMA writable_schema=ON"), fake.arg(QStringLiteral("g_jm"), QStringLiteral("g_sn"))});
+        QCOMPARE(fileValue(file, QStringLiteral("select count(*) from jxc_goods indexed by ix_jxc_goods_g_sn "
+                                                "where g_sn='B1'")),
+                 QStringLiteral("0"));
+        QVERIFY_THROWS_EXCEPTION(DbError, dbbackup::checkBackup(file));
+        if (testenv::isPg()) {
+            try {
+                restoreCurrentDatabase(file);
+                QFAIL("the file was restored");
+            } catch (const DbError &e) {
+                QCOMPARE(e.message(), QStringLiteral("备份文件已损坏，不能恢复！"));
+            }
+            return;
+        }
+        restoreCurrentDatabase(file);
+        QCOMPARE(value(QStringLiteral("select sum(g_kc) from jxc_goods indexed by ix_jxc_goods_g_sn "
+                                      "where g_sn in ('B1','B2')")),
+                 QStringLiteral("30"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goods where g_sn in ('A1','A2')")), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+
+    // Values at the edges of what their columns take: text counted in characters (a
+    // Chinese character is three bytes), an amount of a NUMERIC(20,6) column below 10^14
+    // as a whole number and as a fraction, and what a column of text must not hold.
+    void valuesAtTheirColumnsEdges_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("misfit");   // the column named, "" when the file fits
+        const QString chinese32 = QString(32, QChar(0x5546));
+        const QStringList noCheck{QStringLiteral("PRAGMA ignore_check_constraints=ON")};
+        QTest::newRow("32 characters in a 32-character column")
+            << QStringList{"update jxc_goods set g_sn='" + chinese32 + "' where g_sn='A1'"} << "";
+        QTest::newRow("33 characters in a 32-character column")
+            << noCheck + QStringList{"update jxc_goods set g_sn='" + chinese32 + "X' where g_sn='A1'"}
+            << "jxc_goods 的字段 g_sn ";
+        const QString hhsl = QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_hhsl) values ('LY1',%1)");
+        QTest::newRow("whole amount below 10^14") << QStringList{hhsl.arg("99999999999999")} << "";
+        QTest::newRow("fraction below 10^14") << QStringList{hhsl.arg("99999999999999.5")} << "";
+        QTest::newRow("whole amount of 10^14") << QStringList{hhsl.arg("100000000000000")} << "jxc_bmlysp 的字段 ly_hhsl ";
+        QTest::newRow("negative amount of 10^14") << QStringList{hhsl.arg("-1e14")} << "jxc_bmlysp 的字段 ly_hhsl ";
+        QTest::newRow("blob in a text column")
+            << QStringList{"update jxc_goods set g_name=x'41' where g_sn='A1'"} << "jxc_goods 的字段 g_name ";
+        QTest::newRow("no id") << QStringList{"create table g2 as select * from jxc_goods", "drop table jxc_goods",
+                                              "alter table g2 rename to jxc_goods", "update jxc_goods set id=NULL"}
+                               << "jxc_goods 的字段 id ";
+    }
+    void valuesAtTheirColumnsEdges()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, misfit);
+        addGoods(QStringLiteral("A1"), 10);
+        const QString file = folder() + QStringLiteral("x.DAT");
+        QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        editFile(file, edits);
+        QString told;
+        try {
+            dbbackup::checkBackup(file);
+        } catch (const DbError &e) {
+            told = e.message();
+        }
+        if (misfit.isEmpty())
+            QCOMPARE(told, QString());
+        else
+            QVERIFY2(told.startsWith(QStringLiteral("备份文件已损坏，不能恢复：数据表 ") + misfit), qPrintable(told));
+    }
+
     // A backup of an earlier schema restores, into the books in use or another set's, and
     // the upgrade brings it up to date as at a start, every figure kept. The file of
     // 2026-12-14 is a backup as the program wrote it before the ledger's gl_cbzt; the
