@@ -24,7 +24,6 @@
 #include <climits>
 #include <cmath>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace report {
@@ -342,35 +341,12 @@ const QTextDocument &ReportDocument::marginDocument(bool footer, int page) const
 {
     const QString &html = footer ? m_footerHtml : m_headerHtml;
     MarginDocument &kept = m_margins[footer ? 1 : 0];
-    if (kept.doc && kept.page == page)
-        return *kept.doc;
-    // Read once: on a later page only its page number changes, in place, in the format the
-    // number had (reading the HTML again for each page took a tenth of a long export).
-    const QString number = QString::number(page);
-    if (!kept.doc) {
-        const QString marker(QChar(0xE000));
-        QString marked = html;
-        marked.replace(QLatin1String("[Page]"), marker, Qt::CaseInsensitive);
-        kept.doc = pageDocument(marked, page);
-        kept.numbers.clear();
-        for (QTextCursor c = kept.doc->find(marker); !c.isNull(); c = kept.doc->find(marker, c)) {
-            QTextCursor start(kept.doc.get());
-            start.setPosition(c.selectionStart());
-            start.setKeepPositionOnInsert(true);
-            kept.numbers.append(start);
-        }
-        kept.numberLength = 1;
+    const bool numbered = html.contains(QLatin1String("[Page]"), Qt::CaseInsensitive)
+                          || html.contains(QLatin1String("[TotalPages]"), Qt::CaseInsensitive);
+    if (!kept.doc || (numbered && kept.page != page)) {
+        kept.doc = pageDocument(html, page);
+        kept.page = page;
     }
-    for (const QTextCursor &start : std::as_const(kept.numbers)) {
-        QTextCursor c(kept.doc.get());
-        c.setPosition(start.position() + 1);
-        const QTextCharFormat format = c.charFormat();
-        c.setPosition(start.position());
-        c.setPosition(start.position() + kept.numberLength, QTextCursor::KeepAnchor);
-        c.insertText(number, format);
-    }
-    kept.numberLength = int(number.size());
-    kept.page = page;
     return *kept.doc;
 }
 
@@ -1099,18 +1075,6 @@ bool ReportDocument::drawsRowsDirectly(int page) const
     return true;
 }
 
-namespace {
-// A cell's text in a shape of row.
-struct LayoutKey {
-    int shape, cell;
-    QString text;
-    bool operator==(const LayoutKey &o) const { return shape == o.shape && cell == o.cell && text == o.text; }
-};
-struct LayoutKeyHash {
-    size_t operator()(const LayoutKey &k) const { return qHash(k.text, size_t(k.shape) * 131 + size_t(k.cell)); }
-};
-} // namespace
-
 bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
 {
     if (!drawsRowsDirectly(page))
@@ -1136,10 +1100,7 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
 
     // Every cell's text laid out first: a row that does not come out as measured sends
     // the page to its document.
-    // Each text of a cell laid out once a page: a ledger repeats its dates, names, units
-    // and operators from row to row.
-    std::unordered_map<LayoutKey, std::unique_ptr<QTextLayout>, LayoutKeyHash> laidOut;
-    std::vector<const QTextLayout *> layouts;
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<std::pair<QPointF, QColor>> places;
     // The lines of rows running over a page edge: (layout, line, where, colour).
     struct Line {
@@ -1171,20 +1132,14 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             const QString &text = texts[cell.index];
             if (text.isEmpty())
                 continue;
-            if (whole) {
-                std::unique_ptr<QTextLayout> &layout = laidOut[LayoutKey{m_rowShape[r], cell.index, text}];
-                if (!layout) {
-                    layout = std::make_unique<QTextLayout>(text, cell.font, m_layoutDevice.get());
-                    if (!layoutCell(*layout, cell))
-                        return false;
-                }
-                layouts.push_back(layout.get());
-                places.emplace_back(cell.origin + QPointF(0, y), cell.color);
-                continue;
-            }
             auto layout = std::make_unique<QTextLayout>(text, cell.font, m_layoutDevice.get());
             if (!layoutCell(*layout, cell))
                 return false;
+            if (whole) {
+                layouts.push_back(std::move(layout));
+                places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+                continue;
+            }
             // Only the lines on this page: a line left out of the drawing is not in a PDF's
             // text either, read twice by a search.
             for (const auto &[c, i, at] : placed)

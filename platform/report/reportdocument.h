@@ -23,7 +23,6 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QStringList>
-#include <QTextCursor>
 #include <QTextOption>
 #include <functional>
 #include <memory>
@@ -110,8 +109,6 @@ private:
     struct MarginDocument {
         std::unique_ptr<QTextDocument> doc;
         int page = 0;
-        QList<QTextCursor> numbers;   // where each page number starts
-        int numberLength = 0;
     };
     mutable MarginDocument m_margins[2];
     // A document laid out at the body's width, in pages of pageHeight (0: one long page).
