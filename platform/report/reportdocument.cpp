@@ -17,6 +17,7 @@
 #include <QPaintEngine>
 
 #include <algorithm>
+#include <numeric>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -77,23 +78,6 @@ double rowTop(QTextDocument &doc, QTextTable *t, int row)
             y = qMin(y, doc.documentLayout()->blockBoundingRect(cell.firstCursorPosition().block()).top());
     }
     return y;
-}
-
-// The most lines any cell of a table row takes.
-int rowLines(QTextTable *t, int row)
-{
-    int most = 1;
-    for (int c = 0; c < t->columns(); ++c) {
-        const QTextTableCell cell = t->cellAt(row, c);
-        int lines = 0;
-        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-            lines += b.layout() ? b.layout()->lineCount() : 0;
-            if (b == cell.lastCursorPosition().block())
-                break;
-        }
-        most = qMax(most, lines);
-    }
-    return most;
 }
 
 // The texts of a row's cells, block by block, the empty ones left out.
@@ -546,6 +530,8 @@ void ReportDocument::shrinkColumns(QTextDocument &doc) const
             }
         }
     QTextCursor cursor(&doc);
+    // One edit: the layout runs once after all of them, not after each.
+    cursor.beginEditBlock();
     for (const Change &ch : changes) {
         if (ch.from < 0) {
             cursor.setPosition(-1 - ch.from);
@@ -556,6 +542,7 @@ void ReportDocument::shrinkColumns(QTextDocument &doc) const
             cursor.mergeCharFormat(ch.format);
         }
     }
+    cursor.endEditBlock();
 }
 
 bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress)
@@ -587,7 +574,8 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         m_footerHeight = pageDocument(m_footerHtml, 1)->size().height();
     if (html.band) {
         m_band = html.band;
-        const RowLayout done = layoutRows(progress);
+        fitColumns();
+        const RowLayout done = m_byRows ? layoutRows(progress) : RowLayout::Unsuited;
         if (done == RowLayout::Done)
             return true;
         m_band.reset();
@@ -604,11 +592,13 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     return true;
 }
 
-// Places the band rows page by page. The rules are the text layout's own: a row whose
-// first line does not fit moves to the next page, below the repeated column heads; a row
-// whose first line fits but not all of it runs on, line by line, onto the next pages.
-// The page's bottom (the last place a row's first line may start), where rows start on
-// later pages, the line height and each shape's height come from laying out a few rows.
+// Places the band rows page by page. The rules are the text layout's own: a row none of
+// whose cells' first lines fits moves to the next page, below the repeated column heads;
+// otherwise each cell's lines run on, line by line, onto the next pages, a line whose
+// foot passes the page's end going to the next. A column printed smaller has shorter
+// lines, so each cell's lines are counted in its own column's line height. The page's
+// end, where rows start on later pages, each column's line height and each shape's height
+// come from laying out a few rows.
 ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
 {
     const BandRows &band = *m_band;
@@ -616,11 +606,6 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     if (n == 0)
         return RowLayout::Unsuited;
     const QString start = band.docHead + band.before + band.tableOpen + band.head;
-    fitColumns();
-    // A column printed smaller has shorter lines than the rest, and the rows' page breaks
-    // are worked out in lines of one height: such a list is laid out whole.
-    if (!m_columnScale.isEmpty())
-        return RowLayout::Unsuited;
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
 
     // The first row twice, then the rows after the band: cell widths and fonts, where the
@@ -637,6 +622,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     if (t->rows() != heads + 2 + band.after.size())
         return RowLayout::Unsuited;
     QList<LineCounter> counters;
+    QList<double> lineHeights;   // by band cell
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(first, c);
         if (cell.column() != c)
@@ -654,10 +640,12 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             firstFragment = false;
         }
         counters.append(LineCounter(font, b.layout()->lineAt(0).width(), m_layoutDevice.get()));
+        lineHeights.append(b.layout()->lineAt(0).height());
     }
     if (counters.size() != band.cells.size())
         return RowLayout::Unsuited;
-    m_lineHeight = t->cellAt(first, 0).firstCursorPosition().block().layout()->lineAt(0).height();
+    const double shortest = *std::min_element(lineHeights.begin(), lineHeights.end());
+    const double tallest = *std::max_element(lineHeights.begin(), lineHeights.end());
     m_firstTop = rowTop(*d1, t, first);
     m_firstText.clear();
     const QTextBlock bandBlock = t->cellAt(first, 0).firstCursorPosition().block();
@@ -673,36 +661,48 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             if (!c.selectedText().isEmpty())
                 m_headText << c.selectedText();
         }
-    struct Shape {
-        double height = 0;   // from one row's text start to the next row's
-        int lines = 1;
-        int index = -1;      // in the order first seen
-    };
-    QList<int> samples;      // by shape: the first row that has it
-    QList<Shape> after;
+    // The rows after the band, their lines as laid out.
+    m_afterLines.clear();
     m_afterText.clear();
     for (int j = 0; j < band.after.size(); ++j) {
         const int row = first + 2 + j;
-        const double next = row + 1 < t->rows() ? rowTop(*d1, t, row + 1) : rowTop(*d1, t, row);
-        after.append({next - rowTop(*d1, t, row), rowLines(t, row)});
+        RowLines lines;
+        lines.firstLine = 1e9;
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(row, c);
+            if (cell.column() != c || cell.row() != row)
+                continue;
+            QList<double> heights;
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                for (int i = 0; b.layout() && i < b.layout()->lineCount(); ++i)
+                    heights.append(b.layout()->lineAt(i).height());
+                if (b == cell.lastCursorPosition().block())
+                    break;
+            }
+            if (heights.isEmpty())
+                return RowLayout::Unsuited;
+            lines.content = qMax(lines.content, std::accumulate(heights.begin(), heights.end(), 0.0));
+            lines.firstLine = qMin(lines.firstLine, heights.first());
+            lines.cells.append(heights);
+        }
+        lines.height = row + 1 < t->rows() ? rowTop(*d1, t, row + 1) - rowTop(*d1, t, row) : 0;
+        m_afterLines.append(lines);
         m_afterText.append(rowBlockTexts(t, row));
     }
 
-    // A row's height (from its text's start to the next row's) and lines, measured on a
-    // document of two such rows.
+    // A row's height (from its text's start to the next row's), measured on a document of
+    // two such rows.
     auto measure = [&](const QString &rowHtml) {
         auto d = layoutDocument(start + rowHtml + rowHtml + band.docTail);
         QTextTable *dt = lastTable(*d);
-        Shape s;
-        if (dt && dt->rows() == heads + 2) {
-            s.height = rowTop(*d, dt, first + 1) - rowTop(*d, dt, first);
-            s.lines = rowLines(dt, first);
-        }
-        return s;
+        return dt && dt->rows() == heads + 2 ? rowTop(*d, dt, first + 1) - rowTop(*d, dt, first) : 0.0;
     };
-    // Each shape of band row measured once, on the first row that has it.
-    QHash<QByteArray, Shape> shapes;
-    auto shapeOf = [&](int r, QByteArray *key) -> Shape {
+    // Each shape of band row (how many lines each cell takes) measured once, on the first
+    // row that has it.
+    QHash<QByteArray, int> shapes;
+    QList<int> samples;   // by shape: the first row that has it
+    m_shapeLines.clear();
+    auto shapeOf = [&](int r, QByteArray *key) -> int {
         const QStringList texts = band.cellTexts(r);
         key->resize(texts.size());
         for (int c = 0; c < texts.size(); ++c)
@@ -710,23 +710,32 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         const auto found = shapes.constFind(*key);
         if (found != shapes.constEnd())
             return *found;
-        Shape s = measure(band.rowHtml(r));
-        s.index = int(samples.size());
+        RowLines lines;
+        lines.firstLine = shortest;
+        for (int c = 0; c < key->size(); ++c) {
+            lines.cells.append(QList<double>(key->at(c), lineHeights[c]));
+            lines.content = qMax(lines.content, key->at(c) * lineHeights[c]);
+        }
+        lines.height = measure(band.rowHtml(r));
+        const int index = int(samples.size());
         samples.append(r);
-        shapes.insert(*key, s);
-        return s;
+        m_shapeLines.append(lines);
+        shapes.insert(*key, index);
+        return index;
     };
 
-    // A row of one line: where the page's bottom is and where later pages start. One of the
+    // A row of one line: where the page's end is and where later pages start. One of the
     // list's first rows, else the band with "0" in each text: a list whose narrow columns
     // wrap a text on every row has no such row of its own.
     QByteArray key;
     QString plain;
-    Shape one;
+    double one = 0;
     for (int r = 0; r < qMin(n, 100) && plain.isEmpty(); ++r) {
-        one = shapeOf(r, &key);
-        if (one.lines == 1 && one.height > 0)
+        const RowLines &s = m_shapeLines[shapeOf(r, &key)];
+        if (s.content == tallest && s.height > 0) {
             plain = band.rowHtml(r);
+            one = s.height;
+        }
     }
     if (plain.isEmpty()) {
         QStringList zeros = band.values(0);
@@ -735,12 +744,12 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
                 zeros[i] = QStringLiteral("0");
         plain = band.htmlOf(zeros);
         one = measure(plain);
-        if (one.lines != 1 || one.height <= 0)
+        if (one <= 0)
             return RowLayout::Unsuited;
     }
-    m_rowGap = (one.height - m_lineHeight) / 2;
+    m_rowGap = (one - tallest) / 2;
     // A page and a bit of such rows: which is the last on page 1, and where page 2 starts.
-    const int rowsTried = int((pageHeight - m_firstTop) / one.height) + 3;
+    const int rowsTried = int((pageHeight - m_firstTop) / one) + 3;
     QString rows;
     for (int i = 0; i < rowsTried; ++i)
         rows += plain;
@@ -756,57 +765,61 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     const double lastTop = rowTop(*d2, t2, last);
     m_nextTop = rowTop(*d2, t2, last + 1) - pageHeight;
     // The smallest page (in the layout's 1/64 pixel steps) that still holds that last row
-    // tells how far below it a row's first line may still start.
+    // tells how far below it the shortest first line may still end.
     auto fits = [&](qint64 h64) {
         d2->setPageSize(QSizeF(bodyRect().width(), h64 / 64.0));
         QTextTable *pt = lastTable(*d2);
         return pt && rowTop(*d2, pt, last) < h64 / 64.0;
     };
-    qint64 lo = qint64(std::floor((lastTop + m_lineHeight) * 64)) - 128, hi = qint64(pageHeight * 64);
+    qint64 lo = qint64(std::floor((lastTop + shortest) * 64)) - 128, hi = qint64(pageHeight * 64);
     if (fits(lo))
         return RowLayout::Unsuited;
     while (hi - lo > 1) {
         const qint64 mid = (lo + hi) / 2;
         (fits(mid) ? hi : lo) = mid;
     }
-    const double lastStart = lastTop + pageHeight - hi / 64.0;   // the last line start that fits
-    if (m_nextTop > lastStart || m_firstTop > lastStart)
+    m_pageEnd = lastTop + pageHeight - hi / 64.0 + shortest;
+    if (m_nextTop + tallest > m_pageEnd || m_firstTop + tallest > m_pageEnd)
         return RowLayout::Unsuited;
+    for (RowLines &after : m_afterLines)
+        for (const QList<double> &cell : std::as_const(after.cells))
+            if (m_nextTop + *std::max_element(cell.begin(), cell.end()) > m_pageEnd)
+                return RowLayout::Unsuited;
+    // Nothing follows the last row: only its lines count.
+    if (!m_afterLines.isEmpty())
+        m_afterLines.last().height = m_afterLines.last().content + (one - tallest);
 
     // Now every row, by arithmetic.
-    const double lh = m_lineHeight;
-    m_rowPages = {RowPage{}};
+    m_rowPages = {RowPage{0, -1, 0, m_firstTop}};
     m_rowShape.resize(n);
     double y = m_firstTop;
-    const int total = n + int(after.size());
+    const int total = n + int(m_afterLines.size());
     for (int r = 0; r < total; ++r) {
         if (progress && r % 2000 == 1999 && !progress(int(m_rowPages.size()), 0))
             return RowLayout::Stopped;
-        Shape s = r < n ? shapeOf(r, &key) : after[r - n];
         if (r < n)
-            m_rowShape[r] = s.index;
-        if (r == total - 1 && r >= n)   // nothing follows the last row: only its lines count
-            s.height = s.lines * lh + (one.height - lh);
+            m_rowShape[r] = shapeOf(r, &key);
+        const RowLines &s = linesOf(r);
         if (s.height <= 0)
             return RowLayout::Unsuited;
-        if (y > lastStart) {
-            m_rowPages.append(RowPage{r, 0, r - 1, -1});
+        if (y + s.firstLine > m_pageEnd) {
+            m_rowPages.append(RowPage{r, r - 1, 0, m_nextTop});
             y = m_nextTop;
         }
-        int placed = 0;
-        for (;;) {
-            const int fit = y > lastStart ? 0 : int(std::floor((lastStart - y) / lh + 1e-9)) + 1;
-            if (fit >= s.lines - placed) {
-                y += (s.lines - placed) * lh + (s.height - s.lines * lh);
-                m_rowPages.last().last = r;
-                m_rowPages.last().cut = -1;
+        m_rowPages.last().last = r;
+        if (y + s.content <= m_pageEnd) {
+            y += s.height;
+            continue;
+        }
+        // It runs on: onto as many pages as its longest cell takes.
+        const double from = y;
+        for (int back = 1;; ++back) {
+            const RowSpan span = spanOn(s, back, from);
+            m_rowPages.append(RowPage{r, r, back, from});
+            if (span.ends) {
+                y = span.next;
                 break;
             }
-            placed += fit;
-            m_rowPages.last().last = r;
-            m_rowPages.last().cut = placed;
-            m_rowPages.append(RowPage{r, placed, r, -1});
-            y = m_nextTop;
         }
     }
     m_pages = int(m_rowPages.size());
@@ -816,7 +829,119 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         m_rowPaint.append(RowPaint());
         measureRowPaint(i, samples[i]);
     }
+    // A page that only the direct drawing draws as laid out, and that it cannot draw: the
+    // list is laid out whole.
+    for (int page = 1; page <= m_pages; ++page)
+        if (needsDirectDrawing(page) && !drawsRowsDirectly(page))
+            return RowLayout::Unsuited;
     return RowLayout::Done;
+}
+
+const ReportDocument::RowLines &ReportDocument::linesOf(int row) const
+{
+    const int n = m_band->rowCount();
+    return row < n ? m_shapeLines[m_rowShape[row]] : m_afterLines[row - n];
+}
+
+// Each cell's lines placed one under the other from y, a line whose foot passes the
+// page's end going to the top of the next page's rows; the row ends where its last line
+// on its last page ends. What of it is on the page `back` pages after the one it starts
+// on: onPage hears of each line there, and the span says where its fills go and what of
+// it shows.
+ReportDocument::RowSpan ReportDocument::spanOn(const RowLines &row, int back, double y, const LinePlaced &onPage) const
+{
+    RowSpan span;
+    span.shift = y;
+    if (back == 0 && y + row.content <= m_pageEnd) {   // all of it here
+        span.next = y + row.height;
+        if (onPage)
+            for (int c = 0; c < row.cells.size(); ++c) {
+                double pos = y;
+                for (int i = 0; i < row.cells[c].size(); ++i) {
+                    onPage(c, i, pos);
+                    pos += row.cells[c][i];
+                }
+            }
+        return span;
+    }
+    struct Line {
+        int page;
+        double y, height, offset;   // offset: from the cell's first line, as a document has it
+    };
+    std::vector<Line> lines;
+    int lastPage = 0;
+    double end = y, before = 0, bottom = -1e9;
+    for (int c = 0; c < row.cells.size(); ++c) {
+        int page = 0;
+        double pos = y, offset = 0, shown = 0;
+        for (int i = 0; i < row.cells[c].size(); ++i) {
+            const double h = row.cells[c][i];
+            while (pos + h > m_pageEnd) {
+                ++page;
+                pos = m_nextTop;
+            }
+            if (page == back) {
+                bottom = qMax(bottom, pos + h);
+                if (onPage)
+                    onPage(c, i, pos);
+            } else if (page < back) {
+                shown += h;
+            }
+            lines.push_back({page, pos, h, offset});
+            pos += h;
+            offset += h;
+        }
+        before = qMax(before, shown);
+        if (page > lastPage) {
+            lastPage = page;
+            end = pos;
+        } else if (page == lastPage) {
+            end = qMax(end, pos);
+        }
+    }
+    span.ends = back >= lastPage;
+    if (span.ends)
+        span.next = end + (row.height - row.content);
+    else
+        span.bottom = bottom + 1;
+    if (back > 0) {
+        span.top = m_nextTop - m_rowGap;
+        span.shift = span.ends ? end - row.content : qMax(bottom - row.content, m_nextTop - before);
+    }
+    // A document of the row draws each line at the shift and its offset, and shows those
+    // whose middle is inside the cut.
+    for (const Line &l : lines) {
+        const double at = span.shift + l.offset, middle = at + l.height / 2;
+        const bool shows = middle >= span.top && middle <= span.bottom;
+        if (l.page == back ? (at != l.y || !shows) : shows)
+            span.uniform = false;
+    }
+    return span;
+}
+
+bool ReportDocument::runOnSpans(int page, RowSpan *first, RowSpan *last) const
+{
+    const RowPage &rp = m_rowPages[page - 1];
+    bool any = false;
+    *first = *last = RowSpan();
+    if (rp.back > 0) {
+        *first = spanOn(linesOf(rp.first), rp.back, rp.from);
+        any = true;
+    }
+    if (page < m_rowPages.size() && m_rowPages[page].back > 0) {
+        const RowPage &next = m_rowPages[page];
+        *last = next.first == rp.first && rp.back > 0 ? *first : spanOn(linesOf(next.first), next.back - 1, next.from);
+        any = true;
+    }
+    return any;
+}
+
+bool ReportDocument::needsDirectDrawing(int page) const
+{
+    if (!m_band || page < 1 || page > m_rowPages.size())
+        return false;
+    RowSpan first, last;
+    return runOnSpans(page, &first, &last) && (!first.uniform || !last.uniform);
 }
 
 namespace {
@@ -939,7 +1064,7 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
 // (nothing drawn) when the page holds a row this cannot draw; the page's document does.
 bool ReportDocument::drawsRowsDirectly(int page) const
 {
-    if (!m_band || !m_direct || page < 1 || page > m_rowPages.size())
+    if (!m_band || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
         return false;
     const RowPage &rp = m_rowPages[page - 1];
     if (rp.last >= m_band->rowCount() || rp.last < rp.first)
@@ -977,17 +1102,32 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     // the page to its document.
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<std::pair<QPointF, QColor>> places;
+    // The lines of rows running over a page edge: (layout, line, where, colour).
+    struct Line {
+        const QTextLayout *layout;
+        int line;
+        QPointF at;
+        QColor color;
+    };
+    std::vector<std::unique_ptr<QTextLayout>> runOnLayouts;
+    std::vector<Line> runOnLines;
     QList<ReportFill> fills;
     cutFills(m_headFills[kind], -1e9, split - shift, shift, &fills);
-    // A row running on from the page before starts its lines shown there above the heads'
-    // end, hidden; one running on to the next page is cut below its last line shown here,
-    // as the page's document draws them.
-    double y = startY - rp.skip * m_lineHeight;
-    const double rowsTop = rp.skip > 0 ? split : -1e9;
-    double rowsBottom = 1e9;
+    // A row running on from the page before shows the lines the layout put on this page,
+    // below the heads' end; one running on to the next page is cut below its last line
+    // shown here, as the page's document draws them. Each cell's lines go where the
+    // layout put them: a column printed smaller breaks after other lines than the rest.
+    const double rowsTop = rp.back > 0 ? split : -1e9;
+    double y = startY;
     for (int r = rp.first; r <= rp.last; ++r) {
         const RowPaint &shape = m_rowPaint[m_rowShape[r]];
+        const RowLines &lines = linesOf(r);
         const QStringList texts = band.cellTexts(r);
+        const int back = r == rp.first ? rp.back : 0;
+        const double from = r == rp.first ? rp.from : y;
+        std::vector<std::tuple<int, int, double>> placed;   // cell, line, where
+        const RowSpan span = spanOn(lines, back, from, [&](int c, int i, double at) { placed.emplace_back(c, i, at); });
+        const bool whole = back == 0 && span.ends;
         for (const RowPaint::Cell &cell : shape.cells) {
             const QString &text = texts[cell.index];
             if (text.isEmpty())
@@ -995,13 +1135,23 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             auto layout = std::make_unique<QTextLayout>(text, cell.font, m_layoutDevice.get());
             if (!layoutCell(*layout, cell))
                 return false;
-            layouts.push_back(std::move(layout));
-            places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+            if (whole) {
+                layouts.push_back(std::move(layout));
+                places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+                continue;
+            }
+            // Only the lines on this page: a line left out of the drawing is not in a PDF's
+            // text either, read twice by a search.
+            for (const auto &[c, i, at] : placed)
+                if (c == cell.index && i < layout->lineCount())
+                    runOnLines.push_back({layout.get(), i, cell.origin + QPointF(0, at - cell.lines[i].y()), cell.color});
+            runOnLayouts.push_back(std::move(layout));
         }
-        if (r == rp.last && rp.cut >= 0)
-            rowsBottom = y + rp.cut * m_lineHeight + 1;
-        cutFills(r == rp.last ? shape.last : shape.inner, rowsTop - y, rowsBottom - y, y, &fills);
-        y += shape.height;
+        cutFills(r == rp.last ? shape.last : shape.inner, rowsTop - span.shift, span.bottom - span.shift, span.shift,
+                 &fills);
+        if (!span.ends)
+            break;
+        y = span.next;
     }
 
     const QRectF body = bodyRect();
@@ -1046,24 +1196,13 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
         }
     }
     p.setBrush(Qt::NoBrush);
-    const bool runOn = rp.skip > 0 || rp.cut >= 0;
-    if (runOn)
-        p.setClipRect(QRectF(-2, qMax(-2.0, rowsTop), body.width() + 4, qMin(body.height() + 4, rowsBottom) - qMax(-2.0, rowsTop)),
-                      Qt::IntersectClip);
     for (size_t i = 0; i < layouts.size(); ++i) {
         p.setPen(places[i].second);
-        if (!runOn) {
-            layouts[i]->draw(&p, places[i].first);
-            continue;
-        }
-        // Only the lines shown on this page: a line hidden by the clip would still be in a
-        // PDF's text, read twice by a search or a copy.
-        for (int l = 0; l < layouts[i]->lineCount(); ++l) {
-            const QTextLine line = layouts[i]->lineAt(l);
-            const double middle = places[i].first.y() + line.y() + line.height() / 2;
-            if (middle >= rowsTop && middle <= rowsBottom)
-                line.draw(&p, places[i].first);
-        }
+        layouts[i]->draw(&p, places[i].first);
+    }
+    for (const Line &l : runOnLines) {
+        p.setPen(l.color);
+        l.layout->lineAt(l.line).draw(&p, l.at);
     }
     p.restore();
 
@@ -1095,7 +1234,7 @@ QStringList ReportDocument::rowTexts(int page) const
     const RowPage &rp = m_rowPages[page - 1];
     QStringList texts = page == 1 ? m_firstText : m_headText;
     const int n = m_band->rowCount();
-    for (int r = rp.first + (rp.skip > 0 ? 1 : 0); r <= rp.last; ++r) {
+    for (int r = rp.first + (rp.back > 0 ? 1 : 0); r <= rp.last; ++r) {
         if (r >= n) {
             texts += m_afterText.value(r - n);
             continue;
@@ -1213,12 +1352,13 @@ void ReportDocument::paintRows(QPainter &p, int page) const
     const int heads = t->format().headerRowCount();
     const QRectF body = bodyRect();
     const double firstRow = rowTop(*doc, t, heads);
-    const double lastRow = rowTop(*doc, t, heads + rp.last - rp.first);
     const double shift = (page == 1 ? m_firstTop : m_nextTop) - firstRow;   // heads and rows
-    const double runOn = rp.skip * m_lineHeight;   // lines of the first row shown before
-    double bottom = body.height() + 2;
-    if (rp.cut >= 0)   // the last row is drawn shifted like the rest: cut below its line `cut`
-        bottom = lastRow + shift - runOn + rp.cut * m_lineHeight + 1;
+    // A row running over a page edge: the rows drawn moved up by the part of the first row
+    // shown before, and cut below the last row's last line shown here.
+    RowSpan from, to;
+    runOnSpans(page, &from, &to);
+    const double runOn = rp.back > 0 ? (page == 1 ? m_firstTop : m_nextTop) - from.shift : 0;
+    const double bottom = qMin(body.height() + 2, to.bottom);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     auto draw = [&](double dy, double top, double end) {

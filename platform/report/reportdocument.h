@@ -55,6 +55,9 @@ public:
     // total is not known yet); when it returns false the document stays empty.
     bool build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress = {});
     bool isEmpty() const { return !m_body && !m_band; }
+    // Off, a list is laid out whole, as one document, as the row layout must match (set
+    // before build).
+    void setLayoutByRows(bool on) { m_byRows = on; }
     // True when the body was laid out row by row (see above).
     bool isLaidOutByRows() const { return bool(m_band); }
 
@@ -137,17 +140,46 @@ private:
 
     // Row by row: band rows 0..n-1, then the table's rows after the band.
     struct RowPage {
-        int first = 0;   // first row drawn (it may continue from the page before)
-        int skip = 0;    // lines of the first row shown on earlier pages
-        int last = -1;   // last row drawn
-        int cut = -1;    // lines of the last row shown up to this page's end; -1: all
+        int first = 0;      // first row drawn (it may have started on an earlier page)
+        int last = -1;      // last row drawn (it may run on to the next page)
+        int back = 0;       // how many pages before this one the first row started
+        double from = 0;    // where the first row's text starts on the page it starts on
     };
+    // A row's lines, cell by cell, each line's height: a column printed smaller has
+    // shorter lines than the rest, and each cell's lines break over a page on their own.
+    struct RowLines {
+        QList<QList<double>> cells;
+        double content = 0;    // the tallest cell's lines
+        double firstLine = 0;  // the shortest first line: the row stays if that one fits
+        double height = 0;     // from the row's text start to the next row's
+    };
+    // Where a row, its text starting at y on the page it starts on, is on the page `back`
+    // pages later (see spanOn).
+    struct RowSpan {
+        double shift = 0;        // where the row's text top goes for its fills (and its document)
+        double top = -1e9;       // what of it shows: below the column heads on a page it runs on to,
+        double bottom = 1e9;     // above its last line shown on a page it runs on from
+        bool ends = true;        // it ends on this page ...
+        double next = 0;         // ... and the next row's text starts here
+        bool uniform = true;     // its document moved by shift and cut at top and bottom shows it
+    };
+    using LinePlaced = std::function<void(int cell, int line, double y)>;
+    RowSpan spanOn(const RowLines &row, int back, double y, const LinePlaced &onPage = {}) const;
+    const RowLines &linesOf(int row) const;
+    // The spans of a page's first row (when it runs on from an earlier page) and last row
+    // (when it runs on to the next); false when the page has none.
+    bool runOnSpans(int page, RowSpan *first, RowSpan *last) const;
+    // A page whose row runs over a page edge with cells of lines of different heights:
+    // only the direct drawing places each cell's lines as the layout does.
+    bool needsDirectDrawing(int page) const;
     std::shared_ptr<const BandRows> m_band;
     QList<RowPage> m_rowPages;
     double m_firstTop = 0;     // where the first band row's text starts on page 1
     double m_nextTop = 0;      // ... and the first row's on each later page
-    double m_lineHeight = 0;
+    double m_pageEnd = 0;      // the lowest a line's foot may reach on a page
     double m_rowGap = 0;       // padding and border above a row's text
+    QList<RowLines> m_shapeLines;   // by shape
+    QList<RowLines> m_afterLines;   // the rows after the band
     QStringList m_firstText;   // body text above the band on page 1 (with the column heads)
     QStringList m_headText;    // the column heads repeated on later pages
     QList<QStringList> m_afterText;
@@ -176,6 +208,7 @@ private:
     QList<double> m_columnScale;  // band column -> font scale (empty: none shrinks)
     QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
+    bool m_byRows = true;
     // The column heads, laid out once: on page 1 (with what stands above the table) and on
     // later pages.
     mutable std::unique_ptr<QTextDocument> m_headDoc[2];

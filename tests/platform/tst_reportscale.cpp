@@ -112,16 +112,31 @@ QString wrappingTemplate()
            "<div class=\"page-footer\"><p align=\"center\">第 [Page] 页 / 共 [TotalPages] 页</p></div></body></html>";
 }
 
+// The same list with a narrow note column holding a document number among its words:
+// the column prints smaller (so that the number stays whole) and still wraps at its
+// spaces, its lines shorter than the other columns' lines.
+QString smallerColumnTemplate()
+{
+    QString t = wrappingTemplate();
+    t.replace("<th width=\"41%\">操作员</th>", "<th width=\"36%\">操作员</th><th width=\"5%\">说明</th>");
+    t.replace("<td>[op]</td>", "<td>[op]</td><td>[note]</td>");
+    t.replace("<td colspan=\"3\">", "<td colspan=\"4\">");
+    return t;
+}
+
 RowSet wrappingRows(int count, const QString &prefix = "XS")
 {
     RowSet rows;
-    rows.setColumns({"djh", "rq", "name", "op", "je"}, {false, false, false, false, true});
+    rows.setColumns({"djh", "rq", "name", "op", "je", "note"}, {false, false, false, false, true, false});
     for (int i = 1; i <= count; ++i) {
         QString name = QString("商品%1").arg(i);
         if (i % 9 == 0)
             name += "（特级加长名称的进口礼盒装样品，另附说明：本品需冷藏保存，开封后请尽快食用完毕）";
+        QString note = QString("退自 XT26011410%1").arg(i % 100, 2, 10, QChar('0'));
+        for (int w = 0; w < i % 7; ++w)
+            note += " 附件" + QString::number(w + 1);
         rows.appendRow({prefix + QString("260114%1").arg(1000 + i), QDate(2026, 1, 1).addDays(i % 300).toString("yyyy-MM-dd"),
-                        name, i % 3 ? "张晓明" : "admin", i % 50 == 0 ? 1208043.97 : i * 12.5});
+                        name, i % 3 ? "张晓明" : "admin", i % 50 == 0 ? 1208043.97 : i * 12.5, note});
     }
     return rows;
 }
@@ -169,15 +184,26 @@ private slots:
         }
     }
 
-    // A list in which no row is of one line is still laid out row by row, and breaks into
-    // the same pages, with the same text and sums on each, as the whole body laid out as
-    // one document; its pages drawn row by row look as each page's document draws them.
-    void everyRowWrappingMatchesWholeDocumentLayout()
+    void wrappingRowsMatchWholeDocumentLayout_data()
     {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<int>("count");
+        QTest::newRow("no row of one line") << wrappingTemplate() << 400;
+        QTest::newRow("a column printed smaller, 300 rows") << smallerColumnTemplate() << 300;
+        QTest::newRow("a column printed smaller, 3,000 rows") << smallerColumnTemplate() << 3000;
+    }
+    // A list in which no row is of one line, or one whose column printed smaller wraps
+    // onto shorter lines than the rest, is still laid out row by row, and breaks into the
+    // same pages, with the same text and sums on each, as the whole body laid out as one
+    // document; its pages drawn row by row look as each page's document draws them.
+    void wrappingRowsMatchWholeDocumentLayout()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(int, count);
         QTemporaryDir dir;
-        const RowSet rows = wrappingRows(400);
+        const RowSet rows = wrappingRows(count);
         Report r;
-        QVERIFY(r.setTemplateText(wrappingTemplate(), dir.filePath("wrap.fr3")));
+        QVERIFY(r.setTemplateText(tpl, dir.filePath("wrap.fr3")));
         r.setDataSet("ds", rows);
         QVERIFY(r.prepare());
         const report::ReportDocument &byRows = r.document();
@@ -192,20 +218,23 @@ private slots:
         for (int i = 0; i < rows.rowCount(); ++i)
             view.selected.append(i);
         in.dataSets = {view};
-        report::RenderOutput whole = report::render(in);
-        QVERIFY(whole.band);
-        whole.body = whole.band->wholeBody();
-        whole.band.reset();
         report::ReportDocument expected;
-        QVERIFY(expected.build(whole, r.templ().pageLayout()));
+        expected.setLayoutByRows(false);
+        QVERIFY(expected.build(report::render(in), r.templ().pageLayout()));
         QVERIFY(!expected.isLaidOutByRows());
 
         QVERIFY2(byRows.pageCount() >= 10, qPrintable(QString::number(byRows.pageCount())));
         QCOMPARE(byRows.pageCount(), expected.pageCount());
         for (int page = 1; page <= byRows.pageCount(); ++page)
             QCOMPARE(byRows.pageText(page), expected.pageText(page));
-        QVERIFY(byRows.pageText(byRows.pageCount()).contains("记录数：400\n"));
-        QVERIFY(byRows.pageText(byRows.pageCount()).contains("10,644,351.76"));
+        QVERIFY(byRows.pageText(byRows.pageCount()).contains(QString("记录数：%1\n").arg(count)));
+        if (count == 400)
+            QVERIFY(byRows.pageText(byRows.pageCount()).contains("10,644,351.76"));
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int p = 1; !shots.isEmpty() && p <= 3; ++p)
+            byRows.pageImage(p, 96).save(QString("%1/wrap-%2-%3.png").arg(shots).arg(count).arg(p));
+        if (count > 400)
+            return;   // drawn both ways at the smaller sizes
         const int direct = compareWithDocuments(byRows);
         QVERIFY2(direct >= byRows.pageCount() - 3, qPrintable(QString::number(direct)));
     }
