@@ -104,8 +104,9 @@ public:
     static QString key(char kind, const QString &sql) { return QLatin1Char(kind) + sql; }
 
 private:
-    // An openSelect's caller may still be reading the rows of this statement's last run
-    // (rows stand between it and the end): that run is not cut short by another.
+    // An openSelect's caller may still be reading the rows of this statement's last run:
+    // that run is not cut short by another. Only a run read past its last row is surely
+    // done (one that found no row looks like one not read yet, and is left alone too).
     static bool beingRead(const QSqlQuery &q) { return q.isActive() && q.isSelect() && q.at() != QSql::AfterLastRow; }
 
     struct Entry {
@@ -321,6 +322,17 @@ QSqlQuery openSelect(const QString &sql, const Params &params) { return openSele
 QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params)
 {
     return prepared(ADOConn, sql, params, true, true);
+}
+
+void forEachRow(const QString &sql, const Params &params, const std::function<void(const QSqlQuery &)> &row,
+                bool decimalsAsDoubles)
+{
+    const Settled settled{ADOConn};
+    QSqlQuery q = prepared(ADOConn, sql, params, decimalsAsDoubles, true);
+    const Finished finished{q};
+    while (q.next())
+        row(q);
+    checkRows(q);
 }
 
 QSet<QString> textsOf(const QString &sql, const Params &params)

@@ -112,6 +112,11 @@ QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &pa
 // The same, with the server's exact decimals read as doubles rather than as texts to parse
 // (for a long walk that computes in doubles anyway).
 QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params = {});
+// Runs a select and hands each row to `row`, read to its end before it returns (so on the
+// server the statement stays prepared for the next time, whatever the rows). Numbers as
+// doubles when decimalsAsDoubles, as openSelectAsDoubles.
+void forEachRow(const QString &sql, const Params &params, const std::function<void(const QSqlQuery &)> &row,
+                bool decimalsAsDoubles = false);
 // The non-empty texts of the first column, read once: what a test "getSqlValue(...) is not
 // empty" finds, for a run that would otherwise ask it row by row.
 QSet<QString> textsOf(const QString &sql, const Params &params = {});

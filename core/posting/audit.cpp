@@ -19,6 +19,8 @@
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 
+#include <QMap>
+#include <QSet>
 #include <QVector>
 
 namespace {
@@ -255,20 +257,58 @@ QString ledgerInsertSql(const StockDocKind &k, const Posting &p)
              k.header, partyTable(k));
 }
 
-// The customer's last price of each goods sold. A gift line (tagged, at price 0) is no
-// price the customer agreed to: it leaves the quote as it was.
+// The customer's last price of each goods sold: the price of its last line, on the
+// customer's quotes of that goods, or on a new one. A gift line (tagged, at price 0) is no
+// price the customer agreed to: it leaves the quote as it was. A few statements for all
+// the lines.
 void rememberPrices(const QString &customer, const QVector<LedgerRow> &rows)
 {
-    for (const LedgerRow &r : rows) {
-        if (!db::getSqlValue(QStringLiteral("select t_zp from jxc_lsxssp where id=?"), {r.id2}).isEmpty())
-            continue;
-        const QString today = todayText();
-        if (db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where kh_sn=? and g_sn=?"),
-                       {r.price, today, customer, r.goods}) == 0)
-            db::runSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
-                                      "values (?,?,?,'最近交易价',?,?)"),
-                       {r.goods, customer, r.price, today, curAdmin});
+    if (rows.isEmpty())
+        return;
+    db::Params lines;
+    for (const LedgerRow &r : rows)
+        lines << r.id2;
+    const QSet<QString> gifts = db::textsOf(QStringLiteral("select id from jxc_lsxssp where coalesce(t_zp,'')<>'' and id in (") +
+                                                db::inList(&lines) + QLatin1Char(')'),
+                                            lines);
+    QMap<QString, double> lastPrice;
+    for (const LedgerRow &r : rows)
+        if (!gifts.contains(QString::number(r.id2)))
+            lastPrice.insert(r.goods, r.price);
+    if (lastPrice.isEmpty())
+        return;
+    db::Params goods;
+    for (auto it = lastPrice.cbegin(); it != lastPrice.cend(); ++it)
+        goods << it.key();
+    const QString goodsList = db::inList(&goods);
+    const db::Params params = db::Params{customer} + goods;
+    const RowSet quotes = db::readRows(QStringLiteral("select id,g_sn from jxc_khbj where kh_sn=? and g_sn in (") +
+                                           goodsList + QLatin1Char(')'),
+                                       params);
+    const QString today = todayText();
+    KeyedUpdate update(QStringLiteral("jxc_khbj"), {QStringLiteral("id"), KeyedUpdate::Int},
+                       {{QStringLiteral("price"), KeyedUpdate::Amount}, {QStringLiteral("day"), KeyedUpdate::Text}},
+                       QStringLiteral("kb_dj=v.price,kb_date=v.day,kb_note='最近交易价'"), quotes.rowCount());
+    QSet<QString> quoted;
+    for (int i = 0; i < quotes.rowCount(); ++i) {
+        const QString g = quotes.text(i, 1);
+        quoted.insert(g);
+        update.write({lastPrice.value(g), today, quotes.value(i, 0).toLongLong()});
     }
+    update.finish();
+    db::Params added;
+    for (auto it = lastPrice.cbegin(); it != lastPrice.cend(); ++it)
+        if (!quoted.contains(it.key()))
+            added << it.key() << it.value();
+    if (added.isEmpty())
+        return;
+    const QString table = db::valuesTable(QStringLiteral("v"), {QStringLiteral("g"), QStringLiteral("price")},
+                                          {dialect::memoType(), dialect::amountType()}, &added);
+    added << customer << today << curAdmin;
+    db::runSql(QStringLiteral("with ") + table +
+                   QStringLiteral(" insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                  "select v.g,?,v.price,'最近交易价',?,? from v where v.g is not null"),
+               added);
 }
 
 // The posting of a production, department or stocktaking document: its ledger rows, then

@@ -10,30 +10,29 @@
 QVector<LedgerRow> postedRows(const QString &number, qint64 afterId)
 {
     QVector<LedgerRow> rows;
-    QSqlQuery it = db::openSelect(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj,id2,gl_kdrq from jxc_goodslist "
-                                                 "where g_sn<>'00000000' and gl_djh=? and id>? order by id"),
-                                  {number, afterId});
-    while (it.next())
-        rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(), it.value(3).toDouble(),
-                     it.value(4).toDouble(), it.value(5).toLongLong(), 1, it.value(6).toString()});
-    db::checkRows(it);
+    db::forEachRow(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj,id2,gl_kdrq from jxc_goodslist "
+                                  "where g_sn<>'00000000' and gl_djh=? and id>? order by id"),
+                   {number, afterId}, [&](const QSqlQuery &it) {
+                       rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(),
+                                    it.value(3).toDouble(), it.value(4).toDouble(), it.value(5).toLongLong(), 1,
+                                    it.value(6).toString()});
+                   });
     return rows;
 }
 
 QVector<LedgerRow> returnRows(const QString &number, qint64 afterId)
 {
     QVector<LedgerRow> rows;
-    QSqlQuery it = db::openSelect(QStringLiteral("select a.id,a.g_sn,a.gl_sl,a.gl_zje,a.gl_dj,a.id2,"
-                                                 "(select b.g_zhxs from jxc_bmlysp b where b.gl_djh=a.gl_djh and "
-                                                 "b.id2=a.id2 order by b.id LIMIT 1),a.gl_kdrq from jxc_goodslist a "
-                                                 "where a.g_sn<>'00000000' and a.gl_djh=? and a.id>? order by a.id"),
-                                  {number, afterId});
-    while (it.next()) {
-        const double factor = it.value(6).toDouble();
-        rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(), it.value(3).toDouble(),
-                     it.value(4).toDouble(), it.value(5).toLongLong(), factor == 0 ? 1.0 : factor, it.value(7).toString()});
-    }
-    db::checkRows(it);
+    db::forEachRow(QStringLiteral("select a.id,a.g_sn,a.gl_sl,a.gl_zje,a.gl_dj,a.id2,"
+                                  "(select b.g_zhxs from jxc_bmlysp b where b.gl_djh=a.gl_djh and "
+                                  "b.id2=a.id2 order by b.id LIMIT 1),a.gl_kdrq from jxc_goodslist a "
+                                  "where a.g_sn<>'00000000' and a.gl_djh=? and a.id>? order by a.id"),
+                   {number, afterId}, [&](const QSqlQuery &it) {
+                       const double factor = it.value(6).toDouble();
+                       rows.append({it.value(0).toLongLong(), it.value(1).toString(), it.value(2).toDouble(),
+                                    it.value(3).toDouble(), it.value(4).toDouble(), it.value(5).toLongLong(),
+                                    factor == 0 ? 1.0 : factor, it.value(7).toString()});
+                   });
     return rows;
 }
 
@@ -55,12 +54,11 @@ QHash<QString, StockCost> stockCosts(const QStringList &goods)
     db::Params names;
     for (const QString &g : goods)
         names << g;
-    QSqlQuery it = db::openSelect(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn in (") +
-                                      db::inList(&names) + QLatin1Char(')'),
-                                  names);
-    while (it.next())
-        costs.insert(it.value(0).toString(), {it.value(1).toDouble(), it.value(2).toDouble()});
-    db::checkRows(it);
+    db::forEachRow(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn in (") + db::inList(&names) +
+                       QLatin1Char(')'),
+                   names, [&](const QSqlQuery &it) {
+                       costs.insert(it.value(0).toString(), {it.value(1).toDouble(), it.value(2).toDouble()});
+                   });
     return costs;
 }
 

@@ -179,8 +179,7 @@ void findStarts(std::vector<GoodsWalk> &walks)
                        "f.gl_kdrq<v.d),b.gl_kc,b.gl_pjjj,b.gl_kczje,(select p.g_jj from jxc_goods p where p.g_sn=v.g) "
                        "from v left join jxc_goodslist b on b.id=(select x.id from jxc_goodslist x where x.g_sn=v.g and "
                        "x.gl_kdrq<v.d order by x.gl_kdrq desc,x.id desc LIMIT 1) where v.n is not null");
-    QSqlQuery it = db::openSelectAsDoubles(sql, values);
-    while (it.next()) {
+    db::forEachRow(sql, values, [&](const QSqlQuery &it) {
         GoodsWalk &w = walks[size_t(it.value(0).toLongLong())];
         w.purchasePrice = it.value(6).toDouble();
         if (it.value(1).toInt() != 0) {
@@ -192,8 +191,7 @@ void findStarts(std::vector<GoodsWalk> &walks)
             w.from = it.value(2).isNull() ? w.start->date : firstDate;
             w.state = WalkState();
         }
-    }
-    db::checkRows(it);
+    }, true);
 }
 
 // The columns a walk reads of a row, in the order readRow takes them.
@@ -245,10 +243,8 @@ void readWalkRows(std::vector<GoodsWalk *> &walks, qsizetype limit, std::vector<
                             ofTheWalk.arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"));
         for (GoodsWalk *w : walks) {
             const size_t first = rows.size();
-            QSqlQuery it = db::openSelectAsDoubles(sql, {w->start->goods, w->from, w->start->removed});
-            while (it.next())
-                rows.push_back(readRow(it, 0));
-            db::checkRows(it);
+            db::forEachRow(sql, {w->start->goods, w->from, w->start->removed},
+                           [&](const QSqlQuery &it) { rows.push_back(readRow(it, 0)); }, true);
             place(*w, first);
         }
         return;
@@ -265,10 +261,9 @@ void readWalkRows(std::vector<GoodsWalk *> &walks, qsizetype limit, std::vector<
         QStringLiteral(",gl_kdrq") +
         ofTheWalk.arg(QStringLiteral("v.g"), QStringLiteral("v.d"), QStringLiteral("v.x")) +
         QStringLiteral(") r order by v.n,r.gl_kdrq,r.id");
-    QSqlQuery it = db::openSelectAsDoubles(sql, values);
     qint64 current = -1;
     size_t first = 0;
-    while (it.next()) {
+    db::forEachRow(sql, values, [&](const QSqlQuery &it) {
         const qint64 n = it.value(0).toLongLong();
         if (n != current) {
             if (current >= 0)
@@ -279,8 +274,7 @@ void readWalkRows(std::vector<GoodsWalk *> &walks, qsizetype limit, std::vector<
             first = rows.size();
         }
         rows.push_back(readRow(it, 1));
-    }
-    db::checkRows(it);
+    }, true);
     if (current >= 0)
         place(*walks[size_t(current)], first);
     for (size_t k = size_t(current + 1); k < walks.size(); ++k)
