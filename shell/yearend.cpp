@@ -1,6 +1,7 @@
 #include "shell/yearend.h"
 
 #include "core/database/db.h"
+#include "core/database/dialect.h"
 #include "core/database/transaction.h"
 #include "core/posting/balance.h"
 #include "core/posting/ledger.h"
@@ -54,6 +55,8 @@ bool postsToParties(const QString &prefix)
 }
 
 const QString kDiscountGoods = QStringLiteral("00000000");
+// The goods whose opening rows one statement inserts.
+constexpr int kOpeningsPerStatement = 500;
 // Documents audited up to the year that must stay (see the header), for the statements
 // below. A work table of the connection, made and dropped inside the transaction.
 const QString kKeep = QStringLiteral("njkeep");
@@ -419,29 +422,34 @@ Result closeYear(const QString &year)
     // The rows after them already hold what those figures give (every posting re-ran
     // them), so each re-run ends where the rows settle: the closing's time follows the year
     // it closes, not the years after it.
-    const RowSet names = db::readRows(QStringLiteral("select g_sn,g_name,g_jm,dw_name,gg_name,color_name from jxc_goods"));
-    QHash<QString, int> nameRow;
-    for (int i = 0; i < names.rowCount(); ++i)
-        nameRow.insert(names.text(i, 0), i);
-    // One statement prepared for all of them (a new one per goods cost more than its row).
-    db::Statement opening(QStringLiteral(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,"
-        "gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,u_name,a_name,gl_note,gl_cbzt) "
-        "values ('qc','','',?,?,?,?,?,?,?,?,?,0,?,?,?,0,0,'','','',?,?,?) returning id"));
-    for (const LedgerRow &r : goodsOpening) {
-        const int g = nameRow.value(r.group, -1);
-        auto name = [&](const char *column) { return g >= 0 ? names.text(g, QLatin1String(column)) : QString(); };
-        opening.exec({r.group, name("g_name"), name("g_jm"), name("dw_name"), name("gg_name"), name("color_name"), r.pjjj,
-                      r.kc, r.kczje, r.kc, r.pjjj, r.kczje, curAdmin, QStringLiteral("期初数"),
-                      int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)});
-        // Read to its end: the insert's own error comes with its last step.
-        QSqlQuery &q = opening.query();
-        const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
-        while (q.next()) {
+    // The names as the goods record holds them (empty for a goods no longer there). A few
+    // statements for all the goods, and one re-run over all of them.
+    QVector<ledger::GoodsStart> starts;
+    for (auto at = goodsOpening.cbegin(); at != goodsOpening.cend();) {
+        db::Params values;
+        for (int n = 0; n < kOpeningsPerStatement && at != goodsOpening.cend(); ++n, ++at) {
+            const LedgerRow &r = at.value();
+            values << r.group << r.pjjj << r.kc << r.kczje
+                   << int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated);
+            starts.append({r.group, QString(""), 0});
         }
-        db::checkRows(q);
-        recalcGoodsList(QString::number(id), QStringLiteral("0"), ledger::Reach::UntilSettled);
+        const QString amount = dialect::amountType();
+        const QString table = db::valuesTable(QStringLiteral("v"),
+                                              {QStringLiteral("g"), QStringLiteral("pjjj"), QStringLiteral("kc"),
+                                               QStringLiteral("kczje"), QStringLiteral("cbzt")},
+                                              {dialect::memoType(), amount, amount, amount, dialect::intType()}, &values);
+        values << curAdmin << QStringLiteral("期初数");
+        db::runSql(QStringLiteral("with ") + table +
+                       QStringLiteral(
+                           " insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,"
+                           "color_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,"
+                           "gl_chkrq,u_name,a_name,gl_note,gl_cbzt) select 'qc','','',v.g,coalesce(d.g_name,''),"
+                           "coalesce(d.g_jm,''),coalesce(d.dw_name,''),coalesce(d.gg_name,''),"
+                           "coalesce(d.color_name,''),v.pjjj,v.kc,v.kczje,0,v.kc,v.pjjj,v.kczje,0,0,'','','',?,?,v.cbzt "
+                           "from v left join jxc_goods d on d.g_sn=v.g where v.g is not null"),
+                   values);
     }
+    ledger::recalcGoods(starts, ledger::Reach::UntilSettled);
     for (const LedgerRow &r : partyOpening) {
         const QString kind = r.group.section(QLatin1Char(':'), 0, 0);
         const QString party = r.group.section(QLatin1Char(':'), 1);

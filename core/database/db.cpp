@@ -60,7 +60,7 @@ public:
     {
         if (const auto it = m_index.find(key); it != m_index.end()) {
             Entry &e = *it.value();
-            if (!e.lent) {
+            if (!e.lent && !beingRead(e.query)) {
                 e.lent = lend;
                 m_lru.splice(m_lru.begin(), m_lru, it.value());
                 return e.query;
@@ -104,6 +104,11 @@ public:
     static QString key(char kind, const QString &sql) { return QLatin1Char(kind) + sql; }
 
 private:
+    // An openSelect's caller may still be reading the rows of this statement's last run:
+    // that run is not cut short by another. Only a run read past its last row is surely
+    // done (one that found no row looks like one not read yet, and is left alone too).
+    static bool beingRead(const QSqlQuery &q) { return q.isActive() && q.isSelect() && q.at() != QSql::AfterLastRow; }
+
     struct Entry {
         QString key;
         QSqlQuery query;
@@ -193,9 +198,9 @@ void readToEnd(const QString &conn, const QString &sql, QSqlQuery &q)
 // decimalsAsDoubles: the server's exact decimals come as doubles, not as texts to be
 // parsed again (a list that keeps numbers as doubles anyway: one allocation less a cell).
 //
-// keep: the caller reads the answer to its end before it returns (nothing else runs on
-// the statement meanwhile), so on the server the statement may be kept prepared for the
-// next time (KeptStatements).
+// keep: on the server the statement may be kept prepared for the next time
+// (KeptStatements): either the caller reads the answer to its end before it returns, or
+// (openSelect) the kept statement is run again only once its rows are all read.
 QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params, bool decimalsAsDoubles = false,
                    bool keep = false)
 {
@@ -265,6 +270,8 @@ QString firstValueText(QSqlQuery &q)
 
 } // namespace
 
+QVariant boundValue(const QVariant &value, const QString &conn) { return bindable(conn, value); }
+
 QString getSqlValueOn(const QString &conn, const QString &sql, const Params &params)
 {
     const Settled settled{conn};
@@ -307,12 +314,26 @@ bool tryRunSql(const QString &sql, const Params &params, const QString &conn)
 
 QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &params)
 {
-    return prepared(conn, sql, params);
+    return prepared(conn, sql, params, false, true);
 }
 
 QSqlQuery openSelect(const QString &sql, const Params &params) { return openSelectOn(ADOConn, sql, params); }
 
-QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params) { return prepared(ADOConn, sql, params, true); }
+QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params)
+{
+    return prepared(ADOConn, sql, params, true, true);
+}
+
+void forEachRow(const QString &sql, const Params &params, const std::function<void(const QSqlQuery &)> &row,
+                bool decimalsAsDoubles)
+{
+    const Settled settled{ADOConn};
+    QSqlQuery q = prepared(ADOConn, sql, params, decimalsAsDoubles, true);
+    const Finished finished{q};
+    while (q.next())
+        row(q);
+    checkRows(q);
+}
 
 QSet<QString> textsOf(const QString &sql, const Params &params)
 {
@@ -327,6 +348,47 @@ QSet<QString> textsOf(const QString &sql, const Params &params)
     }
     checkRows(q);
     return out;
+}
+
+namespace {
+
+// The rows a list of n values is given room for: the next power of two.
+qsizetype roomFor(qsizetype n)
+{
+    qsizetype room = 1;
+    while (room < n)
+        room *= 2;
+    return room;
+}
+
+} // namespace
+
+QString inList(Params *values)
+{
+    const qsizetype room = roomFor(values->size());
+    while (values->size() < room)
+        values->append(QVariant());
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 1; i < room; ++i)
+        marks += QStringLiteral(",?");
+    return marks;
+}
+
+QString valuesTable(const QString &name, const QStringList &columns, const QStringList &types, Params *values)
+{
+    Q_ASSERT(columns.size() == types.size() && values->size() % columns.size() == 0);
+    const qsizetype room = roomFor(values->size() / columns.size());
+    while (values->size() < room * columns.size())
+        values->append(QVariant());
+    QStringList cells;
+    for (const QString &t : types)
+        cells << QStringLiteral("cast(? as ") + t + QLatin1Char(')');
+    const QString row = QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList rows;
+    for (qsizetype i = 0; i < room; ++i)
+        rows << row;
+    return name + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") as (values ") +
+           rows.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 RowSet readRows(const QString &sql, const Params &params, const QString &conn)

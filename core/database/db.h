@@ -112,14 +112,30 @@ QSqlQuery openSelectOn(const QString &conn, const QString &sql, const Params &pa
 // The same, with the server's exact decimals read as doubles rather than as texts to parse
 // (for a long walk that computes in doubles anyway).
 QSqlQuery openSelectAsDoubles(const QString &sql, const Params &params = {});
+// Runs a select and hands each row to `row`, read to its end before it returns (so on the
+// server the statement stays prepared for the next time, whatever the rows). Numbers as
+// doubles when decimalsAsDoubles, as openSelectAsDoubles.
+void forEachRow(const QString &sql, const Params &params, const std::function<void(const QSqlQuery &)> &row,
+                bool decimalsAsDoubles = false);
 // The non-empty texts of the first column, read once: what a test "getSqlValue(...) is not
 // empty" finds, for a run that would otherwise ask it row by row.
 QSet<QString> textsOf(const QString &sql, const Params &params = {});
+// The placeholders "?,?,…" of an IN list of these values, and a table of them for a
+// statement's WITH: room is left for more, so that lists of nearby lengths are one
+// statement, kept prepared on the server. The values get NULLs for that room, which match
+// nothing. The table's rows: `columns` values each, in the order given, as
+// "name(c1,c2,…) as (values (cast(? as t1),…),…)" with the types given (dialect).
+QString inList(Params *values);
+QString valuesTable(const QString &name, const QStringList &columns, const QStringList &types, Params *values);
 // Reads a whole result into memory.
 RowSet readRows(const QString &sql, const Params &params = {}, const QString &conn = ADOConn);
 // Reopens a named list query of the data module on a complete SQL text.
 void openQuery(ListQuery *query, const QString &sql, const Params &params = {});
 void openQuery(const QString &queryName, const QString &sql, const Params &params = {});
+
+// A value as every helper binds it (see the helpers above): a null QString as empty text,
+// a number at storedDecimals. For a writer that binds a prepared query itself.
+QVariant boundValue(const QVariant &value, const QString &conn = ADOConn);
 
 // A statement prepared once and run many times (loops over many rows).
 class Statement

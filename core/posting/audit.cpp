@@ -1,5 +1,6 @@
 #include "core/posting/audit.h"
 
+#include "core/database/amountsbyid.h"
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
@@ -18,6 +19,8 @@
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 
+#include <QMap>
+#include <QSet>
 #include <QVector>
 
 namespace {
@@ -32,44 +35,56 @@ struct Posting {
     const char *kind, *flag, *djtxt;
     const char *price, *qty, *amount, *profit, *sysl, *xlh, *ckName, *cbj, *zcb;
     bool giftTag;   // the goods name carries the line's gift tag
-    void (*goods)(const LedgerRow &row, const QString &party);
+    GoodsMove (*goods)(const QString &party);
     QString (*log)(const QString &number, int n);
 };
 
+// The values a goods move names: the row's quantity, the goods' average after it, the
+// row's price, the document's party.
+const KeyedUpdate::Column kQty{QStringLiteral("qty"), KeyedUpdate::Amount};
+const KeyedUpdate::Column kAvg{QStringLiteral("avg"), KeyedUpdate::Amount};
+const KeyedUpdate::Column kPrice{QStringLiteral("price"), KeyedUpdate::Amount};
+const KeyedUpdate::Column kParty{QStringLiteral("party"), KeyedUpdate::Text};
+
 // CJ: stock in, the average moved by the row's value (its own price when the stock stays
-// at 0 or below), last purchase price, purchase count and supplier.
-void goodsAfterCj(const LedgerRow &r, const QString &supplier)
+// at 0 or below), last purchase price, purchase count and supplier; the stock's value at
+// the new stock and average.
+GoodsMove goodsAfterCj(const QString &supplier)
 {
-    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0000005, amountDecimals);
-    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)+1,"
-                              "g_scjj=?,ghs_sn=? where g_sn=?"),
-               {avg, r.qty, r.price, supplier, r.goods});
-    db::runSql(QStringLiteral("update jxc_goods set g_hyj=") + dialect::round(QStringLiteral("g_kc*g_pjjj"), db::storedDecimals) +
-                   QStringLiteral(" where g_sn=?"),
-               {r.goods});
+    return {QStringLiteral("g_pjjj=v.avg,g_kc=COALESCE(g_kc,0)+v.qty,g_cgpl=COALESCE(g_cgpl,0)+1,g_scjj=v.price,"
+                           "ghs_sn=v.party,g_hyj=") +
+                dialect::round(QStringLiteral("(COALESCE(g_kc,0)+v.qty)*v.avg"), db::storedDecimals),
+            {kAvg, kQty, kPrice, kParty},
+            [supplier](const LedgerRow &r, const StockCost &g) -> QVariantList {
+                return {averageAfter(g, r.qty, r.amount, r.price, 0.0000005, amountDecimals), r.qty, r.price, supplier};
+            },
+            true};
 }
 
 // CT: the same with the negative row, the purchase count down, the last price kept.
-void goodsAfterCt(const LedgerRow &r, const QString &supplier)
+GoodsMove goodsAfterCt(const QString &supplier)
 {
-    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0000005, amountDecimals);
-    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)-1,"
-                              "ghs_sn=? where g_sn=?"),
-               {avg, r.qty, supplier, r.goods});
+    return {QStringLiteral("g_pjjj=v.avg,g_kc=COALESCE(g_kc,0)+v.qty,g_cgpl=COALESCE(g_cgpl,0)-1,ghs_sn=v.party"),
+            {kAvg, kQty, kParty},
+            [supplier](const LedgerRow &r, const StockCost &g) -> QVariantList {
+                return {averageAfter(g, r.qty, r.amount, r.price, 0.0000005, amountDecimals), r.qty, supplier};
+            },
+            true};
 }
 
+// The row's quantity alone.
+QVariantList quantityOf(const LedgerRow &r, const StockCost &) { return {r.qty}; }
+
 // XS: stock out, sales count up; no cost change.
-void goodsAfterXs(const LedgerRow &r, const QString &)
+GoodsMove goodsAfterXs(const QString &)
 {
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-?,g_xspl=COALESCE(g_xspl,0)+1 where g_sn=?"),
-               {r.qty, r.goods});
+    return {QStringLiteral("g_kc=COALESCE(g_kc,0)-v.qty,g_xspl=COALESCE(g_xspl,0)+1"), {kQty}, quantityOf};
 }
 
 // XT: the negative row raises the stock; sales count down.
-void goodsAfterXt(const LedgerRow &r, const QString &)
+GoodsMove goodsAfterXt(const QString &)
 {
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-?,g_xspl=COALESCE(g_xspl,0)-1 where g_sn=?"),
-               {r.qty, r.goods});
+    return {QStringLiteral("g_kc=COALESCE(g_kc,0)-v.qty,g_xspl=COALESCE(g_xspl,0)-1"), {kQty}, quantityOf};
 }
 
 QString count(int n) { return QString::number(n); }
@@ -106,47 +121,39 @@ struct StockPosting {
     bool perBase;                               // the price is already per base unit
     const char *party, *partyName, *note, *tph, *pjjj, *id2;
     const char *linesBefore;                    // assignments made on the lines first, or null
-    void (*goods)(const LedgerRow &row);
+    GoodsMove (*goods)();
     QString (*log)(const QString &number, int n);
 };
 
 // SC: stock in at the row's cost; the average rounded "+0.0005" at 2 places (the row's
 // cost when the stock stays at 0 or below), purchase count up, last production cost.
-void goodsAfterSc(const LedgerRow &r)
+GoodsMove goodsAfterSc()
 {
-    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0005, 2);
-    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)+1,"
-                              "g_scjj=? where g_sn=?"),
-               {avg, r.qty, r.price, r.goods});
+    return {QStringLiteral("g_pjjj=v.avg,g_kc=COALESCE(g_kc,0)+v.qty,g_cgpl=COALESCE(g_cgpl,0)+1,g_scjj=v.price"),
+            {kAvg, kQty, kPrice},
+            [](const LedgerRow &r, const StockCost &g) -> QVariantList {
+                return {averageAfter(g, r.qty, r.amount, r.price, 0.0005, 2), r.qty, r.price};
+            },
+            true};
 }
 
 // ST: the negative row takes its value out of the stock value; purchase count down.
-void goodsAfterSt(const LedgerRow &r)
+GoodsMove goodsAfterSt()
 {
-    const double avg = averageAfter(r.goods, r.qty, r.amount, r.price, 0.0000005, amountDecimals);
-    db::runSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=COALESCE(g_kc,0)+?,g_cgpl=COALESCE(g_cgpl,0)-1 "
-                              "where g_sn=?"),
-               {avg, r.qty, r.goods});
+    return {QStringLiteral("g_pjjj=v.avg,g_kc=COALESCE(g_kc,0)+v.qty,g_cgpl=COALESCE(g_cgpl,0)-1"),
+            {kAvg, kQty},
+            [](const LedgerRow &r, const StockCost &g) -> QVariantList {
+                return {averageAfter(g, r.qty, r.amount, r.price, 0.0000005, amountDecimals), r.qty};
+            },
+            true};
 }
 
-// LY and LT: stock out by the row (a return's row is negative); the average stays.
-void goodsAfterLy(const LedgerRow &r)
-{
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-? where g_sn=?"), {r.qty, r.goods});
-}
-
-// LT: the issue line the return points at gains the returned quantity in its own unit.
-void goodsAfterLt(const LedgerRow &r)
-{
-    goodsAfterLy(r);
-    returnedQuantity(r, -1);
-}
+// LY and LT: stock out by the row (a return's row is negative); the average stays. (LT:
+// the issue line the return points at gains the returned quantity, see postStock.)
+GoodsMove goodsAfterLy() { return {QStringLiteral("g_kc=COALESCE(g_kc,0)-v.qty"), {kQty}, quantityOf}; }
 
 // PD: the difference counted goes into the stock; the average stays.
-void goodsAfterPd(const LedgerRow &r)
-{
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)+? where g_sn=?"), {r.qty, r.goods});
-}
+GoodsMove goodsAfterPd() { return {QStringLiteral("g_kc=COALESCE(g_kc,0)+v.qty"), {kQty}, quantityOf}; }
 
 QString stockLog(const char *head, const QString &number, const char *middle, int n, const char *tail)
 {
@@ -169,7 +176,7 @@ const StockPosting *stockPostingOf(const QString &kind)
          "d.g_pjjj", "b.id2", "id2=id,ly_qxsl=0,ly_hhsl=0", goodsAfterLy,
          [](const QString &no, int n) { return stockLog("部门领用单", no, "通过审核，共", n, "种商品"); }},
         {"LT", "lt", "b.ly_dj", "-1*b.ly_zsl", "-1*b.ly_zje", "b.ly_zsl", false, "c.de_sn", DEPT_NAME, "c.ly_note",
-         "b.t_ph", "d.g_pjjj", "b.id2", nullptr, goodsAfterLt,
+         "b.t_ph", "d.g_pjjj", "b.id2", nullptr, goodsAfterLy,
          [](const QString &no, int n) { return stockLog("部门退回单", no, "通过审核，共", n, "种商品"); }},
         // The stocktaking posts each line's difference at the goods' current cost.
         {"PD", "pd", "d.g_pjjj", PD_DIFF, nullptr, PD_DIFF, true, "d.ghs_sn", "'库存盘点'", "'库存盘点'", "''",
@@ -250,18 +257,58 @@ QString ledgerInsertSql(const StockDocKind &k, const Posting &p)
              k.header, partyTable(k));
 }
 
-// The customer's last price of each goods sold. A gift line (tagged, at price 0) is no
-// price the customer agreed to: it leaves the quote as it was.
-void rememberPrice(const QString &customer, const LedgerRow &r)
+// The customer's last price of each goods sold: the price of its last line, on the
+// customer's quotes of that goods, or on a new one. A gift line (tagged, at price 0) is no
+// price the customer agreed to: it leaves the quote as it was. A few statements for all
+// the lines.
+void rememberPrices(const QString &customer, const QVector<LedgerRow> &rows)
 {
-    if (!db::getSqlValue(QStringLiteral("select t_zp from jxc_lsxssp where id=?"), {r.id2}).isEmpty())
+    if (rows.isEmpty())
         return;
+    db::Params lines;
+    for (const LedgerRow &r : rows)
+        lines << r.id2;
+    const QSet<QString> gifts = db::textsOf(QStringLiteral("select id from jxc_lsxssp where coalesce(t_zp,'')<>'' and id in (") +
+                                                db::inList(&lines) + QLatin1Char(')'),
+                                            lines);
+    QMap<QString, double> lastPrice;
+    for (const LedgerRow &r : rows)
+        if (!gifts.contains(QString::number(r.id2)))
+            lastPrice.insert(r.goods, r.price);
+    if (lastPrice.isEmpty())
+        return;
+    db::Params goods;
+    for (auto it = lastPrice.cbegin(); it != lastPrice.cend(); ++it)
+        goods << it.key();
+    const QString goodsList = db::inList(&goods);
+    const db::Params params = db::Params{customer} + goods;
+    const RowSet quotes = db::readRows(QStringLiteral("select id,g_sn from jxc_khbj where kh_sn=? and g_sn in (") +
+                                           goodsList + QLatin1Char(')'),
+                                       params);
     const QString today = todayText();
-    if (db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where kh_sn=? and g_sn=?"),
-                   {r.price, today, customer, r.goods}) == 0)
-        db::runSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
-                                  "values (?,?,?,'最近交易价',?,?)"),
-                   {r.goods, customer, r.price, today, curAdmin});
+    KeyedUpdate update(QStringLiteral("jxc_khbj"), {QStringLiteral("id"), KeyedUpdate::Int},
+                       {{QStringLiteral("price"), KeyedUpdate::Amount}, {QStringLiteral("day"), KeyedUpdate::Text}},
+                       QStringLiteral("kb_dj=v.price,kb_date=v.day,kb_note='最近交易价'"), quotes.rowCount());
+    QSet<QString> quoted;
+    for (int i = 0; i < quotes.rowCount(); ++i) {
+        const QString g = quotes.text(i, 1);
+        quoted.insert(g);
+        update.write({lastPrice.value(g), today, quotes.value(i, 0).toLongLong()});
+    }
+    update.finish();
+    db::Params added;
+    for (auto it = lastPrice.cbegin(); it != lastPrice.cend(); ++it)
+        if (!quoted.contains(it.key()))
+            added << it.key() << it.value();
+    if (added.isEmpty())
+        return;
+    const QString table = db::valuesTable(QStringLiteral("v"), {QStringLiteral("g"), QStringLiteral("price")},
+                                          {dialect::memoType(), dialect::amountType()}, &added);
+    added << customer << today << curAdmin;
+    db::runSql(QStringLiteral("with ") + table +
+                   QStringLiteral(" insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                  "select v.g,?,v.price,'最近交易价',?,? from v where v.g is not null"),
+               added);
 }
 
 // The posting of a production, department or stocktaking document: its ledger rows, then
@@ -277,12 +324,12 @@ int postStock(const StockDocKind &k, const StockPosting &p, const QString &numbe
                    {number});
     const qint64 lastBefore = db::getSqlValue(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
     db::runSql(stockLedgerInsertSql(k, p), {curAdmin, todayText(), number, headerId.toLongLong()});
-    const QVector<LedgerRow> rows =
-        k.prefix == QLatin1String("LT") ? returnRows(number, lastBefore) : postedRows(number, lastBefore);
-    for (const LedgerRow &r : rows) {
-        p.goods(r);
-        recalcGoodsList(QString::number(r.id), QStringLiteral("0"));
-    }
+    const bool returns = k.prefix == QLatin1String("LT");
+    const QVector<LedgerRow> rows = returns ? returnRows(number, lastBefore) : postedRows(number, lastBefore);
+    moveGoods(rows, p.goods(), false);
+    // LT: each issue line a row points at gains the returned quantity in its own unit.
+    if (returns)
+        returnedQuantities(rows, -1);
     writeLog(p.log(number, rows.size()));
     return rows.size();
 }
@@ -321,12 +368,9 @@ int postTrading(const StockDocKind &k, const Posting &p, const QString &number)
 
     // The goods: stock, cost and counters, then the re-run of the goods item, row by row.
     const QVector<LedgerRow> rows = postedRows(number, lastBefore);
-    for (const LedgerRow &r : rows) {
-        p.goods(r, party);
-        recalcGoodsList(QString::number(r.id), QStringLiteral("0"));
-        if (k.prefix == QLatin1String("XS"))
-            rememberPrice(party, r);
-    }
+    moveGoods(rows, p.goods(party), false);
+    if (k.prefix == QLatin1String("XS"))
+        rememberPrices(party, rows);
 
     writeLog(p.log(number, rows.size()));
     return rows.size();

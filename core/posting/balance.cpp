@@ -45,16 +45,15 @@ std::vector<BalanceRow> readBalanceRows(const QString &where, const db::Params &
     // Sized first, and the server's decimals read as doubles, as in the stock-ledger re-run.
     rows.reserve(limit > 0 ? size_t(limit)
                            : size_t(db::getSqlValue(QStringLiteral("select count(*)") + where, params).toLongLong()));
-    QSqlQuery it = db::openSelectAsDoubles(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje") + where +
-                                               QStringLiteral(" order by k_rq,id") +
-                                               (limit > 0 ? QStringLiteral(" LIMIT ") + QString::number(limit) : QString()),
-                                           params);
-    while (it.next()) {
-        const QVariant lj = it.value(4);
-        rows.push_back({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(), it.value(3).toDouble(),
-                        lj.toDouble(), lj.isNull(), false});
-    }
-    db::checkRows(it);
+    db::forEachRow(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje") + where + QStringLiteral(" order by k_rq,id") +
+                       (limit > 0 ? QStringLiteral(" LIMIT ") + QString::number(limit) : QString()),
+                   params,
+                   [&](const QSqlQuery &it) {
+                       const QVariant lj = it.value(4);
+                       rows.push_back({it.value(0).toLongLong(), it.value(1).toDouble(), it.value(2).toDouble(),
+                                       it.value(3).toDouble(), lj.toDouble(), lj.isNull(), false});
+                   },
+                   true);
     return rows;
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/database/amountsbyid.h"
 #include "core/database/db.h"
+#include "core/database/dialect.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
 #include "core/session/session.h"
 #include "platform/data/displayformat.h"
 
+#include <algorithm>
 #include <vector>
 
 // Every row of a goods item is decided by the rows before it in ledger order (date, then
@@ -106,27 +108,6 @@ struct Row {
     }
 };
 
-// Where the re-run must begin to recompute every row a change from date D on can reach.
-// Once a row before D has stated a cost, no row before D looks past it; until then every
-// row may have taken its cost from a row at D or later, so the walk begins at the first row.
-struct WalkStart {
-    QString date;
-    bool costStated;
-};
-WalkStart walkStart(const QString &G, const QString &D)
-{
-    if (!db::getSqlValue(QStringLiteral("select id from jxc_goodslist where g_sn=? and gl_kdrq<? and ") +
-                             QLatin1String(kStatesCost) + QStringLiteral(" LIMIT 1"),
-                         {G, D})
-             .isEmpty())
-        return {D, true};
-    // (A closing's opening row has an empty date, which sorts first.)
-    const RowSet first = db::readRows(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<? "
-                                                     "order by gl_kdrq,id LIMIT 1"),
-                                      {G, D});
-    return {first.rowCount() > 0 ? first.text(0, 0) : D, false};
-}
-
 } // namespace
 
 QString ledger::statesCostCondition() { return QLatin1String(kStatesCost); }
@@ -145,43 +126,12 @@ void ledger::followPurchasePrice(const QString &goodsSn)
         recalcGoodsList(first, QStringLiteral("0"));
 }
 
+
 namespace {
 
-// The rows a walk reads: only what it uses, as numbers.
-std::vector<Row> readWalkRows(const QString &where, const db::Params &params, qsizetype limit)
-{
-    const QString sql = QStringLiteral("select id,") + kindExpression() + QStringLiteral(",gl_sl,gl_zje,gl_dj,") +
-                        valueColumns().join(QLatin1Char(',')) + QStringLiteral(",coalesce(gl_cbzt,0)") + where +
-                        QStringLiteral(" order by gl_kdrq,id") +
-                        (limit > 0 ? QStringLiteral(" LIMIT ") + QString::number(limit) : QString());
-    std::vector<Row> rows;
-    // Sized first: growing the array of a long ledger row by row cost more than reading it.
-    rows.reserve(limit > 0 ? size_t(limit)
-                           : size_t(db::getSqlValue(QStringLiteral("select count(*)") + where, params).toLongLong()));
-    // Numbers as doubles straight from the driver: the server's exact decimals would
-    // otherwise come as texts to be parsed, each the same double in the end.
-    QSqlQuery it = db::openSelectAsDoubles(sql, params);
-    while (it.next()) {
-        Row r;
-        r.id = it.value(0).toLongLong();
-        r.kind = Kind(it.value(1).toInt());
-        r.sl = it.value(2).toDouble();
-        r.zje = it.value(3).toDouble();
-        r.dj = it.value(4).toDouble();
-        r.nullValue = 0;
-        for (int i = 0; i < ValueCount; ++i) {
-            const QVariant stored = it.value(5 + i);
-            if (stored.isNull())
-                r.nullValue |= 1u << i;
-            r.value[i] = stored.toDouble();
-        }
-        r.costState = (unsigned char)(it.value(5 + ValueCount).toInt());
-        r.changed = false;
-        rows.push_back(r);
-    }
-    db::checkRows(it);
-    return rows;
-}
+// The goods a set re-run takes in one pass: their statements' values stay well within
+// what either backend binds to one statement.
+constexpr qsizetype kGoodsPerPass = 1000;
 
 // Where the walk starts: stock, value and average after the row before it, and whether a
 // row before it stated a cost.
@@ -196,39 +146,168 @@ struct WalkEnd {
     bool lookedPastEnd = false;  // a row took its cost from beyond the rows read
 };
 
-// The walk over rows (in ledger order), deciding each row's values. With untilSettled it
-// ends after a row that already holds what it decides once a cost has been stated: from
-// there on nothing looks ahead, and each row depends on the one before it alone, so rows
-// that a whole walk left as they are stay so.
-WalkEnd walkRows(std::vector<Row> &rows, WalkState s, const QString &G, bool untilSettled)
+// One goods item of a re-run: where its walk starts and the rows it walks.
+struct GoodsWalk {
+    const ledger::GoodsStart *start;
+    QString from;            // the date the walk starts at
+    WalkState state;         // after the last row before it
+    double purchasePrice;    // g_jj, for rows that have no cost to fall back on
+    size_t first = 0, count = 0;   // its rows in the pass's row array
+    bool allRead = true;     // every row from `from` on was read
+    bool readAgain = false;  // its rows are the ones read whole, after a first few
+    WalkEnd end;
+};
+
+// Where each goods item's walk must begin to recompute every row a change from its date D
+// on can reach. Once a row before D has stated a cost, no row before D looks past it, and
+// the walk starts at D after the last row before it; until then every row may have taken
+// its cost from a row at D or later, so the walk begins at the first row, from nothing.
+// (A closing's opening row has an empty date, which sorts first.) One statement for all.
+void findStarts(std::vector<GoodsWalk> &walks)
+{
+    db::Params values;
+    for (size_t i = 0; i < walks.size(); ++i)
+        values << qint64(i) << walks[i].start->goods << walks[i].start->date;
+    const QString text = dialect::memoType();
+    const QString sql =
+        QStringLiteral("with ") +
+        db::valuesTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d")},
+                        {dialect::intType(), text, text}, &values) +
+        QStringLiteral(" select v.n,case when exists (select 1 from jxc_goodslist where g_sn=v.g and gl_kdrq<v.d and ") +
+        QLatin1String(kStatesCost) +
+        QStringLiteral(") then 1 else 0 end,(select min(f.gl_kdrq) from jxc_goodslist f where f.g_sn=v.g and "
+                       "f.gl_kdrq<v.d),b.gl_kc,b.gl_pjjj,b.gl_kczje,(select p.g_jj from jxc_goods p where p.g_sn=v.g) "
+                       "from v left join jxc_goodslist b on b.id=(select x.id from jxc_goodslist x where x.g_sn=v.g and "
+                       "x.gl_kdrq<v.d order by x.gl_kdrq desc,x.id desc LIMIT 1) where v.n is not null");
+    db::forEachRow(sql, values, [&](const QSqlQuery &it) {
+        GoodsWalk &w = walks[size_t(it.value(0).toLongLong())];
+        w.purchasePrice = it.value(6).toDouble();
+        if (it.value(1).toInt() != 0) {
+            w.from = w.start->date;
+            w.state = {it.value(3).toDouble(), it.value(5).toDouble(), it.value(4).toDouble(), true};
+        } else {
+            // Nothing before the first row.
+            const QString firstDate = it.value(2).toString();
+            w.from = it.value(2).isNull() ? w.start->date : firstDate;
+            w.state = WalkState();
+        }
+    }, true);
+}
+
+// The columns a walk reads of a row, in the order readRow takes them.
+QString walkColumns()
+{
+    return QStringLiteral("id,") + kindExpression() + QStringLiteral(" as kind,gl_sl,gl_zje,gl_dj,") +
+           valueColumns().join(QLatin1Char(',')) + QStringLiteral(",coalesce(gl_cbzt,0) as cbzt");
+}
+
+// Numbers as doubles straight from the driver: the server's exact decimals would otherwise
+// come as texts to be parsed, each the same double in the end.
+Row readRow(const QSqlQuery &it, int at)
+{
+    Row r;
+    r.id = it.value(at).toLongLong();
+    r.kind = Kind(it.value(at + 1).toInt());
+    r.sl = it.value(at + 2).toDouble();
+    r.zje = it.value(at + 3).toDouble();
+    r.dj = it.value(at + 4).toDouble();
+    r.nullValue = 0;
+    for (int i = 0; i < ValueCount; ++i) {
+        const QVariant stored = it.value(at + 5 + i);
+        if (stored.isNull())
+            r.nullValue |= 1u << i;
+        r.value[i] = stored.toDouble();
+    }
+    r.costState = (unsigned char)(it.value(at + 5 + ValueCount).toInt());
+    r.changed = false;
+    return r;
+}
+
+// The rows of the walks (in ledger order, the walks one after the other), at most `limit`
+// of each (0: all) into rows; each walk learns where its rows lie and whether it has them
+// all. On the server one statement for all of them; SQLite has no round trip to save, and
+// one statement per goods item reads exactly its rows.
+void readWalkRows(std::vector<GoodsWalk *> &walks, qsizetype limit, std::vector<Row> &rows)
+{
+    rows.clear();
+    const QString ofTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=%1 and gl_kdrq>=%2 and id<>%3 "
+                                             "order by gl_kdrq,id") +
+                              (limit > 0 ? dialect::limit(int(limit)) : QString());
+    auto place = [&](GoodsWalk &w, size_t first) {
+        w.first = first;
+        w.count = rows.size() - first;
+        w.allRead = limit <= 0 || qsizetype(w.count) < limit;
+    };
+    if (!dialect::isPg()) {
+        const QString sql = QStringLiteral("select ") + walkColumns() +
+                            ofTheWalk.arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"));
+        for (GoodsWalk *w : walks) {
+            const size_t first = rows.size();
+            db::forEachRow(sql, {w->start->goods, w->from, w->start->removed},
+                           [&](const QSqlQuery &it) { rows.push_back(readRow(it, 0)); }, true);
+            place(*w, first);
+        }
+        return;
+    }
+    db::Params values;
+    for (size_t i = 0; i < walks.size(); ++i)
+        values << qint64(i) << walks[i]->start->goods << walks[i]->from << walks[i]->start->removed;
+    const QString text = dialect::memoType();
+    const QString sql =
+        QStringLiteral("with ") +
+        db::valuesTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d"), QStringLiteral("x")},
+                        {dialect::intType(), text, text, dialect::intType()}, &values) +
+        QStringLiteral(" select v.n,r.* from v cross join lateral (select ") + walkColumns() +
+        QStringLiteral(",gl_kdrq") +
+        ofTheWalk.arg(QStringLiteral("v.g"), QStringLiteral("v.d"), QStringLiteral("v.x")) +
+        QStringLiteral(") r order by v.n,r.gl_kdrq,r.id");
+    qint64 current = -1;
+    size_t first = 0;
+    db::forEachRow(sql, values, [&](const QSqlQuery &it) {
+        const qint64 n = it.value(0).toLongLong();
+        if (n != current) {
+            if (current >= 0)
+                place(*walks[size_t(current)], first);
+            for (qint64 k = current + 1; k < n; ++k)
+                place(*walks[size_t(k)], rows.size());
+            current = n;
+            first = rows.size();
+        }
+        rows.push_back(readRow(it, 1));
+    }, true);
+    if (current >= 0)
+        place(*walks[size_t(current)], first);
+    for (size_t k = size_t(current + 1); k < walks.size(); ++k)
+        place(*walks[k], rows.size());
+}
+
+// The walk over one goods item's rows (in ledger order), deciding each row's values. With
+// untilSettled it ends after a row that already holds what it decides once a cost has been
+// stated: from there on nothing looks ahead, and each row depends on the one before it
+// alone, so rows that a whole walk left as they are stay so.
+WalkEnd walkRows(Row *rows, size_t count, const WalkState &s, double purchasePrice, bool untilSettled)
 {
     // The cost a row falls back on while no row has stated one and the carried average is
     // 0: the cost the first stating row from that row on gives (found by looking ahead, at
-    // most once per row), else the goods' purchase price (read when needed).
+    // most once per row), else the goods' purchase price.
     double q = s.q, v = s.v, a = s.a;
     bool stated = s.stated;
     size_t statingAt = 0;   // no stating row before this index is ahead of the walk
-    bool purchasePriceRead = false;
-    double purchasePrice = 0;
 
     const int ad = amountDecimals, qd = qtyDecimals;
     WalkEnd end;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         Row &r = rows[i];
         const double sqsl = q, sqje = v;
         if (a == 0 && !stated) {
             if (statingAt < i)
                 statingAt = i;
-            while (statingAt < rows.size() && !rows[statingAt].statesCost())
+            while (statingAt < count && !rows[statingAt].statesCost())
                 ++statingAt;
-            if (statingAt < rows.size()) {
+            if (statingAt < count) {
                 a = rows[statingAt].statedCost(ad);
             } else {
                 end.lookedPastEnd = true;
-                if (!purchasePriceRead) {
-                    purchasePrice = db::getSqlValue(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {G}).toDouble();
-                    purchasePriceRead = true;
-                }
                 a = purchasePrice;
             }
             // At the amount decimals, as every carried average: so each row before the
@@ -290,84 +369,97 @@ WalkEnd walkRows(std::vector<Row> &rows, WalkState s, const QString &G, bool unt
     return end;
 }
 
-// The first rows a re-run until settled reads; the rest only when they do not settle it.
+// The first rows of each goods item a re-run until settled reads; the rest only when they
+// do not settle it.
 constexpr qsizetype kSettlingRows = 64;
 
+// One pass of a set re-run (see recalcGoods), over goods each named once.
+void recalcPass(const ledger::GoodsStart *starts, qsizetype n, ledger::Reach reach)
+{
+    std::vector<GoodsWalk> walks(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        walks[size_t(i)].start = starts + i;
+    findStarts(walks);
+
+    // The rows to re-run, read into memory first. A re-run until settled reads the first
+    // few of each goods item; only the goods whose rows neither settle it nor hold the cost
+    // a row looks ahead for are read whole and walked again.
+    const bool untilSettled = reach == ledger::Reach::UntilSettled;
+    std::vector<GoodsWalk *> all;
+    for (GoodsWalk &w : walks)
+        all.push_back(&w);
+    std::vector<Row> rows, moreRows;
+    std::vector<GoodsWalk *> again;
+    readWalkRows(all, untilSettled ? kSettlingRows : 0, rows);
+    for (GoodsWalk &w : walks) {
+        w.end = walkRows(rows.data() + w.first, w.count, w.state, w.purchasePrice, untilSettled);
+        if (!w.allRead && (w.end.walked == w.count || w.end.lookedPastEnd)) {
+            w.readAgain = true;
+            again.push_back(&w);
+        }
+    }
+    if (!again.empty()) {
+        readWalkRows(again, 0, moreRows);
+        for (GoodsWalk *w : again)
+            w->end = walkRows(moreRows.data() + w->first, w->count, w->state, w->purchasePrice, untilSettled);
+    }
+    auto rowsOf = [&](const GoodsWalk &w) { return (w.readAgain ? moreRows.data() : rows.data()) + w.first; };
+
+    // Each changed row is written once; an unchanged one not at all.
+    qsizetype changed = 0;
+    for (const GoodsWalk &w : walks)
+        changed += qsizetype(w.end.changed);
+    AmountsById update(QStringLiteral("jxc_goodslist"), valueColumns(), changed);
+    for (const GoodsWalk &w : walks) {
+        const Row *r = rowsOf(w);
+        for (size_t i = 0; i < w.end.walked; ++i)
+            if (r[i].changed)
+                update.write(r[i].id, r[i].value);
+    }
+    update.finish();
+
+    db::Params removed, goods;
+    for (const GoodsWalk &w : walks) {
+        if (w.start->removed != 0)
+            removed << w.start->removed;
+        goods << w.start->goods;
+    }
+    if (!removed.isEmpty())
+        db::runSql(QStringLiteral("delete from jxc_goodslist where id in (") + db::inList(&removed) + QLatin1Char(')'),
+                   removed);
+
+    // Stock and average of each goods item from its last row; with no row left the stock
+    // is 0 and the average stays as it was.
+    const QString last = QStringLiteral("(select l.%1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn "
+                                        "order by l.gl_kdrq desc,l.id desc LIMIT 1)");
+    const QString anyRow = QStringLiteral("exists (select 1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn)");
+    db::runSql(QStringLiteral("update jxc_goods set g_kc=case when ") + anyRow + QStringLiteral(" then ") +
+                   last.arg(QStringLiteral("gl_kc")) + QStringLiteral(" else 0 end,g_pjjj=case when ") + anyRow +
+                   QStringLiteral(" then ") + last.arg(QStringLiteral("gl_pjjj")) +
+                   QStringLiteral(" else g_pjjj end where g_sn in (") + db::inList(&goods) + QLatin1Char(')'),
+               goods);
+}
+
 } // namespace
+
+void ledger::recalcGoods(const QVector<GoodsStart> &starts, Reach reach)
+{
+    if (starts.isEmpty())
+        return;
+    Transaction tx;
+    QStringList goods;
+    for (const GoodsStart &s : starts)
+        goods << s.goods;
+    postinglocks::lockGoods(goods);
+    for (qsizetype at = 0; at < starts.size(); at += kGoodsPerPass)
+        recalcPass(starts.constData() + at, std::min(kGoodsPerPass, starts.size() - at), reach);
+    tx.commit();
+}
 
 void recalcGoodsList(const QString &rowIdText, const QString &mode, ledger::Reach reach)
 {
     const qint64 start = rowIdText.isEmpty() ? 0 : rowIdText.toLongLong();
-    Transaction tx;
-
-    const RowSet startRow = db::readRows(
-        QStringLiteral("select id,g_sn,gl_djh,gl_kdrq,gl_flag from jxc_goodslist where id=?"), {start});
-    if (startRow.rowCount() == 0) {
-        tx.commit();
-        return;
-    }
-    const QString G = startRow.text(0, QStringLiteral("g_sn"));
-    postinglocks::lockGoods({G});
-    // Nothing sorts before an empty date (a closing's opening rows have one).
-    const QString startDate = startRow.text(0, QStringLiteral("gl_kdrq"));
-    const WalkStart from = startDate.isEmpty() ? WalkStart{startDate, false} : walkStart(G, startDate);
-    const QString D = from.date;
-    const bool removeStart = mode == QLatin1String("1");
-
-    // Stock, value and average after the last row before the walk; 0, 0 and 0 when none.
-    WalkState state;
-    state.stated = from.costStated;
-    const RowSet before =
-        D.isEmpty() ? RowSet()
-                    : db::readRows(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? "
-                                                  "and gl_kdrq<? order by gl_kdrq desc,id desc LIMIT 1"), {G, D});
-    if (before.rowCount() > 0) {
-        state.q = before.number(0, QStringLiteral("gl_kc"));
-        state.v = before.number(0, QStringLiteral("gl_kczje"));
-        state.a = before.number(0, QStringLiteral("gl_pjjj"));
-    }
-
-    // The rows to re-run, read into memory first. A re-run until settled reads the first
-    // few; only when they neither settle it nor hold the cost a row looks ahead for does
-    // it read them all and walk again.
-    QString rowsOfTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=?");
-    db::Params params{G, D};
-    if (removeStart) {
-        rowsOfTheWalk += QStringLiteral(" and id<>?");
-        params << start;
-    }
-    const bool untilSettled = reach == ledger::Reach::UntilSettled;
-    std::vector<Row> rows;
-    WalkEnd end;
-    if (untilSettled) {
-        rows = readWalkRows(rowsOfTheWalk, params, kSettlingRows);
-        end = walkRows(rows, state, G, true);
-        const bool allRead = qsizetype(rows.size()) < kSettlingRows;
-        if (!allRead && (end.walked == rows.size() || end.lookedPastEnd))
-            rows.clear();
-    }
-    if (rows.empty()) {
-        rows = readWalkRows(rowsOfTheWalk, params, 0);
-        end = walkRows(rows, state, G, untilSettled);
-    }
-    // Each changed row is written once; an unchanged one not at all.
-    AmountsById update(QStringLiteral("jxc_goodslist"), valueColumns(), qsizetype(end.changed));
-    for (size_t i = 0; i < end.walked; ++i)
-        if (rows[i].changed)
-            update.write(rows[i].id, rows[i].value);
-    update.finish();
-
-    if (removeStart)
-        db::runSql(QStringLiteral("delete from jxc_goodslist where id=?"), {start});
-
-    // Stock and average of the goods from its last row; with no row left the stock is 0
-    // and the average stays as it was.
-    const RowSet last = db::readRows(QStringLiteral("select gl_kc,gl_pjjj from jxc_goodslist where g_sn=? "
-                                                    "order by gl_kdrq desc,id desc LIMIT 1"), {G});
-    if (last.rowCount() > 0)
-        db::runSql(QStringLiteral("update jxc_goods set g_kc=?,g_pjjj=? where g_sn=?"),
-                   {last.value(0, 0), last.value(0, 1), G});
-    else
-        db::runSql(QStringLiteral("update jxc_goods set g_kc=0 where g_sn=?"), {G});
-    tx.commit();
+    const RowSet startRow = db::readRows(QStringLiteral("select g_sn,gl_kdrq from jxc_goodslist where id=?"), {start});
+    if (startRow.rowCount() > 0)
+        ledger::recalcGoods({{startRow.text(0, 0), startRow.text(0, 1), mode == QLatin1String("1") ? start : 0}}, reach);
 }

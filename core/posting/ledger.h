@@ -3,6 +3,7 @@
 // goods item from a given row on, and the write-back of stock and cost to the goods.
 
 #include <QString>
+#include <QVector>
 
 namespace ledger {
 // gl_cbzt of an opening row. The goods forms leave it unmarked; a year-end closing marks
@@ -24,6 +25,19 @@ QString costBearingCondition();
 // only the rows up to there. A year-end closing's opening rows carry exactly what the
 // removed rows built up, so the rows after them settle at once.
 enum class Reach { AllRows, UntilSettled };
+
+// One goods item of a re-run over many: the date of the row it starts from, and a row of
+// it to re-run as if it were not there and then delete (0 for none).
+struct GoodsStart {
+    QString goods;
+    QString date;
+    qint64 removed = 0;
+};
+// recalcGoodsList for many goods at once, each from its own start (removed: mode "1" for
+// that row), each goods named at most once: the same rows and goods records as one
+// recalcGoodsList per goods, in a few statements whatever their number (on the server each
+// statement is a round trip). Runs in one transaction (joining the caller's).
+void recalcGoods(const QVector<GoodsStart> &starts, Reach reach = Reach::AllRows);
 
 // While no row of a goods states a cost, its rows are valued at its purchase price (g_jj):
 // after that price changed, re-runs the goods from its first row, so the rows and the

@@ -16,68 +16,49 @@ namespace {
 
 // --- how each kind takes its rows back from the goods ---
 
+const KeyedUpdate::Column kQty{QStringLiteral("qty"), KeyedUpdate::Amount};
+
 // Stock and purchase count back by the row; the average loses the row's value while the
-// stock left stays above 0 (else it stays, or becomes `priceWhenEmpty` when one is given).
-void takeBackCost(const LedgerRow &r, int countDelta, const BackOut &b, const double *priceWhenEmpty)
+// stock left stays above 0 (else it stays, or becomes the row's price when priceWhenEmpty).
+GoodsMove takeBackCost(const char *countDelta, double nudge, int places, bool priceWhenEmpty)
 {
-    const QString count = countDelta > 0 ? QStringLiteral("+1") : QStringLiteral("-1");
-    if (b.stockLeft || priceWhenEmpty)
-        db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-?,g_cgpl=COALESCE(g_cgpl,0)") + count +
-                       QStringLiteral(",g_pjjj=? where g_sn=?"),
-                   {r.qty, b.stockLeft ? b.average : *priceWhenEmpty, r.goods});
-    else
-        db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-?,g_cgpl=COALESCE(g_cgpl,0)") + count +
-                       QStringLiteral(" where g_sn=?"),
-                   {r.qty, r.goods});
+    return {QStringLiteral("g_kc=COALESCE(g_kc,0)-v.qty,g_cgpl=COALESCE(g_cgpl,0)") + QLatin1String(countDelta) +
+                QStringLiteral(",g_pjjj=case when v.setavg=1 then v.avg else g_pjjj end"),
+            {kQty, {QStringLiteral("avg"), KeyedUpdate::Amount}, {QStringLiteral("setavg"), KeyedUpdate::Int}},
+            [=](const LedgerRow &r, const StockCost &g) -> QVariantList {
+                const BackOut b = backOutAverage(g, r.qty, r.amount, nudge, places);
+                const bool set = b.stockLeft || priceWhenEmpty;
+                return {r.qty, set ? (b.stockLeft ? b.average : r.price) : 0.0, set ? 1 : 0};
+            },
+            true};
 }
 
 // CJ: purchase count down; the average to the amount decimals.
-void reverseCj(const LedgerRow &r)
-{
-    takeBackCost(r, -1, backOutAverage(r.goods, r.qty, r.amount, 0.0000005, amountDecimals), nullptr);
-}
+GoodsMove reverseCj() { return takeBackCost("-1", 0.0000005, amountDecimals, false); }
 
 // CT and ST: the row is negative, so stock comes back; purchase count up.
-void reverseCt(const LedgerRow &r)
-{
-    takeBackCost(r, +1, backOutAverage(r.goods, r.qty, r.amount, 0.0000005, amountDecimals), nullptr);
-}
+GoodsMove reverseCt() { return takeBackCost("+1", 0.0000005, amountDecimals, false); }
 
 // SC: rounded "+0.0005" at 2 places; with no stock left the average becomes the row's price.
-void reverseSc(const LedgerRow &r)
-{
-    takeBackCost(r, -1, backOutAverage(r.goods, r.qty, r.amount, 0.0005, 2), &r.price);
-}
+GoodsMove reverseSc() { return takeBackCost("-1", 0.0005, 2, true); }
 
-void reverseXs(const LedgerRow &r)
+QVariantList quantityOf(const LedgerRow &r, const StockCost &) { return {r.qty}; }
+
+GoodsMove reverseXs()
 {
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)+?,g_xspl=COALESCE(g_xspl,0)-1 where g_sn=?"),
-               {r.qty, r.goods});
+    return {QStringLiteral("g_kc=COALESCE(g_kc,0)+v.qty,g_xspl=COALESCE(g_xspl,0)-1"), {kQty}, quantityOf};
 }
 
 // XT: the negative row lowers the stock again; sales count up.
-void reverseXt(const LedgerRow &r)
+GoodsMove reverseXt()
 {
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)+?,g_xspl=COALESCE(g_xspl,0)+1 where g_sn=?"),
-               {r.qty, r.goods});
+    return {QStringLiteral("g_kc=COALESCE(g_kc,0)+v.qty,g_xspl=COALESCE(g_xspl,0)+1"), {kQty}, quantityOf};
 }
 
-void reverseLy(const LedgerRow &r)
-{
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)+? where g_sn=?"), {r.qty, r.goods});
-}
+// LY and LT (whose issue lines lose the returned quantity, see takeBack).
+GoodsMove reverseLy() { return {QStringLiteral("g_kc=COALESCE(g_kc,0)+v.qty"), {kQty}, quantityOf}; }
 
-// LT: the issue line the return pointed at loses the returned quantity in its own unit.
-void reverseLt(const LedgerRow &r)
-{
-    reverseLy(r);
-    returnedQuantity(r, +1);
-}
-
-void reversePd(const LedgerRow &r)
-{
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=COALESCE(g_kc,0)-? where g_sn=?"), {r.qty, r.goods});
-}
+GoodsMove reversePd() { return {QStringLiteral("g_kc=COALESCE(g_kc,0)-v.qty"), {kQty}, quantityOf}; }
 
 struct CancelKind {
     const char *prefix;
@@ -86,7 +67,7 @@ struct CancelKind {
     const char *noRight;
     const char *log;
     bool stockCheck;    // the reversal lowers stock: the negative-stock question or refusal
-    void (*reverse)(const LedgerRow &);
+    GoodsMove (*reverse)();
 };
 
 const CancelKind kCj{"CJ", "cggl", 2, "您没有取消审核采购进货单的权限！", "取消审核采购入库单：", true, reverseCj};
@@ -96,7 +77,7 @@ const CancelKind kSt{"ST", "cggl", 8, "您没有取消审核生产退库单的�
 const CancelKind kXs{"XS", "xsgl", 2, "您没有取消审核商品销售单的权限！", "取消审核商品销售单：", false, reverseXs};
 const CancelKind kXt{"XT", "xsgl", 4, "您没有取消审核顾客退货单的权限！", "取消审核顾客退货单：", true, reverseXt};
 const CancelKind kLy{"LY", "xsgl", 6, "您没有取消审核部门领用单的权限！", "取消审核部门领用单：", false, reverseLy};
-const CancelKind kLt{"LT", "xsgl", 8, "您没有取消审核部门退回单的权限！", "取消审核部门退回单：", true, reverseLt};
+const CancelKind kLt{"LT", "xsgl", 8, "您没有取消审核部门退回单的权限！", "取消审核部门退回单：", true, reverseLy};
 const CancelKind kPd{"PD", "kcgl", 2, "您没有取消审核库存盘点单的权限！", "取消审核库存盘点单：", false, reversePd};
 
 QString u(const char *s) { return QString::fromUtf8(s); }
@@ -185,11 +166,12 @@ bool takeBack(const CancelKind &c, const StockDocKind &k, const QString &number)
                    {number}) != 1)
         return false;
 
-    const QVector<LedgerRow> rows = k.prefix == QLatin1String("LT") ? returnRows(number) : postedRows(number);
-    for (const LedgerRow &r : rows) {
-        c.reverse(r);
-        recalcGoodsList(QString::number(r.id), QStringLiteral("1"));
-    }
+    const bool returns = k.prefix == QLatin1String("LT");
+    const QVector<LedgerRow> rows = returns ? returnRows(number) : postedRows(number);
+    moveGoods(rows, c.reverse(), true);
+    // LT: the issue lines the return pointed at lose the returned quantity in their own unit.
+    if (returns)
+        returnedQuantities(rows, +1);
     db::runSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {number});
 
     if (!k.partyKind.isEmpty()) {

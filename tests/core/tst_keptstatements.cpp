@@ -107,7 +107,9 @@ private slots:
 
     // An audit of a 20-line receipt: the round trips it costs, counted where the client
     // talks to the server (no time is measured). Prepared anew for every statement it sent
-    // over 800; the bound shows a change that sends many more.
+    // over 800, one statement per line about 350; with the lines' goods and ledgers moved
+    // together under 90, first statements prepared included. The bound shows a change that
+    // sends a statement per line again.
     void auditRoundTrips()
     {
         loadSysPara();
@@ -126,7 +128,28 @@ private slots:
         QCOMPARE(int(auditDocument(QStringLiteral("CJ"), number)), int(AuditResult::Posted));
         const int trips = m_proxy->roundTrips();
         qInfo("a 20-line audit: %d round trips", trips);
-        QVERIFY2(trips <= 450, qPrintable(m_proxy->queries().join(QLatin1Char('\n'))));
+        QVERIFY2(trips <= 100, qPrintable(m_proxy->queries().join(QLatin1Char('\n'))));
+
+        // A sale of the same goods: its customer's prices go in a few statements as well.
+        // G000 is sold twice (its quote takes the last line's price), G001 as a gift (no quote).
+        customer(QStringLiteral("300001"));
+        const QString sold = QStringLiteral("XS16110310001");
+        sale(sold, QStringLiteral("300001"), QStringLiteral("2016-11-03"), 0, 0);
+        for (int i = 0; i < 20; ++i)
+            saleLine(sold, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), 1, 8 + i, 6,
+                     i == 1 ? QStringLiteral("(赠)") : QString());
+        saleLine(sold, QStringLiteral("G000"), 1, 7.5, 6);
+        m_proxy->reset();
+        QCOMPARE(int(auditDocument(QStringLiteral("XS"), sold)), int(AuditResult::Posted));
+        const int saleTrips = m_proxy->roundTrips();
+        qInfo("a 21-line sale: %d round trips", saleTrips);
+        QVERIFY2(saleTrips <= 100, qPrintable(m_proxy->queries().join(QLatin1Char('\n'))));
+        QCOMPARE(rows(QStringLiteral("select g_sn,kb_dj from jxc_khbj where kh_sn=? order by g_sn"), {QStringLiteral("300001")})
+                     .section(QLatin1Char('/'), 0, 1),
+                 QStringLiteral("G000:7.5/G002:10"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_khbj where kh_sn=?"), {QStringLiteral("300001")}),
+                 QStringLiteral("19"));
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {QStringLiteral("G000")}), QStringLiteral("0"));
     }
 
     void cleanupTestCase()
