@@ -21,6 +21,7 @@
 // (JXC_RUNTIME_DIR=<checkout>/runtime). Compare processor times: on a busy machine the
 // wall-clock times of a PDF vary several-fold.
 
+#include "bench/cputime.h"
 #include "bench/peakmemory.h"
 #include "platform/data/displayformat.h"
 #include "platform/report/report.h"
@@ -38,21 +39,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 const QString kStockList = QStringLiteral("kccx.fr3");
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// Processor time of this process (the machine may be busy with other work).
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 QString templatePath(const QString &file)
 {
@@ -95,7 +87,7 @@ int runOne(const QString &file, int count, bool documents)
     q.setRows(rows);
     const double base = baseline(q.rows());
 
-    const double cpu0 = cpuMs();
+    const double cpu0 = cputime::ms();
     report::Report r;
     if (r.load(templatePath(file)) != report::Report::Loaded)
         return 1;
@@ -121,7 +113,7 @@ int runOne(const QString &file, int count, bool documents)
     t.restart();
     doc.exportPdf(pdf, name);
     const double pdfMs = ms(t);
-    const double cpu = cpuMs() - cpu0;
+    const double cpu = cputime::ms() - cpu0;
     const QString shots = qEnvironmentVariable("JXC_BENCH_SHOTS");
     if (!shots.isEmpty()) {
         first.save(QStringLiteral("%1/%2-%3-p1.png").arg(shots, name).arg(count));
