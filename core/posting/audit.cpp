@@ -485,7 +485,7 @@ QString returnRefusal(const QString &number)
     return QString();
 }
 
-enum class Step { Go, Refused, Declined, Ask };
+enum class Step { Go, Refused, Ask };
 
 // The conditions an audit must meet; a refusal text is shown by the caller.
 Step check(const StockDocKind &k, const QString &number, const QString &date, Checks &c, QString *refusal)
