@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <zint.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace barcode {
@@ -111,13 +113,16 @@ bool symbologyFromName(const QString &name, Symbology *out)
     return false;
 }
 
-QImage render(Symbology symbology, const QString &codeIn, const Options &options, QString *error)
+namespace {
+
+// The symbol as render draws it, with the scale of its picture.
+Symbol finalSymbol(Symbology symbology, const QString &codeIn, const Options &options, QString *error)
 {
     const QString code = codeIn.trimmed();
     if (code.isEmpty()) {
         if (error)
             *error = QStringLiteral("empty code");
-        return {};
+        return nullptr;
     }
     Symbology s = symbology;
     if (s == Symbology::Auto)
@@ -126,12 +131,12 @@ QImage render(Symbology symbology, const QString &codeIn, const Options &options
     if (!lengthFits(s, code)) {
         if (error)
             *error = QStringLiteral("wrong length for the symbology: ") + code;
-        return {};
+        return nullptr;
     }
     const QByteArray data = code.toUtf8();
     Symbol sym = encode(s, data, 0, options, error);
     if (!sym)
-        return {};
+        return nullptr;
     if (options.aspect > 0 && s != Symbology::QrCode) {
         // Stretch the bars (not the modules) so that the whole image has the wanted shape.
         const zint_vector &v = *sym->vector;
@@ -140,7 +145,63 @@ QImage render(Symbology symbology, const QString &codeIn, const Options &options
         if (Symbol again = encode(s, data, height, options, error))
             sym = std::move(again);
     }
-    return paint(*sym, options.pixelsPerModule / 2.0);
+    return sym;
+}
+
+double scaleOf(const Options &options) { return options.pixelsPerModule / 2.0; }
+
+const QLatin1String kScheme("barcode:");
+
+} // namespace
+
+QImage render(Symbology symbology, const QString &code, const Options &options, QString *error)
+{
+    const Symbol sym = finalSymbol(symbology, code, options, error);
+    return sym ? paint(*sym, scaleOf(options)) : QImage();
+}
+
+QSize renderedSize(Symbology symbology, const QString &code, const Options &options)
+{
+    const Symbol sym = finalSymbol(symbology, code, options, nullptr);
+    if (!sym)
+        return {};
+    const double ppu = scaleOf(options);
+    return QSize(qMax(1, qRound(sym->vector->width * ppu)), qMax(1, qRound(sym->vector->height * ppu)));
+}
+
+QString resourceName(Symbology symbology, const QString &code, const Options &options)
+{
+    return kScheme + QStringLiteral("%1,%2,%3,%4,%5")
+                         .arg(int(symbology))
+                         .arg(options.pixelsPerModule)
+                         .arg(options.humanReadable ? 1 : 0)
+                         .arg(QString::number(options.aspect, 'g', 17), QString::fromLatin1(code.toUtf8().toHex()));
+}
+
+bool isResourceName(const QString &name)
+{
+    return name.startsWith(kScheme);
+}
+
+QImage renderResource(const QString &name)
+{
+    if (!isResourceName(name))
+        return {};
+    const QStringList parts = name.mid(kScheme.size()).split(QLatin1Char(','));
+    if (parts.size() != 5)
+        return {};
+    bool ok[4] = {};
+    const int symbology = parts[0].toInt(&ok[0]);
+    Options options;
+    options.pixelsPerModule = parts[1].toInt(&ok[1]);
+    options.humanReadable = parts[2] == QLatin1String("1");
+    options.aspect = parts[3].toDouble(&ok[2]);
+    const QByteArray hex = parts[4].toLatin1();
+    ok[3] = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)); });
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || symbology < int(Symbology::Ean13) || symbology > int(Symbology::Auto)
+        || options.pixelsPerModule < 1 || options.pixelsPerModule > 16 || !(options.aspect >= 0 && options.aspect < 100))
+        return {};
+    return render(Symbology(symbology), QString::fromUtf8(QByteArray::fromHex(hex)), options);
 }
 
 } // namespace barcode

@@ -29,5 +29,17 @@ struct Options {
 // Black bars on white. Null image when the code cannot be encoded; *error then says why.
 QImage render(Symbology symbology, const QString &code, const Options &options = {},
               QString *error = nullptr);
+// The size render gives, without drawing the picture; empty when the code cannot be
+// encoded.
+QSize renderedSize(Symbology symbology, const QString &code, const Options &options = {});
+
+// A picture named by what it shows, so that a page draws it only when it is drawn rather
+// than a long label run keeping every picture of the job: "barcode:" followed by the
+// symbology, the options and the code (as hexadecimal UTF-8, so that no character of a
+// code can break the HTML attribute or the URL it stands in).
+QString resourceName(Symbology symbology, const QString &code, const Options &options = {});
+bool isResourceName(const QString &name);
+// The picture a resource name stands for (null when the name is not one).
+QImage renderResource(const QString &name);
 
 } // namespace barcode
