@@ -66,12 +66,11 @@ Symbol encode(Symbology s, const QByteArray &data, float height, const Options &
     return sym;
 }
 
-QImage paint(const zint_symbol &sym, double ppu)
+// The symbol in the picture's pixels (ppu of them to Zint's unit), on a white ground.
+void draw(QPainter &p, const zint_symbol &sym, double ppu)
 {
     const zint_vector &v = *sym.vector;
-    QImage img(qMax(1, qRound(v.width * ppu)), qMax(1, qRound(v.height * ppu)), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
+    p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     for (const zint_vector_rect *r = v.rectangles; r; r = r->next)
@@ -92,6 +91,20 @@ QImage paint(const zint_symbol &sym, double ppu)
             x -= w;
         p.drawText(QPointF(x, s->y * ppu), text);
     }
+    p.restore();
+}
+
+QSize pictureSize(const zint_symbol &sym, double ppu)
+{
+    return QSize(qMax(1, qRound(sym.vector->width * ppu)), qMax(1, qRound(sym.vector->height * ppu)));
+}
+
+QImage paint(const zint_symbol &sym, double ppu)
+{
+    QImage img(pictureSize(sym, ppu), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    draw(p, sym, ppu);
     return img;
 }
 
@@ -163,10 +176,7 @@ QImage render(Symbology symbology, const QString &code, const Options &options, 
 QSize renderedSize(Symbology symbology, const QString &code, const Options &options)
 {
     const Symbol sym = finalSymbol(symbology, code, options, nullptr);
-    if (!sym)
-        return {};
-    const double ppu = scaleOf(options);
-    return QSize(qMax(1, qRound(sym->vector->width * ppu)), qMax(1, qRound(sym->vector->height * ppu)));
+    return sym ? pictureSize(*sym, scaleOf(options)) : QSize();
 }
 
 QString resourceName(Symbology symbology, const QString &code, const Options &options)
@@ -183,13 +193,13 @@ bool isResourceName(const QString &name)
     return name.startsWith(kScheme);
 }
 
-QImage renderResource(const QString &name)
+bool drawResource(QPainter &painter, const QRectF &target, const QString &name)
 {
     if (!isResourceName(name))
-        return {};
+        return false;
     const QStringList parts = name.mid(kScheme.size()).split(QLatin1Char(','));
     if (parts.size() != 5)
-        return {};
+        return false;
     bool ok[4] = {};
     const int symbology = parts[0].toInt(&ok[0]);
     Options options;
@@ -200,8 +210,21 @@ QImage renderResource(const QString &name)
     ok[3] = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)); });
     if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || symbology < int(Symbology::Ean13) || symbology > int(Symbology::Auto)
         || options.pixelsPerModule < 1 || options.pixelsPerModule > 16 || !(options.aspect >= 0 && options.aspect < 100))
-        return {};
-    return render(Symbology(symbology), QString::fromUtf8(QByteArray::fromHex(hex)), options);
+        return false;
+    const Symbol sym = finalSymbol(Symbology(symbology), QString::fromUtf8(QByteArray::fromHex(hex)), options, nullptr);
+    if (!sym)
+        return false;
+    const double ppu = scaleOf(options);
+    const QSize size = pictureSize(*sym, ppu);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(target);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / size.width(), target.height() / size.height());
+    draw(painter, *sym, ppu);
+    painter.restore();
+    return true;
 }
 
 } // namespace barcode

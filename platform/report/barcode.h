@@ -4,7 +4,10 @@
 // print instead, so one bad code never stops a label run.
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
+
+class QPainter;
 
 namespace barcode {
 
@@ -39,7 +42,9 @@ QSize renderedSize(Symbology symbology, const QString &code, const Options &opti
 // code can break the HTML attribute or the URL it stands in).
 QString resourceName(Symbology symbology, const QString &code, const Options &options = {});
 bool isResourceName(const QString &name);
-// The picture a resource name stands for (null when the name is not one).
-QImage renderResource(const QString &name);
+// Draws the picture a resource name stands for into target, as the picture render gives
+// would be drawn there but in lines and text rather than pixels: sharp on paper, small in
+// a PDF. False when the name is not one.
+bool drawResource(QPainter &painter, const QRectF &target, const QString &name);
 
 } // namespace barcode

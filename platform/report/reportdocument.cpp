@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QTextTable>
 #include <QPaintEngine>
 
@@ -300,30 +301,53 @@ namespace {
 // A page holds every picture it shows as a resource, put there when the template was
 // filled in through the picture rule. Qt would read any other name it meets as a file
 // (a device, a pipe, a file outside the program's folders); this page reads nothing.
-// A barcode is drawn from its name when the page is drawn, and not kept: a long label run
-// holds the pictures of no more than the page being drawn.
 class ClosedDocument : public QTextDocument
 {
 protected:
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        if (type != QTextDocument::ImageResource || !barcode::isResourceName(name.toString()))
-            return QVariant();
-        QImage img = barcode::renderResource(name.toString());
-        if (img.isNull()) {
-            // Never a null picture: Qt would then try the name as a file.
-            img = QImage(1, 1, QImage::Format_RGB32);
-            img.fill(Qt::white);
-        }
-        return img;
-    }
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
 };
+
+// Barcodes are drawn from their names, in lines rather than as pictures, when their page
+// is drawn: nothing of them is kept, and a long label run holds the barcodes of no page.
+// Every other picture goes to the document's usual handler. A barcode's size is always
+// given in the page's HTML, so the layout never asks for it here.
+class BarcodeObjects : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    BarcodeObjects(QTextObjectInterface *images, QObject *parent) : QObject(parent), m_images(images) {}
+
+    QSizeF intrinsicSize(QTextDocument *doc, int pos, const QTextFormat &format) override
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        if (barcode::isResourceName(image.name()))
+            return QSizeF(image.width(), image.height());
+        return m_images ? m_images->intrinsicSize(doc, pos, format) : QSizeF();
+    }
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int pos,
+                    const QTextFormat &format) override
+    {
+        if (barcode::drawResource(*painter, rect, format.toImageFormat().name()))
+            return;
+        if (m_images && !barcode::isResourceName(format.toImageFormat().name()))
+            m_images->drawObject(painter, rect, doc, pos, format);
+    }
+
+private:
+    QTextObjectInterface *m_images;
+};
+
 } // namespace
 
 std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
 {
     auto doc = std::make_unique<ClosedDocument>();
-    doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->registerHandler(QTextFormat::ImageObject,
+                            new BarcodeObjects(layout->handlerForObject(QTextFormat::ImageObject), doc.get()));
+    layout->setPaintDevice(m_layoutDevice.get());
     doc->setDefaultFont(defaultFont());
     QTextOption option = doc->defaultTextOption();
     option.setWrapMode(kWrap);
@@ -1600,3 +1624,5 @@ QImage ReportDocument::pageImage(int page, int dpi) const
 }
 
 } // namespace report
+
+#include "reportdocument.moc"
