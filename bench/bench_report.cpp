@@ -1,5 +1,6 @@
 // List prints at scale: prepare, the first page's picture (what the preview shows first),
-// the last page's, the whole PDF, and the peak memory of the run; each run in a process
+// the last page's, the whole PDF, and the peak memory of the run, told apart into what the
+// data set took before the print and what the print took above it; each run in a process
 // of its own so that its peak memory is its own. The floor, measured in the same run, is
 // formatting the same cells as text (what the report cannot do without), and for the lists
 // of other templates the stock list (kccx.fr3) at the same rows.
@@ -87,6 +88,9 @@ int runOne(const QString &file, int count, bool documents)
     DataSet q(QStringLiteral("Q_Bench"));
     q.setRows(rows);
     const double base = baseline(q.rows());
+    // The rows are the print's input, made before it: what the process holds now is the
+    // data set's, and the peak above it the print's own.
+    const long inputKb = peakmemory::residentKb();
 
     const double cpu0 = cputime::ms();
     report::Report r;
@@ -130,9 +134,10 @@ int runOne(const QString &file, int count, bool documents)
     }
     std::printf("%-14s %7d rows %5d pages  floor (cells as text) %7.1f ms | prepare %8.1f ms | first page %6.1f ms | "
                 "last page %6.1f ms | PDF %9.1f ms, %5.1f MB | processor %9.1f ms (%.3f ms a row) | peak memory "
-                "%6.1f MB | %s%s\n",
+                "%6.1f MB (data set %.1f MB, print %.1f MB) | %s%s\n",
                 qPrintable(file), count, doc.pageCount(), base, prepare, firstPage, lastPage, pdfMs,
                 QFileInfo(pdf).size() / 1048576.0, cpu, cpu / count, peakmemory::peakKb() / 1024.0,
+                inputKb / 1024.0, (peakmemory::peakKb() - inputKb) / 1024.0,
                 doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
     std::printf("= %.1f\n", cpu);
     return 0;

@@ -848,7 +848,7 @@ QString BandRows::wholeRows() const
 {
     QString html;
     for (int r = 0; r < rowCount(); ++r)
-        html += htmlOf(values(r));
+        html += rowHtml(r);
     return html;
 }
 
