@@ -112,6 +112,9 @@ int runOne(const QString &file, int count, bool documents)
     t.restart();
     const QImage last = doc.pageImage(doc.pageCount(), 96);
     const double lastPage = ms(t);
+    // The PDF is written in memory before its file (its text layer is repaired first): what
+    // the print holds besides grows with the PDF, not with the rows.
+    const long laidOutKb = peakmemory::peakKb();
     QTemporaryDir dir;
     const QString name = QFileInfo(file).completeBaseName();
     const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
@@ -134,10 +137,10 @@ int runOne(const QString &file, int count, bool documents)
     }
     std::printf("%-14s %7d rows %5d pages  floor (cells as text) %7.1f ms | prepare %8.1f ms | first page %6.1f ms | "
                 "last page %6.1f ms | PDF %9.1f ms, %5.1f MB | processor %9.1f ms (%.3f ms a row) | peak memory "
-                "%6.1f MB (data set %.1f MB, print %.1f MB) | %s%s\n",
+                "%6.1f MB (data set %.1f MB, print %.1f MB, of it %.1f MB before the PDF) | %s%s\n",
                 qPrintable(file), count, doc.pageCount(), base, prepare, firstPage, lastPage, pdfMs,
                 QFileInfo(pdf).size() / 1048576.0, cpu, cpu / count, peakmemory::peakKb() / 1024.0,
-                inputKb / 1024.0, (peakmemory::peakKb() - inputKb) / 1024.0,
+                inputKb / 1024.0, (peakmemory::peakKb() - inputKb) / 1024.0, (laidOutKb - inputKb) / 1024.0,
                 doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
     std::printf("= %.1f\n", cpu);
     return 0;

@@ -455,8 +455,10 @@ void Renderer::expandBand(QDomElement band)
     parent.removeChild(band);
 }
 
-// One label per row, `columns` across and then down. Each label row is a table row, and
-// the layout moves a row that does not fit to the next page, so no label is cut in two.
+// One label per row, `columns` across and then down, each label row a table row, for a
+// label band laid out in the body text (a second one, or one with a picture). The body's
+// layout may put a row's last lines (its barcodes) on the next page; the first label band
+// goes by rows, which keeps each row of labels whole on one page.
 QDomElement Renderer::labelTable(const QDomElement &band)
 {
     QDomElement table = m_dom.createElement(QStringLiteral("table"));

@@ -186,6 +186,26 @@ RowSet labelRows(int count, bool mixed)
     return rows;
 }
 
+// The report's template filled in with every row of ds and laid out whole, as one
+// document: what a layout by rows must match.
+bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *doc, report::RenderOutput *filled = nullptr)
+{
+    report::RenderInput in;
+    in.tpl = &r.templ();
+    in.today = seams::today();
+    report::DataView view;
+    view.name = "ds";
+    view.rows = &rows;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        view.selected.append(i);
+    in.dataSets = {view};
+    const report::RenderOutput out = report::render(in);
+    if (filled)
+        *filled = out;
+    doc->setLayoutByRows(false);
+    return doc->build(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
+}
+
 QString fixturePath()
 {
     return qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/kccx-20000.txt";
@@ -254,19 +274,8 @@ private slots:
         const report::ReportDocument &byRows = r.document();
         QVERIFY(byRows.isLaidOutByRows());
 
-        report::RenderInput in;
-        in.tpl = &r.templ();
-        in.today = seams::today();
-        report::DataView view;
-        view.name = "ds";
-        view.rows = &rows;
-        for (int i = 0; i < rows.rowCount(); ++i)
-            view.selected.append(i);
-        in.dataSets = {view};
         report::ReportDocument expected;
-        expected.setLayoutByRows(false);
-        QVERIFY(expected.build(report::render(in), r.templ().pageLayout()));
-        QVERIFY(!expected.isLaidOutByRows());
+        QVERIFY(layOutWhole(r, rows, &expected));
 
         QVERIFY2(byRows.pageCount() >= 10, qPrintable(QString::number(byRows.pageCount())));
         QCOMPARE(byRows.pageCount(), expected.pageCount());
@@ -311,21 +320,10 @@ private slots:
         const report::ReportDocument &byRows = r.document();
         QVERIFY(byRows.isLaidOutByRows());
 
-        report::RenderInput in;
-        in.tpl = &r.templ();
-        in.today = seams::today();
-        report::DataView view;
-        view.name = "ds";
-        view.rows = &rows;
-        for (int i = 0; i < rows.rowCount(); ++i)
-            view.selected.append(i);
-        in.dataSets = {view};
-        const report::RenderOutput out = report::render(in);
-        QVERIFY(out.images.isEmpty());
         report::ReportDocument expected;
-        expected.setLayoutByRows(false);
-        QVERIFY(expected.build(out, r.templ().pageLayout()));
-        QVERIFY(!expected.isLaidOutByRows());
+        report::RenderOutput out;
+        QVERIFY(layOutWhole(r, rows, &expected, &out));
+        QVERIFY(out.images.isEmpty());
 
         QVERIFY(count < 100 || byRows.pageCount() >= 5);
         const bool cutByWhole = mixed && count > 100;
