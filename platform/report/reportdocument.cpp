@@ -7,9 +7,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QBuffer>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
@@ -1579,9 +1580,15 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, const Q
 {
     if (isEmpty())
         return false;
-    // Written in memory first: the text layer is repaired before the file is.
-    QBuffer written;
-    written.open(QIODevice::WriteOnly);
+    // Qt's PDF goes to a file beside the target first, and its text layer is repaired as it
+    // is copied into place: a long list's PDF is never held in memory.
+    const QFileInfo target(path);
+    QTemporaryFile written(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!written.open()) {
+        if (error)
+            *error = durablefile::isDiskFull(written) ? durablefile::diskFullText() : written.errorString();
+        return false;
+    }
     bool ok = false;
     {
         QPdfWriter pdf(&written);
@@ -1591,7 +1598,21 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, const Q
         pdf.setPageLayout(paper);
         ok = paint(pdf, from, to, progress);
     }
-    return ok && durablefile::replace(path, pdftext::repairToUnicode(written.data(), defaultFont()), error);
+    if (!ok)
+        return false;
+    if (!written.flush() || written.error() != QFileDevice::NoError) {
+        if (error)
+            *error = durablefile::isDiskFull(written) ? durablefile::diskFullText() : written.errorString();
+        return false;
+    }
+    const QFont font = defaultFont();
+    if (durablefile::replaceWith(path, [&](const durablefile::Put &put) {
+            return pdftext::repairToUnicode(written, font, put);
+        }, error))
+        return true;
+    if (error && error->isEmpty())
+        *error = written.errorString();
+    return false;
 }
 
 bool ReportDocument::print(QPrinter &printer, int from, int to, const Progress &progress, QString *error) const
