@@ -1,5 +1,6 @@
 // List prints at scale: prepare, the first page's picture (what the preview shows first),
-// the last page's, the whole PDF, and the peak memory of the run; each run in a process
+// the last page's, the whole PDF, and the peak memory of the run, told apart into what the
+// data set took before the print and what the print took above it; each run in a process
 // of its own so that its peak memory is its own. The floor, measured in the same run, is
 // formatting the same cells as text (what the report cannot do without), and for the lists
 // of other templates the stock list (kccx.fr3) at the same rows.
@@ -13,7 +14,8 @@
 //                                        (default 30000), each against the stock list
 //   bench_report --templates [rows]      every template of runtime/report at rows (default
 //                                        3000), slowest last
-//   JXC_BENCH_SHOTS=<folder>             keeps pictures of pages 1, 2 and the last
+//   JXC_BENCH_SHOTS=<folder>             keeps pictures of pages 1, 2 and the last, the PDF
+//                                        and every page's text
 //   bench_report --preview <rows>        opens the preview of the stock list, for a look
 //
 // The rows of a template other than the stock list are made up from its band's fields
@@ -86,6 +88,9 @@ int runOne(const QString &file, int count, bool documents)
     DataSet q(QStringLiteral("Q_Bench"));
     q.setRows(rows);
     const double base = baseline(q.rows());
+    // The rows are the print's input, made before it: what the process holds now is the
+    // data set's, and the peak above it the print's own.
+    const long inputKb = peakmemory::residentKb();
 
     const double cpu0 = cputime::ms();
     report::Report r;
@@ -107,6 +112,9 @@ int runOne(const QString &file, int count, bool documents)
     t.restart();
     const QImage last = doc.pageImage(doc.pageCount(), 96);
     const double lastPage = ms(t);
+    // The PDF is written in memory before its file (its text layer is repaired first): what
+    // the print holds besides grows with the PDF, not with the rows.
+    const long laidOutKb = peakmemory::peakKb();
     QTemporaryDir dir;
     const QString name = QFileInfo(file).completeBaseName();
     const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
@@ -121,12 +129,18 @@ int runOne(const QString &file, int count, bool documents)
             doc.pageImage(2, 96).save(QStringLiteral("%1/%2-%3-p2.png").arg(shots, name).arg(count));
         last.save(QStringLiteral("%1/%2-%3-last.png").arg(shots, name).arg(count));
         QFile::copy(pdf, QStringLiteral("%1/%2-%3.pdf").arg(shots, name).arg(count));
+        // Every page's text, to compare one way of laying a list out with another.
+        QFile texts(QStringLiteral("%1/%2-%3-pages.txt").arg(shots, name).arg(count));
+        if (texts.open(QIODevice::WriteOnly))
+            for (int page = 1; page <= doc.pageCount(); ++page)
+                texts.write(QStringLiteral("--- page %1\n%2\n").arg(page).arg(doc.pageText(page)).toUtf8());
     }
     std::printf("%-14s %7d rows %5d pages  floor (cells as text) %7.1f ms | prepare %8.1f ms | first page %6.1f ms | "
                 "last page %6.1f ms | PDF %9.1f ms, %5.1f MB | processor %9.1f ms (%.3f ms a row) | peak memory "
-                "%6.1f MB | %s%s\n",
+                "%6.1f MB (data set %.1f MB, print %.1f MB, of it %.1f MB before the PDF) | %s%s\n",
                 qPrintable(file), count, doc.pageCount(), base, prepare, firstPage, lastPage, pdfMs,
                 QFileInfo(pdf).size() / 1048576.0, cpu, cpu / count, peakmemory::peakKb() / 1024.0,
+                inputKb / 1024.0, (peakmemory::peakKb() - inputKb) / 1024.0, (laidOutKb - inputKb) / 1024.0,
                 doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
     std::printf("= %.1f\n", cpu);
     return 0;

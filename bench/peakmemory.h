@@ -7,16 +7,22 @@
 
 namespace peakmemory {
 
-// In KiB; 0 when it cannot be read.
-inline long peakKb()
+// A figure of /proc/self/status in KiB; 0 when it cannot be read.
+inline long statusKb(const QByteArray &name)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLong();
     return 0;
 }
+
+// The peak so far, in KiB.
+inline long peakKb() { return statusKb("VmHWM"); }
+// What is resident now, in KiB: taken before a step, it tells the step's own peak apart
+// from what the process held already (its input).
+inline long residentKb() { return statusKb("VmRSS"); }
 
 } // namespace peakmemory

@@ -34,23 +34,49 @@ bool syncFolderOf(const QString &path)
 
 bool replace(const QString &path, const QByteArray &bytes, QString *error, QFileDevice::Permissions permissions)
 {
+    return replaceWith(path, [&](const Put &put) { return put(bytes.constData(), bytes.size()); }, error, permissions);
+}
+
+bool replaceWith(const QString &path, const std::function<bool(const Put &put)> &fill, QString *error,
+                 QFileDevice::Permissions permissions)
+{
     QSaveFile file(path);
     // Unbuffered: every write reaches the file at once, and a refused one fails right here,
-    // before anything is committed.
+    // before anything is committed. Small pieces are gathered into blocks first.
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
               (permissions == QFileDevice::Permissions() || file.setPermissions(permissions));
-    bool full = false;
-    ok = ok && writeAll(file, bytes.constData(), bytes.size());
-    if (!ok)
+    bool full = false, refused = !ok;
+    if (ok) {
+        constexpr qint64 kBlock = qint64(1) << 20;
+        QByteArray block;
+        const auto write = [&](const char *data, qint64 size) {
+            refused = !writeAll(file, data, size);
+            return !refused;
+        };
+        const Put put = [&](const char *data, qint64 size) {
+            if (block.size() + size > kBlock && !block.isEmpty()) {
+                if (!write(block.constData(), block.size()))
+                    return false;
+                block.clear();
+            }
+            if (size >= kBlock)
+                return write(data, size);
+            block.append(data, size);
+            return true;
+        };
+        ok = fill(put) && (block.isEmpty() || write(block.constData(), block.size()));
+    }
+    if (refused)
         full = isDiskFull(file);
     // The content on the disk before its name: a power cut after the rename never leaves an
     // empty file under it.
     if (ok && ::fsync(file.handle()) != 0) {
         full = isDiskFull(errno);
+        refused = true;
         ok = false;
     }
     if (!ok) {
-        const QString why = full ? diskFullText() : file.errorString();
+        const QString why = full ? diskFullText() : refused ? file.errorString() : QString();
         file.cancelWriting();
         if (error)
             *error = why;

@@ -14,6 +14,7 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <functional>
 
 namespace durablefile {
 
@@ -28,6 +29,14 @@ bool syncFolderOf(const QString &path);
 // False with *error telling why (diskFullText() for a full disk) when the old file stays.
 bool replace(const QString &path, const QByteArray &bytes, QString *error,
              QFileDevice::Permissions permissions = {});
+// Takes a piece of a file's content; false when the disk refused it.
+using Put = std::function<bool(const char *data, qint64 size)>;
+// The same with content made as it is written: fill hands it to put in pieces, which reach
+// the file a block at a time, so a long file is never held whole. False when a piece was
+// refused (*error as above) or fill gave up (*error left empty for the caller to tell why);
+// the old file then stays.
+bool replaceWith(const QString &path, const std::function<bool(const Put &put)> &fill, QString *error,
+                 QFileDevice::Permissions permissions = {});
 
 // Writes all of data into a file opened Unbuffered, writing on after a short write (a
 // disk with a little room left takes part of a write and refuses the rest only at the

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <zint.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace barcode {
@@ -64,12 +66,11 @@ Symbol encode(Symbology s, const QByteArray &data, float height, const Options &
     return sym;
 }
 
-QImage paint(const zint_symbol &sym, double ppu)
+// The symbol in the picture's pixels (ppu of them to Zint's unit), on a white ground.
+void draw(QPainter &p, const zint_symbol &sym, double ppu)
 {
     const zint_vector &v = *sym.vector;
-    QImage img(qMax(1, qRound(v.width * ppu)), qMax(1, qRound(v.height * ppu)), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
+    p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     for (const zint_vector_rect *r = v.rectangles; r; r = r->next)
@@ -90,6 +91,20 @@ QImage paint(const zint_symbol &sym, double ppu)
             x -= w;
         p.drawText(QPointF(x, s->y * ppu), text);
     }
+    p.restore();
+}
+
+QSize pictureSize(const zint_symbol &sym, double ppu)
+{
+    return QSize(qMax(1, qRound(sym.vector->width * ppu)), qMax(1, qRound(sym.vector->height * ppu)));
+}
+
+QImage paint(const zint_symbol &sym, double ppu)
+{
+    QImage img(pictureSize(sym, ppu), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    draw(p, sym, ppu);
     return img;
 }
 
@@ -111,13 +126,16 @@ bool symbologyFromName(const QString &name, Symbology *out)
     return false;
 }
 
-QImage render(Symbology symbology, const QString &codeIn, const Options &options, QString *error)
+namespace {
+
+// The symbol as render draws it, with the scale of its picture.
+Symbol finalSymbol(Symbology symbology, const QString &codeIn, const Options &options, QString *error)
 {
     const QString code = codeIn.trimmed();
     if (code.isEmpty()) {
         if (error)
             *error = QStringLiteral("empty code");
-        return {};
+        return nullptr;
     }
     Symbology s = symbology;
     if (s == Symbology::Auto)
@@ -126,12 +144,12 @@ QImage render(Symbology symbology, const QString &codeIn, const Options &options
     if (!lengthFits(s, code)) {
         if (error)
             *error = QStringLiteral("wrong length for the symbology: ") + code;
-        return {};
+        return nullptr;
     }
     const QByteArray data = code.toUtf8();
     Symbol sym = encode(s, data, 0, options, error);
     if (!sym)
-        return {};
+        return nullptr;
     if (options.aspect > 0 && s != Symbology::QrCode) {
         // Stretch the bars (not the modules) so that the whole image has the wanted shape.
         const zint_vector &v = *sym->vector;
@@ -140,7 +158,73 @@ QImage render(Symbology symbology, const QString &codeIn, const Options &options
         if (Symbol again = encode(s, data, height, options, error))
             sym = std::move(again);
     }
-    return paint(*sym, options.pixelsPerModule / 2.0);
+    return sym;
+}
+
+double scaleOf(const Options &options) { return options.pixelsPerModule / 2.0; }
+
+const QLatin1String kScheme("barcode:");
+
+} // namespace
+
+QImage render(Symbology symbology, const QString &code, const Options &options, QString *error)
+{
+    const Symbol sym = finalSymbol(symbology, code, options, error);
+    return sym ? paint(*sym, scaleOf(options)) : QImage();
+}
+
+QSize renderedSize(Symbology symbology, const QString &code, const Options &options)
+{
+    const Symbol sym = finalSymbol(symbology, code, options, nullptr);
+    return sym ? pictureSize(*sym, scaleOf(options)) : QSize();
+}
+
+QString resourceName(Symbology symbology, const QString &code, const Options &options)
+{
+    return kScheme + QStringLiteral("%1,%2,%3,%4,%5")
+                         .arg(int(symbology))
+                         .arg(options.pixelsPerModule)
+                         .arg(options.humanReadable ? 1 : 0)
+                         .arg(QString::number(options.aspect, 'g', 17), QString::fromLatin1(code.toUtf8().toHex()));
+}
+
+bool isResourceName(const QString &name)
+{
+    return name.startsWith(kScheme);
+}
+
+bool drawResource(QPainter &painter, const QRectF &target, const QString &name)
+{
+    if (!isResourceName(name))
+        return false;
+    const QStringList parts = name.mid(kScheme.size()).split(QLatin1Char(','));
+    if (parts.size() != 5)
+        return false;
+    bool ok[4] = {};
+    const int symbology = parts[0].toInt(&ok[0]);
+    Options options;
+    options.pixelsPerModule = parts[1].toInt(&ok[1]);
+    options.humanReadable = parts[2] == QLatin1String("1");
+    options.aspect = parts[3].toDouble(&ok[2]);
+    const QByteArray hex = parts[4].toLatin1();
+    ok[3] = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)); });
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || symbology < int(Symbology::Ean13) || symbology > int(Symbology::Auto)
+        || options.pixelsPerModule < 1 || options.pixelsPerModule > 16 || !(options.aspect >= 0 && options.aspect < 100))
+        return false;
+    const Symbol sym = finalSymbol(Symbology(symbology), QString::fromUtf8(QByteArray::fromHex(hex)), options, nullptr);
+    if (!sym)
+        return false;
+    const double ppu = scaleOf(options);
+    const QSize size = pictureSize(*sym, ppu);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(target);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / size.width(), target.height() / size.height());
+    draw(painter, *sym, ppu);
+    painter.restore();
+    return true;
 }
 
 } // namespace barcode

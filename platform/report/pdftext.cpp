@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -218,28 +219,69 @@ char32_t ordinaryCharacter(char32_t c, const QFont &font)
     return c;
 }
 
-QByteArray repairToUnicode(const QByteArray &pdf, const QFont &font)
+namespace {
+
+// Reads size bytes at from; a short read is an empty answer.
+QByteArray readAt(QIODevice &in, qint64 from, qint64 size)
 {
-    // The one classic cross-reference table Qt writes, with its trailer.
-    const qsizetype xrefAt = pdf.lastIndexOf("\nxref\n");
-    const qsizetype trailerAt = pdf.lastIndexOf("\ntrailer");
-    const qsizetype startxrefAt = pdf.lastIndexOf("\nstartxref");
+    if (!in.seek(from))
+        return QByteArray();
+    QByteArray bytes = in.read(size);
+    return bytes.size() == size ? bytes : QByteArray();
+}
+
+// The file copied as it is, a block at a time.
+bool copyWhole(QIODevice &in, const Put &put)
+{
+    if (!in.seek(0))
+        return false;
+    const qint64 size = in.size();
+    for (qint64 at = 0; at < size;) {
+        const QByteArray block = in.read(qMin<qint64>(size - at, qint64(1) << 20));
+        if (block.isEmpty() || !put(block.constData(), block.size()))
+            return false;
+        at += block.size();
+    }
+    return true;
+}
+
+} // namespace
+
+bool repairToUnicode(QIODevice &in, const QFont &font, const Put &put)
+{
+    // The one classic cross-reference table Qt writes, with its trailer: at the file's end,
+    // read in a growing tail so that a long PDF is never held whole.
+    const qint64 size = in.size();
+    QByteArray tail;
+    qint64 tailAt = 0;
+    qsizetype xrefAt = -1, trailerAt = -1, startxrefAt = -1;
+    for (qint64 want = 64 * 1024;; want *= 4) {
+        tailAt = qMax<qint64>(0, size - want);
+        tail = readAt(in, tailAt, size - tailAt);
+        if (tail.size() != size - tailAt)
+            return false;
+        xrefAt = tail.lastIndexOf("\nxref\n");
+        trailerAt = tail.lastIndexOf("\ntrailer");
+        startxrefAt = tail.lastIndexOf("\nstartxref");
+        if (xrefAt >= 0 || tailAt == 0)
+            break;
+    }
     if (xrefAt < 0 || trailerAt < xrefAt || startxrefAt < trailerAt)
-        return pdf;
+        return copyWhole(in, put);
     static const QRegularExpression head(QStringLiteral("^0 (\\d+)\\s*$"));
     static const QRegularExpression entry(QStringLiteral("^(\\d{10}) (\\d{5}) ([nf])\\s*$"));
-    const QList<QByteArray> lines = pdf.mid(xrefAt + 6, trailerAt - xrefAt - 6).split('\n');
+    const QList<QByteArray> lines = tail.mid(xrefAt + 6, trailerAt - xrefAt - 6).split('\n');
     const QRegularExpressionMatch h = head.match(QString::fromLatin1(lines.value(0)));
     if (!h.hasMatch())
-        return pdf;
+        return copyWhole(in, put);
     const int count = h.captured(1).toInt();
     if (count < 1 || lines.size() < count + 1)
-        return pdf;
-    QList<qsizetype> offsets(count, -1);
+        return copyWhole(in, put);
+    QList<qint64> offsets(count, -1);
     for (int i = 0; i < count; ++i) {
         const QRegularExpressionMatch e = entry.match(QString::fromLatin1(lines.at(i + 1)));
         if (!e.hasMatch())
-            return pdf;
+            return copyWhole(in, put);
         if (e.captured(3) == QLatin1String("n"))
             offsets[i] = e.captured(1).toLongLong();
     }
@@ -248,40 +290,54 @@ QByteArray repairToUnicode(const QByteArray &pdf, const QFont &font)
         if (offsets.at(i) >= 0)
             order << i;
     if (order.isEmpty())
-        return pdf;
+        return copyWhole(in, put);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return offsets.at(a) < offsets.at(b); });
-    const qsizetype tableAt = xrefAt + 1;
+    const qint64 tableAt = tailAt + xrefAt + 1;
     if (offsets.at(order.first()) <= 0 || offsets.at(order.last()) >= tableAt)
-        return pdf;
+        return copyWhole(in, put);
+    // Every object where the table says, before anything is written.
+    for (const int obj : order) {
+        const QByteArray start = QByteArray::number(obj) + " 0 obj";
+        if (readAt(in, offsets.at(obj), start.size()) != start)
+            return copyWhole(in, put);
+    }
 
-    QByteArray out = pdf.left(offsets.at(order.first()));
-    QList<qsizetype> moved(count, -1);
+    QByteArray first = readAt(in, 0, offsets.at(order.first()));
+    if (first.size() != offsets.at(order.first()) || !put(first.constData(), first.size()))
+        return false;
+    qint64 written = first.size();
+    QList<qint64> moved(count, -1);
     bool changed = false;
     for (int k = 0; k < order.size(); ++k) {
         const int obj = order.at(k);
-        const qsizetype from = offsets.at(obj);
-        const qsizetype to = k + 1 < order.size() ? offsets.at(order.at(k + 1)) : tableAt;
-        const QByteArray object = pdf.mid(from, to - from);
-        if (!object.startsWith(QByteArray::number(obj) + " 0 obj"))
-            return pdf;
+        const qint64 from = offsets.at(obj);
+        const qint64 to = k + 1 < order.size() ? offsets.at(order.at(k + 1)) : tableAt;
+        const QByteArray object = readAt(in, from, to - from);
+        if (object.size() != to - from)
+            return false;
         const QByteArray repaired = repairedObject(object, font);
         changed = changed || repaired != object;
-        moved[obj] = out.size();
-        out += repaired;
+        moved[obj] = written;
+        if (!put(repaired.constData(), repaired.size()))
+            return false;
+        written += repaired.size();
     }
-    if (!changed)
-        return pdf;
-    const qsizetype newTableAt = out.size();
-    out += "xref\n0 " + QByteArray::number(count) + '\n';
-    for (int i = 0; i < count; ++i) {
-        if (moved.at(i) < 0)
-            out += lines.at(i + 1).trimmed() + " \n";
-        else
-            out += QByteArray::number(moved.at(i)).rightJustified(10, '0') + " 00000 n \n";
+    // Nothing moved: the table as it stands still holds.
+    QByteArray end;
+    if (!changed) {
+        end = tail.mid(xrefAt + 1);
+    } else {
+        end = "xref\n0 " + QByteArray::number(count) + '\n';
+        for (int i = 0; i < count; ++i) {
+            if (moved.at(i) < 0)
+                end += lines.at(i + 1).trimmed() + " \n";
+            else
+                end += QByteArray::number(moved.at(i)).rightJustified(10, '0') + " 00000 n \n";
+        }
+        end += tail.mid(trailerAt + 1, startxrefAt - trailerAt);
+        end += "startxref\n" + QByteArray::number(written) + "\n%%EOF\n";
     }
-    out += pdf.mid(trailerAt + 1, startxrefAt - trailerAt);
-    out += "startxref\n" + QByteArray::number(newTableAt) + "\n%%EOF\n";
-    return out;
+    return put(end.constData(), end.size());
 }
 
 } // namespace pdftext

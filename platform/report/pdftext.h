@@ -13,14 +13,20 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <functional>
+
+class QIODevice;
 
 namespace pdftext {
 
-// The PDF with every ToUnicode map rewritten: a code point of the radical, stroke or
-// compatibility blocks becomes the ordinary character that font draws with the same
-// glyph. A file not in the form Qt writes (one classic cross-reference table) comes back
-// unchanged.
-QByteArray repairToUnicode(const QByteArray &pdf, const QFont &font);
+// Writes the PDF that in (a file or buffer open for reading) holds through put, in pieces,
+// with every ToUnicode map rewritten: a code point of the radical, stroke or compatibility
+// blocks becomes the ordinary character that font draws with the same glyph. The PDF is
+// read an object at a time, so a long one is never held whole. A file not in the form Qt
+// writes (one classic cross-reference table) is copied unchanged. False when in cannot be
+// read or put refuses a piece.
+using Put = std::function<bool(const char *data, qint64 size)>;
+bool repairToUnicode(QIODevice &in, const QFont &font, const Put &put);
 
 // The ordinary character font draws with the same glyph as c (c itself when there is none,
 // or when c is no look-alike).

@@ -1,18 +1,21 @@
 #include "platform/report/reportdocument.h"
 
 #include "platform/data/durablefile.h"
+#include "platform/report/barcode.h"
 #include "platform/report/pdftext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QBuffer>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QTextTable>
 #include <QPaintEngine>
 
@@ -304,12 +307,48 @@ class ClosedDocument : public QTextDocument
 protected:
     QVariant loadResource(int, const QUrl &) override { return QVariant(); }
 };
+
+// Barcodes are drawn from their names, in lines rather than as pictures, when their page
+// is drawn: nothing of them is kept, and a long label run holds the barcodes of no page.
+// Every other picture goes to the document's usual handler. A barcode's size is always
+// given in the page's HTML, so the layout never asks for it here.
+class BarcodeObjects : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    BarcodeObjects(QTextObjectInterface *images, QObject *parent) : QObject(parent), m_images(images) {}
+
+    QSizeF intrinsicSize(QTextDocument *doc, int pos, const QTextFormat &format) override
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        if (barcode::isResourceName(image.name()))
+            return QSizeF(image.width(), image.height());
+        return m_images ? m_images->intrinsicSize(doc, pos, format) : QSizeF();
+    }
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int pos,
+                    const QTextFormat &format) override
+    {
+        if (barcode::drawResource(*painter, rect, format.toImageFormat().name()))
+            return;
+        if (m_images && !barcode::isResourceName(format.toImageFormat().name()))
+            m_images->drawObject(painter, rect, doc, pos, format);
+    }
+
+private:
+    QTextObjectInterface *m_images;
+};
+
 } // namespace
 
 std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
 {
     auto doc = std::make_unique<ClosedDocument>();
-    doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->registerHandler(QTextFormat::ImageObject,
+                            new BarcodeObjects(layout->handlerForObject(QTextFormat::ImageObject), doc.get()));
+    layout->setPaintDevice(m_layoutDevice.get());
     doc->setDefaultFont(defaultFont());
     QTextOption option = doc->defaultTextOption();
     option.setWrapMode(kWrap);
@@ -574,8 +613,9 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         m_footerHeight = pageDocument(m_footerHtml, 1)->size().height();
     if (html.band) {
         m_band = html.band;
-        fitColumns();
-        const RowLayout done = m_byRows ? layoutRows(progress) : RowLayout::Unsuited;
+        if (!isLabels())
+            fitColumns();
+        const RowLayout done = !m_byRows ? RowLayout::Unsuited : isLabels() ? layoutLabels(progress) : layoutRows(progress);
         if (done == RowLayout::Done)
             return true;
         m_band.reset();
@@ -837,6 +877,102 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     return RowLayout::Done;
 }
 
+QString ReportDocument::labelPageHtml(bool firstPage, int first, int last) const
+{
+    const BandRows &band = *m_band;
+    return band.docHead + (firstPage ? band.before : QString()) + band.tableOpen + band.head + rowsHtml(first, last)
+           + band.docTail;
+}
+
+std::unique_ptr<QTextDocument> ReportDocument::labelPage(int page) const
+{
+    const RowPage &rp = m_rowPages[page - 1];
+    return layoutDocument(labelPageHtml(page == 1, rp.first, rp.last));
+}
+
+// Pages of labels: as many rows of labels as fit whole, found on a document of the page's
+// rows and one more. A row taller than a page stands alone on its page.
+ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
+{
+    const int n = m_band->rowCount();
+    if (n == 0)
+        return RowLayout::Unsuited;
+    const double pageHeight = bodyRect().height();
+    // Where each row's labels end and how far below the last row the document ends (the
+    // table's padding, spacing and border, the same under any row).
+    struct Measure {
+        QList<double> bottoms;
+        double tail = 0;
+        QList<double> columns;   // where the first row's cells start
+    };
+    auto measure = [&](QTextDocument &doc, Measure *m) {
+        QTextTable *t = lastTable(doc);
+        if (!t || t->rows() < 1)
+            return false;
+        const QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        for (int r = t->format().headerRowCount(); r < t->rows(); ++r) {
+            double bottom = 0;
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+                if (m->bottoms.isEmpty())
+                    m->columns.append(layout->blockBoundingRect(cell.firstCursorPosition().block()).left());
+            }
+            m->bottoms.append(bottom);
+        }
+        m->tail = doc.size().height() - m->bottoms.last();
+        return true;
+    };
+    // The columns as the template sets them: a row with no label in it cannot widen one.
+    Measure plain;
+    {
+        const BandRows &band = *m_band;
+        QString row = QStringLiteral("<tr>");
+        for (int k = 0; k < band.columns; ++k)
+            row += band.labelOpen + QStringLiteral("</td>");
+        auto doc = layoutDocument(band.docHead + band.tableOpen + band.head + row + QStringLiteral("</tr>") + band.docTail);
+        if (!measure(*doc, &plain))
+            return RowLayout::Unsuited;
+    }
+    m_rowPages.clear();
+    int first = 0, tried = 8;
+    while (first < n) {
+        const bool firstPage = m_rowPages.isEmpty();
+        const int k = qMin(tried, n - first);
+        Measure m;
+        if (!measure(*layoutDocument(labelPageHtml(firstPage, first, first + k - 1)), &m) || m.bottoms.size() != k)
+            return RowLayout::Unsuited;
+        int fit = 0;
+        while (fit < k && m.bottoms[fit] + m.tail <= pageHeight)
+            ++fit;
+        if (fit == k && first + k < n) {
+            tried = k * 2;
+            continue;
+        }
+        if (fit == 0) {
+            fit = 1;
+        } else if (fit < k && m.columns != plain.columns) {
+            // A label the rows left off widened a column: the page's own rows decide.
+            for (; fit > 1; --fit) {
+                Measure own;
+                if (!measure(*layoutDocument(labelPageHtml(firstPage, first, first + fit - 1)), &own))
+                    return RowLayout::Unsuited;
+                if (own.bottoms.last() + own.tail <= pageHeight)
+                    break;
+            }
+        }
+        m_rowPages.append(RowPage{first, first + fit - 1, 0, 0});
+        first += fit;
+        tried = fit + 1;
+        if (progress && !progress(int(m_rowPages.size()), 0))
+            return RowLayout::Stopped;
+    }
+    m_pages = int(m_rowPages.size());
+    return RowLayout::Done;
+}
+
 const ReportDocument::RowLines &ReportDocument::linesOf(int row) const
 {
     const int n = m_band->rowCount();
@@ -1064,7 +1200,7 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
 // (nothing drawn) when the page holds a row this cannot draw; the page's document does.
 bool ReportDocument::drawsRowsDirectly(int page) const
 {
-    if (!m_band || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
+    if (!m_band || isLabels() || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
         return false;
     const RowPage &rp = m_rowPages[page - 1];
     if (rp.last >= m_band->rowCount() || rp.last < rp.first)
@@ -1248,6 +1384,12 @@ QStringList ReportDocument::rowTexts(int page) const
 
 QString ReportDocument::text() const
 {
+    if (isLabels()) {
+        QStringList texts;
+        for (int page = 1; page <= m_pages; ++page)
+            texts << labelPage(page)->toPlainText();
+        return texts.join(QLatin1Char('\n'));
+    }
     if (m_band) {
         QStringList texts;
         for (int page = 1; page <= m_pages; ++page)
@@ -1265,7 +1407,19 @@ QString ReportDocument::pageText(int page) const
     if (!m_headerHtml.isEmpty())
         lines << pageDocument(m_headerHtml, page)->toPlainText();
     if (m_band) {
-        lines += rowTexts(page);
+        if (isLabels()) {
+            // Top to bottom, as a page laid out whole reads: the labels of a row side by side.
+            const auto doc = labelPage(page);
+            QList<QPair<double, QString>> parts;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                if (!b.text().isEmpty())
+                    parts.append({doc->documentLayout()->blockBoundingRect(b).top(), b.text()});
+            std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (const auto &part : parts)
+                lines << part.second;
+        } else {
+            lines += rowTexts(page);
+        }
         if (!m_footerHtml.isEmpty())
             lines << pageDocument(m_footerHtml, page)->toPlainText();
         return lines.join(QLatin1Char('\n'));
@@ -1322,7 +1476,10 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         const QTextDocument &doc = marginDocument(false, page);
         drawAt(doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc.size()));
     }
-    if (m_band) {
+    if (isLabels()) {
+        const auto doc = labelPage(page);
+        drawAt(*doc, body.topLeft(), QRectF(-2, -2, body.width() + 4, body.height() + 4));
+    } else if (m_band) {
         if (!paintRowsDirect(p, page))
             paintRows(p, page);
     } else {
@@ -1423,9 +1580,15 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, const Q
 {
     if (isEmpty())
         return false;
-    // Written in memory first: the text layer is repaired before the file is.
-    QBuffer written;
-    written.open(QIODevice::WriteOnly);
+    // Qt's PDF goes to a file beside the target first, and its text layer is repaired as it
+    // is copied into place: a long list's PDF is never held in memory.
+    const QFileInfo target(path);
+    QTemporaryFile written(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!written.open()) {
+        if (error)
+            *error = durablefile::isDiskFull(written) ? durablefile::diskFullText() : written.errorString();
+        return false;
+    }
     bool ok = false;
     {
         QPdfWriter pdf(&written);
@@ -1435,7 +1598,21 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, const Q
         pdf.setPageLayout(paper);
         ok = paint(pdf, from, to, progress);
     }
-    return ok && durablefile::replace(path, pdftext::repairToUnicode(written.data(), defaultFont()), error);
+    if (!ok)
+        return false;
+    if (!written.flush() || written.error() != QFileDevice::NoError) {
+        if (error)
+            *error = durablefile::isDiskFull(written) ? durablefile::diskFullText() : written.errorString();
+        return false;
+    }
+    const QFont font = defaultFont();
+    if (durablefile::replaceWith(path, [&](const durablefile::Put &put) {
+            return pdftext::repairToUnicode(written, font, put);
+        }, error))
+        return true;
+    if (error && error->isEmpty())
+        *error = written.errorString();
+    return false;
 }
 
 bool ReportDocument::print(QPrinter &printer, int from, int to, const Progress &progress, QString *error) const
@@ -1468,3 +1645,5 @@ QImage ReportDocument::pageImage(int page, int dpi) const
 }
 
 } // namespace report
+
+#include "reportdocument.moc"

@@ -12,6 +12,10 @@
 // rows below the band, cells with more than plain text) is drawn through a document of its
 // rows. Any other body is laid out whole, as one document.
 //
+// Labels go by rows too: each page is a document of its own rows of labels, a row that
+// does not fit going whole to the next page, so that no label is cut over a page edge.
+// Their barcodes are drawn only while their page is (see barcode::resourceName).
+//
 // Lines break only at spaces and between Chinese characters: a figure, a date or a code
 // stays whole. A band column too narrow for the widest of them over the whole list (its
 // sums included) prints in a smaller font, the same on every page.
@@ -116,6 +120,11 @@ private:
     QRectF bodyRect() const;   // in layout pixels on the paper
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
+    RowLayout layoutLabels(const Progress &progress);
+    bool isLabels() const { return m_band && m_band->columns > 0; }
+    // A page of labels (1-based) as a document of its rows, laid out.
+    std::unique_ptr<QTextDocument> labelPage(int page) const;
+    QString labelPageHtml(bool firstPage, int first, int last) const;
     // The band's columns against the widest word each holds over the whole list (its
     // rows and the sums below): a column too narrow gets a font size scale (m_columnScale)
     // that every document of the band's rows applies (shrinkColumns), so no figure or

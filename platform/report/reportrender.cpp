@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <list>
+#include <optional>
 
 namespace report {
 
@@ -49,11 +50,23 @@ public:
     // The data set at that place of the input (-1: the design mode's placeholder).
     const DataView *viewAt(int index) const { return index < 0 ? &m_placeholder : &m_in.dataSets[index]; }
     QString evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const;
+    // A text with its [ ] expressions worked out.
+    QString expandText(const QString &s, const RowContext &ctx, bool pageMode) const;
 
 private:
     RenderInput m_in;
     std::list<RowSet> m_rows;   // the owned copies (a list: their addresses stay)
     DataView m_placeholder;
+};
+
+// What a band's slot holds: one [ ] expression, or a barcode (its attributes as written,
+// expressions and all) whose HTML is worked out for each row.
+struct BarcodeSpec {
+    QString type, value, fallback, width, height, text;
+};
+struct SlotSource {
+    Expression expr;
+    std::optional<BarcodeSpec> barcode;
 };
 
 class Renderer
@@ -69,18 +82,23 @@ private:
     {
         return m_eval.evaluate(e, ctx, pageMode);
     }
-    QString expandText(const QString &s, const RowContext &ctx, bool pageMode) const;
+    QString expandText(const QString &s, const RowContext &ctx, bool pageMode) const
+    {
+        return m_eval.expandText(s, ctx, pageMode);
+    }
     void expandNode(QDomNode n, const RowContext &ctx, bool pageMode);
     void expandBand(QDomElement band);
     QDomElement labelGrid(const QDomElement &band, const DataView *v);
+    QDomElement labelTable(const QDomElement &band);
+    QDomElement labelCell(const QDomElement &band, int columns);
     void replaceBarcode(QDomElement e);
     void replaceImage(QDomElement e);
     QString pictureKey(const QString &src);
     void resolveResources(QDomElement e);
     QString document(const QDomElement &bodyContent) const;
     QString documentHead() const;
-    bool compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const;
-    void bandValues(const DataView &v, const QList<Expression> &exprs, BandRows *out) const;
+    bool compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const;
+    void bandValues(const DataView &v, const QList<SlotSource> &sources, BandRows *out) const;
     void finishBand(QDomElement body);
 
     const RenderInput &m_in;
@@ -198,6 +216,64 @@ QImage loadPicture(const QString &path)
     return reader.read();
 }
 
+// What a barcode prints: its picture (named, drawn when its page is), the code as text
+// when the symbology cannot carry it, or nothing. The size is worked out here, without
+// drawing, so that the page's layout never needs the picture.
+struct BarcodePick {
+    QString src;
+    int width = 0, height = 0;
+    QString text;
+};
+
+BarcodePick pickBarcode(const BarcodeSpec &spec)
+{
+    barcode::Symbology sym = barcode::Symbology::Code128;
+    barcode::symbologyFromName(spec.type, &sym);
+    const QString code = spec.value.trimmed();
+    const QString fallback = spec.fallback.isEmpty() ? QStringLiteral("text") : spec.fallback.toLower();
+    bool okW = false, okH = false;
+    const double w = lengthToPixels(spec.width, &okW);
+    const double h = lengthToPixels(spec.height, &okH);
+    barcode::Options opt;
+    opt.humanReadable = spec.text.isEmpty() || spec.text.toLower() != QLatin1String("no");
+    if (okW && okH && w > 0)
+        opt.aspect = h / w;
+    QSize size = barcode::renderedSize(sym, code, opt);
+    if (size.isEmpty() && fallback == QLatin1String("code128")) {
+        sym = barcode::Symbology::Code128;
+        size = barcode::renderedSize(sym, code, opt);
+    }
+    BarcodePick pick;
+    if (!size.isEmpty()) {
+        pick.src = barcode::resourceName(sym, code, opt);
+        const double width = okW && w > 0 ? w : size.width() / 4.0;
+        pick.width = qRound(width);
+        pick.height = qRound(okH && h > 0 ? h : width * size.height() / size.width());
+    } else if (!code.isEmpty() && fallback != QLatin1String("none")) {
+        // A code that the symbology cannot carry still shows, as text, on its label.
+        pick.text = code;
+    }
+    return pick;
+}
+
+// The barcode as writeHtml writes the elements replaceBarcode puts in its place.
+QString barcodeHtml(const BarcodePick &pick)
+{
+    if (!pick.src.isEmpty())
+        return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"/>")
+            .arg(escaped(pick.src, true)).arg(pick.width).arg(pick.height);
+    if (!pick.text.isEmpty())
+        return QStringLiteral("<span>") + escaped(pick.text, false) + QStringLiteral("</span>");
+    return {};
+}
+
+BarcodeSpec barcodeSpec(const QDomElement &e)
+{
+    return BarcodeSpec{e.attribute(QStringLiteral("type")),     e.attribute(QStringLiteral("value")),
+                       e.attribute(QStringLiteral("fallback")), e.attribute(QStringLiteral("width")),
+                       e.attribute(QStringLiteral("height")),   e.attribute(QStringLiteral("text"))};
+}
+
 } // namespace
 
 const DataView *Evaluator::view(const QString &name) const
@@ -272,7 +348,7 @@ QString Evaluator::evaluate(const Expression &e, const RowContext &ctx, bool pag
     return placeholder;
 }
 
-QString Renderer::expandText(const QString &s, const RowContext &ctx, bool pageMode) const
+QString Evaluator::expandText(const QString &s, const RowContext &ctx, bool pageMode) const
 {
     if (!s.contains(QLatin1Char('[')))
         return s;
@@ -332,15 +408,31 @@ void Renderer::expandBand(QDomElement band)
     const bool labels = band.hasAttribute(QStringLiteral("columns")) && band.tagName().toLower() != QLatin1String("tr");
     if (band.tagName().toLower() == QLatin1String("tr"))
         dropBandRowSpans(band);
-    if (labels) {
+    if (labels && v && !m_band) {
+        // Labels, kept as rows of labels like a table band's rows.
+        auto rows = std::make_shared<BandRows>();
+        QList<SlotSource> sources;
+        if (compileBand(band, rows.get(), &sources, true)) {
+            rows->columns = qMax(1, band.attribute(QStringLiteral("columns")).toInt());
+            writeStartTag(labelCell(band, rows->columns), rows->labelOpen);
+            bandValues(*v, sources, rows.get());
+            m_band = rows;
+            QDomElement table = labelTable(band);
+            m_bandMarker = m_dom.createElement(QStringLiteral("jxcband"));
+            table.appendChild(m_bandMarker);
+            parent.insertBefore(table, band);
+        } else {
+            parent.insertBefore(labelGrid(band, v), band);
+        }
+    } else if (labels) {
         if (v)
             parent.insertBefore(labelGrid(band, v), band);
     } else if (v && !m_band && band.tagName().toLower() == QLatin1String("tr")) {
         // A table band: its rows are kept apart from the body text (see BandRows).
         auto rows = std::make_shared<BandRows>();
-        QList<Expression> exprs;
-        if (compileBand(band, rows.get(), &exprs)) {
-            bandValues(*v, exprs, rows.get());
+        QList<SlotSource> sources;
+        if (compileBand(band, rows.get(), &sources, false)) {
+            bandValues(*v, sources, rows.get());
             m_band = rows;
             m_bandMarker = m_dom.createElement(QStringLiteral("jxcband"));
             parent.insertBefore(m_bandMarker, band);
@@ -363,15 +455,33 @@ void Renderer::expandBand(QDomElement band)
     parent.removeChild(band);
 }
 
-// One label per row, `columns` across and then down. Each label row is a table row, and
-// the layout moves a row that does not fit to the next page, so no label is cut in two.
-QDomElement Renderer::labelGrid(const QDomElement &band, const DataView *v)
+// One label per row, `columns` across and then down, each label row a table row, for a
+// label band laid out in the body text (a second one, or one with a picture). The body's
+// layout may put a row's last lines (its barcodes) on the next page; the first label band
+// goes by rows, which keeps each row of labels whole on one page.
+QDomElement Renderer::labelTable(const QDomElement &band)
 {
-    const int columns = qMax(1, band.attribute(QStringLiteral("columns")).toInt());
     QDomElement table = m_dom.createElement(QStringLiteral("table"));
     table.setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
     table.setAttribute(QStringLiteral("cellspacing"), band.attribute(QStringLiteral("cellspacing"), QStringLiteral("4")));
     table.setAttribute(QStringLiteral("cellpadding"), band.attribute(QStringLiteral("cellpadding"), QStringLiteral("2")));
+    return table;
+}
+
+QDomElement Renderer::labelCell(const QDomElement &band, int columns)
+{
+    QDomElement td = m_dom.createElement(QStringLiteral("td"));
+    td.setAttribute(QStringLiteral("width"), QStringLiteral("%1%").arg(100 / columns));
+    td.setAttribute(QStringLiteral("valign"), QStringLiteral("top"));
+    if (band.hasAttribute(QStringLiteral("style")))
+        td.setAttribute(QStringLiteral("style"), band.attribute(QStringLiteral("style")));
+    return td;
+}
+
+QDomElement Renderer::labelGrid(const QDomElement &band, const DataView *v)
+{
+    const int columns = qMax(1, band.attribute(QStringLiteral("columns")).toInt());
+    QDomElement table = labelTable(band);
     const int cells = (int(v->selected.size()) + columns - 1) / columns * columns;
     QDomElement tr;
     for (int i = 0; i < cells; ++i) {
@@ -379,11 +489,7 @@ QDomElement Renderer::labelGrid(const QDomElement &band, const DataView *v)
             tr = m_dom.createElement(QStringLiteral("tr"));
             table.appendChild(tr);
         }
-        QDomElement td = m_dom.createElement(QStringLiteral("td"));
-        td.setAttribute(QStringLiteral("width"), QStringLiteral("%1%").arg(100 / columns));
-        td.setAttribute(QStringLiteral("valign"), QStringLiteral("top"));
-        if (band.hasAttribute(QStringLiteral("style")))
-            td.setAttribute(QStringLiteral("style"), band.attribute(QStringLiteral("style")));
+        QDomElement td = labelCell(band, columns);
         tr.appendChild(td);
         if (i >= v->selected.size()) {
             td.appendChild(m_dom.createTextNode(QString()));
@@ -398,34 +504,17 @@ QDomElement Renderer::labelGrid(const QDomElement &band, const DataView *v)
 
 void Renderer::replaceBarcode(QDomElement e)
 {
-    barcode::Symbology sym = barcode::Symbology::Code128;
-    barcode::symbologyFromName(e.attribute(QStringLiteral("type")), &sym);
-    const QString code = e.attribute(QStringLiteral("value")).trimmed();
-    const QString fallback = e.attribute(QStringLiteral("fallback"), QStringLiteral("text")).toLower();
-    bool okW = false, okH = false;
-    const double w = lengthToPixels(e.attribute(QStringLiteral("width")), &okW);
-    const double h = lengthToPixels(e.attribute(QStringLiteral("height")), &okH);
-    barcode::Options opt;
-    opt.humanReadable = e.attribute(QStringLiteral("text"), QStringLiteral("yes")).toLower() != QLatin1String("no");
-    if (okW && okH && w > 0)
-        opt.aspect = h / w;
-    QImage img = barcode::render(sym, code, opt);
-    if (img.isNull() && fallback == QLatin1String("code128"))
-        img = barcode::render(barcode::Symbology::Code128, code, opt);
+    const BarcodePick pick = pickBarcode(barcodeSpec(e));
     QDomNode parent = e.parentNode();
-    if (!img.isNull()) {
-        const QString key = QStringLiteral("barcode:%1").arg(m_out.images.size());
-        m_out.images.insert(key, img);
+    if (!pick.src.isEmpty()) {
         QDomElement out = m_dom.createElement(QStringLiteral("img"));
-        out.setAttribute(QStringLiteral("src"), key);
-        const double width = okW && w > 0 ? w : img.width() / 4.0;
-        out.setAttribute(QStringLiteral("width"), QString::number(qRound(width)));
-        out.setAttribute(QStringLiteral("height"), QString::number(qRound(okH && h > 0 ? h : width * img.height() / img.width())));
+        out.setAttribute(QStringLiteral("src"), pick.src);
+        out.setAttribute(QStringLiteral("width"), QString::number(pick.width));
+        out.setAttribute(QStringLiteral("height"), QString::number(pick.height));
         parent.replaceChild(out, e);
-    } else if (!code.isEmpty() && fallback != QLatin1String("none")) {
-        // A code that the symbology cannot carry still shows, as text, on its label.
+    } else if (!pick.text.isEmpty()) {
         QDomElement span = m_dom.createElement(QStringLiteral("span"));
-        span.appendChild(m_dom.createTextNode(code));
+        span.appendChild(m_dom.createTextNode(pick.text));
         parent.replaceChild(span, e);
     } else {
         parent.removeChild(e);
@@ -525,10 +614,10 @@ QString Renderer::document(const QDomElement &bodyContent) const
     return html + QStringLiteral("</html>");
 }
 
-// Turns the band row into HTML pieces and gaps, written exactly as writeHtml writes a
-// filled-in copy. False for a row that holds what only the whole-document path draws
-// (barcodes, pictures, a band inside the band).
-bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Expression> *exprs) const
+// Turns the band row (or a label's content) into HTML pieces and gaps, written exactly as
+// writeHtml writes a filled-in copy. False for a band that holds what only the
+// whole-document path draws (pictures, a band inside the band; barcodes but on labels).
+bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const
 {
     QString cur;
     bool ok = true;
@@ -551,8 +640,8 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Express
             cur.clear();
             out->gaps.append(BandRows::Slot{attribute, attribute ? -1 : cell});
             if (cell >= 0 && !attribute)
-                out->cells[cell].append(BandRows::CellPart{int(exprs->size()), QString()});
-            exprs->append(e);
+                out->cells[cell].append(BandRows::CellPart{int(sources->size()), QString()});
+            sources->append(SlotSource{e, std::nullopt});
         }, &error);
         literal(s.mid(from));
     };
@@ -570,6 +659,13 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Express
         }
         const QDomElement e = n.toElement();
         const QString tag = e.tagName().toLower();
+        if (tag == QLatin1String("barcode") && labels) {
+            out->pieces.append(cur);
+            cur.clear();
+            out->gaps.append(BandRows::Slot{false, -1, true});
+            sources->append(SlotSource{Expression(), barcodeSpec(e)});
+            return;
+        }
         if (tag == QLatin1String("barcode") || tag == QLatin1String("img") || (!top && e.hasAttribute(kBand))) {
             ok = false;
             return;
@@ -603,7 +699,12 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Express
         }
         cur += QLatin1String("</") + e.tagName() + QLatin1Char('>');
     };
-    walk(band, -1, true);
+    if (labels) {
+        for (QDomNode c = band.firstChild(); !c.isNull(); c = c.nextSibling())
+            walk(c, -1, false);
+    } else {
+        walk(band, -1, true);
+    }
     out->pieces.append(cur);
     return ok;
 }
@@ -611,7 +712,7 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<Express
 // The band's values, worked out row by row whenever a page asks for them rather than
 // kept for the whole job. A sum or a count reads the same on every row: it is worked out
 // once, here (once a row, it took time growing with the square of the rows).
-void Renderer::bandValues(const DataView &v, const QList<Expression> &exprs, BandRows *out) const
+void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, BandRows *out) const
 {
     int index = -1;
     for (int i = 0; i < m_in.dataSets.size(); ++i)
@@ -620,19 +721,30 @@ void Renderer::bandValues(const DataView &v, const QList<Expression> &exprs, Ban
     QStringList fixed;
     QList<bool> isFixed;
     const RowContext anyRow{&v, v.selected.value(0, -1), 1};
-    for (const Expression &e : exprs) {
-        isFixed.append(e.kind != Expression::Name);
-        fixed.append(isFixed.last() ? evaluate(e, anyRow, false) : QString());
+    for (const SlotSource &source : sources) {
+        isFixed.append(!source.barcode && source.expr.kind != Expression::Name);
+        fixed.append(isFixed.last() ? evaluate(source.expr, anyRow, false) : QString());
     }
     auto ev = std::make_shared<const Evaluator>(m_in, true);
-    out->count = int(v.selected.size());
-    out->values = [ev, index, exprs, fixed, isFixed](int i) {
+    const int n = int(v.selected.size());
+    out->labels = out->columns > 0 ? n : 0;
+    out->count = out->columns > 0 ? (n + out->columns - 1) / out->columns : n;
+    out->values = [ev, index, sources, fixed, isFixed](int i) {
         const DataView *bv = ev->viewAt(index);
         const RowContext ctx{bv, bv->selected[i], i + 1};
         QStringList row;
-        row.reserve(exprs.size());
-        for (int j = 0; j < exprs.size(); ++j)
-            row.append(isFixed[j] ? fixed[j] : ev->evaluate(exprs[j], ctx, false));
+        row.reserve(sources.size());
+        for (int j = 0; j < sources.size(); ++j) {
+            if (isFixed[j]) {
+                row.append(fixed[j]);
+            } else if (const auto &b = sources[j].barcode) {
+                auto expand = [&](const QString &s) { return ev->expandText(s, ctx, false); };
+                row.append(barcodeHtml(pickBarcode(BarcodeSpec{expand(b->type), expand(b->value), expand(b->fallback),
+                                                               expand(b->width), expand(b->height), expand(b->text)})));
+            } else {
+                row.append(ev->evaluate(sources[j].expr, ctx, false));
+            }
+        }
         return row;
     };
 }
@@ -714,15 +826,31 @@ QString BandRows::htmlOf(const QStringList &v) const
 {
     QString html = pieces.first();
     for (int i = 0; i < gaps.size(); ++i)
-        html += escaped(v.value(i), gaps[i].attribute) + pieces[i + 1];
+        html += (gaps[i].html ? v.value(i) : escaped(v.value(i), gaps[i].attribute)) + pieces[i + 1];
     return html;
+}
+
+QString BandRows::rowHtml(int row) const
+{
+    if (columns <= 0)
+        return htmlOf(values(row));
+    // As the label grid writes a row: a cell a label, empty cells after the last label.
+    QString html = QStringLiteral("<tr>");
+    for (int k = 0; k < columns; ++k) {
+        const int label = row * columns + k;
+        html += labelOpen;
+        if (label < labels)
+            html += htmlOf(values(label));
+        html += QStringLiteral("</td>");
+    }
+    return html + QStringLiteral("</tr>");
 }
 
 QString BandRows::wholeRows() const
 {
     QString html;
     for (int r = 0; r < rowCount(); ++r)
-        html += htmlOf(values(r));
+        html += rowHtml(r);
     return html;
 }
 

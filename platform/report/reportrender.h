@@ -1,6 +1,6 @@
 #pragma once
 // Fills a template in: repeats each band once per row of its data set, puts variables,
-// fields, sums and formats in place of the [ ] expressions, draws barcodes and loads
+// fields, sums and formats in place of the [ ] expressions, names barcodes and loads
 // images. The result is plain HTML for QTextDocument plus the images it refers to.
 
 #include "platform/data/rowset.h"
@@ -46,7 +46,7 @@ struct BandRows {
     QString docTail;      // from </table> to the end
 
     int rowCount() const { return count; }
-    QString rowHtml(int row) const { return htmlOf(values(row)); }
+    QString rowHtml(int row) const;
     // The HTML of a band row whose slots hold these texts.
     QString htmlOf(const QStringList &slotValues) const;
     // The text of each cell of a band row as the laid-out document holds it.
@@ -60,6 +60,7 @@ struct BandRows {
     struct Slot {
         bool attribute = false;
         int cell = -1;           // cell the text is in (-1: an attribute or outside cells)
+        bool html = false;       // the value is HTML already (a label's barcode)
     };
     struct CellPart {
         int slot = -1;           // -1: the literal text
@@ -72,6 +73,13 @@ struct BandRows {
     // memory a long list takes stays that of a page.
     int count = 0;
     std::function<QStringList(int row)> values;   // one text per slot
+
+    // Labels: the band is one label, and a band row is a table row of `columns` labels
+    // side by side (0: the band is a table row). values() then takes a label's index and
+    // the pieces are what a label's cell holds.
+    int columns = 0;
+    int labels = 0;
+    QString labelOpen;   // a label's cell start tag
 };
 
 struct RenderOutput {
@@ -79,6 +87,8 @@ struct RenderOutput {
     // footer still hold [Page] and [TotalPages]; the page painter fills them in per page.
     // With a band kept as rows (band set) the body is empty: see BandRows.
     QString body, header, footer;
+    // Pictures and backgrounds; a barcode's picture is not among them: its resource name
+    // says what it shows, and a page draws it when the page is drawn (barcode.h).
     QHash<QString, QImage> images;   // resource name -> image
     std::shared_ptr<const BandRows> band;
 };

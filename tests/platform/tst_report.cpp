@@ -196,7 +196,14 @@ private slots:
             QVERIFY2(!(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) && !(c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF),
                      qPrintable(QString("look-alike U+%1 in: %2").arg(c.unicode(), 4, 16, QChar('0')).arg(text)));
         // What is not a PDF of ours passes through untouched.
-        QCOMPARE(pdftext::repairToUnicode("%PDF-1.4 no table", QFont()), QByteArray("%PDF-1.4 no table"));
+        QByteArray notOurs("%PDF-1.4 no table"), copied;
+        QBuffer in(&notOurs);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(pdftext::repairToUnicode(in, QFont(), [&](const char *data, qint64 size) {
+            copied.append(data, size);
+            return true;
+        }));
+        QCOMPARE(copied, notOurs);
     }
 
     void paginatesWithHeaderOnEveryPage()

@@ -141,6 +141,71 @@ RowSet wrappingRows(int count, const QString &prefix = "XS")
     return rows;
 }
 
+// Labels three across with an EAN-13 barcode each, its code and fallback from the row; a
+// page footer with its number.
+QString labelTemplate()
+{
+    return "<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" content=\"10 8 10 8\"/>"
+           "<style>body { font-size: 9pt; } p.name { font-weight: bold; margin: 0px; } p.price { margin: 0px; }</style>"
+           "</head><body><div band=\"ds\" columns=\"3\">"
+           "<p class=\"name\">[name]</p><p class=\"price\">零售价：[price|￥,0.00;-￥,0.00]</p>"
+           "<barcode type=\"ean13\" value=\"[code]\" width=\"48mm\" height=\"16mm\" fallback=\"[fallback]\"/>"
+           "</div><div class=\"page-footer\"><p align=\"center\">第 [Page] 页</p></div></body></html>";
+}
+
+// Good codes and, mixed in, codes EAN-13 cannot carry (a wrong check digit, letters,
+// quotes and markup) with each fallback, empty codes and long names that wrap.
+RowSet labelRows(int count, bool mixed)
+{
+    RowSet rows;
+    rows.setColumns({"name", "price", "code", "fallback"}, {false, true, false, false});
+    const QStringList fallbacks = {"text", "code128", "none"};
+    for (int i = 1; i <= count; ++i) {
+        QString name = QString("标签%1").arg(i);
+        if (mixed && i % 11 == 0)
+            name += "（特级加长名称的进口礼盒装样品，另附说明：本品需冷藏保存）";
+        QString code = QString("6901234%1").arg(10000 + i);
+        code += QString::number((10 - [&] {
+            int sum = 0;
+            for (int k = 0; k < 12; ++k)
+                sum += (code[k].digitValue()) * (k % 2 ? 3 : 1);
+            return sum % 10;
+        }()) % 10);
+        if (!mixed) {
+            rows.appendRow({name, i * 1.5, code, "text"});
+            continue;
+        }
+        if (i % 5 == 0)
+            code.chop(1), code += "0" == code.right(1) ? "1" : "0";   // a wrong check digit
+        if (i % 7 == 0)
+            code = QString("AB\"<b>%1&'").arg(i);
+        if (i % 13 == 0)
+            code.clear();
+        rows.appendRow({name, i * 1.5, code, fallbacks[i % 3]});
+    }
+    return rows;
+}
+
+// The report's template filled in with every row of ds and laid out whole, as one
+// document: what a layout by rows must match.
+bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *doc, report::RenderOutput *filled = nullptr)
+{
+    report::RenderInput in;
+    in.tpl = &r.templ();
+    in.today = seams::today();
+    report::DataView view;
+    view.name = "ds";
+    view.rows = &rows;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        view.selected.append(i);
+    in.dataSets = {view};
+    const report::RenderOutput out = report::render(in);
+    if (filled)
+        *filled = out;
+    doc->setLayoutByRows(false);
+    return doc->build(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
+}
+
 QString fixturePath()
 {
     return qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/kccx-20000.txt";
@@ -209,19 +274,8 @@ private slots:
         const report::ReportDocument &byRows = r.document();
         QVERIFY(byRows.isLaidOutByRows());
 
-        report::RenderInput in;
-        in.tpl = &r.templ();
-        in.today = seams::today();
-        report::DataView view;
-        view.name = "ds";
-        view.rows = &rows;
-        for (int i = 0; i < rows.rowCount(); ++i)
-            view.selected.append(i);
-        in.dataSets = {view};
         report::ReportDocument expected;
-        expected.setLayoutByRows(false);
-        QVERIFY(expected.build(report::render(in), r.templ().pageLayout()));
-        QVERIFY(!expected.isLaidOutByRows());
+        QVERIFY(layOutWhole(r, rows, &expected));
 
         QVERIFY2(byRows.pageCount() >= 10, qPrintable(QString::number(byRows.pageCount())));
         QCOMPARE(byRows.pageCount(), expected.pageCount());
@@ -237,6 +291,80 @@ private slots:
             return;   // drawn both ways at the smaller sizes
         const int direct = compareWithDocuments(byRows);
         QVERIFY2(direct >= byRows.pageCount() - 3, qPrintable(QString::number(direct)));
+    }
+
+    void labelsMatchWholeDocumentLayout_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("mixed");
+        QTest::newRow("one page") << 14 << true;
+        QTest::newRow("several pages") << 200 << false;
+        QTest::newRow("several pages, codes and names of every kind") << 200 << true;
+    }
+    // Labels laid out row by row break into the same pages, with the same text on each,
+    // as the whole body laid out as one document, and no barcode picture is made for the
+    // job; a page drawn again gives the same picture. No label is cut over a page edge:
+    // where the whole document would put a row of labels on a page and their barcodes on
+    // the next (a row taller than the rest), the row goes whole to the next page, the
+    // labels in the same order.
+    void labelsMatchWholeDocumentLayout()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, mixed);
+        QTemporaryDir dir;
+        const RowSet rows = labelRows(count, mixed);
+        Report r;
+        QVERIFY(r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")));
+        r.setDataSet("ds", rows);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &byRows = r.document();
+        QVERIFY(byRows.isLaidOutByRows());
+
+        report::ReportDocument expected;
+        report::RenderOutput out;
+        QVERIFY(layOutWhole(r, rows, &expected, &out));
+        QVERIFY(out.images.isEmpty());
+
+        QVERIFY(count < 100 || byRows.pageCount() >= 5);
+        const bool cutByWhole = mixed && count > 100;
+        if (cutByWhole)
+            QVERIFY(byRows.pageCount() > expected.pageCount());
+        else
+            QCOMPARE(byRows.pageCount(), expected.pageCount());
+        auto allPages = [](const report::ReportDocument &doc) {
+            QStringList lines;
+            for (int page = 1; page <= doc.pageCount(); ++page)
+                lines += doc.pageText(page).split('\n').mid(0, doc.pageText(page).count('\n'));   // without the footer
+            return lines;
+        };
+        QCOMPARE(allPages(byRows), allPages(expected));
+        int next = 1;
+        for (int page = 1; page <= byRows.pageCount(); ++page) {
+            const QString text = byRows.pageText(page);
+            if (!cutByWhole)
+                QCOMPARE(text, expected.pageText(page));
+            QVERIFY(text.endsWith(QString("第 %1 页").arg(page)));
+            // Each label on one page: its name, its price and, where the symbology cannot
+            // carry its code and the fallback is text, the code.
+            for (; next <= count && text.contains(QString("标签%1").arg(next)); ++next) {
+                const int row = next - 1;
+                QVERIFY(text.contains(QString("零售价：￥%1").arg(QLocale::c().toString(next * 1.5, 'f', 2))));
+                const QString code = rows.text(row, 2);
+                if (code.startsWith("AB"))
+                    QCOMPARE(text.contains(code), rows.text(row, 3) == "text");
+            }
+        }
+        QCOMPARE(next, count + 1);
+
+        const QImage first = byRows.pageImage(1, 96);
+        QCOMPARE(byRows.pageImage(1, 96), first);
+        if (!cutByWhole)
+            QCOMPARE(differingLines(first, expected.pageImage(1, 96)), 0);
+        const int last = byRows.pageCount();
+        QCOMPARE(byRows.pageImage(last, 72), byRows.pageImage(last, 72));
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int p = 1; !shots.isEmpty() && p <= 2 && p <= last; ++p)
+            byRows.pageImage(p, 96).save(QString("%1/labels-%2-%3.png").arg(shots).arg(count).arg(p));
     }
 
     // The rows are worked out again for each page drawn: a list queried again while its
