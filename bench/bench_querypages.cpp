@@ -1,6 +1,7 @@
 // The purchase receipt window's query page on five years of audited receipts (SQLite, or
 // the server with JXC_TEST_BACKEND=pg): the first 单据表 shown when the page is entered,
-// then the 明细表 of one year and of all five. Each is timed to the rows on screen (grid
+// the first 汇总表 and 明细表 of that month as they are first chosen, then the 明细表 of
+// one year and of all five. Each is timed to the rows on screen (grid
 // filled, columns fitted) beside its floor from the same run: the same statement with
 // every cell of every row read straight from SQLite (on the server, from the driver).
 // Times are processor time.
@@ -140,7 +141,13 @@ double floorOf(const docframe::query::Sql &s, int *rows)
     });
 }
 
-void settle() { QApplication::processEvents(); }
+// Until what the step set off has run: the grids fit their columns in a pass of their
+// own after the rows came, and the page is on screen only then.
+void settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+}
 
 } // namespace
 
@@ -187,9 +194,22 @@ int main(int argc, char **argv)
     std::printf("first 单据表 shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f\n",
                 page->djbGrid()->rowCount(), first, firstFloor, floorRows, first / firstFloor);
 
+    // The first 汇总表 and 明细表 of the month, each as it is first chosen.
+    const auto firstView = [&](DocQuery::View v, const char *name, DataGrid *(DocQuery::*grid)() const,
+                               const docframe::query::Sql &sql) {
+        const double t = ms([&] {
+            page->setView(v);
+            settle();
+        });
+        int rows = 0;
+        const double f = floorOf(sql, &rows);
+        std::printf("first %s shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f\n", name,
+                    (page->*grid)()->rowCount(), t, f, rows, t / f);
+    };
+    firstView(DocQuery::View::Hzb, "汇总表", &DocQuery::hzbGrid, docframe::query::hzbSql(kind, monthStart, monthEnd, PartyFilter{}));
+    firstView(DocQuery::View::Mxb, "明细表", &DocQuery::mxbGrid, docframe::query::mxbSql(kind, monthStart, monthEnd, PartyFilter{}));
+
     // The 明细表 of one year, then of all five.
-    page->setView(DocQuery::View::Mxb);
-    settle();
     for (const auto &[from, to] : {std::pair{QDate(2019, 1, 1), QDate(2019, 12, 31)},
                                    std::pair{QDate(2015, 1, 1), QDate(2019, 12, 31)}}) {
         page->setPeriod(from, to);
