@@ -1,8 +1,10 @@
 // The purchase receipt window's query page on five years of audited receipts (SQLite, or
 // the server with JXC_TEST_BACKEND=pg): the first 单据表 shown when the page is entered,
-// then the 明细表 of one year and of all five. Each is timed to the rows on screen (grid
-// filled, columns fitted) beside its floor from the same run: the same statement with
-// every cell of every row read straight from SQLite (on the server, from the driver).
+// the first 汇总表 and 明细表 of that month as they are first chosen, then the 明细表 of
+// one year and of all five. Each is timed to its rows in the grid with the columns fitted
+// (the paint, which costs what the screen shows whatever the list, is timed apart once),
+// beside its floor from the same run: the same statement with every cell of every row
+// read straight from SQLite (on the server, from the driver).
 // Times are processor time.
 //
 //   bench_querypages [documents a year=6000] [goods=2000] [suppliers=200]
@@ -140,7 +142,14 @@ double floorOf(const docframe::query::Sql &s, int *rows)
     });
 }
 
-void settle() { QApplication::processEvents(); }
+// Until what the step set off has run: the grids fit their columns in a call of their own
+// queued after the rows came.
+void settle()
+{
+    QApplication::processEvents();
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 } // namespace
 
@@ -178,18 +187,39 @@ int main(int argc, char **argv)
     // The first 单据表: the page built and entered on the last month.
     const QDate monthStart(2019, 12, 1), monthEnd(2019, 12, 31);
     page->setPeriod(monthStart, monthEnd);
+    // The paint is timed on its own: it costs what the screen shows, the same for any list.
+    w.setUpdatesEnabled(false);
     const double first = ms([&] {
         w.cxPage()->setCurrentIndex(2);
         settle();
     });
+    const double paint = ms([&] {
+        w.setUpdatesEnabled(true);
+        w.repaint();
+    });
     int floorRows = 0;
     const double firstFloor = floorOf(docframe::query::djbSql(kind, monthStart, monthEnd, PartyFilter{}), &floorRows);
-    std::printf("first 单据表 shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f\n",
-                page->djbGrid()->rowCount(), first, firstFloor, floorRows, first / firstFloor);
+    std::printf("first 单据表 shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f; then its paint %.1f ms\n",
+                page->djbGrid()->rowCount(), first, firstFloor, floorRows, first / firstFloor, paint);
+
+    // The first 汇总表 and 明细表 of the month, each as it is first chosen.
+    const auto firstView = [&](DocQuery::View v, const char *name, DataGrid *(DocQuery::*grid)() const,
+                               const docframe::query::Sql &sql) {
+        w.setUpdatesEnabled(false);
+        const double t = ms([&] {
+            page->setView(v);
+            settle();
+        });
+        w.setUpdatesEnabled(true);
+        int rows = 0;
+        const double f = floorOf(sql, &rows);
+        std::printf("first %s shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f\n", name,
+                    (page->*grid)()->rowCount(), t, f, rows, t / f);
+    };
+    firstView(DocQuery::View::Hzb, "汇总表", &DocQuery::hzbGrid, docframe::query::hzbSql(kind, monthStart, monthEnd, PartyFilter{}));
+    firstView(DocQuery::View::Mxb, "明细表", &DocQuery::mxbGrid, docframe::query::mxbSql(kind, monthStart, monthEnd, PartyFilter{}));
 
     // The 明细表 of one year, then of all five.
-    page->setView(DocQuery::View::Mxb);
-    settle();
     for (const auto &[from, to] : {std::pair{QDate(2019, 1, 1), QDate(2019, 12, 31)},
                                    std::pair{QDate(2015, 1, 1), QDate(2019, 12, 31)}}) {
         page->setPeriod(from, to);

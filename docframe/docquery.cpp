@@ -315,7 +315,6 @@ void DocQuery::build()
     m_built = true;
     const DocWindowKind &kind = m_kind;
     const bool supplier = kind.party == Party::Supplier;
-    const QString partyCaption = supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称");
     const QString partyField = partyTable(kind).name;
 
     auto *v = static_cast<QVBoxLayout *>(layout());
@@ -434,64 +433,12 @@ void DocQuery::build()
     m_djbLines->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
     }
 
-    // 汇总表
-    m_views->addWidget(masterDetail(m_views, m_hzb, m_hzbLines, kind.pages.hzbDetailCaption, m_gname));
-    m_gname->setObjectName(QStringLiteral("gname"));
-    m_hzb->setDataSet(m_hzbQ);
-    m_hzb->setCountPlace(DataGrid::CountPlace::NextColumn);
-    if (!kind.pages.hzbCountCaption.isEmpty())
-        m_hzb->setCountCaption(kind.pages.hzbCountCaption);
-    m_hzb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
-    m_hzb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
-    m_hzb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
-    sumColumn(m_hzb, QStringLiteral("sl"), QStringLiteral("数量"), 80);
-    sumColumn(m_hzb, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
-    sumColumn(m_hzb, QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80);
-    m_hzb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-    m_hzb->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
-    m_hzb->addColumn(QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 100).setVisible(kind.pages.hzbMakerShown);
-    m_hzb->addColumn(QStringLiteral("g_bz"), QStringLiteral("备注"), 120);
-    m_hzbLines->setDataSet(m_hzbLinesQ);
-    m_hzbLines->addColumn(QStringLiteral("ghs_name"), partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
-    m_hzbLines->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
-    m_hzbLines->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
-    m_hzbLines->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
-    sumColumn(m_hzbLines, QStringLiteral("sl"), QStringLiteral("数量"), 80);
-    sumColumn(m_hzbLines, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
-    m_hzbLines->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
-    m_hzbLines->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-    m_hzbLines->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
-    m_hzbLines->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
-    m_hzbLines->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
-    m_hzbLines->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
-
-    // 明细表
-    m_mxb = new DataGrid(m_views);
-    m_views->addWidget(m_mxb);
-    m_mxb->setDataSet(m_mxbQ);
-    m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
-    if (stocktaking)
-        docframe::stocktaking::lists().addMxbColumns(m_mxb);
-    else {
-    m_mxb->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
-    m_mxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
-    if (m_q->profit)
-        m_mxb->addColumn(QStringLiteral("gl_djh2"), QStringLiteral("原始单据号"), 110);
-    m_mxb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
-    m_mxb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
-    m_mxb->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
-    sumColumn(m_mxb, QStringLiteral("sl"), QStringLiteral("数量"), 80);
-    sumColumn(m_mxb, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
-    if (m_q->profit) {
-        sumColumn(m_mxb, QStringLiteral("lr"), QStringLiteral("利润"), 80);
-        m_mxb->addColumn(QStringLiteral("lrl"), QStringLiteral("利润率"), 70).setDisplayFormat(QStringLiteral("0.00;-0.00"));
-    }
-    m_mxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
-    m_mxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-    m_mxb->addColumn(QStringLiteral("ghs_name"), partyCaption, 150);
-    m_mxb->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
-    m_mxb->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
-    m_mxb->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+    // 汇总表 and 明细表: their grids come when the view is first chosen (buildView).
+    for (QWidget **holder : {&m_hzbView, &m_mxbView}) {
+        *holder = new QWidget(m_views);
+        auto *l = new QVBoxLayout(*holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        m_views->addWidget(*holder);
     }
     v->addWidget(m_views, 1);
 
@@ -543,7 +490,6 @@ void DocQuery::build()
     connect(m_rHzb, &QRadioButton::clicked, this, [this] { setView(View::Hzb); });
     connect(m_rMxb, &QRadioButton::clicked, this, [this] { setView(View::Mxb); });
     connect(m_djb, &DataGrid::currentRowChanged, this, &DocQuery::setDjDetailList);
-    connect(m_hzb, &DataGrid::currentRowChanged, this, &DocQuery::setGoodsList);
     connect(chakan, &QPushButton::clicked, this, &DocQuery::preview);
     connect(m_prin, &QPushButton::clicked, this, &DocQuery::print);
     connect(exportButton, &QPushButton::clicked, this, &DocQuery::exportList);
@@ -553,17 +499,10 @@ void DocQuery::build()
             exitWindow();
     });
     // Right-click on the lists whose rows name a document.
-    auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocQuery::preview);
-    QAction *unChkAction = menu->addAction(QStringLiteral("取消审核(&Z)"), this, &DocQuery::unCheck);
-    for (DataGrid *g : {m_djb, m_hzbLines, m_mxb}) {
-        connect(g, &DataGrid::rowDoubleClicked, this, &DocQuery::preview);
-        g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g, menu, unChkAction](const QPoint &pos) {
-            unChkAction->setEnabled(m_unChk->isEnabled());
-            menu->exec(g->view()->viewport()->mapToGlobal(pos));
-        });
-    }
+    m_documentMenu = new QMenu(this);
+    m_documentMenu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocQuery::preview);
+    m_unChkAction = m_documentMenu->addAction(QStringLiteral("取消审核(&Z)"), this, &DocQuery::unCheck);
+    addDocumentMenu(m_djb);
 
     // Built while the page is on screen: what it shows appears with it at once, as it
     // would had it been built with the page.
@@ -584,15 +523,116 @@ void DocQuery::build()
     }
 }
 
-void DocQuery::applyColumnRules()
+void DocQuery::buildView(View v)
 {
+    build();
+    if (v == View::Djb || (v == View::Hzb && m_hzb) || (v == View::Mxb && m_mxb))
+        return;
+    const DocWindowKind &kind = m_kind;
+    const bool stocktaking = kind.party == Party::None;
+    const QString partyCaption = kind.party == Party::Supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称");
+    QWidget *holder = v == View::Hzb ? m_hzbView : m_mxbView;
+    QList<DataGrid *> grids;
+    if (v == View::Hzb) {
+        m_hzbView->layout()->addWidget(masterDetail(m_hzbView, m_hzb, m_hzbLines, kind.pages.hzbDetailCaption, m_gname));
+        m_gname->setObjectName(QStringLiteral("gname"));
+        m_hzb->setDataSet(m_hzbQ);
+        m_hzb->setCountPlace(DataGrid::CountPlace::NextColumn);
+        if (!kind.pages.hzbCountCaption.isEmpty())
+            m_hzb->setCountCaption(kind.pages.hzbCountCaption);
+        m_hzb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
+        m_hzb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
+        m_hzb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+        sumColumn(m_hzb, QStringLiteral("sl"), QStringLiteral("数量"), 80);
+        sumColumn(m_hzb, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
+        sumColumn(m_hzb, QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80);
+        m_hzb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+        m_hzb->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+        m_hzb->addColumn(QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 100).setVisible(kind.pages.hzbMakerShown);
+        m_hzb->addColumn(QStringLiteral("g_bz"), QStringLiteral("备注"), 120);
+        m_hzbLines->setDataSet(m_hzbLinesQ);
+        m_hzbLines->addColumn(QStringLiteral("ghs_name"), partyCaption, 150).summary().setKind(GridSummary::Kind::Count);
+        m_hzbLines->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
+        m_hzbLines->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+        m_hzbLines->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
+        sumColumn(m_hzbLines, QStringLiteral("sl"), QStringLiteral("数量"), 80);
+        sumColumn(m_hzbLines, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
+        m_hzbLines->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+        m_hzbLines->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+        m_hzbLines->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
+        m_hzbLines->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
+        m_hzbLines->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
+        m_hzbLines->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+
+        grids = {m_hzb, m_hzbLines};
+        connect(m_hzb, &DataGrid::currentRowChanged, this, &DocQuery::setGoodsList);
+        addDocumentMenu(m_hzbLines);
+    } else {
+        m_mxb = new DataGrid(m_mxbView);
+        m_mxbView->layout()->addWidget(m_mxb);
+        m_mxb->setDataSet(m_mxbQ);
+        m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
+        if (stocktaking)
+            docframe::stocktaking::lists().addMxbColumns(m_mxb);
+        else {
+            m_mxb->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
+            m_mxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+            if (m_q->profit)
+                m_mxb->addColumn(QStringLiteral("gl_djh2"), QStringLiteral("原始单据号"), 110);
+            m_mxb->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
+            m_mxb->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
+            m_mxb->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
+            sumColumn(m_mxb, QStringLiteral("sl"), QStringLiteral("数量"), 80);
+            sumColumn(m_mxb, QStringLiteral("zje"), QStringLiteral("总金额"), 90);
+            if (m_q->profit) {
+                sumColumn(m_mxb, QStringLiteral("lr"), QStringLiteral("利润"), 80);
+                m_mxb->addColumn(QStringLiteral("lrl"), QStringLiteral("利润率"), 70).setDisplayFormat(QStringLiteral("0.00;-0.00"));
+        }
+        m_mxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+        m_mxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+        m_mxb->addColumn(QStringLiteral("ghs_name"), partyCaption, 150);
+        m_mxb->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
+        m_mxb->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
+        m_mxb->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+        }
+        grids = {m_mxb};
+        addDocumentMenu(m_mxb);
+    }
+    // Tab walks the views' grids in their order on the page, as when all were built at once.
+    QWidget *before = (v == View::Mxb && m_hzbLines ? m_hzbLines : m_djbLines)->view();
+    for (DataGrid *g : std::as_const(grids)) {
+        QWidget::setTabOrder(before, g->view());
+        before = g->view();
+    }
+    if (!pending::byDepartment(kind))
+        applyColumnRules(grids);
+    if (holder->isVisible())
+        holder->layout()->itemAt(0)->widget()->show();
+}
+
+void DocQuery::addDocumentMenu(DataGrid *g)
+{
+    connect(g, &DataGrid::rowDoubleClicked, this, &DocQuery::preview);
+    g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g](const QPoint &pos) {
+        m_unChkAction->setEnabled(m_unChk->isEnabled());
+        m_documentMenu->exec(g->view()->viewport()->mapToGlobal(pos));
+    });
+}
+
+void DocQuery::applyColumnRules(const QList<DataGrid *> &only)
+{
+    // A view not built yet gets the rules when it is.
+    const auto takes = [&only](DataGrid *g) { return g && (only.isEmpty() || only.contains(g)); };
     bool priceShown = true;
     if (m_kind.priceRight == PriceRight::Cost)
         priceShown = showCostPrice;
     else if (m_kind.priceRight == PriceRight::Sale)
         priceShown = showSalePrice;
     m_priceShown = priceShown;
-    const auto money = [](DataGrid *g, std::initializer_list<const char *> fields, bool shown) {
+    const auto money = [&takes](DataGrid *g, std::initializer_list<const char *> fields, bool shown) {
+        if (!takes(g))
+            return;
         for (const char *f : fields)
             if (GridColumn *c = g->column(QString::fromLatin1(f))) {
                 formats::setMoneyColumnFormat(*c, amountDecimals);
@@ -601,7 +641,9 @@ void DocQuery::applyColumnRules()
                 c->setVisible(shown);
             }
     };
-    const auto qty = [](DataGrid *g, std::initializer_list<const char *> fields) {
+    const auto qty = [&takes](DataGrid *g, std::initializer_list<const char *> fields) {
+        if (!takes(g))
+            return;
         for (const char *f : fields)
             if (GridColumn *c = g->column(QString::fromLatin1(f))) {
                 formats::setQtyColumnFormat(*c, qtyDecimals);
@@ -610,7 +652,8 @@ void DocQuery::applyColumnRules()
     };
     if (m_kind.party == Party::None) {
         for (DataGrid *g : {m_djb, m_djbLines, m_mxb})
-            docframe::stocktaking::lists().applyFormats(g);
+            if (takes(g))
+                docframe::stocktaking::lists().applyFormats(g);
         m_prin->setEnabled(true);
         return;
     }
@@ -641,6 +684,8 @@ void DocQuery::applyColumnRules()
     const bool colours = !textutil::isOff(SysPara.cs_ys);
     const bool notes = !textutil::isOff(SysPara.cs_possk);
     for (DataGrid *g : {m_djb, m_djbLines, m_hzb, m_hzbLines, m_mxb}) {
+        if (!takes(g))
+            continue;
         if (GridColumn *c = g->column(QStringLiteral("color_name")))
             c->setVisible(colours);
         for (const char *f : {"t_ph", "g_bz", "dnote"})
@@ -701,6 +746,7 @@ void DocQuery::setView(View v)
     r->setChecked(true);
     if (m_unChkAll)
         m_unChkAll->setEnabled(m_unChk->isEnabled());
+    buildView(v);
     m_views->setCurrentIndex(static_cast<int>(v));
     m_keyLabel->setText(v == View::Djb ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
     search();
@@ -710,8 +756,8 @@ DataGrid *DocQuery::currentGrid() const
 {
     made();
     switch (view()) {
-    case View::Hzb: return m_hzb;
-    case View::Mxb: return m_mxb;
+    case View::Hzb: return hzbGrid();
+    case View::Mxb: return mxbGrid();
     case View::Djb: break;
     }
     return m_djb;
@@ -727,7 +773,7 @@ docframe::query::PartyFilter DocQuery::partyFilter() const
 
 void DocQuery::search()
 {
-    build();
+    buildView(view());
     m_label6->clear();
     m_partyPanel->hide();
     m_djb->clearFilter();
@@ -785,7 +831,7 @@ void DocQuery::setDjDetailList()
 
 void DocQuery::setGoodsList()
 {
-    build();
+    buildView(View::Hzb);
     const int r = m_hzb->currentRow();
     if (r < 0) {
         m_gname->clear();
@@ -818,8 +864,8 @@ QString DocQuery::currentNumber() const
         return r < 0 ? QString() : q->rows().text(r, QString::fromLatin1(field));
     };
     switch (view()) {
-    case View::Hzb: return numberOf(m_hzbLines, m_hzbLinesQ, "gl_djh");
-    case View::Mxb: return numberOf(m_mxb, m_mxbQ, "gl_djh");
+    case View::Hzb: return numberOf(hzbLinesGrid(), m_hzbLinesQ, "gl_djh");
+    case View::Mxb: return numberOf(mxbGrid(), m_mxbQ, "gl_djh");
     case View::Djb: break;
     }
     if (m_kind.party == Party::None)

@@ -27,7 +27,9 @@ class ListQuery;
 class PartyListPanel;
 class PeriodButton;
 class QDateEdit;
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -120,7 +122,9 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
 
 // The page's controls and grids are built the first time it is shown or reached (a
 // window opens on its entry page, and the grids cost more than the rest of the window);
-// the period and view a window sets before that are kept and applied then.
+// the period and view a window sets before that are kept and applied then. The page
+// opens on its 单据表: the 汇总表's and the 明细表's grids are built when their view is
+// first chosen or reached.
 class DocQuery : public QWidget
 {
     Q_OBJECT
@@ -172,16 +176,16 @@ public:
     QPushButton *btnUnChkAll() const { return made()->m_unChkAll; }
     DataGrid *djbGrid() const { return made()->m_djb; }
     DataGrid *djbLinesGrid() const { return made()->m_djbLines; }
-    DataGrid *hzbGrid() const { return made()->m_hzb; }
-    DataGrid *hzbLinesGrid() const { return made()->m_hzbLines; }
-    DataGrid *mxbGrid() const { return made()->m_mxb; }
+    DataGrid *hzbGrid() const { return madeView(View::Hzb)->m_hzb; }
+    DataGrid *hzbLinesGrid() const { return madeView(View::Hzb)->m_hzbLines; }
+    DataGrid *mxbGrid() const { return madeView(View::Mxb)->m_mxb; }
     ListQuery *djbQuery() const { return made()->m_djbQ; }
     ListQuery *djbLinesQuery() const { return made()->m_djbLinesQ; }
     ListQuery *hzbQuery() const { return made()->m_hzbQ; }
     ListQuery *hzbLinesQuery() const { return made()->m_hzbLinesQ; }
     ListQuery *mxbQuery() const { return made()->m_mxbQ; }
     QLabel *label6() const { return made()->m_label6; }
-    QLabel *gname() const { return made()->m_gname; }
+    QLabel *gname() const { return madeView(View::Hzb)->m_gname; }
     // The department kinds' filters: department (leading "所有部门"), key and its label.
     QComboBox *deptCombo() const { return made()->m_dept; }
     QLineEdit *tkey3() const { return made()->m_key; }
@@ -215,7 +219,18 @@ private:
         self->build();
         return self;
     }
-    void applyColumnRules();
+    // A view's grids, built on first need (the 单据表's stand with the page).
+    void buildView(View v);
+    DocQuery *madeView(View v) const
+    {
+        DocQuery *self = made();
+        self->buildView(v);
+        return self;
+    }
+    // The column rules on the grids built so far, or only on those given.
+    void applyColumnRules(const QList<DataGrid *> &only = {});
+    // Right-click and double-click on a list whose rows name a document.
+    void addDocumentMenu(DataGrid *g);
     docframe::query::PartyFilter partyFilter() const;
 
     const docframe::DocWindowKind &m_kind;
@@ -233,6 +248,9 @@ private:
     PartyListPanel *m_partyPanel = nullptr;
     QRadioButton *m_rDjb = nullptr, *m_rHzb = nullptr, *m_rMxb = nullptr;
     QStackedWidget *m_views = nullptr;
+    QWidget *m_hzbView = nullptr, *m_mxbView = nullptr;   // hold their grids once built
+    QMenu *m_documentMenu = nullptr;
+    QAction *m_unChkAction = nullptr;
     DataGrid *m_djb = nullptr, *m_djbLines = nullptr, *m_hzb = nullptr, *m_hzbLines = nullptr, *m_mxb = nullptr;
     QLabel *m_label6 = nullptr, *m_gname = nullptr;
     QPushButton *m_prin = nullptr, *m_unChk = nullptr;

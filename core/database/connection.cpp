@@ -274,6 +274,10 @@ void openConnection(const QString &connName, const QString &fileName)
         // FULL: a commit is on the disk before it is reported (in WAL mode NORMAL syncs
         // only at a checkpoint, and a power cut loses what was told saved since the last).
         ok = ok && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // SQLite's own page cache holds 2 MB: a list over a table any larger (a few years
+        // of document headers) reads every page from the file again at each search, as a
+        // scan pushes out the pages it read first. Up to 64 MB, taken only as pages are read.
+        ok = ok && q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         if (!ok) {
             const QSqlError err = d.lastError().isValid() ? d.lastError() : q.lastError();
             q = QSqlQuery();

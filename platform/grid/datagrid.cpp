@@ -62,8 +62,17 @@ private:
     mutable QHash<QString, QSize> m_sizes;
 };
 
+// The table view, with the cell options it gives its delegate open to the grid's own
+// measure of its columns.
+class GridView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    void cellOptions(QStyleOptionViewItem *option) const { initViewItemOption(option); }
+};
+
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent), m_model(new GridModel(this)), m_view(new QTableView(this))
+    : QWidget(parent), m_model(new GridModel(this)), m_view(new GridView(this))
 {
     m_view->setModel(m_model);
     m_measure = new MeasuringDelegate(m_view);
@@ -181,7 +190,7 @@ void DataGrid::fitColumns()
     const int cut = m_cutField.isEmpty() ? -1 : m_model->columnOf(m_cutField);
     int cutNeed = 0;
     for (int c : shown) {
-        int n = std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), h->sectionSizeHint(c));
+        int n = std::max(contentWidth(c), h->sectionSizeHint(c));
         if (m_footer->isVisible())
             n = std::max(n, fm.horizontalAdvance(footerText(c)) + 8);
         const int now = h->sectionSize(c);
@@ -228,6 +237,53 @@ void DataGrid::fitColumns()
         if (width != now)
             m_view->setColumnWidth(cut, width);
     }
+}
+
+int DataGrid::contentWidth(int col) const
+{
+    // The view's own measure of a column (QTableView::sizeHintForColumn) asks the delegate
+    // for every cell's size: the rows in sight, then those above and below them in turn,
+    // up to the header's precision. The same rows are measured here, a text that a column
+    // shows again (a date, a name, an amount) only once.
+    const int rows = m_model->rowCount();
+    QStyleOptionViewItem option;
+    static_cast<GridView *>(m_view)->cellOptions(&option);
+    const QHeaderView *vh = m_view->verticalHeader();
+    const int precision = vh->resizeContentsPrecision();
+    const int limit = precision <= 0 ? rows : std::min(rows, precision);
+    const int top = std::max(0, vh->visualIndexAt(0));
+    int bottom = vh->visualIndexAt(m_view->viewport()->height());
+    if (!m_view->isVisible() || bottom == -1)
+        bottom = rows - 1;
+    // Cells with a mark or a check box are measured each; texts once per content.
+    const bool plain = !m_model->isFlagColumn(col) && m_model->gridColumn(col).marks().isEmpty();
+    QSet<QString> measured;
+    int hint = 0, done = 0;
+    const auto measure = [&](int row) {
+        const QModelIndex index = m_model->index(vh->logicalIndex(row), col);
+        if (plain) {
+            const QString text = m_model->displayText(index.row(), col);
+            if (measured.contains(text))
+                return;
+            measured.insert(text);
+        }
+        const QSize size = plain ? m_measure->QStyledItemDelegate::sizeHint(option, index) : m_measure->sizeHint(option, index);
+        hint = std::max(hint, size.width());
+    };
+    int row = top;
+    for (; row <= bottom && done < limit; ++row, ++done)
+        measure(row);
+    for (int up = top - 1, down = row; done < limit && (up >= 0 || down < rows);) {
+        if (up >= 0) {
+            measure(up--);
+            ++done;
+        }
+        if (done < limit && down < rows) {
+            measure(down++);
+            ++done;
+        }
+    }
+    return m_view->showGrid() ? hint + 1 : hint;
 }
 
 void DataGrid::setDataSet(DataSet *ds) { m_model->setDataSet(ds); }

@@ -109,6 +109,8 @@ private:
     // texts, then past the right edge (the grid scrolls sideways).
     void fitColumns();
     void scheduleFitColumns();
+    // The widest cell of a column as the view measures it.
+    int contentWidth(int col) const;
     void showHeaderFilterMenu(const QPoint &pos);
 
     GridModel *m_model;

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QtTest>
 
 using stockfixture::value;
@@ -326,6 +327,20 @@ void TestDocQuery::builtWhenFirstShown()
         QVERIFY(shown->isVisible());
     QVERIFY(!q->partyPanel()->isVisible());
     QCOMPARE(column(q->djbQuery(), QStringLiteral("djh")), (QStringList{"CJ16110310001", "CJ16110210001"}));
+    // The 汇总表's and 明细表's grids come when their view is first chosen: on screen at
+    // once with their rows, and Tab walks them in the page's order.
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    q->rHzb()->click();
+    QVERIFY(q->hzbGrid()->isVisible());
+    QVERIFY(q->hzbGrid()->rowCount() > 0);
+    QCOMPARE(q->hzbLinesGrid()->rowCount(), q->hzbLinesQuery()->rows().rowCount());
+    q->hzbGrid()->view()->setFocus();
+    QTest::keyClick(q->hzbGrid()->view(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), q->hzbLinesGrid()->view());
+    q->rMxb()->click();
+    QVERIFY(q->mxbGrid()->isVisible());
+    QCOMPARE(numbers(q->mxbQuery()), (QStringList{"CJ16110310001", "CJ16110210001"}));
+    QCOMPARE(q->mxbGrid()->rowCount(), q->mxbQuery()->rows().rowCount());
 }
 
 QTEST_MAIN(TestDocQuery)

@@ -4,6 +4,7 @@
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/database/listquery.h"
+#include "core/database/transaction.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
@@ -185,6 +186,45 @@ private slots:
             QVERIFY(all > v->viewport()->width());
             QVERIFY(v->horizontalScrollBar()->maximum() > 0);
         }
+    }
+
+    // The fit measures the rows out of sight too, as many as the view itself would (a
+    // thousand), each text once however often it repeats: a long code far down, or one
+    // in sight among many repeats, still widens its column; beyond the thousand rows the
+    // view's own bound holds.
+    void rowsOutOfSightAreMeasured_data()
+    {
+        QTest::addColumn<int>("longRow");
+        QTest::addColumn<bool>("widened");
+        QTest::newRow("in sight") << 0 << true;
+        QTest::newRow("far down") << 990 << true;
+        QTest::newRow("past the bound") << 1100 << false;
+    }
+    void rowsOutOfSightAreMeasured()
+    {
+        QFETCH(int, longRow);
+        QFETCH(bool, widened);
+        makeGoodsList();
+        const QString code = QStringLiteral("PH2x100十字螺丝刀加长款");
+        {
+            Transaction tx;
+            db::Statement ins(QStringLiteral("insert into t_grid (g_sn,g_name,gl_sl,gl_zje,gl_flag) values (?,'',1,1,'cj')"));
+            for (int r = 0; r < 1200; ++r)
+                ins.exec({r == longRow ? code : QStringLiteral("A%1").arg(r % 3)});
+            tx.commit();
+        }
+        ListQuery q{QStringLiteral("Q_Test"), db::ADOConn};
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("g_sn"), QStringLiteral("编号"), 40);
+        grid.setDataSet(&q);
+        grid.resize(600, 150);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        db::openQuery(&q, QStringLiteral("select * from t_grid order by id"));
+        QTest::qWait(20);
+        QCOMPARE(grid.rowCount(), 1203);
+        const int need = grid.view()->fontMetrics().horizontalAdvance(code);
+        QCOMPARE(grid.view()->columnWidth(0) > need, widened);
     }
 
     // A column set to be cut (a basket's goods name) does not push the figures right of it
