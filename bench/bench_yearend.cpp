@@ -8,6 +8,7 @@
 //   bench_yearend [goods=2000] [documents a year=13000] [parties=200] [years=6]
 
 #include "bench/benchargs.h"
+#include "bench/cputime.h"
 #include "bench/yearendfill.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
@@ -21,23 +22,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-// Processor time (the machine may be shared): milliseconds since the timer's start.
-struct CpuTimer {
-    std::clock_t start = std::clock();
-    void restart() { start = std::clock(); }
-};
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-double ms(const CpuTimer &t) { return double(std::clock() - t.start) * 1000 / CLOCKS_PER_SEC; }
 
 // The closing's least work: the deletes of everything audited up to the year and the
 // inserts of the opening rows, by the plainest statements.
 double floorOfClosing(const QString &year)
 {
-    CpuTimer t;
+    const double start = cputime::ms();
     Transaction tx;
     for (const char *prefix : {"CJ", "XS"}) {
         const StockDocKind &k = stockDocKindOrThrow(QString::fromLatin1(prefix));
@@ -61,7 +55,7 @@ double floorOfClosing(const QString &year)
     const RowSet parties = db::readRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
     for (int i = 0; i < parties.rowCount(); ++i)
         p.exec({parties.text(i, 0), parties.text(i, 1)});
-    const double took = ms(t);
+    const double took = cputime::ms() - start;
     tx.rollback();
     return took;
 }
@@ -79,9 +73,9 @@ void closeOn(int goods, int documentsAYear, int parties, int years)
                 years, qPrintable(testenv::backendName()), goods, parties * 2, documentsAYear * years, rows, ms(t));
 
     const double floor = floorOfClosing(QStringLiteral("2016"));
-    CpuTimer c;
+    const double start = cputime::ms();
     yearend::closeYear(QStringLiteral("2016"));
-    const double close = ms(c);
+    const double close = cputime::ms() - start;
     std::printf("  close 2016: %.0f ms; floor (delete and insert) %.0f ms; ratio %.2f; %s ledger rows left\n", close,
                 floor, close / floor, qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))));
 }

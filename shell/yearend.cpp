@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
+
 namespace yearend {
 
 namespace {
@@ -55,8 +57,8 @@ bool postsToParties(const QString &prefix)
 }
 
 const QString kDiscountGoods = QStringLiteral("00000000");
-// The goods whose opening rows one statement inserts.
-constexpr int kOpeningsPerStatement = 500;
+// The opening rows one statement inserts.
+constexpr qsizetype kOpeningsPerStatement = 500;
 // Documents audited up to the year that must stay (see the header), for the statements
 // below. A work table of the connection, made and dropped inside the transaction.
 const QString kKeep = QStringLiteral("njkeep");
@@ -203,7 +205,9 @@ struct Walk {
 
 // The date of the last ledger row (goods, or else party) a closing of the year may
 // remove: a row of no document dated up to the year's end, or a row of a document audited
-// up to it, whatever its own date.
+// up to it, whatever its own date. Such a document dated after the year is found from the
+// headers closed, each looked up by number, so the statements read what the closing
+// removes and none of the ledger of the years after it.
 QString lastRemovableDate(const QString &year, bool goods)
 {
     const QString ledger = goods ? QStringLiteral("jxc_goodslist") : QStringLiteral("jxc_ysyfk");
@@ -213,10 +217,11 @@ QString lastRemovableDate(const QString &year, bool goods)
                                        QStringLiteral(" where ") + date + QStringLiteral("<?"),
                                    {nextYear});
     auto latest = [&](const QString &header, const QString &condition) {
-        const QString d = db::getSqlValue(QStringLiteral("select max(l.") + date + QStringLiteral(") from ") + ledger +
-                                              QStringLiteral(" l,") + header +
-                                              QStringLiteral(" h where l.gl_djh=h.gl_djh and h.") + condition,
-                                          {year});
+        const QString d = db::getSqlValue(QStringLiteral("select max(l.") + date + QStringLiteral(") from ") + header +
+                                              QStringLiteral(" h cross join ") + ledger +
+                                              QStringLiteral(" l where l.gl_djh=h.gl_djh and l.") + date +
+                                              QStringLiteral(">=? and h.") + condition,
+                                          {nextYear, year});
         if (d > last)
             last = d;
     };
@@ -246,6 +251,22 @@ QVector<std::pair<QString, QString>> returnsOfIssues()
 QString partyOpeningText(const QString &kind)
 {
     return kind == QLatin1String("kh") ? QStringLiteral("期初应收") : QStringLiteral("期初应付");
+}
+
+// Opening rows, given as the rows of a table of values v (columns of the types given),
+// inserted by one insert-select over v a few hundred rows at a time; trailing: the
+// values of the select's own placeholders after v's.
+void insertFromValues(const QVector<db::Params> &rows, const QStringList &columns, const QStringList &types,
+                      const QString &insertSelect, const db::Params &trailing)
+{
+    for (qsizetype at = 0; at < rows.size(); at += kOpeningsPerStatement) {
+        db::Params values;
+        for (qsizetype i = at; i < std::min(rows.size(), at + kOpeningsPerStatement); ++i)
+            values << rows[i];
+        const QString table = db::valuesTable(QStringLiteral("v"), columns, types, &values);
+        values << trailing;
+        db::runSql(QStringLiteral("with ") + table + QLatin1Char(' ') + insertSelect, values);
+    }
 }
 
 void writeSummary(const QString &year)
@@ -425,42 +446,40 @@ Result closeYear(const QString &year)
     // The names as the goods record holds them (empty for a goods no longer there). A few
     // statements for all the goods, and one re-run over all of them.
     QVector<ledger::GoodsStart> starts;
-    for (auto at = goodsOpening.cbegin(); at != goodsOpening.cend();) {
-        db::Params values;
-        for (int n = 0; n < kOpeningsPerStatement && at != goodsOpening.cend(); ++n, ++at) {
-            const LedgerRow &r = at.value();
-            values << r.group << r.pjjj << r.kc << r.kczje
-                   << int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated);
-            starts.append({r.group, QString(""), 0});
-        }
-        const QString amount = dialect::amountType();
-        const QString table = db::valuesTable(QStringLiteral("v"),
-                                              {QStringLiteral("g"), QStringLiteral("pjjj"), QStringLiteral("kc"),
-                                               QStringLiteral("kczje"), QStringLiteral("cbzt")},
-                                              {dialect::memoType(), amount, amount, amount, dialect::intType()}, &values);
-        values << curAdmin << QStringLiteral("期初数");
-        db::runSql(QStringLiteral("with ") + table +
-                       QStringLiteral(
-                           " insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,"
-                           "color_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,"
-                           "gl_chkrq,u_name,a_name,gl_note,gl_cbzt) select 'qc','','',v.g,coalesce(d.g_name,''),"
-                           "coalesce(d.g_jm,''),coalesce(d.dw_name,''),coalesce(d.gg_name,''),"
-                           "coalesce(d.color_name,''),v.pjjj,v.kc,v.kczje,0,v.kc,v.pjjj,v.kczje,0,0,'','','',?,?,v.cbzt "
-                           "from v left join jxc_goods d on d.g_sn=v.g where v.g is not null"),
-                   values);
+    QVector<db::Params> goodsRowsIn;
+    for (const LedgerRow &r : goodsOpening) {
+        goodsRowsIn.append({r.group, r.pjjj, r.kc, r.kczje,
+                            int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)});
+        starts.append({r.group, QString(""), 0});
     }
+    const QString amount = dialect::amountType();
+    insertFromValues(goodsRowsIn,
+                     {QStringLiteral("g"), QStringLiteral("pjjj"), QStringLiteral("kc"), QStringLiteral("kczje"),
+                      QStringLiteral("cbzt")},
+                     {dialect::memoType(), amount, amount, amount, dialect::intType()},
+                     QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,"
+                                    "color_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,"
+                                    "gl_chkrq,u_name,a_name,gl_note,gl_cbzt) select 'qc','','',v.g,coalesce(d.g_name,''),"
+                                    "coalesce(d.g_jm,''),coalesce(d.dw_name,''),coalesce(d.gg_name,''),"
+                                    "coalesce(d.color_name,''),v.pjjj,v.kc,v.kczje,0,v.kc,v.pjjj,v.kczje,0,0,'','','',?,?,"
+                                    "v.cbzt from v left join jxc_goods d on d.g_sn=v.g where v.g is not null"),
+                     {curAdmin, QStringLiteral("期初数")});
     ledger::recalcGoods(starts, ledger::Reach::UntilSettled);
+    QVector<db::Params> partyRowsIn;
+    QVector<BalanceStart> partyStarts;
     for (const LedgerRow &r : partyOpening) {
         const QString kind = r.group.section(QLatin1Char(':'), 0, 0);
         const QString party = r.group.section(QLatin1Char(':'), 1);
-        db::insertRow(QStringLiteral("jxc_ysyfk"),
-                      {{"gl_djh", QString("")}, {"k_rq", QString("")}, {"k_fkfs", QString("")}, {"k_yfje", 0},
-                       {"k_sfje", 0}, {"k_qcje", r.kc}, {"k_yhje", 0}, {"k_ljje", r.kc}, {"k_flag", 0},
-                       {"k_type", kind}, {"k_djlx", QStringLiteral("QC")}, {"k_djtxt", partyOpeningText(kind)},
-                       {"gl_djh2", QString("")}, {"k_note", QString("")}, {"u_sn", QString("")},
-                       {"a_name", curAdmin}, {"k_ghskh", party}});
-        recalcBalance(party, kind, QString(""), ledger::Reach::UntilSettled);
+        partyRowsIn.append({kind, party, r.kc, partyOpeningText(kind)});
+        partyStarts.append({kind, party, QString("")});
     }
+    insertFromValues(partyRowsIn, {QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("lj"), QStringLiteral("txt")},
+                     {dialect::memoType(), dialect::memoType(), dialect::amountType(), dialect::memoType()},
+                     QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
+                                    "k_type,k_djlx,k_djtxt,gl_djh2,k_note,u_sn,a_name,k_ghskh) select '','','',0,0,v.lj,0,"
+                                    "v.lj,0,v.t,'QC',v.txt,'','','',?,v.p from v where v.t is not null"),
+                     {curAdmin});
+    recalcBalances(partyStarts, ledger::Reach::UntilSettled);
     tx.commit();
     return Result::Closed;
 }

@@ -371,7 +371,7 @@ WalkEnd walkRows(Row *rows, size_t count, const WalkState &s, double purchasePri
 
 // The first rows of each goods item a re-run until settled reads; the rest only when they
 // do not settle it.
-constexpr qsizetype kSettlingRows = 64;
+constexpr qsizetype kSettlingRows = 4;
 
 // One pass of a set re-run (see recalcGoods), over goods each named once.
 void recalcPass(const ledger::GoodsStart *starts, qsizetype n, ledger::Reach reach)
