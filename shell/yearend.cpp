@@ -76,31 +76,34 @@ QString registrationCondition() { return removedCondition(QStringLiteral("k_chec
 struct LedgerRow {
     QString group;     // goods number, or party kind + party code
     QString number;    // document number; empty for a row of no document
-    QString date;
+    QString date;      // only for a row of no document (empty otherwise)
     qint64 id;
     double kc, pjjj, kczje;   // running values after the row (the goods ledger)
     bool statesCost = false;  // the goods ledger: the row states a cost (ledger.h)
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
 };
 
+// The select gives the date only for a row of no document, the one kind whose date the
+// walk looks at; numbers as doubles.
 QVector<LedgerRow> readLedger(const QString &sql, const db::Params &params, bool goods)
 {
     QVector<LedgerRow> rows;
-    QSqlQuery it = db::openSelect(sql, params);
-    while (it.next()) {
+    db::forEachRow(sql, params, [&](const QSqlQuery &it) {
         LedgerRow r;
         r.group = it.value(0).toString();
         r.number = it.value(1).toString();
         r.date = it.value(2).toString();
         r.id = it.value(3).toLongLong();
         r.kc = it.value(4).toDouble();
-        r.pjjj = goods ? it.value(5).toDouble() : 0;
-        r.kczje = goods ? it.value(6).toDouble() : 0;
-        r.statesCost = goods && it.value(7).toInt() != 0;
-        r.costBearing = goods && it.value(8).toInt() != 0;
-        rows.append(r);
-    }
-    db::checkRows(it);
+        if (goods) {
+            r.pjjj = it.value(5).toDouble();
+            r.kczje = it.value(6).toDouble();
+            const int cost = it.value(7).toInt();
+            r.statesCost = cost & 1;
+            r.costBearing = cost & 2;
+        }
+        rows.append(std::move(r));
+    }, true);
     return rows;
 }
 
@@ -259,9 +262,10 @@ QString partyOpeningText(const QString &kind)
 void insertFromValues(const QVector<db::Params> &rows, const QStringList &columns, const QStringList &types,
                       const QString &insertSelect, const db::Params &trailing)
 {
-    for (qsizetype at = 0; at < rows.size(); at += kOpeningsPerStatement) {
+    const qsizetype perStatement = db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
+    for (qsizetype at = 0; at < rows.size(); at += perStatement) {
         db::Params values;
-        for (qsizetype i = at; i < std::min(rows.size(), at + kOpeningsPerStatement); ++i)
+        for (qsizetype i = at; i < std::min(rows.size(), at + perStatement); ++i)
             values << rows[i];
         const QString table = db::valuesTable(QStringLiteral("v"), columns, types, &values);
         values << trailing;
@@ -361,14 +365,16 @@ Result closeYear(const QString &year)
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
     const QVector<LedgerRow> goodsRows =
-        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje,"
-                                  "case when ") + ledger::statesCostCondition() +
-                       QStringLiteral(" then 1 else 0 end,case when ") + ledger::costBearingCondition() +
-                       QStringLiteral(" then 1 else 0 end from jxc_goodslist where g_sn<>'") + kDiscountGoods +
+        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then "
+                                  "coalesce(gl_kdrq,'') else '' end,id,gl_kc,gl_pjjj,gl_kczje,case when ") +
+                       ledger::statesCostCondition() + QStringLiteral(" then 1 else 0 end+case when ") +
+                       ledger::costBearingCondition() +
+                       QStringLiteral(" then 2 else 0 end from jxc_goodslist where g_sn<>'") + kDiscountGoods +
                        QStringLiteral("' and gl_kdrq<=? order by g_sn,gl_kdrq,id"),
                    {lastRemovableDate(year, true)}, true);
     const QVector<LedgerRow> partyRows =
-        readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),coalesce(k_rq,''),id,k_ljje "
+        readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),case when "
+                                  "coalesce(gl_djh,'')='' then coalesce(k_rq,'') else '' end,id,k_ljje "
                                   "from jxc_ysyfk where k_rq<=? order by k_type,k_ghskh,k_rq,id"),
                    {lastRemovableDate(year, false)}, false);
     const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();

@@ -205,10 +205,14 @@ void readPartyRows(const std::vector<PartyWalk *> &walks, qsizetype limit, std::
     if (!dialect::isPg()) {
         const QString sql = QStringLiteral("select ") + QLatin1String(kBalanceColumns) +
                             ofTheWalk.arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"));
+        db::Statement read(sql);   // prepared once for all of them
         for (PartyWalk *w : walks) {
             const size_t first = rows.size();
-            db::forEachRow(sql, {w->start->kind, w->start->party, w->start->date},
-                           [&](const QSqlQuery &it) { rows.push_back(readBalanceRow(it, 0)); }, true);
+            read.exec({w->start->kind, w->start->party, w->start->date});
+            QSqlQuery &it = read.query();
+            while (it.next())
+                rows.push_back(readBalanceRow(it, 0));
+            db::checkRows(it);
             place(*w, first);
         }
         return;
@@ -315,7 +319,8 @@ void recalcBalances(const QVector<BalanceStart> &starts, ledger::Reach reach)
         if (!r.parties.isEmpty())
             postinglocks::lock(r);
     }
-    for (qsizetype at = 0; at < starts.size(); at += kPartiesPerPass)
-        recalcBalancesPass(starts.constData() + at, std::min(kPartiesPerPass, starts.size() - at), reach);
+    const qsizetype perPass = db::rowsPerStatement(4, kPartiesPerPass);   // kind, party, date and its place
+    for (qsizetype at = 0; at < starts.size(); at += perPass)
+        recalcBalancesPass(starts.constData() + at, std::min(perPass, starts.size() - at), reach);
     tx.commit();
 }

@@ -239,12 +239,16 @@ void readWalkRows(std::vector<GoodsWalk *> &walks, qsizetype limit, std::vector<
         w.allRead = limit <= 0 || qsizetype(w.count) < limit;
     };
     if (!dialect::isPg()) {
-        const QString sql = QStringLiteral("select ") + walkColumns() +
-                            ofTheWalk.arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"));
+        // Prepared once for all of them.
+        db::Statement read(QStringLiteral("select ") + walkColumns() +
+                           ofTheWalk.arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")));
         for (GoodsWalk *w : walks) {
             const size_t first = rows.size();
-            db::forEachRow(sql, {w->start->goods, w->from, w->start->removed},
-                           [&](const QSqlQuery &it) { rows.push_back(readRow(it, 0)); }, true);
+            read.exec({w->start->goods, w->from, w->start->removed});
+            QSqlQuery &it = read.query();
+            while (it.next())
+                rows.push_back(readRow(it, 0));
+            db::checkRows(it);
             place(*w, first);
         }
         return;
@@ -451,8 +455,10 @@ void ledger::recalcGoods(const QVector<GoodsStart> &starts, Reach reach)
     for (const GoodsStart &s : starts)
         goods << s.goods;
     postinglocks::lockGoods(goods);
-    for (qsizetype at = 0; at < starts.size(); at += kGoodsPerPass)
-        recalcPass(starts.constData() + at, std::min(kGoodsPerPass, starts.size() - at), reach);
+    // Four values a goods item in the statements that name each one.
+    const qsizetype perPass = db::rowsPerStatement(4, kGoodsPerPass);
+    for (qsizetype at = 0; at < starts.size(); at += perPass)
+        recalcPass(starts.constData() + at, std::min(perPass, starts.size() - at), reach);
     tx.commit();
 }
 
