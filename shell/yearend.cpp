@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <optional>
 
 namespace yearend {
 
@@ -191,7 +192,7 @@ struct Walk {
     {
         QSet<QString> groups;
         for (const LedgerRow &r : rows)
-            if (r.statesCost && removable(r))
+            if (r.statesCost && !groups.contains(r.group) && removable(r))
                 groups.insert(r.group);
         return groups;
     }
@@ -199,9 +200,15 @@ struct Walk {
     QMap<QString, LedgerRow> lastRemoved(const QVector<LedgerRow> &rows) const
     {
         QMap<QString, LedgerRow> last;
-        for (const LedgerRow &r : rows)
-            if (removable(r))
-                last.insert(r.group, r);
+        const LedgerRow *found = nullptr;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (removable(rows[i]))
+                found = &rows[i];
+            if (found && (i + 1 == rows.size() || rows[i + 1].group != rows[i].group)) {
+                last.insert(found->group, *found);
+                found = nullptr;
+            }
+        }
         return last;
     }
 };
@@ -263,13 +270,23 @@ void insertFromValues(const QVector<db::Params> &rows, const QStringList &column
                       const QString &insertSelect, const db::Params &trailing)
 {
     const qsizetype perStatement = db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
+    // Chunks of one size share one text: prepared once.
+    std::optional<db::Statement> insert;
+    QString text;
     for (qsizetype at = 0; at < rows.size(); at += perStatement) {
         db::Params values;
         for (qsizetype i = at; i < std::min(rows.size(), at + perStatement); ++i)
             values << rows[i];
-        const QString table = db::valuesTable(QStringLiteral("v"), columns, types, &values);
+        const QString sql =
+            QStringLiteral("with ") + db::valuesTable(QStringLiteral("v"), columns, types, &values) + QLatin1Char(' ') +
+            insertSelect;
         values << trailing;
-        db::runSql(QStringLiteral("with ") + table + QLatin1Char(' ') + insertSelect, values);
+        if (sql != text) {
+            insert.reset();
+            insert.emplace(sql);
+            text = sql;
+        }
+        insert->exec(values);
     }
 }
 
