@@ -5,6 +5,7 @@
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/walkrows.h"
 #include "platform/data/displayformat.h"
 
 #include <algorithm>
@@ -188,61 +189,15 @@ void readBalancesBefore(std::vector<PartyWalk> &walks)
                    true);
 }
 
-// The rows of the walks (in ledger order, the walks one after the other), at most `limit`
-// of each (0: all). On the server one statement for all of them; SQLite has no round trip
-// to save, and one statement per party reads exactly its rows.
+// The rows of the walks, at most `limit` of each (0: all), into rows (walkrows.h).
 void readPartyRows(const std::vector<PartyWalk *> &walks, qsizetype limit, std::vector<BalanceRow> &rows)
 {
-    rows.clear();
-    const QString ofTheWalk = QStringLiteral(" from jxc_ysyfk where k_type=%1 and k_ghskh=%2 and k_rq>=%3 "
-                                             "order by k_rq,id") +
-                              (limit > 0 ? dialect::limit(int(limit)) : QString());
-    auto place = [&](PartyWalk &w, size_t first) {
-        w.first = first;
-        w.count = rows.size() - first;
-        w.allRead = limit <= 0 || qsizetype(w.count) < limit;
-    };
-    if (!dialect::isPg()) {
-        const QString sql = QStringLiteral("select ") + QLatin1String(kBalanceColumns) +
-                            ofTheWalk.arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"));
-        db::Statement read(sql);   // prepared once for all of them
-        for (PartyWalk *w : walks) {
-            const size_t first = rows.size();
-            read.exec({w->start->kind, w->start->party, w->start->date});
-            QSqlQuery &it = read.query();
-            while (it.next())
-                rows.push_back(readBalanceRow(it, 0));
-            db::checkRows(it);
-            place(*w, first);
-        }
-        return;
-    }
-    db::Params values;
-    for (size_t i = 0; i < walks.size(); ++i)
-        values << qint64(i) << walks[i]->start->kind << walks[i]->start->party << walks[i]->start->date;
     const QString text = dialect::memoType();
-    std::vector<size_t> firsts(walks.size(), 0), counts(walks.size(), 0);
-    db::forEachRow(QStringLiteral("with ") +
-                       db::valuesTable(QStringLiteral("v"),
-                                       {QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("d")},
-                                       {dialect::intType(), text, text, text}, &values) +
-                       QStringLiteral(" select v.n,r.* from v cross join lateral (select ") +
-                       QLatin1String(kBalanceColumns) + QStringLiteral(",k_rq") +
-                       ofTheWalk.arg(QStringLiteral("v.t"), QStringLiteral("v.p"), QStringLiteral("v.d")) +
-                       QStringLiteral(") r order by v.n,r.k_rq,r.id"),
-                   values,
-                   [&](const QSqlQuery &it) {
-                       const size_t n = size_t(it.value(0).toLongLong());
-                       if (counts[n]++ == 0)
-                           firsts[n] = rows.size();
-                       rows.push_back(readBalanceRow(it, 1));
-                   },
-                   true);
-    for (size_t i = 0; i < walks.size(); ++i) {
-        walks[i]->first = firsts[i];
-        walks[i]->count = counts[i];
-        walks[i]->allRead = limit <= 0 || qsizetype(counts[i]) < limit;
-    }
+    walkrows::read<PartyWalk, BalanceRow>(
+        {QLatin1String(kBalanceColumns), QStringLiteral("jxc_ysyfk"),
+         QStringLiteral("k_type=%1 and k_ghskh=%2 and k_rq>=%3"), QStringLiteral("k_rq"), {text, text, text}},
+        walks, limit, rows,
+        [](const PartyWalk &w) { return db::Params{w.start->kind, w.start->party, w.start->date}; }, readBalanceRow);
 }
 
 void recalcBalancesPass(const BalanceStart *starts, qsizetype n, ledger::Reach reach)
