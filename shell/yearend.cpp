@@ -88,23 +88,27 @@ struct LedgerRow {
 // walk looks at; numbers as doubles.
 QVector<LedgerRow> readLedger(const QString &sql, const db::Params &params, bool goods)
 {
+    // Read whole into typed columns first: the closed years' rows are most of what the
+    // closing reads, and a row set takes them without a QVariant per cell on SQLite.
+    const RowSet rs = db::readRows(sql, params);
     QVector<LedgerRow> rows;
-    db::forEachRow(sql, params, [&](const QSqlQuery &it) {
+    rows.reserve(rs.rowCount());
+    for (int i = 0; i < rs.rowCount(); ++i) {
         LedgerRow r;
-        r.group = it.value(0).toString();
-        r.number = it.value(1).toString();
-        r.date = it.value(2).toString();
-        r.id = it.value(3).toLongLong();
-        r.kc = it.value(4).toDouble();
+        r.group = rs.value(i, 0).toString();
+        r.number = rs.value(i, 1).toString();
+        r.date = rs.value(i, 2).toString();
+        r.id = rs.value(i, 3).toLongLong();
+        r.kc = rs.value(i, 4).toDouble();
         if (goods) {
-            r.pjjj = it.value(5).toDouble();
-            r.kczje = it.value(6).toDouble();
-            const int cost = it.value(7).toInt();
+            r.pjjj = rs.value(i, 5).toDouble();
+            r.kczje = rs.value(i, 6).toDouble();
+            const int cost = rs.value(i, 7).toInt();
             r.statesCost = cost & 1;
             r.costBearing = cost & 2;
         }
         rows.append(std::move(r));
-    }, true);
+    }
     return rows;
 }
 
