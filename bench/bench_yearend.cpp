@@ -3,11 +3,13 @@
 // the year closed, not the years after it. Each closing is set beside its floor on the same
 // books in the same run: the same documents, lines and ledger rows deleted and one opening
 // row per goods and per party inserted by bare statements in one transaction (rolled back).
-// Times are processor time.
+// Times are processor time of the program; on the server most of the work is the
+// server's, so the wall clock is printed beside them.
 //
 //   bench_yearend [goods=2000] [documents a year=13000] [parties=200] [years=6]
 
 #include "bench/benchargs.h"
+#include "bench/cputime.h"
 #include "bench/yearendfill.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
@@ -21,23 +23,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-// Processor time (the machine may be shared): milliseconds since the timer's start.
-struct CpuTimer {
-    std::clock_t start = std::clock();
-    void restart() { start = std::clock(); }
-};
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-double ms(const CpuTimer &t) { return double(std::clock() - t.start) * 1000 / CLOCKS_PER_SEC; }
 
 // The closing's least work: the deletes of everything audited up to the year and the
 // inserts of the opening rows, by the plainest statements.
-double floorOfClosing(const QString &year)
+struct Took {
+    double cpu, wall;   // milliseconds
+};
+
+Took floorOfClosing(const QString &year)
 {
-    CpuTimer t;
+    QElapsedTimer wall;
+    wall.start();
+    const double start = cputime::ms();
     Transaction tx;
     for (const char *prefix : {"CJ", "XS"}) {
         const StockDocKind &k = stockDocKindOrThrow(QString::fromLatin1(prefix));
@@ -61,7 +62,7 @@ double floorOfClosing(const QString &year)
     const RowSet parties = db::readRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
     for (int i = 0; i < parties.rowCount(); ++i)
         p.exec({parties.text(i, 0), parties.text(i, 1)});
-    const double took = ms(t);
+    const Took took{cputime::ms() - start, ms(wall)};
     tx.rollback();
     return took;
 }
@@ -78,12 +79,17 @@ void closeOn(int goods, int documentsAYear, int parties, int years)
     std::printf("%d years from 2015 (%s): %d goods, %d parties, %d documents, %d ledger rows, built in %.0f ms\n",
                 years, qPrintable(testenv::backendName()), goods, parties * 2, documentsAYear * years, rows, ms(t));
 
-    const double floor = floorOfClosing(QStringLiteral("2016"));
-    CpuTimer c;
+    const Took floor = floorOfClosing(QStringLiteral("2016"));
+    QElapsedTimer wall;
+    wall.start();
+    const double start = cputime::ms();
     yearend::closeYear(QStringLiteral("2016"));
-    const double close = ms(c);
-    std::printf("  close 2016: %.0f ms; floor (delete and insert) %.0f ms; ratio %.2f; %s ledger rows left\n", close,
-                floor, close / floor, qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))));
+    const Took close{cputime::ms() - start, ms(wall)};
+    std::printf("  close 2016: %.0f ms; floor (delete and insert) %.0f ms; ratio %.2f; %s ledger rows left\n"
+                "  (wall clock: close %.0f ms, floor %.0f ms, ratio %.2f)\n",
+                close.cpu, floor.cpu, close.cpu / floor.cpu,
+                qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))), close.wall, floor.wall,
+                close.wall / floor.wall);
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
+#include <optional>
+
 namespace yearend {
 
 namespace {
@@ -55,8 +58,8 @@ bool postsToParties(const QString &prefix)
 }
 
 const QString kDiscountGoods = QStringLiteral("00000000");
-// The goods whose opening rows one statement inserts.
-constexpr int kOpeningsPerStatement = 500;
+// The opening rows one statement inserts.
+constexpr qsizetype kOpeningsPerStatement = 500;
 // Documents audited up to the year that must stay (see the header), for the statements
 // below. A work table of the connection, made and dropped inside the transaction.
 const QString kKeep = QStringLiteral("njkeep");
@@ -74,31 +77,38 @@ QString registrationCondition() { return removedCondition(QStringLiteral("k_chec
 struct LedgerRow {
     QString group;     // goods number, or party kind + party code
     QString number;    // document number; empty for a row of no document
-    QString date;
+    QString date;      // only for a row of no document (empty otherwise)
     qint64 id;
     double kc, pjjj, kczje;   // running values after the row (the goods ledger)
     bool statesCost = false;  // the goods ledger: the row states a cost (ledger.h)
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
 };
 
+// The select gives the date only for a row of no document, the one kind whose date the
+// walk looks at; numbers as doubles.
 QVector<LedgerRow> readLedger(const QString &sql, const db::Params &params, bool goods)
 {
+    // Read whole into typed columns first: the closed years' rows are most of what the
+    // closing reads, and a row set takes them without a QVariant per cell on SQLite.
+    const RowSet rs = db::readRows(sql, params);
     QVector<LedgerRow> rows;
-    QSqlQuery it = db::openSelect(sql, params);
-    while (it.next()) {
+    rows.reserve(rs.rowCount());
+    for (int i = 0; i < rs.rowCount(); ++i) {
         LedgerRow r;
-        r.group = it.value(0).toString();
-        r.number = it.value(1).toString();
-        r.date = it.value(2).toString();
-        r.id = it.value(3).toLongLong();
-        r.kc = it.value(4).toDouble();
-        r.pjjj = goods ? it.value(5).toDouble() : 0;
-        r.kczje = goods ? it.value(6).toDouble() : 0;
-        r.statesCost = goods && it.value(7).toInt() != 0;
-        r.costBearing = goods && it.value(8).toInt() != 0;
-        rows.append(r);
+        r.group = rs.value(i, 0).toString();
+        r.number = rs.value(i, 1).toString();
+        r.date = rs.value(i, 2).toString();
+        r.id = rs.value(i, 3).toLongLong();
+        r.kc = rs.value(i, 4).toDouble();
+        if (goods) {
+            r.pjjj = rs.value(i, 5).toDouble();
+            r.kczje = rs.value(i, 6).toDouble();
+            const int cost = rs.value(i, 7).toInt();
+            r.statesCost = cost & 1;
+            r.costBearing = cost & 2;
+        }
+        rows.append(std::move(r));
     }
-    db::checkRows(it);
     return rows;
 }
 
@@ -186,7 +196,7 @@ struct Walk {
     {
         QSet<QString> groups;
         for (const LedgerRow &r : rows)
-            if (r.statesCost && removable(r))
+            if (r.statesCost && !groups.contains(r.group) && removable(r))
                 groups.insert(r.group);
         return groups;
     }
@@ -194,16 +204,24 @@ struct Walk {
     QMap<QString, LedgerRow> lastRemoved(const QVector<LedgerRow> &rows) const
     {
         QMap<QString, LedgerRow> last;
-        for (const LedgerRow &r : rows)
-            if (removable(r))
-                last.insert(r.group, r);
+        const LedgerRow *found = nullptr;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (removable(rows[i]))
+                found = &rows[i];
+            if (found && (i + 1 == rows.size() || rows[i + 1].group != rows[i].group)) {
+                last.insert(found->group, *found);
+                found = nullptr;
+            }
+        }
         return last;
     }
 };
 
 // The date of the last ledger row (goods, or else party) a closing of the year may
 // remove: a row of no document dated up to the year's end, or a row of a document audited
-// up to it, whatever its own date.
+// up to it, whatever its own date. Such a document dated after the year is found from the
+// headers closed, each looked up by number, so the statements read what the closing
+// removes and none of the ledger of the years after it.
 QString lastRemovableDate(const QString &year, bool goods)
 {
     const QString ledger = goods ? QStringLiteral("jxc_goodslist") : QStringLiteral("jxc_ysyfk");
@@ -213,10 +231,11 @@ QString lastRemovableDate(const QString &year, bool goods)
                                        QStringLiteral(" where ") + date + QStringLiteral("<?"),
                                    {nextYear});
     auto latest = [&](const QString &header, const QString &condition) {
-        const QString d = db::getSqlValue(QStringLiteral("select max(l.") + date + QStringLiteral(") from ") + ledger +
-                                              QStringLiteral(" l,") + header +
-                                              QStringLiteral(" h where l.gl_djh=h.gl_djh and h.") + condition,
-                                          {year});
+        const QString d = db::getSqlValue(QStringLiteral("select max(l.") + date + QStringLiteral(") from ") + header +
+                                              QStringLiteral(" h cross join ") + ledger +
+                                              QStringLiteral(" l where l.gl_djh=h.gl_djh and l.") + date +
+                                              QStringLiteral(">=? and h.") + condition,
+                                          {nextYear, year});
         if (d > last)
             last = d;
     };
@@ -246,6 +265,33 @@ QVector<std::pair<QString, QString>> returnsOfIssues()
 QString partyOpeningText(const QString &kind)
 {
     return kind == QLatin1String("kh") ? QStringLiteral("期初应收") : QStringLiteral("期初应付");
+}
+
+// Opening rows, given as the rows of a table of values v (columns of the types given),
+// inserted by one insert-select over v a few hundred rows at a time; trailing: the
+// values of the select's own placeholders after v's.
+void insertFromValues(const QVector<db::Params> &rows, const QStringList &columns, const QStringList &types,
+                      const QString &insertSelect, const db::Params &trailing)
+{
+    const qsizetype perStatement = db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
+    // Chunks of one size share one text: prepared once.
+    std::optional<db::Statement> insert;
+    QString text;
+    for (qsizetype at = 0; at < rows.size(); at += perStatement) {
+        db::Params values;
+        for (qsizetype i = at; i < std::min(rows.size(), at + perStatement); ++i)
+            values << rows[i];
+        const QString sql =
+            QStringLiteral("with ") + db::valuesTable(QStringLiteral("v"), columns, types, &values) + QLatin1Char(' ') +
+            insertSelect;
+        values << trailing;
+        if (sql != text) {
+            insert.reset();
+            insert.emplace(sql);
+            text = sql;
+        }
+        insert->exec(values);
+    }
 }
 
 void writeSummary(const QString &year)
@@ -340,14 +386,16 @@ Result closeYear(const QString &year)
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
     const QVector<LedgerRow> goodsRows =
-        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),coalesce(gl_kdrq,''),id,gl_kc,gl_pjjj,gl_kczje,"
-                                  "case when ") + ledger::statesCostCondition() +
-                       QStringLiteral(" then 1 else 0 end,case when ") + ledger::costBearingCondition() +
-                       QStringLiteral(" then 1 else 0 end from jxc_goodslist where g_sn<>'") + kDiscountGoods +
+        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then "
+                                  "coalesce(gl_kdrq,'') else '' end,id,gl_kc,gl_pjjj,gl_kczje,case when ") +
+                       ledger::statesCostCondition() + QStringLiteral(" then 1 else 0 end+case when ") +
+                       ledger::costBearingCondition() +
+                       QStringLiteral(" then 2 else 0 end from jxc_goodslist where g_sn<>'") + kDiscountGoods +
                        QStringLiteral("' and gl_kdrq<=? order by g_sn,gl_kdrq,id"),
                    {lastRemovableDate(year, true)}, true);
     const QVector<LedgerRow> partyRows =
-        readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),coalesce(k_rq,''),id,k_ljje "
+        readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),case when "
+                                  "coalesce(gl_djh,'')='' then coalesce(k_rq,'') else '' end,id,k_ljje "
                                   "from jxc_ysyfk where k_rq<=? order by k_type,k_ghskh,k_rq,id"),
                    {lastRemovableDate(year, false)}, false);
     const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();
@@ -425,42 +473,40 @@ Result closeYear(const QString &year)
     // The names as the goods record holds them (empty for a goods no longer there). A few
     // statements for all the goods, and one re-run over all of them.
     QVector<ledger::GoodsStart> starts;
-    for (auto at = goodsOpening.cbegin(); at != goodsOpening.cend();) {
-        db::Params values;
-        for (int n = 0; n < kOpeningsPerStatement && at != goodsOpening.cend(); ++n, ++at) {
-            const LedgerRow &r = at.value();
-            values << r.group << r.pjjj << r.kc << r.kczje
-                   << int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated);
-            starts.append({r.group, QString(""), 0});
-        }
-        const QString amount = dialect::amountType();
-        const QString table = db::valuesTable(QStringLiteral("v"),
-                                              {QStringLiteral("g"), QStringLiteral("pjjj"), QStringLiteral("kc"),
-                                               QStringLiteral("kczje"), QStringLiteral("cbzt")},
-                                              {dialect::memoType(), amount, amount, amount, dialect::intType()}, &values);
-        values << curAdmin << QStringLiteral("期初数");
-        db::runSql(QStringLiteral("with ") + table +
-                       QStringLiteral(
-                           " insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,"
-                           "color_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,"
-                           "gl_chkrq,u_name,a_name,gl_note,gl_cbzt) select 'qc','','',v.g,coalesce(d.g_name,''),"
-                           "coalesce(d.g_jm,''),coalesce(d.dw_name,''),coalesce(d.gg_name,''),"
-                           "coalesce(d.color_name,''),v.pjjj,v.kc,v.kczje,0,v.kc,v.pjjj,v.kczje,0,0,'','','',?,?,v.cbzt "
-                           "from v left join jxc_goods d on d.g_sn=v.g where v.g is not null"),
-                   values);
+    QVector<db::Params> goodsRowsIn;
+    for (const LedgerRow &r : goodsOpening) {
+        goodsRowsIn.append({r.group, r.pjjj, r.kc, r.kczje,
+                            int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)});
+        starts.append({r.group, QString(""), 0});
     }
+    const QString amount = dialect::amountType();
+    insertFromValues(goodsRowsIn,
+                     {QStringLiteral("g"), QStringLiteral("pjjj"), QStringLiteral("kc"), QStringLiteral("kczje"),
+                      QStringLiteral("cbzt")},
+                     {dialect::memoType(), amount, amount, amount, dialect::intType()},
+                     QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,"
+                                    "color_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,"
+                                    "gl_chkrq,u_name,a_name,gl_note,gl_cbzt) select 'qc','','',v.g,coalesce(d.g_name,''),"
+                                    "coalesce(d.g_jm,''),coalesce(d.dw_name,''),coalesce(d.gg_name,''),"
+                                    "coalesce(d.color_name,''),v.pjjj,v.kc,v.kczje,0,v.kc,v.pjjj,v.kczje,0,0,'','','',?,?,"
+                                    "v.cbzt from v left join jxc_goods d on d.g_sn=v.g where v.g is not null"),
+                     {curAdmin, QStringLiteral("期初数")});
     ledger::recalcGoods(starts, ledger::Reach::UntilSettled);
+    QVector<db::Params> partyRowsIn;
+    QVector<BalanceStart> partyStarts;
     for (const LedgerRow &r : partyOpening) {
         const QString kind = r.group.section(QLatin1Char(':'), 0, 0);
         const QString party = r.group.section(QLatin1Char(':'), 1);
-        db::insertRow(QStringLiteral("jxc_ysyfk"),
-                      {{"gl_djh", QString("")}, {"k_rq", QString("")}, {"k_fkfs", QString("")}, {"k_yfje", 0},
-                       {"k_sfje", 0}, {"k_qcje", r.kc}, {"k_yhje", 0}, {"k_ljje", r.kc}, {"k_flag", 0},
-                       {"k_type", kind}, {"k_djlx", QStringLiteral("QC")}, {"k_djtxt", partyOpeningText(kind)},
-                       {"gl_djh2", QString("")}, {"k_note", QString("")}, {"u_sn", QString("")},
-                       {"a_name", curAdmin}, {"k_ghskh", party}});
-        recalcBalance(party, kind, QString(""), ledger::Reach::UntilSettled);
+        partyRowsIn.append({kind, party, r.kc, partyOpeningText(kind)});
+        partyStarts.append({kind, party, QString("")});
     }
+    insertFromValues(partyRowsIn, {QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("lj"), QStringLiteral("txt")},
+                     {dialect::memoType(), dialect::memoType(), dialect::amountType(), dialect::memoType()},
+                     QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
+                                    "k_type,k_djlx,k_djtxt,gl_djh2,k_note,u_sn,a_name,k_ghskh) select '','','',0,0,v.lj,0,"
+                                    "v.lj,0,v.t,'QC',v.txt,'','','',?,v.p from v where v.t is not null"),
+                     {curAdmin});
+    recalcBalances(partyStarts, ledger::Reach::UntilSettled);
     tx.commit();
     return Result::Closed;
 }

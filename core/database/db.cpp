@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <list>
 #include <map>
 #include <optional>
@@ -389,6 +390,14 @@ QString valuesTable(const QString &name, const QStringList &columns, const QStri
         rows << row;
     return name + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") as (values ") +
            rows.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+qsizetype rowsPerStatement(qsizetype valuesPerRow, qsizetype most)
+{
+    constexpr qsizetype kSqliteValues = 256;
+    if (isPostgres())
+        return most;
+    return std::clamp(kSqliteValues / std::max<qsizetype>(valuesPerRow, 1), qsizetype(1), most);
 }
 
 RowSet readRows(const QString &sql, const Params &params, const QString &conn)

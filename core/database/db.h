@@ -127,6 +127,11 @@ QSet<QString> textsOf(const QString &sql, const Params &params = {});
 // "name(c1,c2,…) as (values (cast(? as t1),…),…)" with the types given (dialect).
 QString inList(Params *values);
 QString valuesTable(const QString &name, const QStringList &columns, const QStringList &types, Params *values);
+// How many rows of `valuesPerRow` values each one such statement should carry, at most
+// `most`: on the server every statement is a round trip, so as many as that; SQLite has no
+// round trip, and its driver binds a statement's values in a time that grows with the
+// square of their number, so a few hundred values.
+qsizetype rowsPerStatement(qsizetype valuesPerRow, qsizetype most);
 // Reads a whole result into memory.
 RowSet readRows(const QString &sql, const Params &params = {}, const QString &conn = ADOConn);
 // Reopens a named list query of the data module on a complete SQL text.

@@ -5,6 +5,7 @@
 #include "core/database/dialect.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/walkrows.h"
 #include "core/session/session.h"
 #include "platform/data/displayformat.h"
 
@@ -223,62 +224,15 @@ Row readRow(const QSqlQuery &it, int at)
     return r;
 }
 
-// The rows of the walks (in ledger order, the walks one after the other), at most `limit`
-// of each (0: all) into rows; each walk learns where its rows lie and whether it has them
-// all. On the server one statement for all of them; SQLite has no round trip to save, and
-// one statement per goods item reads exactly its rows.
-void readWalkRows(std::vector<GoodsWalk *> &walks, qsizetype limit, std::vector<Row> &rows)
+// The rows of the walks, at most `limit` of each (0: all), into rows (walkrows.h).
+void readWalkRows(const std::vector<GoodsWalk *> &walks, qsizetype limit, std::vector<Row> &rows)
 {
-    rows.clear();
-    const QString ofTheWalk = QStringLiteral(" from jxc_goodslist where g_sn=%1 and gl_kdrq>=%2 and id<>%3 "
-                                             "order by gl_kdrq,id") +
-                              (limit > 0 ? dialect::limit(int(limit)) : QString());
-    auto place = [&](GoodsWalk &w, size_t first) {
-        w.first = first;
-        w.count = rows.size() - first;
-        w.allRead = limit <= 0 || qsizetype(w.count) < limit;
-    };
-    if (!dialect::isPg()) {
-        const QString sql = QStringLiteral("select ") + walkColumns() +
-                            ofTheWalk.arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"));
-        for (GoodsWalk *w : walks) {
-            const size_t first = rows.size();
-            db::forEachRow(sql, {w->start->goods, w->from, w->start->removed},
-                           [&](const QSqlQuery &it) { rows.push_back(readRow(it, 0)); }, true);
-            place(*w, first);
-        }
-        return;
-    }
-    db::Params values;
-    for (size_t i = 0; i < walks.size(); ++i)
-        values << qint64(i) << walks[i]->start->goods << walks[i]->from << walks[i]->start->removed;
     const QString text = dialect::memoType();
-    const QString sql =
-        QStringLiteral("with ") +
-        db::valuesTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d"), QStringLiteral("x")},
-                        {dialect::intType(), text, text, dialect::intType()}, &values) +
-        QStringLiteral(" select v.n,r.* from v cross join lateral (select ") + walkColumns() +
-        QStringLiteral(",gl_kdrq") +
-        ofTheWalk.arg(QStringLiteral("v.g"), QStringLiteral("v.d"), QStringLiteral("v.x")) +
-        QStringLiteral(") r order by v.n,r.gl_kdrq,r.id");
-    qint64 current = -1;
-    size_t first = 0;
-    db::forEachRow(sql, values, [&](const QSqlQuery &it) {
-        const qint64 n = it.value(0).toLongLong();
-        if (n != current) {
-            if (current >= 0)
-                place(*walks[size_t(current)], first);
-            for (qint64 k = current + 1; k < n; ++k)
-                place(*walks[size_t(k)], rows.size());
-            current = n;
-            first = rows.size();
-        }
-        rows.push_back(readRow(it, 1));
-    }, true);
-    if (current >= 0)
-        place(*walks[size_t(current)], first);
-    for (size_t k = size_t(current + 1); k < walks.size(); ++k)
-        place(*walks[k], rows.size());
+    walkrows::read<GoodsWalk, Row>(
+        {walkColumns(), QStringLiteral("jxc_goodslist"), QStringLiteral("g_sn=%1 and gl_kdrq>=%2 and id<>%3"),
+         QStringLiteral("gl_kdrq"), {text, text, dialect::intType()}},
+        walks, limit, rows,
+        [](const GoodsWalk &w) { return db::Params{w.start->goods, w.from, w.start->removed}; }, readRow);
 }
 
 // The walk over one goods item's rows (in ledger order), deciding each row's values. With
@@ -371,7 +325,7 @@ WalkEnd walkRows(Row *rows, size_t count, const WalkState &s, double purchasePri
 
 // The first rows of each goods item a re-run until settled reads; the rest only when they
 // do not settle it.
-constexpr qsizetype kSettlingRows = 64;
+constexpr qsizetype kSettlingRows = 4;
 
 // One pass of a set re-run (see recalcGoods), over goods each named once.
 void recalcPass(const ledger::GoodsStart *starts, qsizetype n, ledger::Reach reach)
@@ -451,8 +405,10 @@ void ledger::recalcGoods(const QVector<GoodsStart> &starts, Reach reach)
     for (const GoodsStart &s : starts)
         goods << s.goods;
     postinglocks::lockGoods(goods);
-    for (qsizetype at = 0; at < starts.size(); at += kGoodsPerPass)
-        recalcPass(starts.constData() + at, std::min(kGoodsPerPass, starts.size() - at), reach);
+    // Four values a goods item in the statements that name each one.
+    const qsizetype perPass = db::rowsPerStatement(4, kGoodsPerPass);
+    for (qsizetype at = 0; at < starts.size(); at += perPass)
+        recalcPass(starts.constData() + at, std::min(perPass, starts.size() - at), reach);
     tx.commit();
 }
 
