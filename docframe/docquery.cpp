@@ -572,9 +572,9 @@ void DocQuery::buildView(View v)
         m_mxbView->layout()->addWidget(m_mxb);
         m_mxb->setDataSet(m_mxbQ);
         m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
-        if (stocktaking)
+        if (stocktaking) {
             docframe::stocktaking::lists().addMxbColumns(m_mxb);
-        else {
+        } else {
             m_mxb->addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90);
             m_mxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
             if (m_q->profit)
@@ -587,13 +587,13 @@ void DocQuery::buildView(View v)
             if (m_q->profit) {
                 sumColumn(m_mxb, QStringLiteral("lr"), QStringLiteral("利润"), 80);
                 m_mxb->addColumn(QStringLiteral("lrl"), QStringLiteral("利润率"), 70).setDisplayFormat(QStringLiteral("0.00;-0.00"));
-        }
-        m_mxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
-        m_mxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
-        m_mxb->addColumn(QStringLiteral("ghs_name"), partyCaption, 150);
-        m_mxb->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
-        m_mxb->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
-        m_mxb->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
+            }
+            m_mxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
+            m_mxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90);
+            m_mxb->addColumn(QStringLiteral("ghs_name"), partyCaption, 150);
+            m_mxb->addColumn(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70);
+            m_mxb->addColumn(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90);
+            m_mxb->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 120);
         }
         grids = {m_mxb};
         addDocumentMenu(m_mxb);

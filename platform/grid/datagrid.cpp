@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
+#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,44 +23,6 @@ namespace {
 const QString countCaption = QStringLiteral("记录数：");
 constexpr int maxHeaderFilterValues = 500;
 } // namespace
-
-// While the grid fits its columns, a cell's size is measured once for each content a
-// column shows: the view measures up to a thousand rows a column, laying each text out
-// anew, though most of them (dates, names, kinds) repeat. The size depends on nothing
-// else the key leaves out (one font, one alignment a column, the column's width).
-class MeasuringDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void startFit()
-    {
-        m_sizes.clear();
-        m_fitting = true;
-    }
-    void endFit()
-    {
-        m_fitting = false;
-        m_sizes.clear();
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (!m_fitting || index.data(Qt::DecorationRole).isValid())
-            return QStyledItemDelegate::sizeHint(option, index);
-        const QVariant check = index.data(Qt::CheckStateRole);
-        const QString key = QString::number(index.column()) + QLatin1Char(':') + QString::number(option.rect.width()) +
-                            QLatin1Char(':') + QString::number(option.rect.height()) + QLatin1Char(':') +
-                            (check.isValid() ? QString::number(check.toInt()) : QStringLiteral("-")) + QLatin1Char(':') +
-                            index.data(Qt::DisplayRole).toString();
-        auto it = m_sizes.constFind(key);
-        if (it == m_sizes.cend())
-            it = m_sizes.insert(key, QStyledItemDelegate::sizeHint(option, index));
-        return *it;
-    }
-
-private:
-    bool m_fitting = false;
-    mutable QHash<QString, QSize> m_sizes;
-};
 
 // The table view, with the cell options it gives its delegate open to the grid's own
 // measure of its columns.
@@ -75,8 +37,6 @@ DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_model(new GridModel(this)), m_view(new GridView(this))
 {
     m_view->setModel(m_model);
-    m_measure = new MeasuringDelegate(m_view);
-    m_view->setItemDelegate(m_measure);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -180,11 +140,6 @@ void DataGrid::fitColumns()
     // the rest of it still shows when the column is dragged wider.
     const int widest = std::max(320, viewport / 2);
     const QFontMetrics fm(m_footer->font());
-    m_measure->startFit();
-    struct EndFit {
-        MeasuringDelegate *d;
-        ~EndFit() { d->endFit(); }
-    } endFit{m_measure};
     QHash<int, int> need;
     int free = viewport, deficit = 0, slack = 0;
     const int cut = m_cutField.isEmpty() ? -1 : m_model->columnOf(m_cutField);
@@ -255,20 +210,24 @@ int DataGrid::contentWidth(int col) const
     int bottom = vh->visualIndexAt(m_view->viewport()->height());
     if (!m_view->isVisible() || bottom == -1)
         bottom = rows - 1;
-    // Cells with a mark or a check box are measured each; texts once per content.
-    const bool plain = !m_model->isFlagColumn(col) && m_model->gridColumn(col).marks().isEmpty();
+    // A cell's size hangs on its text and its check box alone (one font, one alignment a
+    // column): each is measured once. A cell with a mark is measured on its own.
+    const bool marks = !m_model->gridColumn(col).marks().isEmpty();
+    const bool checks = m_model->isFlagColumn(col);
+    const QAbstractItemDelegate *delegate = m_view->itemDelegate();
     QSet<QString> measured;
     int hint = 0, done = 0;
     const auto measure = [&](int row) {
         const QModelIndex index = m_model->index(vh->logicalIndex(row), col);
-        if (plain) {
-            const QString text = m_model->displayText(index.row(), col);
-            if (measured.contains(text))
+        if (!marks || !index.data(Qt::DecorationRole).isValid()) {
+            QString key = m_model->displayText(index.row(), col);
+            if (checks)
+                key += QLatin1Char('\0') + QString::number(index.data(Qt::CheckStateRole).toInt());
+            if (measured.contains(key))
                 return;
-            measured.insert(text);
+            measured.insert(key);
         }
-        const QSize size = plain ? m_measure->QStyledItemDelegate::sizeHint(option, index) : m_measure->sizeHint(option, index);
-        hint = std::max(hint, size.width());
+        hint = std::max(hint, delegate->sizeHint(option, index).width());
     };
     int row = top;
     for (; row <= bottom && done < limit; ++row, ++done)

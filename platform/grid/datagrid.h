@@ -18,7 +18,6 @@
 
 class QTableView;
 class ColumnStrip;
-class MeasuringDelegate;
 
 class DataGrid : public QWidget
 {
@@ -115,7 +114,6 @@ private:
 
     GridModel *m_model;
     QTableView *m_view;
-    MeasuringDelegate *m_measure;
     ColumnStrip *m_bands;
     ColumnStrip *m_footer;
     RowFilter m_filter;

@@ -1584,11 +1584,13 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, const Q
     // is copied into place: a long list's PDF is never held in memory.
     const QFileInfo target(path);
     QTemporaryFile written(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!written.open()) {
+    const auto failed = [&] {
         if (error)
             *error = durablefile::isDiskFull(written) ? durablefile::diskFullText() : written.errorString();
         return false;
-    }
+    };
+    if (!written.open())
+        return failed();
     bool ok = false;
     {
         QPdfWriter pdf(&written);
@@ -1600,11 +1602,8 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, const Q
     }
     if (!ok)
         return false;
-    if (!written.flush() || written.error() != QFileDevice::NoError) {
-        if (error)
-            *error = durablefile::isDiskFull(written) ? durablefile::diskFullText() : written.errorString();
-        return false;
-    }
+    if (!written.flush() || written.error() != QFileDevice::NoError)
+        return failed();
     const QFont font = defaultFont();
     if (durablefile::replaceWith(path, [&](const durablefile::Put &put) {
             return pdftext::repairToUnicode(written, font, put);
