@@ -2,7 +2,10 @@
 // receipts and sales from 2015, first of three years, then of more: its time should follow
 // the year closed, not the years after it. Each closing is set beside its floor on the same
 // books in the same run: the same documents, lines and ledger rows deleted and one opening
-// row per goods and per party inserted by bare statements in one transaction (rolled back).
+// row per goods and per party inserted by bare statements in one transaction, committed as
+// the closing commits (its journal writes and syncs are part of the least work). The floor
+// runs on a copy of the books taken before either runs (SQLite: the file's own bytes; the
+// server: a database made from them as a template), the closing on the books themselves.
 // Times are processor time of the program; on the server most of the work is the
 // server's, so the wall clock is printed beside them.
 //
@@ -11,6 +14,7 @@
 #include "bench/benchargs.h"
 #include "bench/cputime.h"
 #include "bench/yearendfill.h"
+#include "core/database/apppaths.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/schema/stockdocs.h"
@@ -22,6 +26,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -62,9 +68,25 @@ Took floorOfClosing(const QString &year)
     const RowSet parties = db::readRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
     for (int i = 0; i < parties.rowCount(); ++i)
         p.exec({parties.text(i, 0), parties.text(i, 1)});
-    const Took took{cputime::ms() - start, ms(wall)};
-    tx.rollback();
-    return took;
+    tx.commit();
+    return Took{cputime::ms() - start, ms(wall)};
+}
+
+// The books as they stand, under another name. SQLite: the connection closed first (the
+// last connection takes its write-ahead log into the file), then the file copied byte for
+// byte, so the floor reads the same pages in the same order as the closing.
+void copyBooks(const QString &from, const QString &to)
+{
+    if (db::databaseExists(to))
+        db::dropDatabase(to);
+    if (testenv::isPg()) {
+        db::copyDatabase(from, to);
+        return;
+    }
+    db::closeDb();
+    const QString source = apppaths::dataDir() + from;
+    if (QFileInfo::exists(source + QStringLiteral("-wal")) || !QFile::copy(source, apppaths::dataDir() + to))
+        throw DbError(QStringLiteral("no copy of the books for the floor"));
 }
 
 void closeOn(int goods, int documentsAYear, int parties, int years)
@@ -79,7 +101,13 @@ void closeOn(int goods, int documentsAYear, int parties, int years)
     std::printf("%d years from 2015 (%s): %d goods, %d parties, %d documents, %d ledger rows, built in %.0f ms\n",
                 years, qPrintable(testenv::backendName()), goods, parties * 2, documentsAYear * years, rows, ms(t));
 
+    const QString books = db::currentDbFile(), copy = QStringLiteral("jxc_floor.mdb");
+    copyBooks(books, copy);
+    db::connectDb(copy);
     const Took floor = floorOfClosing(QStringLiteral("2016"));
+    db::closeDb();
+    db::dropDatabase(copy);
+    db::connectDb(books);
     QElapsedTimer wall;
     wall.start();
     const double start = cputime::ms();
