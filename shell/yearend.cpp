@@ -63,6 +63,10 @@ constexpr qsizetype kOpeningsPerStatement = 500;
 // Documents audited up to the year that must stay (see the header), for the statements
 // below. A work table of the connection, made and dropped inside the transaction.
 const QString kKeep = QStringLiteral("njkeep");
+// Documents audited up to the year (the candidates of the walk below), and the goods
+// ledger's rows of no document up to the year that stay: work tables of the same kind.
+const QString kCandidates = QStringLiteral("njcand");
+const QString kStrayStaying = QStringLiteral("njstray");
 
 // Of a header (alias a, or none): audited up to the year, and not held back.
 QString removedCondition(const QString &status, const QString &auditDate, const QString &alias = QString())
@@ -79,6 +83,7 @@ struct LedgerRow {
     QString number;    // document number; empty for a row of no document
     QString date;      // only for a row of no document (empty otherwise)
     qint64 id;
+    bool goods = false;       // a row of the goods ledger (else of the party ledger)
     double kc, pjjj, kczje;   // running values after the row (the goods ledger)
     bool statesCost = false;  // the goods ledger: the row states a cost (ledger.h)
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
@@ -95,6 +100,7 @@ QVector<LedgerRow> readLedger(const QString &sql, const db::Params &params, bool
     rows.reserve(rs.rowCount());
     for (int i = 0; i < rs.rowCount(); ++i) {
         LedgerRow r;
+        r.goods = goods;
         r.group = rs.value(i, 0).toString();
         r.number = rs.value(i, 1).toString();
         r.date = rs.value(i, 2).toString();
@@ -112,17 +118,72 @@ QVector<LedgerRow> readLedger(const QString &sql, const db::Params &params, bool
     return rows;
 }
 
+// A goods item as one grouped statement sees its rows up to the last that may go, before
+// anything is held back.
+struct GoodsGroup {
+    bool walked = false;           // its rows are read for the walk (below)
+    bool stated = false;           // a removable row states a cost
+    std::optional<LedgerRow> last; // the last removable row
+};
+
+// Most goods hold nothing back: every row that goes comes before every row that stays,
+// and a row that goes states its cost, or none bears one. Their opening row is their last
+// removable row, which one grouped statement finds for all of them; only the others, and
+// those a document held back elsewhere reaches, are read row by row for the walk. Goods
+// whose first staying row shares its date with the last removable one are walked too:
+// the date alone cannot order them. bound: the last date read (lastRemovableDate).
+QMap<QString, GoodsGroup> groupGoods(const QString &year, const QString &bound)
+{
+    const QString removable =
+        QStringLiteral("case when coalesce(l.gl_djh,'')='' then (case when substr(coalesce(l.gl_kdrq,''),1,4)<=? then 1 "
+                       "else 0 end) when c.gl_djh is not null then 1 else 0 end");
+    // The rows dated as the last removable one, in ledger order: the last of them is the
+    // opening row of goods that walk nothing.
+    const RowSet rs = db::readRows(
+        QStringLiteral("select a.g,case when a.fs<=a.lr or (a.st=0 and a.cb=1) then 1 else 0 end,a.lr,a.st,l.id,l.gl_kc,l.gl_pjjj,l.gl_kczje from (select g,"
+                       "min(case when r=0 then d end) as fs,max(case when r=1 then d end) as lr,max(r*st) as st,"
+                       "max(r*cb) as cb from (select l.g_sn as g,l.gl_kdrq as d,") +
+            removable + QStringLiteral(" as r,case when ") + ledger::statesCostCondition() +
+            QStringLiteral(" then 1 else 0 end as st,case when ") + ledger::costBearingCondition() +
+            QStringLiteral(" then 1 else 0 end as cb from jxc_goodslist l left join ") + kCandidates +
+            QStringLiteral(" c on c.gl_djh=l.gl_djh where l.g_sn<>? and l.gl_kdrq<=?) x group by g) a left join "
+                           "jxc_goodslist l on l.g_sn=a.g and l.gl_kdrq=a.lr order by a.g,l.id"),
+        {year, kDiscountGoods, bound});
+    QMap<QString, GoodsGroup> groups;
+    for (int i = 0; i < rs.rowCount(); ++i) {
+        const QString g = rs.value(i, 0).toString();
+        GoodsGroup &group = groups[g];
+        if (rs.value(i, 2).isNull())
+            continue;   // nothing goes: no opening row, nothing to hold back
+        group.walked = rs.value(i, 1).toInt() == 1;
+        group.stated = rs.value(i, 3).toInt() == 1;
+        if (group.walked)
+            continue;
+        LedgerRow r;
+        r.group = g;
+        r.id = rs.value(i, 4).toLongLong();
+        r.goods = true;
+        r.kc = rs.value(i, 5).toDouble();
+        r.pjjj = rs.value(i, 6).toDouble();
+        r.kczje = rs.value(i, 7).toDouble();
+        group.last = r;   // the rows come in id order: the last one stays
+    }
+    return groups;
+}
+
 struct Walk {
     QString year;
     QSet<QString> candidates;   // audited up to the year
     QSet<QString> held;         // of those, the ones that stay
-    QSet<qint64> strayStaying;  // rows of no document up to the year that stay
+    // Rows of no document up to the year that stay, by ledger and id (the two ledgers'
+    // ids overlap).
+    QSet<std::pair<bool, qint64>> strayStaying;
 
     bool removable(const LedgerRow &r) const
     {
         if (!r.number.isEmpty())
             return candidates.contains(r.number) && !held.contains(r.number);
-        return r.date.left(4) <= year && !strayStaying.contains(r.id);
+        return r.date.left(4) <= year && !strayStaying.contains({r.goods, r.id});
     }
     // Rows sorted by group, then ledger order. A removable row after a row that stays holds
     // its document back. True when anything changed.
@@ -138,7 +199,7 @@ struct Walk {
                 staying = true;
             } else if (staying) {
                 if (r.number.isEmpty())
-                    strayStaying.insert(r.id);
+                    strayStaying.insert({r.goods, r.id});
                 else
                     held.insert(r.number);
                 changed = true;
@@ -165,7 +226,7 @@ struct Walk {
                 for (qsizetype i = first; i < end; ++i)
                     if (removable(rows[i])) {
                         if (rows[i].number.isEmpty())
-                            strayStaying.insert(rows[i].id);
+                            strayStaying.insert({rows[i].goods, rows[i].id});
                         else
                             held.insert(rows[i].number);
                         changed = true;
@@ -366,44 +427,88 @@ Result closeYear(const QString &year)
     // Which documents go.
     Walk walk;
     walk.year = year;
+    db::runSql(QStringLiteral("drop table if exists ") + kCandidates);
+    db::runSql(QStringLiteral("create temporary table ") + kCandidates + QStringLiteral(" (gl_djh varchar(16))"));
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
-        QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from ") + t.header + QStringLiteral(" where ") + t.status +
-                                          QStringLiteral("=1 and substr(") + t.chkrq + QStringLiteral(",1,4)<=?"),
-                                      {year});
-        while (it.next())
-            walk.candidates.insert(it.value(0).toString());
-        db::checkRows(it);
+        db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh) select gl_djh from ") + t.header +
+                       QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
+                       QStringLiteral(",1,4)<=?"),
+                   {year});
     }
+    db::runSql(QStringLiteral("insert into ") + kCandidates +
+                   QStringLiteral(" (gl_djh) select gl_djh from jxc_ysyfk_dj where k_check=1 and substr(k_chkrq,1,4)<=?"),
+               {year});
+    db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_djh on ") + kCandidates +
+               QStringLiteral(" (gl_djh)"));
     {
-        QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from jxc_ysyfk_dj where k_check=1 and "
-                                                     "substr(k_chkrq,1,4)<=?"),
-                                      {year});
+        QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from ") + kCandidates);
         while (it.next())
             walk.candidates.insert(it.value(0).toString());
         db::checkRows(it);
     }
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
-    const QVector<LedgerRow> goodsRows =
-        readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then "
-                                  "coalesce(gl_kdrq,'') else '' end,id,gl_kc,gl_pjjj,gl_kczje,case when ") +
-                       ledger::statesCostCondition() + QStringLiteral(" then 1 else 0 end+case when ") +
-                       ledger::costBearingCondition() +
-                       QStringLiteral(" then 2 else 0 end from jxc_goodslist where g_sn<>'") + kDiscountGoods +
-                       QStringLiteral("' and gl_kdrq<=? order by g_sn,gl_kdrq,id"),
-                   {lastRemovableDate(year, true)}, true);
+    const QString goodsBound = lastRemovableDate(year, true);
+    QMap<QString, GoodsGroup> goodsGroups = groupGoods(year, goodsBound);
+    QVector<LedgerRow> goodsRows;   // of the walked goods, each goods' rows together
+    auto walkGoods = [&](const QString &g) {
+        goodsRows += readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then "
+                                               "coalesce(gl_kdrq,'') else '' end,id,gl_kc,gl_pjjj,gl_kczje,case when ") +
+                                    ledger::statesCostCondition() + QStringLiteral(" then 1 else 0 end+case when ") +
+                                    ledger::costBearingCondition() +
+                                    QStringLiteral(" then 2 else 0 end from jxc_goodslist where g_sn=? and gl_kdrq<=? "
+                                                   "order by gl_kdrq,id"),
+                                {g, goodsBound}, true);
+    };
+    for (auto it = goodsGroups.cbegin(); it != goodsGroups.cend(); ++it)
+        if (it->walked)
+            walkGoods(it.key());
     const QVector<LedgerRow> partyRows =
         readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),case when "
                                   "coalesce(gl_djh,'')='' then coalesce(k_rq,'') else '' end,id,k_ljje "
                                   "from jxc_ysyfk where k_rq<=? order by k_type,k_ghskh,k_rq,id"),
                    {lastRemovableDate(year, false)}, false);
     const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();
-    while (walk.holdBack(goodsRows) | walk.holdBack(partyRows) | walk.holdUnstated(goodsRows) |
-           walk.holdReturnsWithIssues(returnAndIssue)) {
+    // A document held back reaches the goods of its rows: those not walked yet are, and the
+    // walk runs again, until no held document reaches another.
+    QSet<QString> reached;
+    for (;;) {
+        while (walk.holdBack(goodsRows) | walk.holdBack(partyRows) | walk.holdUnstated(goodsRows) |
+               walk.holdReturnsWithIssues(returnAndIssue)) {
+        }
+        bool more = false;
+        db::Statement goodsOf(QStringLiteral("select distinct g_sn from jxc_goodslist where gl_djh=?"));
+        for (const QString &n : std::as_const(walk.held)) {
+            if (reached.contains(n))
+                continue;
+            reached.insert(n);
+            goodsOf.exec({n});
+            QSqlQuery &it = goodsOf.query();
+            QStringList found;
+            while (it.next())
+                found << it.value(0).toString();
+            db::checkRows(it);
+            for (const QString &g : std::as_const(found)) {
+                const auto group = goodsGroups.find(g);
+                if (group == goodsGroups.end() || group->walked)
+                    continue;
+                group->walked = true;
+                walkGoods(g);
+                more = true;
+            }
+        }
+        if (!more)
+            break;
     }
-    const QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goodsRows);
-    const QSet<QString> costStated = walk.stated(goodsRows);
+    QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goodsRows);
+    QSet<QString> costStated = walk.stated(goodsRows);
+    for (auto it = goodsGroups.cbegin(); it != goodsGroups.cend(); ++it)
+        if (!it->walked && it->last) {
+            goodsOpening.insert(it.key(), *it->last);
+            if (it->stated)
+                costStated.insert(it.key());
+        }
     const QMap<QString, LedgerRow> partyOpening = walk.lastRemoved(partyRows);
 
     // The records re-run below, in the lock order: parties, then goods by number.
@@ -445,22 +550,28 @@ Result closeYear(const QString &year)
                    registrationCondition() + QLatin1Char(')'),
                {year});
     db::runSql(QStringLiteral("delete from jxc_ysyfk_dj where ") + registrationCondition(), {year});
-    // Rows of no document (opening rows) by their own date.
+    // Rows of no document (opening rows) by their own date. On the goods ledger in one
+    // statement (the discount goods' too, which carry nothing forward), but for those the
+    // walk keeps; dated before the next year is what "up to the year" implies.
     {
-        db::Statement goodsRow(QStringLiteral("delete from jxc_goodslist where id=?"));
-        for (const LedgerRow &r : goodsRows)
-            if (r.number.isEmpty() && walk.removable(r))
-                goodsRow.exec({r.id});
+        db::runSql(QStringLiteral("drop table if exists ") + kStrayStaying);
+        db::runSql(QStringLiteral("create temporary table ") + kStrayStaying + QStringLiteral(" (id bigint)"));
+        db::Statement stays(QStringLiteral("insert into ") + kStrayStaying + QStringLiteral(" (id) values (?)"));
+        for (const auto &[goods, id] : std::as_const(walk.strayStaying))
+            if (goods)
+                stays.exec({id});
+        db::runSql(QStringLiteral("delete from jxc_goodslist where coalesce(gl_djh,'')='' and gl_kdrq<? and "
+                                  "substr(coalesce(gl_kdrq,''),1,4)<=? and id not in (select id from ") +
+                       kStrayStaying + QLatin1Char(')'),
+                   {QString::number(year.toInt() + 1), year});
+        db::runSql(QStringLiteral("drop table ") + kStrayStaying);
         db::Statement partyRow(QStringLiteral("delete from jxc_ysyfk where id=?"));
         for (const LedgerRow &r : partyRows)
             if (r.number.isEmpty() && walk.removable(r))
                 partyRow.exec({r.id});
-        // The discount goods' rows of no document carry nothing forward.
-        db::runSql(QStringLiteral("delete from jxc_goodslist where g_sn=? and coalesce(gl_djh,'')='' and "
-                                  "substr(coalesce(gl_kdrq,''),1,4)<=?"),
-                   {kDiscountGoods, year});
     }
     db::runSql(QStringLiteral("drop table ") + kKeep);
+    db::runSql(QStringLiteral("drop table ") + kCandidates);
 
     // What the removed rows built up, as opening rows before every row that stays (an
     // empty date sorts first): stock, average and value exactly as they stood, which the
