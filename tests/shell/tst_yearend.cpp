@@ -458,6 +458,61 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from jxc_goodslist")), 1);
     }
 
+    // A document held back stays in every ledger it posted to, and holds back what comes
+    // after it there: a sale held by goods A holds its line of goods B and the receipt of B
+    // after it; a receipt of goods C held by its supplier's ledger holds the sale of C
+    // after it. Goods B and C hold nothing back of their own.
+    void heldDocumentReachesItsOtherGoods()
+    {
+        const QString B = QStringLiteral("B"), C = QStringLiteral("C");
+        firstReceipt();
+        goods(B);
+        goods(C);
+        auto doc = [](const QString &number, const QString &date, const QList<std::pair<QString, double>> &lines) {
+            const bool in = number.startsWith(QLatin1String("CJ"));
+            double due = 0;
+            for (const auto &[g, qty] : lines)
+                due += qty * (in ? 5 : 9);
+            in ? purchase(number, S, date, due, 0) : sale(number, K, date, due, 0);
+            for (const auto &[g, qty] : lines)
+                in ? purchaseLine(number, g, qty, 5) : saleLine(number, g, qty, 9, 5);
+        };
+        doc(QStringLiteral("CJ16040110001"), QStringLiteral("2016-04-01"), {{B, 10}, {C, 4}});
+        doc(QStringLiteral("CJ16122010001"), QStringLiteral("2016-12-20"), {{A, 5}});
+        doc(QStringLiteral("CJ16122210001"), QStringLiteral("2016-12-22"), {{C, 2}});
+        doc(QStringLiteral("XS16122810001"), QStringLiteral("2016-12-28"), {{A, 2}, {B, 3}});
+        doc(QStringLiteral("CJ16122910001"), QStringLiteral("2016-12-29"), {{B, 6}});
+        doc(QStringLiteral("XS16123010001"), QStringLiteral("2016-12-30"), {{C, 1}});
+        for (const char *n : {"CJ16040110001", "CJ16122210001", "XS16122810001", "CJ16122910001", "XS16123010001"})
+            auditAt(QString::fromLatin1(n).left(2), QString::fromLatin1(n), 2016, 12, 30);
+        auditAt(QStringLiteral("CJ"), QStringLiteral("CJ16122010001"), 2017, 1, 2);
+        auto goodsFigures = [] {
+            return rows(QStringLiteral("select g.g_sn,g.g_kc,g.g_pjjj,l.gl_kc,l.gl_pjjj,l.gl_kczje from jxc_goods g,"
+                                       "jxc_goodslist l where l.g_sn=g.g_sn and l.id=(select id from jxc_goodslist "
+                                       "where g_sn=g.g_sn order by gl_kdrq desc,id desc LIMIT 1) order by g.g_sn"));
+        };
+        const QString goodsBefore = goodsFigures();
+        const QStringList before = figures();
+
+        at(2017, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        QCOMPARE(goodsFigures(), goodsBefore);
+        QCOMPARE(figures(), before);
+        QCOMPARE(rows(QStringLiteral("select distinct gl_djh from jxc_goodslist where gl_djh<>'' order by gl_djh")),
+                 rows(QStringLiteral("select gl_djh from jxc_jhd union select gl_djh from jxc_lsxsd order by 1")));
+        QCOMPARE(rows(QStringLiteral("select gl_djh from jxc_jhd union select gl_djh from jxc_lsxsd order by 1")),
+                 rows(QStringLiteral("select 'CJ16122010001' union select 'CJ16122210001' union select "
+                                     "'CJ16122910001' union select 'XS16122810001' union select 'XS16123010001' "
+                                     "order by 1")));
+        // The opening rows: A and B as the receipts that went left them, C after its first.
+        QCOMPARE(rows(QStringLiteral("select g_sn,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_flag='qc' "
+                                     "order by g_sn")),
+                 rows(QStringLiteral("select 'A',10,6,60 union select 'B',10,5,50 union select 'C',4,5,20 order by 1")));
+        const QString closedBooks = wholeLedger();
+        rerunWhole();
+        QCOMPARE(wholeLedger(), closedBooks);
+    }
+
     // A department return of an issue of the closed year: a return still to post keeps its
     // issue (it raises the issue line when it posts, and is bounded by it), so it posts
     // after the closing as it would without one; a return closed with its issue goes with it.
