@@ -89,87 +89,191 @@ struct LedgerRow {
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
 };
 
-// The select gives the date only for a row of no document, the one kind whose date the
-// walk looks at; numbers as doubles.
-QVector<LedgerRow> readLedger(const QString &sql, const db::Params &params, bool goods)
+// A ledger as the closing reads it: the stock ledger per goods, or the receivable and
+// payable ledger per party kind and code. A group (one goods, one party) is named by its key
+// columns' values joined by ':' (a party: kind:code).
+struct LedgerKind {
+    bool goods;
+    QString table, date;
+    QStringList keys;
+    QString values;   // the running values, as kc, pjjj, kczje (a party's balance as kc); of
+                      // this table alone, so they need no table name
+    QString cost;     // statesCost + 2 * costBearing (ledger.h); 0 for a party
+};
+const LedgerKind &goodsLedger()
 {
-    // Read whole into typed columns first: the closed years' rows are most of what the
-    // closing reads, and a row set takes them without a QVariant per cell on SQLite.
+    static const LedgerKind k{true,
+                              QStringLiteral("jxc_goodslist"),
+                              QStringLiteral("gl_kdrq"),
+                              {QStringLiteral("g_sn")},
+                              QStringLiteral("gl_kc,gl_pjjj,gl_kczje"),
+                              QStringLiteral("case when ") + ledger::statesCostCondition() +
+                                  QStringLiteral(" then 1 else 0 end+case when ") + ledger::costBearingCondition() +
+                                  QStringLiteral(" then 2 else 0 end")};
+    return k;
+}
+const LedgerKind &partyLedger()
+{
+    static const LedgerKind k{false,
+                              QStringLiteral("jxc_ysyfk"),
+                              QStringLiteral("k_rq"),
+                              {QStringLiteral("k_type"), QStringLiteral("k_ghskh")},
+                              QStringLiteral("k_ljje,0,0"),
+                              QStringLiteral("0")};
+    return k;
+}
+
+// One group's rows up to bound, in ledger order, read whole into typed columns. The date is
+// given only for a row of no document, the one kind whose date the walk looks at.
+QVector<LedgerRow> readLedger(const LedgerKind &k, const QStringList &key, const QString &bound)
+{
+    QString sql = QStringLiteral("select coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then coalesce(") + k.date +
+                  QStringLiteral(",'') else '' end,id,") + k.values + QLatin1Char(',') + k.cost +
+                  QStringLiteral(" from ") + k.table + QStringLiteral(" where ");
+    db::Params params;
+    for (int i = 0; i < k.keys.size(); ++i) {
+        sql += k.keys[i] + QStringLiteral("=? and ");
+        params << key.value(i);
+    }
+    sql += k.date + QStringLiteral("<=? order by ") + k.date + QStringLiteral(",id");
+    params << bound;
     const RowSet rs = db::readRows(sql, params);
     QVector<LedgerRow> rows;
     rows.reserve(rs.rowCount());
+    const QString group = key.join(QLatin1Char(':'));
     for (int i = 0; i < rs.rowCount(); ++i) {
         LedgerRow r;
-        r.goods = goods;
-        r.group = rs.value(i, 0).toString();
-        r.number = rs.value(i, 1).toString();
-        r.date = rs.value(i, 2).toString();
-        r.id = rs.value(i, 3).toLongLong();
-        r.kc = rs.value(i, 4).toDouble();
-        if (goods) {
-            r.pjjj = rs.value(i, 5).toDouble();
-            r.kczje = rs.value(i, 6).toDouble();
-            const int cost = rs.value(i, 7).toInt();
-            r.statesCost = cost & 1;
-            r.costBearing = cost & 2;
-        }
+        r.group = group;
+        r.goods = k.goods;
+        r.number = rs.value(i, 0).toString();
+        r.date = rs.value(i, 1).toString();
+        r.id = rs.value(i, 2).toLongLong();
+        r.kc = rs.value(i, 3).toDouble();
+        r.pjjj = rs.value(i, 4).toDouble();
+        r.kczje = rs.value(i, 5).toDouble();
+        const int cost = rs.value(i, 6).toInt();
+        r.statesCost = cost & 1;
+        r.costBearing = cost & 2;
         rows.append(std::move(r));
     }
     return rows;
 }
 
-// A goods item as one grouped statement sees its rows up to the last that may go, before
+// A group as one grouped statement sees its rows up to the last that may go, before
 // anything is held back.
-struct GoodsGroup {
-    bool walked = false;           // its rows are read for the walk (below)
-    bool stated = false;           // a removable row states a cost
-    std::optional<LedgerRow> last; // the last removable row
+struct Group {
+    QStringList key;
+    bool walked = false;            // its rows are read for the walk (below)
+    bool stated = false;            // a removable row states a cost
+    std::optional<LedgerRow> last;  // the last removable row
 };
 
-// Most goods hold nothing back: every row that goes comes before every row that stays,
-// and a row that goes states its cost, or none bears one. Their opening row is their last
-// removable row, which one grouped statement finds for all of them; only the others, and
-// those a document held back elsewhere reaches, are read row by row for the walk. Goods
-// whose first staying row shares its date with the last removable one are walked too:
-// the date alone cannot order them. bound: the last date read (lastRemovableDate).
-QMap<QString, GoodsGroup> groupGoods(const QString &year, const QString &bound)
+// Most groups hold nothing back: every row that goes comes before every row that stays,
+// and (goods) a row that goes states its cost, or none bears one. Their opening row is
+// their last removable row, which one grouped statement finds for all of them; only the
+// others, and those a document held back elsewhere reaches, are read row by row for the
+// walk. Groups whose first staying row shares its date with the last removable one are
+// walked too: the date alone cannot order them. bound: the last date read
+// (lastRemovableDate); the discount goods are left out (nothing of theirs carries over).
+QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const QString &bound)
 {
-    const QString removable =
-        QStringLiteral("case when coalesce(l.gl_djh,'')='' then (case when substr(coalesce(l.gl_kdrq,''),1,4)<=? then 1 "
-                       "else 0 end) when c.gl_djh is not null then 1 else 0 end");
-    // The rows dated as the last removable one, in ledger order: the last of them is the
-    // opening row of goods that walk nothing.
+    QString keys, inner, join;
+    for (const QString &c : k.keys) {
+        keys += QStringLiteral("a.") + c + QLatin1Char(',');
+        inner += QStringLiteral("l.") + c + QStringLiteral(" as ") + c + QLatin1Char(',');
+        join += QStringLiteral("l.") + c + QStringLiteral("=a.") + c + QStringLiteral(" and ");
+    }
+    const QString removable = QStringLiteral("case when coalesce(l.gl_djh,'')='' then (case when substr(coalesce(l.") +
+                              k.date +
+                              QStringLiteral(",''),1,4)<=? then 1 else 0 end) when c.gl_djh is not null then 1 else 0 end");
+    const QString cost = k.goods ? QStringLiteral(",case when ") + ledger::statesCostCondition() +
+                                       QStringLiteral(" then 1 else 0 end as st,case when ") +
+                                       ledger::costBearingCondition() + QStringLiteral(" then 1 else 0 end as cb")
+                                 : QStringLiteral(",0 as st,0 as cb");
+    db::Params params{year};
+    QString where = QStringLiteral("l.") + k.date + QStringLiteral("<=?");
+    if (k.goods) {
+        where += QStringLiteral(" and l.g_sn<>?");
+        params << kDiscountGoods;
+    }
+    params.insert(1, bound);
+    // The rows dated as the last removable one come in ledger order: the last of them is
+    // the opening row of a group that walks nothing.
     const RowSet rs = db::readRows(
-        QStringLiteral("select a.g,case when a.fs<=a.lr or (a.st=0 and a.cb=1) then 1 else 0 end,a.lr,a.st,l.id,l.gl_kc,l.gl_pjjj,l.gl_kczje from (select g,"
-                       "min(case when r=0 then d end) as fs,max(case when r=1 then d end) as lr,max(r*st) as st,"
-                       "max(r*cb) as cb from (select l.g_sn as g,l.gl_kdrq as d,") +
-            removable + QStringLiteral(" as r,case when ") + ledger::statesCostCondition() +
-            QStringLiteral(" then 1 else 0 end as st,case when ") + ledger::costBearingCondition() +
-            QStringLiteral(" then 1 else 0 end as cb from jxc_goodslist l left join ") + kCandidates +
-            QStringLiteral(" c on c.gl_djh=l.gl_djh where l.g_sn<>? and l.gl_kdrq<=?) x group by g) a left join "
-                           "jxc_goodslist l on l.g_sn=a.g and l.gl_kdrq=a.lr order by a.g,l.id"),
-        {year, kDiscountGoods, bound});
-    QMap<QString, GoodsGroup> groups;
+        QStringLiteral("select ") + keys +
+            QStringLiteral("case when a.fs<=a.lr or (a.st=0 and a.cb=1) then 1 else 0 end,a.lr,a.st,l.id,") + k.values +
+            QStringLiteral(" from (select ") + k.keys.join(QLatin1Char(',')) +
+            QStringLiteral(",min(case when r=0 then d end) as fs,max(case when r=1 then d end) as lr,max(r*st) as st,"
+                           "max(r*cb) as cb from (select ") +
+            inner + QStringLiteral("l.") + k.date + QStringLiteral(" as d,") + removable + QStringLiteral(" as r") + cost +
+            QStringLiteral(" from ") + k.table + QStringLiteral(" l left join ") + kCandidates +
+            QStringLiteral(" c on c.gl_djh=l.gl_djh where ") + where + QStringLiteral(") x group by ") +
+            k.keys.join(QLatin1Char(',')) + QStringLiteral(") a left join ") + k.table + QStringLiteral(" l on ") + join +
+            QStringLiteral("l.") + k.date + QStringLiteral("=a.lr order by ") + keys + QStringLiteral("l.id"),
+        params);
+    const int n = int(k.keys.size());
+    QMap<QString, Group> groups;
     for (int i = 0; i < rs.rowCount(); ++i) {
-        const QString g = rs.value(i, 0).toString();
-        GoodsGroup &group = groups[g];
-        if (rs.value(i, 2).isNull())
+        QStringList key;
+        for (int c = 0; c < n; ++c)
+            key << rs.value(i, c).toString();
+        const QString name = key.join(QLatin1Char(':'));
+        Group &group = groups[name];
+        group.key = key;
+        if (rs.value(i, n + 1).isNull())
             continue;   // nothing goes: no opening row, nothing to hold back
-        group.walked = rs.value(i, 1).toInt() == 1;
-        group.stated = rs.value(i, 3).toInt() == 1;
+        group.walked = rs.value(i, n).toInt() == 1;
+        group.stated = rs.value(i, n + 2).toInt() == 1;
         if (group.walked)
             continue;
         LedgerRow r;
-        r.group = g;
-        r.id = rs.value(i, 4).toLongLong();
-        r.goods = true;
-        r.kc = rs.value(i, 5).toDouble();
-        r.pjjj = rs.value(i, 6).toDouble();
-        r.kczje = rs.value(i, 7).toDouble();
+        r.group = name;
+        r.goods = k.goods;
+        r.id = rs.value(i, n + 3).toLongLong();
+        r.kc = rs.value(i, n + 4).toDouble();
+        r.pjjj = rs.value(i, n + 5).toDouble();
+        r.kczje = rs.value(i, n + 6).toDouble();
         group.last = r;   // the rows come in id order: the last one stays
     }
     return groups;
 }
+
+// A ledger's groups, and the rows of those the walk reads, each group's rows together.
+struct LedgerRead {
+    const LedgerKind &kind;
+    QString bound;
+    QMap<QString, Group> groups;
+    QVector<LedgerRow> rows;
+
+    LedgerRead(const LedgerKind &k, const QString &year, const QString &lastDate)
+        : kind(k), bound(lastDate), groups(groupLedger(k, year, lastDate))
+    {
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            if (it->walked)
+                rows += readLedger(kind, it->key, bound);
+    }
+    // The groups a document held back has rows in that were not walked yet are read; true
+    // when any was.
+    bool reach(const QString &number)
+    {
+        const RowSet rs = db::readRows(QStringLiteral("select distinct ") + kind.keys.join(QLatin1Char(',')) +
+                                           QStringLiteral(" from ") + kind.table + QStringLiteral(" where gl_djh=?"),
+                                       {number});
+        bool more = false;
+        for (int i = 0; i < rs.rowCount(); ++i) {
+            QStringList key;
+            for (int c = 0; c < rs.columnCount(); ++c)
+                key << rs.value(i, c).toString();
+            const auto group = groups.find(key.join(QLatin1Char(':')));
+            if (group == groups.end() || group->walked)
+                continue;
+            group->walked = true;
+            rows += readLedger(kind, group->key, bound);
+            more = true;
+        }
+        return more;
+    }
+};
 
 struct Walk {
     QString year;
@@ -449,67 +553,38 @@ Result closeYear(const QString &year)
     }
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
-    const QString goodsBound = lastRemovableDate(year, true);
-    QMap<QString, GoodsGroup> goodsGroups = groupGoods(year, goodsBound);
-    QVector<LedgerRow> goodsRows;   // of the walked goods, each goods' rows together
-    auto walkGoods = [&](const QString &g) {
-        goodsRows += readLedger(QStringLiteral("select g_sn,coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then "
-                                               "coalesce(gl_kdrq,'') else '' end,id,gl_kc,gl_pjjj,gl_kczje,case when ") +
-                                    ledger::statesCostCondition() + QStringLiteral(" then 1 else 0 end+case when ") +
-                                    ledger::costBearingCondition() +
-                                    QStringLiteral(" then 2 else 0 end from jxc_goodslist where g_sn=? and gl_kdrq<=? "
-                                                   "order by gl_kdrq,id"),
-                                {g, goodsBound}, true);
-    };
-    for (auto it = goodsGroups.cbegin(); it != goodsGroups.cend(); ++it)
-        if (it->walked)
-            walkGoods(it.key());
-    const QVector<LedgerRow> partyRows =
-        readLedger(QStringLiteral("select k_type || ':' || k_ghskh,coalesce(gl_djh,''),case when "
-                                  "coalesce(gl_djh,'')='' then coalesce(k_rq,'') else '' end,id,k_ljje "
-                                  "from jxc_ysyfk where k_rq<=? order by k_type,k_ghskh,k_rq,id"),
-                   {lastRemovableDate(year, false)}, false);
+    LedgerRead goods(goodsLedger(), year, lastRemovableDate(year, true));
+    LedgerRead parties(partyLedger(), year, lastRemovableDate(year, false));
     const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();
-    // A document held back reaches the goods of its rows: those not walked yet are, and the
-    // walk runs again, until no held document reaches another.
+    // A document held back reaches the groups of its rows: those not walked yet are, and
+    // the walk runs again, until no held document reaches another.
     QSet<QString> reached;
-    for (;;) {
-        while (walk.holdBack(goodsRows) | walk.holdBack(partyRows) | walk.holdUnstated(goodsRows) |
+    for (bool more = true; more;) {
+        while (walk.holdBack(goods.rows) | walk.holdBack(parties.rows) | walk.holdUnstated(goods.rows) |
                walk.holdReturnsWithIssues(returnAndIssue)) {
         }
-        bool more = false;
-        db::Statement goodsOf(QStringLiteral("select distinct g_sn from jxc_goodslist where gl_djh=?"));
-        for (const QString &n : std::as_const(walk.held)) {
-            if (reached.contains(n))
-                continue;
+        more = false;
+        QStringList fresh;
+        for (const QString &n : std::as_const(walk.held))
+            if (!reached.contains(n))
+                fresh << n;
+        for (const QString &n : std::as_const(fresh)) {
             reached.insert(n);
-            goodsOf.exec({n});
-            QSqlQuery &it = goodsOf.query();
-            QStringList found;
-            while (it.next())
-                found << it.value(0).toString();
-            db::checkRows(it);
-            for (const QString &g : std::as_const(found)) {
-                const auto group = goodsGroups.find(g);
-                if (group == goodsGroups.end() || group->walked)
-                    continue;
-                group->walked = true;
-                walkGoods(g);
-                more = true;
-            }
+            more = goods.reach(n) | parties.reach(n) | more;
         }
-        if (!more)
-            break;
     }
-    QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goodsRows);
-    QSet<QString> costStated = walk.stated(goodsRows);
-    for (auto it = goodsGroups.cbegin(); it != goodsGroups.cend(); ++it)
+    QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goods.rows);
+    QSet<QString> costStated = walk.stated(goods.rows);
+    QMap<QString, LedgerRow> partyOpening = walk.lastRemoved(parties.rows);
+    for (auto it = goods.groups.cbegin(); it != goods.groups.cend(); ++it)
         if (!it->walked && it->last) {
             goodsOpening.insert(it.key(), *it->last);
             if (it->stated)
                 costStated.insert(it.key());
         }
-    const QMap<QString, LedgerRow> partyOpening = walk.lastRemoved(partyRows);
+    for (auto it = parties.groups.cbegin(); it != parties.groups.cend(); ++it)
+        if (!it->walked && it->last)
+            partyOpening.insert(it.key(), *it->last);
 
     // The records re-run below, in the lock order: parties, then goods by number.
     for (const QString &kind : {QStringLiteral("ghs"), QStringLiteral("kh")}) {
@@ -550,26 +625,23 @@ Result closeYear(const QString &year)
                    registrationCondition() + QLatin1Char(')'),
                {year});
     db::runSql(QStringLiteral("delete from jxc_ysyfk_dj where ") + registrationCondition(), {year});
-    // Rows of no document (opening rows) by their own date. On the goods ledger in one
-    // statement (the discount goods' too, which carry nothing forward), but for those the
-    // walk keeps; dated before the next year is what "up to the year" implies.
+    // Rows of no document (opening rows) by their own date, but those the walk keeps (the
+    // discount goods' too: they carry nothing forward); dated before the next year is what
+    // "up to the year" implies, for the index.
+    db::runSql(QStringLiteral("drop table if exists ") + kStrayStaying);
+    db::runSql(QStringLiteral("create temporary table ") + kStrayStaying + QStringLiteral(" (g integer,id bigint)"));
     {
-        db::runSql(QStringLiteral("drop table if exists ") + kStrayStaying);
-        db::runSql(QStringLiteral("create temporary table ") + kStrayStaying + QStringLiteral(" (id bigint)"));
-        db::Statement stays(QStringLiteral("insert into ") + kStrayStaying + QStringLiteral(" (id) values (?)"));
-        for (const auto &[goods, id] : std::as_const(walk.strayStaying))
-            if (goods)
-                stays.exec({id});
-        db::runSql(QStringLiteral("delete from jxc_goodslist where coalesce(gl_djh,'')='' and gl_kdrq<? and "
-                                  "substr(coalesce(gl_kdrq,''),1,4)<=? and id not in (select id from ") +
-                       kStrayStaying + QLatin1Char(')'),
-                   {QString::number(year.toInt() + 1), year});
-        db::runSql(QStringLiteral("drop table ") + kStrayStaying);
-        db::Statement partyRow(QStringLiteral("delete from jxc_ysyfk where id=?"));
-        for (const LedgerRow &r : partyRows)
-            if (r.number.isEmpty() && walk.removable(r))
-                partyRow.exec({r.id});
+        db::Statement stays(QStringLiteral("insert into ") + kStrayStaying + QStringLiteral(" (g,id) values (?,?)"));
+        for (const auto &[inGoods, id] : std::as_const(walk.strayStaying))
+            stays.exec({int(inGoods), id});
     }
+    for (const LedgerKind *k : {&goodsLedger(), &partyLedger()})
+        db::runSql(QStringLiteral("delete from ") + k->table + QStringLiteral(" where coalesce(gl_djh,'')='' and ") +
+                       k->date + QStringLiteral("<? and substr(coalesce(") + k->date +
+                       QStringLiteral(",''),1,4)<=? and id not in (select id from ") + kStrayStaying +
+                       QStringLiteral(" where g=?)"),
+                   {QString::number(year.toInt() + 1), year, int(k->goods)});
+    db::runSql(QStringLiteral("drop table ") + kStrayStaying);
     db::runSql(QStringLiteral("drop table ") + kKeep);
     db::runSql(QStringLiteral("drop table ") + kCandidates);
 
