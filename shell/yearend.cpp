@@ -238,6 +238,24 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
     return groups;
 }
 
+// The date of the last row of the ledger a closing of the year may remove: a row of no
+// document dated up to the year's end, or a row of a document audited up to it, whatever
+// its own date. Such a document dated after the year is found from the candidates, each
+// looked up by number, so the statement reads what the closing removes and none of the
+// ledger of the years after it.
+QString lastRemovableDate(const LedgerKind &k, const QString &year)
+{
+    const QString nextYear = QString::number(year.toInt() + 1);
+    const RowSet r = db::readRows(QStringLiteral("select (select max(") + k.date + QStringLiteral(") from ") + k.table +
+                                      QStringLiteral(" where ") + k.date + QStringLiteral("<?),(select max(l.") + k.date +
+                                      QStringLiteral(") from ") + kCandidates + QStringLiteral(" c cross join ") +
+                                      k.table + QStringLiteral(" l where l.gl_djh=c.gl_djh and l.") + k.date +
+                                      QStringLiteral(">=?)"),
+                                  {nextYear, nextYear});
+    const QString inYear = r.value(0, 0).toString(), after = r.value(0, 1).toString();
+    return after > inYear ? after : inYear;
+}
+
 // A ledger's groups, and the rows of those the walk reads, each group's rows together.
 struct LedgerRead {
     const LedgerKind &kind;
@@ -245,8 +263,8 @@ struct LedgerRead {
     QMap<QString, Group> groups;
     QVector<LedgerRow> rows;
 
-    LedgerRead(const LedgerKind &k, const QString &year, const QString &lastDate)
-        : kind(k), bound(lastDate), groups(groupLedger(k, year, lastDate))
+    LedgerRead(const LedgerKind &k, const QString &year)
+        : kind(k), bound(lastRemovableDate(k, year)), groups(groupLedger(k, year, bound))
     {
         for (auto it = groups.cbegin(); it != groups.cend(); ++it)
             if (it->walked)
@@ -381,39 +399,6 @@ struct Walk {
         return last;
     }
 };
-
-// The date of the last ledger row (goods, or else party) a closing of the year may
-// remove: a row of no document dated up to the year's end, or a row of a document audited
-// up to it, whatever its own date. Such a document dated after the year is found from the
-// headers closed, each looked up by number, so the statements read what the closing
-// removes and none of the ledger of the years after it.
-QString lastRemovableDate(const QString &year, bool goods)
-{
-    const QString ledger = goods ? QStringLiteral("jxc_goodslist") : QStringLiteral("jxc_ysyfk");
-    const QString date = goods ? QStringLiteral("gl_kdrq") : QStringLiteral("k_rq");
-    const QString nextYear = QString::number(year.toInt() + 1);
-    QString last = db::getSqlValue(QStringLiteral("select max(") + date + QStringLiteral(") from ") + ledger +
-                                       QStringLiteral(" where ") + date + QStringLiteral("<?"),
-                                   {nextYear});
-    auto latest = [&](const QString &header, const QString &condition) {
-        const QString d = db::getSqlValue(QStringLiteral("select max(l.") + date + QStringLiteral(") from ") + header +
-                                              QStringLiteral(" h cross join ") + ledger +
-                                              QStringLiteral(" l where l.gl_djh=h.gl_djh and l.") + date +
-                                              QStringLiteral(">=? and h.") + condition,
-                                          {nextYear, year});
-        if (d > last)
-            last = d;
-    };
-    for (const char *prefix : kRemovalKinds) {
-        if (!goods && !postsToParties(QString::fromLatin1(prefix)))
-            continue;
-        const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
-        latest(t.header, t.status + QStringLiteral("=1 and substr(h.") + t.chkrq + QStringLiteral(",1,4)<=?"));
-    }
-    if (!goods)
-        latest(QStringLiteral("jxc_ysyfk_dj"), QStringLiteral("k_check=1 and substr(h.k_chkrq,1,4)<=?"));
-    return last;
-}
 
 // Each department return with an issue it returns (by the issue line its lines point at).
 QVector<std::pair<QString, QString>> returnsOfIssues()
@@ -553,8 +538,8 @@ Result closeYear(const QString &year)
     }
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
-    LedgerRead goods(goodsLedger(), year, lastRemovableDate(year, true));
-    LedgerRead parties(partyLedger(), year, lastRemovableDate(year, false));
+    LedgerRead goods(goodsLedger(), year);
+    LedgerRead parties(partyLedger(), year);
     const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();
     // A document held back reaches the groups of its rows: those not walked yet are, and
     // the walk runs again, until no held document reaches another.
