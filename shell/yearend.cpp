@@ -67,6 +67,7 @@ const QString kKeep = QStringLiteral("njkeep");
 // ledger's rows of no document up to the year that stay: work tables of the same kind.
 const QString kCandidates = QStringLiteral("njcand");
 const QString kStrayStaying = QStringLiteral("njstray");
+const QString kRegistrations = QStringLiteral("dj");
 
 // Of a header (alias a, or none): audited up to the year, and not held back.
 QString removedCondition(const QString &status, const QString &auditDate, const QString &alias = QString())
@@ -75,7 +76,6 @@ QString removedCondition(const QString &status, const QString &auditDate, const 
     return p + status + QStringLiteral("=1 and substr(") + p + auditDate + QStringLiteral(",1,4)<=? and ") + p +
            QStringLiteral("gl_djh not in (select gl_djh from ") + kKeep + QLatin1Char(')');
 }
-QString registrationCondition() { return removedCondition(QStringLiteral("k_check"), QStringLiteral("k_chkrq")); }
 
 // A ledger row as the hold-back walk needs it.
 struct LedgerRow {
@@ -517,19 +517,23 @@ Result closeYear(const QString &year)
     Walk walk;
     walk.year = year;
     db::runSql(QStringLiteral("drop table if exists ") + kCandidates);
-    db::runSql(QStringLiteral("create temporary table ") + kCandidates + QStringLiteral(" (gl_djh varchar(16))"));
+    // With the table each came from (a prefix of kRemovalKinds, or the registrations'),
+    // for the deletes below.
+    db::runSql(QStringLiteral("create temporary table ") + kCandidates + QStringLiteral(" (gl_djh varchar(16),k varchar(2))"));
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
-        db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh) select gl_djh from ") + t.header +
-                       QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
+        db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from ") +
+                       t.header + QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
                        QStringLiteral(",1,4)<=?"),
-                   {year});
+                   {QString::fromLatin1(prefix), year});
     }
-    db::runSql(QStringLiteral("insert into ") + kCandidates +
-                   QStringLiteral(" (gl_djh) select gl_djh from jxc_ysyfk_dj where k_check=1 and substr(k_chkrq,1,4)<=?"),
-               {year});
+    db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from jxc_ysyfk_dj "
+                                                                             "where k_check=1 and substr(k_chkrq,1,4)<=?"),
+               {kRegistrations, year});
     db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_djh on ") + kCandidates +
                QStringLiteral(" (gl_djh)"));
+    db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_k on ") + kCandidates +
+               QStringLiteral(" (k,gl_djh)"));
     {
         QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from ") + kCandidates);
         while (it.next())
@@ -594,22 +598,22 @@ Result closeYear(const QString &year)
 
     db::runSql(QStringLiteral("delete from jxc_log where substr(log_time,1,4)<=?"), {year});
 
-    // The ledger rows go with their documents, then the documents, lines first.
+    // The ledger rows go with their documents, then the documents, lines first: the
+    // candidates but those held back, by the table they came from.
+    db::runSql(QStringLiteral("delete from ") + kCandidates + QStringLiteral(" where gl_djh in (select gl_djh from ") +
+               kKeep + QLatin1Char(')'));
+    const QString gone = QStringLiteral(" where gl_djh in (select gl_djh from ") + kCandidates + QStringLiteral(" where k=?)");
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
-        const QString numbers = QStringLiteral(" where gl_djh in (select gl_djh from ") + t.header +
-                                QStringLiteral(" where ") + removedCondition(t.status, t.chkrq) + QLatin1Char(')');
-        db::runSql(QStringLiteral("delete from jxc_goodslist") + numbers, {year});
-        if (postsToParties(QString::fromLatin1(prefix)))
-            db::runSql(QStringLiteral("delete from jxc_ysyfk") + numbers, {year});
-        db::runSql(QStringLiteral("delete from ") + t.lines + numbers, {year});
-        db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + removedCondition(t.status, t.chkrq),
-                   {year});
+        const QString k = QString::fromLatin1(prefix);
+        db::runSql(QStringLiteral("delete from jxc_goodslist") + gone, {k});
+        if (postsToParties(k))
+            db::runSql(QStringLiteral("delete from jxc_ysyfk") + gone, {k});
+        db::runSql(QStringLiteral("delete from ") + t.lines + gone, {k});
+        db::runSql(QStringLiteral("delete from ") + t.header + gone, {k});
     }
-    db::runSql(QStringLiteral("delete from jxc_ysyfk where gl_djh in (select gl_djh from jxc_ysyfk_dj where ") +
-                   registrationCondition() + QLatin1Char(')'),
-               {year});
-    db::runSql(QStringLiteral("delete from jxc_ysyfk_dj where ") + registrationCondition(), {year});
+    db::runSql(QStringLiteral("delete from jxc_ysyfk") + gone, {kRegistrations});
+    db::runSql(QStringLiteral("delete from jxc_ysyfk_dj") + gone, {kRegistrations});
     // Rows of no document (opening rows) by their own date, but those the walk keeps (the
     // discount goods' too: they carry nothing forward); dated before the next year is what
     // "up to the year" implies, for the index.
