@@ -84,6 +84,7 @@ struct LedgerRow {
     QString date;      // only for a row of no document (empty otherwise)
     qint64 id;
     bool goods = false;       // a row of the goods ledger (else of the party ledger)
+    bool candidate = false;   // of a document audited up to the year
     double kc, pjjj, kczje;   // running values after the row (the goods ledger)
     bool statesCost = false;  // the goods ledger: the row states a cost (ledger.h)
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
@@ -129,7 +130,8 @@ QVector<LedgerRow> readLedger(const LedgerKind &k, const QStringList &key, const
 {
     QString sql = QStringLiteral("select coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then coalesce(") + k.date +
                   QStringLiteral(",'') else '' end,id,") + k.values + QLatin1Char(',') + k.cost +
-                  QStringLiteral(" from ") + k.table + QStringLiteral(" where ");
+                  QStringLiteral(",case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=") +
+                  k.table + QStringLiteral(".gl_djh) then 1 else 0 end from ") + k.table + QStringLiteral(" where ");
     db::Params params;
     for (int i = 0; i < k.keys.size(); ++i) {
         sql += k.keys[i] + QStringLiteral("=? and ");
@@ -154,6 +156,7 @@ QVector<LedgerRow> readLedger(const LedgerKind &k, const QStringList &key, const
         const int cost = rs.value(i, 6).toInt();
         r.statesCost = cost & 1;
         r.costBearing = cost & 2;
+        r.candidate = rs.value(i, 7).toInt() == 1;
         rows.append(std::move(r));
     }
     return rows;
@@ -293,9 +296,15 @@ struct LedgerRead {
     }
 };
 
+// A department return and an issue it returns, each with whether it was audited up to
+// the year.
+struct ReturnOfIssue {
+    QString returned, issue;
+    bool returnIsCandidate, issueIsCandidate;
+};
+
 struct Walk {
     QString year;
-    QSet<QString> candidates;   // audited up to the year
     QSet<QString> held;         // of those, the ones that stay
     // Rows of no document up to the year that stay, by ledger and id (the two ledgers'
     // ids overlap).
@@ -304,7 +313,7 @@ struct Walk {
     bool removable(const LedgerRow &r) const
     {
         if (!r.number.isEmpty())
-            return candidates.contains(r.number) && !held.contains(r.number);
+            return r.candidate && !held.contains(r.number);
         return r.date.left(4) <= year && !strayStaying.contains({r.goods, r.id});
     }
     // Rows sorted by group, then ledger order. A removable row after a row that stays holds
@@ -361,14 +370,14 @@ struct Walk {
     // audit and its cancel move the returned quantity of the issue line, and check it
     // against what was issued, so a return left without its issue could neither post nor
     // be bounded as it would without the closing. True when anything changed.
-    bool holdReturnsWithIssues(const QVector<std::pair<QString, QString>> &returnAndIssue)
+    bool holdReturnsWithIssues(const QVector<ReturnOfIssue> &returnAndIssue)
     {
         bool changed = false;
-        for (const auto &[returned, issue] : returnAndIssue) {
-            const bool returnGoes = candidates.contains(returned) && !held.contains(returned);
-            const bool issueGoes = candidates.contains(issue) && !held.contains(issue);
+        for (const ReturnOfIssue &p : returnAndIssue) {
+            const bool returnGoes = p.returnIsCandidate && !held.contains(p.returned);
+            const bool issueGoes = p.issueIsCandidate && !held.contains(p.issue);
             if (returnGoes != issueGoes) {
-                held.insert(returnGoes ? returned : issue);
+                held.insert(returnGoes ? p.returned : p.issue);
                 changed = true;
             }
         }
@@ -401,13 +410,19 @@ struct Walk {
 };
 
 // Each department return with an issue it returns (by the issue line its lines point at).
-QVector<std::pair<QString, QString>> returnsOfIssues()
+QVector<ReturnOfIssue> returnsOfIssues()
 {
-    QVector<std::pair<QString, QString>> pairs;
-    QSqlQuery it = db::openSelect(QStringLiteral("select distinct r.gl_djh,i.gl_djh from jxc_bmlysp r,jxc_bmlysp i "
-                                                 "where i.id=r.id2 and i.gl_djh<>r.gl_djh"));
+    QVector<ReturnOfIssue> pairs;
+    auto candidate = [](const QString &column) {
+        return QStringLiteral("case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=p.") +
+               column + QStringLiteral(") then 1 else 0 end");
+    };
+    QSqlQuery it = db::openSelect(QStringLiteral("select p.r,p.i,") + candidate(QStringLiteral("r")) + QLatin1Char(',') +
+                                  candidate(QStringLiteral("i")) +
+                                  QStringLiteral(" from (select distinct r.gl_djh as r,i.gl_djh as i from jxc_bmlysp r,"
+                                                 "jxc_bmlysp i where i.id=r.id2 and i.gl_djh<>r.gl_djh) p"));
     while (it.next())
-        pairs.append({it.value(0).toString(), it.value(1).toString()});
+        pairs.append({it.value(0).toString(), it.value(1).toString(), it.value(2).toInt() == 1, it.value(3).toInt() == 1});
     db::checkRows(it);
     return pairs;
 }
@@ -534,17 +549,11 @@ Result closeYear(const QString &year)
                QStringLiteral(" (gl_djh)"));
     db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_k on ") + kCandidates +
                QStringLiteral(" (k,gl_djh)"));
-    {
-        QSqlQuery it = db::openSelect(QStringLiteral("select gl_djh from ") + kCandidates);
-        while (it.next())
-            walk.candidates.insert(it.value(0).toString());
-        db::checkRows(it);
-    }
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
     LedgerRead goods(goodsLedger(), year);
     LedgerRead parties(partyLedger(), year);
-    const QVector<std::pair<QString, QString>> returnAndIssue = returnsOfIssues();
+    const QVector<ReturnOfIssue> returnAndIssue = returnsOfIssues();
     // A document held back reaches the groups of its rows: those not walked yet are, and
     // the walk runs again, until no held document reaches another.
     QSet<QString> reached;
