@@ -63,8 +63,8 @@ constexpr qsizetype kOpeningsPerStatement = 500;
 // Documents audited up to the year that must stay (see the header), for the statements
 // below. A work table of the connection, made and dropped inside the transaction.
 const QString kKeep = QStringLiteral("njkeep");
-// Documents audited up to the year (the candidates of the walk below), and the goods
-// ledger's rows of no document up to the year that stay: work tables of the same kind.
+// Documents audited up to the year (the candidates of the walk below), and the ledgers'
+// rows of no document up to the year that stay: work tables of the same kind.
 const QString kCandidates = QStringLiteral("njcand");
 const QString kStrayStaying = QStringLiteral("njstray");
 const QString kRegistrations = QStringLiteral("dj");
@@ -305,7 +305,7 @@ struct ReturnOfIssue {
 
 struct Walk {
     QString year;
-    QSet<QString> held;         // of those, the ones that stay
+    QSet<QString> held;   // documents audited up to the year that stay
     // Rows of no document up to the year that stay, by ledger and id (the two ledgers'
     // ids overlap).
     QSet<std::pair<bool, qint64>> strayStaying;
