@@ -515,19 +515,17 @@ private slots:
             doc.pageImage(p, 96).save(QString("%1/tall-%2.png").arg(shots).arg(p));
     }
 
-    // Pages of whole rows drawn row by row, without a document, look as the page's document
-    // draws them: the same text in the same places, the same borders (only the smoothing
-    // of a border's edge may differ). Rows that wrap onto two and three lines included,
-    // with text where the row their shape was measured on has none.
+    // Pages drawn row by row, without a document, look as the page's document draws them:
+    // the same text in the same places, the same borders (only the smoothing of a border's
+    // edge may differ). Rows that wrap onto two and three lines included, with text where
+    // the row their shape was measured on has none, and the sums below the band.
     void rowsDrawnDirectlyLookAsTheDocument()
     {
         StockList list(1100);
         QVERIFY(list.prepare());
         const int direct = compareWithDocuments(list.report.document());
-        // All but the last page (with the sums below the band) and a page or two with a row
-        // running over its edge are whole rows.
-        QVERIFY2(direct >= list.report.document().pageCount() - 3, qPrintable(QString::number(direct)));
-        QVERIFY(!list.report.document().drawsRowsDirectly(list.report.document().pageCount()));
+        // Every page, the last with the sums below the band too.
+        QCOMPARE(direct, list.report.document().pageCount());
     }
 
     // The same with cell backgrounds, coloured bold text, centred and right-aligned cells,
