@@ -590,6 +590,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_band.reset();
     m_rowPages.clear();
     m_rowPaint.clear();
+    m_afterPaint.clear();
     m_rowShape.clear();
     m_columnScale.clear();
     m_headDoc[0].reset();
@@ -647,6 +648,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         return RowLayout::Unsuited;
     const QString start = band.docHead + band.before + band.tableOpen + band.head;
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
+    m_pageStep = pageHeight;
 
     // The first row twice, then the rows after the band: cell widths and fonts, where the
     // band starts, the rows after it.
@@ -803,7 +805,6 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     if (last + 1 >= t2->rows())
         return RowLayout::Unsuited;
     const double lastTop = rowTop(*d2, t2, last);
-    m_nextTop = rowTop(*d2, t2, last + 1) - pageHeight;
     // The smallest page (in the layout's 1/64 pixel steps) that still holds that last row
     // tells how far below it the shortest first line may still end.
     auto fits = [&](qint64 h64) {
@@ -819,6 +820,59 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         (fits(mid) ? hi : lo) = mid;
     }
     m_pageEnd = lastTop + pageHeight - hi / 64.0 + shortest;
+    // Where a row moved whole to the next page starts: that last row on a page just too short
+    // for it. (The row after it on page 2 may follow the last row's lines run on there, when
+    // a column printed smaller has shorter lines, which still fit on page 1.)
+    d2->setPageSize(QSizeF(bodyRect().width(), lo / 64.0));
+    t2 = lastTable(*d2);
+    if (!t2)
+        return RowLayout::Unsuited;
+    m_nextTop = rowTop(*d2, t2, last) - lo / 64.0;
+    // Where a cell's line that runs over a page's end goes: near that, but placed by the
+    // cell rather than by the table, a fraction of a pixel apart. Measured on the same page
+    // of rows, the last one's first text made of many lines.
+    {
+        QStringList tall = band.values(0);
+        int tallSlot = -1;
+        for (int i = 0; i < band.gaps.size() && i < tall.size(); ++i) {
+            if (band.gaps[i].attribute)
+                continue;
+            tall[i] = QStringLiteral("0");
+            if (tallSlot < 0 && band.gaps[i].cell >= 0 && !band.gaps[i].html)
+                tallSlot = i;
+        }
+        if (tallSlot < 0)
+            return RowLayout::Unsuited;
+        tall[tallSlot] = QStringList(8, QStringLiteral("0")).join(QLatin1Char('\n'));
+        QString tallRows;
+        for (int i = first; i < last; ++i)
+            tallRows += plain;
+        auto d3 = layoutDocument(start + tallRows + band.htmlOf(tall) + plain + band.docTail, pageHeight);
+        QTextTable *t3 = lastTable(*d3);
+        if (!t3 || t3->rows() != last + 2)
+            return RowLayout::Unsuited;
+        double moved = 1e9;
+        for (int c = 0; c < t3->columns(); ++c) {
+            const QTextTableCell cell = t3->cellAt(last, c);
+            if (cell.row() != last || cell.column() != c)
+                continue;
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                const QTextLayout *l = b.layout();
+                if (l && l->lineCount() > 0) {
+                    // Lines run on are moved within their block, which stays where it began.
+                    const double base = d3->documentLayout()->blockBoundingRect(b).top();
+                    for (int i = 0; i < l->lineCount(); ++i)
+                        if (base + l->lineAt(i).y() >= pageHeight)
+                            moved = qMin(moved, base + l->lineAt(i).y() - pageHeight);
+                }
+                if (b == cell.lastCursorPosition().block())
+                    break;
+            }
+        }
+        if (moved > m_pageEnd)
+            return RowLayout::Unsuited;
+        m_runOnTop = moved;
+    }
     if (m_nextTop + tallest > m_pageEnd || m_firstTop + tallest > m_pageEnd)
         return RowLayout::Unsuited;
     for (RowLines &after : m_afterLines)
@@ -865,12 +919,13 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     m_pages = int(m_rowPages.size());
     m_plainRow = plain;
     m_rowPaint.clear();
-    for (int i = 0; i < samples.size(); ++i) {
-        m_rowPaint.append(RowPaint());
-        measureRowPaint(i, samples[i]);
-    }
-    // A page that only the direct drawing draws as laid out, and that it cannot draw: the
-    // list is laid out whole.
+    for (int sample : std::as_const(samples))
+        m_rowPaint.append(measureBandRowPaint(sample));
+    m_afterPaint.clear();
+    for (const QString &row : band.after)
+        m_afterPaint.append(measureRowPaint(row, {}));
+    // A page that only the direct drawing draws as laid out, and that it cannot draw (a
+    // row with more than plain text in its cells): the list is laid out whole.
     for (int page = 1; page <= m_pages; ++page)
         if (needsDirectDrawing(page) && !drawsRowsDirectly(page))
             return RowLayout::Unsuited;
@@ -1014,7 +1069,7 @@ ReportDocument::RowSpan ReportDocument::spanOn(const RowLines &row, int back, do
             const double h = row.cells[c][i];
             while (pos + h > m_pageEnd) {
                 ++page;
-                pos = m_nextTop;
+                pos = m_runOnTop;
             }
             if (page == back) {
                 bottom = qMax(bottom, pos + h);
@@ -1036,13 +1091,18 @@ ReportDocument::RowSpan ReportDocument::spanOn(const RowLines &row, int back, do
         }
     }
     span.ends = back >= lastPage;
-    if (span.ends)
+    if (span.ends) {
         span.next = end + (row.height - row.content);
-    else
+        // The layout gives a row it ran on over pages a height of whole pixels, from its
+        // start to the next row's, counted over the pages between.
+        const double over = back * m_pageStep;
+        span.next = y + std::floor(over + span.next - y + 0.5) - over;
+    } else {
         span.bottom = bottom + 1;
+    }
     if (back > 0) {
         span.top = m_nextTop - m_rowGap;
-        span.shift = span.ends ? end - row.content : qMax(bottom - row.content, m_nextTop - before);
+        span.shift = span.ends ? end - row.content : qMax(bottom - row.content, m_runOnTop - before);
     }
     // A document of the row draws each line at the shift and its offset, and shows those
     // whose middle is inside the cut.
@@ -1108,46 +1168,34 @@ bool layoutCell(QTextLayout &layout, const Cell &cell)
 
 } // namespace
 
-// A band row of one shape, measured on a document of two such rows: the fills between
-// the first row's top and the second's make the row; from the second row's top down
-// they make the page's last row, with the table's bottom edge. Each cell keeps where its
-// text starts, its line width and lines, font, options and colour.
-void ReportDocument::measureRowPaint(int shape, int sampleRow)
+// A row measured on a document of two such rows: the fills between the first row's top
+// and the second's make the row; from the second row's top down they make the page's last
+// row, with the table's bottom edge. Each cell keeps where its text starts, its line width
+// and lines, font, options and colour.
+ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml, const QStringList &texts) const
 {
-    RowPaint &rp = m_rowPaint[shape];
+    RowPaint rp;
     const BandRows &band = *m_band;
-    // The sample row with a figure in each of its empty cells that can hold text: an empty
-    // cell's layout tells nothing of how a text in it is placed. A figure takes one line
-    // as the empty cell does, so the row keeps its shape.
-    QStringList sample = band.values(sampleRow);
-    const QStringList given = band.cellTextsOf(sample);
-    for (int c = 0; c < band.cells.size(); ++c)
-        if (given[c].isEmpty())
-            for (const BandRows::CellPart &part : band.cells[c])
-                if (part.slot >= 0)
-                    sample[part.slot] = QStringLiteral("0");
-    const QString sampleHtml = band.htmlOf(sample);
-    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + sampleHtml + sampleHtml
-                            + band.docTail);
+    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + rowHtml + rowHtml + band.docTail);
     QTextTable *t = lastTable(*d);
     if (!t || t->rows() != t->format().headerRowCount() + 2)
-        return;
+        return rp;
     // Columns whose widths do not depend on what the rows hold: each page's document, and
     // each shape's, gives every column the same place.
     const QList<QTextLength> widths = t->format().columnWidthConstraints();
     if (t->format().width().type() == QTextLength::VariableLength || widths.size() != t->columns()
         || std::any_of(widths.begin(), widths.end(), [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; }))
-        return;
+        return rp;
     const int row = t->format().headerRowCount();
     const double t1 = rowTop(*d, t, row), t2 = rowTop(*d, t, row + 1);
     rp.height = t2 - t1;
     bool suited = false;
     const QList<ReportFill> fills = documentFills(*d, &suited);
     if (!suited)
-        return;
+        return rp;
     cutFills(fills, t1 - m_rowGap, t2 - m_rowGap, -t1, &rp.inner);
     cutFills(fills, t2 - m_rowGap, 1e9, -t2, &rp.last);
-    const QStringList texts = band.cellTextsOf(sample);
+    const bool ownTexts = texts.isEmpty();
     int index = 0;
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(row, c);
@@ -1155,8 +1203,15 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
             continue;
         const QTextBlock b = cell.firstCursorPosition().block();
         const QTextLayout *l = b.layout();
-        if (b != cell.lastCursorPosition().block() || !l || l->lineCount() < 1 || b.text() != texts.value(index))
-            return;
+        if (b != cell.lastCursorPosition().block() || !l || l->lineCount() < 1 || (!ownTexts && b.text() != texts.value(index)))
+            return rp;
+        if (ownTexts) {
+            rp.texts.append(b.text());
+            if (b.text().isEmpty()) {   // nothing to draw
+                ++index;
+                continue;
+            }
+        }
         QTextCharFormat format = b.charFormat();
         int fragments = 0;
         for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
@@ -1169,7 +1224,7 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
             || (background.style() != Qt::NoBrush && background != cell.format().background())
             || format.verticalAlignment() != QTextCharFormat::AlignNormal
             || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
-            return;
+            return rp;
         RowPaint::Cell cc;
         cc.index = index++;
         cc.origin = d->documentLayout()->blockBoundingRect(b).topLeft() - QPointF(0, t1);
@@ -1184,18 +1239,44 @@ void ReportDocument::measureRowPaint(int shape, int sampleRow)
         // The same text through a layout of its own breaks and measures as in the document.
         QTextLayout own(b.text(), cc.font, m_layoutDevice.get());
         if (!layoutCell(own, cc))
-            return;
+            return rp;
         for (int i = 0; i < l->lineCount(); ++i)
             if (own.lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()
                 || own.lineAt(i).textStart() != l->lineAt(i).textStart())
-                return;
+                return rp;
         rp.cells.append(cc);
     }
-    rp.ok = index == band.cells.size();
+    rp.ok = ownTexts || index == texts.size();
+    return rp;
 }
 
-// A page of whole band rows drawn without a document: the column heads from a document
-// laid out once, then each row's fills (joined with the heads' and the rows' next to it
+// The sample row with a figure in each of its empty cells that can hold text: an empty
+// cell's layout tells nothing of how a text in it is placed. A figure takes one line as
+// the empty cell does, so the row keeps its shape.
+ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow) const
+{
+    const BandRows &band = *m_band;
+    QStringList sample = band.values(sampleRow);
+    const QStringList given = band.cellTextsOf(sample);
+    for (int c = 0; c < band.cells.size(); ++c)
+        if (given[c].isEmpty())
+            for (const BandRows::CellPart &part : band.cells[c])
+                if (part.slot >= 0)
+                    sample[part.slot] = QStringLiteral("0");
+    return measureRowPaint(band.htmlOf(sample), band.cellTextsOf(sample));
+}
+
+const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const
+{
+    static const RowPaint none;
+    const int n = m_band->rowCount();
+    if (row < n)
+        return row >= 0 && row < m_rowShape.size() && m_rowShape[row] < m_rowPaint.size() ? m_rowPaint[m_rowShape[row]] : none;
+    return row - n < m_afterPaint.size() ? m_afterPaint[row - n] : none;
+}
+
+// A page of band rows and the rows below the band drawn without a document: the column
+// heads from a document laid out once, then each row's fills (joined with the heads' and the rows' next to it
 // into as few rectangles as they make) and each cell's text through its own layout. False
 // (nothing drawn) when the page holds a row this cannot draw; the page's document does.
 bool ReportDocument::drawsRowsDirectly(int page) const
@@ -1203,10 +1284,10 @@ bool ReportDocument::drawsRowsDirectly(int page) const
     if (!m_band || isLabels() || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
         return false;
     const RowPage &rp = m_rowPages[page - 1];
-    if (rp.last >= m_band->rowCount() || rp.last < rp.first)
+    if (rp.last < rp.first)
         return false;
     for (int r = rp.first; r <= rp.last; ++r)
-        if (!m_rowPaint.value(m_rowShape.value(r, -1)).ok)
+        if (!paintOf(r).ok)
             return false;
     return true;
 }
@@ -1256,9 +1337,9 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     const double rowsTop = rp.back > 0 ? split : -1e9;
     double y = startY;
     for (int r = rp.first; r <= rp.last; ++r) {
-        const RowPaint &shape = m_rowPaint[m_rowShape[r]];
+        const RowPaint &shape = paintOf(r);
         const RowLines &lines = linesOf(r);
-        const QStringList texts = band.cellTexts(r);
+        const QStringList texts = r < band.rowCount() ? band.cellTexts(r) : shape.texts;
         const int back = r == rp.first ? rp.back : 0;
         const double from = r == rp.first ? rp.from : y;
         std::vector<std::tuple<int, int, double>> placed;   // cell, line, where
@@ -1531,7 +1612,12 @@ void ReportDocument::paintRows(QPainter &p, int page) const
     if (runOn > 0) {
         const double split = m_nextTop - m_rowGap;
         draw(shift, -2, split);
-        draw(shift - runOn, split, bottom);
+        // The rows after it go where the layout put them: it gave the row run on a height of
+        // whole pixels (see spanOn), which its document here does not.
+        const double after = from.ends ? from.next - m_rowGap : bottom;
+        draw(shift - runOn, split, qMin(after, bottom));
+        if (from.ends)
+            draw(shift - runOn + from.next - (from.shift + linesOf(rp.first).height), after, bottom);
     } else {
         draw(shift, -2, bottom);
     }

@@ -8,9 +8,10 @@
 // text layout, the rows are placed by arithmetic with the same page-break rules the text
 // layout applies, and a page is drawn only when it is shown, printed or exported. Its rows
 // are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
-// cell's text through a text layout of its own. A page those measures do not cover (the
-// rows below the band, cells with more than plain text) is drawn through a document of its
-// rows. Any other body is laid out whole, as one document.
+// cell's text through a text layout of its own. The rows below the band (the sums) are
+// measured and drawn the same way, each on its own. A page those measures do not cover
+// (cells with more than plain text) is drawn through a document of its rows. Any other
+// body is laid out whole, as one document.
 //
 // Labels go by rows too: each page is a document of its own rows of labels, a row that
 // does not fit going whole to the next page, so that no label is cut over a page edge.
@@ -97,8 +98,8 @@ public:
     // text layout) rather than through a document of the page; off, every page goes
     // through the document. The two look the same.
     void setDirectRowPainting(bool on) { m_direct = on; }
-    // Whether a page (1-based) is drawn that way: a page of band rows is (a row running
-    // over its edge included); one with the rows below the band or a row that is not just
+    // Whether a page (1-based) is drawn that way: a page of band rows and the rows below
+    // the band is (a row running over its edge included); one with a row that is not just
     // text in plain borders and backgrounds goes through its document.
     bool drawsRowsDirectly(int page) const;
 
@@ -136,7 +137,6 @@ private:
     QString rowsHtml(int first, int last) const;
     void paintRows(QPainter &p, int page) const;
     bool paintRowsDirect(QPainter &p, int page) const;
-    void measureRowPaint(int shape, int sampleRow);
     QStringList rowTexts(int page) const;
 
     std::unique_ptr<QTextDocument> m_body;
@@ -185,7 +185,9 @@ private:
     QList<RowPage> m_rowPages;
     double m_firstTop = 0;     // where the first band row's text starts on page 1
     double m_nextTop = 0;      // ... and the first row's on each later page
+    double m_runOnTop = 0;     // ... and a cell's first line there when its row runs on
     double m_pageEnd = 0;      // the lowest a line's foot may reach on a page
+    double m_pageStep = 0;     // the page's height as the layout counts it
     double m_rowGap = 0;       // padding and border above a row's text
     QList<RowLines> m_shapeLines;   // by shape
     QList<RowLines> m_afterLines;   // the rows after the band
@@ -211,8 +213,16 @@ private:
             QColor color;
         };
         QList<Cell> cells;
+        QStringList texts;   // a row below the band: its cells' texts (a band row's come from its values)
     };
-    QList<RowPaint> m_rowPaint;   // by shape
+    // A row measured on a document of two such rows. texts: what each of its cells holds;
+    // empty: the row's own texts as laid out (a row below the band), kept in the result.
+    RowPaint measureRowPaint(const QString &rowHtml, const QStringList &texts) const;
+    // A band row of one shape, measured on the first row that has it.
+    RowPaint measureBandRowPaint(int sampleRow) const;
+    const RowPaint &paintOf(int row) const;
+    QList<RowPaint> m_rowPaint;     // by shape
+    QList<RowPaint> m_afterPaint;   // the rows after the band
     QList<int> m_rowShape;        // band row -> shape
     QList<double> m_columnScale;  // band column -> font scale (empty: none shrinks)
     QString m_plainRow;           // the HTML of a band row of one line

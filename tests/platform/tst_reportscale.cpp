@@ -4,6 +4,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportprogress.h"
 #include "platform/system/seams.h"
+#include "tests/common/bandrows.h"
 #include "tests/common/goodslist.h"
 #include "tests/common/testenv.h"
 
@@ -91,6 +92,32 @@ int differingLines(const QImage &drawn, const QImage &expected)
                 break;
             }
     }
+    return count;
+}
+
+// On how many rows of 4 by 4 pixel blocks two pictures differ: a block's mean grey by more
+// than a quarter of black; all of them when their sizes differ.
+int differingBlockRows(const QImage &drawn, const QImage &expected)
+{
+    constexpr int kBlock = 4;
+    if (drawn.size() != expected.size())
+        return drawn.height() / kBlock;
+    auto mean = [](const QImage &img, int x0, int y0) {
+        int sum = 0;
+        for (int y = y0; y < y0 + kBlock; ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+            for (int x = x0; x < x0 + kBlock; ++x)
+                sum += qGray(line[x]);
+        }
+        return sum / (kBlock * kBlock);
+    };
+    int count = 0;
+    for (int y = 0; y + kBlock <= drawn.height(); y += kBlock)
+        for (int x = 0; x + kBlock <= drawn.width(); x += kBlock)
+            if (qAbs(mean(drawn, x, y) - mean(expected, x, y)) > 64) {
+                ++count;
+                break;
+            }
     return count;
 }
 
@@ -186,15 +213,18 @@ RowSet labelRows(int count, bool mixed)
     return rows;
 }
 
-// The report's template filled in with every row of ds and laid out whole, as one
-// document: what a layout by rows must match.
-bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *doc, report::RenderOutput *filled = nullptr)
+// The report's template filled in with its variables and every row of the data set and
+// laid out whole, as one document: what a layout by rows must match.
+bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *doc, report::RenderOutput *filled = nullptr,
+                 const QString &dataSet = "ds")
 {
     report::RenderInput in;
     in.tpl = &r.templ();
+    in.variables = r.variables();
     in.today = seams::today();
+    in.now = seams::now().time();
     report::DataView view;
-    view.name = "ds";
+    view.name = dataSet;
     view.rows = &rows;
     for (int i = 0; i < rows.rowCount(); ++i)
         view.selected.append(i);
@@ -291,6 +321,66 @@ private slots:
             return;   // drawn both ways at the smaller sizes
         const int direct = compareWithDocuments(byRows);
         QVERIFY2(direct >= byRows.pageCount() - 3, qPrintable(QString::number(direct)));
+    }
+
+    void listTemplatesMatchWholeDocumentLayout_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("count");
+        // Lists whose last page starts with a row run on from the page before, a column
+        // printed smaller breaking it after other lines than the rest, and ends with the sums.
+        QTest::newRow("cgjhmxb, 3,000 rows") << "cgjhmxb.fr3" << 3000;
+        QTest::newRow("cgthmxb, 3,000 rows") << "cgthmxb.fr3" << 3000;
+        QTest::newRow("cktjb, 3,000 rows") << "cktjb.fr3" << 3000;
+        QTest::newRow("spxsmxb, 300 rows") << "spxsmxb.fr3" << 300;
+        // Lists whose rows all wrap (no row of one line), the narrow columns printed
+        // smaller: where rows start on later pages is found on rows of figures.
+        QTest::newRow("jxcmxb, 300 rows") << "jxcmxb.fr3" << 300;
+    }
+    // The shipped list templates are laid out row by row at any row count, and break into
+    // the same pages, with the same text on each, as the whole body laid out as one
+    // document. Every page is drawn row by row, the one with a row run on from the page
+    // before and the sums below it too, and looks as the whole document draws it.
+    void listTemplatesMatchWholeDocumentLayout()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, count);
+        const QString path = testenv::runtimeSourceDir() + "report/" + file;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const bandrows::Band band = bandrows::bandOf(QString::fromUtf8(f.readAll()));
+        const RowSet rows = bandrows::rows(band, count);
+        Report r;
+        QCOMPARE(r.load(path), Report::Loaded);
+        r.setVariable("date1", "'2026-01-01'");
+        r.setVariable("date2", "'2026-12-31'");
+        r.setDataSet(band.dataSet, rows);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &byRows = r.document();
+        QVERIFY(byRows.isLaidOutByRows());
+
+        report::ReportDocument expected;
+        QVERIFY(layOutWhole(r, rows, &expected, nullptr, band.dataSet));
+        QCOMPARE(byRows.pageCount(), expected.pageCount());
+        for (int page = 1; page <= byRows.pageCount(); ++page) {
+            QCOMPARE(byRows.pageText(page), expected.pageText(page));
+            QVERIFY2(byRows.drawsRowsDirectly(page), qPrintable(QString::number(page)));
+        }
+        const int last = byRows.pageCount();
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int page : {last - 1, last}) {
+            const QImage drawn = byRows.pageImage(page, 96);
+            if (!shots.isEmpty()) {
+                drawn.save(QString("%1/%2-%3-%4.png").arg(shots, file).arg(count).arg(page));
+                expected.pageImage(page, 96).save(QString("%1/%2-%3-%4-whole.png").arg(shots, file).arg(count).arg(page));
+            }
+            QCOMPARE(byRows.pageImage(page, 96), drawn);
+            // The whole document puts its pages a fraction of a pixel off the row layout's
+            // whole pixels, which smooths every edge a little otherwise; a row or a cell's
+            // text misplaced, or a line of it missing, darkens or clears whole blocks.
+            const int differing = differingBlockRows(drawn, expected.pageImage(page, 96));
+            QVERIFY2(differing <= 2, qPrintable(QString("page %1: %2 rows of blocks").arg(page).arg(differing)));
+        }
     }
 
     void labelsMatchWholeDocumentLayout_data()
@@ -427,19 +517,17 @@ private slots:
             doc.pageImage(p, 96).save(QString("%1/tall-%2.png").arg(shots).arg(p));
     }
 
-    // Pages of whole rows drawn row by row, without a document, look as the page's document
-    // draws them: the same text in the same places, the same borders (only the smoothing
-    // of a border's edge may differ). Rows that wrap onto two and three lines included,
-    // with text where the row their shape was measured on has none.
+    // Pages drawn row by row, without a document, look as the page's document draws them:
+    // the same text in the same places, the same borders (only the smoothing of a border's
+    // edge may differ). Rows that wrap onto two and three lines included, with text where
+    // the row their shape was measured on has none, and the sums below the band.
     void rowsDrawnDirectlyLookAsTheDocument()
     {
         StockList list(1100);
         QVERIFY(list.prepare());
         const int direct = compareWithDocuments(list.report.document());
-        // All but the last page (with the sums below the band) and a page or two with a row
-        // running over its edge are whole rows.
-        QVERIFY2(direct >= list.report.document().pageCount() - 3, qPrintable(QString::number(direct)));
-        QVERIFY(!list.report.document().drawsRowsDirectly(list.report.document().pageCount()));
+        // Every page, the last with the sums below the band too.
+        QCOMPARE(direct, list.report.document().pageCount());
     }
 
     // The same with cell backgrounds, coloured bold text, centred and right-aligned cells,
