@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <optional>
 
 using namespace docframe;
 using docframe::pending::partyTable;
@@ -399,6 +400,8 @@ void DocQuery::build()
     // 单据表
     m_views->addWidget(masterDetail(m_views, m_djb, m_djbLines, kind.pages.djbDetailCaption, m_label6));
     m_label6->setObjectName(QStringLiteral("Label6"));
+    // Each grid's columns reach its view in one go, when the rules below apply them.
+    std::optional<DataGrid::ColumnBatch> djbColumns(std::in_place, m_djb), linesColumns(std::in_place, m_djbLines);
     m_djb->setDataSet(m_djbQ);
     m_djbLines->setDataSet(m_djbLinesQ);
     if (stocktaking) {
@@ -467,6 +470,8 @@ void DocQuery::build()
     if (dept)
         m_q->columns(*this, kind);
     applyColumnRules();
+    djbColumns.reset();
+    linesColumns.reset();
 
     // The party chooser keeps its code to itself: the entry page's party code stays the
     // entry page's.
@@ -533,8 +538,12 @@ void DocQuery::buildView(View v)
     const QString partyCaption = kind.party == Party::Supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称");
     QWidget *holder = v == View::Hzb ? m_hzbView : m_mxbView;
     QList<DataGrid *> grids;
+    // Each grid's columns reach its view in one go, at the end.
+    std::optional<DataGrid::ColumnBatch> columns, lineColumns;
     if (v == View::Hzb) {
         m_hzbView->layout()->addWidget(masterDetail(m_hzbView, m_hzb, m_hzbLines, kind.pages.hzbDetailCaption, m_gname));
+        columns.emplace(m_hzb);
+        lineColumns.emplace(m_hzbLines);
         m_gname->setObjectName(QStringLiteral("gname"));
         m_hzb->setDataSet(m_hzbQ);
         m_hzb->setCountPlace(DataGrid::CountPlace::NextColumn);
@@ -569,6 +578,7 @@ void DocQuery::buildView(View v)
         addDocumentMenu(m_hzbLines);
     } else {
         m_mxb = new DataGrid(m_mxbView);
+        columns.emplace(m_mxb);
         m_mxbView->layout()->addWidget(m_mxb);
         m_mxb->setDataSet(m_mxbQ);
         m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
@@ -606,6 +616,8 @@ void DocQuery::buildView(View v)
     }
     if (!pending::byDepartment(kind))
         applyColumnRules(grids);
+    columns.reset();
+    lineColumns.reset();
     if (holder->isVisible())
         holder->layout()->itemAt(0)->widget()->show();
 }

@@ -13,16 +13,115 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QAbstractItemDelegate>
+#include <QFontMetricsF>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace {
 const QString countCaption = QStringLiteral("记录数：");
 constexpr int maxHeaderFilterValues = 500;
 } // namespace
+
+// Texts that differ only in their digits (document numbers, dates, amounts) are equally
+// wide in a font whose digits share one advance and kern with nothing beside them: one of
+// them measured stands for all. Whether the font does so is found by shaping each digit
+// beside each neighbour met, once per font; where it does not, each text is its own key.
+class DigitWidths
+{
+public:
+    explicit DigitWidths(const QFont &font) : m_fm(font), m_facts(factsOf(font)) {}
+
+    // The text with every digit as '0' where one digit may stand for another; else the
+    // text itself.
+    QString key(const QString &text)
+    {
+        QString key;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!isDigit(text[i]))
+                continue;
+            if (!digitsAlike())
+                return text;
+            const qsizetype start = i;
+            while (i + 1 < n && isDigit(text[i + 1]))
+                ++i;
+            if ((i > start && !digitPairsPlain()) || (start > 0 && !plainBeside(text[start - 1], true)) ||
+                (i + 1 < n && !plainBeside(text[i + 1], false)))
+                return text;
+            if (key.isNull())
+                key = text;
+            for (qsizetype d = start; d <= i; ++d)
+                key[d] = QLatin1Char('0');
+        }
+        return key.isNull() ? text : key;
+    }
+
+private:
+    struct Facts {
+        int alike = -1;       // every digit one advance (-1 not known yet)
+        int pairsPlain = -1;  // no two digits kerned together
+        qreal advance = 0;
+        QHash<char16_t, bool> before, after;   // a neighbour kerned with no digit
+    };
+    static Facts &factsOf(const QFont &font)
+    {
+        // Node-based: a font's facts stay where they are as others are added.
+        static std::map<QString, Facts> fonts;
+        return fonts[font.key()];
+    }
+    static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+    qreal width(const QString &t) const { return m_fm.horizontalAdvance(t); }
+
+    bool digitsAlike()
+    {
+        if (m_facts.alike < 0) {
+            m_facts.advance = width(QStringLiteral("0"));
+            m_facts.alike = 1;
+            for (char d = '1'; d <= '9'; ++d)
+                if (width(QString(QLatin1Char(d))) != m_facts.advance)
+                    m_facts.alike = 0;
+        }
+        return m_facts.alike == 1;
+    }
+    bool digitPairsPlain()
+    {
+        if (m_facts.pairsPlain < 0) {
+            m_facts.pairsPlain = 1;
+            for (char a = '0'; a <= '9' && m_facts.pairsPlain; ++a)
+                for (char b = '0'; b <= '9'; ++b)
+                    if (width(QString(QLatin1Char(a)) + QLatin1Char(b)) != 2 * m_facts.advance) {
+                        m_facts.pairsPlain = 0;
+                        break;
+                    }
+        }
+        return m_facts.pairsPlain == 1;
+    }
+    // Whether c before (or after) any digit is as wide as the two apart.
+    bool plainBeside(QChar c, bool before)
+    {
+        QHash<char16_t, bool> &known = before ? m_facts.before : m_facts.after;
+        const auto found = known.constFind(c.unicode());
+        if (found != known.constEnd())
+            return *found;
+        bool plain = !c.isSurrogate() && c.isPrint();
+        const qreal alone = plain ? width(QString(c)) : 0;
+        for (char d = '0'; d <= '9' && plain; ++d) {
+            const QString digit = QString(QLatin1Char(d));
+            plain = width(before ? QString(c) + digit : digit + c) == alone + m_facts.advance;
+        }
+        known.insert(c.unicode(), plain);
+        return plain;
+    }
+
+    QFontMetricsF m_fm;
+    Facts &m_facts;
+};
 
 // The table view, with the cell options it gives its delegate open to the grid's own
 // measure of its columns.
@@ -215,12 +314,19 @@ int DataGrid::contentWidth(int col) const
     const bool marks = !m_model->gridColumn(col).marks().isEmpty();
     const bool checks = m_model->isFlagColumn(col);
     const QAbstractItemDelegate *delegate = m_view->itemDelegate();
+    // Texts alike but for their digits measure once, where the cells are drawn by the
+    // plain delegate in the view's one font.
+    std::optional<DigitWidths> digits;
+    if (delegate->metaObject() == &QStyledItemDelegate::staticMetaObject)
+        digits.emplace(option.font);
     QSet<QString> measured;
     int hint = 0, done = 0;
     const auto measure = [&](int row) {
         const QModelIndex index = m_model->index(vh->logicalIndex(row), col);
         if (!marks || !index.data(Qt::DecorationRole).isValid()) {
             QString key = m_model->displayText(index.row(), col);
+            if (digits)
+                key = digits->key(key);
             if (checks)
                 key += QLatin1Char('\0') + QString::number(index.data(Qt::CheckStateRole).toInt());
             if (measured.contains(key))
@@ -249,10 +355,33 @@ void DataGrid::setDataSet(DataSet *ds) { m_model->setDataSet(ds); }
 
 GridColumn &DataGrid::addColumn(const QString &field, const QString &caption, int width)
 {
+    if (m_batches > 0)
+        m_model->holdColumns();
     GridColumn &c = m_model->addColumn(field, caption, width);
-    m_view->setColumnWidth(m_model->gridColumnCount() - 1, width);
-    updateFooter();
+    if (m_batches == 0) {
+        m_view->setColumnWidth(m_model->gridColumnCount() - 1, width);
+        updateFooter();
+    }
     return c;
+}
+
+DataGrid::ColumnBatch::ColumnBatch(DataGrid *grid) : m_grid(grid) { ++m_grid->m_batches; }
+
+DataGrid::ColumnBatch::~ColumnBatch()
+{
+    if (--m_grid->m_batches == 0)
+        m_grid->showHeldColumns();
+}
+
+void DataGrid::showHeldColumns()
+{
+    const int first = m_model->columnCount();
+    if (!m_model->releaseColumns())
+        return;
+    // Each at its set width, as an unbatched column is when added.
+    for (int i = first; i < m_model->gridColumnCount(); ++i)
+        m_view->setColumnWidth(i, m_model->gridColumn(i).width());
+    updateFooter();
 }
 
 void DataGrid::clearColumns()
@@ -269,6 +398,7 @@ GridColumn *DataGrid::column(const QString &field)
 
 void DataGrid::applyColumns()
 {
+    showHeldColumns();
     bool bands = false;
     for (int i = 0; i < columnCount(); ++i) {
         const GridColumn &c = m_model->gridColumn(i);
@@ -358,6 +488,9 @@ QString DataGrid::footerText(const QString &field) const { return footerText(m_m
 
 void DataGrid::updateFooter()
 {
+    // A batch sets the footer once, as it ends.
+    if (m_model->gridColumnCount() != m_model->columnCount())
+        return;
     QStringList texts;
     for (int i = 0; i < columnCount(); ++i)
         texts << footerText(i);
@@ -452,6 +585,7 @@ void DataGrid::setSortingEnabled(bool on) { m_view->setSortingEnabled(on); }
 
 void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
 {
+    showHeldColumns();
     const int c = m_model->columnOf(field);
     if (c >= 0)
         m_view->sortByColumn(c, order);

@@ -30,21 +30,33 @@ const RowSet &GridModel::rows() const { return m_ds ? m_ds->rows() : noRows(); }
 
 GridColumn &GridModel::addColumn(const QString &field, const QString &caption, int width)
 {
-    // Inserted, not a reset: the view and its header take the one new section instead of
+    // Inserted, not a reset: the view and its header take the new sections instead of
     // laying every column out again (a grid of 20 columns was 20 resets as it was set up).
-    const int at = gridColumnCount();
-    beginInsertColumns(QModelIndex(), at, at);
+    // The views count only the columns told (columnCount), so they never see one early.
     m_columns.emplace_back(field, caption, width);
     m_fieldIndex << rows().column(field);
     m_sums << 0;
-    endInsertColumns();
+    if (!m_holding)
+        releaseColumns();
     return m_columns.back();
+}
+
+bool GridModel::releaseColumns()
+{
+    m_holding = false;
+    if (m_announced == gridColumnCount())
+        return false;
+    beginInsertColumns(QModelIndex(), m_announced, gridColumnCount() - 1);
+    m_announced = gridColumnCount();
+    endInsertColumns();
+    return true;
 }
 
 void GridModel::clearColumns()
 {
     beginResetModel();
     m_columns.clear();
+    m_announced = 0;
     m_fieldIndex.clear();
     m_sums.clear();
     m_sortColumn = -1;
@@ -156,7 +168,7 @@ bool GridModel::isFlagColumn(int col) const
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : shownCount(); }
-int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : gridColumnCount(); }
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_announced; }
 
 QIcon GridModel::mark(const QModelIndex &index) const
 {
