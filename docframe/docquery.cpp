@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +248,42 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
 
 namespace {
 
+// Runs a step just before a field is first used (reached, typed or dropped into, its
+// text composed), then leaves the field alone: what the step attaches to the field sees
+// what follows (the key's release, the edit it makes).
+class BeforeFirstUse : public QObject
+{
+public:
+    BeforeFirstUse(QWidget *field, std::function<void()> step) : QObject(field), m_step(std::move(step))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::Drop: {
+            watched->removeEventFilter(this);
+            const std::function<void()> step = std::move(m_step);
+            deleteLater();
+            step();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
 // Opens the list on the statement and stands the grid on its first row.
 void openOnFirstRow(ListQuery *q, DataGrid *g, const docframe::query::Sql &s)
 {
@@ -473,17 +510,10 @@ void DocQuery::build()
     djbColumns.reset();
     linesColumns.reset();
 
-    // The party chooser keeps its code to itself: the entry page's party code stays the
-    // entry page's.
-    PartyListConfig chooser = supplier ? partylist::supplierChooser() : partylist::customerChooser();
-    chooser.chosenSn = nullptr;
-    m_partyPanel = new PartyListPanel(chooser, this);
-    m_partyPanel->attach(m_party);
-    connect(m_partySele, &QToolButton::clicked, this, [this] { m_partyPanel->showFor(m_party); });
-    connect(m_partyPanel, &PartyListPanel::chosen, this, [this](QLineEdit *, const QString &sn, const QString &) {
-        m_partyCode = sn;
-        search();
-    });
+    // The party list stays unmade (it is hidden, and costs a grid) until the party edit
+    // is first reached or typed into, or the chooser button is pressed.
+    new BeforeFirstUse(m_party, [this] { partyListPanel(); });
+    connect(m_partySele, &QToolButton::clicked, this, [this] { partyListPanel()->showFor(m_party); });
 
     connect(find, &QPushButton::clicked, this, &DocQuery::search);
     connect(m_party, &QLineEdit::returnPressed, this, &DocQuery::search);
@@ -526,6 +556,25 @@ void DocQuery::build()
         m_laterView.reset();
         setView(v);
     }
+}
+
+PartyListPanel *DocQuery::partyListPanel()
+{
+    build();
+    if (m_partyPanel)
+        return m_partyPanel;
+    // The party chooser keeps its code to itself: the entry page's party code stays the
+    // entry page's.
+    PartyListConfig chooser =
+        m_kind.party == Party::Supplier ? partylist::supplierChooser() : partylist::customerChooser();
+    chooser.chosenSn = nullptr;
+    m_partyPanel = new PartyListPanel(chooser, this);
+    m_partyPanel->attach(m_party);
+    connect(m_partyPanel, &PartyListPanel::chosen, this, [this](QLineEdit *, const QString &sn, const QString &) {
+        m_partyCode = sn;
+        search();
+    });
+    return m_partyPanel;
 }
 
 void DocQuery::buildView(View v)
@@ -736,7 +785,7 @@ void DocQuery::setParty(const QString &code, const QString &name)
     m_partyCode = code;
 }
 
-bool DocQuery::windowKey(int key) { return m_built && m_partyPanel->windowKey(key); }
+bool DocQuery::windowKey(int key) { return m_partyPanel && m_partyPanel->windowKey(key); }
 
 DocQuery::View DocQuery::view() const
 {
@@ -787,7 +836,8 @@ void DocQuery::search()
 {
     buildView(view());
     m_label6->clear();
-    m_partyPanel->hide();
+    if (m_partyPanel)
+        m_partyPanel->hide();
     m_djb->clearFilter();
     const QDate d1 = m_date1->date(), d2 = m_date2->date();
     if (m_kind.party == Party::None) {

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <optional>
 
@@ -37,11 +38,11 @@ class DigitWidths
 public:
     explicit DigitWidths(const QFont &font) : m_fm(font), m_facts(factsOf(font)) {}
 
-    // The text with every digit as '0' where one digit may stand for another; else the
-    // text itself.
-    QString key(const QString &text)
+    // The text with every digit as '0' where one digit may stand for another, written into
+    // the buffer given (no new string a text); else the text itself.
+    const QString &key(const QString &text, QString &buffer)
     {
-        QString key;
+        bool copied = false;
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             if (!isDigit(text[i]))
@@ -54,12 +55,14 @@ public:
             if ((i > start && !digitPairsPlain()) || (start > 0 && !plainBeside(text[start - 1], true)) ||
                 (i + 1 < n && !plainBeside(text[i + 1], false)))
                 return text;
-            if (key.isNull())
-                key = text;
-            for (qsizetype d = start; d <= i; ++d)
-                key[d] = QLatin1Char('0');
+            if (!copied) {
+                buffer.resize(n);
+                std::copy(text.cbegin(), text.cend(), buffer.begin());
+                copied = true;
+            }
+            std::fill(buffer.begin() + start, buffer.begin() + i + 1, QLatin1Char('0'));
         }
-        return key.isNull() ? text : key;
+        return copied ? buffer : text;
     }
 
 private:
@@ -71,9 +74,16 @@ private:
     };
     static Facts &factsOf(const QFont &font)
     {
-        // Node-based: a font's facts stay where they are as others are added.
+        // Node-based: a font's facts stay where they are as others are added. Every
+        // column of a fit asks for the same font: it is looked up once.
         static std::map<QString, Facts> fonts;
-        return fonts[font.key()];
+        static QFont last;
+        static Facts *lastFacts = nullptr;
+        if (!lastFacts || !(font == last)) {
+            lastFacts = &fonts[font.key()];
+            last = font;
+        }
+        return *lastFacts;
     }
     static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
     qreal width(const QString &t) const { return m_fm.horizontalAdvance(t); }
@@ -320,18 +330,39 @@ int DataGrid::contentWidth(int col) const
     if (delegate->metaObject() == &QStyledItemDelegate::staticMetaObject)
         digits.emplace(option.font);
     QSet<QString> measured;
+    QString buffer;
+    // A figure met before is not made into text again: the same value shows the same text.
+    const RowSet &rs = m_model->rows();
+    const int field = rs.column(m_model->gridColumn(col).field());
+    const bool figuresToo = field >= 0 && rs.isNumeric(field) && !marks && !checks;
+    QSet<std::pair<int, quint64>> figures;
     int hint = 0, done = 0;
     const auto measure = [&](int row) {
         const QModelIndex index = m_model->index(vh->logicalIndex(row), col);
+        if (figuresToo) {
+            const QVariant v = rs.value(m_model->sourceRow(index.row()), field);
+            if (!v.isNull() && RowSet::isNumericType(v.typeId())) {
+                const bool real = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+                const std::pair<int, quint64> figure{
+                    v.typeId(), real ? std::bit_cast<quint64>(v.toDouble()) : quint64(v.toLongLong())};
+                if (figures.contains(figure))
+                    return;
+                figures.insert(figure);
+            }
+        }
         if (!marks || !index.data(Qt::DecorationRole).isValid()) {
-            QString key = m_model->displayText(index.row(), col);
-            if (digits)
-                key = digits->key(key);
-            if (checks)
-                key += QLatin1Char('\0') + QString::number(index.data(Qt::CheckStateRole).toInt());
-            if (measured.contains(key))
-                return;
-            measured.insert(key);
+            const QString text = m_model->displayText(index.row(), col);
+            const QString &alike = digits ? digits->key(text, buffer) : text;
+            if (checks) {
+                const QString key = alike + QLatin1Char('\0') + QString::number(index.data(Qt::CheckStateRole).toInt());
+                if (measured.contains(key))
+                    return;
+                measured.insert(key);
+            } else {
+                if (measured.contains(alike))
+                    return;
+                measured.insert(alike);
+            }
         }
         hint = std::max(hint, delegate->sizeHint(option, index).width());
     };

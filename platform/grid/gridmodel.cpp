@@ -134,7 +134,11 @@ void GridModel::resum()
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
-    // Column -1 is the order of the query itself.
+    // Column -1 is the order of the query itself. The rows keep the order they are in
+    // (every refresh sorts them): the view's own call as sorting is switched on, before
+    // any column or row, reset nothing.
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
     m_sortColumn = column;
     m_sortOrder = order;
     refresh();
