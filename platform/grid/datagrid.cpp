@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <map>
 #include <optional>
@@ -186,6 +187,15 @@ DataGrid::DataGrid(QWidget *parent)
             [this](const QModelIndex &i) { emit rowDoubleClicked(sourceRow(i.row())); });
     connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &DataGrid::showHeaderFilterMenu);
+    const auto forget = [this] { m_measured.clear(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, forget);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, forget);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, forget);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFitColumns);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFitColumns);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFitColumns);
@@ -319,6 +329,19 @@ int DataGrid::contentWidth(int col) const
     int bottom = vh->visualIndexAt(m_view->viewport()->height());
     if (!m_view->isVisible() || bottom == -1)
         bottom = rows - 1;
+    if (!(option.font == m_measuredFont)) {
+        m_measured.clear();
+        m_measuredFont = option.font;
+    }
+    // All rows measured, the rows in sight do not matter. A text wider than the cell
+    // the delegate is given wraps: a measure stands for that width only.
+    const bool allRows = limit == rows;
+    const int keyTop = allRows ? -1 : top, keyBottom = allRows ? -1 : bottom;
+    const int cellWidth = option.rect.isValid() ? option.rect.width() : INT_MAX;
+    const auto known = m_measured.constFind(col);
+    if (known != m_measured.constEnd() && known->top == keyTop && known->bottom == keyBottom &&
+        known->cellWidth == cellWidth)
+        return m_view->showGrid() ? known->width + 1 : known->width;
     // A cell's size hangs on its text and its check box alone (one font, one alignment a
     // column): each is measured once. A cell with a mark is measured on its own.
     const bool marks = !m_model->gridColumn(col).marks().isEmpty();
@@ -379,6 +402,7 @@ int DataGrid::contentWidth(int col) const
             ++done;
         }
     }
+    m_measured.insert(col, {keyTop, keyBottom, hint, cellWidth});
     return m_view->showGrid() ? hint + 1 : hint;
 }
 

@@ -137,6 +137,16 @@ private:
     bool m_headerFiltersOn = true;
     CountPlace m_countPlace = CountPlace::FirstColumn;
     QString m_countCaption;
+    // The widest cell of each column as last measured, kept until the rows or columns
+    // change: a grid laid out again just after its rows came (it was shown with them) is
+    // not measured twice. Where the view measures only the rows near those in sight,
+    // the rows in sight are part of the key.
+    struct MeasuredWidth {
+        int top, bottom, width;
+        int cellWidth;   // the cell width the texts were laid out in
+    };
+    mutable QHash<int, MeasuredWidth> m_measured;
+    mutable QFont m_measuredFont;
     bool m_fitPending = false;
     int m_batches = 0;   // the column batches standing
     QString m_cutField;
