@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <optional>
 
 using namespace docframe;
 using docframe::pending::partyTable;
@@ -246,6 +248,42 @@ Sql goodsLinesSql(const DocWindowKind &k, const QString &goodsSn, const QDate &f
 
 namespace {
 
+// Runs a step just before a field is first used (reached, typed or dropped into, its
+// text composed), then leaves the field alone: what the step attaches to the field sees
+// what follows (the key's release, the edit it makes).
+class BeforeFirstUse : public QObject
+{
+public:
+    BeforeFirstUse(QWidget *field, std::function<void()> step) : QObject(field), m_step(std::move(step))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::Drop: {
+            watched->removeEventFilter(this);
+            const std::function<void()> step = std::move(m_step);
+            deleteLater();
+            step();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
 // Opens the list on the statement and stands the grid on its first row.
 void openOnFirstRow(ListQuery *q, DataGrid *g, const docframe::query::Sql &s)
 {
@@ -399,6 +437,8 @@ void DocQuery::build()
     // 单据表
     m_views->addWidget(masterDetail(m_views, m_djb, m_djbLines, kind.pages.djbDetailCaption, m_label6));
     m_label6->setObjectName(QStringLiteral("Label6"));
+    // Each grid's columns reach its view in one go, when the rules below apply them.
+    std::optional<DataGrid::ColumnBatch> djbColumns(std::in_place, m_djb), linesColumns(std::in_place, m_djbLines);
     m_djb->setDataSet(m_djbQ);
     m_djbLines->setDataSet(m_djbLinesQ);
     if (stocktaking) {
@@ -467,18 +507,13 @@ void DocQuery::build()
     if (dept)
         m_q->columns(*this, kind);
     applyColumnRules();
+    djbColumns.reset();
+    linesColumns.reset();
 
-    // The party chooser keeps its code to itself: the entry page's party code stays the
-    // entry page's.
-    PartyListConfig chooser = supplier ? partylist::supplierChooser() : partylist::customerChooser();
-    chooser.chosenSn = nullptr;
-    m_partyPanel = new PartyListPanel(chooser, this);
-    m_partyPanel->attach(m_party);
-    connect(m_partySele, &QToolButton::clicked, this, [this] { m_partyPanel->showFor(m_party); });
-    connect(m_partyPanel, &PartyListPanel::chosen, this, [this](QLineEdit *, const QString &sn, const QString &) {
-        m_partyCode = sn;
-        search();
-    });
+    // The party list stays unmade (it is hidden, and costs a grid) until the party edit
+    // is first reached or typed into, or the chooser button is pressed.
+    new BeforeFirstUse(m_party, [this] { partyListPanel(); });
+    connect(m_partySele, &QToolButton::clicked, this, [this] { partyListPanel()->showFor(m_party); });
 
     connect(find, &QPushButton::clicked, this, &DocQuery::search);
     connect(m_party, &QLineEdit::returnPressed, this, &DocQuery::search);
@@ -523,6 +558,25 @@ void DocQuery::build()
     }
 }
 
+PartyListPanel *DocQuery::partyListPanel()
+{
+    build();
+    if (m_partyPanel)
+        return m_partyPanel;
+    // The party chooser keeps its code to itself: the entry page's party code stays the
+    // entry page's.
+    PartyListConfig chooser =
+        m_kind.party == Party::Supplier ? partylist::supplierChooser() : partylist::customerChooser();
+    chooser.chosenSn = nullptr;
+    m_partyPanel = new PartyListPanel(chooser, this);
+    m_partyPanel->attach(m_party);
+    connect(m_partyPanel, &PartyListPanel::chosen, this, [this](QLineEdit *, const QString &sn, const QString &) {
+        m_partyCode = sn;
+        search();
+    });
+    return m_partyPanel;
+}
+
 void DocQuery::buildView(View v)
 {
     build();
@@ -533,8 +587,12 @@ void DocQuery::buildView(View v)
     const QString partyCaption = kind.party == Party::Supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称");
     QWidget *holder = v == View::Hzb ? m_hzbView : m_mxbView;
     QList<DataGrid *> grids;
+    // Each grid's columns reach its view in one go, at the end.
+    std::optional<DataGrid::ColumnBatch> columns, lineColumns;
     if (v == View::Hzb) {
         m_hzbView->layout()->addWidget(masterDetail(m_hzbView, m_hzb, m_hzbLines, kind.pages.hzbDetailCaption, m_gname));
+        columns.emplace(m_hzb);
+        lineColumns.emplace(m_hzbLines);
         m_gname->setObjectName(QStringLiteral("gname"));
         m_hzb->setDataSet(m_hzbQ);
         m_hzb->setCountPlace(DataGrid::CountPlace::NextColumn);
@@ -569,6 +627,7 @@ void DocQuery::buildView(View v)
         addDocumentMenu(m_hzbLines);
     } else {
         m_mxb = new DataGrid(m_mxbView);
+        columns.emplace(m_mxb);
         m_mxbView->layout()->addWidget(m_mxb);
         m_mxb->setDataSet(m_mxbQ);
         m_mxb->setCountPlace(DataGrid::CountPlace::NextColumn);
@@ -606,6 +665,8 @@ void DocQuery::buildView(View v)
     }
     if (!pending::byDepartment(kind))
         applyColumnRules(grids);
+    columns.reset();
+    lineColumns.reset();
     if (holder->isVisible())
         holder->layout()->itemAt(0)->widget()->show();
 }
@@ -724,7 +785,7 @@ void DocQuery::setParty(const QString &code, const QString &name)
     m_partyCode = code;
 }
 
-bool DocQuery::windowKey(int key) { return m_built && m_partyPanel->windowKey(key); }
+bool DocQuery::windowKey(int key) { return m_partyPanel && m_partyPanel->windowKey(key); }
 
 DocQuery::View DocQuery::view() const
 {
@@ -775,7 +836,8 @@ void DocQuery::search()
 {
     buildView(view());
     m_label6->clear();
-    m_partyPanel->hide();
+    if (m_partyPanel)
+        m_partyPanel->hide();
     m_djb->clearFilter();
     const QDate d1 = m_date1->date(), d2 = m_date2->date();
     if (m_kind.party == Party::None) {

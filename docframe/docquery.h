@@ -166,7 +166,7 @@ public:
     PeriodButton *btnMenu() const { return made()->m_periodButton; }
     QLineEdit *tPartyName() const { return made()->m_party; }
     QToolButton *btnPartySele() const { return made()->m_partySele; }
-    PartyListPanel *partyPanel() const { return made()->m_partyPanel; }
+    PartyListPanel *partyPanel() const { return made()->partyListPanel(); }
     QRadioButton *rDjb() const { return made()->m_rDjb; }
     QRadioButton *rHzb() const { return made()->m_rHzb; }
     QRadioButton *rMxb() const { return made()->m_rMxb; }
@@ -219,6 +219,8 @@ private:
         self->build();
         return self;
     }
+    // The party list under the party edit, made on first need.
+    PartyListPanel *partyListPanel();
     // A view's grids, built on first need (the 单据表's stand with the page).
     void buildView(View v);
     DocQuery *madeView(View v) const

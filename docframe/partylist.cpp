@@ -119,6 +119,7 @@ PartyListPanel::PartyListPanel(const PartyListConfig &config, QWidget *parent) :
     layout->addLayout(bar);
 
     m_grid = new DataGrid(this);
+    const DataGrid::ColumnBatch columns(m_grid);
     m_grid->setDataSet(query());
     const QString p = m_config.prefix + QLatin1Char('_');
     m_grid->addColumn(p + QStringLiteral("sn"), QStringLiteral("编号"), 70);

@@ -13,16 +13,126 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QAbstractItemDelegate>
+#include <QFontMetricsF>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
+#include <bit>
+#include <map>
+#include <optional>
 
 namespace {
 const QString countCaption = QStringLiteral("记录数：");
 constexpr int maxHeaderFilterValues = 500;
 } // namespace
+
+// Texts that differ only in their digits (document numbers, dates, amounts) are equally
+// wide in a font whose digits share one advance and kern with nothing beside them: one of
+// them measured stands for all. Whether the font does so is found by shaping each digit
+// beside each neighbour met, once per font; where it does not, each text is its own key.
+class DigitWidths
+{
+public:
+    explicit DigitWidths(const QFont &font) : m_fm(font), m_facts(factsOf(font)) {}
+
+    // The text with every digit as '0' where one digit may stand for another, written into
+    // the buffer given (no new string a text); else the text itself.
+    const QString &key(const QString &text, QString &buffer)
+    {
+        bool copied = false;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!isDigit(text[i]))
+                continue;
+            if (!digitsAlike())
+                return text;
+            const qsizetype start = i;
+            while (i + 1 < n && isDigit(text[i + 1]))
+                ++i;
+            if ((i > start && !digitPairsPlain()) || (start > 0 && !plainBeside(text[start - 1], true)) ||
+                (i + 1 < n && !plainBeside(text[i + 1], false)))
+                return text;
+            if (!copied) {
+                buffer.resize(n);
+                std::copy(text.cbegin(), text.cend(), buffer.begin());
+                copied = true;
+            }
+            std::fill(buffer.begin() + start, buffer.begin() + i + 1, QLatin1Char('0'));
+        }
+        return copied ? buffer : text;
+    }
+
+private:
+    struct Facts {
+        int alike = -1;       // every digit one advance (-1 not known yet)
+        int pairsPlain = -1;  // no two digits kerned together
+        qreal advance = 0;
+        QHash<char16_t, bool> before, after;   // a neighbour kerned with no digit
+    };
+    static Facts &factsOf(const QFont &font)
+    {
+        // Node-based: a font's facts stay where they are as others are added. Every
+        // column of a fit asks for the same font: it is looked up once.
+        static std::map<QString, Facts> fonts;
+        static QFont last;
+        static Facts *lastFacts = nullptr;
+        if (!lastFacts || !(font == last)) {
+            lastFacts = &fonts[font.key()];
+            last = font;
+        }
+        return *lastFacts;
+    }
+    static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+    qreal width(const QString &t) const { return m_fm.horizontalAdvance(t); }
+
+    bool digitsAlike()
+    {
+        if (m_facts.alike < 0) {
+            m_facts.advance = width(QStringLiteral("0"));
+            m_facts.alike = 1;
+            for (char d = '1'; d <= '9'; ++d)
+                if (width(QString(QLatin1Char(d))) != m_facts.advance)
+                    m_facts.alike = 0;
+        }
+        return m_facts.alike == 1;
+    }
+    bool digitPairsPlain()
+    {
+        if (m_facts.pairsPlain < 0) {
+            m_facts.pairsPlain = 1;
+            for (char a = '0'; a <= '9' && m_facts.pairsPlain; ++a)
+                for (char b = '0'; b <= '9'; ++b)
+                    if (width(QString(QLatin1Char(a)) + QLatin1Char(b)) != 2 * m_facts.advance) {
+                        m_facts.pairsPlain = 0;
+                        break;
+                    }
+        }
+        return m_facts.pairsPlain == 1;
+    }
+    // Whether c before (or after) any digit is as wide as the two apart.
+    bool plainBeside(QChar c, bool before)
+    {
+        QHash<char16_t, bool> &known = before ? m_facts.before : m_facts.after;
+        const auto found = known.constFind(c.unicode());
+        if (found != known.constEnd())
+            return *found;
+        bool plain = !c.isSurrogate() && c.isPrint();
+        const qreal alone = plain ? width(QString(c)) : 0;
+        for (char d = '0'; d <= '9' && plain; ++d) {
+            const QString digit = QString(QLatin1Char(d));
+            plain = width(before ? QString(c) + digit : digit + c) == alone + m_facts.advance;
+        }
+        known.insert(c.unicode(), plain);
+        return plain;
+    }
+
+    QFontMetricsF m_fm;
+    Facts &m_facts;
+};
 
 // The table view, with the cell options it gives its delegate open to the grid's own
 // measure of its columns.
@@ -77,6 +187,15 @@ DataGrid::DataGrid(QWidget *parent)
             [this](const QModelIndex &i) { emit rowDoubleClicked(sourceRow(i.row())); });
     connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &DataGrid::showHeaderFilterMenu);
+    const auto forget = [this] { m_measured.clear(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, forget);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, forget);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, forget);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFitColumns);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFitColumns);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFitColumns);
@@ -210,22 +329,63 @@ int DataGrid::contentWidth(int col) const
     int bottom = vh->visualIndexAt(m_view->viewport()->height());
     if (!m_view->isVisible() || bottom == -1)
         bottom = rows - 1;
+    if (!(option.font == m_measuredFont)) {
+        m_measured.clear();
+        m_measuredFont = option.font;
+    }
+    // All rows measured, the rows in sight do not matter. A text wider than the cell
+    // the delegate is given wraps: a measure stands for that width only.
+    const bool allRows = limit == rows;
+    const int keyTop = allRows ? -1 : top, keyBottom = allRows ? -1 : bottom;
+    const int cellWidth = option.rect.isValid() ? option.rect.width() : INT_MAX;
+    const auto known = m_measured.constFind(col);
+    if (known != m_measured.constEnd() && known->top == keyTop && known->bottom == keyBottom &&
+        known->cellWidth == cellWidth)
+        return m_view->showGrid() ? known->width + 1 : known->width;
     // A cell's size hangs on its text and its check box alone (one font, one alignment a
     // column): each is measured once. A cell with a mark is measured on its own.
     const bool marks = !m_model->gridColumn(col).marks().isEmpty();
     const bool checks = m_model->isFlagColumn(col);
     const QAbstractItemDelegate *delegate = m_view->itemDelegate();
+    // Texts alike but for their digits measure once, where the cells are drawn by the
+    // plain delegate in the view's one font.
+    std::optional<DigitWidths> digits;
+    if (delegate->metaObject() == &QStyledItemDelegate::staticMetaObject)
+        digits.emplace(option.font);
     QSet<QString> measured;
+    QString buffer;
+    // A figure met before is not made into text again: the same value shows the same text.
+    const RowSet &rs = m_model->rows();
+    const int field = rs.column(m_model->gridColumn(col).field());
+    const bool figuresToo = field >= 0 && rs.isNumeric(field) && !marks && !checks;
+    QSet<std::pair<int, quint64>> figures;
     int hint = 0, done = 0;
     const auto measure = [&](int row) {
         const QModelIndex index = m_model->index(vh->logicalIndex(row), col);
+        if (figuresToo) {
+            const QVariant v = rs.value(m_model->sourceRow(index.row()), field);
+            if (!v.isNull() && RowSet::isNumericType(v.typeId())) {
+                const bool real = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+                const std::pair<int, quint64> figure{
+                    v.typeId(), real ? std::bit_cast<quint64>(v.toDouble()) : quint64(v.toLongLong())};
+                if (figures.contains(figure))
+                    return;
+                figures.insert(figure);
+            }
+        }
         if (!marks || !index.data(Qt::DecorationRole).isValid()) {
-            QString key = m_model->displayText(index.row(), col);
-            if (checks)
-                key += QLatin1Char('\0') + QString::number(index.data(Qt::CheckStateRole).toInt());
-            if (measured.contains(key))
-                return;
-            measured.insert(key);
+            const QString text = m_model->displayText(index.row(), col);
+            const QString &alike = digits ? digits->key(text, buffer) : text;
+            if (checks) {
+                const QString key = alike + QLatin1Char('\0') + QString::number(index.data(Qt::CheckStateRole).toInt());
+                if (measured.contains(key))
+                    return;
+                measured.insert(key);
+            } else {
+                if (measured.contains(alike))
+                    return;
+                measured.insert(alike);
+            }
         }
         hint = std::max(hint, delegate->sizeHint(option, index).width());
     };
@@ -242,6 +402,7 @@ int DataGrid::contentWidth(int col) const
             ++done;
         }
     }
+    m_measured.insert(col, {keyTop, keyBottom, hint, cellWidth});
     return m_view->showGrid() ? hint + 1 : hint;
 }
 
@@ -249,10 +410,33 @@ void DataGrid::setDataSet(DataSet *ds) { m_model->setDataSet(ds); }
 
 GridColumn &DataGrid::addColumn(const QString &field, const QString &caption, int width)
 {
+    if (m_batches > 0)
+        m_model->holdColumns();
     GridColumn &c = m_model->addColumn(field, caption, width);
-    m_view->setColumnWidth(m_model->gridColumnCount() - 1, width);
-    updateFooter();
+    if (m_batches == 0) {
+        m_view->setColumnWidth(m_model->gridColumnCount() - 1, width);
+        updateFooter();
+    }
     return c;
+}
+
+DataGrid::ColumnBatch::ColumnBatch(DataGrid *grid) : m_grid(grid) { ++m_grid->m_batches; }
+
+DataGrid::ColumnBatch::~ColumnBatch()
+{
+    if (--m_grid->m_batches == 0)
+        m_grid->showHeldColumns();
+}
+
+void DataGrid::showHeldColumns()
+{
+    const int first = m_model->columnCount();
+    if (!m_model->releaseColumns())
+        return;
+    // Each at its set width, as an unbatched column is when added.
+    for (int i = first; i < m_model->gridColumnCount(); ++i)
+        m_view->setColumnWidth(i, m_model->gridColumn(i).width());
+    updateFooter();
 }
 
 void DataGrid::clearColumns()
@@ -269,6 +453,7 @@ GridColumn *DataGrid::column(const QString &field)
 
 void DataGrid::applyColumns()
 {
+    showHeldColumns();
     bool bands = false;
     for (int i = 0; i < columnCount(); ++i) {
         const GridColumn &c = m_model->gridColumn(i);
@@ -358,6 +543,9 @@ QString DataGrid::footerText(const QString &field) const { return footerText(m_m
 
 void DataGrid::updateFooter()
 {
+    // A batch sets the footer once, as it ends.
+    if (m_model->gridColumnCount() != m_model->columnCount())
+        return;
     QStringList texts;
     for (int i = 0; i < columnCount(); ++i)
         texts << footerText(i);
@@ -452,6 +640,7 @@ void DataGrid::setSortingEnabled(bool on) { m_view->setSortingEnabled(on); }
 
 void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
 {
+    showHeldColumns();
     const int c = m_model->columnOf(field);
     if (c >= 0)
         m_view->sortByColumn(c, order);

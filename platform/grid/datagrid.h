@@ -29,6 +29,20 @@ public:
     DataSet *dataSet() const { return m_model->dataSet(); }
 
     GridColumn &addColumn(const QString &field, const QString &caption, int width = 80);
+    // A grid set up column by column: the columns added while the batch stands reach the
+    // view together when it ends (or at the grid's next applyColumns), the header measured
+    // once and the footer set once, not at every column.
+    class ColumnBatch
+    {
+    public:
+        explicit ColumnBatch(DataGrid *grid);
+        ~ColumnBatch();
+        ColumnBatch(const ColumnBatch &) = delete;
+        ColumnBatch &operator=(const ColumnBatch &) = delete;
+
+    private:
+        DataGrid *m_grid;
+    };
     GridColumn *column(const QString &field);
     // Drops every column (a grid set up again for another shape of list).
     void clearColumns();
@@ -102,6 +116,8 @@ protected:
 
 private:
     void refilter();
+    // The columns held by a batch, to the view with their widths.
+    void showHeldColumns();
     void updateFooter();
     // Widens the columns whose header, cells or footer would be cut: into the free room
     // right of the last column, then into what wider columns can spare beyond their own
@@ -121,7 +137,18 @@ private:
     bool m_headerFiltersOn = true;
     CountPlace m_countPlace = CountPlace::FirstColumn;
     QString m_countCaption;
+    // The widest cell of each column as last measured, kept until the rows or columns
+    // change: a grid laid out again just after its rows came (it was shown with them) is
+    // not measured twice. Where the view measures only the rows near those in sight,
+    // the rows in sight are part of the key.
+    struct MeasuredWidth {
+        int top, bottom, width;
+        int cellWidth;   // the cell width the texts were laid out in
+    };
+    mutable QHash<int, MeasuredWidth> m_measured;
+    mutable QFont m_measuredFont;
     bool m_fitPending = false;
+    int m_batches = 0;   // the column batches standing
     QString m_cutField;
 };
 

@@ -30,21 +30,33 @@ const RowSet &GridModel::rows() const { return m_ds ? m_ds->rows() : noRows(); }
 
 GridColumn &GridModel::addColumn(const QString &field, const QString &caption, int width)
 {
-    // Inserted, not a reset: the view and its header take the one new section instead of
+    // Inserted, not a reset: the view and its header take the new sections instead of
     // laying every column out again (a grid of 20 columns was 20 resets as it was set up).
-    const int at = gridColumnCount();
-    beginInsertColumns(QModelIndex(), at, at);
+    // The views count only the columns told (columnCount), so they never see one early.
     m_columns.emplace_back(field, caption, width);
     m_fieldIndex << rows().column(field);
     m_sums << 0;
-    endInsertColumns();
+    if (!m_holding)
+        releaseColumns();
     return m_columns.back();
+}
+
+bool GridModel::releaseColumns()
+{
+    m_holding = false;
+    if (m_announced == gridColumnCount())
+        return false;
+    beginInsertColumns(QModelIndex(), m_announced, gridColumnCount() - 1);
+    m_announced = gridColumnCount();
+    endInsertColumns();
+    return true;
 }
 
 void GridModel::clearColumns()
 {
     beginResetModel();
     m_columns.clear();
+    m_announced = 0;
     m_fieldIndex.clear();
     m_sums.clear();
     m_sortColumn = -1;
@@ -122,7 +134,11 @@ void GridModel::resum()
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
-    // Column -1 is the order of the query itself.
+    // Column -1 is the order of the query itself. The rows keep the order they are in
+    // (every refresh sorts them): the view's own call as sorting is switched on, before
+    // any column or row, reset nothing.
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
     m_sortColumn = column;
     m_sortOrder = order;
     refresh();
@@ -156,7 +172,7 @@ bool GridModel::isFlagColumn(int col) const
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : shownCount(); }
-int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : gridColumnCount(); }
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_announced; }
 
 QIcon GridModel::mark(const QModelIndex &index) const
 {

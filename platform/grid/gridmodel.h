@@ -23,6 +23,13 @@ public:
     const RowSet &rows() const;
 
     GridColumn &addColumn(const QString &field, const QString &caption, int width);
+    // While columns are held, those added reach the views only at releaseColumns(), in
+    // one insert: a header measures every caption again at each insert, so a grid set up
+    // column by column paid for its columns squared. The model counts only the columns
+    // its views were told of.
+    void holdColumns() { m_holding = true; }
+    // The columns added while held, told to the views; false when there were none.
+    bool releaseColumns();
     void clearColumns();
     int gridColumnCount() const { return int(m_columns.size()); }
     GridColumn &gridColumn(int i) { return m_columns[size_t(i)]; }
@@ -64,6 +71,8 @@ private:
 
     QPointer<DataSet> m_ds;
     std::deque<GridColumn> m_columns;
+    int m_announced = 0;         // the columns the views know of
+    bool m_holding = false;
     QVector<int> m_fieldIndex;   // grid column -> row-set column (-1 when missing)
     RowFilter m_filter;
     std::function<bool(const RowSet &, int)> m_redRow;

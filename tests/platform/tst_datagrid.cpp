@@ -227,6 +227,78 @@ private slots:
         QCOMPARE(grid.view()->columnWidth(0) > need, widened);
     }
 
+    // Texts alike but for their digits are measured once for all of them: the column still
+    // comes out as wide as the view's own measure of every cell, whether the digits are
+    // all of one width or not (a font with proportional figures, a mark beside them).
+    void digitTextsFitAsTheViewMeasures_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("document numbers") << QStringList{"CJ19120110001", "CJ19120118888", "CJ19120111111", "CJ19120100000"};
+        QTest::newRow("amounts") << QStringList{"1.00", "111.11", "888.88", "-7,777.07", "0.01"};
+        QTest::newRow("digits next to letters") << QStringList{"W1", "W8", "1W", "8W", "T7", "7T", "r1f", "r4f"};
+        QTest::newRow("names with numbers") << QStringList{"供货商1", "供货商188", "供货商111", "1号店", "8号店"};
+        QTest::newRow("ones and eights in a row") << QStringList{"11111111111111111111", "88888888888888888888"};
+    }
+    void digitTextsFitAsTheViewMeasures()
+    {
+        QFETCH(QStringList, texts);
+        makeGoodsList();
+        for (const QString &t : std::as_const(texts))
+            db::runSql(QStringLiteral("insert into t_grid (g_sn,g_name,gl_sl,gl_zje,gl_flag) values (?,'',1,1,'cj')"), {t});
+        ListQuery q{QStringLiteral("Q_Test"), db::ADOConn};
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("g_sn"), QStringLiteral("编号"), 10);
+        grid.setFooterVisible(false);
+        grid.setDataSet(&q);
+        grid.resize(700, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        db::openQuery(&q, QStringLiteral("select * from t_grid where gl_flag='cj' and g_name='' order by id"));
+        QTest::qWait(20);
+        QTableView *v = grid.view();
+        QCOMPARE(grid.rowCount(), texts.size());
+        const QAbstractItemView *asView = v;   // its measure is public there
+        QCOMPARE(v->columnWidth(0), std::max(asView->sizeHintForColumn(0), v->horizontalHeader()->sectionSizeHint(0)));
+    }
+
+    // Columns added in a batch reach the view together as it ends: the same sections,
+    // widths, hidden columns and footer as when added one by one; the view sees none of
+    // them before (a column half told would be drawn without its width).
+    void columnBatchShowsWhatSingleAddsShow()
+    {
+        GoodsGrid single;
+        single.grid.column(QStringLiteral("gl_flag"))->setVisible(false);
+        single.grid.applyColumns();
+        ListQuery q{QStringLiteral("Q_Test"), db::ADOConn};
+        DataGrid grid;
+        grid.setDataSet(&q);
+        {
+            const DataGrid::ColumnBatch batch(&grid);
+            setUpColumns(grid);
+            grid.column(QStringLiteral("gl_flag"))->setVisible(false);
+            QCOMPARE(grid.view()->horizontalHeader()->count(), 0);
+            QCOMPARE(grid.columnCount(), 5);
+        }
+        grid.applyColumns();
+        db::openQuery(&q, QStringLiteral("select * from t_grid order by id"));
+        QCOMPARE(grid.view()->horizontalHeader()->count(), 5);
+        QCOMPARE(grid.visibleColumns(), single.grid.visibleColumns());
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(grid.view()->columnWidth(c), single.grid.view()->columnWidth(c));
+            QCOMPARE(grid.footerText(c), single.grid.footerText(c));
+            QCOMPARE(grid.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole),
+                     single.grid.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole));
+        }
+        QCOMPARE(grid.footerText(QStringLiteral("gl_zje")), QStringLiteral("1494.25"));
+        // An applyColumns inside a batch shows what was added so far.
+        DataGrid early;
+        const DataGrid::ColumnBatch batch(&early);
+        early.addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 80);
+        early.applyColumns();
+        QCOMPARE(early.view()->horizontalHeader()->count(), 1);
+        QCOMPARE(early.view()->columnWidth(0), 80);
+    }
+
     // A column set to be cut (a basket's goods name) does not push the figures right of it
     // past the edge; it widens only into room left free, and gives back what it took.
     void cutColumnKeepsFiguresInSight()
