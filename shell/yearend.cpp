@@ -653,12 +653,21 @@ Result closeYear(const QString &year)
     // it closes, not the years after it.
     // The names as the goods record holds them (empty for a goods no longer there). A few
     // statements for all the goods, and one re-run over all of them.
+    // A goods that walked nothing keeps no row dated before its opening row, so its re-run
+    // starts there; when that row states its average and already holds what the walk
+    // decides for it, the re-run ends at it having written nothing: such goods skip the
+    // re-run's reads, and only their goods records follow their last rows.
     QVector<ledger::GoodsStart> starts;
+    QStringList settled;
     QVector<db::Params> goodsRowsIn;
     for (const LedgerRow &r : goodsOpening) {
-        goodsRowsIn.append({r.group, r.pjjj, r.kc, r.kczje,
-                            int(costStated.contains(r.group) ? ledger::Stated : ledger::NotStated)});
-        starts.append({r.group, QString(""), 0});
+        const bool stated = costStated.contains(r.group);
+        goodsRowsIn.append({r.group, r.pjjj, r.kc, r.kczje, int(stated ? ledger::Stated : ledger::NotStated)});
+        const auto group = goods.groups.constFind(r.group);
+        if (stated && group != goods.groups.cend() && !group->walked && ledger::statedOpeningHolds(r.kc, r.pjjj, r.kczje))
+            settled << r.group;
+        else
+            starts.append({r.group, QString(""), 0});
     }
     const QString amount = dialect::amountType();
     insertFromValues(goodsRowsIn,
@@ -673,6 +682,7 @@ Result closeYear(const QString &year)
                                     "v.cbzt from v left join jxc_goods d on d.g_sn=v.g where v.g is not null"),
                      {curAdmin, QStringLiteral("期初数")});
     ledger::recalcGoods(starts, ledger::Reach::UntilSettled);
+    ledger::followLastRows(settled);
     QVector<db::Params> partyRowsIn;
     QVector<BalanceStart> partyStarts;
     for (const LedgerRow &r : partyOpening) {

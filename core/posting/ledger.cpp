@@ -372,7 +372,8 @@ void recalcPass(const ledger::GoodsStart *starts, qsizetype n, ledger::Reach rea
     }
     update.finish();
 
-    db::Params removed, goods;
+    db::Params removed;
+    QStringList goods;
     for (const GoodsWalk &w : walks) {
         if (w.start->removed != 0)
             removed << w.start->removed;
@@ -381,20 +382,50 @@ void recalcPass(const ledger::GoodsStart *starts, qsizetype n, ledger::Reach rea
     if (!removed.isEmpty())
         db::runSql(QStringLiteral("delete from jxc_goodslist where id in (") + db::inList(&removed) + QLatin1Char(')'),
                    removed);
-
-    // Stock and average of each goods item from its last row; with no row left the stock
-    // is 0 and the average stays as it was.
-    const QString last = QStringLiteral("(select l.%1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn "
-                                        "order by l.gl_kdrq desc,l.id desc LIMIT 1)");
-    const QString anyRow = QStringLiteral("exists (select 1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn)");
-    db::runSql(QStringLiteral("update jxc_goods set g_kc=case when ") + anyRow + QStringLiteral(" then ") +
-                   last.arg(QStringLiteral("gl_kc")) + QStringLiteral(" else 0 end,g_pjjj=case when ") + anyRow +
-                   QStringLiteral(" then ") + last.arg(QStringLiteral("gl_pjjj")) +
-                   QStringLiteral(" else g_pjjj end where g_sn in (") + db::inList(&goods) + QLatin1Char(')'),
-               goods);
+    ledger::followLastRows(goods);
 }
 
 } // namespace
+
+void ledger::followLastRows(const QStringList &goods)
+{
+    const QString last = QStringLiteral("(select l.%1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn "
+                                        "order by l.gl_kdrq desc,l.id desc LIMIT 1)");
+    const QString anyRow = QStringLiteral("exists (select 1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn)");
+    const qsizetype perStatement = db::rowsPerStatement(1, kGoodsPerPass);
+    for (qsizetype at = 0; at < goods.size(); at += perStatement) {
+        db::Params names;
+        for (const QString &g : goods.mid(at, perStatement))
+            names << g;
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=case when ") + anyRow + QStringLiteral(" then ") +
+                       last.arg(QStringLiteral("gl_kc")) + QStringLiteral(" else 0 end,g_pjjj=case when ") + anyRow +
+                       QStringLiteral(" then ") + last.arg(QStringLiteral("gl_pjjj")) +
+                       QStringLiteral(" else g_pjjj end where g_sn in (") + db::inList(&names) + QLatin1Char(')'),
+                   names);
+    }
+}
+
+bool ledger::statedOpeningHolds(double kc, double pjjj, double kczje)
+{
+    // The row as the closing inserts it (its price is its average, its quantity and
+    // amount its stock and value), walked alone: a stating row needs nothing after it.
+    Row r;
+    r.id = 0;
+    r.kind = Qc;
+    r.sl = kc;
+    r.zje = kczje;
+    r.dj = pjjj;
+    r.value[Sqsl] = 0;
+    r.value[Sqje] = 0;
+    r.value[Pjjj] = pjjj;
+    r.value[Kc] = kc;
+    r.value[Kczje] = kczje;
+    r.nullValue = 0;
+    r.costState = Stated;
+    r.changed = false;
+    const WalkEnd end = walkRows(&r, 1, WalkState(), 0, true);
+    return end.walked == 1 && end.changed == 0 && !end.lookedPastEnd;
+}
 
 void ledger::recalcGoods(const QVector<GoodsStart> &starts, Reach reach)
 {

@@ -39,6 +39,16 @@ struct GoodsStart {
 // statement is a round trip). Runs in one transaction (joining the caller's).
 void recalcGoods(const QVector<GoodsStart> &starts, Reach reach = Reach::AllRows);
 
+// Whether a re-run until settled that starts at a year-end closing's opening row stating
+// its average, as the goods' first row (stock kc, average pjjj, value kczje, before-values
+// 0, as the closing writes it), ends at that row writing nothing: the row already holds
+// what the walk decides for it. The walk itself decides it, so the answer cannot drift
+// from the re-run's. Such a goods' re-run leaves only followLastRows to do.
+bool statedOpeningHolds(double kc, double pjjj, double kczje);
+// What every re-run ends with: each goods' stock and average from its last row (with no
+// row left the stock is 0 and the average stays as it was).
+void followLastRows(const QStringList &goods);
+
 // While no row of a goods states a cost, its rows are valued at its purchase price (g_jj):
 // after that price changed, re-runs the goods from its first row, so the rows and the
 // goods' average (which the next line is costed at) follow it. Nothing when a row states

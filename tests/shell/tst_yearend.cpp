@@ -427,6 +427,26 @@ private slots:
         }
     }
 
+    // A last removed row whose average has more decimals than the amounts keep (books
+    // written by hand or by an older program): the opening row does not hold what the walk
+    // decides for it, so the closing re-runs the goods from there as a whole re-run would.
+    void unroundedAverageIsReRun()
+    {
+        goods(A);
+        supplier(S);
+        customer(K);
+        traded(QStringLiteral("2016-03-01"), 10, 1.5);
+        traded(QStringLiteral("2017-02-01"), -4, 3);
+        db::runSql(QStringLiteral("update jxc_goodslist set gl_pjjj=1.50004 where g_sn=? and gl_kdrq<'2017'"), {A});
+        at(2018, 1, 5);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        QCOMPARE(value(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_flag='qc'"), {A}).toDouble(),
+                 1.5);
+        const QString closedBooks = wholeLedger();
+        rerunWhole();
+        QCOMPARE(closedBooks, wholeLedger());
+    }
+
     // A document dated before one that is audited only after the year sorts after it in
     // the ledgers: it stays, and is closed with the next year.
     void documentAfterALaterAuditedOneStays()
