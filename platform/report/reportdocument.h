@@ -125,6 +125,7 @@ private:
     // A page of labels (1-based) as a document of its rows, laid out.
     std::unique_ptr<QTextDocument> labelPage(int page) const;
     QString labelPageHtml(bool firstPage, int first, int last) const;
+    QString labelPageHtmlOf(bool firstPage, const QString &rows) const;
     // The band's columns against the widest word each holds over the whole list (its
     // rows and the sums below): a column too narrow gets a font size scale (m_columnScale)
     // that every document of the band's rows applies (shrinkColumns), so no figure or
