@@ -882,10 +882,11 @@ QString ReportDocument::labelPageHtml(bool firstPage, int first, int last) const
     return labelPageHtmlOf(firstPage, rowsHtml(first, last));
 }
 
-QString ReportDocument::labelPageHtmlOf(bool firstPage, const QString &rows) const
+QString ReportDocument::labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const
 {
     const BandRows &band = *m_band;
-    return band.docHead + (firstPage ? band.before : QString()) + band.tableOpen + band.head + rows + band.docTail;
+    return band.docHead + (firstPage ? band.before : QString()) + band.tableOpen + band.head + rowsHtml
+           + band.docTail;
 }
 
 std::unique_ptr<QTextDocument> ReportDocument::labelPage(int page) const

@@ -154,8 +154,9 @@ QString labelTemplate()
 }
 
 // Good codes and, mixed in, codes EAN-13 cannot carry (a wrong check digit, letters,
-// quotes and markup) with each fallback, empty codes and long names that wrap.
-RowSet labelRows(int count, bool mixed)
+// quotes and markup) with each fallback, empty codes and long names that wrap. Label
+// `wide` (0: none) shows its code as a text wider than a label's column.
+RowSet labelRows(int count, bool mixed, int wide = 0)
 {
     RowSet rows;
     rows.setColumns({"name", "price", "code", "fallback"}, {false, true, false, false});
@@ -171,6 +172,8 @@ RowSet labelRows(int count, bool mixed)
                 sum += (code[k].digitValue()) * (k % 2 ? 3 : 1);
             return sum % 10;
         }()) % 10);
+        if (i == wide)
+            code = "AB" + QString("0123456789").repeated(4);
         if (!mixed) {
             rows.appendRow({name, i * 1.5, code, "text"});
             continue;
@@ -297,22 +300,26 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("mixed");
-        QTest::newRow("one page") << 14 << true;
-        QTest::newRow("several pages") << 200 << false;
-        QTest::newRow("several pages, codes and names of every kind") << 200 << true;
+        QTest::addColumn<int>("wide");
+        QTest::newRow("one page") << 14 << true << 0;
+        QTest::newRow("several pages") << 200 << false << 0;
+        QTest::newRow("several pages, codes and names of every kind") << 200 << true << 0;
+        QTest::newRow("a label wider than its column, on a later page") << 200 << false << 80;
     }
     // Labels laid out row by row break into the same pages, with the same text on each,
     // as the whole body laid out as one document, and no barcode picture is made for the
     // job; a page drawn again gives the same picture. No label is cut over a page edge:
     // where the whole document would put a row of labels on a page and their barcodes on
     // the next (a row taller than the rest), the row goes whole to the next page, the
-    // labels in the same order.
+    // labels in the same order. A label wider than its column widens that column on the
+    // pages whose rows it is among, and on no other.
     void labelsMatchWholeDocumentLayout()
     {
         QFETCH(int, count);
         QFETCH(bool, mixed);
+        QFETCH(int, wide);
         QTemporaryDir dir;
-        const RowSet rows = labelRows(count, mixed);
+        const RowSet rows = labelRows(count, mixed, wide);
         Report r;
         QVERIFY(r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")));
         r.setDataSet("ds", rows);
@@ -358,8 +365,17 @@ private slots:
 
         const QImage first = byRows.pageImage(1, 96);
         QCOMPARE(byRows.pageImage(1, 96), first);
-        if (!cutByWhole)
+        if (wide) {
+            // The whole document widens the column on every page.
+            QVERIFY(differingLines(first, expected.pageImage(1, 96)) > 0);
+            int page = 1;
+            while (page < byRows.pageCount() && !byRows.pageText(page).contains(rows.text(wide - 1, 2)))
+                ++page;
+            QVERIFY(page > 1 && page < byRows.pageCount());
+            QCOMPARE(differingLines(byRows.pageImage(page, 96), expected.pageImage(page, 96)), 0);
+        } else if (!cutByWhole) {
             QCOMPARE(differingLines(first, expected.pageImage(1, 96)), 0);
+        }
         const int last = byRows.pageCount();
         QCOMPARE(byRows.pageImage(last, 72), byRows.pageImage(last, 72));
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
