@@ -172,8 +172,14 @@ RowSet labelRows(int count, bool mixed, int wide = 0)
                 sum += (code[k].digitValue()) * (k % 2 ? 3 : 1);
             return sum % 10;
         }()) % 10);
-        if (i == wide)
-            code = "AB" + QString("0123456789").repeated(4);
+        if (wide) {
+            // A name that fits a label's column, and wraps in one narrowed by the wide code;
+            // the names in the wide code's own row (of three) are short, so that row alone
+            // is no taller for it: only the rows laid out beside it are.
+            name += (i - 1) / 3 == (wide - 1) / 3 ? "号" : "号进口礼盒装样品加长款式特大";
+            if (i == wide)
+                code = "AB" + QString("0123456789").repeated(4);
+        }
         if (!mixed) {
             rows.appendRow({name, i * 1.5, code, "text"});
             continue;
@@ -300,26 +306,22 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("mixed");
-        QTest::addColumn<int>("wide");
-        QTest::newRow("one page") << 14 << true << 0;
-        QTest::newRow("several pages") << 200 << false << 0;
-        QTest::newRow("several pages, codes and names of every kind") << 200 << true << 0;
-        QTest::newRow("a label wider than its column, on a later page") << 200 << false << 80;
+        QTest::newRow("one page") << 14 << true;
+        QTest::newRow("several pages") << 200 << false;
+        QTest::newRow("several pages, codes and names of every kind") << 200 << true;
     }
     // Labels laid out row by row break into the same pages, with the same text on each,
     // as the whole body laid out as one document, and no barcode picture is made for the
     // job; a page drawn again gives the same picture. No label is cut over a page edge:
     // where the whole document would put a row of labels on a page and their barcodes on
     // the next (a row taller than the rest), the row goes whole to the next page, the
-    // labels in the same order. A label wider than its column widens that column on the
-    // pages whose rows it is among, and on no other.
+    // labels in the same order.
     void labelsMatchWholeDocumentLayout()
     {
         QFETCH(int, count);
         QFETCH(bool, mixed);
-        QFETCH(int, wide);
         QTemporaryDir dir;
-        const RowSet rows = labelRows(count, mixed, wide);
+        const RowSet rows = labelRows(count, mixed);
         Report r;
         QVERIFY(r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")));
         r.setDataSet("ds", rows);
@@ -365,22 +367,61 @@ private slots:
 
         const QImage first = byRows.pageImage(1, 96);
         QCOMPARE(byRows.pageImage(1, 96), first);
-        if (wide) {
-            // The whole document widens the column on every page.
-            QVERIFY(differingLines(first, expected.pageImage(1, 96)) > 0);
-            int page = 1;
-            while (page < byRows.pageCount() && !byRows.pageText(page).contains(rows.text(wide - 1, 2)))
-                ++page;
-            QVERIFY(page > 1 && page < byRows.pageCount());
-            QCOMPARE(differingLines(byRows.pageImage(page, 96), expected.pageImage(page, 96)), 0);
-        } else if (!cutByWhole) {
+        if (!cutByWhole)
             QCOMPARE(differingLines(first, expected.pageImage(1, 96)), 0);
-        }
         const int last = byRows.pageCount();
         QCOMPARE(byRows.pageImage(last, 72), byRows.pageImage(last, 72));
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
         for (int p = 1; !shots.isEmpty() && p <= 2 && p <= last; ++p)
             byRows.pageImage(p, 96).save(QString("%1/labels-%2-%3.png").arg(shots).arg(count).arg(p));
+    }
+
+    // A label wider than its column widens that column for the rows of its page, and the
+    // names beside it, which fit the template's columns, wrap: that page holds the rows
+    // that fit so (its labels laid out whole take one page, and with the next row's two),
+    // and the first page, far from it, keeps the template's columns.
+    void labelWiderThanItsColumn()
+    {
+        const int count = 200, wide = 80;
+        QTemporaryDir dir;
+        const RowSet rows = labelRows(count, false, wide);
+        Report r;
+        QVERIFY(r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")));
+        r.setDataSet("ds", rows);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &byRows = r.document();
+        QVERIFY(byRows.isLaidOutByRows());
+        QList<int> firsts;   // each page's first label, then one past the last
+        int widePage = 0;
+        for (int page = 1, next = 1; page <= byRows.pageCount(); ++page) {
+            const QString text = byRows.pageText(page);
+            firsts.append(next);
+            while (next <= count && text.contains(QString("标签%1号").arg(next)))
+                ++next;
+            if (text.contains(rows.text(wide - 1, 2)))
+                widePage = page;
+        }
+        firsts.append(count + 1);
+        QCOMPARE(firsts.size(), byRows.pageCount() + 1);
+        QVERIFY(widePage > 1 && widePage < byRows.pageCount());
+        QVERIFY(firsts[widePage] - firsts[widePage - 1] < firsts[1] - firsts[0]);
+        auto laidOutWhole = [&](int from, int to, report::ReportDocument *whole) {
+            RowSet part;
+            part.setColumns({"name", "price", "code", "fallback"}, {false, true, false, false});
+            for (int i = from; i <= to; ++i)
+                part.appendRow({rows.value(i - 1, 0), rows.value(i - 1, 1), rows.value(i - 1, 2), rows.value(i - 1, 3)});
+            return layOutWhole(r, part, whole);
+        };
+        report::ReportDocument own, more, firstPage;
+        QVERIFY(laidOutWhole(firsts[widePage - 1], firsts[widePage] - 1, &own));
+        QCOMPARE(own.pageCount(), 1);
+        // Above the footer, which numbers the page.
+        auto body = [](const QImage &page) { return page.copy(0, 0, page.width(), page.height() * 9 / 10); };
+        QCOMPARE(differingLines(body(byRows.pageImage(widePage, 96)), body(own.pageImage(1, 96))), 0);
+        QVERIFY(laidOutWhole(firsts[widePage - 1], firsts[widePage] + 2, &more));
+        QCOMPARE(more.pageCount(), 2);
+        QVERIFY(laidOutWhole(1, firsts[1] - 1, &firstPage));
+        QCOMPARE(differingLines(byRows.pageImage(1, 96), firstPage.pageImage(1, 96)), 0);
     }
 
     // The rows are worked out again for each page drawn: a list queried again while its
