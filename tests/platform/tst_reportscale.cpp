@@ -195,6 +195,15 @@ RowSet labelRows(int count, bool mixed, int wide = 0)
     return rows;
 }
 
+// The labels of rows prepared, and laid out by rows.
+bool prepareLabels(Report &r, const RowSet &rows, const QTemporaryDir &dir)
+{
+    if (!r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")))
+        return false;
+    r.setDataSet("ds", rows);
+    return r.prepare() && r.document().isLaidOutByRows();
+}
+
 // The report's template filled in with every row of ds and laid out whole, as one
 // document: what a layout by rows must match.
 bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *doc, report::RenderOutput *filled = nullptr)
@@ -323,11 +332,8 @@ private slots:
         QTemporaryDir dir;
         const RowSet rows = labelRows(count, mixed);
         Report r;
-        QVERIFY(r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")));
-        r.setDataSet("ds", rows);
-        QVERIFY(r.prepare());
+        QVERIFY(prepareLabels(r, rows, dir));
         const report::ReportDocument &byRows = r.document();
-        QVERIFY(byRows.isLaidOutByRows());
 
         report::ReportDocument expected;
         report::RenderOutput out;
@@ -386,11 +392,8 @@ private slots:
         QTemporaryDir dir;
         const RowSet rows = labelRows(count, false, wide);
         Report r;
-        QVERIFY(r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")));
-        r.setDataSet("ds", rows);
-        QVERIFY(r.prepare());
+        QVERIFY(prepareLabels(r, rows, dir));
         const report::ReportDocument &byRows = r.document();
-        QVERIFY(byRows.isLaidOutByRows());
         QList<int> firsts;   // each page's first label, then one past the last
         int widePage = 0;
         for (int page = 1, next = 1; page <= byRows.pageCount(); ++page) {
