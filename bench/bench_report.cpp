@@ -15,7 +15,7 @@
 //   bench_report --templates [rows]      every template of runtime/report at rows (default
 //                                        3000), slowest last
 //   JXC_BENCH_SHOTS=<folder>             keeps pictures of pages 1, 2 and the last, the PDF
-//                                        and every page's text
+//                                        and every page's text and picture checksum
 //   bench_report --preview <rows>        opens the preview of the stock list, for a look
 //
 // The rows of a template other than the stock list are made up from its band's fields
@@ -33,6 +33,7 @@
 #include "tests/common/testenv.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,11 +130,19 @@ int runOne(const QString &file, int count, bool documents)
             doc.pageImage(2, 96).save(QStringLiteral("%1/%2-%3-p2.png").arg(shots, name).arg(count));
         last.save(QStringLiteral("%1/%2-%3-last.png").arg(shots, name).arg(count));
         QFile::copy(pdf, QStringLiteral("%1/%2-%3.pdf").arg(shots, name).arg(count));
-        // Every page's text, to compare one way of laying a list out with another.
+        // Every page's text and a checksum of its picture, to compare one way of laying a
+        // list out with another.
         QFile texts(QStringLiteral("%1/%2-%3-pages.txt").arg(shots, name).arg(count));
         if (texts.open(QIODevice::WriteOnly))
-            for (int page = 1; page <= doc.pageCount(); ++page)
-                texts.write(QStringLiteral("--- page %1\n%2\n").arg(page).arg(doc.pageText(page)).toUtf8());
+            for (int page = 1; page <= doc.pageCount(); ++page) {
+                const QImage image = doc.pageImage(page, 96);
+                const QByteArray sum = QCryptographicHash::hash(
+                    QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Md5);
+                texts.write(QStringLiteral("--- page %1 picture %2\n%3\n")
+                                .arg(page)
+                                .arg(QString::fromLatin1(sum.toHex()), doc.pageText(page))
+                                .toUtf8());
+            }
     }
     std::printf("%-14s %7d rows %5d pages  floor (cells as text) %7.1f ms | prepare %8.1f ms | first page %6.1f ms | "
                 "last page %6.1f ms | PDF %9.1f ms, %5.1f MB | processor %9.1f ms (%.3f ms a row) | peak memory "

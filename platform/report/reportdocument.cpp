@@ -934,8 +934,13 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
 
 QString ReportDocument::labelPageHtml(bool firstPage, int first, int last) const
 {
+    return labelPageHtmlOf(firstPage, rowsHtml(first, last));
+}
+
+QString ReportDocument::labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const
+{
     const BandRows &band = *m_band;
-    return band.docHead + (firstPage ? band.before : QString()) + band.tableOpen + band.head + rowsHtml(first, last)
+    return band.docHead + (firstPage ? band.before : QString()) + band.tableOpen + band.head + rowsHtml
            + band.docTail;
 }
 
@@ -945,70 +950,152 @@ std::unique_ptr<QTextDocument> ReportDocument::labelPage(int page) const
     return layoutDocument(labelPageHtml(page == 1, rp.first, rp.last));
 }
 
-// Pages of labels: as many rows of labels as fit whole, found on a document of the page's
-// rows and one more. A row taller than a page stands alone on its page.
+// Pages of labels: as many rows of labels as fit whole. A row taller than a page stands
+// alone on its page.
+//
+// The rows a page tries are those a document of the page's rows and one more would hold
+// (twice as many while they all fit). Where none of them holds a label wider than its
+// column, the columns are the template's and each row lays out alike wherever it stands:
+// its height and where its labels end are measured once, each row in a table of its own
+// with an empty row under it (many rows to a document), and the page is placed by
+// arithmetic. A label too wide for its column widens that column for every row of the
+// document it is in, so such a page is found on documents of its own rows.
 ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
 {
     const int n = m_band->rowCount();
     if (n == 0)
         return RowLayout::Unsuited;
+    const BandRows &band = *m_band;
     const double pageHeight = bodyRect().height();
-    // Where each row's labels end and how far below the last row the document ends (the
-    // table's padding, spacing and border, the same under any row).
+    // Where each row's labels start and end, and how far below the last row the document
+    // ends.
     struct Measure {
-        QList<double> bottoms;
+        QList<double> tops, bottoms;
         double tail = 0;
         QList<double> columns;   // where the first row's cells start
+        QList<double> widths;    // and how wide they are
     };
-    auto measure = [&](QTextDocument &doc, Measure *m) {
-        QTextTable *t = lastTable(doc);
+    auto measureTable = [&](QTextDocument &doc, QTextTable *t, Measure *m) {
         if (!t || t->rows() < 1)
             return false;
         const QAbstractTextDocumentLayout *layout = doc.documentLayout();
         for (int r = t->format().headerRowCount(); r < t->rows(); ++r) {
-            double bottom = 0;
+            double top = 1e12, bottom = 0;
             for (int c = 0; c < t->columns(); ++c) {
                 const QTextTableCell cell = t->cellAt(r, c);
                 if (cell.row() != r || cell.column() != c)
                     continue;
+                const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
+                top = qMin(top, first.top());
                 bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
-                if (m->bottoms.isEmpty())
-                    m->columns.append(layout->blockBoundingRect(cell.firstCursorPosition().block()).left());
+                if (m->bottoms.isEmpty()) {
+                    m->columns.append(first.left());
+                    m->widths.append(first.width());
+                }
             }
+            m->tops.append(top);
             m->bottoms.append(bottom);
         }
         m->tail = doc.size().height() - m->bottoms.last();
         return true;
     };
+    auto measure = [&](QTextDocument &doc, Measure *m) { return measureTable(doc, lastTable(doc), m); };
+
     // The columns as the template sets them: a row with no label in it cannot widen one.
+    QString plainRow = QStringLiteral("<tr>");
+    for (int k = 0; k < band.columns; ++k)
+        plainRow += band.labelOpen + QStringLiteral("</td>");
+    plainRow += QStringLiteral("</tr>");
     Measure plain;
-    {
-        const BandRows &band = *m_band;
-        QString row = QStringLiteral("<tr>");
-        for (int k = 0; k < band.columns; ++k)
-            row += band.labelOpen + QStringLiteral("</td>");
-        auto doc = layoutDocument(band.docHead + band.tableOpen + band.head + row + QStringLiteral("</tr>") + band.docTail);
-        if (!measure(*doc, &plain))
+    if (!measure(*layoutDocument(band.docHead + band.tableOpen + band.head + plainRow + band.docTail), &plain))
+        return RowLayout::Unsuited;
+    // Where a page's first row starts, and how far below where the row after its last row
+    // would start the document ends: on page 1 below what stands above the table.
+    struct Start {
+        double top = 0, end = 0;
+    } starts[2];
+    for (const bool firstPage : {false, true}) {
+        Measure m;
+        if (!measure(*layoutDocument(labelPageHtmlOf(firstPage, plainRow + plainRow)), &m) || m.tops.size() != 2)
             return RowLayout::Unsuited;
+        starts[firstPage] = {m.tops[0], m.tail + m.bottoms[1] - (2 * m.tops[1] - m.tops[0])};
     }
+
+    // Each row measured: how far below its top its labels end, where the next row starts,
+    // whether a label in it is wider than its column.
+    struct RowMeasure {
+        double bottom = 0, advance = 0;
+        bool widens = false;
+    };
+    QList<RowMeasure> measured;
+    auto measureUpTo = [&](int last) {
+        constexpr int kRowsADocument = 32;
+        while (measured.size() <= last) {
+            const int from = int(measured.size()), to = qMin(n - 1, qMax(last, from + kRowsADocument - 1));
+            QString html = band.docHead;
+            for (int r = from; r <= to; ++r)
+                html += band.tableOpen + band.head + rowsHtml(r, r) + plainRow
+                        + (r < to ? QStringLiteral("</table>") : QString());
+            auto doc = layoutDocument(html + band.docTail);
+            const QList<QTextFrame *> frames = doc->rootFrame()->childFrames();
+            if (frames.size() < to - from + 1)
+                return false;
+            for (int i = 0; i <= to - from; ++i) {
+                Measure m;
+                if (!measureTable(*doc, qobject_cast<QTextTable *>(frames[i]), &m) || m.tops.size() != 2)
+                    return false;
+                measured.append({m.bottoms[0] - m.tops[0], m.tops[1] - m.tops[0],
+                                 m.columns != plain.columns || m.widths != plain.widths});
+            }
+        }
+        return true;
+    };
+    // The rows of the page from `first` that fit, on a document of k rows, by arithmetic:
+    // -1 when a row of them widens a column.
+    auto fitByMeasures = [&](int first, int k, bool firstPage) {
+        if (!measureUpTo(first + k - 1))
+            return -2;
+        QList<double> bottoms;
+        double y = starts[firstPage].top;
+        for (int r = first; r < first + k; ++r) {
+            const RowMeasure &row = measured[r];
+            if (row.widens)
+                return -1;
+            bottoms.append(y + row.bottom);
+            y += row.advance;
+        }
+        const double tail = y + starts[firstPage].end - bottoms.last();
+        int fit = 0;
+        while (fit < k && bottoms[fit] + tail <= pageHeight)
+            ++fit;
+        return fit;
+    };
+
     m_rowPages.clear();
     int first = 0, tried = 8;
     while (first < n) {
         const bool firstPage = m_rowPages.isEmpty();
         const int k = qMin(tried, n - first);
-        Measure m;
-        if (!measure(*layoutDocument(labelPageHtml(firstPage, first, first + k - 1)), &m) || m.bottoms.size() != k)
+        int fit = fitByMeasures(first, k, firstPage);
+        if (fit == -2)
             return RowLayout::Unsuited;
-        int fit = 0;
-        while (fit < k && m.bottoms[fit] + m.tail <= pageHeight)
-            ++fit;
+        bool widened = fit < 0;
+        if (widened) {
+            Measure m;
+            if (!measure(*layoutDocument(labelPageHtml(firstPage, first, first + k - 1)), &m) || m.bottoms.size() != k)
+                return RowLayout::Unsuited;
+            fit = 0;
+            while (fit < k && m.bottoms[fit] + m.tail <= pageHeight)
+                ++fit;
+            widened = m.columns != plain.columns;
+        }
         if (fit == k && first + k < n) {
             tried = k * 2;
             continue;
         }
         if (fit == 0) {
             fit = 1;
-        } else if (fit < k && m.columns != plain.columns) {
+        } else if (fit < k && widened) {
             // A label the rows left off widened a column: the page's own rows decide.
             for (; fit > 1; --fit) {
                 Measure own;

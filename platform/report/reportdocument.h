@@ -15,7 +15,9 @@
 //
 // Labels go by rows too: each page is a document of its own rows of labels, a row that
 // does not fit going whole to the next page, so that no label is cut over a page edge.
-// Their barcodes are drawn only while their page is (see barcode::resourceName).
+// Each row of labels is measured once and the pages placed by arithmetic, save those near
+// a label wider than its column (it widens the column for its page's rows). Their
+// barcodes are drawn only while their page is (see barcode::resourceName).
 //
 // Lines break only at spaces and between Chinese characters: a figure, a date or a code
 // stays whole. A band column too narrow for the widest of them over the whole list (its
@@ -126,6 +128,7 @@ private:
     // A page of labels (1-based) as a document of its rows, laid out.
     std::unique_ptr<QTextDocument> labelPage(int page) const;
     QString labelPageHtml(bool firstPage, int first, int last) const;
+    QString labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const;
     // The band's columns against the widest word each holds over the whole list (its
     // rows and the sums below): a column too narrow gets a font size scale (m_columnScale)
     // that every document of the band's rows applies (shrinkColumns), so no figure or

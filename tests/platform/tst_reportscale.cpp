@@ -181,8 +181,9 @@ QString labelTemplate()
 }
 
 // Good codes and, mixed in, codes EAN-13 cannot carry (a wrong check digit, letters,
-// quotes and markup) with each fallback, empty codes and long names that wrap.
-RowSet labelRows(int count, bool mixed)
+// quotes and markup) with each fallback, empty codes and long names that wrap. Label
+// `wide` (0: none) shows its code as a text wider than a label's column.
+RowSet labelRows(int count, bool mixed, int wide = 0)
 {
     RowSet rows;
     rows.setColumns({"name", "price", "code", "fallback"}, {false, true, false, false});
@@ -198,6 +199,14 @@ RowSet labelRows(int count, bool mixed)
                 sum += (code[k].digitValue()) * (k % 2 ? 3 : 1);
             return sum % 10;
         }()) % 10);
+        if (wide) {
+            // A name that fits a label's column, and wraps in one narrowed by the wide code;
+            // the names in the wide code's own row (of three) are short, so that row alone
+            // is no taller for it: only the rows laid out beside it are.
+            name += (i - 1) / 3 == (wide - 1) / 3 ? "号" : "号进口礼盒装样品加长款式特大";
+            if (i == wide)
+                code = "AB" + QString("0123456789").repeated(4);
+        }
         if (!mixed) {
             rows.appendRow({name, i * 1.5, code, "text"});
             continue;
@@ -211,6 +220,15 @@ RowSet labelRows(int count, bool mixed)
         rows.appendRow({name, i * 1.5, code, fallbacks[i % 3]});
     }
     return rows;
+}
+
+// The labels of rows prepared, and laid out by rows.
+bool prepareLabels(Report &r, const RowSet &rows, const QTemporaryDir &dir)
+{
+    if (!r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")))
+        return false;
+    r.setDataSet("ds", rows);
+    return r.prepare() && r.document().isLaidOutByRows();
 }
 
 // The report's template filled in with its variables and every row of the data set and
@@ -404,11 +422,8 @@ private slots:
         QTemporaryDir dir;
         const RowSet rows = labelRows(count, mixed);
         Report r;
-        QVERIFY(r.setTemplateText(labelTemplate(), dir.filePath("labels.fr3")));
-        r.setDataSet("ds", rows);
-        QVERIFY(r.prepare());
+        QVERIFY(prepareLabels(r, rows, dir));
         const report::ReportDocument &byRows = r.document();
-        QVERIFY(byRows.isLaidOutByRows());
 
         report::ReportDocument expected;
         report::RenderOutput out;
@@ -455,6 +470,51 @@ private slots:
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
         for (int p = 1; !shots.isEmpty() && p <= 2 && p <= last; ++p)
             byRows.pageImage(p, 96).save(QString("%1/labels-%2-%3.png").arg(shots).arg(count).arg(p));
+    }
+
+    // A label wider than its column widens that column for the rows of its page, and the
+    // names beside it, which fit the template's columns, wrap: that page holds the rows
+    // that fit so (its labels laid out whole take one page, and with the next row's two),
+    // and the first page, far from it, keeps the template's columns.
+    void labelWiderThanItsColumn()
+    {
+        const int count = 200, wide = 80;
+        QTemporaryDir dir;
+        const RowSet rows = labelRows(count, false, wide);
+        Report r;
+        QVERIFY(prepareLabels(r, rows, dir));
+        const report::ReportDocument &byRows = r.document();
+        QList<int> firsts;   // each page's first label, then one past the last
+        int widePage = 0;
+        for (int page = 1, next = 1; page <= byRows.pageCount(); ++page) {
+            const QString text = byRows.pageText(page);
+            firsts.append(next);
+            while (next <= count && text.contains(QString("标签%1号").arg(next)))
+                ++next;
+            if (text.contains(rows.text(wide - 1, 2)))
+                widePage = page;
+        }
+        firsts.append(count + 1);
+        QCOMPARE(firsts.size(), byRows.pageCount() + 1);
+        QVERIFY(widePage > 1 && widePage < byRows.pageCount());
+        QVERIFY(firsts[widePage] - firsts[widePage - 1] < firsts[1] - firsts[0]);
+        auto laidOutWhole = [&](int from, int to, report::ReportDocument *whole) {
+            RowSet part;
+            part.setColumns({"name", "price", "code", "fallback"}, {false, true, false, false});
+            for (int i = from; i <= to; ++i)
+                part.appendRow({rows.value(i - 1, 0), rows.value(i - 1, 1), rows.value(i - 1, 2), rows.value(i - 1, 3)});
+            return layOutWhole(r, part, whole);
+        };
+        report::ReportDocument own, more, firstPage;
+        QVERIFY(laidOutWhole(firsts[widePage - 1], firsts[widePage] - 1, &own));
+        QCOMPARE(own.pageCount(), 1);
+        // Above the footer, which numbers the page.
+        auto body = [](const QImage &page) { return page.copy(0, 0, page.width(), page.height() * 9 / 10); };
+        QCOMPARE(differingLines(body(byRows.pageImage(widePage, 96)), body(own.pageImage(1, 96))), 0);
+        QVERIFY(laidOutWhole(firsts[widePage - 1], firsts[widePage] + 2, &more));
+        QCOMPARE(more.pageCount(), 2);
+        QVERIFY(laidOutWhole(1, firsts[1] - 1, &firstPage));
+        QCOMPARE(differingLines(byRows.pageImage(1, 96), firstPage.pageImage(1, 96)), 0);
     }
 
     // The rows are worked out again for each page drawn: a list queried again while its
