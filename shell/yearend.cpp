@@ -124,40 +124,58 @@ const LedgerKind &partyLedger()
     return k;
 }
 
-// One group's rows up to bound, in ledger order, read whole into typed columns. The date is
-// given only for a row of no document, the one kind whose date the walk looks at.
-QVector<LedgerRow> readLedger(const LedgerKind &k, const QStringList &key, const QString &bound)
+// The rows up to bound of the groups named (each a key, its columns' values), group after
+// group, each in ledger order, read whole into typed columns: a few statements for any
+// number of groups, as many as a statement carries. The date is given only for a row of
+// no document, the one kind whose date the walk looks at.
+QVector<LedgerRow> readLedger(const LedgerKind &k, const QList<QStringList> &keys, const QString &bound)
 {
-    QString sql = QStringLiteral("select coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then coalesce(") + k.date +
-                  QStringLiteral(",'') else '' end,id,") + k.values + QLatin1Char(',') + k.cost +
-                  QStringLiteral(",case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=") +
-                  k.table + QStringLiteral(".gl_djh) then 1 else 0 end from ") + k.table + QStringLiteral(" where ");
-    db::Params params;
+    QStringList columns, types;
+    QString join, order;
     for (int i = 0; i < k.keys.size(); ++i) {
-        sql += k.keys[i] + QStringLiteral("=? and ");
-        params << key.value(i);
+        columns << QStringLiteral("k%1").arg(i);
+        types << dialect::memoType();
+        join += (i ? QStringLiteral(" and ") : QString()) + k.table + QLatin1Char('.') + k.keys[i] +
+                QStringLiteral("=w.k%1").arg(i);
+        order += k.table + QLatin1Char('.') + k.keys[i] + QLatin1Char(',');
     }
-    sql += k.date + QStringLiteral("<=? order by ") + k.date + QStringLiteral(",id");
-    params << bound;
-    const RowSet rs = db::readRows(sql, params);
     QVector<LedgerRow> rows;
-    rows.reserve(rs.rowCount());
-    const QString group = key.join(QLatin1Char(':'));
-    for (int i = 0; i < rs.rowCount(); ++i) {
-        LedgerRow r;
-        r.group = group;
-        r.goods = k.goods;
-        r.number = rs.value(i, 0).toString();
-        r.date = rs.value(i, 1).toString();
-        r.id = rs.value(i, 2).toLongLong();
-        r.kc = rs.value(i, 3).toDouble();
-        r.pjjj = rs.value(i, 4).toDouble();
-        r.kczje = rs.value(i, 5).toDouble();
-        const int cost = rs.value(i, 6).toInt();
-        r.statesCost = cost & 1;
-        r.costBearing = cost & 2;
-        r.candidate = rs.value(i, 7).toInt() == 1;
-        rows.append(std::move(r));
+    const qsizetype perStatement = db::rowsPerStatement(k.keys.size(), kOpeningsPerStatement);
+    for (qsizetype at = 0; at < keys.size(); at += perStatement) {
+        db::Params params;
+        for (const QStringList &key : keys.mid(at, perStatement))
+            for (int i = 0; i < k.keys.size(); ++i)
+                params << key.value(i);
+        const QString sql =
+            QStringLiteral("with ") + db::valuesTable(QStringLiteral("w"), columns, types, &params) +
+            QStringLiteral(" select ") + order + QStringLiteral("coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then coalesce(") +
+            k.date + QStringLiteral(",'') else '' end,id,") + k.values + QLatin1Char(',') + k.cost +
+            QStringLiteral(",case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=") +
+            k.table + QStringLiteral(".gl_djh) then 1 else 0 end from ") + k.table + QStringLiteral(" join w on ") + join +
+            QStringLiteral(" where ") + k.date + QStringLiteral("<=? order by ") + order + k.date + QStringLiteral(",id");
+        params << bound;
+        const RowSet rs = db::readRows(sql, params);
+        const int n = int(k.keys.size());
+        rows.reserve(rows.size() + rs.rowCount());
+        for (int i = 0; i < rs.rowCount(); ++i) {
+            QStringList key;
+            for (int c = 0; c < n; ++c)
+                key << rs.value(i, c).toString();
+            LedgerRow r;
+            r.group = key.join(QLatin1Char(':'));
+            r.goods = k.goods;
+            r.number = rs.value(i, n).toString();
+            r.date = rs.value(i, n + 1).toString();
+            r.id = rs.value(i, n + 2).toLongLong();
+            r.kc = rs.value(i, n + 3).toDouble();
+            r.pjjj = rs.value(i, n + 4).toDouble();
+            r.kczje = rs.value(i, n + 5).toDouble();
+            const int cost = rs.value(i, n + 6).toInt();
+            r.statesCost = cost & 1;
+            r.costBearing = cost & 2;
+            r.candidate = rs.value(i, n + 7).toInt() == 1;
+            rows.append(std::move(r));
+        }
     }
     return rows;
 }
@@ -269,30 +287,39 @@ struct LedgerRead {
     LedgerRead(const LedgerKind &k, const QString &year)
         : kind(k), bound(lastRemovableDate(k, year)), groups(groupLedger(k, year, bound))
     {
+        QList<QStringList> walked;
         for (auto it = groups.cbegin(); it != groups.cend(); ++it)
             if (it->walked)
-                rows += readLedger(kind, it->key, bound);
+                walked << it->key;
+        rows += readLedger(kind, walked, bound);
     }
-    // The groups a document held back has rows in that were not walked yet are read; true
-    // when any was.
-    bool reach(const QString &number)
+    // The groups the documents held back have rows in that were not walked yet are read;
+    // true when any was.
+    bool reach(const QStringList &numbers)
     {
-        const RowSet rs = db::readRows(QStringLiteral("select distinct ") + kind.keys.join(QLatin1Char(',')) +
-                                           QStringLiteral(" from ") + kind.table + QStringLiteral(" where gl_djh=?"),
-                                       {number});
-        bool more = false;
-        for (int i = 0; i < rs.rowCount(); ++i) {
-            QStringList key;
-            for (int c = 0; c < rs.columnCount(); ++c)
-                key << rs.value(i, c).toString();
-            const auto group = groups.find(key.join(QLatin1Char(':')));
-            if (group == groups.end() || group->walked)
-                continue;
-            group->walked = true;
-            rows += readLedger(kind, group->key, bound);
-            more = true;
+        QList<QStringList> fresh;
+        const qsizetype perStatement = db::rowsPerStatement(1, kOpeningsPerStatement);
+        for (qsizetype at = 0; at < numbers.size(); at += perStatement) {
+            db::Params params;
+            for (const QString &n : numbers.mid(at, perStatement))
+                params << n;
+            const RowSet rs = db::readRows(QStringLiteral("select distinct ") + kind.keys.join(QLatin1Char(',')) +
+                                               QStringLiteral(" from ") + kind.table + QStringLiteral(" where gl_djh in (") +
+                                               db::inList(&params) + QLatin1Char(')'),
+                                           params);
+            for (int i = 0; i < rs.rowCount(); ++i) {
+                QStringList key;
+                for (int c = 0; c < rs.columnCount(); ++c)
+                    key << rs.value(i, c).toString();
+                const auto group = groups.find(key.join(QLatin1Char(':')));
+                if (group == groups.end() || group->walked)
+                    continue;
+                group->walked = true;
+                fresh << group->key;
+            }
         }
-        return more;
+        rows += readLedger(kind, fresh, bound);
+        return !fresh.isEmpty();
     }
 };
 
@@ -561,15 +588,13 @@ Result closeYear(const QString &year)
         while (walk.holdBack(goods.rows) | walk.holdBack(parties.rows) | walk.holdUnstated(goods.rows) |
                walk.holdReturnsWithIssues(returnAndIssue)) {
         }
-        more = false;
         QStringList fresh;
         for (const QString &n : std::as_const(walk.held))
             if (!reached.contains(n))
                 fresh << n;
-        for (const QString &n : std::as_const(fresh)) {
+        for (const QString &n : std::as_const(fresh))
             reached.insert(n);
-            more = goods.reach(n) | parties.reach(n) | more;
-        }
+        more = goods.reach(fresh) | parties.reach(fresh);
     }
     QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goods.rows);
     QSet<QString> costStated = walk.stated(goods.rows);
