@@ -512,9 +512,10 @@ void DocPending::search()
     } else {
         m_listQ->open(docframe::pending::listSql(m_kind), docframe::pending::listParams(m_kind, m_party->text(), m_key->text()));
     }
-    if (m_listQ->rows().rowCount() > 0)
-        m_list->setCurrentRow(0);
-    setLinesList();
+    // Moving onto the first row shows its lines (the grid's row change); they are read
+    // here only when the list did not move (no rows: the lines are cleared).
+    if (m_listQ->rows().rowCount() == 0 || !m_list->setCurrentRow(0))
+        setLinesList();
 }
 
 void DocPending::setLinesList()

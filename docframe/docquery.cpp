@@ -284,12 +284,12 @@ private:
     std::function<void()> m_step;
 };
 
-// Opens the list on the statement and stands the grid on its first row.
-void openOnFirstRow(ListQuery *q, DataGrid *g, const docframe::query::Sql &s)
+// Opens the list on the statement and stands the grid on its first row; true when the
+// grid moved onto it (its row change has shown the row's detail).
+bool openOnFirstRow(ListQuery *q, DataGrid *g, const docframe::query::Sql &s)
 {
     q->open(s.text, s.params);
-    if (q->rows().rowCount() > 0)
-        g->setCurrentRow(0);
+    return q->rows().rowCount() > 0 && g->setCurrentRow(0);
 }
 
 // A list with its detail grid below it under a caption and a label.
@@ -533,10 +533,7 @@ void DocQuery::build()
         if (exitWindow)
             exitWindow();
     });
-    // Right-click on the lists whose rows name a document.
-    m_documentMenu = new QMenu(this);
-    m_documentMenu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocQuery::preview);
-    m_unChkAction = m_documentMenu->addAction(QStringLiteral("取消审核(&Z)"), this, &DocQuery::unCheck);
+    // Right-click on the lists whose rows name a document (the menu is made at the first).
     addDocumentMenu(m_djb);
 
     // Built while the page is on screen: what it shows appears with it at once, as it
@@ -676,6 +673,11 @@ void DocQuery::addDocumentMenu(DataGrid *g)
     connect(g, &DataGrid::rowDoubleClicked, this, &DocQuery::preview);
     g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g](const QPoint &pos) {
+        if (!m_documentMenu) {
+            m_documentMenu = new QMenu(this);
+            m_documentMenu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocQuery::preview);
+            m_unChkAction = m_documentMenu->addAction(QStringLiteral("取消审核(&Z)"), this, &DocQuery::unCheck);
+        }
         m_unChkAction->setEnabled(m_unChk->isEnabled());
         m_documentMenu->exec(g->view()->viewport()->mapToGlobal(pos));
     });
@@ -683,14 +685,28 @@ void DocQuery::addDocumentMenu(DataGrid *g)
 
 void DocQuery::applyColumnRules(const QList<DataGrid *> &only)
 {
-    // A view not built yet gets the rules when it is.
-    const auto takes = [&only](DataGrid *g) { return g && (only.isEmpty() || only.contains(g)); };
     bool priceShown = true;
     if (m_kind.priceRight == PriceRight::Cost)
         priceShown = showCostPrice;
     else if (m_kind.priceRight == PriceRight::Sale)
         priceShown = showSalePrice;
     m_priceShown = priceShown;
+    const bool colours = !textutil::isOff(SysPara.cs_ys);
+    const bool notes = !textutil::isOff(SysPara.cs_possk);
+    // A view not built yet gets the rules when it is. A grid that has these rules already
+    // is not set up again: that would lay out and measure its header and re-read its rows
+    // for nothing each time the page is entered.
+    const ColumnRules rules{priceShown, amountDecimals, qtyDecimals, colours, notes};
+    QList<DataGrid *> taken;
+    for (DataGrid *g : {m_djb, m_djbLines, m_hzb, m_hzbLines, m_mxb}) {
+        if (!g || (!only.isEmpty() && !only.contains(g)))
+            continue;
+        const auto applied = m_rulesApplied.constFind(g);
+        if (applied == m_rulesApplied.constEnd() || !(*applied == rules))
+            taken << g;
+        m_rulesApplied.insert(g, rules);
+    }
+    const auto takes = [&taken](DataGrid *g) { return g && taken.contains(g); };
     const auto money = [&takes](DataGrid *g, std::initializer_list<const char *> fields, bool shown) {
         if (!takes(g))
             return;
@@ -742,8 +758,6 @@ void DocQuery::applyColumnRules(const QList<DataGrid *> &only)
     qty(m_hzb, {"sl", "g_kc"});
     qty(m_hzbLines, {"sl"});
     qty(m_mxb, {"sl"});
-    const bool colours = !textutil::isOff(SysPara.cs_ys);
-    const bool notes = !textutil::isOff(SysPara.cs_possk);
     for (DataGrid *g : {m_djb, m_djbLines, m_hzb, m_hzbLines, m_mxb}) {
         if (!takes(g))
             continue;
@@ -842,24 +856,25 @@ void DocQuery::search()
     const QDate d1 = m_date1->date(), d2 = m_date2->date();
     if (m_kind.party == Party::None) {
         const auto open = [](ListQuery *q, DataGrid *g, const docframe::stocktaking::Sql &s) {
-            openOnFirstRow(q, g, {s.text, s.params});
+            return openOnFirstRow(q, g, {s.text, s.params});
         };
         if (view() == View::Mxb) {
             open(m_mxbQ, m_mxb, docframe::stocktaking::lists().mxbSql(d1, d2, m_key->text()));
-        } else {
-            open(m_djbQ, m_djb, docframe::stocktaking::lists().djbSql(d1, d2, m_key->text()));
+        } else if (!open(m_djbQ, m_djb, docframe::stocktaking::lists().djbSql(d1, d2, m_key->text()))) {
             setDjDetailList();
         }
         return;
     }
+    // A list that stood on no row, or on another, has shown its first row's detail as it
+    // moved there; the detail is read here only when it did not (no rows: it is cleared).
     switch (view()) {
     case View::Djb:
-        openOnFirstRow(m_djbQ, m_djb, docframe::query::djbSql(m_kind, d1, d2, partyFilter()));
-        setDjDetailList();
+        if (!openOnFirstRow(m_djbQ, m_djb, docframe::query::djbSql(m_kind, d1, d2, partyFilter())))
+            setDjDetailList();
         break;
     case View::Hzb:
-        openOnFirstRow(m_hzbQ, m_hzb, docframe::query::hzbSql(m_kind, d1, d2, partyFilter()));
-        setGoodsList();
+        if (!openOnFirstRow(m_hzbQ, m_hzb, docframe::query::hzbSql(m_kind, d1, d2, partyFilter())))
+            setGoodsList();
         break;
     case View::Mxb:
         openOnFirstRow(m_mxbQ, m_mxb, docframe::query::mxbSql(m_kind, d1, d2, partyFilter()));

@@ -14,6 +14,7 @@
 #include "docframe/dockinds.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
@@ -229,7 +230,8 @@ private:
         self->buildView(v);
         return self;
     }
-    // The column rules on the grids built so far, or only on those given.
+    // The column rules on the grids built so far, or only on those given; a grid that
+    // has the rules of the same rights and settings already is left as it is.
     void applyColumnRules(const QList<DataGrid *> &only = {});
     // Right-click and double-click on a list whose rows name a document.
     void addDocumentMenu(DataGrid *g);
@@ -238,6 +240,15 @@ private:
     const docframe::DocWindowKind &m_kind;
     const docframe::query::QueryKind *m_q;
     bool m_priceShown = true;
+    // What each grid's column rules were applied with: the price right, the decimals,
+    // and whether colours and notes show.
+    struct ColumnRules {
+        bool priceShown;
+        int amountDecimals, qtyDecimals;
+        bool colours, notes;
+        bool operator==(const ColumnRules &) const = default;
+    };
+    QHash<const DataGrid *, ColumnRules> m_rulesApplied;
     QString m_partyCode;
     bool m_built = false;
     std::optional<std::pair<QDate, QDate>> m_laterPeriod;

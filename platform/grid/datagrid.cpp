@@ -665,9 +665,12 @@ int DataGrid::currentRow() const
     return i.isValid() ? sourceRow(i.row()) : -1;
 }
 
-void DataGrid::setCurrentRow(int shownRow)
+bool DataGrid::setCurrentRow(int shownRow)
 {
+    const QModelIndex before = m_view->currentIndex();
     m_view->setCurrentIndex(m_model->index(shownRow, 0));
+    const QModelIndex now = m_view->currentIndex();
+    return now.isValid() && (!before.isValid() || before.row() != now.row());
 }
 
 QList<int> DataGrid::selectedRows() const

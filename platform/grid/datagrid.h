@@ -96,7 +96,9 @@ public:
     double sum(const QString &field) const;
     // The data set's row number of the current row (-1 when none), and of the selected rows.
     int currentRow() const;
-    void setCurrentRow(int shownRow);
+    // True when the grid moved onto another row (and so told currentRowChanged): a
+    // window that shows a row's detail on that signal need not show it again.
+    bool setCurrentRow(int shownRow);
     QList<int> selectedRows() const;
 
     // Never squeezed below its header, two rows and its footer: a grid pressed flatter by
