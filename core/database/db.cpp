@@ -604,6 +604,9 @@ RowSet rowsFromQuery(QSqlQuery &query)
         if (failed(err))
             failRead(query.driver(), err);
     } else {
+        // The server tells the row count before the rows are read: room for all at once.
+        if (query.size() > 0)
+            rs.reserveRows(query.size());
         QVariantList cells;
         cells.reserve(n);
         while (query.next()) {

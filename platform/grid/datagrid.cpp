@@ -16,6 +16,7 @@
 #include <QFontMetricsF>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,7 +38,7 @@ constexpr int maxHeaderFilterValues = 500;
 class DigitWidths
 {
 public:
-    explicit DigitWidths(const QFont &font) : m_fm(font), m_facts(factsOf(font)) {}
+    explicit DigitWidths(const QFont &font) : m_font(font), m_fm(font), m_facts(factsOf(font)) {}
 
     // The text with every digit as '0' where one digit may stand for another, written into
     // the buffer given (no new string a text); else the text itself.
@@ -113,23 +114,41 @@ private:
         }
         return m_facts.pairsPlain == 1;
     }
-    // Whether c before (or after) any digit is as wide as the two apart.
+    // Whether c before (or after) any digit is as wide as the two apart. One line
+    // "c0c1…c9c" shaped once answers both sides for every digit: each character's advance
+    // there (its kerning with the next one included) against its advance alone. A mark
+    // joins the character before it and is never plain.
     bool plainBeside(QChar c, bool before)
     {
         QHash<char16_t, bool> &known = before ? m_facts.before : m_facts.after;
         const auto found = known.constFind(c.unicode());
         if (found != known.constEnd())
             return *found;
-        bool plain = !c.isSurrogate() && c.isPrint();
-        const qreal alone = plain ? width(QString(c)) : 0;
-        for (char d = '0'; d <= '9' && plain; ++d) {
-            const QString digit = QString(QLatin1Char(d));
-            plain = width(before ? QString(c) + digit : digit + c) == alone + m_facts.advance;
+        bool plainBefore = !c.isSurrogate() && c.isPrint() && !c.isMark(), plainAfter = plainBefore;
+        if (plainBefore) {
+            QString text(c);
+            for (char d = '0'; d <= '9'; ++d)
+                text += QLatin1Char(d) + QString(c);
+            QTextLayout layout(text, m_font);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e7);
+            layout.endLayout();
+            const qreal alone = width(QString(c));
+            for (int i = 0; i + 1 < text.size(); ++i) {
+                const qreal advance = line.cursorToX(i + 1) - line.cursorToX(i);
+                if (i % 2 == 0)
+                    plainBefore = plainBefore && advance == alone;        // c, a digit next
+                else
+                    plainAfter = plainAfter && advance == m_facts.advance;   // a digit, c next
+            }
         }
-        known.insert(c.unicode(), plain);
-        return plain;
+        m_facts.before.insert(c.unicode(), plainBefore);
+        m_facts.after.insert(c.unicode(), plainAfter);
+        return before ? plainBefore : plainAfter;
     }
 
+    QFont m_font;
     QFontMetricsF m_fm;
     Facts &m_facts;
 };
@@ -555,6 +574,10 @@ void DataGrid::updateFooter()
 
 void DataGrid::setFilter(const RowFilter &f)
 {
+    // Clearing a filter that is not there changes no row: the view is not reset for it
+    // (a list cleared of its filter before each search would be laid out twice).
+    if (f.isEmpty() && m_filter.isEmpty())
+        return;
     m_filter = f;
     refilter();
 }
