@@ -153,12 +153,6 @@ void settle()
 
 } // namespace
 
-__attribute__((noinline)) void profiledFirst(TF_Cgjh &w)
-{
-    w.cxPage()->setCurrentIndex(2);
-    settle();
-}
-
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -195,7 +189,10 @@ int main(int argc, char **argv)
     page->setPeriod(monthStart, monthEnd);
     // The paint is timed on its own: it costs what the screen shows, the same for any list.
     w.setUpdatesEnabled(false);
-    const double first = ms([&] { profiledFirst(w); });
+    const double first = ms([&] {
+        w.cxPage()->setCurrentIndex(2);
+        settle();
+    });
     const double paint = ms([&] {
         w.setUpdatesEnabled(true);
         w.repaint();

@@ -16,7 +16,6 @@
 #include <QFontMetricsF>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,7 +37,7 @@ constexpr int maxHeaderFilterValues = 500;
 class DigitWidths
 {
 public:
-    explicit DigitWidths(const QFont &font) : m_font(font), m_fm(font), m_facts(factsOf(font)) {}
+    explicit DigitWidths(const QFont &font) : m_fm(font), m_facts(factsOf(font)) {}
 
     // The text with every digit as '0' where one digit may stand for another, written into
     // the buffer given (no new string a text); else the text itself.
@@ -114,43 +113,64 @@ private:
         }
         return m_facts.pairsPlain == 1;
     }
-    // Whether c before (or after) any digit is as wide as the two apart. One line
-    // "c0c1…c9c" shaped once answers both sides for every digit: each character's advance
-    // there (its kerning with the next one included) against its advance alone. A mark
-    // joins the character before it and is never plain.
+    // Whether c before (or after) any digit is as wide as the two apart.
     bool plainBeside(QChar c, bool before)
     {
         QHash<char16_t, bool> &known = before ? m_facts.before : m_facts.after;
         const auto found = known.constFind(c.unicode());
         if (found != known.constEnd())
             return *found;
-        bool plainBefore = !c.isSurrogate() && c.isPrint() && !c.isMark(), plainAfter = plainBefore;
-        if (plainBefore) {
-            QString text(c);
-            for (char d = '0'; d <= '9'; ++d)
-                text += QLatin1Char(d) + QString(c);
-            QTextLayout layout(text, m_font);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(1e7);
-            layout.endLayout();
-            const qreal alone = width(QString(c));
-            for (int i = 0; i + 1 < text.size(); ++i) {
-                const qreal advance = line.cursorToX(i + 1) - line.cursorToX(i);
-                if (i % 2 == 0)
-                    plainBefore = plainBefore && advance == alone;        // c, a digit next
-                else
-                    plainAfter = plainAfter && advance == m_facts.advance;   // a digit, c next
-            }
+        bool plain = !c.isSurrogate() && c.isPrint();
+        const qreal alone = plain ? width(QString(c)) : 0;
+        for (char d = '0'; d <= '9' && plain; ++d) {
+            const QString digit = QString(QLatin1Char(d));
+            plain = width(before ? QString(c) + digit : digit + c) == alone + m_facts.advance;
         }
-        m_facts.before.insert(c.unicode(), plainBefore);
-        m_facts.after.insert(c.unicode(), plainAfter);
-        return before ? plainBefore : plainAfter;
+        known.insert(c.unicode(), plain);
+        return plain;
     }
 
-    QFont m_font;
     QFontMetricsF m_fm;
     Facts &m_facts;
+};
+
+// The grid's column headers, keeping each caption's measured size: a header measures
+// every caption again after each reset of its rows (every search) and each change of its
+// columns, though its captions, font and style seldom change. A section with a size,
+// font or icon of its own is measured as Qt does, every time.
+class GridHeader : public QHeaderView
+{
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return QHeaderView::sectionSizeFromContents(logical);
+        for (int role : {int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole)})
+            if (m->headerData(logical, orientation(), role).isValid())
+                return QHeaderView::sectionSizeFromContents(logical);
+        // The style's measure hangs on the caption and on whether a sort arrow is shown.
+        const std::pair<QString, bool> key{m->headerData(logical, orientation(), Qt::DisplayRole).toString(),
+                                           isSortIndicatorShown()};
+        const auto known = m_sizes.constFind(key);
+        if (known != m_sizes.constEnd())
+            return *known;
+        const QSize size = QHeaderView::sectionSizeFromContents(logical);
+        m_sizes.insert(key, size);
+        return size;
+    }
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    mutable QHash<std::pair<QString, bool>, QSize> m_sizes;
 };
 
 // The table view, with the cell options it gives its delegate open to the grid's own
@@ -165,6 +185,7 @@ public:
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_model(new GridModel(this)), m_view(new GridView(this))
 {
+    m_view->setHorizontalHeader(new GridHeader(m_view));
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
