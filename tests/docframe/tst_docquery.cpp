@@ -86,6 +86,7 @@ private slots:
     void previewOnlyTheKindsDocuments();
     void listTemplatesRenderRealRows();
     void builtWhenFirstShown();
+    void detailReadOnceASearch();
 
 private:
     static QStringList column(ListQuery *lq, const QString &field)
@@ -344,4 +345,33 @@ void TestDocQuery::builtWhenFirstShown()
 }
 
 QTEST_MAIN(TestDocQuery)
+// A search that lands on the first document reads its lines once (moving onto the row
+// shows them), in the 单据表 and the 汇总表 alike; a search that finds nothing clears them.
+void TestDocQuery::detailReadOnceASearch()
+{
+    q->setPeriod(QDate(2016, 11, 1), QDate(2016, 11, 30));
+    QSignalSpy lines(q->djbLinesQuery(), &DataSet::changed);
+    QSignalSpy goodsRows(q->hzbLinesQuery(), &DataSet::changed);
+    q->setView(DocQuery::View::Djb);
+    lines.clear();
+    q->search();
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(q->djbGrid()->currentRow(), 0);
+    QVERIFY(q->djbLinesGrid()->rowCount() > 0);
+    QCOMPARE(numbers(q->djbLinesQuery()), QStringList{q->currentNumber()});
+
+    q->setView(DocQuery::View::Hzb);
+    goodsRows.clear();
+    q->search();
+    QCOMPARE(goodsRows.count(), 1);
+    QVERIFY(q->hzbLinesGrid()->rowCount() > 0);
+
+    q->setView(DocQuery::View::Djb);
+    q->setPeriod(QDate(2010, 1, 1), QDate(2010, 1, 31));
+    q->search();
+    QCOMPARE(q->djbGrid()->rowCount(), 0);
+    QCOMPARE(q->djbLinesGrid()->rowCount(), 0);
+    QCOMPARE(q->label6()->text(), QString());
+}
+
 #include "tst_docquery.moc"

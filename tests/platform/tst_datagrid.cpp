@@ -299,6 +299,38 @@ private slots:
         QCOMPARE(early.view()->columnWidth(0), 80);
     }
 
+    // The header keeps each caption's measure, yet a section measures as in the header of a
+    // plain table view whenever the caption, the font or the sort arrow changes.
+    void headerMeasuresFollowCaptionFontAndArrow()
+    {
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("g_sn"), QStringLiteral("编号"), 40);
+        QHeaderView *h = grid.view()->horizontalHeader();
+        QTableView stock;
+        stock.setModel(grid.model());
+        QHeaderView *plain = stock.horizontalHeader();
+        plain->setFont(h->font());
+        const auto sameAsPlain = [&] { return h->sectionSizeHint(0) == plain->sectionSizeHint(0); };
+        const int shortWidth = h->sectionSizeHint(0);
+        QVERIFY(sameAsPlain());
+        grid.columnAt(0).setCaption(QStringLiteral("一个长得多的商品编号标题"));
+        grid.applyColumns();
+        QVERIFY(h->sectionSizeHint(0) > shortWidth);
+        QVERIFY(sameAsPlain());
+        QFont big = h->font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        h->setFont(big);
+        plain->setFont(big);
+        QVERIFY(h->sectionSizeHint(0) > 2 * shortWidth);
+        QVERIFY(sameAsPlain());
+        h->setSortIndicatorShown(true);
+        plain->setSortIndicatorShown(true);
+        QVERIFY(sameAsPlain());
+        grid.columnAt(0).setCaption(QStringLiteral("编号"));
+        grid.applyColumns();
+        QVERIFY(sameAsPlain());
+    }
+
     // A column set to be cut (a basket's goods name) does not push the figures right of it
     // past the edge; it widens only into room left free, and gives back what it took.
     void cutColumnKeepsFiguresInSight()
