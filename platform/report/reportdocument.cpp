@@ -996,7 +996,9 @@ ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastT
     if (!doc || std::abs(rowStart(*doc) - lastTop) > 1.0 / 128)
         return RowLayout::Unsuited;
     QTextTable *t = lastTable(*doc, m_trailerFrames);
-    m_trailerTop = doc->documentLayout()->frameBoundingRect(t).bottom();
+    // Below the last row's text: its padding and the table's bottom edge, which the row's
+    // own drawing draws too, the same, and then the trailer.
+    m_trailerTop = lastTop + linesOf(lastRow).content;
     m_trailerFrom = t->lastPosition() + 1;
     m_pages += qMax(1, doc->pageCount()) - 1;
     m_trailerDoc = std::move(doc);

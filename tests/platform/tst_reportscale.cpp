@@ -494,8 +494,10 @@ private slots:
                     image.save(QString("%1/%2-%3-%4.png").arg(shots, file).arg(count).arg(page));
                     expected.save(QString("%1/%2-%3-%4-whole.png").arg(shots, file).arg(count).arg(page));
                 }
+                // Laid out from the same page top, the two agree block for block: a line
+                // of the totals cut or moved shows.
                 const int differing = differingBlockRows(image, expected);
-                QVERIFY2(differing <= 2,
+                QVERIFY2(differing == 0,
                          qPrintable(QString("%1 lines, page %2: %3 rows of blocks").arg(count).arg(page).arg(differing)));
             }
         }
