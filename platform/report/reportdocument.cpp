@@ -65,10 +65,11 @@ QFont defaultFont()
     return f;
 }
 
-QTextTable *lastTable(QTextDocument &doc)
+// The document's last top-level table, or the one `trailing` frames before the end.
+QTextTable *lastTable(QTextDocument &doc, int trailing = 0)
 {
     const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
-    return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.last());
+    return frames.size() <= trailing ? nullptr : qobject_cast<QTextTable *>(frames.at(frames.size() - 1 - trailing));
 }
 
 // Where the text of a table row starts (its cells' first lines) in document coordinates.
@@ -537,11 +538,11 @@ QTextCharFormat smaller(const QFont &f, double scale)
 }
 } // namespace
 
-void ReportDocument::shrinkColumns(QTextDocument &doc) const
+void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing) const
 {
     if (m_columnScale.isEmpty())
         return;
-    QTextTable *t = lastTable(doc);
+    QTextTable *t = lastTable(doc, trailing);
     if (!t || t->columns() != m_columnScale.size())
         return;
     struct Change {
@@ -595,6 +596,8 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_columnScale.clear();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
+    m_trailerDoc.reset();
+    m_trailerFrames = 0;
     m_margins[0] = MarginDocument();
     m_margins[1] = MarginDocument();
     m_layout = layout;
@@ -614,18 +617,25 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         m_footerHeight = pageDocument(m_footerHtml, 1)->size().height();
     if (html.band) {
         m_band = html.band;
+        if (!m_band->trailer.isEmpty())
+            m_trailerFrames = int(pageDocument(m_band->docHead + m_band->trailer + QStringLiteral("</body></html>"), 1)
+                                      ->rootFrame()->childFrames().size());
         if (!isLabels())
             fitColumns();
-        const RowLayout done = !m_byRows ? RowLayout::Unsuited : isLabels() ? layoutLabels(progress) : layoutRows(progress);
+        const RowLayout done = !m_byRows                                   ? RowLayout::Unsuited
+                               : !isLabels()                               ? layoutRows(progress)
+                               : m_band->trailer.isEmpty()                 ? layoutLabels(progress)
+                                                                           : RowLayout::Unsuited;
         if (done == RowLayout::Done)
             return true;
         m_band.reset();
+        m_trailerDoc.reset();
         m_rowPages.clear();
         m_pages = 0;
         if (done == RowLayout::Stopped)
             return false;   // a table the row layout cannot measure: lay it out whole
         m_body = pageDocument(html.band->wholeBody(), 0);
-        shrinkColumns(*m_body);   // the columns as fitted over the list, all the same
+        shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, all the same
     } else {
         m_body = pageDocument(html.body, 0);
     }
@@ -686,6 +696,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     }
     if (counters.size() != band.cells.size())
         return RowLayout::Unsuited;
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
     const double shortest = *std::min_element(lineHeights.begin(), lineHeights.end());
     const double tallest = *std::max_element(lineHeights.begin(), lineHeights.end());
     m_firstTop = rowTop(*d1, t, first);
@@ -886,7 +897,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     // Now every row, by arithmetic.
     m_rowPages = {RowPage{0, -1, 0, m_firstTop}};
     m_rowShape.resize(n);
-    double y = m_firstTop;
+    double y = m_firstTop, lastRowTop = 0;
     const int total = n + int(m_afterLines.size());
     for (int r = 0; r < total; ++r) {
         if (progress && r % 2000 == 1999 && !progress(int(m_rowPages.size()), 0))
@@ -900,6 +911,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             m_rowPages.append(RowPage{r, r - 1, 0, m_nextTop});
             y = m_nextTop;
         }
+        lastRowTop = y;
         m_rowPages.last().last = r;
         if (y + s.content <= m_pageEnd) {
             y += s.height;
@@ -929,6 +941,67 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     for (int page = 1; page <= m_pages; ++page)
         if (needsDirectDrawing(page) && !drawsRowsDirectly(page))
             return RowLayout::Unsuited;
+    // What follows the table goes after its last row; a last row that runs over a page's
+    // end is left to the whole layout.
+    if (!band.trailer.isEmpty() && (m_rowPages.last().back > 0 || placeTrailer(total - 1, lastRowTop, widths) != RowLayout::Done))
+        return RowLayout::Unsuited;
+    return RowLayout::Done;
+}
+
+// What follows the table is laid out once, in pages of the body's height, behind the
+// table's last row: that row alone in the table (its columns as wide as the whole table
+// gives them), moved down by a paragraph of a fixed height until its text starts where
+// the row layout placed it on its page. From the row down, the document then lies as the
+// whole body lies from that row on: the table's bottom edge, then the totals and
+// signatures, on that page while they fit and breaking onto the next pages as the whole
+// layout breaks them (a table's row or a paragraph's line that does not fit going on).
+ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths)
+{
+    const BandRows &band = *m_band;
+    // Columns that take their width from the row's content would be narrower or wider
+    // here than in the whole table.
+    if (std::any_of(widths.begin(), widths.end(), [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; }))
+        return RowLayout::Unsuited;
+    const QString html = band.docHead + QStringLiteral("<p>&#160;</p>") + band.tableOpen + rowsHtml(lastRow, lastRow)
+                         + band.tailWithTrailer();
+    auto layOut = [&](double filler) -> std::unique_ptr<QTextDocument> {
+        auto doc = newDocument();
+        doc->setPageSize(bodyRect().size());
+        doc->setHtml(html);
+        QTextTable *t = lastTable(*doc, m_trailerFrames);
+        QTextCursor start(doc.get());
+        if (!t || start.currentTable() || widths.size() != t->columns())
+            return nullptr;   // not the paragraph and table written above
+        QTextBlockFormat fixed;
+        fixed.setTopMargin(0);
+        fixed.setBottomMargin(0);
+        fixed.setLineHeight(filler, QTextBlockFormat::FixedHeight);
+        start.mergeBlockFormat(fixed);
+        QTextTableFormat format = t->format();
+        format.setColumnWidthConstraints(widths);
+        format.setHeaderRowCount(0);
+        t->setFormat(format);
+        shrinkColumns(*doc, m_trailerFrames);
+        doc->documentLayout()->documentSize();   // lays it out
+        return doc;
+    };
+    auto rowStart = [&](QTextDocument &doc) { return rowTop(doc, lastTable(doc, m_trailerFrames), 0); };
+    auto doc = layOut(1);
+    if (!doc)
+        return RowLayout::Unsuited;
+    const double filler = 1 + lastTop - rowStart(*doc);
+    if (filler <= 0)
+        return RowLayout::Unsuited;
+    doc = layOut(filler);
+    if (!doc || std::abs(rowStart(*doc) - lastTop) > 1.0 / 128)
+        return RowLayout::Unsuited;
+    QTextTable *t = lastTable(*doc, m_trailerFrames);
+    // Below the last row's text: its padding and the table's bottom edge, which the row's
+    // own drawing draws too, the same, and then the trailer.
+    m_trailerTop = lastTop + linesOf(lastRow).content;
+    m_trailerFrom = t->lastPosition() + 1;
+    m_pages += qMax(1, doc->pageCount()) - 1;
+    m_trailerDoc = std::move(doc);
     return RowLayout::Done;
 }
 
@@ -1560,11 +1633,61 @@ QString ReportDocument::text() const
     }
     if (m_band) {
         QStringList texts;
-        for (int page = 1; page <= m_pages; ++page)
+        for (int page = 1; page <= m_rowPages.size(); ++page)
             texts += page == 1 ? rowTexts(page) : rowTexts(page).mid(m_headText.size());
+        for (QTextBlock b = m_trailerDoc ? m_trailerDoc->findBlock(m_trailerFrom) : QTextBlock(); b.isValid(); b = b.next())
+            if (!b.text().isEmpty())
+                texts << b.text();
         return texts.join(QLatin1Char('\n'));
     }
     return m_body ? m_body->toPlainText() : QString();
+}
+
+namespace {
+
+// What a document laid out in pages of height h shows on a page (1-based), top to bottom:
+// its paragraphs from position `from` on, and the column heads that the layout repeats at
+// the top of each page a table continues on.
+QStringList pageParts(QTextDocument &doc, int page, double h, int from = 0)
+{
+    const QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    auto pageOf = [&](const QTextBlock &b) { return int(layout->blockBoundingRect(b).top() / h) + 1; };
+    QList<QPair<double, QString>> parts;
+    for (QTextBlock b = doc.findBlock(from); b.isValid(); b = b.next())
+        if (pageOf(b) == page && !b.text().isEmpty())
+            parts.append({layout->blockBoundingRect(b).top(), b.text()});
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        const int heads = table ? table->format().headerRowCount() : 0;
+        if (heads <= 0 || table->firstPosition() < from
+            || pageOf(table->cellAt(0, 0).firstCursorPosition().block()) >= page
+            || pageOf(table->cellAt(table->rows() - 1, 0).firstCursorPosition().block()) < page)
+            continue;
+        for (int row = heads - 1; row >= 0; --row)
+            for (int col = table->columns() - 1; col >= 0; --col) {
+                const QTextTableCell cell = table->cellAt(row, col);
+                QTextCursor c = cell.firstCursorPosition();
+                c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                if (!c.selectedText().isEmpty())
+                    parts.prepend({(page - 1) * h - 1, c.selectedText()});
+            }
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList lines;
+    for (const auto &part : parts)
+        lines << part.second;
+    return lines;
+}
+
+} // namespace
+
+// The trailer's lines on a page (1-based): none before the last page of rows.
+QStringList ReportDocument::trailerTexts(int page) const
+{
+    const int first = int(m_rowPages.size());
+    if (!m_trailerDoc || page < first)
+        return {};
+    return pageParts(*m_trailerDoc, page - first + 1, bodyRect().height(), m_trailerFrom);
 }
 
 QString ReportDocument::pageText(int page) const
@@ -1586,39 +1709,15 @@ QString ReportDocument::pageText(int page) const
             for (const auto &part : parts)
                 lines << part.second;
         } else {
-            lines += rowTexts(page);
+            if (page <= m_rowPages.size())
+                lines += rowTexts(page);
+            lines += trailerTexts(page);
         }
         if (!m_footerHtml.isEmpty())
             lines << pageDocument(m_footerHtml, page)->toPlainText();
         return lines.join(QLatin1Char('\n'));
     }
-    const double h = bodyRect().height();
-    const QAbstractTextDocumentLayout *layout = m_body->documentLayout();
-    auto pageOf = [&](const QTextBlock &b) { return int(layout->blockBoundingRect(b).top() / h) + 1; };
-    // (position on the page, text), body blocks and the column heads that the layout
-    // repeats at the top of each page a table continues on.
-    QList<QPair<double, QString>> parts;
-    for (QTextBlock b = m_body->begin(); b.isValid(); b = b.next())
-        if (pageOf(b) == page && !b.text().isEmpty())
-            parts.append({layout->blockBoundingRect(b).top(), b.text()});
-    for (QTextFrame *frame : m_body->rootFrame()->childFrames()) {
-        auto *table = qobject_cast<QTextTable *>(frame);
-        const int heads = table ? table->format().headerRowCount() : 0;
-        if (heads <= 0 || pageOf(table->cellAt(0, 0).firstCursorPosition().block()) >= page
-            || pageOf(table->cellAt(table->rows() - 1, 0).firstCursorPosition().block()) < page)
-            continue;
-        for (int row = heads - 1; row >= 0; --row)
-            for (int col = table->columns() - 1; col >= 0; --col) {
-                const QTextTableCell cell = table->cellAt(row, col);
-                QTextCursor c = cell.firstCursorPosition();
-                c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                if (!c.selectedText().isEmpty())
-                    parts.prepend({(page - 1) * h - 1, c.selectedText()});
-            }
-    }
-    std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &part : parts)
-        lines << part.second;
+    lines += pageParts(*m_body, page, bodyRect().height());
     if (!m_footerHtml.isEmpty())
         lines << pageDocument(m_footerHtml, page)->toPlainText();
     return lines.join(QLatin1Char('\n'));
@@ -1648,8 +1747,15 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         const auto doc = labelPage(page);
         drawAt(*doc, body.topLeft(), QRectF(-2, -2, body.width() + 4, body.height() + 4));
     } else if (m_band) {
-        if (!paintRowsDirect(p, page))
+        if (page <= m_rowPages.size() && !paintRowsDirect(p, page))
             paintRows(p, page);
+        // The trailer: below the table's edge on the last page of rows, whole pages after.
+        const int k = page - int(m_rowPages.size());
+        if (m_trailerDoc && k >= 0) {
+            const double offset = k * body.height(), top = k == 0 ? m_trailerTop : offset;
+            drawAt(*m_trailerDoc, QPointF(body.left(), body.top() - offset),
+                   QRectF(-2, top, body.width() + 4, offset + body.height() + 2 - top));
+        }
     } else {
         const double offset = (page - 1) * body.height();
         // A little below the page so that the last row's bottom border is not cut off; the

@@ -10,8 +10,10 @@
 // are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
 // cell's text through a text layout of its own. The rows below the band (the sums) are
 // measured and drawn the same way, each on its own. A page those measures do not cover
-// (cells with more than plain text) is drawn through a document of its rows. Any other
-// body is laid out whole, as one document.
+// (cells with more than plain text) is drawn through a document of its rows. What follows
+// the table (a document's totals and signatures) is laid out once, with the table's last
+// row, where the row layout put that row, and breaks over pages as in the whole body.
+// Any other body is laid out whole, as one document.
 //
 // Labels go by rows too: each page is a document of its own rows of labels, a row that
 // does not fit going whole to the next page, so that no label is cut over a page edge.
@@ -30,6 +32,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QStringList>
+#include <QTextLength>
 #include <QTextOption>
 #include <functional>
 #include <memory>
@@ -124,6 +127,10 @@ private:
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
     RowLayout layoutLabels(const Progress &progress);
+    // The trailer after the table's last row (lastRow), whose text starts at lastTop on
+    // the last page of rows; widths: the table's column widths.
+    RowLayout placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths);
+    QStringList trailerTexts(int page) const;
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.
     std::unique_ptr<QTextDocument> labelPage(int page) const;
@@ -134,7 +141,8 @@ private:
     // that every document of the band's rows applies (shrinkColumns), so no figure or
     // code breaks and every page gives each column the same place.
     void fitColumns();
-    void shrinkColumns(QTextDocument &doc) const;
+    // trailing: how many of the document's frames follow the band's table (the trailer's).
+    void shrinkColumns(QTextDocument &doc, int trailing = 0) const;
     bool writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
                   const Progress &progress, QString *error = nullptr) const;
     QString rowsHtml(int first, int last) const;
@@ -231,6 +239,12 @@ private:
     QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
     bool m_byRows = true;
+    // What follows the table, laid out with the table's last row (see placeTrailer): its
+    // first page is the last page of rows; the trailer starts below trailerTop there.
+    std::unique_ptr<QTextDocument> m_trailerDoc;
+    double m_trailerTop = 0;
+    int m_trailerFrom = 0;      // the trailer's first position in m_trailerDoc
+    int m_trailerFrames = 0;    // the top-level frames (tables) the trailer makes
     // The column heads, laid out once: on page 1 (with what stands above the table) and on
     // later pages.
     mutable std::unique_ptr<QTextDocument> m_headDoc[2];

@@ -750,8 +750,9 @@ void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, B
 }
 
 // The band's rows stay apart when its table stands in the body with only column heads
-// above the band, only rows below it and nothing after the table; otherwise they go back
-// into the body text.
+// above the band and only rows below it; what follows the table (a document's totals and
+// signatures) is kept as it is, to be placed after the last row. Otherwise the rows go
+// back into the body text.
 void Renderer::finishBand(QDomElement body)
 {
     const QDomNode table = m_bandMarker.parentNode();
@@ -761,8 +762,6 @@ void Renderer::finishBand(QDomElement body)
         apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("thead"));
     for (QDomNode c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
         apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("tr"));
-    for (QDomNode c = table.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
-        apart = isBlank(c) || c.isComment();
     if (!apart) {
         const QString html = document(body);
         m_out.body = html;
@@ -784,6 +783,9 @@ void Renderer::finishBand(QDomElement body)
             writeHtml(c, row);
             b.after.append(row);
         }
+    for (QDomNode c = table.nextSibling(); !c.isNull(); c = c.nextSibling())
+        if (!isBlank(c) && !c.isComment())
+            writeHtml(c, b.trailer);
     b.docTail = QStringLiteral("</table></body></html>");
     m_out.band = m_band;
 }
@@ -859,7 +861,14 @@ QString BandRows::wholeBody() const
     QString html = docHead + before + tableOpen + head + wholeRows();
     for (const QString &row : after)
         html += row;
-    return html + docTail;
+    return html + tailWithTrailer();
+}
+
+QString BandRows::tailWithTrailer() const
+{
+    if (trailer.isEmpty())
+        return docTail;
+    return QStringLiteral("</table>") + trailer + QStringLiteral("</body></html>");
 }
 
 QStringList BandRows::cellTextsOf(const QStringList &values) const

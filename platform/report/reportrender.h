@@ -35,15 +35,17 @@ struct RenderInput {
 // A table whose band repeats row by row, kept as rows rather than as one long text: the
 // page layout measures each shape of row once, places the rows by arithmetic and writes
 // the HTML of only the rows that the page being drawn shows. The body is then
-//   docHead + before + tableOpen + head + band rows + after + docTail
-// and nothing follows the table.
+//   docHead + before + tableOpen + head + band rows + after + tailWithTrailer()
+// where what follows the table (trailer: a document's totals and signatures) stands
+// between </table> and the body's end.
 struct BandRows {
     QString docHead;      // the document up to and with <body>
     QString before;       // what the body shows above the table
     QString tableOpen;    // the table's start tag
     QString head;         // its column heads (thead), repeated on every page it runs onto
     QStringList after;    // its rows below the band (sums)
-    QString docTail;      // from </table> to the end
+    QString docTail;      // from </table> to the end, without the trailer
+    QString trailer;      // what the body shows below the table (may be empty)
 
     int rowCount() const { return count; }
     QString rowHtml(int row) const;
@@ -54,6 +56,7 @@ struct BandRows {
     QStringList cellTextsOf(const QStringList &slotValues) const;
     QString wholeRows() const;   // every band row, one after the other
     QString wholeBody() const;   // the body as one document
+    QString tailWithTrailer() const;   // docTail with the trailer in its place
 
     // The band row, compiled: HTML pieces with a slot between each two; a slot's value is
     // the text of one [ ] expression for the row.

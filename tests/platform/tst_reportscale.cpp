@@ -254,6 +254,45 @@ bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *do
     return doc->build(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
 }
 
+// A shipped template of runtime/report printed over made-up rows of its band, laid out
+// as it prepares (row by row where it can) and as the whole body in one document.
+struct TemplatePrint {
+    RowSet rows;
+    Report report;
+    report::ReportDocument whole;
+    bool prepare(const QString &file, int count)
+    {
+        const QString path = testenv::runtimeSourceDir() + "report/" + file;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const bandrows::Band band = bandrows::bandOf(QString::fromUtf8(f.readAll()));
+        rows = bandrows::rows(band, count);
+        if (report.load(path) != Report::Loaded)
+            return false;
+        report.setVariable("date1", "'2026-01-01'");
+        report.setVariable("date2", "'2026-12-31'");
+        report.setDataSet(band.dataSet, rows);
+        return report.prepare() && layOutWhole(report, rows, &whole, nullptr, band.dataSet);
+    }
+    const report::ReportDocument &byRows() const { return report.document(); }
+};
+
+// The pages of a template's print laid out row by row hold what those of the whole
+// document hold, page for page; an empty text when they do, else where they part.
+QString pagesDiffer(const TemplatePrint &print)
+{
+    const report::ReportDocument &doc = print.byRows();
+    if (doc.pageCount() != print.whole.pageCount())
+        return QString("%1 pages, the whole document %2").arg(doc.pageCount()).arg(print.whole.pageCount());
+    for (int page = 1; page <= doc.pageCount(); ++page)
+        if (doc.pageText(page) != print.whole.pageText(page))
+            return QString("page %1:\n%2\n---- the whole document:\n%3")
+                .arg(page)
+                .arg(doc.pageText(page), print.whole.pageText(page));
+    return {};
+}
+
 QString fixturePath()
 {
     return qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/kccx-20000.txt";
@@ -363,27 +402,15 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(int, count);
-        const QString path = testenv::runtimeSourceDir() + "report/" + file;
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const bandrows::Band band = bandrows::bandOf(QString::fromUtf8(f.readAll()));
-        const RowSet rows = bandrows::rows(band, count);
-        Report r;
-        QCOMPARE(r.load(path), Report::Loaded);
-        r.setVariable("date1", "'2026-01-01'");
-        r.setVariable("date2", "'2026-12-31'");
-        r.setDataSet(band.dataSet, rows);
-        QVERIFY(r.prepare());
-        const report::ReportDocument &byRows = r.document();
+        TemplatePrint print;
+        QVERIFY(print.prepare(file, count));
+        const report::ReportDocument &byRows = print.byRows();
+        const report::ReportDocument &expected = print.whole;
         QVERIFY(byRows.isLaidOutByRows());
-
-        report::ReportDocument expected;
-        QVERIFY(layOutWhole(r, rows, &expected, nullptr, band.dataSet));
-        QCOMPARE(byRows.pageCount(), expected.pageCount());
-        for (int page = 1; page <= byRows.pageCount(); ++page) {
-            QCOMPARE(byRows.pageText(page), expected.pageText(page));
+        const QString differ = pagesDiffer(print);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+        for (int page = 1; page <= byRows.pageCount(); ++page)
             QVERIFY2(byRows.drawsRowsDirectly(page), qPrintable(QString::number(page)));
-        }
         const int last = byRows.pageCount();
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
         for (int page : {last - 1, last}) {
@@ -398,6 +425,81 @@ private slots:
             // text misplaced, or a line of it missing, darkens or clears whole blocks.
             const int differing = differingBlockRows(drawn, expected.pageImage(page, 96));
             QVERIFY2(differing <= 2, qPrintable(QString("page %1: %2 rows of blocks").arg(page).arg(differing)));
+        }
+    }
+
+    void documentTemplatesMatchWholeDocumentLayout_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("longCount");
+        // A few at 3,000 lines (a whole document of them takes seconds to lay out), the rest
+        // at 300.
+        for (const char *name : {"bmlyd", "bmthd", "cgjh", "cgjh2", "cgth", "cgth2", "kcpdd", "scrkd", "sctkd", "spxs",
+                                 "spxs4", "xsth", "xsth4"}) {
+            const QString file = QString(name) + ".fr3";
+            QTest::newRow(name) << file << (file == "cgjh.fr3" || file == "kcpdd.fr3" || file == "spxs4.fr3" ? 3000 : 300);
+        }
+    }
+    // A single document's print, whose totals and signatures stand below the table, is laid
+    // out row by row at any line count, and its pages hold what those of the whole body
+    // laid out as one document hold: at every count over its first pages (the totals on
+    // the last page of lines, split over two pages, or moved whole to a page of their own;
+    // the sums row alone on a page) and at 30 and 300 or 3,000 lines. Where the page count
+    // changes, and at 30 lines, the last pages look as the whole document draws them.
+    void documentTemplatesMatchWholeDocumentLayout()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, longCount);
+        QList<int> counts;
+        QSet<int> drawn;   // the counts whose last pages are compared as pictures
+        int pagesBefore = 1;
+        for (int count = 1; count < 200; ++count) {
+            TemplatePrint print;
+            QVERIFY(print.prepare(file, count));
+            QVERIFY2(print.byRows().isLaidOutByRows(), qPrintable(QString::number(count)));
+            const QString differ = pagesDiffer(print);
+            QVERIFY2(differ.isEmpty(), qPrintable(QString("%1 lines, %2").arg(count).arg(differ)));
+            const int pages = print.byRows().pageCount();
+            if (pages != pagesBefore)
+                drawn << count - 1 << count << count + 1;
+            pagesBefore = pages;
+            if (pages >= 3)
+                break;
+        }
+        QVERIFY2(pagesBefore >= 3, qPrintable(QString::number(pagesBefore)));
+        drawn << 30;
+        counts << longCount;
+        for (int count : std::as_const(drawn))
+            if (!counts.contains(count))
+                counts << count;
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int count : std::as_const(counts)) {
+            TemplatePrint print;
+            QVERIFY(print.prepare(file, count));
+            const report::ReportDocument &byRows = print.byRows();
+            QVERIFY(byRows.isLaidOutByRows());
+            const QString differ = pagesDiffer(print);
+            QVERIFY2(differ.isEmpty(), qPrintable(QString("%1 lines, %2").arg(count).arg(differ)));
+            if (!drawn.contains(count))
+                continue;
+            // The last page, and the one before when the last holds no line of the table
+            // (the totals split over the two or moved whole): on a page a line is moved
+            // off, the whole document draws the top of that line's cells below the table.
+            const int last = byRows.pageCount();
+            const int from = last > 1 && !byRows.pageText(last).contains("合计") ? last - 1 : last;
+            for (int page = from; page <= last; ++page) {
+                const QImage image = byRows.pageImage(page, 96);
+                const QImage expected = print.whole.pageImage(page, 96);
+                if (!shots.isEmpty()) {
+                    image.save(QString("%1/%2-%3-%4.png").arg(shots, file).arg(count).arg(page));
+                    expected.save(QString("%1/%2-%3-%4-whole.png").arg(shots, file).arg(count).arg(page));
+                }
+                // Laid out from the same page top, the two agree block for block: a line
+                // of the totals cut or moved shows.
+                const int differing = differingBlockRows(image, expected);
+                QVERIFY2(differing == 0,
+                         qPrintable(QString("%1 lines, page %2: %3 rows of blocks").arg(count).arg(page).arg(differing)));
+            }
         }
     }
 
