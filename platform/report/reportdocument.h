@@ -29,10 +29,12 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
 #include <QTextOption>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -127,6 +129,22 @@ private:
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.
     std::unique_ptr<QTextDocument> labelPage(int page) const;
+    // The documents a page of labels is drawn from, each with how far down the page it
+    // goes: what stands above the table, then each row of labels alone at the top the
+    // layout gave it. Empty for a page whose rows widen a column (its document draws it).
+    struct LabelPart {
+        std::unique_ptr<QTextDocument> doc;
+        double dy = 0;
+    };
+    std::vector<LabelPart> labelParts(int page) const;
+    // Each row of labels: how far below its top its labels end and where the next row
+    // starts; rows of one shape share one (m_rowShape).
+    struct LabelRow {
+        double bottom = 0, advance = 0;
+        bool widens = false;   // a label in it is wider than its column
+    };
+    QList<LabelRow> m_labelRows;
+    QSet<int> m_widenedPages;   // pages of labels drawn through their document
     QString labelPageHtml(bool firstPage, int first, int last) const;
     QString labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const;
     // The band's columns against the widest word each holds over the whole list (its
