@@ -952,6 +952,13 @@ std::unique_ptr<QTextDocument> ReportDocument::labelPage(int page) const
     return layoutDocument(labelPageHtml(page == 1, rp.first, rp.last));
 }
 
+bool ReportDocument::drawsLabelRows(int page) const
+{
+    // Column heads would stand above every row's document: such a page goes whole.
+    return m_direct && isLabels() && page >= 1 && page <= m_rowPages.size() && !m_widenedPages.contains(page)
+           && m_rowShape.size() == m_band->rowCount() && m_band->head.trimmed().isEmpty();
+}
+
 // Each row of labels goes where the layout's arithmetic put it, drawn from a document of
 // that row alone: the page is never laid out again as a whole. Its columns are the
 // template's (no label on the page is wider than its column), so a row lays out in its
@@ -959,11 +966,9 @@ std::unique_ptr<QTextDocument> ReportDocument::labelPage(int page) const
 std::vector<ReportDocument::LabelPart> ReportDocument::labelParts(int page) const
 {
     std::vector<LabelPart> parts;
-    const BandRows &band = *m_band;
-    // Column heads would stand above every row's document: such a page goes whole.
-    if (page < 1 || page > m_rowPages.size() || m_widenedPages.contains(page) || m_rowShape.size() != band.rowCount()
-        || !band.head.trimmed().isEmpty())
+    if (!drawsLabelRows(page))
         return parts;
+    const BandRows &band = *m_band;
     const RowPage &rp = m_rowPages[page - 1];
     const bool firstPage = page == 1;
     if (firstPage && !band.before.trimmed().isEmpty())
@@ -1790,7 +1795,9 @@ const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const
 // (nothing drawn) when the page holds a row this cannot draw; the page's document does.
 bool ReportDocument::drawsRowsDirectly(int page) const
 {
-    if (!m_band || isLabels() || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
+    if (isLabels())
+        return drawsLabelRows(page);
+    if (!m_band || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
         return false;
     const RowPage &rp = m_rowPages[page - 1];
     if (rp.last < rp.first)

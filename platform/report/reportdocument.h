@@ -13,11 +13,13 @@
 // (cells with more than plain text) is drawn through a document of its rows. Any other
 // body is laid out whole, as one document.
 //
-// Labels go by rows too: each page is a document of its own rows of labels, a row that
-// does not fit going whole to the next page, so that no label is cut over a page edge.
-// Each row of labels is measured once and the pages placed by arithmetic, save those near
-// a label wider than its column (it widens the column for its page's rows). Their
-// barcodes are drawn only while their page is (see barcode::resourceName).
+// Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
+// that no label is cut over a page edge. Rows of one shape (each paragraph's lines as the
+// text layout breaks them, at the widths its widest words give) are measured once, the
+// pages placed by arithmetic and each row drawn from a document of its own at the top
+// worked out for it; a page near a label wider than its column (it widens the column for
+// its page's rows) is found and drawn on a document of its own rows. Their barcodes are
+// drawn only while their page is (see barcode::resourceName).
 //
 // Lines break only at spaces and between Chinese characters: a figure, a date or a code
 // stays whole. A band column too narrow for the widest of them over the whole list (its
@@ -99,12 +101,14 @@ public:
     QImage pageImage(int page, int dpi) const;
 
     // Band rows are drawn directly (borders as fills, each cell's text through its own
-    // text layout) rather than through a document of the page; off, every page goes
-    // through the document. The two look the same.
+    // text layout) rather than through a document of the page, and rows of labels each
+    // from a document of its own; off, every page goes through the document. The two look
+    // the same.
     void setDirectRowPainting(bool on) { m_direct = on; }
     // Whether a page (1-based) is drawn that way: a page of band rows and the rows below
     // the band is (a row running over its edge included); one with a row that is not just
-    // text in plain borders and backgrounds goes through its document.
+    // text in plain borders and backgrounds goes through its document. So is a page of
+    // labels whose columns are the template's.
     bool drawsRowsDirectly(int page) const;
 
 private:
@@ -137,6 +141,7 @@ private:
         double dy = 0;
     };
     std::vector<LabelPart> labelParts(int page) const;
+    bool drawsLabelRows(int page) const;
     // Each row of labels: how far below its top its labels end and where the next row
     // starts; rows of one shape share one (m_rowShape).
     struct LabelRow {
