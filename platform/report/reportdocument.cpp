@@ -1193,7 +1193,7 @@ public:
                 widths.append(l->lineAt(0).width());
             }
         }
-        if (m_widths.size() >= 4096)
+        if (m_widths.size() >= 512)
             m_widths.clear();   // a page's worth of memory, not the job's
         m_widths.insert(shape.runs, widths);
     }
@@ -1258,7 +1258,7 @@ private:
             if (found != known.end() && found->width == width)
                 return *found;
             if (found == known.end()) {
-                if (known.size() >= 4096)
+                if (known.size() >= 512)
                     known.clear();   // a page's worth of memory, not the job's
                 found = known.insert(text, Measured());
             }
