@@ -254,6 +254,13 @@ bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *do
     return doc->build(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
 }
 
+// The band of a template file.
+bandrows::Band shippedBand(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? bandrows::bandOf(QString::fromUtf8(f.readAll())) : bandrows::Band();
+}
+
 QString fixturePath()
 {
     return qEnvironmentVariable("JXC_SOURCE_DIR") + "/tests/platform/fixtures/kccx-20000.txt";
@@ -364,9 +371,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, count);
         const QString path = testenv::runtimeSourceDir() + "report/" + file;
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const bandrows::Band band = bandrows::bandOf(QString::fromUtf8(f.readAll()));
+        const bandrows::Band band = shippedBand(path);
+        QVERIFY(!band.dataSet.isEmpty());
         const RowSet rows = bandrows::rows(band, count);
         Report r;
         QCOMPARE(r.load(path), Report::Loaded);
@@ -501,9 +507,8 @@ private slots:
         QFETCH(int, count);
         QFETCH(QStringList, names);
         const QString path = testenv::runtimeSourceDir() + "report/" + file;
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const bandrows::Band band = bandrows::bandOf(QString::fromUtf8(f.readAll()));
+        const bandrows::Band band = shippedBand(path);
+        QVERIFY(!band.dataSet.isEmpty());
         RowSet rows = bandrows::rows(band, count);
         if (!names.isEmpty()) {
             RowSet named;
