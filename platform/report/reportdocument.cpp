@@ -963,27 +963,30 @@ bool ReportDocument::drawsLabelRows(int page) const
 // that row alone: the page is never laid out again as a whole. Its columns are the
 // template's (no label on the page is wider than its column), so a row lays out in its
 // own document as among the page's rows.
-std::vector<ReportDocument::LabelPart> ReportDocument::labelParts(int page) const
+bool ReportDocument::labelParts(int page, const LabelPart &part) const
 {
-    std::vector<LabelPart> parts;
     if (!drawsLabelRows(page))
-        return parts;
+        return false;
     const BandRows &band = *m_band;
     const RowPage &rp = m_rowPages[page - 1];
     const bool firstPage = page == 1;
     if (firstPage && !band.before.trimmed().isEmpty())
-        parts.push_back({layoutDocument(labelPageHtmlOf(true, QString())), 0});
+        part(*layoutDocument(labelPageHtmlOf(true, QString())), 0);
+    // One document, its rows replaced row by row: a row's document is small, and setting
+    // a new one up for each cost more than laying the row out.
+    std::unique_ptr<QTextDocument> doc = newDocument();
+    doc->setTextWidth(bodyRect().width());
     double y = firstPage ? m_firstTop : m_nextTop;
     for (int r = rp.first; r <= rp.last; ++r) {
-        auto doc = layoutDocument(labelPageHtmlOf(false, rowsHtml(r, r)));
+        doc->setHtml(labelPageHtmlOf(false, rowsHtml(r, r)));
+        doc->documentLayout()->documentSize();   // lays it out
         QTextTable *t = lastTable(*doc);
         if (!t || t->rows() != t->format().headerRowCount() + 1)
-            return {};
-        const double dy = y - rowTop(*doc, t, t->format().headerRowCount());
-        parts.push_back({std::move(doc), dy});
+            return true;
+        part(*doc, y - rowTop(*doc, t, t->format().headerRowCount()));
         y += m_labelRows[m_rowShape[r]].advance;
     }
-    return parts;
+    return true;
 }
 
 namespace {
@@ -2006,14 +2009,14 @@ QString ReportDocument::pageText(int page) const
     if (m_band) {
         if (isLabels()) {
             // Top to bottom, as a page laid out whole reads: the labels of a row side by side.
-            std::vector<LabelPart> docs = labelParts(page);
-            if (docs.empty())
-                docs.push_back({labelPage(page), 0});
             QList<QPair<double, QString>> parts;
-            for (const LabelPart &part : docs)
-                for (QTextBlock b = part.doc->begin(); b.isValid(); b = b.next())
+            const auto blocks = [&](const QTextDocument &doc, double dy) {
+                for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
                     if (!b.text().isEmpty())
-                        parts.append({part.doc->documentLayout()->blockBoundingRect(b).top() + part.dy, b.text()});
+                        parts.append({doc.documentLayout()->blockBoundingRect(b).top() + dy, b.text()});
+            };
+            if (!labelParts(page, blocks))
+                blocks(*labelPage(page), 0);
             std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &part : parts)
                 lines << part.second;
@@ -2077,12 +2080,11 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         drawAt(doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc.size()));
     }
     if (isLabels()) {
-        std::vector<LabelPart> parts = labelParts(page);
-        if (parts.empty())
-            parts.push_back({labelPage(page), 0});
-        for (const LabelPart &part : parts)
-            drawAt(*part.doc, body.topLeft() + QPointF(0, part.dy),
-                   QRectF(-2, -2 - part.dy, body.width() + 4, body.height() + 4));
+        const auto draw = [&](const QTextDocument &doc, double dy) {
+            drawAt(doc, body.topLeft() + QPointF(0, dy), QRectF(-2, -2 - dy, body.width() + 4, body.height() + 4));
+        };
+        if (!labelParts(page, draw))
+            draw(*labelPage(page), 0);
     } else if (m_band) {
         if (!paintRowsDirect(p, page))
             paintRows(p, page);

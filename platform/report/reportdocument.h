@@ -133,14 +133,12 @@ private:
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.
     std::unique_ptr<QTextDocument> labelPage(int page) const;
-    // The documents a page of labels is drawn from, each with how far down the page it
-    // goes: what stands above the table, then each row of labels alone at the top the
-    // layout gave it. Empty for a page whose rows widen a column (its document draws it).
-    struct LabelPart {
-        std::unique_ptr<QTextDocument> doc;
-        double dy = 0;
-    };
-    std::vector<LabelPart> labelParts(int page) const;
+    // The documents a page of labels is drawn from, each told to `part` with how far down
+    // the page it goes: what stands above the table, then each row of labels alone at the
+    // top the layout gave it. False for a page whose rows widen a column (its document
+    // draws it).
+    using LabelPart = std::function<void(const QTextDocument &doc, double dy)>;
+    bool labelParts(int page, const LabelPart &part) const;
     bool drawsLabelRows(int page) const;
     // Each row of labels: how far below its top its labels end and where the next row
     // starts; rows of one shape share one (m_rowShape).
