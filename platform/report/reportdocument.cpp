@@ -593,6 +593,8 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_rowPaint.clear();
     m_afterPaint.clear();
     m_rowShape.clear();
+    m_labelRows.clear();
+    m_widenedPages.clear();
     m_columnScale.clear();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
@@ -1023,6 +1025,357 @@ std::unique_ptr<QTextDocument> ReportDocument::labelPage(int page) const
     return layoutDocument(labelPageHtml(page == 1, rp.first, rp.last));
 }
 
+bool ReportDocument::drawsLabelRows(int page) const
+{
+    // Column heads would stand above every row's document: such a page goes whole.
+    return m_direct && isLabels() && page >= 1 && page <= m_rowPages.size() && !m_widenedPages.contains(page)
+           && m_rowShape.size() == m_band->rowCount() && m_band->head.trimmed().isEmpty();
+}
+
+// Each row of labels goes where the layout's arithmetic put it, drawn from a document of
+// that row alone: the page is never laid out again as a whole. Its columns are the
+// template's (no label on the page is wider than its column), so a row lays out in its
+// own document as among the page's rows.
+bool ReportDocument::labelParts(int page, const LabelPart &part) const
+{
+    if (!drawsLabelRows(page))
+        return false;
+    const BandRows &band = *m_band;
+    const RowPage &rp = m_rowPages[page - 1];
+    const bool firstPage = page == 1;
+    if (firstPage && !band.before.trimmed().isEmpty())
+        part(*layoutDocument(labelPageHtmlOf(true, QString())), 0);
+    // One document, its rows replaced row by row: a row's document is small, and setting
+    // a new one up for each cost more than laying the row out.
+    std::unique_ptr<QTextDocument> doc = newDocument();
+    doc->setTextWidth(bodyRect().width());
+    double y = firstPage ? m_firstTop : m_nextTop;
+    for (int r = rp.first; r <= rp.last; ++r) {
+        doc->setHtml(labelPageHtmlOf(false, rowsHtml(r, r)));
+        doc->documentLayout()->documentSize();   // lays it out
+        QTextTable *t = lastTable(*doc);
+        if (!t || t->rows() != t->format().headerRowCount() + 1)
+            return true;
+        part(*doc, y - rowTop(*doc, t, t->format().headerRowCount()));
+        y += m_labelRows[m_rowShape[r]].advance;
+    }
+    return true;
+}
+
+namespace {
+
+void appendInt(QByteArray *key, qint32 v) { key->append(reinterpret_cast<const char *>(&v), sizeof v); }
+
+// The shape of a row of labels: for each label, each paragraph holding a text of the row
+// laid out as the document lays it out (the paragraph's font, width and text option, the
+// text shaped, so kerning and a fallback font's taller lines count): how many lines it
+// takes and how tall each is; each barcode's size; each attribute's value. Rows of one
+// shape lay out alike, so one of them laid out tells where every such row's labels end.
+// A row with a word wider than its paragraph (it could widen a column) or a barcode shown
+// as text has no shape, and neither has any row when a label's paragraphs are not each of
+// one font or a table inside a label could share out its widths by what its cells hold.
+class LabelShapes
+{
+public:
+    LabelShapes(const BandRows &band, QPaintDevice *device) : m_band(band), m_device(device) {}
+
+    // A label holding, for each text, a mark that tells which one it is and a long run of
+    // words after it: a paragraph's first line then has all the width the paragraph has.
+    QStringList markers() const
+    {
+        const QStringList first = m_band.values(0);
+        const QString fill = QString(QStringLiteral(" ") + QChar(kFill)).repeated(kFillWords);
+        QStringList marks;
+        for (int i = 0; i < m_band.gaps.size(); ++i) {
+            const QString &value = first.value(i);
+            // A barcode as a picture, as it stands in a row: it makes a paragraph of its own.
+            const bool picture = m_band.gaps[i].html && value.startsWith(QLatin1String("<img "));
+            marks.append(m_band.gaps[i].attribute || picture ? value : QChar(kMark + i) + fill);
+        }
+        return marks;
+    }
+    // From a laid-out table whose first band row holds the marked labels.
+    void setUp(const QTextDocument &doc, const QTextTable &t)
+    {
+        if (m_band.gaps.size() > 0x1000)
+            return;
+        const int row = t.format().headerRowCount();
+        QList<QList<Paragraph>> labels;
+        QSet<const QTextTable *> inner;
+        for (int k = 0; k < m_band.columns; ++k) {
+            QList<Paragraph> paragraphs;
+            for (const QTextBlock &b : blocksOf(t, row, k)) {
+                if (!b.layout() || b.layout()->lineCount() < 1)
+                    return;
+                // A table inside the label: its columns must not depend on what they hold.
+                const QTextTable *own = QTextCursor(b).currentTable();
+                if (own && own != &t && !inner.contains(own)) {
+                    inner.insert(own);
+                    const QList<QTextLength> widths = own->format().columnWidthConstraints();
+                    if (own->format().width().type() == QTextLength::VariableLength || widths.size() != own->columns()
+                        || std::count_if(widths.begin(), widths.end(), [](const QTextLength &w) {
+                               return w.type() == QTextLength::VariableLength;
+                           }) > 1)
+                        return;
+                }
+                QFont font = b.charFormat().font();
+                bool firstFragment = true;
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QFont f = it.fragment().charFormat().font();
+                    if (!firstFragment && f != font)
+                        return;
+                    font = f;
+                    firstFragment = false;
+                }
+                Paragraph p;
+                p.font = font.resolve(doc.defaultFont());
+                p.width = b.layout()->lineAt(0).width();
+                p.option = b.layout()->textOption();
+                QString literal;
+                bool object = false;
+                const QString text = b.text();
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const QChar ch = text[i];
+                    const int slot = ch.unicode() - kMark;
+                    if (slot >= 0 && slot < m_band.gaps.size()) {
+                        if (!literal.isEmpty())
+                            p.parts.append(BandRows::CellPart{-1, literal});
+                        literal.clear();
+                        p.parts.append(BandRows::CellPart{slot, QString()});
+                        while (i + 2 < text.size() && text[i + 1] == QLatin1Char(' ') && text[i + 2] == QChar(kFill))
+                            i += 2;
+                    } else {
+                        object = object || ch == QChar::ObjectReplacementCharacter;
+                        literal += ch;
+                    }
+                }
+                if (!literal.isEmpty())
+                    p.parts.append(BandRows::CellPart{-1, literal});
+                int texts = 0, barcodes = 0;
+                bool fillLeft = false;   // a mark's run of words broken up: not read right
+                for (const BandRows::CellPart &part : std::as_const(p.parts)) {
+                    fillLeft = fillLeft || part.literal.contains(QChar(kFill));
+                    texts += part.slot >= 0;
+                    barcodes += part.slot >= 0 && m_band.gaps[part.slot].html;
+                }
+                if ((object && texts > 0) || (barcodes > 0 && p.parts.size() > 1) || fillLeft)
+                    return;   // a picture beside a text: its lines are not counted
+                // A barcode alone in its paragraph is told by its size.
+                p.counted = texts > 0 && barcodes == 0;
+                paragraphs.append(std::move(p));
+            }
+            labels.append(std::move(paragraphs));
+        }
+        m_labels = std::move(labels);
+        m_texts.resize(m_labels.size());
+        for (int k = 0; k < m_labels.size(); ++k)
+            for (const Paragraph &p : std::as_const(m_labels[k]))
+                m_texts[k].cells.append(p.parts);
+        m_on = true;
+    }
+
+    // A row's shape. Its paragraphs' widths follow from what the row holds: a table in a
+    // label gives a column the room its widest unbreakable run needs, taking it from a
+    // column sized by percentage. So the shape is found in two steps: the widest
+    // unbreakable run of each paragraph (with the barcodes' sizes, the attributes and the
+    // labels left empty) tells the widths, learnt from the first row laid out with them;
+    // then each paragraph's lines at those widths.
+    struct Shape {
+        QByteArray runs;                // the first step
+        bool known = false;             // the widths for those runs are known ...
+        QByteArray key;                 // ... and the whole shape
+        QList<double> widths;           // each counted paragraph's width
+        QList<QByteArray> lines;        // ... and lines there
+    };
+    // Row r's shape; false when it has none.
+    bool shapeOf(int r, Shape *shape)
+    {
+        *shape = Shape();
+        if (!m_on)
+            return false;
+        QList<QStringList> texts;
+        for (int k = 0; k < m_band.columns; ++k) {
+            const int label = r * m_band.columns + k;
+            if (label >= m_band.labels) {
+                appendInt(&shape->runs, -1);
+                texts.append(QStringList());
+                continue;
+            }
+            QStringList values = m_band.values(label);
+            for (int i = 0; i < m_band.gaps.size() && i < values.size(); ++i) {
+                if (m_band.gaps[i].attribute) {
+                    const QByteArray v = values[i].toUtf8();
+                    appendInt(&shape->runs, qint32(v.size()));
+                    shape->runs += v;
+                } else if (m_band.gaps[i].html) {
+                    // A barcode's picture: its size; its name (what it shows) draws alike.
+                    QString &v = values[i];
+                    if (!v.isEmpty() && !v.startsWith(QLatin1String("<img ")))
+                        return false;
+                    const qsizetype size = v.indexOf(QLatin1String("\" width="));
+                    const QByteArray s = (size < 0 ? QString() : v.mid(size)).toUtf8();
+                    appendInt(&shape->runs, qint32(s.size()));
+                    shape->runs += s;
+                    v.clear();
+                }
+            }
+            texts.append(m_texts[k].cellTextsOf(values));
+            for (int p = 0; p < m_labels[k].size(); ++p) {
+                Paragraph &para = m_labels[k][p];
+                if (para.counted)
+                    appendInt(&shape->runs, para.runOf(texts[k].value(p), m_device));
+            }
+        }
+        const auto widths = m_widths.constFind(shape->runs);
+        if (widths == m_widths.constEnd())
+            return true;
+        shape->known = true;
+        shape->widths = *widths;
+        shape->key = shape->runs;
+        int next = 0;
+        for (int k = 0; k < m_band.columns && r * m_band.columns + k < m_band.labels; ++k)
+            for (int p = 0; p < m_labels[k].size(); ++p) {
+                Paragraph &para = m_labels[k][p];
+                if (!para.counted)
+                    continue;
+                if (next >= shape->widths.size())
+                    return false;
+                const Measured &m = para.measure(texts[k].value(p), shape->widths[next++], m_device);
+                // A word wider than its paragraph could widen a column: measured as laid out.
+                if (m.wider)
+                    return false;
+                appendInt(&shape->key, qint32(m.lines.size()));
+                shape->key += m.lines;
+                shape->lines.append(m.lines);
+            }
+        return next == shape->widths.size();
+    }
+    // The widths of the counted paragraphs of row r laid out (the first band row of t),
+    // kept for the rows whose paragraphs' widest runs are those of `shape`.
+    void learnWidths(const QTextTable &t, int r, const Shape &shape)
+    {
+        QList<double> widths;
+        const int row = t.format().headerRowCount();
+        for (int k = 0; k < m_band.columns && r * m_band.columns + k < m_band.labels; ++k) {
+            const QList<QTextBlock> blocks = blocksOf(t, row, k);
+            if (blocks.size() != m_labels[k].size())
+                return;
+            for (int p = 0; p < blocks.size(); ++p) {
+                const QTextLayout *l = blocks[p].layout();
+                if (!m_labels[k][p].counted)
+                    continue;
+                if (!l || l->lineCount() < 1)
+                    return;
+                widths.append(l->lineAt(0).width());
+            }
+        }
+        if (m_widths.size() >= 512)
+            m_widths.clear();   // a page's worth of memory, not the job's
+        m_widths.insert(shape.runs, widths);
+    }
+    // Whether row r laid out (the first band row of t) has its labels' paragraphs at the
+    // widths and with the lines its shape counted.
+    bool laidOutAsShaped(const QTextTable &t, int r, const Shape &shape) const
+    {
+        const int row = t.format().headerRowCount();
+        int next = 0;
+        for (int k = 0; k < m_band.columns && r * m_band.columns + k < m_band.labels; ++k) {
+            const QList<QTextBlock> blocks = blocksOf(t, row, k);
+            if (blocks.size() != m_labels[k].size())
+                return false;
+            for (int p = 0; p < blocks.size(); ++p) {
+                if (!m_labels[k][p].counted)
+                    continue;
+                const QTextLayout *l = blocks[p].layout();
+                if (!l || l->lineCount() < 1 || next >= shape.lines.size()
+                    || l->lineAt(0).width() != shape.widths[next] || linesKey(*l) != shape.lines[next])
+                    return false;
+                ++next;
+            }
+        }
+        return next == shape.lines.size();
+    }
+
+private:
+    static constexpr int kMark = 0xe000;   // the private use area
+    static constexpr int kFill = 0xf8ff;
+    static constexpr int kFillWords = 200;
+    // Each line's height in the layout's own units (1/64 pixel).
+    static QByteArray linesKey(const QTextLayout &l)
+    {
+        QByteArray key;
+        for (int i = 0; i < l.lineCount(); ++i)
+            appendInt(&key, qint32(std::lround(l.lineAt(i).height() * 64)));
+        return key;
+    }
+    struct Measured {
+        qint32 run = 0;        // the widest unbreakable run, in 1/64 pixel
+        double width = -1;     // the width the lines were laid out at ...
+        QByteArray lines;      // ... their heights
+        bool wider = false;    // ... and whether one is wider
+    };
+    struct Paragraph {
+        QList<BandRows::CellPart> parts;
+        QFont font;
+        double width = 0;       // as the marked label laid it out
+        QTextOption option;
+        bool counted = false;   // it holds a text of the row's
+        // Texts laid out already: a shop's units, makers and prices repeat from row to row.
+        QHash<QString, Measured> known;
+        // The widest run does not depend on the width: any measure of the text tells it.
+        qint32 runOf(const QString &text, QPaintDevice *device)
+        {
+            const auto found = known.constFind(text);
+            return found != known.constEnd() ? found->run : measure(text, width, device).run;
+        }
+        const Measured &measure(const QString &text, double width, QPaintDevice *device)
+        {
+            auto found = known.find(text);
+            if (found != known.end() && found->width == width)
+                return *found;
+            if (found == known.end()) {
+                if (known.size() >= 512)
+                    known.clear();   // a page's worth of memory, not the job's
+                found = known.insert(text, Measured());
+            }
+            QTextLayout layout(text, font, device);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            bool wider = false;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                wider = wider || line.naturalTextWidth() > width;
+            }
+            layout.endLayout();
+            found->run = qint32(std::lround(layout.minimumWidth() * 64));
+            found->width = width;
+            found->lines = linesKey(layout);
+            found->wider = wider;
+            return *found;
+        }
+    };
+    static QList<QTextBlock> blocksOf(const QTextTable &t, int row, int column)
+    {
+        const QTextTableCell cell = t.cellAt(row, column);
+        QList<QTextBlock> blocks;
+        const QTextBlock last = cell.lastCursorPosition().block();
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            blocks.append(b);
+            if (b == last)
+                break;
+        }
+        return blocks;
+    }
+    const BandRows &m_band;
+    QPaintDevice *m_device;
+    bool m_on = false;
+    QList<QList<Paragraph>> m_labels;   // by column: each paragraph of its label
+    QList<BandRows> m_texts;            // by column: its label's paragraphs as cells
+    QHash<QByteArray, QList<double>> m_widths;   // by widest runs: the counted paragraphs' widths
+};
+
+} // namespace
+
 // Pages of labels: as many rows of labels as fit whole. A row taller than a page stands
 // alone on its page.
 //
@@ -1095,30 +1448,101 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
     }
 
     // Each row measured: how far below its top its labels end, where the next row starts,
-    // whether a label in it is wider than its column.
-    struct RowMeasure {
-        double bottom = 0, advance = 0;
-        bool widens = false;
-    };
-    QList<RowMeasure> measured;
+    // whether a label in it is wider than its column. A row of a shape measured already
+    // takes that shape's measure; the others are laid out, many to a document, and each
+    // new shape's first row stands for the rows of its shape from then on.
+    m_labelRows.clear();
+    m_rowShape.clear();
+    LabelShapes shapes(band, m_layoutDevice.get());
+    {
+        QString marked = QStringLiteral("<tr>");
+        const QString label = band.labelOpen + band.htmlOf(shapes.markers()) + QStringLiteral("</td>");
+        for (int k = 0; k < band.columns; ++k)
+            marked += label;
+        auto doc = layoutDocument(band.docHead + band.tableOpen + band.head + marked + QStringLiteral("</tr>")
+                                  + band.docTail);
+        Measure m;
+        if (measure(*doc, &m) && m.columns == plain.columns && m.widths == plain.widths)
+            shapes.setUp(*doc, *lastTable(*doc));
+    }
+    QHash<QByteArray, int> byShape;
+    QSet<QByteArray> unsure;   // shapes whose first row laid out otherwise than counted
     auto measureUpTo = [&](int last) {
         constexpr int kRowsADocument = 32;
-        while (measured.size() <= last) {
-            const int from = int(measured.size()), to = qMin(n - 1, qMax(last, from + kRowsADocument - 1));
-            QString html = band.docHead;
-            for (int r = from; r <= to; ++r)
-                html += band.tableOpen + band.head + rowsHtml(r, r) + plainRow
-                        + (r < to ? QStringLiteral("</table>") : QString());
-            auto doc = layoutDocument(html + band.docTail);
-            const QList<QTextFrame *> frames = doc->rootFrame()->childFrames();
-            if (frames.size() < to - from + 1)
-                return false;
-            for (int i = 0; i <= to - from; ++i) {
-                Measure m;
-                if (!measureTable(*doc, qobject_cast<QTextTable *>(frames[i]), &m) || m.tops.size() != 2)
+        while (m_rowShape.size() <= last) {
+            const int from = int(m_rowShape.size());
+            QList<int> pending;                 // rows to lay out
+            QList<LabelShapes::Shape> keys;     // ... their shapes
+            QList<bool> keyed;                  // ... whether they have one
+            QHash<QByteArray, int> waiting;     // a new shape: its first row among them
+            QList<int> shapeOf;                 // from `from` on: a measure, or -1 - a row laid out
+            LabelShapes::Shape shape;
+            for (int r = from; r < n; ++r) {
+                bool has = shapes.shapeOf(r, &shape);
+                has = has && !unsure.contains(shape.known ? shape.key : shape.runs);
+                const bool whole = has && shape.known;
+                const auto found = whole ? byShape.constFind(shape.key) : byShape.constEnd();
+                if (found != byShape.constEnd()) {
+                    shapeOf.append(*found);
+                } else if (whole && waiting.contains(shape.key)) {
+                    shapeOf.append(-1 - waiting.value(shape.key));
+                } else {
+                    if (whole)
+                        waiting.insert(shape.key, int(pending.size()));
+                    shapeOf.append(-1 - int(pending.size()));
+                    pending.append(r);
+                    keys.append(shape);
+                    keyed.append(has);
+                }
+                if (r >= last && (pending.isEmpty() || pending.size() >= kRowsADocument || r - last >= 8 * kRowsADocument))
+                    break;
+            }
+            QList<int> laidOut;   // by pending row: its measure
+            if (!pending.isEmpty()) {
+                QString html = band.docHead;
+                for (int i = 0; i < pending.size(); ++i)
+                    html += band.tableOpen + band.head + rowsHtml(pending[i], pending[i]) + plainRow
+                            + (i + 1 < pending.size() ? QStringLiteral("</table>") : QString());
+                auto doc = layoutDocument(html + band.docTail);
+                const QList<QTextFrame *> frames = doc->rootFrame()->childFrames();
+                if (frames.size() < pending.size())
                     return false;
-                measured.append({m.bottoms[0] - m.tops[0], m.tops[1] - m.tops[0],
-                                 m.columns != plain.columns || m.widths != plain.widths});
+                for (int i = 0; i < pending.size(); ++i) {
+                    auto *t = qobject_cast<QTextTable *>(frames[i]);
+                    Measure m;
+                    if (!measureTable(*doc, t, &m) || m.tops.size() != 2)
+                        return false;
+                    const LabelRow row{m.bottoms[0] - m.tops[0], m.tops[1] - m.tops[0],
+                                       m.columns != plain.columns || m.widths != plain.widths};
+                    m_labelRows.append(row);
+                    laidOut.append(int(m_labelRows.size()) - 1);
+                    if (!keyed[i] || row.widens)
+                        continue;
+                    // The first row of its widest runs tells the widths they get.
+                    if (!keys[i].known) {
+                        shapes.learnWidths(*t, pending[i], keys[i]);
+                        if (!shapes.shapeOf(pending[i], &keys[i]) || !keys[i].known)
+                            continue;
+                        if (byShape.contains(keys[i].key))
+                            continue;
+                    }
+                    // A row laid out unlike its shape counted it stands for no other row.
+                    if (shapes.laidOutAsShaped(*t, pending[i], keys[i]))
+                        byShape.insert(keys[i].key, laidOut.last());
+                    else
+                        unsure.insert(keys[i].key);
+                }
+            }
+            for (int s : std::as_const(shapeOf)) {
+                if (s < 0) {
+                    // A row waiting for a shape that turned out unsure is laid out itself,
+                    // on the next round.
+                    const int i = -1 - s;
+                    if (pending[i] != m_rowShape.size() && unsure.contains(keys[i].key))
+                        break;
+                    s = laidOut[i];
+                }
+                m_rowShape.append(s);
             }
         }
         return true;
@@ -1131,7 +1555,7 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
         QList<double> bottoms;
         double y = starts[firstPage].top;
         for (int r = first; r < first + k; ++r) {
-            const RowMeasure &row = measured[r];
+            const LabelRow &row = m_labelRows[m_rowShape[r]];
             if (row.widens)
                 return -1;
             bottoms.append(y + row.bottom);
@@ -1144,7 +1568,10 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
         return fit;
     };
 
+    m_firstTop = starts[true].top;
+    m_nextTop = starts[false].top;
     m_rowPages.clear();
+    m_widenedPages.clear();
     int first = 0, tried = 8;
     while (first < n) {
         const bool firstPage = m_rowPages.isEmpty();
@@ -1179,6 +1606,9 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
             }
         }
         m_rowPages.append(RowPage{first, first + fit - 1, 0, 0});
+        for (int r = first; r < first + fit; ++r)
+            if (m_labelRows[m_rowShape[r]].widens)
+                m_widenedPages.insert(int(m_rowPages.size()));
         first += fit;
         tried = fit + 1;
         if (progress && !progress(int(m_rowPages.size()), 0))
@@ -1441,7 +1871,9 @@ const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const
 // (nothing drawn) when the page holds a row this cannot draw; the page's document does.
 bool ReportDocument::drawsRowsDirectly(int page) const
 {
-    if (!m_band || isLabels() || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
+    if (isLabels())
+        return drawsLabelRows(page);
+    if (!m_band || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
         return false;
     const RowPage &rp = m_rowPages[page - 1];
     if (rp.last < rp.first)
@@ -1700,11 +2132,14 @@ QString ReportDocument::pageText(int page) const
     if (m_band) {
         if (isLabels()) {
             // Top to bottom, as a page laid out whole reads: the labels of a row side by side.
-            const auto doc = labelPage(page);
             QList<QPair<double, QString>> parts;
-            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-                if (!b.text().isEmpty())
-                    parts.append({doc->documentLayout()->blockBoundingRect(b).top(), b.text()});
+            const auto blocks = [&](const QTextDocument &doc, double dy) {
+                for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+                    if (!b.text().isEmpty())
+                        parts.append({doc.documentLayout()->blockBoundingRect(b).top() + dy, b.text()});
+            };
+            if (!labelParts(page, blocks))
+                blocks(*labelPage(page), 0);
             std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &part : parts)
                 lines << part.second;
@@ -1744,8 +2179,11 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         drawAt(doc, QPointF(body.left(), mmToPx(m.top())), QRectF(QPointF(0, 0), doc.size()));
     }
     if (isLabels()) {
-        const auto doc = labelPage(page);
-        drawAt(*doc, body.topLeft(), QRectF(-2, -2, body.width() + 4, body.height() + 4));
+        const auto draw = [&](const QTextDocument &doc, double dy) {
+            drawAt(doc, body.topLeft() + QPointF(0, dy), QRectF(-2, -2 - dy, body.width() + 4, body.height() + 4));
+        };
+        if (!labelParts(page, draw))
+            draw(*labelPage(page), 0);
     } else if (m_band) {
         if (page <= m_rowPages.size() && !paintRowsDirect(p, page))
             paintRows(p, page);

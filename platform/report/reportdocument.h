@@ -15,11 +15,13 @@
 // row, where the row layout put that row, and breaks over pages as in the whole body.
 // Any other body is laid out whole, as one document.
 //
-// Labels go by rows too: each page is a document of its own rows of labels, a row that
-// does not fit going whole to the next page, so that no label is cut over a page edge.
-// Each row of labels is measured once and the pages placed by arithmetic, save those near
-// a label wider than its column (it widens the column for its page's rows). Their
-// barcodes are drawn only while their page is (see barcode::resourceName).
+// Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
+// that no label is cut over a page edge. Rows of one shape (each paragraph's lines as the
+// text layout breaks them, at the widths its widest words give) are measured once, the
+// pages placed by arithmetic and each row drawn from a document of its own at the top
+// worked out for it; a page near a label wider than its column (it widens the column for
+// its page's rows) is found and drawn on a document of its own rows. Their barcodes are
+// drawn only while their page is (see barcode::resourceName).
 //
 // Lines break only at spaces and between Chinese characters: a figure, a date or a code
 // stays whole. A band column too narrow for the widest of them over the whole list (its
@@ -31,11 +33,13 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
 #include <QTextLength>
 #include <QTextOption>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -100,12 +104,14 @@ public:
     QImage pageImage(int page, int dpi) const;
 
     // Band rows are drawn directly (borders as fills, each cell's text through its own
-    // text layout) rather than through a document of the page; off, every page goes
-    // through the document. The two look the same.
+    // text layout) rather than through a document of the page, and rows of labels each
+    // from a document of its own; off, every page goes through the document. The two look
+    // the same.
     void setDirectRowPainting(bool on) { m_direct = on; }
     // Whether a page (1-based) is drawn that way: a page of band rows and the rows below
     // the band is (a row running over its edge included); one with a row that is not just
-    // text in plain borders and backgrounds goes through its document.
+    // text in plain borders and backgrounds goes through its document. So is a page of
+    // labels whose columns are the template's.
     bool drawsRowsDirectly(int page) const;
 
 private:
@@ -134,6 +140,21 @@ private:
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.
     std::unique_ptr<QTextDocument> labelPage(int page) const;
+    // The documents a page of labels is drawn from, each told to `part` with how far down
+    // the page it goes: what stands above the table, then each row of labels alone at the
+    // top the layout gave it. False for a page whose rows widen a column (its document
+    // draws it).
+    using LabelPart = std::function<void(const QTextDocument &doc, double dy)>;
+    bool labelParts(int page, const LabelPart &part) const;
+    bool drawsLabelRows(int page) const;
+    // Each row of labels: how far below its top its labels end and where the next row
+    // starts; rows of one shape share one (m_rowShape).
+    struct LabelRow {
+        double bottom = 0, advance = 0;
+        bool widens = false;   // a label in it is wider than its column
+    };
+    QList<LabelRow> m_labelRows;
+    QSet<int> m_widenedPages;   // pages of labels drawn through their document
     QString labelPageHtml(bool firstPage, int first, int last) const;
     QString labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const;
     // The band's columns against the widest word each holds over the whole list (its

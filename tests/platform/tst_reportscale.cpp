@@ -254,6 +254,13 @@ bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *do
     return doc->build(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
 }
 
+// The band of a template file.
+bandrows::Band shippedBand(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? bandrows::bandOf(QString::fromUtf8(f.readAll())) : bandrows::Band();
+}
+
 // A shipped template of runtime/report printed over made-up rows of its band, laid out
 // as it prepares (row by row where it can) and as the whole body in one document.
 struct TemplatePrint {
@@ -263,10 +270,9 @@ struct TemplatePrint {
     bool prepare(const QString &file, int count)
     {
         const QString path = testenv::runtimeSourceDir() + "report/" + file;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        const bandrows::Band band = shippedBand(path);
+        if (band.dataSet.isEmpty())
             return false;
-        const bandrows::Band band = bandrows::bandOf(QString::fromUtf8(f.readAll()));
         rows = bandrows::rows(band, count);
         if (report.load(path) != Report::Loaded)
             return false;
@@ -572,6 +578,81 @@ private slots:
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
         for (int p = 1; !shots.isEmpty() && p <= 2 && p <= last; ++p)
             byRows.pageImage(p, 96).save(QString("%1/labels-%2-%3.png").arg(shots).arg(count).arg(p));
+    }
+
+    void labelRowsDrawnAsTheirPage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("names");   // the goods' names in turn (empty: made up)
+        QTest::newRow("goodsprice, 300 rows") << "goodsprice.fr3" << 300 << QStringList();
+        QTest::newRow("txm, 300 rows") << "txm.fr3" << 300 << QStringList();
+        // Names of one width, each row of labels of one shape with other texts.
+        QTest::newRow("goodsprice, rows of one shape") << "goodsprice.fr3" << 60 << QStringList{"苹果", "香蕉", "鸭梨"};
+        // A name that wraps onto two lines, and one onto three, among names of one line:
+        // a row of labels of the same widths and another line count is of another shape.
+        QTest::newRow("goodsprice, a name wrapping onto more lines")
+            << "goodsprice.fr3" << 90
+            << QStringList{"苹果", "香蕉", "鸭梨", "进口红富士苹果礼盒装特级", "葡萄", "西瓜", "柚子",
+                           "进口红富士苹果礼盒装特级样品另附说明本品需冷藏保存开封后请尽快食用", "橙子"};
+        QTest::newRow("txm, a name wrapping onto more lines")
+            << "txm.fr3" << 90
+            << QStringList{"苹果", "香蕉", "鸭梨", "进口红富士苹果礼盒装特级样品另附说明本品需冷藏", "葡萄"};
+    }
+    // A page of labels drawn row by row, each row from a document of its own at the top the
+    // layout worked out, shows the same text in the same places as the page's document of
+    // its rows draws it: a row placed a pixel off, or measured from a row of another shape,
+    // shows on the picture.
+    void labelRowsDrawnAsTheirPage()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, count);
+        QFETCH(QStringList, names);
+        const QString path = testenv::runtimeSourceDir() + "report/" + file;
+        const bandrows::Band band = shippedBand(path);
+        QVERIFY(!band.dataSet.isEmpty());
+        RowSet rows = bandrows::rows(band, count);
+        if (!names.isEmpty()) {
+            RowSet named;
+            QStringList columns;
+            QVector<bool> numeric;
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                columns << rows.columnName(c);
+                numeric << rows.isNumeric(c);
+            }
+            named.setColumns(columns, numeric);
+            const int name = rows.column("g_name");
+            QVERIFY(name >= 0);
+            for (int r = 0; r < count; ++r) {
+                QVariantList cells;
+                for (int c = 0; c < rows.columnCount(); ++c)
+                    cells << (c == name ? QVariant(names[r % names.size()]) : rows.value(r % 3, c));
+                named.appendRow(cells);
+            }
+            rows = named;
+        }
+        Report r;
+        QCOMPARE(r.load(path), Report::Loaded);
+        r.setDataSet(band.dataSet, rows);
+        QVERIFY(r.prepare());
+        auto &doc = const_cast<report::ReportDocument &>(r.document());
+        QVERIFY(doc.isLaidOutByRows());
+        QVERIFY(doc.pageCount() > 1);
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int page = 1; page <= doc.pageCount(); ++page) {
+            doc.setDirectRowPainting(true);
+            QVERIFY(doc.drawsRowsDirectly(page));
+            const QString text = doc.pageText(page);
+            const QImage drawn = doc.pageImage(page, 96);
+            doc.setDirectRowPainting(false);
+            QCOMPARE(text, doc.pageText(page));
+            const QImage expected = doc.pageImage(page, 96);
+            doc.setDirectRowPainting(true);
+            if (!shots.isEmpty() && page <= 2)
+                drawn.save(QString("%1/%2-%3-%4.png").arg(shots, file).arg(count).arg(page));
+            QVERIFY2(differingLines(drawn, expected) == 0,
+                     qPrintable(QString("page %1: %2 pixel lines").arg(page).arg(differingLines(drawn, expected))));
+        }
     }
 
     // A label wider than its column widens that column for the rows of its page, and the
