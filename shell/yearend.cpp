@@ -191,152 +191,101 @@ struct Group {
 
 // Most groups hold nothing back: every row that goes comes before every row that stays,
 // and (goods) a row that goes states its cost, or none bears one. Their opening row is
-// their last removable row; only the others, and those a document held back elsewhere
-// reaches, are read row by row for the walk. A group with a staying row dated up to its
-// last removable one (the same date included: the date alone cannot order them) is walked:
-// its rows up to that date, counted from the index on group and date alone, outnumber its
-// removable ones.
-// The removable rows are found from the candidates, each looked up by number, and the
-// rows of no document from the same index: the closing reads what it removes and none of
-// the ledger of the years after it. They are tallied here rather than grouped by the
-// database, whose sort of every removable row costs more than reading them. Only groups
-// with a removable row are named, the discount goods left out (nothing of theirs carries
-// over); an undated row is not read, as it is not removed by its date.
-// Returned: the date of the last removable row, the discount goods' too: no walk looks at
-// a row after it.
-QString groupLedger(const LedgerKind &k, const QString &year, QMap<QString, Group> *groups)
+// their last removable row, which one grouped statement finds for all of them; only the
+// others, and those a document held back elsewhere reaches, are read row by row for the
+// walk. Groups whose first staying row shares its date with the last removable one are
+// walked too: the date alone cannot order them. bound: the last date read
+// (lastRemovableDate); the discount goods are left out (nothing of theirs carries over).
+QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const QString &bound)
 {
-    const int n = int(k.keys.size());
-    const QString keys = k.keys.join(QLatin1Char(','));
-    QString prefixed;
-    for (const QString &c : k.keys)
-        prefixed += QStringLiteral("l.") + c + QLatin1Char(',');
-    const QString read = QLatin1Char(',') + k.date + QStringLiteral(",id,") + k.cost + QStringLiteral(" from ");
-
-    // A group's removable rows: how many, the last date, and whether one states a cost or
-    // bears one (the goods ledger).
-    struct Tally {
-        QStringList key;
-        QString last;
-        qint64 count = 0;
-        bool stated = false, costBearing = false;
-    };
-    QHash<QString, Tally> tallies;
-    QSet<qint64> seen;   // a number two candidates share names its rows once
-    QString bound;
-    const QString nextYear = QString::number(year.toInt() + 1);
-    const RowSet parts[] = {
-        db::readRows(QStringLiteral("select ") + prefixed + QStringLiteral("l.") + k.date + QStringLiteral(",l.id,") +
-                         k.cost + QStringLiteral(" from ") + kCandidates + QStringLiteral(" c cross join ") + k.table +
-                         QStringLiteral(" l where l.gl_djh=c.gl_djh and l.gl_djh<>'' and l.") + k.date +
-                         QStringLiteral(" is not null")),
-        db::readRows(QStringLiteral("select ") + keys + read + k.table +
-                         QStringLiteral(" where (gl_djh='' or gl_djh is null) and ") + k.date +
-                         QStringLiteral("<? and substr(coalesce(") + k.date + QStringLiteral(",''),1,4)<=?"),
-                     {nextYear, year})};
-    for (const RowSet &rs : parts) {
-        for (int i = 0; i < rs.rowCount(); ++i) {
-            const qsizetype before = seen.size();
-            seen.insert(rs.value(i, n + 1).toLongLong());
-            if (seen.size() == before)
-                continue;
-            const QString date = rs.text(i, n);
-            bound = std::max(bound, date);
-            if (k.goods && rs.text(i, 0) == kDiscountGoods)
-                continue;
-            QString name = rs.text(i, 0);
-            for (int c = 1; c < n; ++c)
-                name += QLatin1Char(':') + rs.text(i, c);
-            Tally &t = tallies[name];
-            if (t.key.isEmpty())
-                for (int c = 0; c < n; ++c)
-                    t.key << rs.text(i, c);
-            t.last = std::max(t.last, date);
-            ++t.count;
-            const int cost = rs.value(i, n + 2).toInt();
-            t.stated = t.stated || (cost & 1);
-            t.costBearing = t.costBearing || (cost & 2);
-        }
+    QString keys, inner, join;
+    for (const QString &c : k.keys) {
+        keys += QStringLiteral("a.") + c + QLatin1Char(',');
+        inner += QStringLiteral("l.") + c + QStringLiteral(" as ") + c + QLatin1Char(',');
+        join += QStringLiteral("l.") + c + QStringLiteral("=a.") + c + QStringLiteral(" and ");
     }
-
-    // Each group's rows up to its last removable date, and the last of them in ledger
-    // order: the opening row of a group that walks nothing.
-    groups->clear();
-    QVector<db::Params> lastDates;
-    for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
-        Group &group = (*groups)[it.key()];
-        group.key = it->key;
-        group.stated = it->stated;
-        group.walked = !it->stated && it->costBearing;
+    const QString removable = QStringLiteral("case when coalesce(l.gl_djh,'')='' then (case when substr(coalesce(l.") +
+                              k.date +
+                              QStringLiteral(",''),1,4)<=? then 1 else 0 end) when c.gl_djh is not null then 1 else 0 end");
+    const QString cost = k.goods ? QStringLiteral(",case when ") + ledger::statesCostCondition() +
+                                       QStringLiteral(" then 1 else 0 end as st,case when ") +
+                                       ledger::costBearingCondition() + QStringLiteral(" then 1 else 0 end as cb")
+                                 : QStringLiteral(",0 as st,0 as cb");
+    db::Params params{year};
+    QString where = QStringLiteral("l.") + k.date + QStringLiteral("<=?");
+    if (k.goods) {
+        where += QStringLiteral(" and l.g_sn<>?");
+        params << kDiscountGoods;
+    }
+    params.insert(1, bound);
+    // The rows dated as the last removable one come in ledger order: the last of them is
+    // the opening row of a group that walks nothing.
+    const RowSet rs = db::readRows(
+        QStringLiteral("select ") + keys +
+            QStringLiteral("case when a.fs<=a.lr or (a.st=0 and a.cb=1) then 1 else 0 end,a.lr,a.st,l.id,") + k.values +
+            QStringLiteral(" from (select ") + k.keys.join(QLatin1Char(',')) +
+            QStringLiteral(",min(case when r=0 then d end) as fs,max(case when r=1 then d end) as lr,max(r*st) as st,"
+                           "max(r*cb) as cb from (select ") +
+            inner + QStringLiteral("l.") + k.date + QStringLiteral(" as d,") + removable + QStringLiteral(" as r") + cost +
+            QStringLiteral(" from ") + k.table + QStringLiteral(" l left join ") + kCandidates +
+            QStringLiteral(" c on c.gl_djh=l.gl_djh where ") + where + QStringLiteral(") x group by ") +
+            k.keys.join(QLatin1Char(',')) + QStringLiteral(") a left join ") + k.table + QStringLiteral(" l on ") + join +
+            QStringLiteral("l.") + k.date + QStringLiteral("=a.lr order by ") + keys + QStringLiteral("l.id"),
+        params);
+    const int n = int(k.keys.size());
+    QMap<QString, Group> groups;
+    for (int i = 0; i < rs.rowCount(); ++i) {
+        QStringList key;
+        for (int c = 0; c < n; ++c)
+            key << rs.value(i, c).toString();
+        const QString name = key.join(QLatin1Char(':'));
+        Group &group = groups[name];
+        group.key = key;
+        if (rs.value(i, n + 1).isNull())
+            continue;   // nothing goes: no opening row, nothing to hold back
+        group.walked = rs.value(i, n).toInt() == 1;
+        group.stated = rs.value(i, n + 2).toInt() == 1;
         if (group.walked)
             continue;
-        db::Params row;
-        for (const QString &value : it->key)
-            row << value;
-        lastDates.append(row << it->last);
+        LedgerRow r;
+        r.group = name;
+        r.goods = k.goods;
+        r.id = rs.value(i, n + 3).toLongLong();
+        r.kc = rs.value(i, n + 4).toDouble();
+        r.pjjj = rs.value(i, n + 5).toDouble();
+        r.kczje = rs.value(i, n + 6).toDouble();
+        group.last = r;   // the rows come in id order: the last one stays
     }
-    QStringList columns, types;
-    QString named, join, count;
-    for (int c = 0; c < n; ++c) {
-        columns << QStringLiteral("k%1").arg(c);
-        types << dialect::memoType();
-        named += QStringLiteral("v.k%1,").arg(c);
-        join += QStringLiteral(" and l.") + k.keys[c] + QStringLiteral("=v.k%1").arg(c);
-        count += QStringLiteral("t.") + k.keys[c] + QStringLiteral("=v.k%1 and ").arg(c);
-    }
-    columns << QStringLiteral("lr");
-    types << dialect::memoType();
-    QHash<QString, qint64> latest;
-    const qsizetype perStatement = db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
-    for (qsizetype at = 0; at < lastDates.size(); at += perStatement) {
-        db::Params params;
-        for (const db::Params &row : lastDates.mid(at, perStatement))
-            params << row;
-        const RowSet rs = db::readRows(
-            QStringLiteral("with ") + db::valuesTable(QStringLiteral("v"), columns, types, &params) +
-                QStringLiteral(" select ") + named + QStringLiteral("(select count(*) from ") + k.table +
-                QStringLiteral(" t where ") + count + QStringLiteral("t.") + k.date + QStringLiteral("<=v.lr),l.id,") + k.values + QStringLiteral(" from v join ") +
-                k.table + QStringLiteral(" l on l.") + k.date + QStringLiteral("=v.lr") + join,
-            params);
-        for (int i = 0; i < rs.rowCount(); ++i) {
-            QStringList key;
-            for (int c = 0; c < n; ++c)
-                key << rs.text(i, c);
-            const QString name = key.join(QLatin1Char(':'));
-            Group &group = (*groups)[name];
-            if (rs.value(i, n).toLongLong() > tallies.value(name).count) {
-                group.walked = true;
-                continue;
-            }
-            const qint64 id = rs.value(i, n + 1).toLongLong();
-            qint64 &last = latest[name];
-            if (group.last && id < last)
-                continue;
-            last = id;
-            LedgerRow r;
-            r.group = name;
-            r.goods = k.goods;
-            r.id = id;
-            r.kc = rs.value(i, n + 2).toDouble();
-            r.pjjj = rs.value(i, n + 3).toDouble();
-            r.kczje = rs.value(i, n + 4).toDouble();
-            group.last = r;
-        }
-    }
-    for (Group &group : *groups)
-        if (group.walked)
-            group.last.reset();
-    return bound;
+    return groups;
+}
+
+// The date of the last row of the ledger a closing of the year may remove: a row of no
+// document dated up to the year's end, or a row of a document audited up to it, whatever
+// its own date. Such a document dated after the year is found from the candidates, each
+// looked up by number, so the statement reads what the closing removes and none of the
+// ledger of the years after it.
+QString lastRemovableDate(const LedgerKind &k, const QString &year)
+{
+    const QString nextYear = QString::number(year.toInt() + 1);
+    const RowSet r = db::readRows(QStringLiteral("select (select max(") + k.date + QStringLiteral(") from ") + k.table +
+                                      QStringLiteral(" where ") + k.date + QStringLiteral("<?),(select max(l.") + k.date +
+                                      QStringLiteral(") from ") + kCandidates + QStringLiteral(" c cross join ") +
+                                      k.table + QStringLiteral(" l where l.gl_djh=c.gl_djh and l.") + k.date +
+                                      QStringLiteral(">=?)"),
+                                  {nextYear, nextYear});
+    const QString inYear = r.value(0, 0).toString(), after = r.value(0, 1).toString();
+    return after > inYear ? after : inYear;
 }
 
 // A ledger's groups, and the rows of those the walk reads, each group's rows together.
 struct LedgerRead {
     const LedgerKind &kind;
+    QString bound;
     QMap<QString, Group> groups;
-    QString bound;   // the last date read
     QVector<LedgerRow> rows;
 
-    LedgerRead(const LedgerKind &k, const QString &year) : kind(k), bound(groupLedger(k, year, &groups))
+    LedgerRead(const LedgerKind &k, const QString &year)
+        : kind(k), bound(lastRemovableDate(k, year)), groups(groupLedger(k, year, bound))
     {
         QList<QStringList> walked;
         for (auto it = groups.cbegin(); it != groups.cend(); ++it)
