@@ -478,6 +478,50 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from jxc_goodslist")), 1);
     }
 
+    // A receipt audited in the year but dated after it (its rows sort after the year's
+    // end) goes with the year, its goods and supplier carried over to its own date; unless
+    // a document that stays is dated before it, which holds it back in its goods and in its
+    // supplier's ledger alike.
+    void documentAuditedBeforeItsDate_data()
+    {
+        QTest::addColumn<bool>("saleBetween");
+        QTest::addColumn<QString>("opening");   // goods A's opening row: stock/average/value
+        QTest::newRow("nothing between") << false << QStringLiteral("15/6.67/100");
+        QTest::newRow("a later audited sale between") << true << QStringLiteral("10/6/60");
+    }
+    void documentAuditedBeforeItsDate()
+    {
+        QFETCH(bool, saleBetween);
+        QFETCH(QString, opening);
+        firstReceipt();
+        const QString early = QStringLiteral("CJ17011010001"), between = QStringLiteral("XS17010510001");
+        purchase(early, S, QStringLiteral("2017-01-10"), 40, 0);
+        purchaseLine(early, A, 5, 8);
+        auditAt(QStringLiteral("CJ"), early, 2016, 12, 30);
+        if (saleBetween) {
+            sale(between, K, QStringLiteral("2017-01-05"), 18, 0);
+            saleLine(between, A, 2, 9, 6);
+            auditAt(QStringLiteral("XS"), between, 2017, 1, 5);
+        }
+        const QStringList before = figures();
+
+        at(2017, 1, 15);
+        QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+        QCOMPARE(figures(), before);
+        const int stays = saleBetween ? 1 : 0;
+        QCOMPARE(rowsOf(QStringLiteral("jxc_jhd"), early), stays);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_goodslist"), early), stays);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_ysyfk"), early), stays);
+        QCOMPARE(rowsOf(QStringLiteral("jxc_jhd"), QStringLiteral("CJ16030110001")), 0);
+        QCOMPARE(row(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and gl_flag='qc'"), {A}),
+                 opening);
+        QCOMPARE(row(QStringLiteral("select k_qcje from jxc_ysyfk where k_ghskh=? and k_djlx='QC'"), {S}),
+                 saleBetween ? QStringLiteral("60") : QStringLiteral("100"));
+        const QString closedBooks = wholeLedger();
+        rerunWhole();
+        QCOMPARE(wholeLedger(), closedBooks);
+    }
+
     // A document held back stays in every ledger it posted to, and holds back what comes
     // after it there: a sale held by goods A holds its line of goods B and the receipt of B
     // after it; a receipt of goods C held by its supplier's ledger holds the sale of C
