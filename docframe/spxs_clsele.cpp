@@ -112,9 +112,10 @@ void TF_Spxs_Clsele::FormActivate()
     m_kits->open(QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_tssp<>0  order by g_xspl desc"));
     // The search of the previous opening stays on the reloaded list.
     tkeyChange();
-    if (g->rowCount() > 0)
-        g->setCurrentRow(0);
-    setPlxx();
+    // Moving onto the first row shows its parts (the grid's row change); they are read
+    // here only when the list did not move.
+    if (g->rowCount() == 0 || !g->setCurrentRow(0))
+        setPlxx();
 }
 
 void TF_Spxs_Clsele::setPlxx()

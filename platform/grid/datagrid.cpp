@@ -152,9 +152,11 @@ protected:
         for (int role : {int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole)})
             if (m->headerData(logical, orientation(), role).isValid())
                 return QHeaderView::sectionSizeFromContents(logical);
-        // The style's measure hangs on the caption and on whether a sort arrow is shown.
-        const std::pair<QString, bool> key{m->headerData(logical, orientation(), Qt::DisplayRole).toString(),
-                                           isSortIndicatorShown()};
+        // The style's measure hangs on the caption, the font and whether a sort arrow is
+        // shown. The font is part of the key, not only a reason to forget: Qt measures the
+        // header again as its viewport hears of a new font, before the header itself does.
+        const Key key{m->headerData(logical, orientation(), Qt::DisplayRole).toString(), font().key(),
+                      isSortIndicatorShown()};
         const auto known = m_sizes.constFind(key);
         if (known != m_sizes.constEnd())
             return *known;
@@ -170,7 +172,13 @@ protected:
     }
 
 private:
-    mutable QHash<std::pair<QString, bool>, QSize> m_sizes;
+    struct Key {
+        QString caption, font;
+        bool arrow;
+        bool operator==(const Key &o) const { return arrow == o.arrow && caption == o.caption && font == o.font; }
+        friend size_t qHash(const Key &k, size_t seed = 0) { return qHashMulti(seed, k.caption, k.font, k.arrow); }
+    };
+    mutable QHash<Key, QSize> m_sizes;
 };
 
 // The table view, with the cell options it gives its delegate open to the grid's own

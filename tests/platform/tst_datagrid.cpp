@@ -323,6 +323,7 @@ private slots:
         plain->setFont(big);
         QVERIFY(h->sectionSizeHint(0) > 2 * shortWidth);
         QVERIFY(sameAsPlain());
+        QCOMPARE(h->sizeHint(), plain->sizeHint());   // the header's own height and width too
         h->setSortIndicatorShown(true);
         plain->setSortIndicatorShown(true);
         QVERIFY(sameAsPlain());
