@@ -5,7 +5,9 @@
 // (the paint, which costs what the screen shows whatever the list, is timed apart once),
 // beside its floor from the same run: the same statement with every cell of every row
 // read straight from SQLite (on the server, from the driver).
-// Times are processor time.
+// Times are processor time. Under callgrind each timed step and its floor is a dump of
+// its own (callgrind.out.N.M, named by the step), counted apart from the filling:
+//   valgrind --tool=callgrind --collect-atstart=no bench_querypages 1200
 //
 //   bench_querypages [documents a year=6000] [goods=2000] [suppliers=200]
 
@@ -30,15 +32,29 @@
 #include <ctime>
 #include <sqlite3.h>
 #include <functional>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 namespace {
 
-// Processor time of the step (the machine may be shared), in milliseconds.
-double ms(const std::function<void()> &fn)
+// Processor time of the step (the machine may be shared), in milliseconds; under
+// callgrind, its instructions as a dump named after it (nothing outside a run there).
+double ms(const std::function<void()> &fn, const char *step = "step")
 {
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
     const std::clock_t start = std::clock();
     fn();
-    return double(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
+    const std::clock_t end = std::clock();
+    CALLGRIND_DUMP_STATS_AT(step);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    return double(end - start) * 1000 / CLOCKS_PER_SEC;
 }
 
 // Receipts of two lines each, one every few hours from 2015, audited on their date.
@@ -112,7 +128,7 @@ double floorOf(const docframe::query::Sql &s, int *rows)
                 ++count;
             }
             *rows = count;
-        });
+        }, "floor");
     }
     sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
     return ms([&] {
@@ -139,7 +155,7 @@ double floorOf(const docframe::query::Sql &s, int *rows)
         }
         sqlite3_finalize(st);
         *rows = count;
-    });
+    }, "floor");
 }
 
 // Until what the step set off has run: the grids fit their columns in a call of their own
@@ -192,11 +208,11 @@ int main(int argc, char **argv)
     const double first = ms([&] {
         w.cxPage()->setCurrentIndex(2);
         settle();
-    });
+    }, "first-djb");
     const double paint = ms([&] {
         w.setUpdatesEnabled(true);
         w.repaint();
-    });
+    }, "paint");
     int floorRows = 0;
     const double firstFloor = floorOf(docframe::query::djbSql(kind, monthStart, monthEnd, PartyFilter{}), &floorRows);
     std::printf("first 单据表 shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f; then its paint %.1f ms\n",
@@ -209,7 +225,7 @@ int main(int argc, char **argv)
         const double t = ms([&] {
             page->setView(v);
             settle();
-        });
+        }, v == DocQuery::View::Hzb ? "first-hzb" : "first-mxb");
         w.setUpdatesEnabled(true);
         int rows = 0;
         const double f = floorOf(sql, &rows);
@@ -226,7 +242,7 @@ int main(int argc, char **argv)
         const double t = ms([&] {
             page->search();
             settle();
-        });
+        }, "mxb-period");
         const double f = floorOf(docframe::query::mxbSql(kind, from, to, PartyFilter{}), &floorRows);
         std::printf("明细表 %d-%d (%d rows): %.0f ms (%.1f µs a row); floor %.0f ms (%d rows); ratio %.1f\n", from.year(),
                     to.year(), page->mxbGrid()->rowCount(), t, t * 1000 / std::max(1, floorRows), f, floorRows, t / f);

@@ -30,7 +30,14 @@ QVariant RowSet::value(int row, const QString &name) const
     return c < 0 ? QVariant() : value(row, c);
 }
 
-QString RowSet::text(int row, int col) const { return valuetext::valueText(value(row, col), isFlag(col)); }
+QString RowSet::text(int row, int col) const
+{
+    // A text column's cell is its own text (a NULL the null text), as valueText gives it.
+    if (!isFlag(col))
+        if (const QString *t = m_columns[size_t(col)].bareText(row))
+            return *t;
+    return valuetext::valueText(value(row, col), isFlag(col));
+}
 
 QString RowSet::text(int row, const QString &name) const
 {
@@ -39,6 +46,14 @@ QString RowSet::text(int row, const QString &name) const
 }
 
 double RowSet::number(int row, const QString &name) const { return value(row, name).toDouble(); }
+
+double RowSet::number(int row, int col) const
+{
+    double d = 0;
+    if (m_columns[size_t(col)].bareNumber(row, &d))
+        return d;
+    return value(row, col).toDouble();
+}
 
 void RowSet::setColumns(const QStringList &names, const QVector<bool> &numeric, const QVector<bool> &flags)
 {
@@ -108,6 +123,15 @@ QVariant RowSet::Cells::value(int row) const
         return QVariant(m_texts[row]);
     default:
         return QVariant();
+    }
+}
+
+bool RowSet::Cells::bareNumber(int row, double *d) const
+{
+    switch (m_kind) {
+    case Kind::Double: *d = m_doubles[row]; return true;
+    case Kind::LongLong: case Kind::Int: *d = double(m_ints[row]); return true;
+    default: return false;
     }
 }
 

@@ -36,6 +36,9 @@ public:
     QString text(int row, int col) const;
     QString text(int row, const QString &name) const;
     double number(int row, const QString &name) const;
+    // A cell as a number (0 for NULL and for a text that is none), read from the bare
+    // values where the column keeps them: a footer sums its column without a QVariant a cell.
+    double number(int row, int col) const;
 
     void setColumns(const QStringList &names, const QVector<bool> &numeric = {},
                     const QVector<bool> &flags = {});
@@ -71,6 +74,10 @@ private:
     {
     public:
         QVariant value(int row) const;
+        // The cell's own text where the column keeps texts bare (nullptr otherwise).
+        const QString *bareText(int row) const { return m_kind == Kind::Text ? &m_texts[row] : nullptr; }
+        // The cell's number where the column keeps numbers bare (NULL as 0); false otherwise.
+        bool bareNumber(int row, double *d) const;
         void append(const QVariant &v);
         void appendNull(QMetaType type);
         void appendDouble(double d);

@@ -155,7 +155,7 @@ protected:
         // The style's measure hangs on the caption, the font and whether a sort arrow is
         // shown. The font is part of the key, not only a reason to forget: Qt measures the
         // header again as its viewport hears of a new font, before the header itself does.
-        const Key key{m->headerData(logical, orientation(), Qt::DisplayRole).toString(), font().key(),
+        const Key key{m->headerData(logical, orientation(), Qt::DisplayRole).toString(), fontKey(),
                       isSortIndicatorShown()};
         const auto known = m_sizes.constFind(key);
         if (known != m_sizes.constEnd())
@@ -172,6 +172,18 @@ protected:
     }
 
 private:
+    // The font's key, made again only when the font differs from the one it was made for
+    // (a key is a long text built anew at each call; a header asks for it per section).
+    const QString &fontKey() const
+    {
+        const QFont f = font();
+        if (!m_keyFont || !(f == *m_keyFont)) {
+            m_keyFont = f;
+            m_fontKey = f.key();
+        }
+        return m_fontKey;
+    }
+
     struct Key {
         QString caption, font;
         bool arrow;
@@ -179,6 +191,8 @@ private:
         friend size_t qHash(const Key &k, size_t seed = 0) { return qHashMulti(seed, k.caption, k.font, k.arrow); }
     };
     mutable QHash<Key, QSize> m_sizes;
+    mutable std::optional<QFont> m_keyFont;
+    mutable QString m_fontKey;
 };
 
 // The table view, with the cell options it gives its delegate open to the grid's own
@@ -214,17 +228,14 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->horizontalHeader()->setSortIndicatorShown(false);
     connect(m_view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this] { m_view->horizontalHeader()->setSortIndicatorShown(true); });
-    m_bands = new ColumnStrip(m_view, true, this);
+    // The bands' strip is made when a column first has a band (few grids have any).
     m_footer = new ColumnStrip(m_view, false, this);
-    m_bands->hide();
     // The rows give way when the grid is short, never the bands or the footer's count and
     // sums.
-    m_bands->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_bands);
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
 
@@ -254,7 +265,7 @@ QSize DataGrid::minimumSizeHint() const
     QSize s = QWidget::minimumSizeHint();
     int h = m_view->horizontalHeader()->sizeHint().height() + 2 * m_view->verticalHeader()->defaultSectionSize() +
             2 * m_view->frameWidth() + m_view->horizontalScrollBar()->sizeHint().height();
-    if (m_bands->isVisibleTo(this))
+    if (m_bands && m_bands->isVisibleTo(this))
         h += m_bands->sizeHint().height();
     if (m_footer->isVisibleTo(this))
         h += m_footer->sizeHint().height();
@@ -510,11 +521,18 @@ void DataGrid::applyColumns()
         bands = bands || !c.band().isEmpty();
     }
     emit m_model->headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
-    QStringList bandTexts;
-    for (int i = 0; i < columnCount(); ++i)
-        bandTexts << m_model->gridColumn(i).band();
-    m_bands->setTexts(bandTexts, palette().color(QPalette::WindowText));
-    m_bands->setVisible(bands);
+    if (bands && !m_bands) {
+        m_bands = new ColumnStrip(m_view, true, this);
+        m_bands->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_bands);
+    }
+    if (m_bands) {
+        QStringList bandTexts;
+        for (int i = 0; i < columnCount(); ++i)
+            bandTexts << m_model->gridColumn(i).band();
+        m_bands->setTexts(bandTexts, palette().color(QPalette::WindowText));
+        m_bands->setVisible(bands);
+    }
     // New column settings re-read the rows; the row the operator stands on stays current
     // (a list loaded and then formatted would otherwise start with nothing to act on).
     const QModelIndex current = m_view->currentIndex();

@@ -132,7 +132,7 @@ private:
 
     GridModel *m_model;
     QTableView *m_view;
-    ColumnStrip *m_bands;
+    ColumnStrip *m_bands = nullptr;   // made with the first band
     ColumnStrip *m_footer;
     RowFilter m_filter;
     QHash<QString, QString> m_headerFilters;

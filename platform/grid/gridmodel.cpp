@@ -106,7 +106,7 @@ void GridModel::reorder()
     if (rs.isNumeric(c)) {
         QVector<double> key(rs.rowCount());
         for (int r : std::as_const(m_order))
-            key[r] = rs.value(r, c).toDouble();
+            key[r] = rs.number(r, c);
         std::stable_sort(m_order.begin(), m_order.end(),
                          [&](int a, int b) { return desc ? key[b] < key[a] : key[a] < key[b]; });
     } else {
@@ -126,7 +126,7 @@ void GridModel::resum()
         const int c = m_fieldIndex[i];
         if (m_columns[size_t(i)].summary().kind() == GridSummary::Kind::Sum && c >= 0)
             for (int r : std::as_const(m_order))
-                s += rs.value(r, c).toDouble();
+                s += rs.number(r, c);
         m_sums[i] = s;
     }
     emit summariesChanged();
