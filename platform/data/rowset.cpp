@@ -129,6 +129,7 @@ QVariant RowSet::Cells::value(int row) const
 bool RowSet::Cells::bareNumber(int row, double *d) const
 {
     switch (m_kind) {
+    case Kind::Empty: *d = 0; return true;   // every cell NULL
     case Kind::Double: *d = m_doubles[row]; return true;
     case Kind::LongLong: case Kind::Int: *d = double(m_ints[row]); return true;
     default: return false;

@@ -116,10 +116,17 @@ private:
     // Whether c before (or after) any digit is as wide as the two apart.
     bool plainBeside(QChar c, bool before)
     {
+        // A column's texts put the same few characters beside their digits ("CJ…", "-"):
+        // the last answer each side is kept at hand.
+        Last &last = before ? m_lastBefore : m_lastAfter;
+        if (last.known && last.c == c.unicode())
+            return last.plain;
         QHash<char16_t, bool> &known = before ? m_facts.before : m_facts.after;
         const auto found = known.constFind(c.unicode());
-        if (found != known.constEnd())
+        if (found != known.constEnd()) {
+            last = {true, c.unicode(), *found};
             return *found;
+        }
         bool plain = !c.isSurrogate() && c.isPrint();
         const qreal alone = plain ? width(QString(c)) : 0;
         for (char d = '0'; d <= '9' && plain; ++d) {
@@ -127,11 +134,18 @@ private:
             plain = width(before ? QString(c) + digit : digit + c) == alone + m_facts.advance;
         }
         known.insert(c.unicode(), plain);
+        last = {true, c.unicode(), plain};
         return plain;
     }
 
+    struct Last {
+        bool known = false;
+        char16_t c = 0;
+        bool plain = false;
+    };
     QFontMetricsF m_fm;
     Facts &m_facts;
+    Last m_lastBefore, m_lastAfter;
 };
 
 // The grid's column headers, keeping each caption's measured size: a header measures
@@ -420,9 +434,9 @@ int DataGrid::contentWidth(int col) const
     QSet<std::pair<int, quint64>> figures;
     int hint = 0, done = 0;
     const auto measure = [&](int row) {
-        const QModelIndex index = m_model->index(vh->logicalIndex(row), col);
+        const int shown = vh->logicalIndex(row);
         if (figuresToo) {
-            const QVariant v = rs.value(m_model->sourceRow(index.row()), field);
+            const QVariant v = rs.value(m_model->sourceRow(shown), field);
             if (!v.isNull() && RowSet::isNumericType(v.typeId())) {
                 const bool real = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
                 const std::pair<int, quint64> figure{
@@ -432,11 +446,13 @@ int DataGrid::contentWidth(int col) const
                 figures.insert(figure);
             }
         }
-        if (!marks || !index.data(Qt::DecorationRole).isValid()) {
-            const QString text = m_model->displayText(index.row(), col);
+        // The cell's index is made only where it is asked for (a mark, a check box, a measure).
+        const auto index = [&] { return m_model->index(shown, col); };
+        if (!marks || !index().data(Qt::DecorationRole).isValid()) {
+            const QString text = m_model->displayText(shown, col);
             const QString &alike = digits ? digits->key(text, buffer) : text;
             if (checks) {
-                const QString key = alike + QLatin1Char('\0') + QString::number(index.data(Qt::CheckStateRole).toInt());
+                const QString key = alike + QLatin1Char('\0') + QString::number(index().data(Qt::CheckStateRole).toInt());
                 if (measured.contains(key))
                     return;
                 measured.insert(key);
@@ -446,7 +462,7 @@ int DataGrid::contentWidth(int col) const
                 measured.insert(alike);
             }
         }
-        hint = std::max(hint, delegate->sizeHint(option, index).width());
+        hint = std::max(hint, delegate->sizeHint(option, index()).width());
     };
     int row = top;
     for (; row <= bottom && done < limit; ++row, ++done)

@@ -159,8 +159,10 @@ QString GridModel::displayText(int shownRow, int col) const
         return QString();
     const RowSet &rs = rows();
     const QString &format = m_columns[size_t(col)].displayFormat();
-    const QVariant &v = rs.value(r, c);
-    if (!format.isEmpty() && !v.isNull() && RowSet::isNumericType(v.typeId()))
+    if (format.isEmpty())
+        return rs.text(r, c);
+    const QVariant v = rs.value(r, c);
+    if (!v.isNull() && RowSet::isNumericType(v.typeId()))
         return displayformat::formatNumber(v.toDouble(), format);
     return rs.text(r, c);
 }

@@ -1,7 +1,9 @@
-// Rows held in memory: every cell comes back as it was put in (type, NULL, value), whatever
-// the other cells of its column hold; and a grid over such rows sorts, filters and sums them.
+// Rows held in memory: every cell comes back as it was put in (type, NULL, value, and the
+// text and number read from it), whatever the other cells of its column hold; and a grid
+// over such rows sorts, filters and sums them.
 
 #include "platform/data/dataset.h"
+#include "platform/data/valuetext.h"
 #include "platform/grid/gridmodel.h"
 #include "tests/common/testenv.h"
 
@@ -53,6 +55,10 @@ private slots:
             QCOMPARE(v, cells[r]);
             QCOMPARE(v.toString().isNull(), cells[r].toString().isNull());
             QCOMPARE(rs.value(r, 1), QVariant(r));
+            // The text and the number read from the bare cells are those of the value.
+            QCOMPARE(rs.text(r, 0), valuetext::valueText(v, false));
+            QCOMPARE(rs.text(r, 0).isNull(), valuetext::valueText(v, false).isNull());
+            QCOMPARE(rs.number(r, 0), v.toDouble());
         }
         QCOMPARE(rs.isNumeric(0), numeric);
     }
