@@ -49,13 +49,8 @@ const SummaryKind kSummary[] = {
 };
 
 // The document tables, once each (issues and returns, receipts and reworks together),
-// in the order they are removed; the trading kinds also posted to the party ledger.
+// in the order they are removed.
 const char *const kRemovalKinds[] = {"CJ", "CT", "XS", "XT", "PD", "LY", "SC"};
-bool postsToParties(const QString &prefix)
-{
-    return prefix == QLatin1String("CJ") || prefix == QLatin1String("CT") || prefix == QLatin1String("XS") ||
-           prefix == QLatin1String("XT");
-}
 
 const QString kDiscountGoods = QStringLiteral("00000000");
 // The opening rows one statement inserts.
@@ -218,6 +213,9 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
         params << kDiscountGoods;
     }
     params.insert(1, bound);
+    // The rows dated as the last removable one are found among those up to it, whatever
+    // the years after it hold (a.lr is never later).
+    params << bound;
     // The rows dated as the last removable one come in ledger order: the last of them is
     // the opening row of a group that walks nothing.
     const RowSet rs = db::readRows(
@@ -230,7 +228,8 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
             QStringLiteral(" from ") + k.table + QStringLiteral(" l left join ") + kCandidates +
             QStringLiteral(" c on c.gl_djh=l.gl_djh where ") + where + QStringLiteral(") x group by ") +
             k.keys.join(QLatin1Char(',')) + QStringLiteral(") a left join ") + k.table + QStringLiteral(" l on ") + join +
-            QStringLiteral("l.") + k.date + QStringLiteral("=a.lr order by ") + keys + QStringLiteral("l.id"),
+            QStringLiteral("l.") + k.date + QStringLiteral("=a.lr and l.") + k.date +
+            QStringLiteral("<=? order by ") + keys + QStringLiteral("l.id"),
         params);
     const int n = int(k.keys.size());
     QMap<QString, Group> groups;
@@ -576,6 +575,11 @@ Result closeYear(const QString &year)
                QStringLiteral(" (gl_djh)"));
     db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_k on ") + kCandidates +
                QStringLiteral(" (k,gl_djh)"));
+    // The server never gathers statistics of a temporary table by itself: without them it
+    // takes the candidates for a handful and probes the ledgers' indexes once per
+    // document, where a single pass over the ledger is several times cheaper.
+    if (dialect::isPg())
+        db::runSql(QStringLiteral("analyze ") + kCandidates);
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
     LedgerRead goods(goodsLedger(), year);
@@ -636,17 +640,18 @@ Result closeYear(const QString &year)
     // candidates but those held back, by the table they came from.
     db::runSql(QStringLiteral("delete from ") + kCandidates + QStringLiteral(" where gl_djh in (select gl_djh from ") +
                kKeep + QLatin1Char(')'));
+    // Each ledger in one statement for every kind (a document number names one document
+    // whatever its kind): one pass over the ledger rather than one per kind.
+    const QString anyGone = QStringLiteral(" where gl_djh in (select gl_djh from ") + kCandidates + QLatin1Char(')');
+    db::runSql(QStringLiteral("delete from jxc_goodslist") + anyGone);
+    db::runSql(QStringLiteral("delete from jxc_ysyfk") + anyGone);
     const QString gone = QStringLiteral(" where gl_djh in (select gl_djh from ") + kCandidates + QStringLiteral(" where k=?)");
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
         const QString k = QString::fromLatin1(prefix);
-        db::runSql(QStringLiteral("delete from jxc_goodslist") + gone, {k});
-        if (postsToParties(k))
-            db::runSql(QStringLiteral("delete from jxc_ysyfk") + gone, {k});
         db::runSql(QStringLiteral("delete from ") + t.lines + gone, {k});
         db::runSql(QStringLiteral("delete from ") + t.header + gone, {k});
     }
-    db::runSql(QStringLiteral("delete from jxc_ysyfk") + gone, {kRegistrations});
     db::runSql(QStringLiteral("delete from jxc_ysyfk_dj") + gone, {kRegistrations});
     // Rows of no document (opening rows) by their own date, but those the walk keeps (the
     // discount goods' too: they carry nothing forward); dated before the next year is what
