@@ -153,9 +153,11 @@ void closeOn(int goods, int documentsAYear, int parties, int years, int rounds, 
     t.start();
     const int rows = yearendfill::fill(goods, documentsAYear * years, parties, years);
     yearendfill::wholeBooks();
-    // Books kept for years carry the statistics the server gathers by itself.
+    // Books kept for years have been vacuumed and analysed by the server itself; so the
+    // first statement to read a table, the floor's or the closing's, pays for nothing
+    // that the loading above left undone.
     if (testenv::isPg()) {
-        db::runSql(QStringLiteral("analyze"));
+        db::runSql(QStringLiteral("vacuum analyze"));
         view.statements = false;
         try {
             db::runSql(QStringLiteral("create extension if not exists pg_stat_statements"));
@@ -255,6 +257,6 @@ int main(int argc, char **argv)
     closeOn(goods, documentsAYear, parties, 3, rounds, view);
     if (years != 3)
         closeOn(goods, documentsAYear, parties, years, rounds, view);
-    testenv::dropAll();
+    if (!qEnvironmentVariableIsSet("KEEPBOOKS")) testenv::dropAll();
     return 0;
 }

@@ -135,14 +135,15 @@ QVector<LedgerRow> readLedger(const LedgerKind &k, const QList<QStringList> &key
         order += k.table + QLatin1Char('.') + k.keys[i] + QLatin1Char(',');
     }
     QVector<LedgerRow> rows;
-    const qsizetype perStatement = db::rowsPerStatement(k.keys.size(), kOpeningsPerStatement);
+    const qsizetype perStatement = dialect::isPg() ? std::max<qsizetype>(keys.size(), 1)
+                                                   : db::rowsPerStatement(k.keys.size(), kOpeningsPerStatement);
     for (qsizetype at = 0; at < keys.size(); at += perStatement) {
         db::Params params;
         for (const QStringList &key : keys.mid(at, perStatement))
             for (int i = 0; i < k.keys.size(); ++i)
                 params << key.value(i);
         const QString sql =
-            QStringLiteral("with ") + db::valuesTable(QStringLiteral("w"), columns, types, &params) +
+            QStringLiteral("with ") + db::columnsTable(QStringLiteral("w"), columns, types, &params) +
             QStringLiteral(" select ") + order + QStringLiteral("coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then coalesce(") +
             k.date + QStringLiteral(",'') else '' end,id,") + k.values + QLatin1Char(',') + k.cost +
             QStringLiteral(",case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=") +
@@ -458,13 +459,14 @@ QString partyOpeningText(const QString &kind)
     return kind == QLatin1String("kh") ? QStringLiteral("期初应收") : QStringLiteral("期初应付");
 }
 
-// Opening rows, given as the rows of a table of values v (columns of the types given),
-// inserted by one insert-select over v a few hundred rows at a time; trailing: the
-// values of the select's own placeholders after v's.
+// Opening rows, given as the rows of a table v (columns of the types given), inserted by
+// one insert-select over v: on the server all of them at once, on SQLite a few hundred
+// rows at a time; trailing: the values of the select's own placeholders after v's.
 void insertFromValues(const QVector<db::Params> &rows, const QStringList &columns, const QStringList &types,
                       const QString &insertSelect, const db::Params &trailing)
 {
-    const qsizetype perStatement = db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
+    const qsizetype perStatement = dialect::isPg() ? std::max<qsizetype>(rows.size(), 1)
+                                                   : db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
     // Chunks of one size share one text: prepared once.
     std::optional<db::Statement> insert;
     QString text;
@@ -473,7 +475,7 @@ void insertFromValues(const QVector<db::Params> &rows, const QStringList &column
         for (qsizetype i = at; i < std::min(rows.size(), at + perStatement); ++i)
             values << rows[i];
         const QString sql =
-            QStringLiteral("with ") + db::valuesTable(QStringLiteral("v"), columns, types, &values) + QLatin1Char(' ') +
+            QStringLiteral("with ") + db::columnsTable(QStringLiteral("v"), columns, types, &values) + QLatin1Char(' ') +
             insertSelect;
         values << trailing;
         if (sql != text) {
@@ -577,9 +579,13 @@ Result closeYear(const QString &year)
                QStringLiteral(" (k,gl_djh)"));
     // The server never gathers statistics of a temporary table by itself: without them it
     // takes the candidates for a handful and probes the ledgers' indexes once per
-    // document, where a single pass over the ledger is several times cheaper.
-    if (dialect::isPg())
+    // document, where a single pass over the ledger is several times cheaper. A small
+    // sample tells it all it needs (how many, of which kind, each number once).
+    if (dialect::isPg()) {
+        db::runSql(QStringLiteral("alter table ") + kCandidates +
+                   QStringLiteral(" alter column gl_djh set statistics 10,alter column k set statistics 10"));
         db::runSql(QStringLiteral("analyze ") + kCandidates);
+    }
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
     LedgerRead goods(goodsLedger(), year);

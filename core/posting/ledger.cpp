@@ -172,7 +172,7 @@ void findStarts(std::vector<GoodsWalk> &walks)
     const QString text = dialect::memoType();
     const QString sql =
         QStringLiteral("with ") +
-        db::valuesTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d")},
+        db::columnsTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d")},
                         {dialect::intType(), text, text}, &values) +
         QStringLiteral(" select v.n,case when exists (select 1 from jxc_goodslist where g_sn=v.g and gl_kdrq<v.d and ") +
         QLatin1String(kStatesCost) +
@@ -404,12 +404,13 @@ void ledger::followLastRows(const QStringList &goods)
         for (const QString &g : goods.mid(at, perStatement))
             names << g;
         // The names as a table, not an IN list: the server tests each goods record against
-        // an IN list value by value, a table it looks up once per name.
+        // an IN list value by value, a table it looks up once per name (and takes as one
+        // array, db.h).
         // A record that already holds them is left as it is: after a closing or a re-run
         // that settled at once, that is nearly every one, and a write costs far more than
         // the look.
         db::runSql(QStringLiteral("with ") +
-                       db::valuesTable(QStringLiteral("v"), {QStringLiteral("g")}, {dialect::memoType()}, &names) +
+                       db::columnsTable(QStringLiteral("v"), {QStringLiteral("g")}, {dialect::memoType()}, &names) +
                        QStringLiteral(" update jxc_goods set g_kc=") + stock + QStringLiteral(",g_pjjj=") + average +
                        QStringLiteral(" where g_sn in (select v.g from v) and case when g_kc=") + stock +
                        QStringLiteral(" and g_pjjj=") + average + QStringLiteral(" then 0 else 1 end=1"),
