@@ -257,6 +257,6 @@ int main(int argc, char **argv)
     closeOn(goods, documentsAYear, parties, 3, rounds, view);
     if (years != 3)
         closeOn(goods, documentsAYear, parties, years, rounds, view);
-    if (!qEnvironmentVariableIsSet("KEEPBOOKS")) testenv::dropAll();
+    testenv::dropAll();
     return 0;
 }
