@@ -563,20 +563,28 @@ Result closeYear(const QString &year)
     // With the table each came from (a prefix of kRemovalKinds, or the registrations'),
     // for the deletes below.
     db::runSql(QStringLiteral("create temporary table ") + kCandidates + QStringLiteral(" (gl_djh varchar(16),k varchar(2))"));
+    // The tables that have any: the others' deletes below have nothing to find.
+    QSet<QString> withCandidates;
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
-        db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from ") +
-                       t.header + QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
-                       QStringLiteral(",1,4)<=?"),
-                   {QString::fromLatin1(prefix), year});
+        if (db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from ") +
+                           t.header + QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
+                           QStringLiteral(",1,4)<=?"),
+                       {QString::fromLatin1(prefix), year}) > 0)
+            withCandidates.insert(QString::fromLatin1(prefix));
     }
-    db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from jxc_ysyfk_dj "
-                                                                             "where k_check=1 and substr(k_chkrq,1,4)<=?"),
-               {kRegistrations, year});
+    if (db::runSql(QStringLiteral("insert into ") + kCandidates +
+                       QStringLiteral(" (gl_djh,k) select gl_djh,? from jxc_ysyfk_dj where k_check=1 and "
+                                      "substr(k_chkrq,1,4)<=?"),
+                   {kRegistrations, year}) > 0)
+        withCandidates.insert(kRegistrations);
     db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_djh on ") + kCandidates +
                QStringLiteral(" (gl_djh)"));
-    db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_k on ") + kCandidates +
-               QStringLiteral(" (k,gl_djh)"));
+    // SQLite finds a kind's candidates for its deletes through an index; the server reads
+    // the table once per delete and hashes them, and would build the index for nothing.
+    if (!dialect::isPg())
+        db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_k on ") + kCandidates +
+                   QStringLiteral(" (k,gl_djh)"));
     // The server never gathers statistics of a temporary table by itself: without them it
     // takes the candidates for a handful and probes the ledgers' indexes once per
     // document, where a single pass over the ledger is several times cheaper. A small
@@ -655,10 +663,13 @@ Result closeYear(const QString &year)
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
         const QString k = QString::fromLatin1(prefix);
+        if (!withCandidates.contains(k))
+            continue;
         db::runSql(QStringLiteral("delete from ") + t.lines + gone, {k});
         db::runSql(QStringLiteral("delete from ") + t.header + gone, {k});
     }
-    db::runSql(QStringLiteral("delete from jxc_ysyfk_dj") + gone, {kRegistrations});
+    if (withCandidates.contains(kRegistrations))
+        db::runSql(QStringLiteral("delete from jxc_ysyfk_dj") + gone, {kRegistrations});
     // Rows of no document (opening rows) by their own date, but those the walk keeps (the
     // discount goods' too: they carry nothing forward); dated before the next year is what
     // "up to the year" implies, for the index.
