@@ -49,13 +49,8 @@ const SummaryKind kSummary[] = {
 };
 
 // The document tables, once each (issues and returns, receipts and reworks together),
-// in the order they are removed; the trading kinds also posted to the party ledger.
+// in the order they are removed.
 const char *const kRemovalKinds[] = {"CJ", "CT", "XS", "XT", "PD", "LY", "SC"};
-bool postsToParties(const QString &prefix)
-{
-    return prefix == QLatin1String("CJ") || prefix == QLatin1String("CT") || prefix == QLatin1String("XS") ||
-           prefix == QLatin1String("XT");
-}
 
 const QString kDiscountGoods = QStringLiteral("00000000");
 // The opening rows one statement inserts.
@@ -140,14 +135,15 @@ QVector<LedgerRow> readLedger(const LedgerKind &k, const QList<QStringList> &key
         order += k.table + QLatin1Char('.') + k.keys[i] + QLatin1Char(',');
     }
     QVector<LedgerRow> rows;
-    const qsizetype perStatement = db::rowsPerStatement(k.keys.size(), kOpeningsPerStatement);
+    const qsizetype perStatement = dialect::isPg() ? std::max<qsizetype>(keys.size(), 1)
+                                                   : db::rowsPerStatement(k.keys.size(), kOpeningsPerStatement);
     for (qsizetype at = 0; at < keys.size(); at += perStatement) {
         db::Params params;
         for (const QStringList &key : keys.mid(at, perStatement))
             for (int i = 0; i < k.keys.size(); ++i)
                 params << key.value(i);
         const QString sql =
-            QStringLiteral("with ") + db::valuesTable(QStringLiteral("w"), columns, types, &params) +
+            QStringLiteral("with ") + db::columnsTable(QStringLiteral("w"), columns, types, &params) +
             QStringLiteral(" select ") + order + QStringLiteral("coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then coalesce(") +
             k.date + QStringLiteral(",'') else '' end,id,") + k.values + QLatin1Char(',') + k.cost +
             QStringLiteral(",case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=") +
@@ -218,6 +214,9 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
         params << kDiscountGoods;
     }
     params.insert(1, bound);
+    // The rows dated as the last removable one are found among those up to it, whatever
+    // the years after it hold (a.lr is never later).
+    params << bound;
     // The rows dated as the last removable one come in ledger order: the last of them is
     // the opening row of a group that walks nothing.
     const RowSet rs = db::readRows(
@@ -230,7 +229,8 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
             QStringLiteral(" from ") + k.table + QStringLiteral(" l left join ") + kCandidates +
             QStringLiteral(" c on c.gl_djh=l.gl_djh where ") + where + QStringLiteral(") x group by ") +
             k.keys.join(QLatin1Char(',')) + QStringLiteral(") a left join ") + k.table + QStringLiteral(" l on ") + join +
-            QStringLiteral("l.") + k.date + QStringLiteral("=a.lr order by ") + keys + QStringLiteral("l.id"),
+            QStringLiteral("l.") + k.date + QStringLiteral("=a.lr and l.") + k.date +
+            QStringLiteral("<=? order by ") + keys + QStringLiteral("l.id"),
         params);
     const int n = int(k.keys.size());
     QMap<QString, Group> groups;
@@ -459,13 +459,14 @@ QString partyOpeningText(const QString &kind)
     return kind == QLatin1String("kh") ? QStringLiteral("期初应收") : QStringLiteral("期初应付");
 }
 
-// Opening rows, given as the rows of a table of values v (columns of the types given),
-// inserted by one insert-select over v a few hundred rows at a time; trailing: the
-// values of the select's own placeholders after v's.
+// Opening rows, given as the rows of a table v (columns of the types given), inserted by
+// one insert-select over v: on the server all of them at once, on SQLite a few hundred
+// rows at a time; trailing: the values of the select's own placeholders after v's.
 void insertFromValues(const QVector<db::Params> &rows, const QStringList &columns, const QStringList &types,
                       const QString &insertSelect, const db::Params &trailing)
 {
-    const qsizetype perStatement = db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
+    const qsizetype perStatement = dialect::isPg() ? std::max<qsizetype>(rows.size(), 1)
+                                                   : db::rowsPerStatement(columns.size(), kOpeningsPerStatement);
     // Chunks of one size share one text: prepared once.
     std::optional<db::Statement> insert;
     QString text;
@@ -474,7 +475,7 @@ void insertFromValues(const QVector<db::Params> &rows, const QStringList &column
         for (qsizetype i = at; i < std::min(rows.size(), at + perStatement); ++i)
             values << rows[i];
         const QString sql =
-            QStringLiteral("with ") + db::valuesTable(QStringLiteral("v"), columns, types, &values) + QLatin1Char(' ') +
+            QStringLiteral("with ") + db::columnsTable(QStringLiteral("v"), columns, types, &values) + QLatin1Char(' ') +
             insertSelect;
         values << trailing;
         if (sql != text) {
@@ -562,20 +563,37 @@ Result closeYear(const QString &year)
     // With the table each came from (a prefix of kRemovalKinds, or the registrations'),
     // for the deletes below.
     db::runSql(QStringLiteral("create temporary table ") + kCandidates + QStringLiteral(" (gl_djh varchar(16),k varchar(2))"));
+    // The tables that have any: the others' deletes below have nothing to find.
+    QSet<QString> withCandidates;
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
-        db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from ") +
-                       t.header + QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
-                       QStringLiteral(",1,4)<=?"),
-                   {QString::fromLatin1(prefix), year});
+        if (db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from ") +
+                           t.header + QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
+                           QStringLiteral(",1,4)<=?"),
+                       {QString::fromLatin1(prefix), year}) > 0)
+            withCandidates.insert(QString::fromLatin1(prefix));
     }
-    db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from jxc_ysyfk_dj "
-                                                                             "where k_check=1 and substr(k_chkrq,1,4)<=?"),
-               {kRegistrations, year});
+    if (db::runSql(QStringLiteral("insert into ") + kCandidates +
+                       QStringLiteral(" (gl_djh,k) select gl_djh,? from jxc_ysyfk_dj where k_check=1 and "
+                                      "substr(k_chkrq,1,4)<=?"),
+                   {kRegistrations, year}) > 0)
+        withCandidates.insert(kRegistrations);
     db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_djh on ") + kCandidates +
                QStringLiteral(" (gl_djh)"));
-    db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_k on ") + kCandidates +
-               QStringLiteral(" (k,gl_djh)"));
+    // SQLite finds a kind's candidates for its deletes through an index; the server reads
+    // the table once per delete and hashes them, and would build the index for nothing.
+    if (!dialect::isPg())
+        db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_k on ") + kCandidates +
+                   QStringLiteral(" (k,gl_djh)"));
+    // The server never gathers statistics of a temporary table by itself: without them it
+    // takes the candidates for a handful and probes the ledgers' indexes once per
+    // document, where a single pass over the ledger is several times cheaper. A small
+    // sample tells it all it needs (how many, of which kind, each number once).
+    if (dialect::isPg()) {
+        db::runSql(QStringLiteral("alter table ") + kCandidates +
+                   QStringLiteral(" alter column gl_djh set statistics 10,alter column k set statistics 10"));
+        db::runSql(QStringLiteral("analyze ") + kCandidates);
+    }
     // Only the rows up to the last one that may go: the walks below look at nothing after
     // it, so the closing reads the year it closes, not the years after it.
     LedgerRead goods(goodsLedger(), year);
@@ -636,18 +654,22 @@ Result closeYear(const QString &year)
     // candidates but those held back, by the table they came from.
     db::runSql(QStringLiteral("delete from ") + kCandidates + QStringLiteral(" where gl_djh in (select gl_djh from ") +
                kKeep + QLatin1Char(')'));
+    // Each ledger in one statement for every kind (a document number names one document
+    // whatever its kind): one pass over the ledger rather than one per kind.
+    const QString anyGone = QStringLiteral(" where gl_djh in (select gl_djh from ") + kCandidates + QLatin1Char(')');
+    db::runSql(QStringLiteral("delete from jxc_goodslist") + anyGone);
+    db::runSql(QStringLiteral("delete from jxc_ysyfk") + anyGone);
     const QString gone = QStringLiteral(" where gl_djh in (select gl_djh from ") + kCandidates + QStringLiteral(" where k=?)");
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
         const QString k = QString::fromLatin1(prefix);
-        db::runSql(QStringLiteral("delete from jxc_goodslist") + gone, {k});
-        if (postsToParties(k))
-            db::runSql(QStringLiteral("delete from jxc_ysyfk") + gone, {k});
+        if (!withCandidates.contains(k))
+            continue;
         db::runSql(QStringLiteral("delete from ") + t.lines + gone, {k});
         db::runSql(QStringLiteral("delete from ") + t.header + gone, {k});
     }
-    db::runSql(QStringLiteral("delete from jxc_ysyfk") + gone, {kRegistrations});
-    db::runSql(QStringLiteral("delete from jxc_ysyfk_dj") + gone, {kRegistrations});
+    if (withCandidates.contains(kRegistrations))
+        db::runSql(QStringLiteral("delete from jxc_ysyfk_dj") + gone, {kRegistrations});
     // Rows of no document (opening rows) by their own date, but those the walk keeps (the
     // discount goods' too: they carry nothing forward); dated before the next year is what
     // "up to the year" implies, for the index.

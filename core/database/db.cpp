@@ -392,6 +392,38 @@ QString valuesTable(const QString &name, const QStringList &columns, const QStri
            rows.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+QString columnsTable(const QString &name, const QStringList &columns, const QStringList &types, Params *values)
+{
+    if (!isPostgres())
+        return valuesTable(name, columns, types, values);
+    Q_ASSERT(columns.size() == types.size() && values->size() % columns.size() == 0);
+    // Each value as its parameter would go (bindable), quoted as an array element.
+    const qsizetype n = columns.size();
+    std::vector<QString> arrays(size_t(n), QStringLiteral("{"));
+    for (qsizetype i = 0; i < values->size(); ++i) {
+        QString &a = arrays[size_t(i % n)];
+        if (i >= n)
+            a += QLatin1Char(',');
+        const QVariant v = bindable(QString(), values->at(i));
+        if (v.isNull()) {
+            a += QStringLiteral("NULL");
+            continue;
+        }
+        QString text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+                                                       : v.toString();
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        a += QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    values->clear();
+    QStringList cells;
+    for (qsizetype c = 0; c < n; ++c) {
+        *values << arrays[size_t(c)] + QLatin1Char('}');
+        cells << QStringLiteral("cast(? as ") + types[c] + QStringLiteral("[])");
+    }
+    return name + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") as (select * from unnest(") +
+           cells.join(QLatin1Char(',')) + QStringLiteral("))");
+}
+
 qsizetype rowsPerStatement(qsizetype valuesPerRow, qsizetype most)
 {
     constexpr qsizetype kSqliteValues = 256;

@@ -127,6 +127,12 @@ QSet<QString> textsOf(const QString &sql, const Params &params = {});
 // "name(c1,c2,…) as (values (cast(? as t1),…),…)" with the types given (dialect).
 QString inList(Params *values);
 QString valuesTable(const QString &name, const QStringList &columns, const QStringList &types, Params *values);
+// The same table, but on the server each column goes as one array (unnest), so that the
+// statement carries as many values as it has columns however many rows it holds: the server
+// parses and plans a list of values value by value, which on a few thousand costs more than
+// the statement's own work. Any number of rows (no room, no NULL rows); on SQLite it is
+// valuesTable, whose limits stand (rowsPerStatement).
+QString columnsTable(const QString &name, const QStringList &columns, const QStringList &types, Params *values);
 // How many rows of `valuesPerRow` values each one such statement should carry, at most
 // `most`: on the server every statement is a round trip, so as many as that; SQLite has no
 // round trip, and its driver binds a statement's values in a time that grows with the

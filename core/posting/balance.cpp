@@ -176,7 +176,7 @@ void readBalancesBefore(std::vector<PartyWalk> &walks)
         values << qint64(i) << walks[i].start->kind << walks[i].start->party << walks[i].start->date;
     const QString text = dialect::memoType();
     db::forEachRow(QStringLiteral("with ") +
-                       db::valuesTable(QStringLiteral("v"),
+                       db::columnsTable(QStringLiteral("v"),
                                        {QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("d")},
                                        {dialect::intType(), text, text, text}, &values) +
                        QStringLiteral(" select v.n,(select k_ljje from jxc_ysyfk where k_type=v.t and k_ghskh=v.p and "

@@ -172,7 +172,7 @@ void findStarts(std::vector<GoodsWalk> &walks)
     const QString text = dialect::memoType();
     const QString sql =
         QStringLiteral("with ") +
-        db::valuesTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d")},
+        db::columnsTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d")},
                         {dialect::intType(), text, text}, &values) +
         QStringLiteral(" select v.n,case when exists (select 1 from jxc_goodslist where g_sn=v.g and gl_kdrq<v.d and ") +
         QLatin1String(kStatesCost) +
@@ -391,16 +391,29 @@ void ledger::followLastRows(const QStringList &goods)
 {
     const QString last = QStringLiteral("(select l.%1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn "
                                         "order by l.gl_kdrq desc,l.id desc LIMIT 1)");
-    const QString anyRow = QStringLiteral("exists (select 1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn)");
+    // Whether any row is left, as the last row's id: the same step back from the end of
+    // the goods' index as the values take (an exists may become a pass over the ledger).
+    const QString anyRow = last.arg(QStringLiteral("id")) + QStringLiteral(" is not null");
+    const QString stock = QStringLiteral("case when ") + anyRow + QStringLiteral(" then ") +
+                          last.arg(QStringLiteral("gl_kc")) + QStringLiteral(" else 0 end");
+    const QString average = QStringLiteral("case when ") + anyRow + QStringLiteral(" then ") +
+                            last.arg(QStringLiteral("gl_pjjj")) + QStringLiteral(" else g_pjjj end");
     const qsizetype perStatement = db::rowsPerStatement(1, kGoodsPerPass);
     for (qsizetype at = 0; at < goods.size(); at += perStatement) {
         db::Params names;
         for (const QString &g : goods.mid(at, perStatement))
             names << g;
-        db::runSql(QStringLiteral("update jxc_goods set g_kc=case when ") + anyRow + QStringLiteral(" then ") +
-                       last.arg(QStringLiteral("gl_kc")) + QStringLiteral(" else 0 end,g_pjjj=case when ") + anyRow +
-                       QStringLiteral(" then ") + last.arg(QStringLiteral("gl_pjjj")) +
-                       QStringLiteral(" else g_pjjj end where g_sn in (") + db::inList(&names) + QLatin1Char(')'),
+        // The names as a table, not an IN list: the server tests each goods record against
+        // an IN list value by value, a table it looks up once per name (and takes as one
+        // array, db.h).
+        // A record that already holds them is left as it is: after a closing or a re-run
+        // that settled at once, that is nearly every one, and a write costs far more than
+        // the look.
+        db::runSql(QStringLiteral("with ") +
+                       db::columnsTable(QStringLiteral("v"), {QStringLiteral("g")}, {dialect::memoType()}, &names) +
+                       QStringLiteral(" update jxc_goods set g_kc=") + stock + QStringLiteral(",g_pjjj=") + average +
+                       QStringLiteral(" where g_sn in (select v.g from v) and case when g_kc=") + stock +
+                       QStringLiteral(" and g_pjjj=") + average + QStringLiteral(" then 0 else 1 end=1"),
                    names);
     }
 }

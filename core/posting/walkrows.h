@@ -59,7 +59,7 @@ void read(const Select &s, const std::vector<Walk *> &walks, qsizetype limit, st
     std::vector<size_t> firsts(walks.size(), 0), counts(walks.size(), 0);
     db::forEachRow(
         QStringLiteral("with ") +
-            db::valuesTable(QStringLiteral("v"),
+            db::columnsTable(QStringLiteral("v"),
                             {QStringLiteral("n"), QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3")},
                             QStringList{dialect::intType()} + s.keyTypes, &values) +
             QStringLiteral(" select v.n,r.* from v cross join lateral (select ") + s.columns + QLatin1Char(',') +

@@ -173,6 +173,37 @@ private slots:
         QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from t_val where t_name is null")), QStringLiteral("2"));
     }
 
+    // A table sent as one array per column holds, row by row, what the same rows give as a
+    // list of values: texts with the array syntax's own characters, empty text and NULL,
+    // numbers at the stored decimals, whole numbers.
+    void columnsTableHoldsWhatValuesHold()
+    {
+        const QStringList columns{QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("n")};
+        const QStringList types{dialect::memoType(), dialect::amountType(), dialect::intType()};
+        const db::Params rows{QStringLiteral("a\"b"), 1.0000004, 7,
+                              QStringLiteral("{x,y}\\ NULL"), -2.5, qint64(-3),
+                              QString(), 1e6, 0,
+                              QVariant(), QVariant(), QVariant(),
+                              QStringLiteral("商品 1"), 0.1 + 0.2, 2};
+        auto read = [&](bool asColumns) {
+            db::Params values = rows;
+            const QString table = asColumns ? db::columnsTable(QStringLiteral("v"), columns, types, &values)
+                                            : db::valuesTable(QStringLiteral("v"), columns, types, &values);
+            // valuesTable pads with rows of NULLs: the first rows only.
+            const RowSet r = db::readRows(QStringLiteral("with ") + table +
+                                              QStringLiteral(" select coalesce(t,'<null>'),a,n from v LIMIT 5"),
+                                          values);
+            QStringList got;
+            for (int i = 0; i < r.rowCount(); ++i)
+                got << r.text(i, 0) + QLatin1Char('|') + r.text(i, 1) + QLatin1Char('|') + r.text(i, 2);
+            return got;
+        };
+        const QStringList expected = read(false);
+        QCOMPARE(expected.size(), 5);
+        QCOMPARE(expected.at(0), QStringLiteral("a\"b|1|7"));
+        QCOMPARE(read(true), expected);
+    }
+
     void insertRowReturnsId()
     {
         const qint64 a = db::insertRow(QStringLiteral("t_val"), {{QStringLiteral("t_name"), QStringLiteral("甲")}});
