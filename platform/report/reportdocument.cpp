@@ -372,14 +372,17 @@ bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrus
     return true;
 }
 
-// Draws fills (in the painter's coordinates) cut to clip: fills one above the other with
-// the same colour and sides become one.
-void paintFills(QPainter &p, QList<ReportFill> &fills, const QRectF &clip)
+// Draws fills (in the painter's coordinates) cut to clip. Joined: fills one above the
+// other with the same colour and sides become one. Otherwise each is drawn as it is, in
+// its turn, as the document draws them: where two smoothed edges meet in one pixel, the
+// pixel comes out as the document's only so.
+void paintFills(QPainter &p, QList<ReportFill> fills, const QRectF &clip, bool join = true)
 {
-    std::sort(fills.begin(), fills.end(), [](const ReportFill &a, const ReportFill &b) {
-        return std::make_tuple(a.color, a.rect.left(), a.rect.right(), a.rect.top())
-               < std::make_tuple(b.color, b.rect.left(), b.rect.right(), b.rect.top());
-    });
+    if (join)
+        std::sort(fills.begin(), fills.end(), [](const ReportFill &a, const ReportFill &b) {
+            return std::make_tuple(a.color, a.rect.left(), a.rect.right(), a.rect.top())
+                   < std::make_tuple(b.color, b.rect.left(), b.rect.right(), b.rect.top());
+        });
     QList<QRectF> rects;
     p.setPen(Qt::NoPen);
     for (qsizetype i = 0; i < fills.size();) {
@@ -387,7 +390,7 @@ void paintFills(QPainter &p, QList<ReportFill> &fills, const QRectF &clip)
         rects.clear();
         for (; i < fills.size() && fills[i].color == color; ++i) {
             const QRectF &r = fills[i].rect;
-            if (!rects.isEmpty() && rects.last().left() == r.left() && rects.last().right() == r.right()
+            if (join && !rects.isEmpty() && rects.last().left() == r.left() && rects.last().right() == r.right()
                 && r.top() <= rects.last().bottom())
                 rects.last().setBottom(qMax(rects.last().bottom(), r.bottom()));
             else
@@ -1178,7 +1181,7 @@ bool ReportDocument::labelParts(int page, const LabelPart &part, const LabelReco
         const int paintClass = m_labelRows[measure].paintClass;
         const bool shaped = recorded && paintClass >= 0;
         const std::shared_ptr<const LabelPaint> paint = shaped ? m_labelPaint.value(paintClass) : nullptr;
-        const bool drawn = paint && paint->ok && recorded(*paint, labelTexts(r), y - paint->top);
+        const bool drawn = paint && paint->ok && recorded(paint, labelTexts(r), y - paint->top);
         if (!drawn) {
             if (!doc) {
                 doc = newDocument();
@@ -1204,33 +1207,31 @@ bool ReportDocument::labelParts(int page, const LabelPart &part, const LabelReco
 
 // Each paragraph's text laid out at the record's width, checked to break into the record's
 // lines: a row whose texts break otherwise is not added (its document draws it).
-bool ReportDocument::addRecordedRow(LabelDrawing *drawing, const LabelPaint &paint, const QStringList &texts,
-                                    double dy) const
+bool ReportDocument::addRecordedRow(LabelDrawing *drawing, const std::shared_ptr<const LabelPaint> &paint,
+                                    const QStringList &texts, double dy) const
 {
-    for (int i : paint.blank)
+    for (int i : paint->blank)
         if (!texts[i].isEmpty())
             return false;
-    const size_t laidOut = drawing->layouts.size(), placed = drawing->texts.size();
-    for (const RowPaint::Cell &c : paint.paragraphs) {
+    const size_t laidOut = drawing->layouts.size();
+    LabelDrawing::Row row{paint, dy, {}};
+    for (const RowPaint::Cell &c : paint->paragraphs) {
         const QString &text = texts[c.index];
         if (text.isEmpty())
             continue;
-        const QTextLayout *layout = paint.fixed[c.index].get();
+        const QTextLayout *layout = paint->fixed[c.index].get();
         if (!layout) {
             auto own = std::make_unique<QTextLayout>(text, c.font, m_layoutDevice.get());
             if (!layoutCell(*own, c)) {
                 drawing->layouts.resize(laidOut);
-                drawing->texts.resize(placed);
                 return false;
             }
             layout = own.get();
             drawing->layouts.push_back(std::move(own));
         }
-        drawing->texts.push_back({layout, c.origin + QPointF(0, dy), c.color});
+        row.texts.push_back({layout, c.origin, c.color});
     }
-    for (const ReportFill &f : paint.fills)
-        drawing->fills.append({f.color, f.rect.translated(0, dy)});
-    ++drawing->rows;
+    drawing->rows.push_back(std::move(row));
     return true;
 }
 
@@ -1238,10 +1239,10 @@ int ReportDocument::labelRowsFromRecords(int page) const
 {
     LabelDrawing drawing;
     labelParts(page, [](const QTextDocument &, double) {},
-               [&](const LabelPaint &paint, const QStringList &texts, double dy) {
+               [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
                    return addRecordedRow(&drawing, paint, texts, dy);
                });
-    return drawing.rows;
+    return int(drawing.rows.size());
 }
 
 QStringList ReportDocument::labelTexts(int row) const
@@ -2252,7 +2253,7 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     const QRectF body = bodyRect();
     p.save();
     p.translate(body.topLeft());
-    paintFills(p, fills, QRectF(-2, -2, body.width() + 4, body.height() + 4));
+    paintFills(p, std::move(fills), QRectF(-2, -2, body.width() + 4, body.height() + 4));
     for (size_t i = 0; i < layouts.size(); ++i) {
         p.setPen(places[i].second);
         layouts[i]->draw(&p, places[i].first);
@@ -2386,11 +2387,11 @@ QString ReportDocument::pageText(int page) const
                     if (!b.text().isEmpty())
                         parts.append({doc.documentLayout()->blockBoundingRect(b).top() + dy, b.text()});
             };
-            const auto recorded = [&](const LabelPaint &paint, const QStringList &texts, double dy) {
-                for (int i : paint.blank)
+            const auto recorded = [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
+                for (int i : paint->blank)
                     if (!texts[i].isEmpty())
                         return false;
-                for (const RowPaint::Cell &c : paint.paragraphs)
+                for (const RowPaint::Cell &c : paint->paragraphs)
                     if (!texts[c.index].isEmpty())
                         parts.append({c.origin.y() + dy, texts[c.index]});
                 return true;
@@ -2439,21 +2440,24 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         const auto draw = [&](const QTextDocument &doc, double dy) {
             drawAt(doc, body.topLeft() + QPointF(0, dy), QRectF(-2, -2 - dy, body.width() + 4, body.height() + 4));
         };
-        // Rows drawn from their shape's record: their fills together, then their texts.
+        // Rows drawn from their shape's record, each as its document would draw it: moved
+        // down to its place, its fills in their turn, then its texts.
         LabelDrawing recordedRows;
-        const auto recorded = [&](const LabelPaint &paint, const QStringList &texts, double dy) {
+        const auto recorded = [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
             return addRecordedRow(&recordedRows, paint, texts, dy);
         };
         if (!labelParts(page, draw, recorded))
             draw(*labelPage(page), 0);
-        p.save();
-        p.translate(body.topLeft());
-        paintFills(p, recordedRows.fills, QRectF(-2, -2, body.width() + 4, body.height() + 4));
-        for (const LabelDrawing::Text &t : recordedRows.texts) {
-            p.setPen(t.color);
-            t.layout->draw(&p, t.at);
+        for (const LabelDrawing::Row &row : recordedRows.rows) {
+            p.save();
+            p.translate(body.topLeft() + QPointF(0, row.dy));
+            paintFills(p, row.paint->fills, QRectF(-2, -2 - row.dy, body.width() + 4, body.height() + 4), false);
+            for (const LabelDrawing::Text &t : row.texts) {
+                p.setPen(t.color);
+                t.layout->draw(&p, t.at);
+            }
+            p.restore();
         }
-        p.restore();
     } else if (m_band) {
         if (page <= m_rowPages.size() && !paintRowsDirect(p, page))
             paintRows(p, page);

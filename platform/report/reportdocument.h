@@ -152,7 +152,8 @@ private:
     // whose rows widen a column (its document draws it).
     struct LabelPaint;
     using LabelPart = std::function<void(const QTextDocument &doc, double dy)>;
-    using LabelRecorded = std::function<bool(const LabelPaint &paint, const QStringList &texts, double dy)>;
+    using LabelRecorded =
+        std::function<bool(const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy)>;
     bool labelParts(int page, const LabelPart &part, const LabelRecorded &recorded = {}) const;
     bool drawsLabelRows(int page) const;
     // Each row of labels: how far below its top its labels end and where the next row
@@ -287,21 +288,26 @@ private:
         // By paragraph: laid out once where its text is the template's own (else null).
         std::vector<std::shared_ptr<const QTextLayout>> fixed;
     };
-    // Rows of labels drawn from their records: the fills and the texts' layouts.
+    // Rows of labels drawn from their records, each dy below where its record was measured:
+    // the record (its fills), and its texts' layouts.
     struct LabelDrawing {
-        QList<ReportFill> fills;
-        std::vector<std::unique_ptr<QTextLayout>> layouts;   // those not kept in a record
         struct Text {
             const QTextLayout *layout;
             QPointF at;
             QColor color;
         };
-        std::vector<Text> texts;
-        int rows = 0;
+        struct Row {
+            std::shared_ptr<const LabelPaint> paint;
+            double dy = 0;
+            std::vector<Text> texts;
+        };
+        std::vector<Row> rows;
+        std::vector<std::unique_ptr<QTextLayout>> layouts;   // those not kept in a record
     };
-    // Adds a row drawn from paint with these texts, dy below where paint was measured;
-    // false (nothing added) when a text does not lay out as the record's.
-    bool addRecordedRow(LabelDrawing *drawing, const LabelPaint &paint, const QStringList &texts, double dy) const;
+    // Adds a row drawn from paint with these texts; false (nothing added) when a text does
+    // not lay out as the record's.
+    bool addRecordedRow(LabelDrawing *drawing, const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts,
+                        double dy) const;
     // The record of a row of labels laid out in doc (its table t); not ok when the row holds
     // more than paragraphs of plain text in plain borders and backgrounds. Given the record
     // of its class so far (known), the paragraphs blank there are taken from this row.
