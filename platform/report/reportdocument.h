@@ -18,9 +18,13 @@
 // Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
 // that no label is cut over a page edge. Rows of one shape (each paragraph's lines as the
 // text layout breaks them, at the widths its widest words give) are measured once, the
-// pages placed by arithmetic and each row drawn from a document of its own at the top
-// worked out for it; a page near a label wider than its column (it widens the column for
-// its page's rows) is found and drawn on a document of its own rows. Their barcodes are
+// pages placed by arithmetic and each row drawn at the top worked out for it: the first
+// row drawn of those laid out alike (every paragraph in the same place, at the same width,
+// with the same lines) from a document of its own, which is recorded; the others from that
+// record, their borders and backgrounds as fills and each paragraph's text through a text
+// layout of its own, checked to break into the recorded lines (a row that does not goes
+// through its document). A page near a label wider than its column (it widens the column
+// for its page's rows) is found and drawn on a document of its own rows. Their barcodes are
 // drawn only while their page is (see barcode::resourceName).
 //
 // Lines break only at spaces and between Chinese characters: a figure, a date or a code
