@@ -73,7 +73,7 @@ QTextTable *lastTable(QTextDocument &doc, int trailing = 0)
 }
 
 // Where the text of a table row starts (its cells' first lines) in document coordinates.
-double rowTop(QTextDocument &doc, QTextTable *t, int row)
+double rowTop(const QTextDocument &doc, const QTextTable *t, int row)
 {
     double y = 1e12;
     for (int c = 0; c < t->columns(); ++c) {
@@ -271,7 +271,7 @@ protected:
 };
 
 // The fills a document draws.
-QList<ReportFill> documentFills(QTextDocument &doc, bool *suited)
+QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited)
 {
     FillDevice device;
     {
@@ -292,6 +292,130 @@ void cutFills(const QList<ReportFill> &fills, double top, double bottom, double 
         if (b > t)
             out->append({f.color, QRectF(f.rect.left(), t + dy, f.rect.width(), b - t)});
     }
+}
+
+// Lays a cell's text out as the document laid out the cell of the row its shape was
+// measured on; false when it breaks or measures otherwise.
+template<typename Cell>
+bool layoutCell(QTextLayout &layout, const Cell &cell)
+{
+    layout.setTextOption(cell.option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    int i = 0;
+    bool same = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++i) {
+        if (i >= cell.lines.size()) {
+            same = false;
+            break;
+        }
+        line.setLineWidth(cell.width);
+        line.setPosition(cell.lines[i]);
+        if (line.height() != cell.heights[i])
+            same = false;
+    }
+    layout.endLayout();
+    return same && i == cell.lines.size();
+}
+
+
+// A paragraph of a laid-out document as a text layout of its own draws it: where the
+// layout goes, its line width and lines, font, options and colour. False when the
+// paragraph is more than text of one format (two formats, a line over, under or through
+// it, a text background other than its cell's, raised or lowered, a picture in it), or
+// when its text through a layout of its own breaks or measures otherwise than in the
+// document. own, when given, gets that layout.
+template<typename Cell>
+bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrush &cellBackground, QPaintDevice *device,
+                      Cell *out, std::unique_ptr<QTextLayout> *own = nullptr)
+{
+    const QTextLayout *l = b.layout();
+    if (!l || l->lineCount() < 1 || b.text().contains(QChar::ObjectReplacementCharacter))
+        return false;
+    QTextCharFormat format = b.charFormat();
+    int fragments = 0;
+    for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
+        format = it.fragment().charFormat();
+    // A text background is drawn over the text's extent, which differs from row to row;
+    // one the colour of the cell's own background (as a cell's colour gives its text)
+    // does not show. A text raised or lowered is drawn smaller and off its line; the other
+    // vertical alignments (a label's cell aligned to its top passes its own on to its
+    // text) place only pictures, and there is none.
+    const QBrush background = format.background();
+    if (fragments > 1 || format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
+        || (background.style() != Qt::NoBrush && background != cellBackground)
+        || format.verticalAlignment() == QTextCharFormat::AlignSuperScript
+        || format.verticalAlignment() == QTextCharFormat::AlignSubScript
+        || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
+        return false;
+    out->origin = doc.documentLayout()->blockBoundingRect(b).topLeft();
+    out->width = l->lineAt(0).width();
+    out->lines.clear();
+    out->heights.clear();
+    for (int i = 0; i < l->lineCount(); ++i) {
+        out->lines.append(l->lineAt(i).position());
+        out->heights.append(l->lineAt(i).height());
+    }
+    out->font = format.font();
+    out->option = l->textOption();
+    out->color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
+    // The same text through a layout of its own breaks and measures as in the document.
+    auto mine = std::make_unique<QTextLayout>(b.text(), out->font, device);
+    if (!layoutCell(*mine, *out))
+        return false;
+    for (int i = 0; i < l->lineCount(); ++i)
+        if (mine->lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()
+            || mine->lineAt(i).textStart() != l->lineAt(i).textStart())
+            return false;
+    if (own)
+        *own = std::move(mine);
+    return true;
+}
+
+// Draws fills (in the painter's coordinates) cut to clip. Joined: fills one above the
+// other with the same colour and sides become one. Otherwise each is drawn as it is, in
+// its turn, as the document draws them: where two smoothed edges meet in one pixel, the
+// pixel comes out as the document's only so.
+void paintFills(QPainter &p, QList<ReportFill> fills, const QRectF &clip, bool join = true)
+{
+    if (join)
+        std::sort(fills.begin(), fills.end(), [](const ReportFill &a, const ReportFill &b) {
+            return std::make_tuple(a.color, a.rect.left(), a.rect.right(), a.rect.top())
+                   < std::make_tuple(b.color, b.rect.left(), b.rect.right(), b.rect.top());
+        });
+    QList<QRectF> rects;
+    p.setPen(Qt::NoPen);
+    for (qsizetype i = 0; i < fills.size();) {
+        const QRgb color = fills[i].color;
+        rects.clear();
+        for (; i < fills.size() && fills[i].color == color; ++i) {
+            const QRectF &r = fills[i].rect;
+            if (join && !rects.isEmpty() && rects.last().left() == r.left() && rects.last().right() == r.right()
+                && r.top() <= rects.last().bottom())
+                rects.last().setBottom(qMax(rects.last().bottom(), r.bottom()));
+            else
+                rects.append(r);
+        }
+        for (QRectF &r : rects)
+            r = r.intersected(clip);
+        rects.removeIf([](const QRectF &r) { return r.isEmpty(); });
+        // One by one: a viewer draws a fill of one thin rectangle as a crisp line, as it
+        // drew the document's borders. In the device's own coordinates, so that a PDF
+        // holds each as a rectangle alone rather than with a transformation of its own.
+        p.setBrush(QColor::fromRgba(color));
+        const QTransform toDevice = p.combinedTransform();
+        if (toDevice.type() <= QTransform::TxScale) {
+            p.save();
+            p.resetTransform();
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(toDevice.mapRect(r));
+            p.restore();
+        } else {
+            for (const QRectF &r : std::as_const(rects))
+                p.drawRect(r);
+        }
+    }
+    p.setBrush(Qt::NoBrush);
 }
 
 } // namespace
@@ -594,6 +718,8 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_afterPaint.clear();
     m_rowShape.clear();
     m_labelRows.clear();
+    m_labelParagraphs.clear();
+    m_labelPaint.clear();
     m_widenedPages.clear();
     m_columnScale.clear();
     m_headDoc[0].reset();
@@ -1032,11 +1158,12 @@ bool ReportDocument::drawsLabelRows(int page) const
            && m_rowShape.size() == m_band->rowCount() && m_band->head.trimmed().isEmpty();
 }
 
-// Each row of labels goes where the layout's arithmetic put it, drawn from a document of
-// that row alone: the page is never laid out again as a whole. Its columns are the
-// template's (no label on the page is wider than its column), so a row lays out in its
-// own document as among the page's rows.
-bool ReportDocument::labelParts(int page, const LabelPart &part) const
+// Each row of labels goes where the layout's arithmetic put it: the page is never laid out
+// again as a whole. Its columns are the template's (no label on the page is wider than its
+// column), so a row lays out alone as among the page's rows, and every row of a shape alike:
+// the first row of a shape drawn is laid out in a document of its own, which also gives the
+// shape's paint record; the shape's later rows are drawn from that record.
+bool ReportDocument::labelParts(int page, const LabelPart &part, const LabelRecorded &recorded) const
 {
     if (!drawsLabelRows(page))
         return false;
@@ -1047,24 +1174,227 @@ bool ReportDocument::labelParts(int page, const LabelPart &part) const
         part(*layoutDocument(labelPageHtmlOf(true, QString())), 0);
     // One document, its rows replaced row by row: a row's document is small, and setting
     // a new one up for each cost more than laying the row out.
-    std::unique_ptr<QTextDocument> doc = newDocument();
-    doc->setTextWidth(bodyRect().width());
+    std::unique_ptr<QTextDocument> doc;
     double y = firstPage ? m_firstTop : m_nextTop;
     for (int r = rp.first; r <= rp.last; ++r) {
-        doc->setHtml(labelPageHtmlOf(false, rowsHtml(r, r)));
-        doc->documentLayout()->documentSize();   // lays it out
-        QTextTable *t = lastTable(*doc);
-        if (!t || t->rows() != t->format().headerRowCount() + 1)
-            return true;
-        part(*doc, y - rowTop(*doc, t, t->format().headerRowCount()));
-        y += m_labelRows[m_rowShape[r]].advance;
+        const int measure = m_rowShape[r];
+        const int paintClass = m_labelRows[measure].paintClass;
+        const bool shaped = recorded && paintClass >= 0;
+        const std::shared_ptr<const LabelPaint> paint = shaped ? m_labelPaint.value(paintClass) : nullptr;
+        const bool drawn = paint && paint->ok && recorded(paint, labelTexts(r), y - paint->top);
+        if (!drawn) {
+            if (!doc) {
+                doc = newDocument();
+                doc->setTextWidth(bodyRect().width());
+            }
+            doc->setHtml(labelPageHtmlOf(false, rowsHtml(r, r)));
+            doc->documentLayout()->documentSize();   // lays it out
+            QTextTable *t = lastTable(*doc);
+            if (!t || t->rows() != t->format().headerRowCount() + 1)
+                return true;
+            // The class's first row drawn, or one with a text where the record knows none.
+            if (shaped && (!paint || (paint->ok && !paint->blank.isEmpty()))) {
+                if (m_labelPaint.size() >= 512)
+                    m_labelPaint.clear();   // a page's worth of memory, not the job's
+                m_labelPaint.insert(paintClass, measureLabelPaint(*doc, *t, r, paint.get()));
+            }
+            part(*doc, y - rowTop(*doc, t, t->format().headerRowCount()));
+        }
+        y += m_labelRows[measure].advance;
     }
     return true;
+}
+
+// Each paragraph's text laid out at the record's width, checked to break into the record's
+// lines: a row whose texts break otherwise is not added (its document draws it).
+bool ReportDocument::addRecordedRow(LabelDrawing *drawing, const std::shared_ptr<const LabelPaint> &paint,
+                                    const QStringList &texts, double dy) const
+{
+    for (int i : paint->blank)
+        if (!texts[i].isEmpty())
+            return false;
+    const size_t laidOut = drawing->layouts.size();
+    LabelDrawing::Row row{paint, dy, {}};
+    for (const RowPaint::Cell &c : paint->paragraphs) {
+        const QString &text = texts[c.index];
+        if (text.isEmpty())
+            continue;
+        const QTextLayout *layout = paint->fixed[c.index].get();
+        if (!layout) {
+            auto own = std::make_unique<QTextLayout>(text, c.font, m_layoutDevice.get());
+            if (!layoutCell(*own, c)) {
+                drawing->layouts.resize(laidOut);
+                return false;
+            }
+            layout = own.get();
+            drawing->layouts.push_back(std::move(own));
+        }
+        row.texts.push_back({layout, c.origin, c.color});
+    }
+    drawing->rows.push_back(std::move(row));
+    return true;
+}
+
+int ReportDocument::labelRowsFromRecords(int page) const
+{
+    LabelDrawing drawing;
+    labelParts(page, [](const QTextDocument &, double) {},
+               [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
+                   return addRecordedRow(&drawing, paint, texts, dy);
+               });
+    return int(drawing.rows.size());
+}
+
+QStringList ReportDocument::labelTexts(int row) const
+{
+    const BandRows &band = *m_band;
+    QStringList texts;
+    for (int k = 0; k < band.columns && k < m_labelParagraphs.size(); ++k) {
+        const int label = row * band.columns + k;
+        if (label >= band.labels)
+            break;
+        texts += m_labelParagraphs[k].cellTextsOf(band.values(label));
+    }
+    return texts;
+}
+
+// Every block of the row's document is a paragraph of one of its labels (or empty), each
+// as measureParagraph takes it, and its borders and backgrounds are plain fills. A
+// paragraph of the template's own text keeps the layout that checked it.
+std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPaint(const QTextDocument &doc,
+                                                                                     const QTextTable &t, int row,
+                                                                                     const LabelPaint *known) const
+{
+    auto paint = std::make_shared<LabelPaint>();
+    const BandRows &band = *m_band;
+    const int tableRow = t.format().headerRowCount();
+    const QStringList texts = labelTexts(row);
+    QHash<int, int> indexOf;   // block number -> paragraph
+    QList<bool> fixed;         // by paragraph: it holds no text of the row's
+    for (int k = 0; k < band.columns; ++k) {
+        const QTextTableCell cell = t.cellAt(tableRow, k);
+        if (cell.row() != tableRow || cell.column() != k)
+            return paint;
+        if (row * band.columns + k >= band.labels)
+            continue;   // an empty cell after the last label: its blocks hold nothing
+        const QList<QList<BandRows::CellPart>> &paragraphs = m_labelParagraphs.value(k).cells;
+        int p = 0;
+        const QTextBlock last = cell.lastCursorPosition().block();
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next(), ++p) {
+            if (p >= paragraphs.size())
+                return paint;
+            indexOf.insert(b.blockNumber(), int(fixed.size()));
+            fixed.append(std::all_of(paragraphs[p].begin(), paragraphs[p].end(),
+                                     [](const BandRows::CellPart &part) { return part.slot < 0; }));
+            if (b == last)
+                break;
+        }
+        if (p + 1 != paragraphs.size())
+            return paint;
+    }
+    if (fixed.size() != texts.size())
+        return paint;
+    bool suited = false;
+    paint->fills = documentFills(doc, &suited);
+    if (!suited)
+        return paint;
+    paint->top = rowTop(doc, &t, tableRow);
+    paint->fixed.resize(texts.size());
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.textList())
+            return paint;   // its number or bullet is drawn apart from its text
+        const auto found = indexOf.constFind(b.blockNumber());
+        if (found == indexOf.constEnd()) {
+            if (!b.text().isEmpty())
+                return paint;
+            continue;
+        }
+        const int index = *found;
+        if (b.text() != texts[index])
+            return paint;
+        if (b.text().isEmpty()) {
+            paint->blank.append(index);
+            continue;
+        }
+        const QTextTable *own = QTextCursor(b).currentTable();
+        const QBrush background = own ? own->cellAt(b.position()).format().background() : QBrush();
+        RowPaint::Cell paragraph;
+        paragraph.index = index;
+        std::unique_ptr<QTextLayout> layout;
+        if (!measureParagraph(doc, b, background, m_layoutDevice.get(), &paragraph, &layout))
+            return paint;
+        if (fixed[index])
+            paint->fixed[index] = std::shared_ptr<const QTextLayout>(std::move(layout));
+        paint->paragraphs.append(paragraph);
+    }
+    paint->ok = true;
+    if (!known || !known->ok || known->fixed.size() != paint->fixed.size())
+        return paint;
+    // The class's record with what this row tells of the paragraphs blank there, in the
+    // document's order (that of their indexes).
+    auto merged = std::make_shared<LabelPaint>();
+    merged->ok = true;
+    merged->top = known->top;
+    merged->fills = known->fills;
+    merged->fixed = known->fixed;
+    merged->paragraphs = known->paragraphs;
+    for (const RowPaint::Cell &c : std::as_const(paint->paragraphs))
+        if (known->blank.contains(c.index)) {
+            merged->paragraphs.append(c);
+            merged->fixed[c.index] = paint->fixed[c.index];
+        }
+    std::sort(merged->paragraphs.begin(), merged->paragraphs.end(),
+              [](const RowPaint::Cell &a, const RowPaint::Cell &b) { return a.index < b.index; });
+    for (int i : known->blank)
+        if (paint->blank.contains(i))
+            merged->blank.append(i);
+    return merged;
 }
 
 namespace {
 
 void appendInt(QByteArray *key, qint32 v) { key->append(reinterpret_cast<const char *>(&v), sizeof v); }
+
+void appendDouble(QByteArray *key, double v) { key->append(reinterpret_cast<const char *>(&v), sizeof v); }
+
+// Where a row of labels (row `row` of the band, the first band row of t) puts each of its
+// paragraphs, nested tables' too, from the row's text top: the paragraph's place and size,
+// its line width and each line's place and height; and the values of the labels'
+// attributes (a colour, a style). Rows alike in all that draw alike but for their texts:
+// the borders and backgrounds follow from the paragraphs' places and sizes.
+QByteArray labelRowGeometry(const QTextDocument &doc, const QTextTable &t, const BandRows &band, int row)
+{
+    QByteArray key;
+    const int tableRow = t.format().headerRowCount();
+    const double top = rowTop(doc, &t, tableRow);
+    for (int k = 0; k < t.columns(); ++k) {
+        const QTextTableCell cell = t.cellAt(tableRow, k);
+        const QTextBlock last = cell.lastCursorPosition().block();
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            const QRectF rect = doc.documentLayout()->blockBoundingRect(b);
+            for (double v : {rect.left(), rect.top() - top, rect.width(), rect.height()})
+                appendDouble(&key, v);
+            const QTextLayout *l = b.layout();
+            appendInt(&key, l ? l->lineCount() : -1);
+            for (int i = 0; l && i < l->lineCount(); ++i)
+                for (double v : {l->lineAt(i).width(), l->lineAt(i).y(), l->lineAt(i).height()})
+                    appendDouble(&key, v);
+            if (b == last)
+                break;
+        }
+        appendInt(&key, -2);
+    }
+    for (int k = 0; k < band.columns && row * band.columns + k < band.labels; ++k) {
+        const QStringList values = band.values(row * band.columns + k);
+        for (int i = 0; i < band.gaps.size() && i < values.size(); ++i)
+            if (band.gaps[i].attribute) {
+                const QByteArray v = values[i].toUtf8();
+                appendInt(&key, qint32(v.size()));
+                key += v;
+            }
+    }
+    return key;
+}
 
 // The shape of a row of labels: for each label, each paragraph holding a text of the row
 // laid out as the document lays it out (the paragraph's font, width and text option, the
@@ -1173,6 +1503,9 @@ public:
                 m_texts[k].cells.append(p.parts);
         m_on = true;
     }
+
+    // By column: its label's paragraphs as cells (empty when the labels have no shapes).
+    const QList<BandRows> &paragraphs() const { return m_texts; }
 
     // A row's shape. Its paragraphs' widths follow from what the row holds: a table in a
     // label gives a column the room its widest unbreakable run needs, taking it from a
@@ -1464,8 +1797,10 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
         Measure m;
         if (measure(*doc, &m) && m.columns == plain.columns && m.widths == plain.widths)
             shapes.setUp(*doc, *lastTable(*doc));
+        m_labelParagraphs = shapes.paragraphs();
     }
     QHash<QByteArray, int> byShape;
+    QHash<QByteArray, int> paintClasses;   // by a row's geometry (labelRowGeometry)
     QSet<QByteArray> unsure;   // shapes whose first row laid out otherwise than counted
     auto measureUpTo = [&](int last) {
         constexpr int kRowsADocument = 32;
@@ -1512,8 +1847,14 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
                     Measure m;
                     if (!measureTable(*doc, t, &m) || m.tops.size() != 2)
                         return false;
-                    const LabelRow row{m.bottoms[0] - m.tops[0], m.tops[1] - m.tops[0],
-                                       m.columns != plain.columns || m.widths != plain.widths};
+                    LabelRow row{m.bottoms[0] - m.tops[0], m.tops[1] - m.tops[0],
+                                 m.columns != plain.columns || m.widths != plain.widths};
+                    if (!row.widens && !m_labelParagraphs.isEmpty()) {
+                        // Its paint class, from how it laid out (the rows that share its
+                        // measure share its shape, and so lay out alike).
+                        const QByteArray geometry = labelRowGeometry(*doc, *t, band, pending[i]);
+                        row.paintClass = *paintClasses.insert(geometry, paintClasses.value(geometry, int(paintClasses.size())));
+                    }
                     m_labelRows.append(row);
                     laidOut.append(int(m_labelRows.size()) - 1);
                     if (!keyed[i] || row.widens)
@@ -1730,33 +2071,6 @@ bool ReportDocument::needsDirectDrawing(int page) const
     return runOnSpans(page, &first, &last) && (!first.uniform || !last.uniform);
 }
 
-namespace {
-
-// Lays a cell's text out as the document laid out the cell of the row its shape was
-// measured on; false when it breaks or measures otherwise.
-template<typename Cell>
-bool layoutCell(QTextLayout &layout, const Cell &cell)
-{
-    layout.setTextOption(cell.option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    int i = 0;
-    bool same = true;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++i) {
-        if (i >= cell.lines.size()) {
-            same = false;
-            break;
-        }
-        line.setLineWidth(cell.width);
-        line.setPosition(cell.lines[i]);
-        if (line.height() != cell.heights[i])
-            same = false;
-    }
-    layout.endLayout();
-    return same && i == cell.lines.size();
-}
-
-} // namespace
 
 // A row measured on a document of two such rows: the fills between the first row's top
 // and the second's make the row; from the second row's top down they make the page's last
@@ -1802,38 +2116,11 @@ ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml,
                 continue;
             }
         }
-        QTextCharFormat format = b.charFormat();
-        int fragments = 0;
-        for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
-            format = it.fragment().charFormat();
-        // A text background is drawn over the text's extent, which differs from row to row;
-        // one the colour of the cell's own background (as a cell's colour gives its text)
-        // does not show.
-        const QBrush background = format.background();
-        if (fragments > 1 || format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
-            || (background.style() != Qt::NoBrush && background != cell.format().background())
-            || format.verticalAlignment() != QTextCharFormat::AlignNormal
-            || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
-            return rp;
         RowPaint::Cell cc;
         cc.index = index++;
-        cc.origin = d->documentLayout()->blockBoundingRect(b).topLeft() - QPointF(0, t1);
-        cc.width = l->lineAt(0).width();
-        for (int i = 0; i < l->lineCount(); ++i) {
-            cc.lines.append(l->lineAt(i).position());
-            cc.heights.append(l->lineAt(i).height());
-        }
-        cc.font = format.font();
-        cc.option = l->textOption();
-        cc.color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
-        // The same text through a layout of its own breaks and measures as in the document.
-        QTextLayout own(b.text(), cc.font, m_layoutDevice.get());
-        if (!layoutCell(own, cc))
+        if (!measureParagraph(*d, b, cell.format().background(), m_layoutDevice.get(), &cc))
             return rp;
-        for (int i = 0; i < l->lineCount(); ++i)
-            if (own.lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()
-                || own.lineAt(i).textStart() != l->lineAt(i).textStart())
-                return rp;
+        cc.origin -= QPointF(0, t1);
         rp.cells.append(cc);
     }
     rp.ok = ownTexts || index == texts.size();
@@ -1964,47 +2251,9 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     }
 
     const QRectF body = bodyRect();
-    // Fills one above the other with the same colour and sides become one.
-    std::sort(fills.begin(), fills.end(), [](const ReportFill &a, const ReportFill &b) {
-        return std::make_tuple(a.color, a.rect.left(), a.rect.right(), a.rect.top())
-               < std::make_tuple(b.color, b.rect.left(), b.rect.right(), b.rect.top());
-    });
-    const QRectF clip(-2, -2, body.width() + 4, body.height() + 4);
-    QList<QRectF> rects;
     p.save();
     p.translate(body.topLeft());
-    p.setPen(Qt::NoPen);
-    for (qsizetype i = 0; i < fills.size();) {
-        const QRgb color = fills[i].color;
-        rects.clear();
-        for (; i < fills.size() && fills[i].color == color; ++i) {
-            const QRectF &r = fills[i].rect;
-            if (!rects.isEmpty() && rects.last().left() == r.left() && rects.last().right() == r.right()
-                && r.top() <= rects.last().bottom())
-                rects.last().setBottom(qMax(rects.last().bottom(), r.bottom()));
-            else
-                rects.append(r);
-        }
-        for (QRectF &r : rects)
-            r = r.intersected(clip);
-        rects.removeIf([](const QRectF &r) { return r.isEmpty(); });
-        // One by one: a viewer draws a fill of one thin rectangle as a crisp line, as it
-        // drew the document's borders. In the device's own coordinates, so that a PDF
-        // holds each as a rectangle alone rather than with a transformation of its own.
-        p.setBrush(QColor::fromRgba(color));
-        const QTransform toDevice = p.combinedTransform();
-        if (toDevice.type() <= QTransform::TxScale) {
-            p.save();
-            p.resetTransform();
-            for (const QRectF &r : std::as_const(rects))
-                p.drawRect(toDevice.mapRect(r));
-            p.restore();
-        } else {
-            for (const QRectF &r : std::as_const(rects))
-                p.drawRect(r);
-        }
-    }
-    p.setBrush(Qt::NoBrush);
+    paintFills(p, std::move(fills), QRectF(-2, -2, body.width() + 4, body.height() + 4));
     for (size_t i = 0; i < layouts.size(); ++i) {
         p.setPen(places[i].second);
         layouts[i]->draw(&p, places[i].first);
@@ -2138,7 +2387,16 @@ QString ReportDocument::pageText(int page) const
                     if (!b.text().isEmpty())
                         parts.append({doc.documentLayout()->blockBoundingRect(b).top() + dy, b.text()});
             };
-            if (!labelParts(page, blocks))
+            const auto recorded = [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
+                for (int i : paint->blank)
+                    if (!texts[i].isEmpty())
+                        return false;
+                for (const RowPaint::Cell &c : paint->paragraphs)
+                    if (!texts[c.index].isEmpty())
+                        parts.append({c.origin.y() + dy, texts[c.index]});
+                return true;
+            };
+            if (!labelParts(page, blocks, recorded))
                 blocks(*labelPage(page), 0);
             std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &part : parts)
@@ -2182,8 +2440,24 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         const auto draw = [&](const QTextDocument &doc, double dy) {
             drawAt(doc, body.topLeft() + QPointF(0, dy), QRectF(-2, -2 - dy, body.width() + 4, body.height() + 4));
         };
-        if (!labelParts(page, draw))
+        // Rows drawn from their shape's record, each as its document would draw it: moved
+        // down to its place, its fills in their turn, then its texts.
+        LabelDrawing recordedRows;
+        const auto recorded = [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
+            return addRecordedRow(&recordedRows, paint, texts, dy);
+        };
+        if (!labelParts(page, draw, recorded))
             draw(*labelPage(page), 0);
+        for (const LabelDrawing::Row &row : recordedRows.rows) {
+            p.save();
+            p.translate(body.topLeft() + QPointF(0, row.dy));
+            paintFills(p, row.paint->fills, QRectF(-2, -2 - row.dy, body.width() + 4, body.height() + 4), false);
+            for (const LabelDrawing::Text &t : row.texts) {
+                p.setPen(t.color);
+                t.layout->draw(&p, t.at);
+            }
+            p.restore();
+        }
     } else if (m_band) {
         if (page <= m_rowPages.size() && !paintRowsDirect(p, page))
             paintRows(p, page);

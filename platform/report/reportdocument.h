@@ -18,9 +18,13 @@
 // Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
 // that no label is cut over a page edge. Rows of one shape (each paragraph's lines as the
 // text layout breaks them, at the widths its widest words give) are measured once, the
-// pages placed by arithmetic and each row drawn from a document of its own at the top
-// worked out for it; a page near a label wider than its column (it widens the column for
-// its page's rows) is found and drawn on a document of its own rows. Their barcodes are
+// pages placed by arithmetic and each row drawn at the top worked out for it: the first
+// row drawn of those laid out alike (every paragraph in the same place, at the same width,
+// with the same lines) from a document of its own, which is recorded; the others from that
+// record, their borders and backgrounds as fills and each paragraph's text through a text
+// layout of its own, checked to break into the recorded lines (a row that does not goes
+// through its document). A page near a label wider than its column (it widens the column
+// for its page's rows) is found and drawn on a document of its own rows. Their barcodes are
 // drawn only while their page is (see barcode::resourceName).
 //
 // Lines break only at spaces and between Chinese characters: a figure, a date or a code
@@ -45,6 +49,8 @@ class QPainter;
 class QPrinter;
 class QPagedPaintDevice;
 class QTextDocument;
+class QTextLayout;
+class QTextTable;
 
 namespace report {
 
@@ -113,6 +119,9 @@ public:
     // text in plain borders and backgrounds goes through its document. So is a page of
     // labels whose columns are the template's.
     bool drawsRowsDirectly(int page) const;
+    // How many rows of labels a page (1-based) draws from their shape's paint record, laid
+    // out by no document (see LabelPaint).
+    int labelRowsFromRecords(int page) const;
 
 private:
     // An empty document set up for layout at 96 dpi, with the report's images.
@@ -140,20 +149,33 @@ private:
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.
     std::unique_ptr<QTextDocument> labelPage(int page) const;
-    // The documents a page of labels is drawn from, each told to `part` with how far down
-    // the page it goes: what stands above the table, then each row of labels alone at the
-    // top the layout gave it. False for a page whose rows widen a column (its document
-    // draws it).
+    // How a page of labels is drawn, told part by part with how far down the page each
+    // goes: what stands above the table as a document, then each row of labels at the top
+    // the layout gave it, from its shape's paint record (`recorded`, when given, which may
+    // refuse a row) or else from a document of that row alone (`part`). False for a page
+    // whose rows widen a column (its document draws it).
+    struct LabelPaint;
     using LabelPart = std::function<void(const QTextDocument &doc, double dy)>;
-    bool labelParts(int page, const LabelPart &part) const;
+    using LabelRecorded =
+        std::function<bool(const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy)>;
+    bool labelParts(int page, const LabelPart &part, const LabelRecorded &recorded = {}) const;
     bool drawsLabelRows(int page) const;
     // Each row of labels: how far below its top its labels end and where the next row
     // starts; rows of one shape share one (m_rowShape).
     struct LabelRow {
         double bottom = 0, advance = 0;
         bool widens = false;   // a label in it is wider than its column
+        // Rows laid out alike (each paragraph's place, width and lines, the labels'
+        // attributes) are drawn from one paint record (m_labelPaint); -1: drawn from a
+        // document of the row (the labels have no shapes, or the row widens a column).
+        int paintClass = -1;
     };
     QList<LabelRow> m_labelRows;
+    // By column: its label's paragraphs as cells of a band row (their texts from a label's
+    // values, see BandRows::cellTextsOf); empty when the labels have no shapes.
+    QList<BandRows> m_labelParagraphs;
+    // Every paragraph's text of a row of labels, label by label.
+    QStringList labelTexts(int row) const;
     QSet<int> m_widenedPages;   // pages of labels drawn through their document
     QString labelPageHtml(bool firstPage, int first, int last) const;
     QString labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const;
@@ -255,6 +277,47 @@ private:
     const RowPaint &paintOf(int row) const;
     QList<RowPaint> m_rowPaint;     // by shape
     QList<RowPaint> m_afterPaint;   // the rows after the band
+    // A row of labels of one shape drawn without laying a document out: the fills of its
+    // borders and backgrounds and where each paragraph's text goes (nested tables' too),
+    // all in the coordinates of the document of the row it was measured on.
+    struct LabelPaint {
+        bool ok = false;
+        double top = 0;   // that row's text top there
+        QList<ReportFill> fills;
+        // Index: in the row's texts (labelTexts), in the order the document holds them.
+        QList<RowPaint::Cell> paragraphs;
+        // Paragraphs empty in the rows measured: nothing tells how a text there is drawn
+        // until a row of the class with a text there is measured too.
+        QList<int> blank;
+        // By paragraph: laid out once where its text is the template's own (else null).
+        std::vector<std::shared_ptr<const QTextLayout>> fixed;
+    };
+    // Rows of labels drawn from their records, each dy below where its record was measured:
+    // the record (its fills), and its texts' layouts.
+    struct LabelDrawing {
+        struct Text {
+            const QTextLayout *layout;
+            QPointF at;
+            QColor color;
+        };
+        struct Row {
+            std::shared_ptr<const LabelPaint> paint;
+            double dy = 0;
+            std::vector<Text> texts;
+        };
+        std::vector<Row> rows;
+        std::vector<std::unique_ptr<QTextLayout>> layouts;   // those not kept in a record
+    };
+    // Adds a row drawn from paint with these texts; false (nothing added) when a text does
+    // not lay out as the record's.
+    bool addRecordedRow(LabelDrawing *drawing, const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts,
+                        double dy) const;
+    // The record of a row of labels laid out in doc (its table t); not ok when the row holds
+    // more than paragraphs of plain text in plain borders and backgrounds. Given the record
+    // of its class so far (known), the paragraphs blank there are taken from this row.
+    std::shared_ptr<const LabelPaint> measureLabelPaint(const QTextDocument &doc, const QTextTable &t, int row,
+                                                        const LabelPaint *known = nullptr) const;
+    mutable QHash<int, std::shared_ptr<const LabelPaint>> m_labelPaint;   // by paint class (LabelRow)
     QList<int> m_rowShape;        // band row -> shape
     QList<double> m_columnScale;  // band column -> font scale (empty: none shrinks)
     QString m_plainRow;           // the HTML of a band row of one line

@@ -585,29 +585,40 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("names");   // the goods' names in turn (empty: made up)
-        QTest::newRow("goodsprice, 300 rows") << "goodsprice.fr3" << 300 << QStringList();
-        QTest::newRow("txm, 300 rows") << "txm.fr3" << 300 << QStringList();
+        QTest::addColumn<QStringList>("specs");   // their specifications in turn (empty: made up)
+        QTest::addColumn<bool>("recorded");       // rows are drawn from their shape's record
+        QTest::newRow("goodsprice, 300 rows") << "goodsprice.fr3" << 300 << QStringList() << QStringList() << true;
+        QTest::newRow("txm, 300 rows") << "txm.fr3" << 300 << QStringList() << QStringList() << false;
         // Names of one width, each row of labels of one shape with other texts.
-        QTest::newRow("goodsprice, rows of one shape") << "goodsprice.fr3" << 60 << QStringList{"苹果", "香蕉", "鸭梨"};
+        QTest::newRow("goodsprice, rows of one shape")
+            << "goodsprice.fr3" << 60 << QStringList{"苹果", "香蕉", "鸭梨"} << QStringList() << true;
         // A name that wraps onto two lines, and one onto three, among names of one line:
         // a row of labels of the same widths and another line count is of another shape.
         QTest::newRow("goodsprice, a name wrapping onto more lines")
             << "goodsprice.fr3" << 90
             << QStringList{"苹果", "香蕉", "鸭梨", "进口红富士苹果礼盒装特级", "葡萄", "西瓜", "柚子",
-                           "进口红富士苹果礼盒装特级样品另附说明本品需冷藏保存开封后请尽快食用", "橙子"};
+                           "进口红富士苹果礼盒装特级样品另附说明本品需冷藏保存开封后请尽快食用", "橙子"}
+            << QStringList() << true;
+        // The first row of labels has no specifications, the later ones have some: their
+        // paragraphs are told by rows after the first.
+        QTest::newRow("goodsprice, specifications the first row lacks")
+            << "goodsprice.fr3" << 60 << QStringList{"苹果"} << QStringList{"", "", "", "500ml×12", "", "1kg"} << true;
         QTest::newRow("txm, a name wrapping onto more lines")
-            << "txm.fr3" << 90
-            << QStringList{"苹果", "香蕉", "鸭梨", "进口红富士苹果礼盒装特级样品另附说明本品需冷藏", "葡萄"};
+            << "txm.fr3" << 90 << QStringList{"苹果", "香蕉", "鸭梨", "进口红富士苹果礼盒装特级样品另附说明本品需冷藏", "葡萄"}
+            << QStringList() << false;
     }
-    // A page of labels drawn row by row, each row from a document of its own at the top the
-    // layout worked out, shows the same text in the same places as the page's document of
-    // its rows draws it: a row placed a pixel off, or measured from a row of another shape,
-    // shows on the picture.
+    // A page of labels drawn row by row, each row at the top the layout worked out (from
+    // its shape's paint record, or from a document of its own), shows the same text in the
+    // same places as the page's document of its rows draws it: a row, a paragraph or a
+    // border placed a pixel off, or measured from a row of another shape, shows on the
+    // picture; a paragraph read out of its place, in the page's text.
     void labelRowsDrawnAsTheirPage()
     {
         QFETCH(QString, file);
         QFETCH(int, count);
         QFETCH(QStringList, names);
+        QFETCH(QStringList, specs);
+        QFETCH(bool, recorded);
         const QString path = testenv::runtimeSourceDir() + "report/" + file;
         const bandrows::Band band = shippedBand(path);
         QVERIFY(!band.dataSet.isEmpty());
@@ -621,12 +632,14 @@ private slots:
                 numeric << rows.isNumeric(c);
             }
             named.setColumns(columns, numeric);
-            const int name = rows.column("g_name");
-            QVERIFY(name >= 0);
+            const int name = rows.column("g_name"), spec = rows.column("gg_name");
+            QVERIFY(name >= 0 && spec >= 0);
             for (int r = 0; r < count; ++r) {
                 QVariantList cells;
                 for (int c = 0; c < rows.columnCount(); ++c)
-                    cells << (c == name ? QVariant(names[r % names.size()]) : rows.value(r % 3, c));
+                    cells << (c == name                       ? QVariant(names[r % names.size()])
+                              : c == spec && !specs.isEmpty() ? QVariant(specs[r % specs.size()])
+                                                              : rows.value(r % 3, c));
                 named.appendRow(cells);
             }
             rows = named;
@@ -639,11 +652,13 @@ private slots:
         QVERIFY(doc.isLaidOutByRows());
         QVERIFY(doc.pageCount() > 1);
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        int fromRecords = 0;
         for (int page = 1; page <= doc.pageCount(); ++page) {
             doc.setDirectRowPainting(true);
             QVERIFY(doc.drawsRowsDirectly(page));
             const QString text = doc.pageText(page);
             const QImage drawn = doc.pageImage(page, 96);
+            fromRecords += doc.labelRowsFromRecords(page);
             doc.setDirectRowPainting(false);
             QCOMPARE(text, doc.pageText(page));
             const QImage expected = doc.pageImage(page, 96);
@@ -653,6 +668,12 @@ private slots:
             QVERIFY2(differingLines(drawn, expected) == 0,
                      qPrintable(QString("page %1: %2 pixel lines").arg(page).arg(differingLines(drawn, expected))));
         }
+        // Most rows of labels are of a shape drawn before: they are drawn from its record.
+        const int labelRows = (count + 2) / 3;
+        if (recorded)
+            QVERIFY2(fromRecords > labelRows / 2, qPrintable(QString("%1 of %2 rows").arg(fromRecords).arg(labelRows)));
+        else
+            QCOMPARE(fromRecords, 0);
     }
 
     // A label wider than its column widens that column for the rows of its page, and the
