@@ -5,6 +5,7 @@
 //   bench_audit [goods=20000] [rows per goods=50]     (JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server)
 
 #include "bench/benchargs.h"
+#include "bench/cputime.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
@@ -84,11 +85,7 @@ void receipt(const QString &number, const QString &date, int goodsCount)
         stockfixture::purchaseLine(number, goodsSn(i * (goodsCount / 20)), 2, 6);
 }
 
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using cputime::median;
 
 // Audits and cancels receipts dated `date` several times (each cancel leaves the ledger
 // as it was) and prints the medians, so that one slow run on a busy machine does not

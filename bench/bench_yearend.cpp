@@ -135,12 +135,7 @@ void printStatements(const ServerView &v, const char *step)
                     top.value(i, 2).toLongLong(), qPrintable(top.text(i, 3)));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using cputime::median;
 double least(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 
 // Floor and closing in turn, each on its own copy of the books, round after round.

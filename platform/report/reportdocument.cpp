@@ -2387,10 +2387,12 @@ QString ReportDocument::pageText(int page) const
                     if (!b.text().isEmpty())
                         parts.append({doc.documentLayout()->blockBoundingRect(b).top() + dy, b.text()});
             };
+            // A row the drawing takes from its record reads from it too, one it refuses
+            // from its document (as paintPage).
             const auto recorded = [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
-                for (int i : paint->blank)
-                    if (!texts[i].isEmpty())
-                        return false;
+                LabelDrawing row;
+                if (!addRecordedRow(&row, paint, texts, dy))
+                    return false;
                 for (const RowPaint::Cell &c : paint->paragraphs)
                     if (!texts[c.index].isEmpty())
                         parts.append({c.origin.y() + dy, texts[c.index]});
