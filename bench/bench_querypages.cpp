@@ -1,13 +1,14 @@
 // The purchase receipt window's query page on five years of audited receipts (SQLite, or
-// the server with JXC_TEST_BACKEND=pg): the first 单据表 shown when the page is entered,
-// the first 汇总表 and 明细表 of that month as they are first chosen, then the 明细表 of
-// one year and of all five. Each is timed to its rows in the grid with the columns fitted
-// (the paint, which costs what the screen shows whatever the list, is timed apart once),
-// beside its floor from the same run: the same statement with every cell of every row
-// read straight from SQLite (on the server, from the driver).
+// the server with JXC_TEST_BACKEND=pg): the first 单据表 shown when the page is entered
+// (the page's build before it, its controls and grids, timed apart), the first 汇总表 and
+// 明细表 of that month as they are first chosen, then the 明细表 of one year and of all
+// five. Each is timed to its rows in the grid with the columns fitted (the paint, which
+// costs what the screen shows whatever the list, is timed apart once), beside its floor
+// from the same run: the same statement with every cell of every row read straight from
+// SQLite (on the server, from the driver).
 // Times are processor time. Under callgrind each timed step and its floor is a dump of
 // its own (callgrind.out.N.M, named by the step), counted apart from the filling:
-//   valgrind --tool=callgrind --collect-atstart=no bench_querypages 1200
+//   valgrind --tool=callgrind --instr-atstart=no bench_querypages 1200
 //
 //   bench_querypages [documents a year=6000] [goods=2000] [suppliers=200]
 
@@ -200,11 +201,13 @@ int main(int argc, char **argv)
     const docframe::DocWindowKind &kind = w.kind();
     using docframe::query::PartyFilter;
 
-    // The first 单据表: the page built and entered on the last month.
+    // The first 单据表: the page built, then entered on the last month. The build is a fixed
+    // cost of the window (its controls and two grids, whatever the list), timed apart.
     const QDate monthStart(2019, 12, 1), monthEnd(2019, 12, 31);
     page->setPeriod(monthStart, monthEnd);
     // The paint is timed on its own: it costs what the screen shows, the same for any list.
     w.setUpdatesEnabled(false);
+    const double build = ms([&] { page->djbGrid(); }, "build");
     const double first = ms([&] {
         w.cxPage()->setCurrentIndex(2);
         settle();
@@ -215,8 +218,10 @@ int main(int argc, char **argv)
     }, "paint");
     int floorRows = 0;
     const double firstFloor = floorOf(docframe::query::djbSql(kind, monthStart, monthEnd, PartyFilter{}), &floorRows);
-    std::printf("first 单据表 shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f; then its paint %.1f ms\n",
-                page->djbGrid()->rowCount(), first, firstFloor, floorRows, first / firstFloor, paint);
+    std::printf("first 单据表 shown (%d rows): %.1f ms; floor %.1f ms (%d rows); ratio %.1f; the page's build before it "
+                "%.1f ms (with it: ratio %.1f); then its paint %.1f ms\n",
+                page->djbGrid()->rowCount(), first, firstFloor, floorRows, first / firstFloor, build,
+                (build + first) / firstFloor, paint);
 
     // The first 汇总表 and 明细表 of the month, each as it is first chosen.
     const auto firstView = [&](DocQuery::View v, const char *name, DataGrid *(DocQuery::*grid)() const,
@@ -239,10 +244,12 @@ int main(int argc, char **argv)
     for (const auto &[from, to] : {std::pair{QDate(2019, 1, 1), QDate(2019, 12, 31)},
                                    std::pair{QDate(2015, 1, 1), QDate(2019, 12, 31)}}) {
         page->setPeriod(from, to);
+        w.setUpdatesEnabled(false);
         const double t = ms([&] {
             page->search();
             settle();
         }, "mxb-period");
+        w.setUpdatesEnabled(true);
         const double f = floorOf(docframe::query::mxbSql(kind, from, to, PartyFilter{}), &floorRows);
         std::printf("明细表 %d-%d (%d rows): %.0f ms (%.1f µs a row); floor %.0f ms (%d rows); ratio %.1f\n", from.year(),
                     to.year(), page->mxbGrid()->rowCount(), t, t * 1000 / std::max(1, floorRows), f, floorRows, t / f);
