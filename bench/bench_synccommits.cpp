@@ -10,6 +10,7 @@
 // disk; a tmpfs syncs for free).
 
 #include "bench/benchargs.h"
+#include "bench/cputime.h"
 #include "bench/yearendfill.h"
 #include "core/database/db.h"
 #include "core/posting/audit.h"
@@ -37,11 +38,7 @@ const char *const kModes[] = {"NORMAL", "FULL"};
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using cputime::median;
 
 // Fresh books on the connection, synced as `mode` says.
 void freshBooks(const char *mode)

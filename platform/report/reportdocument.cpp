@@ -318,7 +318,6 @@ bool layoutCell(QTextLayout &layout, const Cell &cell)
     return same && i == cell.lines.size();
 }
 
-
 // A paragraph of a laid-out document as a text layout of its own draws it: where the
 // layout goes, its line width and lines, font, options and colour. False when the
 // paragraph is more than text of one format (two formats, a line over, under or through
@@ -1190,8 +1189,11 @@ bool ReportDocument::labelParts(int page, const LabelPart &part, const LabelReco
             doc->setHtml(labelPageHtmlOf(false, rowsHtml(r, r)));
             doc->documentLayout()->documentSize();   // lays it out
             QTextTable *t = lastTable(*doc);
+            // A row that does not lay out as one row of the table: the page goes whole
+            // through its document (the rows handed out before are drawn there again, in
+            // their same places), never short of a row.
             if (!t || t->rows() != t->format().headerRowCount() + 1)
-                return true;
+                return false;
             // The class's first row drawn, or one with a text where the record knows none.
             if (shaped && (!paint || (paint->ok && !paint->blank.isEmpty()))) {
                 if (m_labelPaint.size() >= 512)
@@ -2071,7 +2073,6 @@ bool ReportDocument::needsDirectDrawing(int page) const
     return runOnSpans(page, &first, &last) && (!first.uniform || !last.uniform);
 }
 
-
 // A row measured on a document of two such rows: the fills between the first row's top
 // and the second's make the row; from the second row's top down they make the page's last
 // row, with the table's bottom edge. Each cell keeps where its text starts, its line width
@@ -2398,8 +2399,10 @@ QString ReportDocument::pageText(int page) const
                         parts.append({c.origin.y() + dy, texts[c.index]});
                 return true;
             };
-            if (!labelParts(page, blocks, recorded))
+            if (!labelParts(page, blocks, recorded)) {
+                parts.clear();
                 blocks(*labelPage(page), 0);
+            }
             std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &part : parts)
                 lines << part.second;
@@ -2448,8 +2451,10 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         const auto recorded = [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
             return addRecordedRow(&recordedRows, paint, texts, dy);
         };
-        if (!labelParts(page, draw, recorded))
+        if (!labelParts(page, draw, recorded)) {
+            recordedRows.rows.clear();
             draw(*labelPage(page), 0);
+        }
         for (const LabelDrawing::Row &row : recordedRows.rows) {
             p.save();
             p.translate(body.topLeft() + QPointF(0, row.dy));

@@ -153,7 +153,8 @@ private:
     // goes: what stands above the table as a document, then each row of labels at the top
     // the layout gave it, from its shape's paint record (`recorded`, when given, which may
     // refuse a row) or else from a document of that row alone (`part`). False for a page
-    // whose rows widen a column (its document draws it).
+    // whose rows widen a column, or a row that does not lay out as one row of the table:
+    // its document draws the page (the rows recorded so far are then not drawn).
     struct LabelPaint;
     using LabelPart = std::function<void(const QTextDocument &doc, double dy)>;
     using LabelRecorded =

@@ -344,7 +344,6 @@ void TestDocQuery::builtWhenFirstShown()
     QCOMPARE(q->mxbGrid()->rowCount(), q->mxbQuery()->rows().rowCount());
 }
 
-QTEST_MAIN(TestDocQuery)
 // A search that lands on the first document reads its lines once (moving onto the row
 // shows them), in the 单据表 and the 汇总表 alike; a search that finds nothing clears them.
 void TestDocQuery::detailReadOnceASearch()
@@ -374,4 +373,5 @@ void TestDocQuery::detailReadOnceASearch()
     QCOMPARE(q->label6()->text(), QString());
 }
 
+QTEST_MAIN(TestDocQuery)
 #include "tst_docquery.moc"
