@@ -149,6 +149,26 @@ void keepChargeAndMark()
     QCOMPARE(paylogqueue::waitingCount(), 2);
 }
 
+// The next run finds the waiting file changed outside the program: nothing of it reaches
+// the log or waits; the file is put aside with its bytes, and the operator told where.
+void putAsideAtNextRun(const QString &path, const QByteArray &bytes)
+{
+    paylogqueue::resetRun();
+    const paylogqueue::Result r = paylogqueue::writeWaiting();
+    QVERIFY(r.stored);
+    QVERIFY2(r.fileProblem.startsWith(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
+                                      QStringLiteral(" 已损坏或在本系统之外被改动过")),
+             qPrintable(r.fileProblem));
+    QCOMPARE(logRows(), 0);
+    QVERIFY(!QFile::exists(path));
+    const QStringList aside = asideFiles();
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(r.fileProblem.contains(aside.first()));
+    QCOMPARE(fileBytes(apppaths::dataDir() + aside.first()), bytes);
+    QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
+    QCOMPARE(paylogqueue::waitingCount(), 0);
+}
+
 // The test run again as a cashier's workstation: "charge <port>" reaches the books
 // through the proxy at that port and charges context() at a gateway of its own.
 int childMain()
@@ -1067,19 +1087,7 @@ private slots:
         bytes.replace(from, to);
         testenv::writeFile(path, bytes);
 
-        paylogqueue::resetRun();
-        const paylogqueue::Result r = paylogqueue::writeWaiting();
-        QVERIFY(r.stored);
-        QVERIFY2(r.fileProblem.startsWith(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
-                                          QStringLiteral(" 已损坏或在本系统之外被改动过")),
-                 qPrintable(r.fileProblem));
-        QCOMPARE(logRows(), 0);
-        QVERIFY(!QFile::exists(path));
-        const QStringList aside = asideFiles();
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(fileBytes(apppaths::dataDir() + aside.first()), bytes);
-        QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
-        QCOMPARE(paylogqueue::waitingCount(), 0);
+        putAsideAtNextRun(path, bytes);
     }
 
     // The list is checked whole: an entry taken out, repeated or moved (a mark as paid
@@ -1125,20 +1133,7 @@ private slots:
         const QByteArray bytes = QJsonDocument(top).toJson();
         testenv::writeFile(path, bytes);
 
-        paylogqueue::resetRun();
-        const paylogqueue::Result r = paylogqueue::writeWaiting();
-        QVERIFY(r.stored);
-        QVERIFY2(r.fileProblem.startsWith(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
-                                          QStringLiteral(" 已损坏或在本系统之外被改动过")),
-                 qPrintable(r.fileProblem));
-        QCOMPARE(logRows(), 0);
-        QVERIFY(!QFile::exists(path));
-        const QStringList aside = asideFiles();
-        QCOMPARE(aside.size(), 1);
-        QVERIFY(r.fileProblem.contains(aside.first()));
-        QCOMPARE(fileBytes(apppaths::dataDir() + aside.first()), bytes);
-        QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
-        QCOMPARE(paylogqueue::waitingCount(), 0);
+        putAsideAtNextRun(path, bytes);
     }
 
     // A waiting file whose key is gone (or not as it was written) cannot be checked: it is
@@ -1218,19 +1213,15 @@ private slots:
         }
         testenv::writeFile(path, bytes);
 
+        if (!from.isEmpty()) {
+            putAsideAtNextRun(path, bytes);
+            return;
+        }
         // The log still refuses the charge: the file is written anew, both entries kept.
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
         paylogqueue::resetRun();
         paylogqueue::Result r = paylogqueue::writeWaiting();
         testenv::dropInjectedFailures();
-        if (!from.isEmpty()) {
-            QVERIFY2(r.fileProblem.contains(QStringLiteral("已损坏或在本系统之外被改动过")), qPrintable(r.fileProblem));
-            QCOMPARE(asideFiles().size(), 1);
-            QCOMPARE(fileBytes(apppaths::dataDir() + asideFiles().first()), bytes);
-            QVERIFY(QFile::remove(apppaths::dataDir() + asideFiles().first()));
-            QCOMPARE(paylogqueue::waitingCount(), 0);
-            return;
-        }
         QVERIFY(!r.stored);
         QCOMPARE(r.fileProblem, QString());
         QVERIFY(asideFiles().isEmpty());
