@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TF_MainForm *F_MainForm = nullptr;
 
@@ -185,7 +186,7 @@ bool TF_MainForm::start()
         return false;
     }
     FormActivate();
-    writeWaitingPayments();
+    afterLogin();
     return true;
 }
 
@@ -251,7 +252,16 @@ void TF_MainForm::restFocus() { centralWidget()->setFocus(Qt::OtherFocusReason);
 void TF_MainForm::onLoggedIn()
 {
     showSessionPanes();
-    m_timer1->start(200);
+    m_loginTipsDue = true;
+}
+
+void TF_MainForm::afterLogin()
+{
+    // The notice runs a loop of its own: a timer started before it would open the tip and
+    // the alarm over it, and a cashier closing windows in a hurry would never read it.
+    writeWaitingPayments();
+    if (std::exchange(m_loginTipsDue, false))
+        m_timer1->start(200);
 }
 
 void TF_MainForm::showSessionPanes()
@@ -302,7 +312,7 @@ void TF_MainForm::btn_LoginClick()
     loadSysPara();
     showSessionPanes();
     showCaption();
-    writeWaitingPayments();
+    afterLogin();
     restFocus();
 }
 

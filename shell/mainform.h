@@ -73,6 +73,10 @@ private:
     void execOver(QDialog *w);
     void restFocus();
     void onLoggedIn();
+    // What a login brings up, in this order: the charges still missing from the payment
+    // log (read and closed first: a notice of money taken is never covered), then the
+    // daily tip and the stock alarm (Timer1), when the login was a new one.
+    void afterLogin();
     void writeWaitingPayments();
     void tellWaitingPayments(const paylogqueue::Result &r);
     void endProgram();
@@ -84,6 +88,7 @@ private:
     QTimer *m_clock;
     bool m_ended = false;
     bool m_closing = false;
+    bool m_loginTipsDue = false;   // a login went through; its tip and alarm are still to come
 };
 
 extern TF_MainForm *F_MainForm;

@@ -10,7 +10,6 @@
 #include "core/schema/upgrade.h"
 #include "core/schema/valuefit.h"
 #include "platform/data/durablefile.h"
-#include "platform/data/textcut.h"
 #include "platform/system/privatefolder.h"
 
 #include <QDate>
@@ -303,14 +302,44 @@ bool onlyTablesAndIndexes(const QString &conn)
     return true;
 }
 
-// A value shown in a message: short, and nothing that cannot be read.
+// A value shown in a message as what it is, short: a NULL as the word 空值; bytes as their
+// count and first bytes in hex (as text they would read as replacement marks); a text in
+// quotes, so a space before or after it shows, with a character that cannot be read
+// (a NUL, a control character, half of a pair) as its code; a number as its digits.
 QString shownValue(const QVariant &v)
 {
-    QString text = v.toString();
-    for (QChar &c : text)
-        if (!c.isPrint())
-            c = QLatin1Char('?');
-    return textcut::abbreviated(text, 20);
+    constexpr int kChars = 20;
+    constexpr int kBytes = 8;
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("空值");
+    if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        QString hex = QString::fromLatin1(bytes.left(kBytes).toHex(' ').toUpper());
+        if (bytes.size() > kBytes)
+            hex += QStringLiteral(" …");
+        return QStringLiteral("二进制数据（%1 字节：%2）").arg(bytes.size()).arg(hex);
+    }
+    if (v.typeId() != QMetaType::QString)
+        return v.toString();
+    const QString text = v.toString();
+    QString shown;
+    qsizetype chars = 0;
+    for (qsizetype i = 0; i < text.size(); ++chars) {
+        if (chars == kChars) {
+            shown += QStringLiteral("…");
+            break;
+        }
+        const char16_t c = text.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode());
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, text.at(i + 1).unicode()) : char32_t(c);
+        const qsizetype n = pair ? 2 : 1;
+        if (QChar::isPrint(code) && !QChar::isSurrogate(code))
+            shown += text.mid(i, n);
+        else
+            shown += QStringLiteral("[U+%1]").arg(QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        i += n;
+    }
+    return QStringLiteral("“%1”").arg(shown);
 }
 
 QString valueMisfit(const QString &table, const QString &column, qint64 count, const QString &example)
@@ -493,9 +522,11 @@ QString valuesProblem(const QString &conn)
                               {t.name}) == QLatin1String("1 1");
         if (!idIsKey && db::getSqlValueOn(conn, QStringLiteral("select count(*) - count(distinct id) from ") + t.name) !=
                             QLatin1String("0")) {
-            const QString repeated = db::getSqlValueOn(conn, QStringLiteral("select id from ") + t.name +
-                                                                 QStringLiteral(" group by id having count(*) > 1 "
-                                                                                "order by id limit 1"));
+            const QVariant repeated = db::readRows(QStringLiteral("select id from ") + t.name +
+                                                       QStringLiteral(" group by id having count(*) > 1 "
+                                                                      "order by id limit 1"),
+                                                   {}, conn)
+                                          .value(0, 0);
             return QStringLiteral("备份文件已损坏，不能恢复：数据表 %1 的字段 id 有重复的值，如 %2。")
                 .arg(t.name, shownValue(repeated));
         }

@@ -39,8 +39,14 @@ const QString kKeyFile = QStringLiteral("wxfk.key");
 // A file of waiting writes is a few hundred bytes a charge; anything near this is no file
 // of ours.
 constexpr qint64 kMaxFileBytes = 16 << 20;
-// 2: every entry carries "check", its HMAC-SHA256 under the key file's key.
-constexpr int kFormat = 2;
+// 3: the entries numbered in their order ("seq"), their number ("count") and one check
+// value over the whole list ("check", HMAC-SHA256 under the key file's key), so that an
+// entry taken out, repeated or moved (a mark as paid before its charge) shows.
+constexpr int kFormat = 3;
+// 2, as the program wrote it before: a check value on each entry, none on the list. Read
+// with those checks, so that nothing a run of that version kept is lost, and written as 3
+// at the next save.
+constexpr int kFormatPerEntry = 2;
 
 // The columns a mark as paid sets; the last four keep the row's value when empty.
 const QStringList kPaidColumns{QStringLiteral("service"),        QStringLiteral("err_code"),
@@ -118,6 +124,9 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
 
 QString keyPath() { return apppaths::dataDir() + kKeyFile; }
 
+// Whether the key file is not there at all (rather than there but not as written).
+bool keyMissing() { return regularfile::File(keyPath(), 1024).fault() == regularfile::Fault::Missing; }
+
 // The check values' key: read from its file, or, with `make`, made anew when the file is
 // not there or not as written (a waiting file checked with a key that is gone can no
 // longer be read as ours: it is put aside whole when read). Empty, with why, when there is
@@ -158,9 +167,8 @@ QJsonObject toJson(const Entry &e)
     return o;
 }
 
-// The entry's check value: over its books and what it holds, as this program writes it, so
-// an entry changed by hand, or moved into another set's file, no longer fits its value.
-QString checkValue(const Entry &e, const QByteArray &key)
+// A check value of a file of the earlier format: over one entry's books and what it holds.
+QString entryCheck(const Entry &e, const QByteArray &key)
 {
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
     mac.addData(e.books.toUtf8() + '\n');
@@ -168,22 +176,40 @@ QString checkValue(const Entry &e, const QByteArray &key)
     return QString::fromLatin1(mac.result().toHex());
 }
 
+// The list's check value: over the books, the number of entries and each entry with its
+// number, in their order, as this program writes them. A list changed by hand (an entry
+// edited, taken out, repeated or moved), or moved into another set's file, no longer fits.
+QString listCheck(const QString &books, const QJsonArray &numbered, const QByteArray &key)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    mac.addData(books.toUtf8() + '\n');
+    mac.addData(QByteArray::number(numbered.size()) + '\n');
+    for (const QJsonValue &o : numbered)
+        mac.addData(QJsonDocument(o.toObject()).toJson(QJsonDocument::Compact) + '\n');
+    return QString::fromLatin1(mac.result().toHex());
+}
+
+QJsonObject numbered(const Entry &e, qsizetype seq)
+{
+    QJsonObject o = toJson(e);
+    o.insert(QStringLiteral("seq"), qint64(seq));
+    return o;
+}
+
 // What waits for the books, as their file holds it (the key read or made already).
 QByteArray serialise(const QString &books, const QList<Entry> &entries)
 {
     QJsonArray list;
-    for (const Entry &e : entries) {
-        if (e.books != books)
-            continue;
-        QJsonObject o = toJson(e);
-        o.insert(QStringLiteral("check"), checkValue(e, g_key));
-        list.append(o);
-    }
+    for (const Entry &e : entries)
+        if (e.books == books)
+            list.append(numbered(e, list.size() + 1));
     if (list.isEmpty())
         return QByteArray();
     return QJsonDocument(QJsonObject{{QStringLiteral("format"), kFormat},
                                      {QStringLiteral("books"), books},
-                                     {QStringLiteral("waiting"), list}})
+                                     {QStringLiteral("count"), qint64(list.size())},
+                                     {QStringLiteral("waiting"), list},
+                                     {QStringLiteral("check"), listCheck(books, list, g_key)}})
         .toJson(QJsonDocument::Indented);
 }
 
@@ -221,21 +247,34 @@ bool readColumns(const QJsonObject &columns, Entry::Kind kind, db::Fields *field
     return !fields->isEmpty();
 }
 
-// The entries of a file as this program writes them, each with its check value under the
-// key; false for anything else (a file changed by hand, or checked with a key that is gone).
-bool parse(const QByteArray &bytes, const QString &books, const QByteArray &key, QList<Entry> *entries)
+// How a waiting file read.
+enum class Reading {
+    Whole,     // as this program writes it, its check values fit
+    Earlier,   // the same, in the earlier format: to be written anew
+    Damaged,   // not as written, or a check value does not fit: changed outside the program
+    NoKey,     // as written, but the key that checks it is not there (or not as written)
+};
+
+// The entries of a file as this program writes them (this format or the earlier one), with
+// their check values under the key.
+Reading parse(const QByteArray &bytes, const QString &books, const QByteArray &key, QList<Entry> *entries)
 {
-    if (key.isEmpty())
-        return false;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
+        return Reading::Damaged;
     const QJsonObject top = doc.object();
-    if (top.value(QStringLiteral("format")).toInt() != kFormat || top.value(QStringLiteral("books")).toString() != books ||
+    const int format = top.value(QStringLiteral("format")).toInt();
+    if ((format != kFormat && format != kFormatPerEntry) || top.value(QStringLiteral("books")).toString() != books ||
         !top.value(QStringLiteral("waiting")).isArray())
-        return false;
-    for (const QJsonValue &v : top.value(QStringLiteral("waiting")).toArray()) {
+        return Reading::Damaged;
+    const QJsonArray list = top.value(QStringLiteral("waiting")).toArray();
+    // The list's own marks first: its count, and each entry's number in its place.
+    if (format == kFormat && (top.value(QStringLiteral("count")).toInteger(-1) != list.size() ||
+                              !top.value(QStringLiteral("check")).isString()))
+        return Reading::Damaged;
+    QList<Entry> read;
+    for (const QJsonValue &v : list) {
         const QJsonObject o = v.toObject();
         Entry e;
         e.books = books;
@@ -245,18 +284,39 @@ bool parse(const QByteArray &bytes, const QString &books, const QByteArray &key,
             e.kind = Entry::Kind::Paid;
             e.orderNo = o.value(QStringLiteral("order")).toString();
             if (e.orderNo.isEmpty() || schema::fitColumn(kLogTable, QStringLiteral("out_trade_no"), e.orderNo) != e.orderNo)
-                return false;
+                return Reading::Damaged;
         } else if (kind != QLatin1String("row")) {
-            return false;
+            return Reading::Damaged;
         }
         if (!o.value(QStringLiteral("columns")).isObject() ||
             !readColumns(o.value(QStringLiteral("columns")).toObject(), e.kind, &e.fields))
-            return false;
-        if (!password::sameBytes(o.value(QStringLiteral("check")).toString().toLatin1(), checkValue(e, key).toLatin1()))
-            return false;
-        entries->append(e);
+            return Reading::Damaged;
+        if (format == kFormat ? o.value(QStringLiteral("seq")).toInteger(-1) != read.size() + 1
+                              : !o.value(QStringLiteral("check")).isString())
+            return Reading::Damaged;
+        read.append(e);
     }
-    return true;
+    // A file that looks whole is told apart from a changed one only by its check values:
+    // without the key, that is what the operator is told.
+    if (key.isEmpty())
+        return Reading::NoKey;
+    if (format == kFormat) {
+        // The list as this program would write what was read: every value, every number
+        // and the order, under one check value.
+        QJsonArray again;
+        for (const Entry &e : std::as_const(read))
+            again.append(numbered(e, again.size() + 1));
+        if (!password::sameBytes(top.value(QStringLiteral("check")).toString().toLatin1(),
+                                 listCheck(books, again, key).toLatin1()))
+            return Reading::Damaged;
+    } else {
+        for (qsizetype i = 0; i < read.size(); ++i)
+            if (!password::sameBytes(list.at(i).toObject().value(QStringLiteral("check")).toString().toLatin1(),
+                                     entryCheck(read.at(i), key).toLatin1()))
+                return Reading::Damaged;
+    }
+    *entries = read;
+    return format == kFormat ? Reading::Whole : Reading::Earlier;
 }
 
 // A free name beside the waiting file for something put aside: <name>.<yyyyMMddhhmmss>.bad,
@@ -305,22 +365,31 @@ void readFile(const QString &books)
     const QByteArray bytes = file.fault() == regularfile::Fault::None ? file.readAll() : QByteArray();
     if (file.fault() == regularfile::Fault::Missing)
         return;
-    if (file.fault() != regularfile::Fault::None || !parse(bytes, books, key(false), &entries)) {
+    const Reading reading =
+        file.fault() == regularfile::Fault::None ? parse(bytes, books, key(false), &entries) : Reading::Damaged;
+    if (reading == Reading::Damaged || reading == Reading::NoKey) {
+        // What is wrong with it: the file, or the key that would tell.
+        const QString state =
+            reading == Reading::Damaged
+                ? QStringLiteral("已损坏或在本系统之外被改动过")
+                : QStringLiteral("无法核对：校验密钥文件 %1 %2，无法确认其中的记录没有被改动过")
+                      .arg(native(keyPath()), keyMissing() ? QStringLiteral("不存在") : QStringLiteral("无法读取或已损坏"));
         if (const QString aside = moveAside(path); !aside.isEmpty()) {
-            g_untold[books] << QStringLiteral("付款日志的待写文件 %1 已损坏或在本系统之外被改动过，其中的收款记录没有写入"
-                                              "付款日志。该文件已改名为 %2 保留，请按其中的单号在付款日志中核对。")
-                                   .arg(native(path), native(aside));
+            g_untold[books] << QStringLiteral("付款日志的待写文件 %1 %2，其中的收款记录没有写入付款日志。该文件已改名为 %3 "
+                                              "保留，请按其中的单号在付款日志中核对。")
+                                   .arg(native(path), state, native(aside));
         } else {
             // Left where it is, and nothing replaces it.
             g_blocked.insert(books);
-            g_saveProblem.insert(books, QStringLiteral("付款日志的待写文件已损坏或在本系统之外被改动过，也无法改名保留"
-                                                       "（%1），新的收款记录无法保存到文件中。")
-                                            .arg(errnoText(errno)));
+            g_saveProblem.insert(books, QStringLiteral("付款日志的待写文件%1，也无法改名保留（%2），新的收款记录无法保存到"
+                                                       "文件中。")
+                                            .arg(state, errnoText(errno)));
         }
         return;
     }
     g_waiting += entries;
-    g_onDisk.insert(books, serialise(books));
+    // A file of the earlier format is written anew, in this one, at the next save.
+    g_onDisk.insert(books, reading == Reading::Whole ? serialise(books) : bytes);
 }
 
 // Brings the books' file in line with what waits for them: replaced, or removed once

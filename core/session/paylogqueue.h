@@ -17,14 +17,18 @@
 //
 // The file is written, synced, before the log is first tried, and loses an entry only once
 // the log is known to hold it: a run that ends while the server keeps the answer leaves
-// the charge on the disk. Each entry carries a check value (HMAC-SHA256 over the books and
-// the entry) under a key kept in a file of its own, data/wxfk.key (0600), made at the
-// first need; the key never goes into a waiting file.
+// the charge on the disk. The entries are numbered in their order, counted, and the whole
+// list carries one check value (HMAC-SHA256 over the books, the count and every entry with
+// its number) under a key kept in a file of its own, data/wxfk.key (0600), made at the
+// first need; the key never goes into a waiting file. So an entry edited, taken out,
+// repeated or moved (a mark as paid before its charge) shows, not only a changed one. A
+// file of the earlier format (a check value on each entry) is read with those checks and
+// written anew in this one.
 //
 // A file that cannot be read as this program writes it (damaged, or changed outside the
 // program: a check value that does not fit) is never dropped, read in part or
 // overwritten: it is renamed aside (<name>.<yyyyMMddhhmmss>.bad) and the operator is told
-// where it is. An entry the log cannot hold (a NUL or another control character in a
+// where it is; so is one whose key is gone, told as the key that is missing. An entry the log cannot hold (a NUL or another control character in a
 // text) is never tried: it is put into such a file of its own and told, and the entries
 // after it go on.
 

@@ -40,13 +40,21 @@ bool writeGrid(const DataGrid &grid, const QString &path, QString *error, int *c
     // without a format, as the number its text reads; a value that is no figure (NaN, an
     // infinity) as its text.
     QList<int> decimals;
+    QList<bool> flags;
     for (int c : cols) {
+        flags << model->isFlagColumn(c);
         const QString format = model->gridColumn(c).displayFormat();
         t.numberFormats << (format.isEmpty() ? QString() : displayformat::spreadsheetFormat(format));
         decimals << (format.isEmpty() ? -1 : displayformat::decimalsOf(format));
     }
     t.rowCount = grid.rowCount();
     t.cell = [&](int r, int c) -> QVariant {
+        // A flag shows as a check box: it goes out as the flag's text, the word the check
+        // stands for ("True" ticked, "False" not; an empty value shows no tick), never as
+        // the 1 or 0 the books store.
+        if (flags[c])
+            return model->displayText(r, cols[c]) == QLatin1String("True") ? QStringLiteral("True")
+                                                                            : QStringLiteral("False");
         const QVariant v = model->value(r, cols[c]);
         if (v.isNull())
             return v;

@@ -2,7 +2,8 @@
 // "导出": the grid to an .xls file. Only with at least one row (unless the window says
 // otherwise); a save dialog with an empty name and the filter "(*.xls)"; the chosen name
 // gets the extension "xls"; the visible columns in their shown order with their captions,
-// then every row as currently filtered and sorted, numbers as numbers. Cancelling does
+// then every row as currently filtered and sorted, numbers as numbers, a check box
+// as its flag's word ("True"/"False"). Cancelling does
 // nothing and no message follows a successful export, unless a text longer than a cell
 // holds had to be cut: then a notice says how many.
 

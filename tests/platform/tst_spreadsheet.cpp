@@ -1,8 +1,11 @@
-// The spreadsheet reader (.xls and .xlsx) and the .xls writer. The fixtures sample.*,
+// The spreadsheet reader (.xls and .xlsx), the .xls writer and the grid's export through it. The fixtures sample.*,
 // empty.* and longsst.xls were saved by LibreOffice Calc from the .fods sources beside
 // them; emptystring.xls is a LibreOffice workbook with a cell set to an empty text.
 
+#include "platform/data/dataset.h"
 #include "platform/data/valuetext.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
 #include "platform/spreadsheet/compoundfile.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/spreadsheet/xlswriter.h"
@@ -12,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -660,6 +664,46 @@ private slots:
             QFile::remove(path);
         }
         qInfo("%s: %d damaged copies read, %d refused", qPrintable(file), read, refused);
+    }
+
+    // A list's check-box column (a flag, stored 1/0) is exported as the screen shows it:
+    // the flag's word, "True" ticked and "False" not (an empty flag shows no tick); our
+    // reader and FreeXL read the file alike, and the same texts read the same from .xlsx.
+    void gridExportsFlagsAsShown()
+    {
+        RowSet rows;
+        rows.setColumns({QStringLiteral("kh_name"), QStringLiteral("kh_default"), QStringLiteral("kh_forbid")},
+                        {false, true, true}, {false, true, true});
+        rows.appendRow({QStringLiteral("默认客户甲"), 1, 0});
+        rows.appendRow({QStringLiteral("停用客户乙"), 0, 1});
+        rows.appendRow({QStringLiteral("旧客户丙"), QVariant(), QVariant()});
+        DataSet ds(QStringLiteral("Q_Flags"));
+        ds.setRows(rows);
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("kh_name"), QStringLiteral("客户名称"), 120);
+        grid.addColumn(QStringLiteral("kh_default"), QStringLiteral("默认客户"), 70);
+        grid.addColumn(QStringLiteral("kh_forbid"), QStringLiteral("禁用"), 50);
+        grid.setDataSet(&ds);
+        QString error;
+        QVERIFY2(gridexport::writeGrid(grid, tmp("flags.xls"), &error), qPrintable(error));
+
+        const QStringList expected{QStringLiteral("客户名称|默认客户|禁用"), QStringLiteral("默认客户甲|True|False"),
+                                   QStringLiteral("停用客户乙|False|True"), QStringLiteral("旧客户丙|False|False")};
+        // What the screen shows: a tick exactly where the file says "True".
+        const QAbstractItemModel *m = grid.view()->model();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 1; c < 3; ++c)
+                QCOMPARE(m->data(m->index(r, c), Qt::CheckStateRole).toInt() == Qt::Checked,
+                         expected[r + 1].split(QLatin1Char('|'))[c] == QLatin1String("True"));
+        const spreadsheet::Sheet s = spreadsheet::readXls(tmp("flags.xls"));
+        QCOMPARE(dump(s), expected);
+        QVERIFY(!s.rows.isNumeric(1) && !s.rows.isNumeric(2));
+        QCOMPARE(freexlDump(tmp("flags.xls")), expected);
+        QList<QStringList> cells;
+        for (const QString &line : expected)
+            cells << line.split(QLatin1Char('|'));
+        QVERIFY(xlsxfixture::writeRows(tmp("flags.xlsx"), cells));
+        QCOMPARE(dump(spreadsheet::readXlsx(tmp("flags.xlsx"))), expected);
     }
 
     // What the writer makes, our reader and FreeXL (a reader written by others) both read

@@ -787,7 +787,7 @@ private slots:
             << QStringList{"update jxc_xtcs set cs_employdate='2015-02-21'", "alter table jxc_jhsp drop column jh_zsl"}
             << dateOf + QStringLiteral("2015-02-21 早于该文件的数据结构所示的 ") + today;
         QTest::newRow("schema date not a date") << "backup" << QStringList{"update jxc_xtcs set cs_employdate=' " + today + "'"}
-                                                << dateOf + QStringLiteral(" ") + today + QStringLiteral(" 不是日期");
+                                                << dateOf + QStringLiteral("“ ") + today + QStringLiteral("” 不是日期");
         QTest::newRow("schema date of a later program")
             << "backup" << QStringList{"update jxc_xtcs set cs_employdate='2099-01-01'"}
             << QStringLiteral("恢复失败：备份文件的数据结构日期 2099-01-01 晚于本程序的 ") + today;
@@ -848,6 +848,59 @@ private slots:
         QVERIFY(datFiles(testenv::programDir()).isEmpty());
         QVERIFY(!QFileInfo::exists(testenv::programDir() + QStringLiteral("data/jxc.mdb.restore")));
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_restore.mdb")));
+    }
+
+    // The refusal shows the value it found as what it is: a NULL as a word, bytes as bytes
+    // (never replacement marks), a text in quotes so its spaces show, a character that
+    // cannot be read as its code, a number as its digits.
+    void refusalShowsTheValue_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("message");   // %1: the id of goods A1
+        const QString misfit = QStringLiteral("备份文件已损坏，不能恢复：数据表 jxc_goods 的字段 %2 有 1 个值不符合该字段的"
+                                              "类型或范围，如 id 为 %1 的记录的值为 %3。");
+        const auto row = [&](const char *name, const QStringList &edits, const char *column, const QString &shown) {
+            QTest::newRow(name) << edits << misfit.arg(QStringLiteral("%1"), QLatin1String(column), shown);
+        };
+        row("bytes in a text column", {"update jxc_goods set g_name=x'61ff62' where g_sn='A1'"}, "g_name",
+            QStringLiteral("二进制数据（3 字节：61 FF 62）"));
+        row("many bytes", {"update jxc_goods set g_name=zeroblob(40) where g_sn='A1'"}, "g_name",
+            QStringLiteral("二进制数据（40 字节：00 00 00 00 00 00 00 00 …）"));
+        row("NUL and a control character in a text",
+            {"update jxc_goods set g_name=' a' || char(0) || char(27) || 'b ' where g_sn='A1'"}, "g_name",
+            QStringLiteral("“ a[U+0000][U+001B]b ”"));
+        row("spaces after a text longer than its column",
+            {"PRAGMA ignore_check_constraints=ON",
+             "update jxc_goods set g_sn='A1' || '" + QString(31, ' ') + "' where g_sn='A1'"},
+            "g_sn", QStringLiteral("“A1") + QString(18, QLatin1Char(' ')) + QStringLiteral("…”"));
+        row("a word in a number column", {"update jxc_goods set g_kc=' abc' where g_sn='A1'"}, "g_kc",
+            QStringLiteral("“ abc”"));
+        row("a number too large", {"update jxc_goods set g_kc=1e30 where g_sn='A1'"}, "g_kc", QStringLiteral("1e+30"));
+        QTest::newRow("no id") << QStringList{"create table g2 as select * from jxc_goods", "drop table jxc_goods",
+                                              "alter table g2 rename to jxc_goods",
+                                              "update jxc_goods set id=NULL where g_sn='A1'"}
+                               << QStringLiteral("备份文件已损坏，不能恢复：数据表 jxc_goods 的字段 id 有 1 个值不符合该字段的"
+                                                 "类型或范围，如 id 为 空值 的记录的值为 空值。");
+        QTest::newRow("a space before the schema date")
+            << QStringList{"update jxc_xtcs set cs_employdate=' 2016-11-03'"}
+            << QStringLiteral("备份文件已损坏，不能恢复：数据表 jxc_xtcs 的字段 cs_employdate 的值 “ 2016-11-03” 不是日期。");
+    }
+    void refusalShowsTheValue()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, message);
+        addGoods(QStringLiteral("A1"), 10);
+        const QString id = value(QStringLiteral("select id from jxc_goods where g_sn='A1'"));
+        const QString file = folder() + QStringLiteral("x.DAT");
+        QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        editFile(file, edits);
+        const auto removeFile = qScopeGuard([&] { QFile::remove(file); });
+        try {
+            dbbackup::checkBackup(file);
+            QFAIL("the file was taken");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), message.contains(QLatin1String("%1")) ? message.arg(id) : message);
+        }
     }
 
     // Books never opened since they were made hold no schema date: a backup of them takes

@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -533,6 +534,59 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_wxfk where out_trade_no='XS161103001'")),
                  QStringLiteral("1"));
         QVERIFY(!QFile::exists(kept));
+    }
+
+    // The notice of charges missing from the payment log is the first thing after the
+    // login and stays on top until it is closed: the daily tip and the stock alarm come
+    // after it, never over it. The boxes open for real here, each running its own loop.
+    void waitingPaymentsNoticeComesBeforeTheTipAndTheAlarm()
+    {
+        whenModal([](QWidget *w) { login(w, QString()); });
+        QVERIFY(mf->start());
+        mf->timer1()->stop();
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        auto dropFailure = qScopeGuard([] { testenv::dropInjectedFailures(); });
+        paylogqueue::Entry row;
+        row.fields = {{QStringLiteral("gl_djh"), QStringLiteral("XS161103001")},
+                      {QStringLiteral("out_trade_no"), QStringLiteral("XS161103001")},
+                      {QStringLiteral("total_fee"), qint64(1234)},
+                      {QStringLiteral("wx_time"), QStringLiteral("2016-11-03 09:30:00")}};
+        row.books = curDbName;
+        QVERIFY(!paylogqueue::keep(row).stored);
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_mryt=1,cs_tx=1"));
+        registerFake(QStringLiteral("TF_Kcbj"));
+        paylogqueue::resetRun();
+        session::reset();
+        mf.reset(new TF_MainForm);
+
+        msg::setScripted(false);
+        auto scripted = qScopeGuard([] { msg::setScripted(true); });
+        // Each window that comes up, in order, closed at once; whether the tip's timer was
+        // running while the notice was up.
+        QStringList seen;
+        bool timerUnderTheNotice = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible())
+                return;
+            if (qobject_cast<TF_Login *>(w)) {
+                login(w, QString());
+                return;
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                seen << box->text().section(QStringLiteral("：\r\n"), 0, 0);
+                timerUnderTheNotice = timerUnderTheNotice || mf->timer1()->isActive();
+            } else {
+                seen << w->objectName();
+            }
+            w->hide();
+        });
+        poll.start(5);
+        QVERIFY(mf->start());
+        QTRY_COMPARE(seen, (QStringList{QStringLiteral("以下收款记录还没有写入付款日志"), QStringLiteral("TF_Mryt"),
+                                        QStringLiteral("TF_Kcbj")}));
+        QVERIFY(!timerUnderTheNotice);
     }
 
     void keys()

@@ -27,8 +27,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageAuthenticationCode>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include "platform/widgets/currencyedit.h"
@@ -113,6 +117,56 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// How a test changes a list of waiting entries.
+enum class ListEdit { Swap, DropFirst, DropLast, Repeat };
+
+// A charge to be queried (20.00 yuan, order XS161103001) and then its mark as paid, both
+// waiting in the file because the log refuses the charge's row.
+void keepChargeAndMark()
+{
+    QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+    auto drop = qScopeGuard([] { testenv::dropInjectedFailures(); });
+    paylogqueue::Entry charge;
+    charge.fields = {{QStringLiteral("gl_djh"), QStringLiteral("XS161103001")},
+                     {QStringLiteral("out_trade_no"), QStringLiteral("XS161103001")},
+                     {QStringLiteral("auth_code"), QStringLiteral("134567890123456789")},
+                     {QStringLiteral("total_fee"), qint64(2000)},
+                     {QStringLiteral("err_msg"), QStringLiteral("需要查询")},
+                     {QStringLiteral("wx_time"), QStringLiteral("2016-11-03 09:30:00")}};
+    charge.books = curDbName;
+    QVERIFY(!paylogqueue::keep(charge).stored);
+    paylogqueue::Entry mark;
+    mark.kind = paylogqueue::Entry::Kind::Paid;
+    mark.orderNo = QStringLiteral("XS161103001");
+    mark.fields = {{QStringLiteral("service"), QStringLiteral("unified.trade.query")},
+                   {QStringLiteral("err_code"), QStringLiteral("0")},
+                   {QStringLiteral("err_msg"), QStringLiteral("OK")},
+                   {QStringLiteral("transaction_id"), QStringLiteral("T0001")}};
+    mark.books = curDbName;
+    QVERIFY(!paylogqueue::keep(mark).stored);
+    QCOMPARE(paylogqueue::waitingCount(), 2);
+}
+
+// The next run finds the waiting file changed outside the program: nothing of it reaches
+// the log or waits; the file is put aside with its bytes, and the operator told where.
+void putAsideAtNextRun(const QString &path, const QByteArray &bytes)
+{
+    paylogqueue::resetRun();
+    const paylogqueue::Result r = paylogqueue::writeWaiting();
+    QVERIFY(r.stored);
+    QVERIFY2(r.fileProblem.startsWith(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
+                                      QStringLiteral(" 已损坏或在本系统之外被改动过")),
+             qPrintable(r.fileProblem));
+    QCOMPARE(logRows(), 0);
+    QVERIFY(!QFile::exists(path));
+    const QStringList aside = asideFiles();
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(r.fileProblem.contains(aside.first()));
+    QCOMPARE(fileBytes(apppaths::dataDir() + aside.first()), bytes);
+    QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
+    QCOMPARE(paylogqueue::waitingCount(), 0);
 }
 
 // The test run again as a cashier's workstation: "charge <port>" reaches the books
@@ -1005,9 +1059,8 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    // A waiting file changed outside the program (an amount edited, an entry's check value
-    // copied to another, the key that checks them gone) is never written into the log: it
-    // is put aside whole and named, as a damaged one is.
+    // A waiting file changed outside the program (an amount edited, the check value gone)
+    // is never written into the log: it is put aside whole and named, as a damaged one is.
     void editedWaitingFileIsPutAside_data()
     {
         QTest::addColumn<QByteArray>("from");
@@ -1017,7 +1070,6 @@ private slots:
         QTest::newRow("order changed") << QByteArray("\"out_trade_no\": \"XS161103001\"")
                                        << QByteArray("\"out_trade_no\": \"XS161103009\"");
         QTest::newRow("check value dropped") << QByteArray("\"check\"") << QByteArray("\"chk\"");
-        QTest::newRow("key gone") << QByteArray() << QByteArray();
     }
     void editedWaitingFileIsPutAside()
     {
@@ -1031,27 +1083,161 @@ private slots:
         QByteArray bytes = fileBytes(path);
         QVERIFY(bytes.contains("\"check\""));
         QVERIFY(!bytes.contains(fileBytes(apppaths::dataDir() + QStringLiteral("wxfk.key")).trimmed()));
-        if (from.isEmpty()) {
-            QVERIFY(QFile::remove(apppaths::dataDir() + QStringLiteral("wxfk.key")));
-        } else {
-            QVERIFY(bytes.contains(from));
-            bytes.replace(from, to);
-            testenv::writeFile(path, bytes);
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+        testenv::writeFile(path, bytes);
+
+        putAsideAtNextRun(path, bytes);
+    }
+
+    // The list is checked whole: an entry taken out, repeated or moved (a mark as paid
+    // before its charge, which would log the charge as "需要查询" and drop the mark) puts
+    // the file aside whole and named, also when the numbers and the count were mended to
+    // fit; nothing of it reaches the log.
+    void waitingListIsCheckedWhole_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<bool>("renumber");   // the entries' numbers and the count made to fit
+        for (const bool renumber : {false, true}) {
+            const char *fixed = renumber ? ", numbers and count mended" : "";
+            QTest::addRow("reordered%s", fixed) << int(ListEdit::Swap) << renumber;
+            QTest::addRow("charge taken out%s", fixed) << int(ListEdit::DropFirst) << renumber;
+            QTest::addRow("mark taken out%s", fixed) << int(ListEdit::DropLast) << renumber;
+            QTest::addRow("charge repeated%s", fixed) << int(ListEdit::Repeat) << renumber;
         }
+    }
+    void waitingListIsCheckedWhole()
+    {
+        QFETCH(int, edit);
+        QFETCH(bool, renumber);
+        const QString path = paylogqueue::filePath(curDbName);
+        keepChargeAndMark();
+        QJsonObject top = QJsonDocument::fromJson(fileBytes(path)).object();
+        QJsonArray list = top.value(QStringLiteral("waiting")).toArray();
+        QCOMPARE(list.size(), 2);
+        switch (ListEdit(edit)) {
+        case ListEdit::Swap: list = QJsonArray{list.at(1), list.at(0)}; break;
+        case ListEdit::DropFirst: list.removeFirst(); break;
+        case ListEdit::DropLast: list.removeLast(); break;
+        case ListEdit::Repeat: list.insert(1, list.at(0)); break;
+        }
+        if (renumber) {
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                QJsonObject o = list.at(i).toObject();
+                o.insert(QStringLiteral("seq"), qint64(i + 1));
+                list[i] = o;
+            }
+            top.insert(QStringLiteral("count"), qint64(list.size()));
+        }
+        top.insert(QStringLiteral("waiting"), list);
+        const QByteArray bytes = QJsonDocument(top).toJson();
+        testenv::writeFile(path, bytes);
+
+        putAsideAtNextRun(path, bytes);
+    }
+
+    // A waiting file whose key is gone (or not as it was written) cannot be checked: it is
+    // put aside whole and named as one, and the operator reads that the key is what is
+    // missing, not that the file was changed.
+    void waitingFileWithoutItsKey_data()
+    {
+        QTest::addColumn<QByteArray>("key");   // the key file's new bytes; empty: removed
+        QTest::addColumn<QString>("state");
+        QTest::newRow("key removed") << QByteArray() << QStringLiteral("不存在");
+        QTest::newRow("key cut short") << QByteArray("0123abcd\n") << QStringLiteral("无法读取或已损坏");
+    }
+    void waitingFileWithoutItsKey()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QString, state);
+        const QString path = paylogqueue::filePath(curDbName);
+        const QString keyFile = apppaths::dataDir() + QStringLiteral("wxfk.key");
+        keepChargeAndMark();
+        const QByteArray bytes = fileBytes(path);
+        QVERIFY(QFile::remove(keyFile));
+        if (!key.isEmpty())
+            testenv::writeFile(keyFile, key);
 
         paylogqueue::resetRun();
         const paylogqueue::Result r = paylogqueue::writeWaiting();
         QVERIFY(r.stored);
-        QVERIFY2(r.fileProblem.startsWith(QStringLiteral("付款日志的待写文件 ") + QDir::toNativeSeparators(path) +
-                                          QStringLiteral(" 已损坏或在本系统之外被改动过")),
-                 qPrintable(r.fileProblem));
-        QCOMPARE(logRows(), 0);
-        QVERIFY(!QFile::exists(path));
         const QStringList aside = asideFiles();
         QCOMPARE(aside.size(), 1);
+        QCOMPARE(r.fileProblem,
+                 QStringLiteral("付款日志的待写文件 %1 无法核对：校验密钥文件 %2 %3，无法确认其中的记录没有被改动过，其中的"
+                                "收款记录没有写入付款日志。该文件已改名为 %4 保留，请按其中的单号在付款日志中核对。")
+                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(keyFile), state,
+                          QDir::toNativeSeparators(apppaths::dataDir() + aside.first())));
         QCOMPARE(fileBytes(apppaths::dataDir() + aside.first()), bytes);
         QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
+        QCOMPARE(logRows(), 0);
         QCOMPARE(paylogqueue::waitingCount(), 0);
+    }
+
+    // A file the earlier version wrote (a check value on each entry, none on the list) is
+    // read with those checks, so no charge it kept is lost, and written anew in the
+    // current format at the next save; one changed outside the program is put aside.
+    void earlierFormatIsReadAndWrittenAnew_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("as written") << QByteArray() << QByteArray();
+        QTest::newRow("amount changed") << QByteArray("\"total_fee\":2000") << QByteArray("\"total_fee\":2080");
+    }
+    void earlierFormatIsReadAndWrittenAnew()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        const QString path = paylogqueue::filePath(curDbName);
+        keepChargeAndMark();
+        // The same list as the earlier version wrote it.
+        const QByteArray key =
+            QByteArray::fromHex(fileBytes(apppaths::dataDir() + QStringLiteral("wxfk.key")).trimmed());
+        QJsonArray earlier;
+        for (const QJsonValue &v : QJsonDocument::fromJson(fileBytes(path)).object().value(QStringLiteral("waiting")).toArray()) {
+            QJsonObject o = v.toObject();
+            o.remove(QStringLiteral("seq"));
+            QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+            mac.addData(curDbName.toUtf8() + '\n');
+            mac.addData(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            o.insert(QStringLiteral("check"), QString::fromLatin1(mac.result().toHex()));
+            earlier.append(o);
+        }
+        QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("format"), 2},
+                                                     {QStringLiteral("books"), curDbName},
+                                                     {QStringLiteral("waiting"), earlier}})
+                               .toJson(QJsonDocument::Compact);
+        if (!from.isEmpty()) {
+            QVERIFY(bytes.contains(from));
+            bytes.replace(from, to);
+        }
+        testenv::writeFile(path, bytes);
+
+        if (!from.isEmpty()) {
+            putAsideAtNextRun(path, bytes);
+            return;
+        }
+        // The log still refuses the charge: the file is written anew, both entries kept.
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        paylogqueue::resetRun();
+        paylogqueue::Result r = paylogqueue::writeWaiting();
+        testenv::dropInjectedFailures();
+        QVERIFY(!r.stored);
+        QCOMPARE(r.fileProblem, QString());
+        QVERIFY(asideFiles().isEmpty());
+        const QJsonObject now = QJsonDocument::fromJson(fileBytes(path)).object();
+        QCOMPARE(now.value(QStringLiteral("format")).toInt(), 3);
+        QCOMPARE(now.value(QStringLiteral("count")).toInt(), 2);
+        QCOMPARE(paylogqueue::waitingCount(), 2);
+
+        // The next run reads the new file and logs the charge, then its mark.
+        paylogqueue::resetRun();
+        r = paylogqueue::writeWaiting();
+        QVERIFY(r.stored);
+        QCOMPARE(r.fileProblem, QString());
+        QCOMPARE(logRow("out_trade_no,total_fee,err_msg,transaction_id"), QStringLiteral("XS161103001/2000/OK/T0001"));
+        QCOMPARE(logRows(), 1);
+        QVERIFY(!QFile::exists(path));
     }
 
     // An entry whose text the log cannot hold is put aside and named, never tried; the
