@@ -95,6 +95,7 @@ struct LedgerRow {
     double kc, pjjj, kczje;   // running values after the row (the goods ledger)
     bool statesCost = false;  // the goods ledger: the row states a cost (ledger.h)
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
+    bool opening = false;     // the goods ledger: an opening row (of the goods forms or a closing)
 };
 
 // A ledger as the closing reads it: the stock ledger per goods, or the receivable and
@@ -193,6 +194,7 @@ QVector<LedgerRow> readLedger(const LedgerKind &k, const QList<QStringList> &key
             r.group = key.join(QLatin1Char(':'));
             r.goods = k.goods;
             r.number = documentKey(rs.value(i, n + 8).toString(), rs.value(i, n).toString());
+            r.opening = k.goods && rs.value(i, n + 8).toString() == QLatin1String("qc");
             r.date = rs.value(i, n + 1).toString();
             r.id = rs.value(i, n + 2).toLongLong();
             r.kc = rs.value(i, n + 3).toDouble();
@@ -214,7 +216,7 @@ struct Group {
     QStringList key;
     bool walked = false;            // its rows are read for the walk (below)
     bool stated = false;            // a removable row states a cost
-    bool documents = false;         // a removable row is a document's
+    bool documents = false;         // the goods ledger: a removable row is other than an opening row
     std::optional<LedgerRow> last;  // the last removable row
 };
 
@@ -259,7 +261,7 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
             QStringLiteral(",min(case when r=0 then d end) as fs,max(case when r=1 then d end) as lr,max(r*st) as st,"
                            "max(r*cb) as cb,max(r*dc) as dc,sum(r) as rc from (select ") +
             inner + QStringLiteral("l.") + k.date + QStringLiteral(" as d,") + removable + QStringLiteral(" as r") + cost +
-            QStringLiteral(",case when coalesce(l.gl_djh,'')='' then 0 else 1 end as dc") +
+            (k.goods ? QStringLiteral(",case when l.gl_flag='qc' then 0 else 1 end as dc") : QStringLiteral(",0 as dc")) +
             QStringLiteral(" from ") + k.table + QStringLiteral(" l left join ") + kCandidates +
             QStringLiteral(" c on ") + rowOfCandidate(k, QStringLiteral("l")) + QStringLiteral(" where ") + where + QStringLiteral(") x group by ") +
             k.keys.join(QLatin1Char(',')) + QStringLiteral(") a left join ") + k.table + QStringLiteral(" l on ") + join +
@@ -280,8 +282,8 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
         group.walked = rs.value(i, n).toInt() == 1;
         group.stated = rs.value(i, n + 2).toInt() == 1;
         group.documents = rs.value(i, n + 7).toInt() == 1;
-        // Goods with rows of no document alone to remove keep them (see keepUndocumented):
-        // a single such row by its id, more only through the walk.
+        // Goods with opening rows alone to remove keep them (see keepOpeningsAlone): a
+        // single such row by its id, more only through the walk.
         if (k.goods && !group.documents && rs.value(i, n + 8).toLongLong() > 1)
             group.walked = true;
         if (group.walked)
@@ -455,16 +457,16 @@ struct Walk {
         }
         return changed;
     }
-    // Goods of which no document goes keep their rows of no document (the goods forms'
-    // opening rows): the closing carries documents over, and such goods' opening stock
-    // stays what the goods forms entered, open to their edits as it was before.
-    void keepUndocumented(const QVector<LedgerRow> &rows)
+    // Goods of which nothing but opening rows would go keep them: the closing carries
+    // documents over, and such goods' opening stock stays what the goods forms entered
+    // (or an earlier closing carried over), open to their edits as it was before.
+    void keepOpeningsAlone(const QVector<LedgerRow> &rows)
     {
         for (qsizetype first = 0; first < rows.size();) {
             qsizetype end = first;
             bool documents = false;
             for (; end < rows.size() && rows[end].group == rows[first].group; ++end)
-                documents = documents || (!rows[end].number.isEmpty() && removable(rows[end]));
+                documents = documents || (!rows[end].opening && removable(rows[end]));
             if (!documents)
                 for (qsizetype i = first; i < end; ++i)
                     if (rows[i].goods && removable(rows[i]))
@@ -701,7 +703,7 @@ Result closeYear(const QString &year)
             reached.insert(n);
         more = goods.reach(fresh) | parties.reach(fresh);
     }
-    walk.keepUndocumented(goods.rows);
+    walk.keepOpeningsAlone(goods.rows);
     QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goods.rows);
     QSet<QString> costStated = walk.stated(goods.rows);
     QMap<QString, LedgerRow> partyOpening = walk.lastRemoved(parties.rows);
