@@ -122,6 +122,18 @@ void traded(const QString &date, double qty, double price)
     auditAt(kind, number, d.year(), d.month(), d.day());
 }
 
+// Fresh books: goods A, the supplier, the customer, department 01, and a receipt of 10 A at
+// 5 audited on 2016-03-01.
+void freshBooksWithADepartment()
+{
+    freshSession();
+    goods(A);
+    supplier(S);
+    customer(K);
+    department(QStringLiteral("01"));
+    traded(QStringLiteral("2016-03-01"), 10, 5);
+}
+
 // Stock and cost of A (record and last ledger row) and both parties' balances.
 QStringList figures()
 {
@@ -600,12 +612,7 @@ private slots:
         auto returned = [](qint64 line) { return value(QStringLiteral("select ly_hhsl from jxc_bmlysp where id=?"), {line}); };
         QStringList without;
         for (const bool closing : {false, true}) {
-            freshSession();
-            goods(A);
-            supplier(S);
-            customer(K);
-            department(QStringLiteral("01"));
-            traded(QStringLiteral("2016-03-01"), 10, 5);
+            freshBooksWithADepartment();
             departmentDoc(ly, QStringLiteral("01"), QStringLiteral("2016-06-16"));
             const qint64 issueLine = departmentLine(ly, A, 4, 5);
             auditAt(QStringLiteral("LY"), ly, 2016, 6, 16);
@@ -674,12 +681,7 @@ private slots:
         };
         QStringList without;
         for (const bool closing : {false, true}) {
-            freshSession();
-            goods(A);
-            supplier(S);
-            customer(K);
-            department(QStringLiteral("01"));
-            traded(QStringLiteral("2016-03-01"), 10, 5);
+            freshBooksWithADepartment();
             if (pendingIssue) {
                 departmentDoc(number, QStringLiteral("01"), QStringLiteral("2016-12-20"));
                 departmentLine(number, A, 4, 5);
