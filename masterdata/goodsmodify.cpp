@@ -44,6 +44,19 @@ bool hasPostedLine(const QString &goodsSn)
                 .isEmpty();
 }
 
+bool stockFromDocuments(const QString &goodsSn)
+{
+    return !db::getSqlValue(QStringLiteral("select g_sn from jxc_goodslist where g_sn=? and (gl_djh<>'' or "
+                                           "(gl_flag='qc' and gl_cbzt in (?,?))) limit 1"),
+                            {goodsSn.trimmed(), int(ledger::Stated), int(ledger::NotStated)})
+                .isEmpty();
+}
+
+QString averageIsTheLedgersText()
+{
+    return QStringLiteral("该商品已有单据记账，平均进价由库存账计算，不能修改！");
+}
+
 Opening openingOf(const QString &goodsSn)
 {
     const RowSet qc = db::readRows(QStringLiteral("select gl_sl,gl_kczje from jxc_goodslist where gl_flag='qc' and g_sn=? "
@@ -111,7 +124,7 @@ qint64 openingRowId(const QString &goodsSn)
 // reads them (ledger.h): the average the form states at the amount decimals and the value
 // it gives. Returns the row written, 0 when none was.
 qint64 writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QString &newSn, const QString &operatorName,
-                         bool stockChanged, int amountDecimals)
+                         int amountDecimals)
 {
     const goodsentry::NewGoods &g = e.goods;
     const qint64 id = openingRowId(heldSn);
@@ -122,18 +135,7 @@ qint64 writeOpeningStock(const GoodsEdit &e, const QString &heldSn, const QStrin
     using displayformat::roundHalfAway;
     const double k = g.kc, j = goodsentry::storedPurchasePrice(g);
     const double p = roundHalfAway(g.pjjj != 0 ? g.pjjj : g.jj, amountDecimals);
-    // A year-end closing's row carries stock, average and value over exactly as the ledger
-    // had them (the value need not be the average times the stock, and an average of 0 is
-    // a stated one or none at all). A save that changes neither the stock nor the average
-    // leaves the row: re-valued at the form's prices, every later figure would differ from
-    // the same documents without the closing. A new stock or a typed average is written as
-    // on the goods forms' row, with the same effect on the ledger.
-    const bool closingsRow =
-        db::getSqlValue(QStringLiteral("select coalesce(gl_cbzt,0) from jxc_goodslist where id=?"), {id}).toInt() !=
-        ledger::Unmarked;
-    if (closingsRow && !stockChanged && g.pjjj == e.loaded.pjjj)
-        return 0;
-    // The row then states what the form states, whatever a closing had marked on it.
+    // (A year-end closing's row stands for documents: the save never gets here with one.)
     db::runSql(QStringLiteral("update jxc_goodslist set gl_sl=?,gl_dj=?,gl_zje=?,gl_sysl=?,gl_kc=?,gl_pjjj=?,"
                               "gl_kczje=?,gl_cbzt=null where id=?"),
                {k, j, roundHalfAway(j * k, 6), k, k, p, roundHalfAway(p * k, amountDecimals), id});
@@ -189,7 +191,15 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
             return refusal;
         if (QString refusal = goodsentry::checkKitComponents(g, heldSn); !refusal.isEmpty())
             return refusal;
-        const bool stockChanged = g.kc != was.kc && e.stockEditable && !hasPostedLine(heldSn);
+        // Goods whose stock came from documents (posted lines, or a closing's opening row
+        // that stands for them) have the ledger's stock and average: a typed average would
+        // value the card apart from the stock it costs, and differently with a closing
+        // than without one. The window shows both read-only; a document posted while it
+        // was open keeps them so.
+        const bool fromDocuments = stockFromDocuments(heldSn);
+        if (fromDocuments && g.pjjj != was.pjjj)
+            return averageIsTheLedgersText();
+        const bool stockChanged = g.kc != was.kc && e.stockEditable && !fromDocuments;
         const QString name = g.name.trimmed();
 
         // Only what the operator changed is written: a save of what was loaded writes
@@ -237,8 +247,8 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
             put("g_hyj=?", {g.cbze});
         if (g.isZp != was.isZp)
             put("g_iszp=?", {g.isZp ? 1 : 0});
-        // Once documents are posted the average cost is the ledger's: only a value the
-        // operator typed replaces it.
+        // While no document made the stock, a typed average is the opening stock's (and
+        // the opening row below follows it).
         if (g.pjjj != was.pjjj)
             put("g_pjjj=?", {g.pjjj != 0 ? displayformat::roundHalfAway(g.pjjj, amountDecimals) : g.jj});
         if (stockChanged)
@@ -254,10 +264,10 @@ QString saveEdit(const GoodsEdit &e, const QString &operatorName, int amountDeci
         if (!g.tssp && was.tssp)
             db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {heldSn});
         // The opening row follows its stock and the prices it is valued at.
-        const bool openingStands = e.stockEditable && !hasPostedLine(heldSn);
+        const bool openingStands = e.stockEditable && !fromDocuments;
         qint64 openingWritten = 0;
         if (stockChanged || (openingStands && (g.jj != was.jj || g.pjjj != was.pjjj)))
-            openingWritten = writeOpeningStock(e, heldSn, newSn, operatorName, stockChanged, amountDecimals);
+            openingWritten = writeOpeningStock(e, heldSn, newSn, operatorName, amountDecimals);
         if (newSn != heldSn)
             renameGoods(heldSn, newSn);
         // A new opening row is posted as any stock is: the ledger is re-run from it, so each

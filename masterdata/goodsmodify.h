@@ -7,14 +7,15 @@
 // number carried over every table that names the goods. An error half-way leaves the
 // goods and every table on the old number.
 //
-// The opening stock (g_kc and the 'qc' ledger row) may change only while the goods has
-// no posted document line. That is checked again inside the save, with the goods record
-// locked: a document posted by another workstation while the window was open keeps the
-// stock it posted. A save that rewrites the opening row re-runs the goods' ledger from it.
-// A year-end closing's opening row is rewritten only by a new stock or a new average: a
-// save that leaves both as the row has them leaves its stock, average and value (and its
-// cost state) as the closing carried them over. A new purchase price re-runs a goods whose
-// ledger states no cost (ledger::followPurchasePrice): its rows are valued at that price.
+// The opening stock (g_kc and the 'qc' ledger row) and the average cost may change only
+// while no document made the goods' stock: no posted document line, and no year-end
+// closing's opening row standing for such lines (stockFromDocuments). That is checked again
+// inside the save, with the goods record locked: a document posted by another workstation
+// while the window was open keeps the stock it posted, and a typed average is then refused
+// (averageIsTheLedgersText). So a typed average reaches the same goods, and the books the
+// same figures, with a closing or without one. A save that rewrites the opening row re-runs
+// the goods' ledger from it. A new purchase price re-runs a goods whose ledger states no
+// cost (ledger::followPurchasePrice): its rows are valued at that price.
 
 #include "masterdata/goodsentry.h"
 
@@ -26,7 +27,7 @@ struct GoodsEdit {
     goodsentry::NewGoods goods;   // the edited values (ghsSn is not used: the supplier stays)
     qint64 id = 0;                // the goods row's id
     QString oldSn;                // the number as loaded
-    bool stockEditable = false;   // the opening-stock editor was enabled (no posted line at opening)
+    bool stockEditable = false;   // the opening-stock editor was enabled (stock from no document at opening)
     goodsentry::NewGoods loaded;  // the values as the window showed them: only a change is written
 };
 
@@ -39,6 +40,12 @@ QString checkGoodsEdit(const GoodsEdit &e);
 
 // A document line of this goods has been posted to the stock ledger.
 bool hasPostedLine(const QString &goodsSn);
+// The goods' stock came from documents: a posted line, or a year-end closing's opening row
+// (marked with its cost state, ledger.h) that stands for lines the closing removed. Its
+// opening stock and average cost are then the ledger's.
+bool stockFromDocuments(const QString &goodsSn);
+// The refusal of a typed average on such goods.
+QString averageIsTheLedgersText();
 
 // What the window shows as the goods' opening stock and its cost total: the opening row's
 // quantity and stock value; without that row, the stock when nothing is posted yet (it is

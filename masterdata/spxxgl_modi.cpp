@@ -89,7 +89,12 @@ void TF_Spxxgl_Modi::FormActivate()
     showPhoto(!text("g_sn").isEmpty() && QFile::exists(photo) ? photo : QString());
 
     retValue = ui->g_sn->text();
-    ui->g_kc->setEnabled(!goodsmodify::hasPostedLine(retValue));
+    // Stock that documents made (also before a year-end closing) is the ledger's, and so
+    // is its average: neither is typed over, nor the cost total that sets the average.
+    const bool fromDocuments = goodsmodify::stockFromDocuments(retValue);
+    for (QWidget *field : {static_cast<QWidget *>(ui->g_kc), static_cast<QWidget *>(ui->g_pjjj),
+                           static_cast<QWidget *>(ui->tcbze)})
+        field->setEnabled(!fromDocuments);
 
     reopenComponents();
     query(QStringLiteral("Q_GoodsDw"))->open(QStringLiteral("select * from jxc_goodsdw where g_sn=? order by id"), {retValue});

@@ -64,18 +64,30 @@ const QString kCandidates = QStringLiteral("njcand");
 const QString kStrayStaying = QStringLiteral("njstray");
 const QString kRegistrations = QStringLiteral("dj");
 
-// Of a header (alias a, or none): audited up to the year, and not held back.
-QString removedCondition(const QString &status, const QString &auditDate, const QString &alias = QString())
+// A document is named by its kind and number: older books and edited backups may hold two
+// documents of one number (of two kinds, of two years, or a pending draft of another
+// operator beside an audited one), and a closing removes only the one it closed. Its
+// ledger rows carry the kind (the stock ledger's gl_flag in small letters, the party
+// ledger's k_djlx as the registrations and the audits write it); its header is found by
+// id, and its lines as every window finds them: by number and operator.
+
+// The kind of a header of the table t (alias b), as the party ledger names it: the prefix,
+// or for tables two kinds share, the one its flag gives.
+QString headerKind(const StockDocKind &t, const QString &prefix)
 {
-    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return p + status + QStringLiteral("=1 and substr(") + p + auditDate + QStringLiteral(",1,4)<=? and ") + p +
-           QStringLiteral("gl_djh not in (select gl_djh from ") + kKeep + QLatin1Char(')');
+    if (t.flag.isEmpty())
+        return QLatin1Char('\'') + prefix + QLatin1Char('\'');
+    const QString other = prefix == QLatin1String("LY") ? QStringLiteral("LT") : QStringLiteral("ST");
+    return QStringLiteral("case when b.") + t.flag + QStringLiteral("=-1 then '") + other + QStringLiteral("' else '") +
+           prefix + QStringLiteral("' end");
 }
+// The lines (alias a) of the header (alias b).
+const QString kLinesOfHeader = QStringLiteral("a.gl_djh=b.gl_djh and coalesce(a.a_name,'')=coalesce(b.a_name,'')");
 
 // A ledger row as the hold-back walk needs it.
 struct LedgerRow {
     QString group;     // goods number, or party kind + party code
-    QString number;    // document number; empty for a row of no document
+    QString number;    // document kind and number ("CJ:CJ16…"); empty for a row of no document
     QString date;      // only for a row of no document (empty otherwise)
     qint64 id;
     bool goods = false;       // a row of the goods ledger (else of the party ledger)
@@ -83,6 +95,7 @@ struct LedgerRow {
     double kc, pjjj, kczje;   // running values after the row (the goods ledger)
     bool statesCost = false;  // the goods ledger: the row states a cost (ledger.h)
     bool costBearing = false; // the goods ledger: a receipt, return, production or rework
+    bool opening = false;     // the goods ledger: an opening row (of the goods forms or a closing)
 };
 
 // A ledger as the closing reads it: the stock ledger per goods, or the receivable and
@@ -91,6 +104,8 @@ struct LedgerRow {
 struct LedgerKind {
     bool goods;
     QString table, date;
+    QString kind;     // the column of a row's document kind
+    QString candidateKind;   // the candidates' column it matches
     QStringList keys;
     QString values;   // the running values, as kc, pjjj, kczje (a party's balance as kc); of
                       // this table alone, so they need no table name
@@ -101,6 +116,8 @@ const LedgerKind &goodsLedger()
     static const LedgerKind k{true,
                               QStringLiteral("jxc_goodslist"),
                               QStringLiteral("gl_kdrq"),
+                              QStringLiteral("gl_flag"),
+                              QStringLiteral("gf"),
                               {QStringLiteral("g_sn")},
                               QStringLiteral("gl_kc,gl_pjjj,gl_kczje"),
                               QStringLiteral("case when ") + ledger::statesCostCondition() +
@@ -113,10 +130,25 @@ const LedgerKind &partyLedger()
     static const LedgerKind k{false,
                               QStringLiteral("jxc_ysyfk"),
                               QStringLiteral("k_rq"),
+                              QStringLiteral("k_djlx"),
+                              QStringLiteral("dk"),
                               {QStringLiteral("k_type"), QStringLiteral("k_ghskh")},
                               QStringLiteral("k_ljje,0,0"),
                               QStringLiteral("0")};
     return k;
+}
+
+// A document's name in the walk: its kind (in capitals, as the party ledger writes it) and
+// number; empty for a row of no document.
+QString documentKey(const QString &kind, const QString &number)
+{
+    return number.isEmpty() ? QString() : kind.toUpper() + QLatin1Char(':') + number;
+}
+// A ledger row (alias l) of a candidate (alias c).
+QString rowOfCandidate(const LedgerKind &k, const QString &row)
+{
+    return QStringLiteral("c.gl_djh=") + row + QStringLiteral(".gl_djh and c.") + k.candidateKind + QLatin1Char('=') +
+           row + QLatin1Char('.') + k.kind;
 }
 
 // The rows up to bound of the groups named (each a key, its columns' values), group after
@@ -146,8 +178,9 @@ QVector<LedgerRow> readLedger(const LedgerKind &k, const QList<QStringList> &key
             QStringLiteral("with ") + db::columnsTable(QStringLiteral("w"), columns, types, &params) +
             QStringLiteral(" select ") + order + QStringLiteral("coalesce(gl_djh,''),case when coalesce(gl_djh,'')='' then coalesce(") +
             k.date + QStringLiteral(",'') else '' end,id,") + k.values + QLatin1Char(',') + k.cost +
-            QStringLiteral(",case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=") +
-            k.table + QStringLiteral(".gl_djh) then 1 else 0 end from ") + k.table + QStringLiteral(" join w on ") + join +
+            QStringLiteral(",case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where ") +
+            rowOfCandidate(k, k.table) + QStringLiteral(") then 1 else 0 end,") + k.kind + QStringLiteral(" from ") +
+            k.table + QStringLiteral(" join w on ") + join +
             QStringLiteral(" where ") + k.date + QStringLiteral("<=? order by ") + order + k.date + QStringLiteral(",id");
         params << bound;
         const RowSet rs = db::readRows(sql, params);
@@ -160,7 +193,8 @@ QVector<LedgerRow> readLedger(const LedgerKind &k, const QList<QStringList> &key
             LedgerRow r;
             r.group = key.join(QLatin1Char(':'));
             r.goods = k.goods;
-            r.number = rs.value(i, n).toString();
+            r.number = documentKey(rs.value(i, n + 8).toString(), rs.value(i, n).toString());
+            r.opening = k.goods && rs.value(i, n + 8).toString() == QLatin1String("qc");
             r.date = rs.value(i, n + 1).toString();
             r.id = rs.value(i, n + 2).toLongLong();
             r.kc = rs.value(i, n + 3).toDouble();
@@ -182,6 +216,7 @@ struct Group {
     QStringList key;
     bool walked = false;            // its rows are read for the walk (below)
     bool stated = false;            // a removable row states a cost
+    bool documents = false;         // the goods ledger: a removable row is other than an opening row
     std::optional<LedgerRow> last;  // the last removable row
 };
 
@@ -222,12 +257,13 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
     const RowSet rs = db::readRows(
         QStringLiteral("select ") + keys +
             QStringLiteral("case when a.fs<=a.lr or (a.st=0 and a.cb=1) then 1 else 0 end,a.lr,a.st,l.id,") + k.values +
-            QStringLiteral(" from (select ") + k.keys.join(QLatin1Char(',')) +
+            QStringLiteral(",a.dc,a.rc from (select ") + k.keys.join(QLatin1Char(',')) +
             QStringLiteral(",min(case when r=0 then d end) as fs,max(case when r=1 then d end) as lr,max(r*st) as st,"
-                           "max(r*cb) as cb from (select ") +
+                           "max(r*cb) as cb,max(r*dc) as dc,sum(r) as rc from (select ") +
             inner + QStringLiteral("l.") + k.date + QStringLiteral(" as d,") + removable + QStringLiteral(" as r") + cost +
+            (k.goods ? QStringLiteral(",case when l.gl_flag='qc' then 0 else 1 end as dc") : QStringLiteral(",0 as dc")) +
             QStringLiteral(" from ") + k.table + QStringLiteral(" l left join ") + kCandidates +
-            QStringLiteral(" c on c.gl_djh=l.gl_djh where ") + where + QStringLiteral(") x group by ") +
+            QStringLiteral(" c on ") + rowOfCandidate(k, QStringLiteral("l")) + QStringLiteral(" where ") + where + QStringLiteral(") x group by ") +
             k.keys.join(QLatin1Char(',')) + QStringLiteral(") a left join ") + k.table + QStringLiteral(" l on ") + join +
             QStringLiteral("l.") + k.date + QStringLiteral("=a.lr and l.") + k.date +
             QStringLiteral("<=? order by ") + keys + QStringLiteral("l.id"),
@@ -245,6 +281,11 @@ QMap<QString, Group> groupLedger(const LedgerKind &k, const QString &year, const
             continue;   // nothing goes: no opening row, nothing to hold back
         group.walked = rs.value(i, n).toInt() == 1;
         group.stated = rs.value(i, n + 2).toInt() == 1;
+        group.documents = rs.value(i, n + 7).toInt() == 1;
+        // Goods with opening rows alone to remove keep them (see keepOpeningsAlone): a
+        // single such row by its id, more only through the walk.
+        if (k.goods && !group.documents && rs.value(i, n + 8).toLongLong() > 1)
+            group.walked = true;
         if (group.walked)
             continue;
         LedgerRow r;
@@ -270,7 +311,8 @@ QString lastRemovableDate(const LedgerKind &k, const QString &year)
     const RowSet r = db::readRows(QStringLiteral("select (select max(") + k.date + QStringLiteral(") from ") + k.table +
                                       QStringLiteral(" where ") + k.date + QStringLiteral("<?),(select max(l.") + k.date +
                                       QStringLiteral(") from ") + kCandidates + QStringLiteral(" c cross join ") +
-                                      k.table + QStringLiteral(" l where l.gl_djh=c.gl_djh and l.") + k.date +
+                                      k.table + QStringLiteral(" l where ") + rowOfCandidate(k, QStringLiteral("l")) +
+                                      QStringLiteral(" and l.") + k.date +
                                       QStringLiteral(">=?)"),
                                   {nextYear, nextYear});
     const QString inYear = r.value(0, 0).toString(), after = r.value(0, 1).toString();
@@ -295,21 +337,26 @@ struct LedgerRead {
     }
     // The groups the documents held back have rows in that were not walked yet are read;
     // true when any was.
-    bool reach(const QStringList &numbers)
+    bool reach(const QStringList &documents)
     {
         QList<QStringList> fresh;
+        const QSet<QString> named(documents.cbegin(), documents.cend());
         const qsizetype perStatement = db::rowsPerStatement(1, kOpeningsPerStatement);
-        for (qsizetype at = 0; at < numbers.size(); at += perStatement) {
+        for (qsizetype at = 0; at < documents.size(); at += perStatement) {
             db::Params params;
-            for (const QString &n : numbers.mid(at, perStatement))
-                params << n;
+            for (const QString &d : documents.mid(at, perStatement))
+                params << d.mid(d.indexOf(QLatin1Char(':')) + 1);
             const RowSet rs = db::readRows(QStringLiteral("select distinct ") + kind.keys.join(QLatin1Char(',')) +
-                                               QStringLiteral(" from ") + kind.table + QStringLiteral(" where gl_djh in (") +
-                                               db::inList(&params) + QLatin1Char(')'),
+                                               QLatin1Char(',') + kind.kind + QStringLiteral(",gl_djh from ") + kind.table +
+                                               QStringLiteral(" where gl_djh in (") + db::inList(&params) + QLatin1Char(')'),
                                            params);
+            const int n = int(kind.keys.size());
             for (int i = 0; i < rs.rowCount(); ++i) {
+                // Only the rows of the documents named, not of another kind's under the number.
+                if (!named.contains(documentKey(rs.value(i, n).toString(), rs.value(i, n + 1).toString())))
+                    continue;
                 QStringList key;
-                for (int c = 0; c < rs.columnCount(); ++c)
+                for (int c = 0; c < n; ++c)
                     key << rs.value(i, c).toString();
                 const auto group = groups.find(key.join(QLatin1Char(':')));
                 if (group == groups.end() || group->walked)
@@ -410,6 +457,23 @@ struct Walk {
         }
         return changed;
     }
+    // Goods of which nothing but opening rows would go keep them: the closing carries
+    // documents over, and such goods' opening stock stays what the goods forms entered
+    // (or an earlier closing carried over), open to their edits as it was before.
+    void keepOpeningsAlone(const QVector<LedgerRow> &rows)
+    {
+        for (qsizetype first = 0; first < rows.size();) {
+            qsizetype end = first;
+            bool documents = false;
+            for (; end < rows.size() && rows[end].group == rows[first].group; ++end)
+                documents = documents || (!rows[end].opening && removable(rows[end]));
+            if (!documents)
+                for (qsizetype i = first; i < end; ++i)
+                    if (rows[i].goods && removable(rows[i]))
+                        strayStaying.insert({true, rows[i].id});
+            first = end;
+        }
+    }
     // The groups of which a removable row states a cost.
     QSet<QString> stated(const QVector<LedgerRow> &rows) const
     {
@@ -440,16 +504,25 @@ struct Walk {
 QVector<ReturnOfIssue> returnsOfIssues()
 {
     QVector<ReturnOfIssue> pairs;
-    auto candidate = [](const QString &column) {
+    // Each side by its lines' number, kind and operator: the document those lines belong to.
+    auto candidate = [](const QString &side) {
         return QStringLiteral("case when exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.gl_djh=p.") +
-               column + QStringLiteral(") then 1 else 0 end");
+               side + QStringLiteral(" and c.dk=p.") + side + QStringLiteral("k and c.op=p.") + side +
+               QStringLiteral("o) then 1 else 0 end");
     };
-    QSqlQuery it = db::openSelect(QStringLiteral("select p.r,p.i,") + candidate(QStringLiteral("r")) + QLatin1Char(',') +
-                                  candidate(QStringLiteral("i")) +
-                                  QStringLiteral(" from (select distinct r.gl_djh as r,i.gl_djh as i from jxc_bmlysp r,"
-                                                 "jxc_bmlysp i where i.id=r.id2 and i.gl_djh<>r.gl_djh) p"));
+    auto kind = [](const QString &side) {
+        return QStringLiteral("case when ") + side + QStringLiteral(".ly_flag=-1 then 'LT' else 'LY' end");
+    };
+    QSqlQuery it = db::openSelect(
+        QStringLiteral("select p.r,p.rk,p.i,p.ik,") + candidate(QStringLiteral("r")) + QLatin1Char(',') +
+        candidate(QStringLiteral("i")) + QStringLiteral(" from (select distinct r.gl_djh as r,") + kind(QStringLiteral("r")) +
+        QStringLiteral(" as rk,coalesce(r.a_name,'') as ro,i.gl_djh as i,") + kind(QStringLiteral("i")) +
+        QStringLiteral(" as ik,coalesce(i.a_name,'') as io from jxc_bmlysp r,jxc_bmlysp i where i.id=r.id2) p "
+                       "where p.r<>p.i or p.rk<>p.ik"));
     while (it.next())
-        pairs.append({it.value(0).toString(), it.value(1).toString(), it.value(2).toInt() == 1, it.value(3).toInt() == 1});
+        pairs.append({documentKey(it.value(1).toString(), it.value(0).toString()),
+                      documentKey(it.value(3).toString(), it.value(2).toString()), it.value(4).toInt() == 1,
+                      it.value(5).toInt() == 1});
     db::checkRows(it);
     return pairs;
 }
@@ -487,12 +560,19 @@ void insertFromValues(const QVector<db::Params> &rows, const QStringList &column
     }
 }
 
+// The kinds of documents the closing removes are the candidates left once those held back
+// are dropped.
 void writeSummary(const QString &year)
 {
     for (const SummaryKind &k : kSummary) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(k.prefix));
-        const QString cond = removedCondition(t.status, t.chkrq, QStringLiteral("b"));
-        db::Params params{year};
+        // The table's candidates (those of a shared table are listed under its first kind).
+        QString table;
+        for (const char *prefix : kRemovalKinds)
+            if (stockDocKindOrThrow(QString::fromLatin1(prefix)).header == t.header)
+                table = QString::fromLatin1(prefix);
+        const QString cond = QStringLiteral("b.id in (select c.hid from ") + kCandidates + QStringLiteral(" c where c.k=?)");
+        db::Params params{table};
         QString onlyKind;
         if (k.sharedTables) {
             onlyKind = QStringLiteral(" and b.gl_djh like ?");
@@ -509,7 +589,8 @@ void writeSummary(const QString &year)
                                   params)
                 : db::getSqlValue(QStringLiteral("select sum(a.") + QLatin1String(k.quantity) + QStringLiteral(") from ") +
                                       t.lines + QStringLiteral(" a,") + t.header +
-                                      QStringLiteral(" b where a.gl_djh=b.gl_djh and ") + cond + onlyKind,
+                                      QStringLiteral(" b where ") + kLinesOfHeader + QStringLiteral(" and ") + cond +
+                                      onlyKind,
                                   params);
         const double amount = k.sign * head.value(0, 1).toDouble() + 0.0;
         updateNj(year, QString::fromUtf8(k.name), head.text(0, 0), db::numberText(amount), quantity);
@@ -562,20 +643,28 @@ Result closeYear(const QString &year)
     db::runSql(QStringLiteral("drop table if exists ") + kCandidates);
     // With the table each came from (a prefix of kRemovalKinds, or the registrations'),
     // for the deletes below.
-    db::runSql(QStringLiteral("create temporary table ") + kCandidates + QStringLiteral(" (gl_djh varchar(16),k varchar(2))"));
+    // Each audited header with its number, the table it came from (a prefix of
+    // kRemovalKinds, or the registrations'), its kind as the party ledger (dk) and the
+    // stock ledger (gf) write it, its id and its operator: the document as its ledger rows,
+    // header and lines name it.
+    db::runSql(QStringLiteral("create temporary table ") + kCandidates +
+               QStringLiteral(" (gl_djh varchar(16),k varchar(2),dk varchar(4),gf varchar(4),hid bigint,op varchar(64))"));
     // The tables that have any: the others' deletes below have nothing to find.
     QSet<QString> withCandidates;
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
-        if (db::runSql(QStringLiteral("insert into ") + kCandidates + QStringLiteral(" (gl_djh,k) select gl_djh,? from ") +
-                           t.header + QStringLiteral(" where ") + t.status + QStringLiteral("=1 and substr(") + t.chkrq +
-                           QStringLiteral(",1,4)<=?"),
+        const QString kind = headerKind(t, QString::fromLatin1(prefix));
+        if (db::runSql(QStringLiteral("insert into ") + kCandidates +
+                           QStringLiteral(" (gl_djh,k,dk,gf,hid,op) select b.gl_djh,?,") + kind + QStringLiteral(",lower(") +
+                           kind + QStringLiteral("),b.id,coalesce(b.a_name,'') from ") + t.header + QStringLiteral(" b where b.") + t.status +
+                           QStringLiteral("=1 and substr(b.") + t.chkrq + QStringLiteral(",1,4)<=?"),
                        {QString::fromLatin1(prefix), year}) > 0)
             withCandidates.insert(QString::fromLatin1(prefix));
     }
+    // A registration posts no stock-ledger row.
     if (db::runSql(QStringLiteral("insert into ") + kCandidates +
-                       QStringLiteral(" (gl_djh,k) select gl_djh,? from jxc_ysyfk_dj where k_check=1 and "
-                                      "substr(k_chkrq,1,4)<=?"),
+                       QStringLiteral(" (gl_djh,k,dk,gf,hid,op) select gl_djh,?,k_djlx,NULL,id,'' from jxc_ysyfk_dj "
+                                      "where k_check=1 and substr(k_chkrq,1,4)<=?"),
                    {kRegistrations, year}) > 0)
         withCandidates.insert(kRegistrations);
     db::runSql(QStringLiteral("create index ") + kCandidates + QStringLiteral("_djh on ") + kCandidates +
@@ -614,11 +703,14 @@ Result closeYear(const QString &year)
             reached.insert(n);
         more = goods.reach(fresh) | parties.reach(fresh);
     }
+    walk.keepOpeningsAlone(goods.rows);
     QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goods.rows);
     QSet<QString> costStated = walk.stated(goods.rows);
     QMap<QString, LedgerRow> partyOpening = walk.lastRemoved(parties.rows);
     for (auto it = goods.groups.cbegin(); it != goods.groups.cend(); ++it)
-        if (!it->walked && it->last) {
+        if (!it->walked && it->last && !it->documents)
+            walk.strayStaying.insert({true, it->last->id});
+        else if (!it->walked && it->last) {
             goodsOpening.insert(it.key(), *it->last);
             if (it->stated)
                 costStated.insert(it.key());
@@ -639,37 +731,48 @@ Result closeYear(const QString &year)
     postinglocks::lockGoods(goodsOpening.keys());
 
     db::runSql(QStringLiteral("drop table if exists ") + kKeep);
-    db::runSql(QStringLiteral("create temporary table ") + kKeep + QStringLiteral(" (gl_djh varchar(16))"));
+    db::runSql(QStringLiteral("create temporary table ") + kKeep + QStringLiteral(" (gl_djh varchar(16),dk varchar(4))"));
     {
-        db::Statement keep(QStringLiteral("insert into ") + kKeep + QStringLiteral(" (gl_djh) values (?)"));
-        for (const QString &n : std::as_const(walk.held))
-            keep.exec({n});
+        db::Statement keep(QStringLiteral("insert into ") + kKeep + QStringLiteral(" (gl_djh,dk) values (?,?)"));
+        for (const QString &d : std::as_const(walk.held)) {
+            const qsizetype colon = d.indexOf(QLatin1Char(':'));
+            keep.exec({d.mid(colon + 1), d.left(colon)});
+        }
     }
+    // The candidates but those held back: what the closing removes.
+    db::runSql(QStringLiteral("delete from ") + kCandidates + QStringLiteral(" where (gl_djh,dk) in (select gl_djh,dk from ") +
+               kKeep + QLatin1Char(')'));
 
     writeSummary(year);
 
     db::runSql(QStringLiteral("delete from jxc_log where substr(log_time,1,4)<=?"), {year});
 
-    // The ledger rows go with their documents, then the documents, lines first: the
-    // candidates but those held back, by the table they came from.
-    db::runSql(QStringLiteral("delete from ") + kCandidates + QStringLiteral(" where gl_djh in (select gl_djh from ") +
-               kKeep + QLatin1Char(')'));
-    // Each ledger in one statement for every kind (a document number names one document
-    // whatever its kind): one pass over the ledger rather than one per kind.
-    const QString anyGone = QStringLiteral(" where gl_djh in (select gl_djh from ") + kCandidates + QLatin1Char(')');
-    db::runSql(QStringLiteral("delete from jxc_goodslist") + anyGone);
-    db::runSql(QStringLiteral("delete from jxc_ysyfk") + anyGone);
-    const QString gone = QStringLiteral(" where gl_djh in (select gl_djh from ") + kCandidates + QStringLiteral(" where k=?)");
+    // The ledger rows go with their documents, then the documents, lines first, by the
+    // table they came from. Each ledger in one statement for every kind: one pass over the
+    // ledger rather than one per kind.
+    for (const LedgerKind *k : {&goodsLedger(), &partyLedger()})
+        db::runSql(QStringLiteral("delete from ") + k->table + QStringLiteral(" where gl_djh in (select gl_djh from ") +
+                   kCandidates + QStringLiteral(") and exists (select 1 from ") + kCandidates + QStringLiteral(" c where ") +
+                   rowOfCandidate(*k, k->table) + QLatin1Char(')'));
+    const QString inTable = QStringLiteral(" in (select gl_djh from ") + kCandidates + QStringLiteral(" where k=?)");
     for (const char *prefix : kRemovalKinds) {
         const StockDocKind &t = stockDocKindOrThrow(QString::fromLatin1(prefix));
         const QString k = QString::fromLatin1(prefix);
         if (!withCandidates.contains(k))
             continue;
-        db::runSql(QStringLiteral("delete from ") + t.lines + gone, {k});
-        db::runSql(QStringLiteral("delete from ") + t.header + gone, {k});
+        db::runSql(QStringLiteral("delete from ") + t.lines + QStringLiteral(" where gl_djh") + inTable +
+                       QStringLiteral(" and exists (select 1 from ") + kCandidates + QStringLiteral(" c where c.k=? and "
+                       "c.gl_djh=") + t.lines + QStringLiteral(".gl_djh and c.op=coalesce(") + t.lines +
+                       QStringLiteral(".a_name,''))"),
+                   {k, k});
+        db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where id in (select hid from ") +
+                       kCandidates + QStringLiteral(" where k=?)"),
+                   {k});
     }
     if (withCandidates.contains(kRegistrations))
-        db::runSql(QStringLiteral("delete from jxc_ysyfk_dj") + gone, {kRegistrations});
+        db::runSql(QStringLiteral("delete from jxc_ysyfk_dj where id in (select hid from ") + kCandidates +
+                       QStringLiteral(" where k=?)"),
+                   {kRegistrations});
     // Rows of no document (opening rows) by their own date, but those the walk keeps (the
     // discount goods' too: they carry nothing forward); dated before the next year is what
     // "up to the year" implies, for the index.

@@ -19,7 +19,11 @@
 // hangs on the cost to come in a way one row cannot carry). A department return and the
 // issue it returns go together or stay together (a return pending or audited after the
 // year keeps its issue, whose line it raises when it posts). Such documents stay and are
-// closed with a later year.
+// closed with a later year. A document is known by its kind and number (its ledger rows by
+// their kind, its header by id, its lines by number and operator): another document under
+// the same number (of another kind or year, or another operator's pending draft, as older
+// books may hold) is left as it is. Goods of which no document goes keep their opening
+// rows as the goods forms wrote them.
 
 #include <QString>
 #include <QStringList>

@@ -35,9 +35,9 @@ constexpr struct {
               {"xs", Xs}, {"xt", Xt}, {"ly", Ly}, {"lt", Lt}, {"dh", Dh}};
 
 // "case gl_flag when 'qc' then 1 ... else 0 end": any other flag, NULL included, is Other.
-QString kindExpression()
+QString kindExpression(const QString &prefix = QString())
 {
-    QString e = QStringLiteral("case gl_flag");
+    QString e = QStringLiteral("case ") + prefix + QStringLiteral("gl_flag");
     for (const auto &k : kKinds)
         e += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k.flag)).arg(int(k.kind));
     return e + QStringLiteral(" else 0 end");
@@ -159,47 +159,16 @@ struct GoodsWalk {
     WalkEnd end;
 };
 
-// Where each goods item's walk must begin to recompute every row a change from its date D
-// on can reach. Once a row before D has stated a cost, no row before D looks past it, and
-// the walk starts at D after the last row before it; until then every row may have taken
-// its cost from a row at D or later, so the walk begins at the first row, from nothing.
-// (A closing's opening row has an empty date, which sorts first.) One statement for all.
-void findStarts(std::vector<GoodsWalk> &walks)
+// The columns a walk reads of a row (of the table named by prefix: "b." or none), in the
+// order readRow takes them.
+QString walkColumns(const QString &prefix = QString())
 {
-    db::Params values;
-    for (size_t i = 0; i < walks.size(); ++i)
-        values << qint64(i) << walks[i].start->goods << walks[i].start->date;
-    const QString text = dialect::memoType();
-    const QString sql =
-        QStringLiteral("with ") +
-        db::columnsTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d")},
-                        {dialect::intType(), text, text}, &values) +
-        QStringLiteral(" select v.n,case when exists (select 1 from jxc_goodslist where g_sn=v.g and gl_kdrq<v.d and ") +
-        QLatin1String(kStatesCost) +
-        QStringLiteral(") then 1 else 0 end,(select min(f.gl_kdrq) from jxc_goodslist f where f.g_sn=v.g and "
-                       "f.gl_kdrq<v.d),b.gl_kc,b.gl_pjjj,b.gl_kczje,(select p.g_jj from jxc_goods p where p.g_sn=v.g) "
-                       "from v left join jxc_goodslist b on b.id=(select x.id from jxc_goodslist x where x.g_sn=v.g and "
-                       "x.gl_kdrq<v.d order by x.gl_kdrq desc,x.id desc LIMIT 1) where v.n is not null");
-    db::forEachRow(sql, values, [&](const QSqlQuery &it) {
-        GoodsWalk &w = walks[size_t(it.value(0).toLongLong())];
-        w.purchasePrice = it.value(6).toDouble();
-        if (it.value(1).toInt() != 0) {
-            w.from = w.start->date;
-            w.state = {it.value(3).toDouble(), it.value(5).toDouble(), it.value(4).toDouble(), true};
-        } else {
-            // Nothing before the first row.
-            const QString firstDate = it.value(2).toString();
-            w.from = it.value(2).isNull() ? w.start->date : firstDate;
-            w.state = WalkState();
-        }
-    }, true);
-}
-
-// The columns a walk reads of a row, in the order readRow takes them.
-QString walkColumns()
-{
-    return QStringLiteral("id,") + kindExpression() + QStringLiteral(" as kind,gl_sl,gl_zje,gl_dj,") +
-           valueColumns().join(QLatin1Char(',')) + QStringLiteral(",coalesce(gl_cbzt,0) as cbzt");
+    QString values;
+    for (const QString &c : valueColumns())
+        values += QLatin1Char(',') + prefix + c;
+    return prefix + QStringLiteral("id,") + kindExpression(prefix) + QStringLiteral(" as kind,") + prefix +
+           QStringLiteral("gl_sl,") + prefix + QStringLiteral("gl_zje,") + prefix + QStringLiteral("gl_dj") + values +
+           QStringLiteral(",coalesce(") + prefix + QStringLiteral("gl_cbzt,0) as cbzt");
 }
 
 // Numbers as doubles straight from the driver: the server's exact decimals would otherwise
@@ -222,6 +191,51 @@ Row readRow(const QSqlQuery &it, int at)
     r.costState = (unsigned char)(it.value(at + 5 + ValueCount).toInt());
     r.changed = false;
     return r;
+}
+
+// Where each goods item's walk must begin to recompute every row a change from its date D
+// on can reach. Once a row before D has stated a cost, no row before D looks past it, and
+// the walk starts at D after the last row before it; until then every row may have taken
+// its cost from a row at D or later, so the walk begins at the first row, from nothing.
+// (A closing's opening row has an empty date, which sorts first.) One statement for all.
+void findStarts(std::vector<GoodsWalk> &walks)
+{
+    db::Params values;
+    for (size_t i = 0; i < walks.size(); ++i)
+        values << qint64(i) << walks[i].start->goods << walks[i].start->date;
+    const QString text = dialect::memoType();
+    const QString sql =
+        QStringLiteral("with ") +
+        db::columnsTable(QStringLiteral("v"), {QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("d")},
+                        {dialect::intType(), text, text}, &values) +
+        QStringLiteral(" select v.n,case when exists (select 1 from jxc_goodslist where g_sn=v.g and gl_kdrq<v.d and ") +
+        QLatin1String(kStatesCost) +
+        QStringLiteral(") then 1 else 0 end,(select min(f.gl_kdrq) from jxc_goodslist f where f.g_sn=v.g and "
+                       "f.gl_kdrq<v.d),(select p.g_jj from jxc_goods p where p.g_sn=v.g),") +
+        walkColumns(QStringLiteral("b.")) +
+        QStringLiteral(" from v left join jxc_goodslist b on b.id=(select x.id from jxc_goodslist x where x.g_sn=v.g and "
+                       "x.gl_kdrq<v.d order by x.gl_kdrq desc,x.id desc LIMIT 1) where v.n is not null");
+    const int ad = amountDecimals;
+    db::forEachRow(sql, values, [&](const QSqlQuery &it) {
+        GoodsWalk &w = walks[size_t(it.value(0).toLongLong())];
+        w.purchasePrice = it.value(3).toDouble();
+        if (it.value(1).toInt() != 0) {
+            w.from = w.start->date;
+            // The row before carries on what a walk through it left, and an opening row that
+            // states its average carries the cost it states: an older opening row stored
+            // without stock and with an average of 0 states its price (Row::statedCost), as
+            // in a walk that starts at it.
+            const Row before = readRow(it, 4);
+            const double average =
+                before.statesAverage() ? roundHalfAway(before.statedCost(ad), ad) : before.value[Pjjj];
+            w.state = {before.value[Kc], before.value[Kczje], average, true};
+        } else {
+            // Nothing before the first row.
+            const QString firstDate = it.value(2).toString();
+            w.from = it.value(2).isNull() ? w.start->date : firstDate;
+            w.state = WalkState();
+        }
+    }, true);
 }
 
 // The rows of the walks, at most `limit` of each (0: all), into rows (walkrows.h).
@@ -371,6 +385,20 @@ void recalcPass(const ledger::GoodsStart *starts, qsizetype n, ledger::Reach rea
                 update.write(r[i].id, r[i].value);
     }
     update.finish();
+    // An opening row that states no cost is priced as it is valued: its price is the
+    // average the walk gives it, whether that came before the closing wrote the row (the
+    // closing takes the average the rows it stands for had) or after it.
+    db::Params unstated;
+    for (const GoodsWalk &w : walks) {
+        const Row *r = rowsOf(w);
+        for (size_t i = 0; i < w.end.walked; ++i)
+            if (r[i].changed && r[i].kind == Qc && r[i].costState == ledger::NotStated)
+                unstated << r[i].id;
+    }
+    if (!unstated.isEmpty())
+        db::runSql(QStringLiteral("update jxc_goodslist set gl_dj=gl_pjjj where id in (") + db::inList(&unstated) +
+                       QLatin1Char(')'),
+                   unstated);
 
     db::Params removed;
     QStringList goods;

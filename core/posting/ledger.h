@@ -10,7 +10,7 @@ namespace ledger {
 // its rows: stated (the goods' cost was known, 0 included: the row states its average,
 // with or without stock) or not stated (no row had stated one yet: the row sets the stock
 // and is valued like the rows it stands for, at the cost the first stating row after it
-// gives).
+// gives; its price, gl_dj, follows the average the re-run gives it).
 enum OpeningCost : unsigned char { Unmarked = 0, Stated = 1, NotStated = 2 };
 
 // SQL conditions over jxc_goodslist's columns: a row that states a cost (below), and a row

@@ -332,6 +332,31 @@ private slots:
         QCOMPARE(goods("A"), expected.section(QLatin1Char(' '), -1).section(QLatin1Char('/'), 0, 1));
     }
 
+    // An opening row as older versions left it (no stock, an average stored as 0, the price
+    // 3), never re-run since: a walk that starts after it takes the price it states, as one
+    // that starts at it does.
+    void olderOpeningRowFromAnyRow_data()
+    {
+        QTest::addColumn<int>("from");   // row in ledger order
+        QTest::newRow("from the opening row") << 0;
+        QTest::newRow("from the sale") << 1;
+    }
+    void olderOpeningRowFromAnyRow()
+    {
+        QFETCH(int, from);
+        addGoods("B");
+        db::runSql(QStringLiteral("update jxc_goods set g_jj=3 where g_sn='B'"));
+        const qint64 ids[] = {
+            db::insertRow(QStringLiteral("jxc_goodslist"),
+                          {{"g_sn", "B"}, {"gl_kdrq", "2010-01-01"}, {"gl_flag", "qc"}, {"gl_djh", ""}, {"gl_sl", 0},
+                           {"gl_dj", 3}, {"gl_zje", 0}, {"gl_kc", 0}, {"gl_pjjj", 0}, {"gl_kczje", 0}}),
+            post("B", "2024-01-03", "xs", 5, 50), post("B", "2024-01-05", "cj", 10, 40)};
+        rerun(ids[from]);
+        QCOMPARE(row(ids[1]), QStringLiteral("-5/3/-15"));
+        QCOMPARE(row(ids[2]), QStringLiteral("5/5/25"));
+        QCOMPARE(goods("B"), QStringLiteral("5/5"));
+    }
+
     void removingTheOnlyRow()
     {
         addGoods("B", 24, 2);

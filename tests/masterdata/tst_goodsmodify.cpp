@@ -224,8 +224,6 @@ private slots:
         goodsmodify::GoodsEdit e = loadedA();
         e.goods.kc = 12;
         e.goods.jj = 4;
-        // A closing's opening row that stated no cost: once edited, it states what the form does.
-        db::runSql("update jxc_goodslist set gl_cbzt=2 where gl_flag='qc'");
         QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
         // gl_sl/gl_sysl/gl_kc/gl_dj/gl_zje/gl_pjjj/gl_kczje, and the cost state unmarked
         QCOMPARE(row("select gl_sl,gl_sysl,gl_kc,gl_dj,gl_zje,gl_pjjj,gl_kczje,coalesce(gl_cbzt,0) from jxc_goodslist "
@@ -368,11 +366,12 @@ private slots:
 
     // --- after a year-end closing ---
 
-    // A closing leaves the goods with no posted line, so the window lets its opening stock
-    // be edited again. A save of the purchase price leaves the closing's opening row as it
-    // is (its cost state, average and value), and the next year computes as it does without
-    // the closing; a new opening stock re-runs the ledger from it, as the same opening
-    // stock entered with the goods would. (A typed average: oneCostWhateverThePath.)
+    // A closing leaves the goods with no posted line, but its opening row stands for them:
+    // the window keeps the opening stock read-only, as it does without the closing. A save
+    // of the purchase price leaves the closing's opening row as it is (its cost state,
+    // average and value), and the next year computes as it does without the closing; a
+    // stock put into the read-only field is not saved. (A typed average:
+    // typedAverageOnGoodsWithDocuments.)
     void saveAfterClosing_data()
     {
         QTest::addColumn<double>("openingQty");   // entered with the goods, at the purchase price 5
@@ -390,10 +389,9 @@ private slots:
         QTest::newRow("purchase price, no cost stated yet")
             << 0.0 << QStringList{"2016-03-01:-5:10"} << "g_jj" << 6.0 << QStringList{"2017-02-01:10:4"}
             << "-5/6/-30 -5/6" << "5/4/20 5/4";
-        // 20 at the average 4.62 the window shows: the same as goods entered with that stock.
         QTest::newRow("opening stock") << 10.0 << QStringList{"2016-03-01:3:3.333333"} << "g_kc" << 20.0
-                                       << QStringList{"2017-02-01:10:4"} << "20/4.62/92.4 20/4.62"
-                                       << "30/4.41/132.4 30/4.41";
+                                       << QStringList{"2017-02-01:10:4"} << "13/4.62/60 13/4.62"
+                                       << "23/4.35/100 23/4.35";
     }
     void saveAfterClosing()
     {
@@ -405,10 +403,8 @@ private slots:
         QFETCH(QString, saved);
         QFETCH(QString, later);
         const bool stock = field == "g_kc";
-        // Without the closing (not for a new stock: the window then keeps it), then with it.
+        // Without the closing, then with it.
         for (const bool closing : {false, true}) {
-            if (!closing && stock)
-                continue;
             testenv::freshGoodsEntry();
             stockfixture::supplier("200001");
             stockfixture::customer("300001");
@@ -430,7 +426,7 @@ private slots:
             auto *w = testenv::moduleWindow<TF_Spxxgl_Modi>("TF_Spxxgl_Modi");
             w->hide();
             w->show();
-            QCOMPARE(w->amountEdit("g_kc")->isEnabled(), closing);
+            QVERIFY(!w->amountEdit("g_kc")->isEnabled());
             w->amountEdit(field)->setValue(typed);
             w->btnOKClick();
             QVERIFY(!w->isVisible());
@@ -438,9 +434,9 @@ private slots:
                 QCOMPARE(figuresOfA(), saved);
                 // The row keeps its stock and cost state; one that states its average keeps
                 // that and its value too (one that states none is valued at the new price).
-                if (!stock && closed.endsWith("/1"))
+                if (stock || closed.endsWith("/1"))
                     QCOMPARE(row(opening), closed);
-                else if (!stock)
+                else
                     QCOMPARE(row(opening).section('/', 0, 2) + '/' + row(opening).section('/', 5),
                              closed.section('/', 0, 2) + '/' + closed.section('/', 5));
             }
@@ -520,6 +516,104 @@ private slots:
                 recalcGoodsList(ids.text(i, 0), "0");
                 QCOMPARE(figures2017(), expected);
             }
+        }
+    }
+
+    // Goods whose stock documents made keep the ledger's stock and average, whether those
+    // documents are still there or a closing carried them over: the window shows both
+    // read-only and a typed average is refused, so the card, the ledger and the cost a sale
+    // books agree, and equal the books never closed. Opening stock 10 at 5, a receipt of 2
+    // at 5; then a purchase price of 6 saved, and a sale of 3 and a receipt of 10 at 4.
+    void typedAverageOnGoodsWithDocuments()
+    {
+        QString without;
+        for (const bool closing : {false, true}) {
+            testenv::freshGoodsEntry();
+            stockfixture::supplier("200001");
+            stockfixture::customer("300001");
+            goodsentry::NewGoods g = goods("A");
+            g.kc = 10;
+            g.jj = 5;
+            g.pjjj = 5;
+            QCOMPARE(goodsentry::addGoods(g, curAdmin, 2), QString());
+            traded({"2016-03-01:2:5"});
+            if (closing) {
+                seams::setFixedNow(QDateTime(QDate(2017, 1, 5), QTime(10, 0)));
+                QCOMPARE(yearend::closeYear("2016"), yearend::Result::Closed);
+                QCOMPARE(value("select gl_cbzt from jxc_goodslist where gl_flag='qc'"), QString("1"));
+            }
+            QVERIFY(goodsmodify::stockFromDocuments("A"));
+
+            seleMode = "A";
+            auto *w = testenv::moduleWindow<TF_Spxxgl_Modi>("TF_Spxxgl_Modi");
+            w->hide();
+            w->show();
+            for (const char *field : {"g_kc", "g_pjjj", "tcbze"})
+                QVERIFY2(!w->amountEdit(field)->isEnabled(), field);
+            QCOMPARE(w->amountEdit("g_pjjj")->value(), 5.0);
+            w->amountEdit("g_jj")->setValue(6);
+            w->btnOKClick();
+            QVERIFY(!w->isVisible());
+
+            // A save that still carries a typed average (a window opened before the first
+            // document was posted) is refused and changes nothing.
+            goodsmodify::GoodsEdit e;
+            e.goods = g;
+            e.goods.jj = 6;
+            e.id = value("select id from jxc_goods where g_sn='A'").toLongLong();
+            e.oldSn = "A";
+            e.stockEditable = true;
+            e.loaded = e.goods;
+            e.goods.pjjj = 7;
+            const QString books = figures2017() + stockfixture::rows("select * from jxc_goodslist order by id");
+            QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), goodsmodify::averageIsTheLedgersText());
+            QCOMPARE(figures2017() + stockfixture::rows("select * from jxc_goodslist order by id"), books);
+
+            traded({"2017-02-01:-3:10", "2017-02-01:10:4"});
+            const QString figures = figures2017();
+            QCOMPARE(figures, QString("xs 9/5/45 cost 15; cj 19/4.47/85; goods 19/4.47"));
+            if (closing)
+                QCOMPARE(figures, without);
+            without = figures;
+        }
+    }
+
+    // Goods brought in by a customer return that stated no cost, 2 of them sold, then a
+    // purchase price of 6 saved before the closing or after it: the closing's opening row
+    // (which states no cost) is priced as it is valued, the same both ways.
+    void purchasePriceBeforeOrAfterClosing()
+    {
+        for (const bool priceFirst : {true, false}) {
+            testenv::freshGoodsEntry();
+            stockfixture::supplier("200001");
+            stockfixture::customer("300001");
+            goodsentry::NewGoods g = goods("A");
+            g.kc = g.jj = g.pjjj = 0;
+            QCOMPARE(goodsentry::addGoods(g, curAdmin, 2), QString());
+            stockfixture::customerReturn("XT16030110001", "300001", "2016-03-01", 50, 0);
+            stockfixture::customerReturnLine("XT16030110001", "A", 5, 10, 0);
+            seams::setFixedNow(QDateTime(QDate(2016, 3, 1), QTime(10, 0)));
+            QCOMPARE(auditDocument("XT", "XT16030110001"), AuditResult::Posted);
+            traded({"2016-04-01:-2:10"});
+            auto savePrice = [&] {
+                goodsmodify::GoodsEdit e;
+                e.goods = g;
+                e.id = value("select id from jxc_goods where g_sn='A'").toLongLong();
+                e.oldSn = "A";
+                e.loaded = e.goods;
+                e.goods.jj = 6;
+                QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+            };
+            if (priceFirst)
+                savePrice();
+            seams::setFixedNow(QDateTime(QDate(2017, 1, 5), QTime(10, 0)));
+            QCOMPARE(yearend::closeYear("2016"), yearend::Result::Closed);
+            if (!priceFirst)
+                savePrice();
+            // gl_dj/gl_kc/gl_pjjj/gl_kczje/gl_cbzt of the opening row, then figuresOfA()
+            QCOMPARE(row("select gl_dj,gl_kc,gl_pjjj,gl_kczje,gl_cbzt from jxc_goodslist where g_sn='A'") + ' ' +
+                         figuresOfA(),
+                     QString("6/3/6/18/2 3/6/18 3/6"));
         }
     }
 

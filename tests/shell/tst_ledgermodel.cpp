@@ -195,16 +195,18 @@ public:
     }
 
     // A closing keeps the goods' rows up to the year when none of them states a cost and
-    // a receipt, return, production or rework is among them.
+    // a receipt, return, production or rework is among them, and when none of them is a
+    // document's (opening rows alone: no document goes).
     bool keptByClosing(const QString &goods, const QString &year) const
     {
-        bool stated = false, costBearing = false;
+        bool stated = false, costBearing = false, documents = false;
         for (const Row &r : rows)
             if (r.goods == goods && r.date.left(4) <= year) {
                 stated = stated || states(r);
                 costBearing = costBearing || isAny(r.flag, {"cj", "ct", "sc", "st"});
+                documents = documents || r.flag != QLatin1String("qc");
             }
-        return !stated && costBearing;
+        return (!stated && costBearing) || !documents;
     }
 };
 

@@ -122,6 +122,18 @@ void traded(const QString &date, double qty, double price)
     auditAt(kind, number, d.year(), d.month(), d.day());
 }
 
+// Fresh books: goods A, the supplier, the customer, department 01, and a receipt of 10 A at
+// 5 audited on 2016-03-01.
+void freshBooksWithADepartment()
+{
+    freshSession();
+    goods(A);
+    supplier(S);
+    customer(K);
+    department(QStringLiteral("01"));
+    traded(QStringLiteral("2016-03-01"), 10, 5);
+}
+
 // Stock and cost of A (record and last ledger row) and both parties' balances.
 QStringList figures()
 {
@@ -233,8 +245,10 @@ private slots:
                            k.chkrq + QStringLiteral("=? where gl_djh=?"),
                        {QString::fromLatin1(chkrq), number});
         };
+        // A line under the operator who saved its header, as the windows write them.
         auto line = [](const char *table, const char *number, const char *qtyCol, double qty) {
-            db::insertRow(QString::fromLatin1(table), {{"gl_djh", QString::fromLatin1(number)}, {"g_sn", "A"}, {qtyCol, qty}});
+            db::insertRow(QString::fromLatin1(table),
+                          {{"gl_djh", QString::fromLatin1(number)}, {"g_sn", "A"}, {qtyCol, qty}, {"a_name", curAdmin}});
         };
         const QDate day(2016, 1, 1);
         supplier(S);
@@ -598,12 +612,7 @@ private slots:
         auto returned = [](qint64 line) { return value(QStringLiteral("select ly_hhsl from jxc_bmlysp where id=?"), {line}); };
         QStringList without;
         for (const bool closing : {false, true}) {
-            freshSession();
-            goods(A);
-            supplier(S);
-            customer(K);
-            department(QStringLiteral("01"));
-            traded(QStringLiteral("2016-03-01"), 10, 5);
+            freshBooksWithADepartment();
             departmentDoc(ly, QStringLiteral("01"), QStringLiteral("2016-06-16"));
             const qint64 issueLine = departmentLine(ly, A, 4, 5);
             auditAt(QStringLiteral("LY"), ly, 2016, 6, 16);
@@ -634,6 +643,79 @@ private slots:
                 QCOMPARE(figures(), without);
             else
                 without = figures();
+        }
+    }
+
+    // Two documents under one number, as older books and edited backups may hold: the
+    // closing removes the one it closed (its ledger rows, its header and its lines) and
+    // leaves the other as it was; the books give every figure the same books never closed
+    // give, also after the next year's receipt.
+    void documentsSharingANumber_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("summaryRow");   // the closed kind's summary row
+        QTest::newRow("another operator's pending issue") << "pending issue" << "部门领用单/1/4/20";
+        QTest::newRow("a sale of the next year") << "sale 2017" << "采购进货单/2/14/70";
+    }
+    void documentsSharingANumber()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, summaryRow);
+        const bool pendingIssue = other == QLatin1String("pending issue");
+        const QString number = pendingIssue ? QStringLiteral("LY16122010001") : QStringLiteral("CJ16121510001");
+        // The other document's header, lines and ledger rows.
+        auto otherRows = [&] {
+            if (pendingIssue)
+                return rows(QStringLiteral("select id,gl_djh,ly_rq,ly_sl,ly_status from jxc_bmlyd where a_name='other'")) +
+                       QLatin1Char('|') +
+                       rows(QStringLiteral("select id,gl_djh,ly_sl from jxc_bmlysp where a_name='other'"));
+            return rows(QStringLiteral("select id,ls_xsrq,ls_status from jxc_lsxsd where gl_djh=?"), {number}) +
+                   QLatin1Char('|') + rows(QStringLiteral("select id,ls_sl,ls_zcb from jxc_lsxssp where gl_djh=?"), {number}) +
+                   QLatin1Char('|') +
+                   rows(QStringLiteral("select id,gl_kdrq,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_djh=? and "
+                                       "gl_flag='xs'"),
+                        {number}) +
+                   QLatin1Char('|') +
+                   rows(QStringLiteral("select id,k_rq,k_yfje,k_ljje from jxc_ysyfk where gl_djh=? and k_djlx='XS'"),
+                        {number});
+        };
+        QStringList without;
+        for (const bool closing : {false, true}) {
+            freshBooksWithADepartment();
+            if (pendingIssue) {
+                departmentDoc(number, QStringLiteral("01"), QStringLiteral("2016-12-20"));
+                departmentLine(number, A, 4, 5);
+                auditAt(QStringLiteral("LY"), number, 2016, 12, 20);
+                db::insertRow(QStringLiteral("jxc_bmlyd"),
+                              {{"gl_djh", number}, {"de_sn", "01"}, {"ly_rq", "2016-12-21"}, {"ly_sl", 2}, {"ly_zje", 10},
+                               {"ly_status", 0}, {"ly_checker", ""}, {"ly_chkrq", ""}, {"ly_flag", 1}, {"a_name", "other"}});
+                db::insertRow(QStringLiteral("jxc_bmlysp"),
+                              {{"gl_djh", number}, {"g_sn", A}, {"ly_sl", 2}, {"ly_dj", 5}, {"ly_zje", 10}, {"ly_zsl", 2},
+                               {"g_zhxs", 1}, {"ly_flag", 1}, {"ly_hhsl", 0}, {"ly_qxsl", 0}, {"a_name", "other"}});
+            } else {
+                purchase(number, S, QStringLiteral("2016-12-15"), 20, 0);
+                purchaseLine(number, A, 4, 5);
+                auditAt(QStringLiteral("CJ"), number, 2016, 12, 15);
+                sale(number, K, QStringLiteral("2017-02-01"), 30, 0);
+                saleLine(number, A, 3, 10, 5);
+                auditAt(QStringLiteral("XS"), number, 2017, 2, 1);
+            }
+            const QStringList before = figures() << otherRows();
+            if (closing) {
+                at(2017, 1, 5);
+                QCOMPARE(yearend::closeYear(QStringLiteral("2016")), yearend::Result::Closed);
+                QVERIFY2(summary(QStringLiteral("2016")).contains(summaryRow),
+                         qPrintable(summary(QStringLiteral("2016")).join(QLatin1Char(' '))));
+                QCOMPARE(figures() << otherRows(), before);
+                QCOMPARE(count(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=? and gl_flag=?"),
+                               {number, pendingIssue ? "ly" : "cj"}),
+                         0);
+            }
+            traded(QStringLiteral("2017-03-01"), 10, 4);
+            if (closing)
+                QCOMPARE(figures() << otherRows(), without);
+            else
+                without = figures() << otherRows();
         }
     }
 
