@@ -713,6 +713,65 @@ private slots:
             QVERIFY2(m.sele, qPrintable(m.excelField));
     }
 
+    // A template whose captions were typed with Alt+Enter (or carry a stray space or tab)
+    // maps as the plain one does: the mapping shows the caption as the sheet has it, and
+    // the rows import.
+    void captionsWithLineBreaksMap_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("mapping");
+        QTest::addColumn<QString>("stored");
+        const QStringList goods{"商品\n编号", "商品编号", " 商品\t名称", "单位\n"};
+        const QStringList customers{"客户\n名称", "客户名称", "联系\n人 ", "联系\u3000电话"};
+        const QStringList suppliers{"供货商\n名称", "供货商名称", "联系人\n", "备\t注"};
+        for (const char *ext : {".xls", ".xlsx"}) {
+            QTest::addRow("goods %s", ext) << int(Target::Goods) << ext << goods
+                                           << QStringList{"G7", "G8", "螺栓", "盒"}
+                                           << QStringList{"商品\n编号=g_sn+", "商品编号=g_sn+", " 商品\t名称=g_name+",
+                                                          "单位\n=dw_name+"}
+                                           << "select g_sn||g_name||dw_name from jxc_goods where g_name='螺栓'";
+            QTest::addRow("customers %s", ext) << int(Target::Customers) << ext << customers
+                                               << QStringList{"新客户", "别名", "王五", "123"}
+                                               << QStringList{"客户\n名称=kh_name+", "客户名称=kh_name+",
+                                                              "联系\n人 =kh_lxr+", "联系\u3000电话=kh_tele+"}
+                                               << "select kh_name||kh_lxr||kh_tele from jxc_khxx where kh_lxr='王五'";
+            QTest::addRow("suppliers %s", ext) << int(Target::Suppliers) << ext << suppliers
+                                               << QStringList{"新供货商", "别名", "赵六", "说明"}
+                                               << QStringList{"供货商\n名称=ghs_name+", "供货商名称=ghs_name+",
+                                                              "联系人\n=ghs_lxr+", "备\t注=ghs_note+"}
+                                               << "select ghs_name||ghs_lxr||ghs_note from jxc_ghsxx where ghs_lxr='赵六'";
+        }
+    }
+    void captionsWithLineBreaksMap()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, ext);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, mapping);
+        QFETCH(QString, stored);
+        const Target t = Target(target);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("captions") + ext);
+        if (ext == QLatin1String(".xls"))
+            QVERIFY(xlsTable(path, {captions, cells}));
+        else
+            QVERIFY(xlsxfixture::writeRows(path, {captions, cells}));
+        QCOMPARE(importwizard::loadMapping(t, path), 4);
+        QStringList shown;
+        for (const importwizard::MappingRow &m : importwizard::mappingRows())
+            shown << m.excelField + QLatin1Char('=') + m.fieldId + (m.sele ? QStringLiteral("+") : QStringLiteral("-"));
+        QCOMPARE(shown, mapping);
+        const importwizard::Options o = goodsOptions(false);
+        QCOMPARE(importwizard::buildRowList(t, path, o), 1);
+        QCOMPARE(importwizard::importRows(t, path, o).imported, 1);
+        // The first column mapped to a field feeds it.
+        QCOMPARE(value(stored), cells.at(0) + cells.at(2) + cells.at(3));
+    }
+
 private:
     // A one-sheet .xls with these texts (through the program's own writer).
     static bool xlsTable(const QString &path, const QList<QStringList> &rows);
