@@ -14,13 +14,13 @@
 #include "docframe/lineimportwindow.h"
 #include "platform/grid/datagrid.h"
 #include "platform/spreadsheet/spreadsheet.h"
-#include "platform/spreadsheet/xlswriter.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
 #include "shell/modules.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlscaptions.h"
+#include "tests/common/xlstable.h"
 #include "tests/common/xlsxfixture.h"
 #include "trading/cgjh.h"
 #include "trading/spxs.h"
@@ -488,18 +488,10 @@ void TestLineImport::captionsWithLineBreaks()
         caption.insert(2, QLatin1Char('\n'));
     QTemporaryDir dir;
     QString path = dir.filePath("lines" + ext);
-    if (ext == ".xls") {
-        xlswriter::Table t;
-        t.header = rows.first();
-        t.rowCount = int(rows.size()) - 1;
-        t.cell = [rows](int r, int c) -> QVariant {
-            const QString text = rows.at(r + 1).value(c);
-            return text.isEmpty() ? QVariant() : QVariant(text);
-        };
-        QVERIFY(xlswriter::write(path, t));
-    } else {
+    if (ext == ".xls")
+        QVERIFY(testenv::writeXlsRows(path, rows));
+    else
         path = sheet(dir, rows, "lines" + ext);
-    }
     const lineimport::Counts c = lineimport::readSheet(kindOf(kind), path, curAdmin, "PD16112000001");
     QCOMPARE(c.rows, 2);
     QCOMPARE(c.failed, 0);

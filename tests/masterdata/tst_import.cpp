@@ -24,6 +24,7 @@
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/partnertest.h"
 #include "tests/common/testenv.h"
+#include "tests/common/xlstable.h"
 #include "tests/common/xlsxfixture.h"
 
 #include <QCheckBox>
@@ -231,7 +232,7 @@ private slots:
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_goodslist"), QStringLiteral("INSERT"),
                                        QStringLiteral("NEW.g_name = '甲'")));
         const QString path = testenv::programDir() + QStringLiteral("repeats.xls");
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"},
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"},
                                 {"A1", "甲", "件"},
                                 {"A2", "乙", "件"},
                                 {"A1", "丙", "件"},
@@ -260,7 +261,7 @@ private slots:
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_zone"), QStringLiteral("INSERT"),
                                        QStringLiteral("NEW.z_name = '坏区'")));
         const QString path = testenv::programDir() + QStringLiteral("partners.xls");
-        QVERIFY(xlsTable(path, {{"供货商名称", "供货商类型", "所属地区"},
+        QVERIFY(testenv::writeXlsRows(path, {{"供货商名称", "供货商类型", "所属地区"},
                                 {"甲", "新类", "坏区"},
                                 {"乙", "新类", "新区"},
                                 {"甲", "", "新区"},
@@ -330,7 +331,7 @@ private slots:
         QFETCH(QString, status);
         // A sheet made on the spot: texts as a user might type them into cells.
         const QString path = testenv::programDir() + QStringLiteral("amounts.xls");
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "成本总额", "期初库存", "最低库存"},
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "成本总额", "期初库存", "最低库存"},
                                 {"A1", "甲", total, qty, floor},
                                 {"A2", "乙", "", "", ""}}));
         importwizard::loadMapping(Target::Goods, path);
@@ -511,13 +512,13 @@ private slots:
     void fileSavedAgainBetweenStepsIsReadAgain()
     {
         const QString path = testenv::programDir() + QStringLiteral("again.xls");
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "甲", "件"}}));
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"}, {"A1", "甲", "件"}}));
         importwizard::loadMapping(Target::Goods, path);
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "乙", "件"}}));
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"}, {"A1", "乙", "件"}}));
         const importwizard::Options o = goodsOptions(false);
         QCOMPARE(importwizard::buildRowList(Target::Goods, path, o), 1);
         QCOMPARE(listed(), QStringList{"[A1]乙|"});
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "丙", "件"}}));
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"}, {"A1", "丙", "件"}}));
         importwizard::importRows(Target::Goods, path, o);
         QCOMPARE(value("select g_name from jxc_goods where g_sn='A1'"), QStringLiteral("丙"));
     }
@@ -757,7 +758,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("captions") + ext);
         if (ext == QLatin1String(".xls"))
-            QVERIFY(xlsTable(path, {captions, cells}));
+            QVERIFY(testenv::writeXlsRows(path, {captions, cells}));
         else
             QVERIFY(xlsxfixture::writeRows(path, {captions, cells}));
         QCOMPARE(importwizard::loadMapping(t, path), 4);
@@ -773,27 +774,11 @@ private slots:
     }
 
 private:
-    // A one-sheet .xls with these texts (through the program's own writer).
-    static bool xlsTable(const QString &path, const QList<QStringList> &rows);
     // Until endFailAtCommit(), a transaction that wrote an opening-stock row fails at its
     // commit (a deferred check that every such row breaks).
     static bool failAtCommit();
     static void endFailAtCommit();
 };
-
-#include "platform/spreadsheet/xlswriter.h"
-
-bool TestImport::xlsTable(const QString &path, const QList<QStringList> &rows)
-{
-    xlswriter::Table t;
-    t.header = rows.first();
-    t.rowCount = int(rows.size()) - 1;
-    t.cell = [rows](int r, int c) -> QVariant {
-        const QString text = rows.at(r + 1).value(c);
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    };
-    return xlswriter::write(path, t);
-}
 
 bool TestImport::failAtCommit()
 {
