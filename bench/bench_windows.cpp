@@ -2,7 +2,9 @@
 // a 1,000,000-row stock ledger and 50,000 documents of the nine kinds (most audited, a few
 // pending). For each window, the time from asking for it to its first paint, beside the
 // baseline of the same run: an empty dialog of the same size opened and painted the same
-// way. Slowest first.
+// way. Slowest first. Then the return pickers, which list the goods of a party's own
+// documents: opened with no party, then for two parties, beside the read of that party's
+// lines alone (their floor).
 //
 //   bench_windows [goods=20000] [parties=2000] [ledger rows=1000000] [documents=50000] [repeat=1]
 //   (offscreen unless QT_QPA_PLATFORM says otherwise; JXC_TEST_BACKEND=pg JXC_TEST_PG=... for the server;
@@ -119,6 +121,71 @@ struct Timing {
     bool closedItself = false;
 };
 
+// A return picker lists the goods of its party's own documents. Its steps: the window
+// opened with no party chosen (nothing to list), then shown for one party and for another
+// (as the return window shows it after a change of party). Each party's floor is the read
+// of that party's document lines alone, straight from the books; the baseline, an empty
+// dialog of the window's size.
+struct PartyPicker {
+    const char *window;
+    QString *party;
+    const char *header, *lines, *partyColumn;
+    QString first, second;
+};
+
+struct PartyTiming {
+    QString step;
+    double window = 0, floor = 0;
+    int lines = 0;
+};
+
+// The party's document lines read on their own: what its list cannot cost less than.
+double partyFloor(const PartyPicker &p, const QString &party, int *lines)
+{
+    QElapsedTimer t;
+    t.start();
+    const RowSet rs = db::readRows(QStringLiteral("select b.g_sn from %1 c,%2 b where c.%3=? and b.gl_djh=c.gl_djh")
+                                       .arg(QString::fromLatin1(p.header), QString::fromLatin1(p.lines),
+                                            QString::fromLatin1(p.partyColumn)),
+                                   {party});
+    *lines = rs.rowCount();
+    return ms(t);
+}
+
+QVector<PartyTiming> timePartyPicker(const PartyPicker &p, QWidget *host, double *baseline)
+{
+    QVector<PartyTiming> out;
+    *p.party = QString();
+    testenv::registerEveryWindow();
+    QElapsedTimer w;
+    w.start();
+    QPointer<QDialog> window = modules::window(QString::fromLatin1(p.window), host);
+    if (!window)
+        return out;
+    windowpaint::showUntilPainted(window);
+    out.append({QStringLiteral("open, no party"), ms(w), 0, 0});
+    for (const QString &party : {p.first, p.second}) {
+        window->hide();
+        *p.party = party;
+        w.restart();
+        windowpaint::showUntilPainted(window);
+        PartyTiming t{QStringLiteral("party ") + party, ms(w), 0, 0};
+        t.floor = partyFloor(p, party, &t.lines);
+        out.append(t);
+    }
+    const QSize size = window->size();
+    window->reject();
+    *p.party = QString();
+    w.restart();
+    {
+        QDialog empty(host);
+        empty.resize(size);
+        windowpaint::showUntilPainted(&empty);
+        *baseline = ms(w);
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -220,6 +287,34 @@ int main(int argc, char **argv)
                     }
         }
     }
+
+    // The return pickers on the same books: a customer's and a supplier's (each of them
+    // has documents all through the years).
+    const int half = parties / 2;
+    const PartyPicker pickers[] = {
+        {"TF_Xsth_Add", &curKhSn, "jxc_lsxsd", "jxc_lsxssp", "kh_sn", QStringLiteral("K1"), QStringLiteral("K%1").arg(half / 2)},
+        {"TF_Cgth_Add", &curGhsSn, "jxc_jhd", "jxc_jhsp", "ghs_sn", QStringLiteral("S1"), QStringLiteral("S%1").arg(half / 2)},
+    };
+    QVector<std::pair<QString, PartyTiming>> partyRows;
+    QVector<double> partyBaselines;
+    for (const PartyPicker &p : pickers) {
+        double baseline = 0;
+        QVector<PartyTiming> best;
+        for (int round = 0; round < repeat; ++round) {
+            const QVector<PartyTiming> now = timePartyPicker(p, &host, &baseline);
+            if (best.isEmpty())
+                best = now;
+            else
+                for (int i = 0; i < best.size() && i < now.size(); ++i) {
+                    best[i].window = std::min(best[i].window, now[i].window);
+                    best[i].floor = std::min(best[i].floor, now[i].floor);
+                }
+        }
+        for (const PartyTiming &t : std::as_const(best)) {
+            partyRows.append({QString::fromLatin1(p.window), t});
+            partyBaselines.append(baseline);
+        }
+    }
     modules::reset();
 
     std::sort(timings.begin(), timings.end(), [](const Timing &a, const Timing &b) { return a.window > b.window; });
@@ -231,6 +326,13 @@ int main(int argc, char **argv)
         over += tm.window > 300;
     }
     std::printf("%lld windows, %d over 300 ms\n", qlonglong(timings.size()), over);
+
+    std::printf("\n%-12s %-16s %10s %12s %10s %8s\n", "picker", "step", "ms", "baseline ms", "floor ms", "lines");
+    for (int i = 0; i < partyRows.size(); ++i) {
+        const PartyTiming &t = partyRows[i].second;
+        std::printf("%-12s %-16s %10.1f %12.1f %10.1f %8d%s\n", qPrintable(partyRows[i].first), qPrintable(t.step),
+                    t.window, partyBaselines[i], t.floor, t.lines, t.window > 300 ? "  over 300 ms" : "");
+    }
     testenv::dropAll();
     return 0;
 }

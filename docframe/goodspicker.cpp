@@ -37,6 +37,17 @@ QString listColumns(const PickerKind &k, const QString &prefix)
     return out + prefix + QStringLiteral("g_kc as kc_sl");
 }
 
+QString partyGoodsCondition(const PickerKind &k, bool auditedOnly)
+{
+    // An IN over the party's documents rather than a join with DISTINCT: each goods is read
+    // once, by its number, whatever the number of lines that name it.
+    return QStringLiteral("a.g_sn in (select b.g_sn from ") + k.lineTable + QStringLiteral(" b where b.") +
+           k.numberColumn + QStringLiteral(" in (select c.") + k.numberColumn + QStringLiteral(" from ") +
+           k.headerTable + QStringLiteral(" c where c.") + k.partyColumn + QStringLiteral("=?") +
+           (auditedOnly ? QStringLiteral(" and c.") + k.statusColumn + QStringLiteral("=1") : QString()) +
+           QStringLiteral("))");
+}
+
 Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, const QString &classSn,
                  const QString &orderBy)
 {
@@ -52,10 +63,11 @@ Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, co
             s.params << classSn;
         }
     } else {
-        s.text = QStringLiteral("select distinct ") + listColumns(k, QStringLiteral("a.")) + QStringLiteral(" from jxc_goods a,") + k.lineTable +
-                 QStringLiteral(" c,") + k.headerTable + QStringLiteral(" d where a.g_jy=0 and a.g_sn<>'00000000' and a.g_sn=c.g_sn and c.") +
-                 k.numberColumn + QStringLiteral("=d.") + k.numberColumn + QStringLiteral(" and d.") + k.statusColumn +
-                 QStringLiteral("=1 and d.") + k.partyColumn + QStringLiteral("=? ");
+        if (partySn.isEmpty())
+            return {};
+        s.text = QStringLiteral("select ") + listColumns(k, QStringLiteral("a.")) +
+                 QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>'00000000' and ") +
+                 partyGoodsCondition(k, true) + QLatin1Char(' ');
         s.params << partySn;
         if (!classSn.isEmpty()) {
             s.text += QStringLiteral("and a.gc_sn=? ");

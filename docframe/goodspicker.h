@@ -63,14 +63,22 @@ struct PickerKind {
     double directRate = 1;
 };
 
+// A list's select. Empty text: nothing to list (a party's list with no party chosen), and
+// nothing is run.
 struct Sql {
     QString text;
     db::Params params;
 };
 
+// The condition "goods a is on a document of the party" over the documents of kind k (its
+// header, line and party columns), auditedOnly: of its audited documents only; one "?", the
+// party. It reads the party's headers by their party index and their lines by the number
+// index, so it costs what the party's own documents cost, not the years of every party's.
+QString partyGoodsCondition(const PickerKind &k, bool auditedOnly);
+
 // The goods list of a tab: all goods (classSn empty) or those of one class; with partyOnly
-// only goods on audited documents of partySn. Disabled goods and the discount goods are
-// left out. orderBy empty: the kind's usage order.
+// only goods on audited documents of partySn (nothing, with no party). Disabled goods and
+// the discount goods are left out. orderBy empty: the kind's usage order.
 Sql goodsListSql(const PickerKind &k, bool partyOnly, const QString &partySn, const QString &classSn,
                  const QString &orderBy = QString());
 // The order of a click on a column header: the stock column sorts by g_kc; with partyOnly

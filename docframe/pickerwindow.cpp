@@ -355,6 +355,11 @@ void GoodsPickerWindow::loadList(int tab, const QString &orderBy)
         return;
     }
     const goodspicker::Sql s = listSql(ui->chkGhs->isChecked(), classSn, orderBy);
+    // A party's list with no party chosen lists nothing, and reads nothing.
+    if (s.text.isEmpty()) {
+        q->close();
+        return;
+    }
     q->open(s.text, s.params);
     DataGrid *g = tab == 1 ? ui->gridGoods2 : ui->gridGoods1;
     if (g->rowCount() > 0)

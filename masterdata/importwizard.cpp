@@ -581,9 +581,7 @@ int loadMapping(Target t, const QString &path)
     Transaction tx;
     runSql(QStringLiteral("delete from jxc_importchk where a_name=?"), {curAdmin});
     for (const QString &caption : std::as_const(captions)) {
-        // A caption longer than the field map's 32 characters matches none; one past them
-        // is all the look-up needs.
-        const QString field = getImportFieldId(textcut::leftChars(caption, 33), tableOf(t));
+        const QString field = getImportFieldId(caption, tableOf(t));
         runSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image,a_name) "
                               "values (?,?,?,0,?)"),
                {field, textcut::leftChars(caption, 64), field.isEmpty() ? 0 : 1, curAdmin});

@@ -35,6 +35,9 @@ const goodspicker::PickerKind &pickerKind()
 
 goodspicker::Sql pickerListSql(const QString &deptSn, const QString &classSn)
 {
+    // No department chosen yet: no list, and nothing read.
+    if (deptSn.isEmpty())
+        return {};
     goodspicker::Sql s{outstandingLinesSql(!classSn.isEmpty()), {deptSn}};
     if (!classSn.isEmpty())
         s.params << classSn;

@@ -17,7 +17,7 @@ namespace production::bmth {
 const goodspicker::PickerKind &pickerKind();
 
 // The list of a picker tab: the department's outstanding issue lines, every class (classSn
-// empty) or one class.
+// empty) or one class; none without a department.
 goodspicker::Sql pickerListSql(const QString &deptSn, const QString &classSn);
 
 // The operator's basket holds a row of that issue line (other than exceptRowId).

@@ -8,6 +8,7 @@
 #include "docframe/tradeentry.h"
 #include "trading/purchaseline.h"
 #include "trading/returnentry.h"
+#include "trading/tradepickers.h"
 
 namespace cgth {
 
@@ -27,21 +28,17 @@ void updateCheckShdjYfje(const QString &number) { trading::returns::updateTotals
 goodspicker::Sql goodsListSql(const QString &supplierSn, const QString &classSn, const QString &orderBy)
 {
     goodspicker::Sql s;
+    s.text = QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a where a.g_jy=0 and a.g_sn<>'00000000'");
     if (!textutil::isOff(SysPara.cs_ct)) {
-        s.text = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,jxc_jhsp b,jxc_jhd c"
-                                " where a.g_sn=b.g_sn and b.gl_djh=c.gl_djh and a.g_jy=0 and a.g_sn<>'00000000'");
-        if (!classSn.isEmpty()) {
-            s.text += QStringLiteral(" and a.gc_sn=?");
-            s.params << classSn;
-        }
-        s.text += QStringLiteral(" and c.ghs_sn=?");
+        // No supplier chosen yet: no list, and nothing read.
+        if (supplierSn.isEmpty())
+            return {};
+        s.text += QStringLiteral(" and ") + goodspicker::partyGoodsCondition(goodspicker::purchasePicker(), false);
         s.params << supplierSn;
-    } else {
-        s.text = QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a where a.g_jy=0 and a.g_sn<>'00000000'");
-        if (!classSn.isEmpty()) {
-            s.text += QStringLiteral(" and a.gc_sn=?");
-            s.params << classSn;
-        }
+    }
+    if (!classSn.isEmpty()) {
+        s.text += QStringLiteral(" and a.gc_sn=?");
+        s.params << classSn;
     }
     if (!stockMayGoNegative())
         s.text += QStringLiteral(" and a.g_kc>0");

@@ -13,25 +13,21 @@ bool limitedToCustomer() { return !textutil::isOff(SysPara.cs_xt); }
 goodspicker::Sql goodsListSql(const QString &customerSn, const QString &classSn, const QString &orderBy)
 {
     goodspicker::Sql s;
-    QString order = orderBy.isEmpty() ? QStringLiteral("id") : orderBy;
+    s.text = QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a where a.g_jy=0 and a.g_sn<>'00000000'");
     if (limitedToCustomer()) {
-        s.text = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,jxc_lsxssp b,jxc_lsxsd c "
-                                "where a.g_jy=0 and a.g_sn<>'00000000' and a.g_sn=b.g_sn and b.gl_djh=c.gl_djh "
-                                "and c.kh_sn=?");
+        // No customer chosen yet: no list, and nothing read.
+        if (customerSn.isEmpty())
+            return {};
+        s.text += QStringLiteral(" and ") + goodspicker::partyGoodsCondition(goodspicker::salePicker(), false);
         s.params << customerSn;
-        if (!classSn.isEmpty()) {
-            s.text += QStringLiteral(" and a.gc_sn=?");
-            s.params << classSn;
-        }
-        if (!order.startsWith(QLatin1String("a.")))
-            order.prepend(QStringLiteral("a."));
-    } else {
-        s.text = QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>'00000000'");
-        if (!classSn.isEmpty()) {
-            s.text += QStringLiteral(" and gc_sn=?");
-            s.params << classSn;
-        }
     }
+    if (!classSn.isEmpty()) {
+        s.text += QStringLiteral(" and a.gc_sn=?");
+        s.params << classSn;
+    }
+    QString order = orderBy.isEmpty() ? QStringLiteral("id") : orderBy;
+    if (!order.startsWith(QLatin1String("a.")))
+        order.prepend(QStringLiteral("a."));
     s.text += QStringLiteral(" order by ") + order;
     return s;
 }

@@ -127,14 +127,18 @@ QStringList createStatements(const Table &table)
         cols << columnDefinition(c);
     QStringList out{QStringLiteral("create table ") + table.name + QStringLiteral(" (") +
                     cols.join(QStringLiteral(", ")) + QLatin1Char(')')};
-    for (const QString &index : table.indexes) {
-        // Index names are unique per database on the server: table name and columns.
-        QString name = QStringLiteral("ix_") + table.name + QLatin1Char('_') + index;
-        name.replace(QLatin1Char(','), QLatin1Char('_'));
-        out << QStringLiteral("create index ") + name + QStringLiteral(" on ") + table.name +
-                   QStringLiteral(" (") + index + QLatin1Char(')');
-    }
+    for (const QString &index : table.indexes)
+        out << indexStatement(table, index);
     return out;
+}
+
+QString indexStatement(const Table &table, const QString &index, bool ifMissing)
+{
+    // Index names are unique per database on the server: table name and columns.
+    QString name = QStringLiteral("ix_") + table.name + QLatin1Char('_') + index;
+    name.replace(QLatin1Char(','), QLatin1Char('_'));
+    return QStringLiteral("create index ") + (ifMissing ? QStringLiteral("if not exists ") : QString()) + name +
+           QStringLiteral(" on ") + table.name + QStringLiteral(" (") + index + QLatin1Char(')');
 }
 
 QStringList flagColumnNames()

@@ -63,6 +63,9 @@ QString fitColumn(const QString &table, const QString &column, const QString &te
 
 // The statements that create a table and its indexes on the current backend.
 QStringList createStatements(const Table &table);
+// The statement that creates one of the table's indexes ("col1,col2"); with ifMissing, one
+// that leaves an index of that name standing (an upgrade of older books).
+QString indexStatement(const Table &table, const QString &index, bool ifMissing = false);
 // The DDL of one column ("c_name VARCHAR(32) ..."), as create table and add column use it.
 QString columnDefinition(const Column &c);
 

@@ -16,42 +16,52 @@ Table document(const char *name, QList<Column> columns)
     return Table{QString::fromLatin1(name), std::move(columns), {kDjh}};
 }
 
+// A header table with a party (supplier, customer or department): found by its number and
+// by its party too. The pickers list a party's goods through its own documents, and
+// without this index each list read the headers of every party and every year.
+Table header(const char *name, const char *party, QList<Column> columns)
+{
+    Table t = document(name, std::move(columns));
+    t.indexes << QString::fromLatin1(party);
+    return t;
+}
+
 } // namespace
 
 QList<Table> documentTables()
 {
     QList<Table> t;
     // Purchase receipts.
-    t << document("jxc_jhd",
-                  {varchar("gl_djh", 16), varchar("ghs_sn", 8), varchar("ck_sn", 8), varchar("j_jhrq", 32),
-                   amount("j_yfje"), amount("j_sfje"), varchar("u_sn", 8), nvarchar("j_note", 200),
-                   nvarchar("a_name", 32), integer("j_status"), nvarchar("j_checker", 32),
-                   varchar("j_chkrq", 16), amount("j_yhje"), amount("j_hkje"), integer("j_th"),
-                   integer("j_jsfs")});
+    t << header("jxc_jhd", "ghs_sn",
+                {varchar("gl_djh", 16), varchar("ghs_sn", 8), varchar("ck_sn", 8), varchar("j_jhrq", 32),
+                 amount("j_yfje"), amount("j_sfje"), varchar("u_sn", 8), nvarchar("j_note", 200),
+                 nvarchar("a_name", 32), integer("j_status"), nvarchar("j_checker", 32),
+                 varchar("j_chkrq", 16), amount("j_yhje"), amount("j_hkje"), integer("j_th"),
+                 integer("j_jsfs")});
     t << document("jxc_jhsp",
                   {varchar("gl_djh", 16), amount("jh_dj"), amount("jh_sl"), amount("jh_zje"),
                    varchar("g_sn", 32), amount("jh_zsl"), amount("g_zhxs"), integer("id2"),
                    nvarchar("dw_name", 64), varchar("g_sptm", 64), nvarchar("a_name", 32),
                    nvarchar("t_ph", 64), varchar("t_scrq", 16), memo("g_xlh")});
     // Purchase returns.
-    t << document("jxc_thd",
-                  {varchar("gl_djh", 16), varchar("ghs_sn", 8), varchar("ck_sn", 8), varchar("th_thrq", 32),
-                   amount("th_yfje"), amount("th_sfje"), amount("th_hkje"), varchar("u_sn", 8),
-                   nvarchar("th_note", 200), integer("th_status"), nvarchar("th_checker", 32),
-                   varchar("th_chkrq", 32), integer("th_jsfs"), nvarchar("a_name", 32), flag("th_qk")});
+    t << header("jxc_thd", "ghs_sn",
+                {varchar("gl_djh", 16), varchar("ghs_sn", 8), varchar("ck_sn", 8), varchar("th_thrq", 32),
+                 amount("th_yfje"), amount("th_sfje"), amount("th_hkje"), varchar("u_sn", 8),
+                 nvarchar("th_note", 200), integer("th_status"), nvarchar("th_checker", 32),
+                 varchar("th_chkrq", 32), integer("th_jsfs"), nvarchar("a_name", 32), flag("th_qk")});
     t << document("jxc_thsp",
                   {varchar("gl_djh", 16), varchar("g_sn", 32), amount("th_dj"), amount("th_sl"),
                    amount("th_zje"), nvarchar("a_name", 32), amount("th_zsl"), amount("g_zhxs"),
                    integer("id2"), nvarchar("dw_name", 64), varchar("g_sptm", 64), nvarchar("t_ph", 64),
                    varchar("t_scrq", 16), memo("g_xlh")});
     // Sales.
-    t << document("jxc_lsxsd",
-                  {varchar("gl_djh", 16), varchar("kh_sn", 8), varchar("ck_sn", 8), varchar("ls_xsrq", 32),
-                   amount("ls_yfje"), amount("ls_sfje"), varchar("u_sn", 8), nvarchar("ls_note", 200),
-                   integer("ls_status"), nvarchar("ls_checker", 32), varchar("ls_chkrq", 16),
-                   varchar("ls_zftype", 32), varchar("ls_transactionid", 64), integer("ls_jsfs"),
-                   nvarchar("a_name", 32), varchar("gl_djh2", 16), amount("ls_yhje"), amount("ls_hkje"),
-                   integer("ls_th"), flag("ls_qk"), varchar("ls_fdmc", 32)});
+    t << header("jxc_lsxsd", "kh_sn",
+                {varchar("gl_djh", 16), varchar("kh_sn", 8), varchar("ck_sn", 8), varchar("ls_xsrq", 32),
+                 amount("ls_yfje"), amount("ls_sfje"), varchar("u_sn", 8), nvarchar("ls_note", 200),
+                 integer("ls_status"), nvarchar("ls_checker", 32), varchar("ls_chkrq", 16),
+                 varchar("ls_zftype", 32), varchar("ls_transactionid", 64), integer("ls_jsfs"),
+                 nvarchar("a_name", 32), varchar("gl_djh2", 16), amount("ls_yhje"), amount("ls_hkje"),
+                 integer("ls_th"), flag("ls_qk"), varchar("ls_fdmc", 32)});
     t << document("jxc_lsxssp",
                   {varchar("gl_djh", 16), varchar("g_sn", 32), amount("ls_dj"), amount("ls_sl"),
                    amount("ls_zje"), nvarchar("a_name", 32), amount("ls_dzl"), integer("id2"),
@@ -60,12 +70,12 @@ QList<Table> documentTables()
                    integer("ls_dhbz"), varchar("ghs_sn", 8), varchar("gl_djh2", 16), nvarchar("t_ph", 64),
                    nvarchar("t_zp", 16), varchar("t_scrq", 16), varchar("ls_ygmc", 64), memo("g_xlh")});
     // Customer returns.
-    t << document("jxc_xsthd",
-                  {varchar("gl_djh", 16), varchar("kh_sn", 8), varchar("ck_sn", 8), varchar("th_xsrq", 32),
-                   amount("th_yfje"), amount("th_sfje"), amount("th_hkje"), varchar("u_sn", 8),
-                   nvarchar("th_note", 200), integer("th_status"), nvarchar("th_checker", 32),
-                   varchar("th_chkrq", 32), integer("th_jsfs"), nvarchar("a_name", 32), flag("th_qk"),
-                   varchar("th_zt", 32), varchar("th_fdmc", 50), amount("th_lr")});
+    t << header("jxc_xsthd", "kh_sn",
+                {varchar("gl_djh", 16), varchar("kh_sn", 8), varchar("ck_sn", 8), varchar("th_xsrq", 32),
+                 amount("th_yfje"), amount("th_sfje"), amount("th_hkje"), varchar("u_sn", 8),
+                 nvarchar("th_note", 200), integer("th_status"), nvarchar("th_checker", 32),
+                 varchar("th_chkrq", 32), integer("th_jsfs"), nvarchar("a_name", 32), flag("th_qk"),
+                 varchar("th_zt", 32), varchar("th_fdmc", 50), amount("th_lr")});
     t << document("jxc_xsthsp",
                   {varchar("gl_djh", 16), varchar("g_sn", 32), amount("th_dj"), amount("th_sl"),
                    amount("th_zje"), nvarchar("a_name", 32), amount("th_dzl"), amount("th_zhje"),
@@ -73,23 +83,23 @@ QList<Table> documentTables()
                    nvarchar("dw_name", 64), varchar("g_sptm", 64), nvarchar("t_ph", 64),
                    varchar("t_scrq", 16), memo("g_xlh")});
     // Production receipts and defective reworks.
-    t << document("jxc_scrkd",
-                  {varchar("gl_djh", 16), varchar("ghs_sn", 8), varchar("de_sn", 8), varchar("ck_sn", 8),
-                   varchar("sc_rq", 32), amount("sc_yfje"), amount("sc_sfje"), integer("sc_status"),
-                   nvarchar("sc_checker", 32), varchar("sc_chkrq", 32), integer("sc_flag"),
-                   varchar("u_sn", 8), nvarchar("sc_note", 200), nvarchar("a_name", 32),
-                   varchar("sc_sn2", 16), amount("sc_yhje")});
+    t << header("jxc_scrkd", "de_sn",
+                {varchar("gl_djh", 16), varchar("ghs_sn", 8), varchar("de_sn", 8), varchar("ck_sn", 8),
+                 varchar("sc_rq", 32), amount("sc_yfje"), amount("sc_sfje"), integer("sc_status"),
+                 nvarchar("sc_checker", 32), varchar("sc_chkrq", 32), integer("sc_flag"),
+                 varchar("u_sn", 8), nvarchar("sc_note", 200), nvarchar("a_name", 32),
+                 varchar("sc_sn2", 16), amount("sc_yhje")});
     t << document("jxc_scrksp",
                   {varchar("gl_djh", 16), amount("sc_dj"), amount("sc_sl"), amount("sc_zje"),
                    integer("sc_flag"), varchar("g_sn", 32), amount("sc_zsl"), amount("g_zhxs"),
                    integer("id2"), nvarchar("dw_name", 64), varchar("g_sptm", 64), nvarchar("a_name", 32),
                    nvarchar("t_ph", 64), varchar("t_scrq", 16), memo("g_xlh")});
     // Department issues and returns.
-    t << document("jxc_bmlyd",
-                  {varchar("gl_djh", 16), varchar("ck_sn", 8), varchar("de_sn", 8), varchar("ly_rq", 32),
-                   amount("ly_sl"), amount("ly_zje"), nvarchar("ly_checker", 32), varchar("ly_chkrq", 32),
-                   integer("ly_status"), varchar("u_sn", 8), nvarchar("ly_note", 200), integer("ly_flag"),
-                   nvarchar("a_name", 32)});
+    t << header("jxc_bmlyd", "de_sn",
+                {varchar("gl_djh", 16), varchar("ck_sn", 8), varchar("de_sn", 8), varchar("ly_rq", 32),
+                 amount("ly_sl"), amount("ly_zje"), nvarchar("ly_checker", 32), varchar("ly_chkrq", 32),
+                 integer("ly_status"), varchar("u_sn", 8), nvarchar("ly_note", 200), integer("ly_flag"),
+                 nvarchar("a_name", 32)});
     t << document("jxc_bmlysp",
                   {varchar("gl_djh", 16), varchar("g_sn", 32), amount("ly_sl"), amount("ly_hhsl", 20),
                    amount("ly_qxsl"), amount("ly_dj"), amount("ly_zje"), integer("ly_flag"), integer("id2"),

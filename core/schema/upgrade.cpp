@@ -345,6 +345,19 @@ void openingCostState() // 2026-12-15
     addColumn(QStringLiteral("jxc_goodslist"), "gl_cbzt");
 }
 
+// The document headers are found by their party too (the pickers list a party's goods
+// through its own documents). Books of before get the index; a restored copy has it already.
+void partyIndexes() // 2026-12-16
+{
+    for (const char *name : {"jxc_jhd", "jxc_thd", "jxc_lsxsd", "jxc_xsthd", "jxc_scrkd", "jxc_bmlyd"}) {
+        const schema::Table *t = schema::findTable(QString::fromLatin1(name));
+        if (!t || !db::tableExists(t->name, g_conn))
+            continue;
+        for (const QString &index : t->indexes)
+            runSql(schema::indexStatement(*t, index, true));
+    }
+}
+
 struct Step {
     const char *key;
     std::function<void()> work;
@@ -398,6 +411,7 @@ const QList<Step> &steps()
         {"2026-12-12", importOperators, {"jxc_importchk.a_name", "jxc_importdata.a_name"}},
         {"2026-12-14", labelGoods, {"jxc_txm.g_sn"}},
         {"2026-12-15", openingCostState, {"jxc_goodslist.gl_cbzt"}},
+        {"2026-12-16", partyIndexes},
     };
     return list;
 }

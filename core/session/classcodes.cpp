@@ -3,6 +3,8 @@
 #include "core/database/db.h"
 #include "core/database/dialect.h"
 #include "core/text/pinyin.h"
+#include "core/text/textutil.h"
+#include "platform/data/rowset.h"
 
 namespace {
 
@@ -76,6 +78,16 @@ QString getNextGoodsSn(const QString &cid)
 
 QString getImportFieldId(const QString &caption, const QString &table)
 {
-    return db::getSqlValue(QStringLiteral("select i_fieldid from jxc_import where i_fieldname=? and i_tablename=?"),
-                           {caption, table});
+    // A caption keeps what the sheet shows ("商品\n编号" typed with Alt+Enter, a trailing
+    // space), and is matched with the field map without the white space on either side. A
+    // name of the map has at most 32 characters: a caption with one more matches none.
+    const QString key = textutil::withoutSpace(caption, 33);
+    if (key.isEmpty())
+        return {};
+    const RowSet map = db::readRows(
+        QStringLiteral("select i_fieldid,i_fieldname from jxc_import where i_tablename=? order by id"), {table});
+    for (int r = 0; r < map.rowCount(); ++r)
+        if (textutil::withoutSpace(map.text(r, 1)) == key)
+            return map.text(r, 0);
+    return {};
 }

@@ -13,5 +13,6 @@ void setClassSnJm(const QString &cid);
 void setClassNameJm(const QString &cid, const QString &name);
 // The next automatic goods number of the class with node id cid.
 QString getNextGoodsSn(const QString &cid);
-// i_fieldid of jxc_import for a caption and table; "" when not there.
+// i_fieldid of jxc_import for a sheet's caption and table, white space left out on both
+// sides; "" when not there.
 QString getImportFieldId(const QString &caption, const QString &table);

@@ -89,4 +89,21 @@ QString trimmedLeft(const QString &text, int n)
     return kept.size() == text.size() ? text : kept.toString();
 }
 
+QString withoutSpace(const QString &text, int n)
+{
+    QString out;
+    int kept = 0;
+    for (qsizetype i = 0; i < text.size() && (n < 0 || kept < n); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace())
+            continue;
+        out.append(c);
+        // The high half of a pair is kept with its low half: a character is never cut.
+        if (c.isHighSurrogate() && i + 1 < text.size())
+            out.append(text.at(++i));
+        ++kept;
+    }
+    return out;
+}
+
 } // namespace textutil

@@ -36,4 +36,10 @@ int posOfNth(const QString &part, const QString &text, int n);
 // column keeps a few.
 QString trimmedLeft(const QString &text, int n);
 
+// The text without any white space (spaces, tabs, line breaks, full-width spaces), at most
+// its first n characters that remain (n -1: all of them). Compares a caption typed with
+// Alt+Enter with the name it stands for; a cell may be millions of characters long, and a
+// comparison with a short name needs only a few of them.
+QString withoutSpace(const QString &text, int n = -1);
+
 } // namespace textutil

@@ -252,6 +252,12 @@ private slots:
         QCOMPARE(getNextGoodsSn(QStringLiteral("2")), QStringLiteral("20000001"));
         QCOMPARE(getImportFieldId(QStringLiteral("商品编号"), QStringLiteral("jxc_goods")), QStringLiteral("g_sn"));
         QCOMPARE(getImportFieldId(QStringLiteral("没有"), QStringLiteral("jxc_goods")), QString());
+        // White space counts on neither side; a character more than the map's names does.
+        QCOMPARE(getImportFieldId(QStringLiteral(" 商品\r\n编号\t\u3000"), QStringLiteral("jxc_goods")), QStringLiteral("g_sn"));
+        QCOMPARE(getImportFieldId(QStringLiteral("\n \t"), QStringLiteral("jxc_goods")), QString());
+        QCOMPARE(getImportFieldId(QStringLiteral("商品编号") + QString(40, QLatin1Char(' ')) + QStringLiteral("x"),
+                                  QStringLiteral("jxc_goods")),
+                 QString());
     }
 
     void combosAndDefaults()

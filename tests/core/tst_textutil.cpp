@@ -105,6 +105,27 @@ private slots:
         QFETCH(int, expected);
         QCOMPARE(textutil::posOfNth(part, text, n), expected);
     }
+
+    // A caption without its white space, at most n characters of what remains.
+    void withoutSpace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("line break") << "商品\n编号" << -1 << "商品编号";
+        QTest::newRow("every kind") << " 商品\r\n\t编\u3000号\u00a0" << -1 << "商品编号";
+        QTest::newRow("only white space") << " \n\t" << -1 << "";
+        QTest::newRow("cut after the spaces") << "a b c d" << 3 << "abc";
+        // A character outside the basic plane counts once and is never cut in half.
+        QTest::newRow("pair kept whole") << QStringLiteral("a \U00020000b") << 2 << QStringLiteral("a\U00020000");
+    }
+    void withoutSpace()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        QCOMPARE(textutil::withoutSpace(text, n), expected);
+    }
 };
 
 QTEST_MAIN(TestTextUtil)

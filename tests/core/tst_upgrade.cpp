@@ -170,10 +170,30 @@ private slots:
         dropColumn(QStringLiteral("jxc_txm.g_sn"));
         db::runSql(QStringLiteral("insert into jxc_txm (tm_code) values ('690')"));
         const upgrade::Outcome out = upgrade::run();
-        QCOMPARE(out.stepsRun, (QStringList{"2026-12-14", "2026-12-15"}));
+        QCOMPARE(out.stepsRun, (QStringList{"2026-12-14", "2026-12-15", "2026-12-16"}));
         QCOMPARE(out.columnsAdded, QStringList{"jxc_txm.g_sn"});
         QCOMPARE(value("select count(*) from jxc_txm"), QStringLiteral("0"));
         QCOMPARE(sortedColumns(QStringLiteral("jxc_txm")), (QStringList{"g_sn", "id", "tm_code"}));
+    }
+
+    // Books of before find the document headers by their party: the index comes, and a
+    // header that already has it keeps it.
+    void headersGetTheirPartyIndex()
+    {
+        const QStringList headers{"jxc_jhd", "jxc_thd", "jxc_lsxsd", "jxc_xsthd", "jxc_scrkd", "jxc_bmlyd"};
+        const QStringList parties{"ghs_sn", "ghs_sn", "kh_sn", "kh_sn", "de_sn", "de_sn"};
+        for (int i = 1; i < headers.size(); ++i)
+            db::runSql(QStringLiteral("drop index ix_") + headers[i] + QLatin1Char('_') + parties[i]);
+        db::runSql(QStringLiteral("update jxc_xtcs set cs_employdate='2026-12-15'"));
+        QCOMPARE(upgrade::run().stepsRun, QStringList{"2026-12-16"});
+        for (int i = 0; i < headers.size(); ++i) {
+            const QString name = QStringLiteral("ix_") + headers[i] + QLatin1Char('_') + parties[i];
+            const QString sql = testenv::isPg()
+                ? QStringLiteral("select count(*) from pg_indexes where schemaname=current_schema() and indexname=?")
+                : QStringLiteral("select count(*) from sqlite_master where type='index' and name=?");
+            QCOMPARE(value(sql, {name}), QStringLiteral("1"));
+        }
+        QCOMPARE(upgrade::run().stepsRun, QStringList());
     }
 
     void laterStepsOnly()

@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "docframe/goodspicker.h"
 #include "docframe/linedialog.h"
+#include "tests/common/queryplan.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/purchaseline.h"
@@ -133,6 +134,13 @@ void TestGoodsPicker::listsPartyFilterAndSort()
     stockfixture::purchaseLine(QStringLiteral("CJ16110100001"), QStringLiteral("A"), 2, 1);
     QCOMPARE(listed(goodspicker::goodsListSql(pk(), true, QStringLiteral("100001"), QString())), QStringList{QStringLiteral("A")});
     QVERIFY(listed(goodspicker::goodsListSql(pk(), true, QStringLiteral("100002"), QString())).isEmpty());
+    // The supplier's goods are read through its own receipts, by its index; with no
+    // supplier there is nothing to list, and nothing is read.
+    const goodspicker::Sql own = goodspicker::goodsListSql(pk(), true, QStringLiteral("100001"), QString());
+    const QStringList plan = testenv::sqlitePlan(own.text, own.params);
+    QVERIFY2(testenv::readsThrough(plan, QStringLiteral("c"), QStringLiteral("ix_jxc_jhd_ghs_sn")),
+             qPrintable(plan.join(QLatin1Char('|'))));
+    QVERIFY(goodspicker::goodsListSql(pk(), true, QString(), QString()).text.isEmpty());
 
     // Sorting the stock column re-queries by g_kc.
     QCOMPARE(goodspicker::sortOrder(QStringLiteral("kc_sl"), false, false), QStringLiteral("g_kc"));

@@ -20,6 +20,7 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlscaptions.h"
+#include "tests/common/xlstable.h"
 #include "tests/common/xlsxfixture.h"
 #include "trading/cgjh.h"
 #include "trading/spxs.h"
@@ -147,6 +148,8 @@ private slots:
     void saleWindowImports();
     void importAfterAGoodsWasDeleted();
     void templates();
+    void captionsWithLineBreaks_data();
+    void captionsWithLineBreaks();
     void longSheets_data();
     void longSheets();
     void amplifyingSheet_data();
@@ -465,6 +468,36 @@ void TestLineImport::templates()
 // A sheet longer than the blocks goods are looked up and basket rows written in: every
 // row keeps its status, a number seen before is refused however far back it stood, and
 // the lines follow the sheet's order.
+// A template whose captions were typed with Alt+Enter imports as the plain one: the rows
+// are read by their columns' places, whatever the captions say.
+void TestLineImport::captionsWithLineBreaks_data()
+{
+    QTest::addColumn<int>("kind");   // 0 purchase, 1 sale, 2 stocktaking counts
+    QTest::addColumn<QString>("ext");
+    for (int kind : {0, 1, 2})
+        for (const char *ext : {".xls", ".xlsx"})
+            QTest::addRow("%s %s", kind == 0 ? "purchase" : kind == 1 ? "sale" : "counts", ext) << kind << ext;
+}
+
+void TestLineImport::captionsWithLineBreaks()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, ext);
+    QList<QStringList> rows = kindRows(kind, {"A", "B"});
+    for (QString &caption : rows.first())
+        caption.insert(2, QLatin1Char('\n'));
+    QTemporaryDir dir;
+    QString path = dir.filePath("lines" + ext);
+    if (ext == ".xls")
+        QVERIFY(testenv::writeXlsRows(path, rows));
+    else
+        path = sheet(dir, rows, "lines" + ext);
+    const lineimport::Counts c = lineimport::readSheet(kindOf(kind), path, curAdmin, "PD16112000001");
+    QCOMPARE(c.rows, 2);
+    QCOMPARE(c.failed, 0);
+    QCOMPARE(value("select count(*) from jxc_tempspxf where a_name=? and g_sn in ('A','B')", {curAdmin}), QString("2"));
+}
+
 void TestLineImport::longSheets_data()
 {
     QTest::addColumn<int>("kind");   // 0 purchase, 1 sale, 2 stocktaking counts

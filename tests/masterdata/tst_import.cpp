@@ -24,6 +24,7 @@
 #include "tests/common/goodsentrytest.h"
 #include "tests/common/partnertest.h"
 #include "tests/common/testenv.h"
+#include "tests/common/xlstable.h"
 #include "tests/common/xlsxfixture.h"
 
 #include <QCheckBox>
@@ -231,7 +232,7 @@ private slots:
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_goodslist"), QStringLiteral("INSERT"),
                                        QStringLiteral("NEW.g_name = '甲'")));
         const QString path = testenv::programDir() + QStringLiteral("repeats.xls");
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"},
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"},
                                 {"A1", "甲", "件"},
                                 {"A2", "乙", "件"},
                                 {"A1", "丙", "件"},
@@ -260,7 +261,7 @@ private slots:
         QVERIFY(testenv::injectFailure(QStringLiteral("jxc_zone"), QStringLiteral("INSERT"),
                                        QStringLiteral("NEW.z_name = '坏区'")));
         const QString path = testenv::programDir() + QStringLiteral("partners.xls");
-        QVERIFY(xlsTable(path, {{"供货商名称", "供货商类型", "所属地区"},
+        QVERIFY(testenv::writeXlsRows(path, {{"供货商名称", "供货商类型", "所属地区"},
                                 {"甲", "新类", "坏区"},
                                 {"乙", "新类", "新区"},
                                 {"甲", "", "新区"},
@@ -330,7 +331,7 @@ private slots:
         QFETCH(QString, status);
         // A sheet made on the spot: texts as a user might type them into cells.
         const QString path = testenv::programDir() + QStringLiteral("amounts.xls");
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "成本总额", "期初库存", "最低库存"},
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "成本总额", "期初库存", "最低库存"},
                                 {"A1", "甲", total, qty, floor},
                                 {"A2", "乙", "", "", ""}}));
         importwizard::loadMapping(Target::Goods, path);
@@ -511,13 +512,13 @@ private slots:
     void fileSavedAgainBetweenStepsIsReadAgain()
     {
         const QString path = testenv::programDir() + QStringLiteral("again.xls");
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "甲", "件"}}));
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"}, {"A1", "甲", "件"}}));
         importwizard::loadMapping(Target::Goods, path);
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "乙", "件"}}));
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"}, {"A1", "乙", "件"}}));
         const importwizard::Options o = goodsOptions(false);
         QCOMPARE(importwizard::buildRowList(Target::Goods, path, o), 1);
         QCOMPARE(listed(), QStringList{"[A1]乙|"});
-        QVERIFY(xlsTable(path, {{"商品编号", "商品名称", "单位"}, {"A1", "丙", "件"}}));
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位"}, {"A1", "丙", "件"}}));
         importwizard::importRows(Target::Goods, path, o);
         QCOMPARE(value("select g_name from jxc_goods where g_sn='A1'"), QStringLiteral("丙"));
     }
@@ -713,28 +714,71 @@ private slots:
             QVERIFY2(m.sele, qPrintable(m.excelField));
     }
 
+    // A template whose captions were typed with Alt+Enter (or carry a stray space or tab)
+    // maps as the plain one does: the mapping shows the caption as the sheet has it, and
+    // the rows import.
+    void captionsWithLineBreaksMap_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("mapping");
+        QTest::addColumn<QString>("stored");
+        const QStringList goods{"商品\n编号", "商品编号", " 商品\t名称", "单位\n"};
+        const QStringList customers{"客户\n名称", "客户名称", "联系\n人 ", "联系\u3000电话"};
+        const QStringList suppliers{"供货商\n名称", "供货商名称", "联系人\n", "备\t注"};
+        for (const char *ext : {".xls", ".xlsx"}) {
+            QTest::addRow("goods %s", ext) << int(Target::Goods) << ext << goods
+                                           << QStringList{"G7", "G8", "螺栓", "盒"}
+                                           << QStringList{"商品\n编号=g_sn+", "商品编号=g_sn+", " 商品\t名称=g_name+",
+                                                          "单位\n=dw_name+"}
+                                           << "select g_sn||g_name||dw_name from jxc_goods where g_name='螺栓'";
+            QTest::addRow("customers %s", ext) << int(Target::Customers) << ext << customers
+                                               << QStringList{"新客户", "别名", "王五", "123"}
+                                               << QStringList{"客户\n名称=kh_name+", "客户名称=kh_name+",
+                                                              "联系\n人 =kh_lxr+", "联系\u3000电话=kh_tele+"}
+                                               << "select kh_name||kh_lxr||kh_tele from jxc_khxx where kh_lxr='王五'";
+            QTest::addRow("suppliers %s", ext) << int(Target::Suppliers) << ext << suppliers
+                                               << QStringList{"新供货商", "别名", "赵六", "说明"}
+                                               << QStringList{"供货商\n名称=ghs_name+", "供货商名称=ghs_name+",
+                                                              "联系人\n=ghs_lxr+", "备\t注=ghs_note+"}
+                                               << "select ghs_name||ghs_lxr||ghs_note from jxc_ghsxx where ghs_lxr='赵六'";
+        }
+    }
+    void captionsWithLineBreaksMap()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, ext);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, mapping);
+        QFETCH(QString, stored);
+        const Target t = Target(target);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("captions") + ext);
+        if (ext == QLatin1String(".xls"))
+            QVERIFY(testenv::writeXlsRows(path, {captions, cells}));
+        else
+            QVERIFY(xlsxfixture::writeRows(path, {captions, cells}));
+        QCOMPARE(importwizard::loadMapping(t, path), 4);
+        QStringList shown;
+        for (const importwizard::MappingRow &m : importwizard::mappingRows())
+            shown << m.excelField + QLatin1Char('=') + m.fieldId + (m.sele ? QStringLiteral("+") : QStringLiteral("-"));
+        QCOMPARE(shown, mapping);
+        const importwizard::Options o = goodsOptions(false);
+        QCOMPARE(importwizard::buildRowList(t, path, o), 1);
+        QCOMPARE(importwizard::importRows(t, path, o).imported, 1);
+        // The first column mapped to a field feeds it.
+        QCOMPARE(value(stored), cells.at(0) + cells.at(2) + cells.at(3));
+    }
+
 private:
-    // A one-sheet .xls with these texts (through the program's own writer).
-    static bool xlsTable(const QString &path, const QList<QStringList> &rows);
     // Until endFailAtCommit(), a transaction that wrote an opening-stock row fails at its
     // commit (a deferred check that every such row breaks).
     static bool failAtCommit();
     static void endFailAtCommit();
 };
-
-#include "platform/spreadsheet/xlswriter.h"
-
-bool TestImport::xlsTable(const QString &path, const QList<QStringList> &rows)
-{
-    xlswriter::Table t;
-    t.header = rows.first();
-    t.rowCount = int(rows.size()) - 1;
-    t.cell = [rows](int r, int c) -> QVariant {
-        const QString text = rows.at(r + 1).value(c);
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    };
-    return xlswriter::write(path, t);
-}
 
 bool TestImport::failAtCommit()
 {

@@ -777,15 +777,18 @@ private slots:
             "jxc_goods 的字段 g_name ");
         // The schema date must agree with the layout: today's layout went through every
         // step, so an older date would run their one-time data steps again.
+        // The layout shows the date of the last step that adds a table or a column (a step
+        // that only adds an index cannot be told from it).
         const QString today = upgrade::stepKeys().last();
+        const QString layoutDate = upgrade::datedByLayout([](const QString &) { return true; });
         const QString dateOf = QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_xtcs 的字段 cs_employdate 的值 ");
         QTest::newRow("schema date older than the layout")
             << "backup" << QStringList{"update jxc_xtcs set cs_employdate='2013-01-01'"}
-            << dateOf + QStringLiteral("2013-01-01 早于该文件的数据结构所示的 ") + today;
+            << dateOf + QStringLiteral("2013-01-01 早于该文件的数据结构所示的 ") + layoutDate;
         QTest::newRow("older date, a later step's column dropped")
             << "backup"
             << QStringList{"update jxc_xtcs set cs_employdate='2015-02-21'", "alter table jxc_jhsp drop column jh_zsl"}
-            << dateOf + QStringLiteral("2015-02-21 早于该文件的数据结构所示的 ") + today;
+            << dateOf + QStringLiteral("2015-02-21 早于该文件的数据结构所示的 ") + layoutDate;
         QTest::newRow("schema date not a date") << "backup" << QStringList{"update jxc_xtcs set cs_employdate=' " + today + "'"}
                                                 << dateOf + QStringLiteral("“ ") + today + QStringLiteral("” 不是日期");
         QTest::newRow("schema date of a later program")

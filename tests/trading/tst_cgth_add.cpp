@@ -14,6 +14,7 @@
 #include "platform/widgets/currencyedit.h"
 #include "shell/modules.h"
 #include "tests/common/modal.h"
+#include "tests/common/queryplan.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/cgth.h"
@@ -182,6 +183,17 @@ void TestCgthAdd::listsFollowTheSupplierAndTheStock()
     // The class list follows the same rules.
     p->cxPage()->setCurrentIndex(1);
     QCOMPARE(listed(p->gridGoods2()).size(), 2);
+    // It reads the supplier's own receipts by the supplier's index, and no table whole.
+    const goodspicker::Sql s = cgth::goodsListSql(QStringLiteral("200"), QString());
+    const QStringList plan = testenv::sqlitePlan(s.text, s.params);
+    QVERIFY2(testenv::readsThrough(plan, QStringLiteral("c"), QStringLiteral("ix_jxc_jhd_ghs_sn")),
+             qPrintable(plan.join(QLatin1Char('|'))));
+    // With no supplier chosen there is nothing to list, and nothing is read.
+    QVERIFY(cgth::goodsListSql(QString(), QString()).text.isEmpty());
+    p->hide();
+    curGhsSn.clear();
+    openPicker();
+    QCOMPARE(listed(p->gridGoods1()), QStringList());
 }
 
 void TestCgthAdd::shortGoodsAreRefusedOncePerAction()

@@ -15,6 +15,7 @@
 #include "shell/modules.h"
 #include "tests/common/modal.h"
 #include "tests/common/pickerinput.h"
+#include "tests/common/queryplan.h"
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 #include "trading/trading.h"
@@ -152,7 +153,7 @@ void TestXsthAdd::listsInGoodsOrderWhateverTheStock()
     QCOMPARE(listed(p->gridGoods1()), (QStringList{"A", "B", "C", "D", "E"}));
     p->cxPage()->setCurrentIndex(1);
     QCOMPARE(listed(p->gridGoods2()), (QStringList{"A", "B", "C", "D", "E"}));
-    // A header click re-queries in that order, without a table prefix.
+    // A header click re-queries in that order.
     p->gridGoods2()->view()->horizontalHeader()->setSortIndicator(6, Qt::DescendingOrder);
     QCOMPARE(listed(p->gridGoods2()), (QStringList{"E", "A", "B", "C", "D"}));
     // Goods without stock go in without a question; none about repeats either.
@@ -196,6 +197,17 @@ void TestXsthAdd::listsOfGoodsSoldToTheCustomer()
     // The logic alone: another class lists nothing.
     const goodspicker::Sql s = xsthpicker::goodsListSql(QStringLiteral("100002"), QStringLiteral("9999"));
     QCOMPARE(db::readRows(s.text, s.params).rowCount(), 0);
+    // It reads the customer's own sales by the customer's index, and no table whole.
+    const goodspicker::Sql all = xsthpicker::goodsListSql(QStringLiteral("100002"), QString());
+    const QStringList plan = testenv::sqlitePlan(all.text, all.params);
+    QVERIFY2(testenv::readsThrough(plan, QStringLiteral("c"), QStringLiteral("ix_jxc_lsxsd_kh_sn")),
+             qPrintable(plan.join(QLatin1Char('|'))));
+    // With no customer chosen there is nothing to list, and nothing is read.
+    QVERIFY(xsthpicker::goodsListSql(QString(), QString()).text.isEmpty());
+    p->hide();
+    curKhSn.clear();
+    openPicker();
+    QCOMPARE(listed(p->gridGoods1()), QStringList());
 }
 
 void TestXsthAdd::quickAddPrice_data()
