@@ -186,15 +186,18 @@ namespace {
 // opened and closes itself (not a passing maintenance connection).
 bool keepsStatements(const QString &conn) { return isPostgres() && g_connectedFile.contains(conn); }
 
-// A statement that makes, changes or drops a table.
-bool changesTables(const QString &sql)
+// Whether the statement starts with one of these words.
+bool startsWithOneOf(const QString &sql, std::initializer_list<const char *> verbs)
 {
     const QString t = sql.trimmed();
-    for (const char *verb : {"alter", "create", "drop"})
+    for (const char *verb : verbs)
         if (t.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
             return true;
     return false;
 }
+
+// A statement that makes, changes or drops a table.
+bool changesTables(const QString &sql) { return startsWithOneOf(sql, {"alter", "create", "drop"}); }
 
 // An empty text is stored as empty text, also when it is a null QString (an untouched
 // edit, a default argument); NULL is a null variant (QVariant(), or a NULL read back).
@@ -232,14 +235,7 @@ QVariant bindable(const QString &conn, const QVariant &p)
 
 // A statement that writes rows, and may hand some of them back (insert, update or delete
 // ... returning).
-bool writesRows(const QString &sql)
-{
-    const QString t = sql.trimmed();
-    for (const char *verb : {"insert", "update", "delete"})
-        if (t.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
+bool writesRows(const QString &sql) { return startsWithOneOf(sql, {"insert", "update", "delete"}); }
 
 // Steps a statement that changes something through the rest of its rows, and throws what it
 // meets there. SQLite's driver steps one that returns rows (insert ... returning) only to
