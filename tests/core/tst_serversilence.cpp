@@ -37,6 +37,15 @@ QByteArray oneRow(const QByteArray &value)
 
 QByteArray commandDone() { return FakePgServer::message('C', QByteArray("SET") + '\0') + FakePgServer::message('Z', "I"); }
 
+// What a server answers to a simple statement: its version, or a row holding 1, to a
+// select; done to anything else.
+QByteArray answerTo(const QByteArray &sql)
+{
+    if (!sql.startsWith("select"))
+        return commandDone();
+    return oneRow(sql.contains("version()") ? QByteArray("PostgreSQL 15.5 on x86_64-pc-linux-gnu") : QByteArray("1"));
+}
+
 // Sends bytes one at a time, 50 ms apart, for as long as the client stays.
 void drip(FakePgServer::Peer &peer, const QByteArray &bytes)
 {
@@ -127,10 +136,7 @@ FakePgServer::Script holding(const QString &when)
                 continue;
             }
             if (type == 'Q')
-                peer.send(sql.startsWith("select") ? oneRow(sql.contains("version()")
-                                                                ? QByteArray("PostgreSQL 15.5 on x86_64-pc-linux-gnu")
-                                                                : QByteArray("1"))
-                                                   : commandDone());
+                peer.send(answerTo(sql));
         }
     };
 }
@@ -161,9 +167,7 @@ FakePgServer::Script answering(std::function<bool(int, const QByteArray &)> answ
             const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
             if (type != 'Q' || !answer(n, sql))
                 continue;
-            peer.send(sql.startsWith("select") ? oneRow(sql.contains("version()") ? QByteArray("PostgreSQL 15.5 on x86_64-pc-linux-gnu")
-                                                                                  : QByteArray("1"))
-                                               : commandDone());
+            peer.send(answerTo(sql));
         }
     };
 }
