@@ -27,6 +27,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -146,23 +147,78 @@ void measureLocks(int goodsCount)
                 median(locks), median(empty), repeats);
 }
 
-// On the server: the round trips of one audit and its cancel, counted where the client
-// talks to the server, and what each would cost over a link of 30 ms (a branch office).
+// On the server: the round trips of a workstation's day, step by step, counted where the
+// client talks to the server, and what they would cost over a link of 30 ms and of 300 ms
+// (a branch office, a far one). The books are opened afresh first, as at a login, so the
+// first entry and the first audit prepare the statements that the later ones send again.
+// The steps run back to back: an action after a pause of a second or more costs one round
+// trip more, the question whether the link still answers.
 // JXC_BENCH_QUERIES=file writes the statements sent, one a line.
 void countRoundTrips(CountingProxy &proxy, int goodsCount)
 {
-    const QString number = QStringLiteral("CJ16110318001");
-    receipt(number, QStringLiteral("2016-11-03"), goodsCount);
+    const QString books = db::currentDbFile();
+    QStringList sent;
+    bool ok = true;
+    const auto print = [](const char *what, int trips) {
+        std::printf("%-34s %5d round trips  | over 30 ms %6.1f s, over 300 ms %7.1f s\n", what, trips, trips * 0.03,
+                    trips * 0.3);
+    };
+    // Runs one step and prints its round trips.
+    const auto step = [&](const char *what, const std::function<bool()> &work) {
+        proxy.reset();
+        ok = work() && ok;
+        const int trips = proxy.roundTrips();
+        sent << QStringLiteral("-- ") + QString::fromUtf8(what) << proxy.queries();
+        print(what, trips);
+        return trips;
+    };
+    const auto enterReceipt = [&](const QString &number) {
+        receipt(number, QStringLiteral("2016-11-03"), goodsCount);
+        return true;
+    };
+    const auto audit = [](const QString &number) { return auditDocument(QStringLiteral("CJ"), number) == AuditResult::Posted; };
+    const auto reopen = [&] {
+        db::closeDb();
+        db::connectDb(books);
+        return true;
+    };
+    stockfixture::customer(QStringLiteral("300001"));
+    reopen();
+    step("a 20-line receipt entered, first", [&] { return enterReceipt(QStringLiteral("CJ16110318001")); });
+    step("its audit, first of the connection", [&] { return audit(QStringLiteral("CJ16110318001")); });
+    step("a 20-line receipt entered", [&] { return enterReceipt(QStringLiteral("CJ16110318002")); });
+    step("its audit", [&] { return audit(QStringLiteral("CJ16110318002")); });
+    step("its cancel", [&] { return unauditCgjh(QStringLiteral("CJ16110318002")); });
+    step("one line added", [&] {
+        stockfixture::purchaseLine(QStringLiteral("CJ16110318002"), goodsSn(1), 1, 6);
+        return true;
+    });
+    step("the close", [&] {
+        db::closeDb();
+        return true;
+    });
+
+    // A day: the books opened, ten receipts and ten sales of 20 lines entered and audited,
+    // one receipt cancelled, the books closed.
     proxy.reset();
-    const bool audited = auditDocument(QStringLiteral("CJ"), number) == AuditResult::Posted;
-    const int audit = proxy.roundTrips();
-    QStringList sent = proxy.queries();
-    proxy.reset();
-    const bool cancelled = unauditCgjh(number);
-    const int cancel = proxy.roundTrips();
-    sent << QStringLiteral("-- cancel") << proxy.queries();
-    std::printf("%-22s audit %5d round trips  cancel %5d round trips  | over a 30 ms link: audit %.1f s, cancel %.1f s%s\n",
-                "20 lines, server", audit, cancel, audit * 0.03, cancel * 0.03, audited && cancelled ? "" : "  [FAILED]");
+    reopen();
+    for (int d = 0; d < 10; ++d) {
+        const QString number = QStringLiteral("CJ161103181%1").arg(d, 2, 10, QLatin1Char('0'));
+        enterReceipt(number);
+        ok = audit(number) && ok;
+        const QString sold = QStringLiteral("XS161103181%1").arg(d, 2, 10, QLatin1Char('0'));
+        stockfixture::sale(sold, QStringLiteral("300001"), QStringLiteral("2016-11-03"), 0, 0);
+        for (int i = 0; i < 20; ++i)
+            stockfixture::saleLine(sold, goodsSn(i * (goodsCount / 20) + 1), 1, 8, 6);
+        ok = auditDocument(QStringLiteral("XS"), sold) == AuditResult::Posted && ok;
+    }
+    ok = unauditCgjh(QStringLiteral("CJ16110318100")) && ok;
+    const int beforeClose = proxy.roundTrips();
+    db::closeDb();
+    sent << QStringLiteral("-- a day") << proxy.queries();
+    print("a day (10 receipts, 10 sales)", proxy.roundTrips());
+    std::printf("%-34s %5d round trips%s\n", "  of which the close", proxy.roundTrips() - beforeClose, ok ? "" : "  [FAILED]");
+    db::connectDb(books);
     const QString file = qEnvironmentVariable("JXC_BENCH_QUERIES");
     if (!file.isEmpty()) {
         QFile f(file);

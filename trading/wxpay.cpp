@@ -507,10 +507,16 @@ paylogqueue::Entry paidEntry(const Reply &reply, const QString &orderNo)
 void logOrKeep(paylogqueue::Entry write, Outcome &out, bool paid)
 {
     const paylogqueue::Result r = paylogqueue::keep(std::move(write));
+    const QString first = paid ? QStringLiteral("款项已经收到，金额会交回销售单；但") : QStringLiteral("这笔付款需要查询；");
     QString note;
-    if (!r.stored) {
+    if (r.unholdable) {
+        // Its characters keep it out of the log whatever the database does: what became of
+        // it (its own file, and what to enter by hand) is all there is to tell of it, and
+        // the file's note says it; whatever else waits is told at the login and the exit.
+        note = first;
+    } else if (!r.stored) {
         const QString when = QStringLiteral("本系统会在下次收款、付款查询、退出本窗口或下次登录本帐套时");
-        note = paid ? QStringLiteral("款项已经收到，金额会交回销售单；但") : QStringLiteral("这笔付款需要查询；");
+        note = first;
         // The operator has nothing to check: the program finds out itself before writing.
         if (r.unsure)
             note += QStringLiteral("写入付款日志时与数据库服务器的连接中断了，无法确认付款记录是否已经写入。") + when +
@@ -519,7 +525,7 @@ void logOrKeep(paylogqueue::Entry write, Outcome &out, bool paid)
             note += QStringLiteral("付款记录暂时没有写入付款日志，") + when + QStringLiteral("补写。原因：") + r.reason;
     }
     if (!r.fileProblem.isEmpty())
-        note += (note.isEmpty() ? QString() : QStringLiteral("\r\n")) + r.fileProblem;
+        note += (note.isEmpty() || r.unholdable ? QString() : QStringLiteral("\r\n")) + r.fileProblem;
     if (!note.isEmpty())
         out.message += QStringLiteral("\r\n\r\n") + note;
 }

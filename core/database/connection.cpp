@@ -227,22 +227,31 @@ bool openServer(QSqlDatabase &d, const DbSettings &s, bool *silent)
 
 namespace internal {
 
+// Closes a connection and forgets its kept statements, in that order: the server drops
+// them with the session, and once the driver is gone none of them is dropped on its own (a
+// DEALLOCATE each, a round trip on a working link and a wait without end on a dead one).
+// Nothing is sent but the client library's goodbye, and nothing is waited for.
+void dropConnection(const QString &connName)
+{
+    if (QSqlDatabase::contains(connName)) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(connName, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(connName);
+    }
+    forgetStatements(connName);
+}
+
 void openConnection(const QString &connName, const QString &fileName)
 {
     const DbSettings &s = DbSettings::current();
     requireUsableSettings(s);
-    forgetStatements(connName);
-    if (QSqlDatabase::contains(connName)) {
-        {
-            QSqlDatabase old = QSqlDatabase::database(connName, false);
-            old.close();
-        }
-        QSqlDatabase::removeDatabase(connName);
-    }
+    settle(connName);
+    dropConnection(connName);
     g_connectedFile.remove(connName);
     Transaction::forget(connName);
     g_lost.remove(connName);
-    settle(connName);
 
     if (s.isPostgres()) {
         QSqlDatabase d = s.addServerConnection(connName, s.serverDatabaseName(fileName));
@@ -482,17 +491,10 @@ void openNamedConnection(const QString &connName, const QString &fileName)
 void closeNamedConnection(const QString &connName)
 {
     settle(connName);
-    forgetStatements(connName);
     g_connectedFile.remove(connName);
     g_lost.remove(connName);
     Transaction::forget(connName);
-    if (!QSqlDatabase::contains(connName))
-        return;
-    {
-        QSqlDatabase d = QSqlDatabase::database(connName, false);
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(connName);
+    dropConnection(connName);
 }
 
 void closeAll()

@@ -45,9 +45,21 @@ struct Settled {
 // DEALLOCATE: three waits for the server where one will do. A statement a helper reads
 // to its end (runSql, getSqlValue, readRows, insertRow …) is prepared once per
 // connection and executed again after that, one round trip each; over a link of 30 ms
-// that is the difference between seconds and a minute for an audit. The statements are
-// dropped with their connection (openConnection, closeNamedConnection) and the least
-// used go first past a bound.
+// that is the difference between seconds and a minute for an audit. The least used go
+// first past a bound. The statements go with their connection: it is closed first and
+// the server drops them with its session, and only then are they forgotten here, with no
+// driver left to drop them one by one (a DEALLOCATE each, a wait on the link at every
+// close).
+//
+// A kept statement may meet a table that changed since it was prepared (a newer
+// workstation's upgrade adds a column to a table it reads with "*"): the server refuses
+// it as a plan whose result changed (0A000), or as a statement it no longer has (26000).
+// Nothing ran, so it is prepared again in place and run again at once; inside a
+// transaction, which that refusal has spoilt, the whole transaction is to be run again
+// (DbError::Cause::Changed), and the statement is prepared again when it is next used.
+//
+// Beside them, the column lists of the connection's tables (columnNames), read once by a
+// statement of the program's own.
 class KeptStatements
 {
 public:
@@ -62,6 +74,12 @@ public:
         if (const auto it = m_index.find(key); it != m_index.end()) {
             Entry &e = *it.value();
             if (!e.lent && !beingRead(e.query)) {
+                // The driver drops the old statement before it prepares the new one.
+                if (e.stale && !e.query.prepare(key.mid(1))) {
+                    *error = e.query.lastError();
+                    return std::nullopt;
+                }
+                e.stale = false;
                 e.lent = lend;
                 m_lru.splice(m_lru.begin(), m_lru, it.value());
                 return e.query;
@@ -92,13 +110,23 @@ public:
             it.value()->lent = false;
     }
 
-    void forget(const QString &key)
+    // The server refused the statement's plan: prepared again at its next use.
+    void setStale(const QString &key)
     {
-        if (const auto it = m_index.find(key); it != m_index.end()) {
-            m_lru.erase(it.value());
-            m_index.erase(it);
-        }
+        if (const auto it = m_index.find(key); it != m_index.end())
+            it.value()->stale = true;
+        m_columns.clear();
     }
+
+    // A table's columns as last read on this connection (nothing when not read since the
+    // last change of a table).
+    const QStringList *columns(const QString &table) const
+    {
+        const auto it = m_columns.constFind(table);
+        return it == m_columns.constEnd() ? nullptr : &it.value();
+    }
+    void keepColumns(const QString &table, const QStringList &names) { m_columns.insert(table, names); }
+    void forgetColumns() { m_columns.clear(); }
 
     // What a statement is kept under: how its numbers are read ('d' as doubles, 'h' at
     // the connection's high precision, 's' a db::Statement's), then its text.
@@ -114,9 +142,11 @@ private:
         QString key;
         QSqlQuery query;
         bool lent = false;
+        bool stale = false;
     };
     std::list<Entry> m_lru;   // the most recently used first
     QHash<QString, std::list<Entry>::iterator> m_index;
+    QHash<QString, QStringList> m_columns;   // table (lower case) -> its columns, in order
 };
 std::map<QString, KeptStatements> g_kept;   // connection name -> its statements
 
@@ -124,16 +154,50 @@ std::map<QString, KeptStatements> g_kept;   // connection name -> its statements
 
 namespace internal {
 
-// Before a connection closes: its statements go first, while they can still be dropped.
+// Once the connection is closed (or gone): the driver that would drop each statement on
+// the server is gone with it, and the server dropped them with the session.
 void forgetStatements(const QString &conn) { g_kept.erase(conn); }
 
+void forgetColumns(const QString &conn)
+{
+    if (const auto it = g_kept.find(conn); it != g_kept.end())
+        it->second.forgetColumns();
+}
+
+// The server's refusal of a kept statement whose plan no longer fits its table, or that it
+// no longer has.
+bool planGone(const QSqlError &err)
+{
+    const QString code = err.nativeErrorCode();
+    return code == QLatin1String("26000") || code == QLatin1String("0A000");
+}
+
 } // namespace internal
+
+QString tableChangedText()
+{
+    return QStringLiteral("另一台工作站刚刚改变了数据库的结构（例如升级了本系统），刚才的操作没有完成，没有做任何修改。"
+                          "请再操作一次。");
+}
 
 namespace {
 
 // Whether statements are kept on this connection: one of the server's that the program
 // opened and closes itself (not a passing maintenance connection).
 bool keepsStatements(const QString &conn) { return isPostgres() && g_connectedFile.contains(conn); }
+
+// Whether the statement starts with one of these words.
+bool startsWithOneOf(const QString &sql, std::initializer_list<const char *> verbs)
+{
+    const QString t = sql.trimmed();
+    for (const char *verb : verbs)
+        if (t.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A statement that makes, changes or drops a table.
+bool changesTables(const QString &sql) { return startsWithOneOf(sql, {"alter", "create", "drop"}); }
 
 // An empty text is stored as empty text, also when it is a null QString (an untouched
 // edit, a default argument); NULL is a null variant (QVariant(), or a NULL read back).
@@ -171,14 +235,7 @@ QVariant bindable(const QString &conn, const QVariant &p)
 
 // A statement that writes rows, and may hand some of them back (insert, update or delete
 // ... returning).
-bool writesRows(const QString &sql)
-{
-    const QString t = sql.trimmed();
-    for (const char *verb : {"insert", "update", "delete"})
-        if (t.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
+bool writesRows(const QString &sql) { return startsWithOneOf(sql, {"insert", "update", "delete"}); }
 
 // Steps a statement that changes something through the rest of its rows, and throws what it
 // meets there. SQLite's driver steps one that returns rows (insert ... returning) only to
@@ -210,24 +267,33 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
     if (!d.isOpen())
         throw DbError(QStringLiteral("数据库未连接：") + conn);
     watchStatement(conn);
+    // A table made, changed or dropped here: its columns are read again when asked for.
+    if (changesTables(sql))
+        forgetColumns(conn);
     if (keep && !params.isEmpty() && keepsStatements(conn)) {
         KeptStatements &kept = g_kept[conn];
         const QString key = KeptStatements::key(decimalsAsDoubles ? 'd' : 'h', sql);
-        QSqlError error;
-        std::optional<QSqlQuery> q = kept.get(d, key, &error);
-        if (!q)
-            failOn(conn, error);
-        for (int i = 0; i < params.size(); ++i)
-            q->bindValue(i, bindable(conn, params[i]));
-        if (!q->exec()) {
-            // The server no longer has it, or its plan no longer fits the table (a column
-            // added): prepared anew next time.
-            const QString code = q->lastError().nativeErrorCode();
-            if (code == QLatin1String("26000") || code == QLatin1String("0A000"))
-                kept.forget(key);
-            failStatement(conn, sql, q->lastError());
+        for (bool first = true;; first = false) {
+            QSqlError error;
+            std::optional<QSqlQuery> q = kept.get(d, key, &error);
+            if (!q)
+                failOn(conn, error);
+            for (int i = 0; i < params.size(); ++i)
+                q->bindValue(i, bindable(conn, params[i]));
+            if (q->exec())
+                return *q;
+            const QSqlError err = q->lastError();
+            if (planGone(err)) {
+                kept.setStale(key);
+                if (Transaction::active(conn))
+                    throw DbError(tableChangedText(), DbError::Cause::Changed, err.text());
+                if (first) {
+                    watchStatement(conn);
+                    continue;
+                }
+            }
+            failStatement(conn, sql, err);
         }
-        return *q;
     }
     QSqlQuery q(d);
     q.setForwardOnly(true);
@@ -481,13 +547,30 @@ Statement::~Statement()
 
 int Statement::exec(const Params &params)
 {
-    for (int i = 0; i < params.size(); ++i)
-        m_query.bindValue(i, bindable(m_conn, params[i]));
-    // Until the next statement: a select's rows are read from query() afterwards.
-    watchStatement(m_conn);
-    if (!m_query.exec())
-        failOn(m_conn, m_query.lastError());
-    return m_query.numRowsAffected();
+    for (bool first = true;; first = false) {
+        for (int i = 0; i < params.size(); ++i)
+            m_query.bindValue(i, bindable(m_conn, params[i]));
+        // Until the next statement: a select's rows are read from query() afterwards.
+        watchStatement(m_conn);
+        if (m_query.exec())
+            return m_query.numRowsAffected();
+        const QSqlError err = m_query.lastError();
+        // A kept statement that meets a changed table, as in prepared().
+        if (m_kept && planGone(err)) {
+            if (Transaction::active(m_conn)) {
+                if (const auto it = g_kept.find(m_conn); it != g_kept.end())
+                    it->second.setStale(KeptStatements::key('s', m_sql));
+                throw DbError(tableChangedText(), DbError::Cause::Changed, err.text());
+            }
+            if (first) {
+                watchStatement(m_conn);
+                if (!m_query.prepare(m_sql))
+                    failOn(m_conn, m_query.lastError());
+                continue;
+            }
+        }
+        failOn(m_conn, err);
+    }
 }
 
 qint64 insertRow(const QString &table, const Fields &fields, const QString &conn)
@@ -540,11 +623,33 @@ bool tableExists(const QString &table, const QString &conn)
 
 QStringList columnNames(const QString &table, const QString &conn)
 {
-    QSqlDatabase d = connection(conn);
+    if (!isPostgres()) {
+        // The file's own schema, read by SQLite in this process.
+        const QSqlRecord rec = connection(conn).record(table);
+        QStringList out;
+        for (int i = 0; i < rec.count(); ++i)
+            out << rec.fieldName(i);
+        return out;
+    }
+    // On the server the driver's own look-up (QSqlDatabase::record) goes out of the
+    // watch's reach; this one is a statement like any other, and on a connection of the
+    // program's a table's columns are read once (a row added per line of a document asks
+    // again every time).
+    const QString name = table.toLower();
+    const bool keeps = keepsStatements(conn);
+    if (keeps)
+        if (const QStringList *known = g_kept[conn].columns(name))
+            return *known;
+    const RowSet rows = readRows(QStringLiteral("select a.attname from pg_attribute a join pg_class c on c.oid=a.attrelid "
+                                                "where c.relname=? and c.relnamespace=(select oid from pg_namespace "
+                                                "where nspname=current_schema()) and a.attnum>0 and not a.attisdropped "
+                                                "order by a.attnum"),
+                                 {name}, conn);
     QStringList out;
-    const QSqlRecord rec = d.record(isPostgres() ? table.toLower() : table);
-    for (int i = 0; i < rec.count(); ++i)
-        out << rec.fieldName(i);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << rows.text(r, 0);
+    if (keeps)
+        g_kept[conn].keepColumns(name, out);
     return out;
 }
 

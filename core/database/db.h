@@ -63,6 +63,9 @@ QString serverLostText();
 QString commitUnsureText();
 // A statement ran past the statementtimeout of the settings and the server stopped it.
 QString serverSlowText();
+// A transaction ended because a table it used was changed by another workstation meanwhile
+// (DbError::Cause::Changed): nothing was done, and the action may be done again at once.
+QString tableChangedText();
 // Whether a failed statement met a full disk (DbError::Cause::DiskFull), and what the
 // operator reads when it was the server's disk.
 bool diskFull(const QSqlError &error);
@@ -175,6 +178,10 @@ qint64 insertRow(const QString &table, const Fields &fields, const QString &conn
 // (a lock held past the bound as DbError::Cause::Busy).
 void dropTable(const QString &table, const QString &conn = ADOConn);
 bool tableExists(const QString &table, const QString &conn = ADOConn);
+// A table's columns in their order (none for a table that is not there). On a server
+// connection of the program's the list is read once, by a statement under the watch, and
+// kept until this connection makes, changes or drops a table, rolls a transaction back, or
+// closes.
 QStringList columnNames(const QString &table, const QString &conn = ADOConn);
 
 // Connections.

@@ -16,6 +16,11 @@
 //   Unsure    the link went while the server was committing, and it could not be found
 //             out afterwards whether the work was committed: the message says so and what
 //             to look at before doing it again. Otherwise as Lost.
+//   Changed   a statement kept prepared on the server met a table that another workstation
+//             changed meanwhile (a newer workstation's upgrade), inside a transaction that
+//             the server's refusal spoilt: nothing of the transaction stands, and it may
+//             be run again at once (the statement is prepared anew, db.cpp). The message
+//             says so in the system's words (db::tableChangedText).
 //   DiskFull  the disk of the books (or of the server) has no room left: SQLite's "full",
 //             or its I/O error on a disk found with almost no room; the server's code
 //             53100. The statement and its transaction are undone; the message says so in
@@ -30,7 +35,7 @@ class QSqlError;
 class DbError : public std::runtime_error
 {
 public:
-    enum class Cause { Other, Busy, Conflict, Lost, InUse, Unsure, DiskFull };
+    enum class Cause { Other, Busy, Conflict, Lost, InUse, Unsure, DiskFull, Changed };
 
     explicit DbError(const QString &message, Cause cause = Cause::Other, const QString &driverText = QString())
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause),

@@ -31,12 +31,15 @@ void markAllLost(bool silent);
 QString sqlitePath(const QString &fileName);
 QString native(const QString &path);
 void requireUsableSettings(const DbSettings &s);
+void dropConnection(const QString &connName);
 void openConnection(const QString &connName, const QString &fileName);
 QSqlDatabase openMaintenance(const QString &name);
 
-// db.cpp: the statements kept prepared on a connection; a cell of a number column that
-// came as text.
+// db.cpp: the statements and column lists kept on a connection; a cell of a number column
+// that came as text.
 void forgetStatements(const QString &conn);
+void forgetColumns(const QString &conn);
+bool planGone(const QSqlError &err);
 bool textAsNumber(const QString &t, double *d);
 void numberCell(QVariant &v, bool *holdsWord);
 

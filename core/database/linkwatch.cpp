@@ -37,9 +37,11 @@ using Clock = std::chrono::steady_clock;
 struct Watch::Entry {
     Clock::time_point deadline;
     int boundMs = 0;
-    // The thread that waits for the answer, and since when it has been seen waiting without
-    // a break (max: not waiting when last looked at).
+    // The thread that waits for the answer, when the watch was set, and since when the
+    // thread has been seen waiting without a break (max: not seen waiting yet, or not
+    // waiting when last looked at).
     pid_t thread = 0;
+    Clock::time_point start;
     Clock::time_point waitingSince;
     // When the watchdog looks at it next.
     Clock::time_point nextLook;
@@ -233,14 +235,6 @@ private:
         return found;
     }
 
-    // Whether the thread is waiting on the known socket (taken as waiting when the system
-    // does not show it: the bound then counts from the statement's start).
-    static bool waiting(const Watch::Entry &e)
-    {
-        const std::optional<std::vector<int>> polled = polledBy(e.thread);
-        return !polled || std::find(polled->begin(), polled->end(), e.fd) != polled->end();
-    }
-
     static void cut(Watch::Entry &e, const std::vector<int> &opening)
     {
         // Told before the socket goes: the waiting thread asks the moment its wait ends.
@@ -267,13 +261,18 @@ private:
             e.nextLook = e.fired ? now + kRecheck : e.deadline;
             return;
         }
-        if (!waiting(e)) {
+        const std::optional<std::vector<int>> polled = polledBy(e.thread);
+        if (polled && std::find(polled->begin(), polled->end(), e.fd) == polled->end()) {
             e.waitingSince = Clock::time_point::max();
             e.nextLook = now + lookEvery(e.boundMs);
             return;
         }
+        // A wait is timed from the look that first saw it: a watch kept set after its
+        // answer (a select read later, an idle connection) may see a new wait begin just
+        // before its own deadline, and that wait has its whole bound. Where the system does
+        // not show the wait, the whole time since the watch was set counts.
         if (e.waitingSince == Clock::time_point::max())
-            e.waitingSince = now;
+            e.waitingSince = polled ? now : e.start;
         if (now - e.waitingSince >= bound) {
             cut(e, {});
             return;
@@ -341,17 +340,19 @@ void setBoundsForTest(int openMs, int statementMs)
 
 namespace {
 
-// An entry of this thread whose bound starts now: the thread is taken to wait from the
-// start (it has just sent something, or is about to connect).
-std::shared_ptr<Watch::Entry> started(int boundMs)
+// An entry of this thread whose bound starts now. A connection being opened is one wait
+// from here to its deadline; a known socket is looked at from a fraction of its bound on,
+// and its wait is timed from the first look that sees it (look).
+std::shared_ptr<Watch::Entry> started(int boundMs, bool opening)
 {
     auto e = std::make_shared<Watch::Entry>();
     const Clock::time_point now = Clock::now();
     e->boundMs = boundMs;
     e->thread = pid_t(::syscall(SYS_gettid));
+    e->start = now;
     e->deadline = now + std::chrono::milliseconds(boundMs);
-    e->waitingSince = now;
-    e->nextLook = e->deadline;
+    e->waitingSince = Clock::time_point::max();
+    e->nextLook = opening ? e->deadline : now + lookEvery(boundMs);
     return e;
 }
 
@@ -371,7 +372,7 @@ Watch::Watch(const QSqlDatabase &d, int boundMs)
     const int fd = conn ? PQsocket(conn) : -1;
     if (fd < 0)
         return;
-    auto e = started(boundMs);
+    auto e = started(boundMs, false);
     e->fd = fd;
     e->ino = socketInode(fd, &e->dev);
     if (!e->ino)
@@ -383,7 +384,7 @@ Watch::Watch(const QSqlDatabase &d, int boundMs)
 Watch Watch::opening(const QString &host, int port, int boundMs)
 {
     Watch w;
-    auto e = started(boundMs);
+    auto e = started(boundMs, true);
     e->port = port;
     // A name is resolved by the library; only an address given as such narrows the look.
     e->host = QHostAddress(QString(host).remove(QLatin1Char('[')).remove(QLatin1Char(']')));

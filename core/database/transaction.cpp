@@ -1,6 +1,7 @@
 #include "core/database/transaction.h"
 
 #include "core/database/db.h"
+#include "core/database/dbinternal.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -106,6 +107,7 @@ void Transaction::commit()
     } catch (const DbError &e) {
         if (!e.isServerLost()) {
             // A failed COMMIT leaves the transaction to be rolled back.
+            db::internal::forgetColumns(m_conn);
             const db::StatementWatch watch(m_conn);
             QSqlQuery(db::connection(m_conn)).exec(QStringLiteral("ROLLBACK"));
             throw;
@@ -126,6 +128,8 @@ void Transaction::rollback()
 {
     if (!leave())
         return;
+    // A table made or changed in it is undone: its columns are read again.
+    db::internal::forgetColumns(m_conn);
     if (m_savepoint.isEmpty()) {
         exec(QStringLiteral("ROLLBACK"));
     } else {

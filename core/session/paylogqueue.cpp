@@ -513,9 +513,13 @@ bool putAside(const Entry &e)
     const QString aside = asideName(path);
     QString why;
     if (key(true, &why).isEmpty() || !(why = writeWhole(aside, serialise(e.books, {e}))).isEmpty()) {
-        g_untold[e.books] << QStringLiteral("以下收款记录含有付款日志不能保存的字符，也无法另存（%1），仍在等待写入：\r\n")
-                                     .arg(why) +
-                                 describe(e);
+        // Tried again at each chance (the same call may try twice): told once.
+        const QString told = QStringLiteral("以下收款记录含有付款日志不能保存的字符，不会写入付款日志，也无法另存（%1），"
+                                            "本系统会在下次收款、付款查询或登录本帐套时再另存：\r\n")
+                                 .arg(why) +
+                             describe(e);
+        if (!g_untold[e.books].contains(told))
+            g_untold[e.books] << told;
         return false;
     }
     g_untold[e.books] << QStringLiteral("以下收款记录含有付款日志不能保存的字符（如空字符或控制字符），没有写入付款日志，"
@@ -590,7 +594,8 @@ Result keep(Entry entry)
     readFile(books);
     // One the log cannot hold is put aside at once and told with this outcome; only when
     // that fails does it wait (and wait again at each chance) in its place.
-    if (holdable(entry) || !putAside(entry)) {
+    const bool unholdable = !holdable(entry);
+    if (!unholdable || !putAside(entry)) {
         g_waiting.append(std::move(entry));
         // On the disk before the log is tried: a run that ends while the insert waits for
         // the server (the program ended, the power gone) finds the charge in the file at
@@ -599,6 +604,7 @@ Result keep(Entry entry)
         save(books);
     }
     Result r = writeWaiting();
+    r.unholdable = unholdable;
     // Kept for a set that is not open: it waits on disk for that set.
     if (books != curDbName) {
         save(books);

@@ -55,6 +55,10 @@ struct Result {
     bool stored = true;     // all of them are in its log now
     bool unsure = false;    // the last one tried lost its answer: it may be stored
     QString reason;         // the database's message when not all are stored
+    // keep(): the entry itself holds a character the log cannot store. It is never written
+    // to the log, whatever the database does: it went into a file of its own, or waits to
+    // go into one when that file could not be written; fileProblem says which and where.
+    bool unholdable = false;
     // Empty when everything still waiting is safe in its file; otherwise what the operator
     // must know: the file could not be written (with why), or one was put aside damaged.
     QString fileProblem;

@@ -6,6 +6,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/posting/audit.h"
+#include "core/posting/postinglocks.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
 #include "platform/system/seams.h"
@@ -13,7 +14,9 @@
 #include "tests/common/stockfixture.h"
 #include "tests/common/testenv.h"
 
+#include <QSqlRecord>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace stockfixture;
@@ -22,6 +25,16 @@ class TestKeptStatements : public QObject
 {
     Q_OBJECT
     std::unique_ptr<CountingProxy> m_proxy;
+
+    // A change of the books made over a connection of its own, as another workstation's.
+    static void byAnotherWorkstation(const QString &sql)
+    {
+        const QString other = QStringLiteral("other");
+        db::openNamedConnection(other, QStringLiteral("kept.mdb"));
+        for (const QString &one : sql.split(QStringLiteral("; ")))
+            db::runSqlOn(other, one);
+        db::closeNamedConnection(other);
+    }
 
 private slots:
     void initTestCase()
@@ -90,19 +103,98 @@ private slots:
         db::connectDb(QStringLiteral("kept.mdb"));
         QCOMPARE(db::getSqlValue(read, {3}), QStringLiteral("c"));
 
-        // A column more: a kept "select *" would answer with the old columns; the server
-        // refuses it once, and it is prepared anew.
+    }
+
+    // Another workstation changes a table (a newer one's upgrade adds a column, or drops one
+    // and adds it back with another type): a kept "select *" would answer with the old
+    // columns, and the server refuses its plan. Outside a transaction it is prepared anew
+    // and run again at once: the first try answers, with the new columns.
+    void aChangedTableIsReadAtTheFirstTry_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("a column added") << "alter table t_kept add column w text" << "id,v,w";
+        QTest::newRow("a column dropped and added with another type")
+            << "alter table t_kept drop column v; alter table t_kept add column v integer" << "id,v";
+    }
+    void aChangedTableIsReadAtTheFirstTry()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, columns);
+        db::runSql(QStringLiteral("drop table if exists t_kept"));
+        db::runSql(QStringLiteral("create table t_kept (id integer, v text)"));
+        db::runSql(QStringLiteral("insert into t_kept (id,v) values (?,?)"), {3, QStringLiteral("3")});
         const QString all = QStringLiteral("select * from t_kept where id=?");
-        QCOMPARE(db::readRows(all, {3}).columnCount(), 2);
-        db::runSql(QStringLiteral("alter table t_kept add column w text"));
-        const auto again = [&] { return db::readRows(all, {3}).columnCount(); };
-        int columns = 0;
-        try {
-            columns = again();
-        } catch (const DbError &) {
-            columns = again();
+        QCOMPARE(db::readRows(all, {3}).columnNames().join(QLatin1Char(',')), QStringLiteral("id,v"));
+        QCOMPARE(db::getSqlValue(all, {3}), QStringLiteral("3"));
+        byAnotherWorkstation(change);
+        QCOMPARE(db::readRows(all, {3}).columnNames().join(QLatin1Char(',')), columns);
+        QCOMPARE(db::getSqlValue(all, {3}), QStringLiteral("3"));
+        {
+            db::Statement st(all);
+            st.exec({3});
+            QVERIFY(st.query().next());
         }
-        QCOMPARE(columns, 3);
+        byAnotherWorkstation(QStringLiteral("alter table t_kept add column z text"));
+        db::Statement st(all);
+        st.exec({3});
+        QVERIFY(st.query().next());
+        QCOMPARE(st.query().record().count(), columns.count(QLatin1Char(',')) + 2);
+    }
+
+    // Inside a transaction the refusal has spoilt the transaction: the work ends with the
+    // system's own sentence (never the server's words), undone, and the same work done
+    // again goes through; a posting runs again by itself.
+    void aChangedTableInATransaction()
+    {
+        const QString all = QStringLiteral("select * from t_kept where id=?");
+        QVERIFY(db::readRows(all, {3}).rowCount() == 1);
+        byAnotherWorkstation(QStringLiteral("alter table t_kept add column y text"));
+        {
+            Transaction tx;
+            try {
+                db::readRows(all, {3});
+                QFAIL("read");
+            } catch (const DbError &e) {
+                QCOMPARE(int(e.cause()), int(DbError::Cause::Changed));
+                QCOMPARE(e.message(), db::tableChangedText());
+            }
+        }
+        Transaction tx;
+        QVERIFY(db::readRows(all, {3}).columnNames().contains(QStringLiteral("y")));
+        tx.commit();
+
+        byAnotherWorkstation(QStringLiteral("alter table t_kept add column x text"));
+        int runs = 0;
+        const int columns = postinglocks::runPosting([&] {
+            ++runs;
+            Transaction t;
+            const int n = db::readRows(all, {3}).columnCount();
+            t.commit();
+            return n;
+        });
+        QCOMPARE(columns, db::columnNames(QStringLiteral("t_kept")).size());
+        QCOMPARE(runs, 2);
+    }
+
+    // A row added per line asks for the table's columns once per connection: each insert
+    // after the first is its one round trip. The list follows a column this connection adds.
+    void anInsertIsOneRoundTrip()
+    {
+        db::runSql(QStringLiteral("create table t_rows (id serial primary key, v text)"));
+        QVERIFY(db::insertRow(QStringLiteral("t_rows"), {{QStringLiteral("v"), QStringLiteral("a")}}) > 0);
+        m_proxy->reset();
+        QVERIFY(db::insertRow(QStringLiteral("t_rows"), {{QStringLiteral("v"), QStringLiteral("b")}}) > 0);
+        QCOMPARE(m_proxy->roundTrips(), 1);
+        QCOMPARE(db::columnNames(QStringLiteral("T_ROWS")), (QStringList{"id", "v"}));
+        db::runSql(QStringLiteral("alter table t_rows add column w text"));
+        QCOMPARE(db::columnNames(QStringLiteral("t_rows")), (QStringList{"id", "v", "w"}));
+        {
+            Transaction tx;
+            db::runSql(QStringLiteral("alter table t_rows add column u text"));
+            QCOMPARE(db::columnNames(QStringLiteral("t_rows")).size(), 4);
+        }
+        QCOMPARE(db::columnNames(QStringLiteral("t_rows")), (QStringList{"id", "v", "w"}));
     }
 
     // An audit of a 20-line receipt: the round trips it costs, counted where the client
@@ -150,6 +242,41 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_khbj where kh_sn=?"), {QStringLiteral("300001")}),
                  QStringLiteral("19"));
         QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {QStringLiteral("G000")}), QStringLiteral("0"));
+    }
+
+    // A newer workstation's upgrade adds a column to the documents' and the goods' tables
+    // while this one runs: its next audit, and the goods read, go through at the first try.
+    void anAuditAfterAnotherWorkstationsUpgrade()
+    {
+        const QString number = QStringLiteral("CJ16110310002");
+        purchase(number, QStringLiteral("200001"), QStringLiteral("2016-11-03"), 24, 24);
+        for (int i = 0; i < 2; ++i)
+            purchaseLine(number, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), 2, 6);
+        const QString goods = QStringLiteral("select * from jxc_goods where g_sn=?");
+        QCOMPARE(db::readRows(goods, {QStringLiteral("G000")}).rowCount(), 1);
+        byAnotherWorkstation(QStringLiteral("alter table jxc_jhd add column jhd_newer text"));
+        byAnotherWorkstation(QStringLiteral("alter table jxc_goods add column g_newer text"));
+        QCOMPARE(int(auditDocument(QStringLiteral("CJ"), number)), int(AuditResult::Posted));
+        QVERIFY(db::readRows(goods, {QStringLiteral("G000")}).columnNames().contains(QStringLiteral("g_newer")));
+    }
+
+    // After a day's audits the connection holds many kept statements: closing it, and
+    // opening the books again in its place, sends none of them a word (the server drops
+    // them with the session).
+    void aCloseCostsNoRoundTrip()
+    {
+        m_proxy->reset();
+        db::closeDb();
+        QCOMPARE(m_proxy->roundTrips(), 0);
+        db::connectDb(QStringLiteral("kept.mdb"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select v from t_kept where id=?"), {1}), QString());
+        QVERIFY(db::getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn like ?"), {QStringLiteral("G%")}) == QStringLiteral("20"));
+        m_proxy->reset();
+        db::connectDb(QStringLiteral("kept.mdb"));
+        const QStringList sent = m_proxy->queries();
+        QVERIFY2(std::none_of(sent.cbegin(), sent.cend(),
+                              [](const QString &q) { return q.startsWith(QLatin1String("DEALLOCATE"), Qt::CaseInsensitive); }),
+                 qPrintable(sent.join(QLatin1Char('\n'))));
     }
 
     void cleanupTestCase()

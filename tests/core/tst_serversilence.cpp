@@ -37,6 +37,15 @@ QByteArray oneRow(const QByteArray &value)
 
 QByteArray commandDone() { return FakePgServer::message('C', QByteArray("SET") + '\0') + FakePgServer::message('Z', "I"); }
 
+// What a server answers to a simple statement: its version, or a row holding 1, to a
+// select; done to anything else.
+QByteArray answerTo(const QByteArray &sql)
+{
+    if (!sql.startsWith("select"))
+        return commandDone();
+    return oneRow(sql.contains("version()") ? QByteArray("PostgreSQL 15.5 on x86_64-pc-linux-gnu") : QByteArray("1"));
+}
+
 // Sends bytes one at a time, 50 ms apart, for as long as the client stays.
 void drip(FakePgServer::Peer &peer, const QByteArray &bytes)
 {
@@ -127,10 +136,38 @@ FakePgServer::Script holding(const QString &when)
                 continue;
             }
             if (type == 'Q')
-                peer.send(sql.startsWith("select") ? oneRow(sql.contains("version()")
-                                                                ? QByteArray("PostgreSQL 15.5 on x86_64-pc-linux-gnu")
-                                                                : QByteArray("1"))
-                                                   : commandDone());
+                peer.send(answerTo(sql));
+        }
+    };
+}
+
+// A server that takes the login without a password and answers every simple statement (a
+// row to a select, done to anything else), each connection in turn. `answer` may hold the
+// answer back a while, or for good: it gets the connection's number and the statement's
+// text (in lower case) and says whether to answer it. `ended` counts the connections that
+// are over.
+FakePgServer::Script answering(std::function<bool(int, const QByteArray &)> answer,
+                               std::shared_ptr<std::atomic<int>> ended = nullptr)
+{
+    auto connections = std::make_shared<std::atomic<int>>(0);
+    return [answer, ended, connections](FakePgServer::Peer &peer) {
+        const int n = (*connections)++;
+        const auto over = qScopeGuard([&] {
+            if (ended)
+                ++*ended;
+        });
+        QByteArray startup;
+        if (!peer.readStartup(&startup) || !peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
+            return;
+        for (;;) {
+            char type = 0;
+            QByteArray payload;
+            if (!peer.readMessage(&type, &payload) || type == 'X')
+                return;
+            const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
+            if (type != 'Q' || !answer(n, sql))
+                continue;
+            peer.send(answerTo(sql));
         }
     };
 }
@@ -327,6 +364,89 @@ private slots:
         }
         *answering = true;
         QCOMPARE(db::getSqlValue(QStringLiteral("select 'next'")), QStringLiteral("1"));
+    }
+
+    // The driver's own look-up of a table's columns went out of the watch's reach, before
+    // the row's insert: the program reads them with a statement of its own, bounded like
+    // any other.
+    void anInsertOnAFreshConnectionEndsWithTheSentence()
+    {
+        FakePgServer fake(holding(QStringLiteral("on a statement")));
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port());
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        try {
+            db::insertRow(QStringLiteral("jxc_hold"), {{QStringLiteral("x"), 1}});
+            QFAIL("answered");
+        } catch (const DbError &e) {
+            QVERIFY(e.isServerLost());
+            QCOMPARE(e.message(), db::serverSilentText());
+        }
+    }
+
+    // Closing a connection, or opening another in its place (a switch of account set),
+    // sends nothing but the goodbye and waits for nothing: the statements kept on it go
+    // with the session, not one by one. The server falls silent before the close; a close
+    // that waited on it would wait until the test runner ends it.
+    void aCloseSendsNothing_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("close") << false;
+        QTest::newRow("another in its place") << true;
+    }
+    void aCloseSendsNothing()
+    {
+        QFETCH(bool, reopen);
+        auto silent = std::make_shared<std::atomic<bool>>(false);
+        auto heard = std::make_shared<std::atomic<int>>(0);
+        auto ended = std::make_shared<std::atomic<int>>(0);
+        FakePgServer fake(answering(
+            [=](int n, const QByteArray &) {
+                if (n > 0 || !*silent)
+                    return true;
+                ++*heard;
+                return false;
+            },
+            ended));
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port(), QStringLiteral("disable"));
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        for (int i = 0; i < 3; ++i) {
+            db::runSql(QStringLiteral("update jxc_kept%1 set x=?").arg(i), {i});
+            db::runSql(QStringLiteral("update jxc_kept%1 set x=?").arg(i), {i + 1});
+        }
+        *silent = true;
+        if (reopen)
+            db::connectDb(QStringLiteral("jxc.mdb"));
+        else
+            db::closeDb();
+        QTRY_VERIFY(*ended >= 1);
+        QCOMPARE(heard->load(), 0);
+    }
+
+    // A watch kept set after its statement's answer (a select read later) sees a new wait
+    // only from when it first looks at it: the question an idle connection is asked, begun
+    // shortly before that watch's bound, is answered and not cut, so the connection is kept.
+    void aKeptWatchTimesANewWaitFromItsStart()
+    {
+        linkwatch::setBoundsForTest(5000, 1200);
+        const auto bounds = qScopeGuard([] { linkwatch::setBoundsForTest(300, 300); });
+        auto connections = std::make_shared<std::atomic<int>>(0);
+        FakePgServer fake(answering([=](int n, const QByteArray &sql) {
+            *connections = std::max(connections->load(), n + 1);
+            // The question after the pause: answered after a while.
+            if (sql == "select 1")
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return true;
+        }));
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port(), QStringLiteral("disable"));
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        QSqlQuery first = db::openSelect(QStringLiteral("select 'first'"));
+        QVERIFY(first.next());
+        QTest::qWait(1100);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select 'next'")), QStringLiteral("1"));
+        QCOMPARE(connections->load(), 1);
     }
 
     // While this thread connects to a silent server, another thread's connection to the

@@ -1288,6 +1288,35 @@ private slots:
         QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
     }
 
+    // A charge whose row holds a character the log cannot store (here the operator's name)
+    // is told as put aside, one thing: not also as a row the program will write later, nor
+    // with the failure of the row that waits before it as the reason.
+    void unholdableChargeIsToldOnce()
+    {
+        QVERIFY(testenv::injectFailure(QStringLiteral("jxc_wxfk"), QStringLiteral("INSERT")));
+        gw->queueReply(successReply());
+        QVERIFY(wxpay::charge(context(12.34, QStringLiteral("134567890123456789"), QStringLiteral("XS161103001")))
+                    .message.contains(QStringLiteral("付款记录暂时没有写入")));
+        curAdmin = QStringLiteral("张\u0001三");
+        gw->queueReply(successReply(QStringLiteral("XS161103002")));
+        const Outcome o = wxpay::charge(context(12.34, QStringLiteral("134567890123456789"), QStringLiteral("XS161103002")));
+        testenv::dropInjectedFailures();
+        const QStringList aside = asideFiles();
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(o.message.startsWith(QStringLiteral("支付成功\r\n\r\n款项已经收到，金额会交回销售单；但以下收款记录含有付款日志不能保存的字符"
+                                                     "（如空字符或控制字符），没有写入付款日志，已另存为 ")),
+                 qPrintable(o.message));
+        QVERIFY2(o.message.contains(aside.first()), qPrintable(o.message));
+        QVERIFY(o.message.contains(QStringLiteral("单号 XS161103002")));
+        QVERIFY(fileBytes(apppaths::dataDir() + aside.first()).contains("XS161103002"));
+        QVERIFY2(!o.message.contains(QStringLiteral("暂时没有写入")) && !o.message.contains(QStringLiteral("原因")),
+                 qPrintable(o.message));
+        QCOMPARE(paylogqueue::waitingCount(), 1);
+        QVERIFY(paylogqueue::writeWaiting().stored);
+        QCOMPARE(logRows(), 1);
+        QVERIFY(QFile::remove(apppaths::dataDir() + aside.first()));
+    }
+
     void availability()
     {
         QVERIFY(wxfk::isAvailable());
