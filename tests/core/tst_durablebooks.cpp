@@ -352,15 +352,24 @@ private slots:
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files).size(), 1);
     }
 
-    // A start on a full disk: the books cannot be opened, and the operator reads why, not
-    // "disk I/O error" alone; the file is left as it was.
+    // A start on a full disk, and a second one after it: the books cannot be opened, and
+    // the operator reads why, not "disk I/O error" alone, nor a verdict on the file that
+    // what the first start left beside it (an empty write-ahead log, a cut index) brings
+    // about ("数据库格式不可识别"); the file is left as it was.
+    void startOnFullDisk_data()
+    {
+        QTest::addColumn<bool>("ext4");
+        QTest::newRow("tmpfs") << false;
+        QTest::newRow("ext4") << true;
+    }
     void startOnFullDisk()
     {
+        QFETCH(bool, ext4);
         if (testenv::isPg())
             QSKIP("the disk of SQLite files only");
-        SmallDisk disk(1024);
+        SmallDisk disk(ext4 ? 8192 : 1024, ext4 ? SmallDisk::Kind::Ext4 : SmallDisk::Kind::Tmpfs);
         if (!disk.isMounted())
-            QSKIP("a small disk of the test's own needs the right to mount one");
+            QSKIP("a small disk of the test's own needs mkfs.ext4, a loop device and the right to mount one");
         receipt();
         const QString before = moveBooksTo(disk);
         const auto bytes = [&] {
@@ -369,18 +378,23 @@ private slots:
         };
         const QByteArray stored = bytes();
         disk.fill();
-        QString told;
-        DbError::Cause cause = DbError::Cause::Other;
-        try {
-            db::connectDb(QStringLiteral("jxc.mdb"));
-        } catch (const DbError &e) {
-            cause = e.cause();
-            told = e.message();
+        QStringList told;
+        for (int start = 1; start <= 2; ++start) {
+            db::forgetIntegrityChecks();
+            try {
+                db::recognise(QStringLiteral("jxc.mdb"), {QStringLiteral("jxc_goods")});
+                db::connectDb(QStringLiteral("jxc.mdb"));
+                told << QStringLiteral("opened");
+            } catch (const DbError &e) {
+                told << (e.cause() == DbError::Cause::DiskFull ? QString() : QStringLiteral("not told as full: ")) +
+                            e.message();
+            }
+            db::closeDb();
         }
-        db::closeDb();
         apppaths::setProgramDir(before);
         QCOMPARE(bytes(), stored);
-        QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
+        for (const QString &t : std::as_const(told))
+            QVERIFY2(t.startsWith(durablefile::diskFullText()), qPrintable(told.join(QLatin1Char('\n'))));
     }
 
     // A restore onto a full disk, or one with room for part of the copy: refused in the
