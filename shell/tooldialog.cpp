@@ -72,10 +72,12 @@ bool ToolDialog::restoreAsked(QLineEdit *pathEdit, QProgressBar *bar, const QStr
     }
     // The books in place are replaced as a whole: the operator sees which set and which
     // backup first, and where the books in place are kept.
-    // A file that is not there, or no file at all, is told at once, not after a question
-    // about it.
-    if (const QString problem = dbbackup::restoreFileProblem(path); !problem.isEmpty()) {
-        msg::showInfo(QStringLiteral("恢复失败：") + problem, this);
+    // A file that is not there, no file at all, or no backup is told at once, not after a
+    // question that names a backup's time.
+    try {
+        dbbackup::precheckBackup(path);
+    } catch (const DbError &e) {
+        msg::showInfo(QStringLiteral("恢复失败：") + e.message(), this);
         return false;
     }
     QString question;

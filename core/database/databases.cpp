@@ -156,9 +156,15 @@ bool createDatabaseIfFree(const QString &fileName)
     const QString path = sqlitePath(fileName);
     if (QFileInfo::exists(path))
         return false;
-    privatefolder::make(apppaths::dataDir());
-    if (!readWritable(apppaths::dataDir(), true))
+    // A folder needs room of its own: on a full disk it cannot be made, which is no
+    // matter of rights.
+    const bool folderMade = privatefolder::make(apppaths::dataDir());
+    if (!readWritable(apppaths::dataDir(), true)) {
+        if (!folderMade && durablefile::nearlyFull(apppaths::dataDir()))
+            throw DbError(durablefile::diskFullText(), DbError::Cause::DiskFull,
+                          QStringLiteral("无法建立文件夹：") + native(apppaths::dataDir()));
         throw DbError(noAccess(apppaths::dataDir(), true));
+    }
     const QString failed = QStringLiteral("无法创建数据库文件：") + native(path);
     // A new database is the owner's alone from its first byte.
     QFile f(path);
@@ -428,6 +434,49 @@ void settleLostSwap(const QString &replacement, const QString &oldName,
                   DbError::Cause::Other, commitError.text());
 }
 
+// Whether the SQLite file at path has a write-ahead log beside it that holds anything (a
+// log emptied by a checkpoint is cut to nothing).
+bool logHoldsAnything(const QString &path)
+{
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    return log.exists() && log.size() > 0;
+}
+
+// Writes what the write-ahead log of the SQLite file at path holds into the file itself and
+// empties the log, or throws DbError (the full-disk sentence where the disk has no room,
+// `failed` otherwise) with the file and its log as they were. The close of a connection
+// tries the same, but says nothing when it cannot (a nearly full disk has no room for the
+// file to grow), and the log then still holds committed work: a log is removed or left
+// apart from its file only after this.
+void checkpointLog(const QString &path, const QString &failed)
+{
+    if (!logHoldsAnything(path))
+        return;
+    const QString conn = QStringLiteral("jxc_checkpoint");
+    bool done = false;
+    QSqlError err;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DbSettings::current().lockWaitSeconds * 1000));
+        if (d.open()) {
+            QSqlQuery q(d);
+            // One row: whether a reader kept it from finishing, the frames in the log, and
+            // those written into the file. A failure of the write itself is the statement's.
+            if (q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next())
+                done = q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
+            err = q.lastError();
+            q = QSqlQuery();
+        } else {
+            err = d.lastError();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!done || logHoldsAnything(path))
+        failFileStep(failed, false, err);
+}
+
 // replaceDatabase; with a non-empty `kept` the old database stays under that name.
 void swapDatabase(const QString &replacement, const QString &target, const QString &kept)
 {
@@ -477,8 +526,24 @@ void swapDatabase(const QString &replacement, const QString &target, const QStri
     }
     const QString from = sqlitePath(replacement);
     const QString to = sqlitePath(target);
+    const QString failed = QStringLiteral("无法替换数据库文件：") + native(to);
     forgetChecked(from);
     forgetChecked(to);
+    // A log is named after its file: after the rename it would stand beside other books,
+    // and a kept file's second name has no log of its own. So the replacement, and books
+    // that are kept, first take their logs in; where that cannot be done nothing changes.
+    checkpointLog(from, failed);
+    if (!kept.isEmpty())
+        checkpointLog(to, failed);
+    else if (logHoldsAnything(to)) {
+        // Books that go as a whole (the restored books, when the kept ones are put back):
+        // their log goes with them. Taken in first where it can be, so that a power cut
+        // before the rename leaves them whole.
+        try {
+            checkpointLog(to, failed);
+        } catch (const DbError &) {
+        }
+    }
     for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile::remove(to + suffix);
         QFile::remove(from + suffix);

@@ -6,6 +6,7 @@
 
 #include "core/database/dbinternal.h"
 #include "core/database/dbsettings.h"
+#include "platform/data/durablefile.h"
 #include "platform/system/busyjob.h"
 
 #include <QFile>
@@ -121,8 +122,10 @@ namespace {
 // reaches it, half-way through its work. The quick check reads every page once and
 // changes nothing; on large books that takes seconds, so it runs beside the
 // user-interface thread, which shows a waiting window when it lasts.
-bool passesQuickCheck(const QString &path)
+// *unread: the check could not read the file at all (no verdict on its pages).
+bool passesQuickCheck(const QString &path, bool *unread)
 {
+    *unread = false;
     const QPair<quint64, quint64> id = fileIdentity(path);
     const auto known = g_checkedFiles.constFind(path);
     if (known != g_checkedFiles.constEnd() && *known == id)
@@ -132,10 +135,11 @@ bool passesQuickCheck(const QString &path)
         const QString conn = QStringLiteral("jxc_quickcheck");
         {
             QSqlDatabase d = readOnlySqlite(conn, path);
+            *unread = true;
             if (d.open()) {
                 QSqlQuery check(d);
-                intact = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
-                         check.value(0).toString() == QLatin1String("ok");
+                *unread = !check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next();
+                intact = !*unread && check.value(0).toString() == QLatin1String("ok");
             }
             d.close();
         }
@@ -170,11 +174,21 @@ QStringList sqliteTables(const QString &path, bool *anything)
         d.close();
     }
     QSqlDatabase::removeDatabase(conn);
-    if (!ok)
+    // SQLite reads a file with a write-ahead log beside it through the log's index, which
+    // it must be able to write: on a disk without room that fails for books that are whole.
+    if (!ok) {
+        if (durablefile::nearlyFull(path))
+            throw DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, notOurs(path));
         throw DbError(notOurs(path));
-    if (!names.isEmpty() && !passesQuickCheck(path))
-        throw DbError(QStringLiteral("数据库文件已损坏：") + native(path) +
-                      QStringLiteral("\r\n\r\n本系统没有改动它，请用备份文件恢复后再启动！"));
+    }
+    bool unread = false;
+    if (!names.isEmpty() && !passesQuickCheck(path, &unread)) {
+        const QString damaged = QStringLiteral("数据库文件已损坏：") + native(path) +
+                                QStringLiteral("\r\n\r\n本系统没有改动它，请用备份文件恢复后再启动！");
+        if (unread && durablefile::nearlyFull(path))
+            throw DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, damaged);
+        throw DbError(damaged);
+    }
     return names;
 }
 

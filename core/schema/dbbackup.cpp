@@ -13,6 +13,7 @@
 #include "platform/system/privatefolder.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -871,6 +872,7 @@ void takeInLogs(const QString &copy)
 {
     QFile::remove(copy + QStringLiteral("-shm"));
     bool ok = false;
+    QSqlError err;
     {
         SqliteFile f(QStringLiteral("jxc_restorelogs"), copy, SqliteFile::OwnCopy);
         if (f.isOpen()) {
@@ -880,10 +882,22 @@ void takeInLogs(const QString &copy)
             ok = q.exec(QStringLiteral("select count(*) from sqlite_master")) &&
                  q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
                  q.value(0).toString() == QLatin1String("delete");
+            err = q.lastError();
+        } else {
+            err = QSqlDatabase::database(f.name(), false).lastError();
         }
     }
-    if (!ok || QFileInfo::exists(copy + QStringLiteral("-wal")))
+    if (!ok || QFileInfo::exists(copy + QStringLiteral("-wal"))) {
+        // The log's commits need room in the copy: a disk without it is no damaged file.
+        if (err.isValid()) {
+            const DbError e = DbError::fromSql(err);
+            if (e.cause() == DbError::Cause::DiskFull)
+                throw e;
+        }
+        if (durablefile::nearlyFull(copy))
+            throw DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, damaged);
         throw DbError(damaged);
+    }
     // A journal still there held nothing to undo.
     QFile::remove(copy + QStringLiteral("-journal"));
 }
@@ -1112,6 +1126,22 @@ void dropQuietly(const QString &dbFile)
     }
 }
 
+// The books a restore kept aside that could not be put back, under a name of their own
+// that neither the next restore nor the next start removes as a leftover; the name the
+// operator is told. Where they cannot be renamed they stay under `kept`.
+QString setAside(const QString &kept)
+{
+    const QString name = QFileInfo(kept).completeBaseName() +
+                         QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMddhhmmss.")) +
+                         QFileInfo(kept).suffix();
+    try {
+        db::renameDatabase(kept, name);
+        return name;
+    } catch (const DbError &) {
+        return kept;
+    }
+}
+
 // The restored books open and hold their parameters.
 void openOnce(const QString &dbFile)
 {
@@ -1184,6 +1214,14 @@ void checkBackup(const QString &path)
     removeCopy(copy);
 }
 
+void precheckBackup(const QString &path)
+{
+    if (const QString problem = restoreFileProblem(path); !problem.isEmpty())
+        throw DbError(problem);
+    ChosenFile chosen(path);
+    chosen.precheck();
+}
+
 QString restoreFileProblem(const QString &path)
 {
     struct stat st;
@@ -1218,11 +1256,55 @@ void removeBackupLeftovers(const QString &folder)
     }
 }
 
+namespace {
+
+// A restore cut off after its swap (the machine off before it removed them) leaves the books
+// it kept aside under RestoreNames::kept: a whole second copy of the replaced books, which
+// only takes room. They go only where nothing of the books can be in them alone: the swap
+// links the kept name to the books in place and then renames the loaded books over them. A
+// kept name on the very file of the books (cut off between the two) is a second name of the
+// books. Beside other books, the rename was done (the loaded books are gone under their
+// name), so the books in place are the restored ones, and they go only when those are
+// whole (they open and pass the quick check): otherwise, as when a restore could not put
+// them back, they stay. On the server a restore tells the operator that its kept books
+// stay until the next restore, which drops them.
+void removeKeptBooks(const QString &dbFile)
+{
+    if (db::isPostgres())
+        return;
+    const RestoreNames names(dbFile);
+    const QString keptPath = apppaths::dataDir() + names.kept;
+    struct stat kept, books;
+    if (::lstat(QFile::encodeName(keptPath).constData(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+        ::stat(QFile::encodeName(apppaths::dataDir() + dbFile).constData(), &books) != 0)
+        return;
+    // A log beside the kept name holds work of its own.
+    if (QFileInfo(keptPath + QStringLiteral("-wal")).size() > 0)
+        return;
+    if (kept.st_dev != books.st_dev || kept.st_ino != books.st_ino) {
+        if (QFileInfo::exists(apppaths::dataDir() + names.loaded))
+            return;
+        try {
+            db::recognise(dbFile, {QStringLiteral("jxc_xtcs")});
+        } catch (const DbError &) {
+            return;
+        }
+    }
+    if (QFile::remove(keptPath)) {
+        QFile::remove(keptPath + QStringLiteral("-wal"));
+        QFile::remove(keptPath + QStringLiteral("-shm"));
+        durablefile::syncFolder(apppaths::dataDir());
+    }
+}
+
+} // namespace
+
 void removeRestoreLeftovers(const QStringList &dbFiles)
 {
     QStringList loaded;
     for (const QString &f : dbFiles) {
         const RestoreNames names(f);
+        removeKeptBooks(f);
         removeCopy(names.staged);
         loaded << names.loaded;
     }
@@ -1248,8 +1330,7 @@ QString restoreLockName(const QString &dbFile) { return loadingLockName(RestoreN
 
 void restoreBackup(const QString &path, const QString &dbFile, const RestoreSteps &steps)
 {
-    const QString problem = restoreFileProblem(path);
-    if (!problem.isEmpty())
+    if (const QString problem = restoreFileProblem(path); !problem.isEmpty())
         throw DbError(problem);
     // A file that is no backup is refused before anything is written.
     ChosenFile chosen(path);
@@ -1319,7 +1400,16 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
         } catch (const DbError &putBack) {
             throw DbError(QStringLiteral("恢复的数据无法打开：") + e.message() +
                           QStringLiteral("\r\n原来的数据也无法放回（") + putBack.message() +
-                          QStringLiteral("），原来的数据保存在 ") + kept);
+                          QStringLiteral("），原来的数据保存在 ") + setAside(kept));
+        }
+        // Put back is said only of books that are whole again.
+        if (hadBooks) {
+            try {
+                db::recognise(dbFile, {QStringLiteral("jxc_xtcs")});
+            } catch (const DbError &reopened) {
+                throw DbError(QStringLiteral("恢复的数据无法打开：") + e.message() +
+                              QStringLiteral("\r\n原来的数据已放回原处，但也无法打开：") + reopened.message());
+            }
         }
         throw DbError(QStringLiteral("恢复的数据无法打开，原来的数据已经放回：") + e.message());
     }

@@ -36,7 +36,10 @@
 // they were made hold no date yet, and take the one their layout shows.
 // Only then are the new books swapped in for the old ones (db::replaceDatabaseKeeping);
 // the old ones stay until the restored books have been opened, and go back in place when
-// that fails. Writing a backup never leaves half a file behind (a temporary file beside
+// that fails (told put back only once they pass the quick check; books that cannot go back
+// keep a name of their own, which the operator is told). A swap that cannot take the
+// books' write-ahead logs in (a nearly full disk) refuses the restore with the books as
+// they were. Writing a backup never leaves half a file behind (a temporary file beside
 // the target, renamed over it; one cut off by a kill is removed by the next backup into
 // that folder). Failures throw DbError with a message in the system's
 // words.
@@ -70,6 +73,13 @@ void removeBackupLeftovers(const QString &folder);
 // in a restore.
 void checkBackup(const QString &path);
 
+// The look a restore takes at the chosen file before anything else: a regular file
+// (restoreFileProblem) whose header and schema (with the logs beside it) are those of a
+// backup this program can put back; reads only those, however large the file. Throws
+// DbError with the restore's own refusal otherwise. A window asks its question about a
+// restore only after this.
+void precheckBackup(const QString &path);
+
 // Empty when path names a regular file (or a link to one); otherwise the message for the
 // user: missing, a folder, or something else (a pipe, a device), which a restore would
 // wait on or read without end.
@@ -78,10 +88,11 @@ QString restoreFileProblem(const QString &path);
 // Removes what an interrupted restore of each of the books dbFiles left behind (the
 // program killed or the machine off half-way): the copy of the backup file beside the
 // databases and the half-loaded new books (on the server, the database
-// <prefix><name>_restore), which are looked for in one question to the server. Never the
-// books themselves, nor the books a restore kept aside after its swap, nor the books of a
-// restore still running on another workstation (it holds a server lock for its whole
-// run, see restoreBackup). A leftover that cannot go now stays for later.
+// <prefix><name>_restore), which are looked for in one question to the server; and, of
+// SQLite books, the books a restore cut off after its swap kept aside, once the swap is
+// known complete and the books in place are whole. Never the books themselves, nor the
+// books of a restore still running on another workstation (it holds a server lock for its
+// whole run, see restoreBackup). A leftover that cannot go now stays for later.
 void removeRestoreLeftovers(const QStringList &dbFiles);
 
 // The caller's part of a restore.

@@ -139,15 +139,17 @@ QStringList catalogueBooks()
 }
 
 // A restore stopped half-way (the program killed, the machine off) left its copy of the
-// backup and its half-loaded books beside the databases; they go before anyone works
-// with the books again. The books themselves, and every set's books, stay.
+// backup and its half-loaded books beside the databases, or, stopped after its swap, the
+// books it kept aside; they go before anyone works with the books again. The books
+// themselves, and every set's books, stay.
 void removeRestoreLeftovers()
 {
     const QStringList books = catalogueBooks();
     QStringList cleared;
     for (const QString &file : books) {
-        const QString leftover = QFileInfo(file).completeBaseName() + QStringLiteral("_restore.mdb");
-        if (!books.contains(leftover, Qt::CaseInsensitive))
+        const QString base = QFileInfo(file).completeBaseName();
+        if (!books.contains(base + QStringLiteral("_restore.mdb"), Qt::CaseInsensitive) &&
+            !books.contains(base + QStringLiteral("_keep.mdb"), Qt::CaseInsensitive))
             cleared << file;
     }
     dbbackup::removeRestoreLeftovers(cleared);

@@ -120,7 +120,16 @@ bool isDiskFull(const QFileDevice &file)
 
 bool nearlyFull(const QString &path)
 {
-    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    // A file or folder that could not be made yet is on the disk of the nearest folder
+    // above it.
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    const QStorageInfo disk(folder);
     return disk.isValid() && disk.bytesAvailable() < kNearlyFullBytes;
 }
 

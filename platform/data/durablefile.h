@@ -48,7 +48,8 @@ bool isDiskFull(int errorNumber);
 // Whether the last write or flush of the file failed for want of room.
 bool isDiskFull(const QFileDevice &file);
 // Whether the disk that holds path has almost no room left (less than a few pages of a
-// database): an I/O error the database met there is taken for a full disk.
+// database): an I/O error the database met there is taken for a full disk. A path not
+// made yet counts on the disk of the nearest folder above it that is there.
 bool nearlyFull(const QString &path);
 // What the operator reads about a full disk.
 QString diskFullText();

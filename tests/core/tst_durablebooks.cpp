@@ -6,6 +6,7 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/transaction.h"
 #include "core/posting/audit.h"
 #include "core/posting/unaudit.h"
 #include "core/schema/dbbackup.h"
@@ -19,6 +20,7 @@
 #include "tests/common/testenv.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -350,15 +352,24 @@ private slots:
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files).size(), 1);
     }
 
-    // A start on a full disk: the books cannot be opened, and the operator reads why, not
-    // "disk I/O error" alone; the file is left as it was.
+    // A start on a full disk, and a second one after it: the books cannot be opened, and
+    // the operator reads why, not "disk I/O error" alone, nor a verdict on the file that
+    // what the first start left beside it (an empty write-ahead log, a cut index) brings
+    // about ("数据库格式不可识别"); the file is left as it was.
+    void startOnFullDisk_data()
+    {
+        QTest::addColumn<bool>("ext4");
+        QTest::newRow("tmpfs") << false;
+        QTest::newRow("ext4") << true;
+    }
     void startOnFullDisk()
     {
+        QFETCH(bool, ext4);
         if (testenv::isPg())
             QSKIP("the disk of SQLite files only");
-        SmallDisk disk(1024);
+        SmallDisk disk(ext4 ? 8192 : 1024, ext4 ? SmallDisk::Kind::Ext4 : SmallDisk::Kind::Tmpfs);
         if (!disk.isMounted())
-            QSKIP("a small disk of the test's own needs the right to mount one");
+            QSKIP("a small disk of the test's own needs mkfs.ext4, a loop device and the right to mount one");
         receipt();
         const QString before = moveBooksTo(disk);
         const auto bytes = [&] {
@@ -367,18 +378,23 @@ private slots:
         };
         const QByteArray stored = bytes();
         disk.fill();
-        QString told;
-        DbError::Cause cause = DbError::Cause::Other;
-        try {
-            db::connectDb(QStringLiteral("jxc.mdb"));
-        } catch (const DbError &e) {
-            cause = e.cause();
-            told = e.message();
+        QStringList told;
+        for (int start = 1; start <= 2; ++start) {
+            db::forgetIntegrityChecks();
+            try {
+                db::recognise(QStringLiteral("jxc.mdb"), {QStringLiteral("jxc_goods")});
+                db::connectDb(QStringLiteral("jxc.mdb"));
+                told << QStringLiteral("opened");
+            } catch (const DbError &e) {
+                told << (e.cause() == DbError::Cause::DiskFull ? QString() : QStringLiteral("not told as full: ")) +
+                            e.message();
+            }
+            db::closeDb();
         }
-        db::closeDb();
         apppaths::setProgramDir(before);
         QCOMPARE(bytes(), stored);
-        QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
+        for (const QString &t : std::as_const(told))
+            QVERIFY2(t.startsWith(durablefile::diskFullText()), qPrintable(told.join(QLatin1Char('\n'))));
     }
 
     // A restore onto a full disk, or one with room for part of the copy: refused in the
@@ -423,6 +439,89 @@ private slots:
         db::connectDb(QStringLiteral("jxc.mdb"));
         QVERIFY2(cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText()), qPrintable(told));
         QCOMPARE(after, files);
+    }
+
+    // A restore on a nearly full disk of books whose write-ahead log holds recent work (6,000
+    // goods added in one transaction) that the disk has no room to write into the file, from
+    // a backup that takes the table-by-table load (books never logged into hold no schema
+    // date): the swap takes the logs in first, and where it cannot, the restore is refused
+    // in the full-disk sentence with the books as they were. Once room is made the books
+    // open whole: the restored ones, or those with the 6,000 goods; nothing is left beside
+    // them.
+    void restoreOverALogThatHoldsGrowth_data()
+    {
+        QTest::addColumn<bool>("ext4");
+        QTest::addColumn<int>("leftKib");
+        for (bool ext4 : {false, true})
+            for (int kib : {512, 1024, 2048, 4096})
+                QTest::addRow("%s, %d KB left", ext4 ? "ext4" : "tmpfs", kib) << ext4 << kib;
+    }
+    void restoreOverALogThatHoldsGrowth()
+    {
+        QFETCH(bool, ext4);
+        QFETCH(int, leftKib);
+        if (testenv::isPg())
+            QSKIP("the disk of SQLite files only");
+        SmallDisk disk(16384, ext4 ? SmallDisk::Kind::Ext4 : SmallDisk::Kind::Tmpfs);
+        if (!disk.isMounted())
+            QSKIP("a small disk of the test's own needs mkfs.ext4, a loop device and the right to mount one");
+        receipt();
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("jxc.DAT"));
+        dbbackup::writeBackup(QStringLiteral("jxc.mdb"), backup);
+        const QString backedUp = value(QStringLiteral("select count(*) from jxc_goods"));
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("undated"));
+            d.setDatabaseName(backup);
+            QVERIFY(d.open());
+            QVERIFY(QSqlQuery(d).exec(QStringLiteral("update jxc_xtcs set cs_employdate=NULL")));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("undated"));
+        const QString before = moveBooksTo(disk);
+        const auto back = qScopeGuard([&] {
+            db::closeDb();
+            apppaths::setProgramDir(before);
+            db::connectDb(QStringLiteral("jxc.mdb"));
+        });
+        const QString log = apppaths::dataDir() + QStringLiteral("jxc.mdb-wal");
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        // The log keeps what the transaction added, as a disk without room for the file to
+        // grow keeps it there.
+        db::runSql(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        {
+            Transaction t;
+            db::Statement add(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_bz) values (?,?,?)"));
+            for (int i = 0; i < 6000; ++i)
+                add.exec({QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
+                          QString(150, QChar(0x5907))});
+            t.commit();
+        }
+        const QString grown = value(QStringLiteral("select count(*) from jxc_goods"));
+        QVERIFY(QFileInfo(log).size() > 2 * 1024 * 1024);
+        disk.fill(qint64(leftKib) * 1024);
+        QString told;
+        DbError::Cause cause = DbError::Cause::Other;
+        bool restored = false;
+        try {
+            dbbackup::restoreBackup(backup, QStringLiteral("jxc.mdb"));
+            restored = true;
+        } catch (const DbError &e) {
+            cause = e.cause();
+            told = e.message();
+        }
+        db::closeDb();
+        disk.release();
+        const QStringList left = QDir(apppaths::dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        db::connectDb(QStringLiteral("jxc.mdb"));
+        const QString intact = value(QStringLiteral("PRAGMA quick_check"));
+        const QString goods = value(QStringLiteral("select count(*) from jxc_goods"));
+        QVERIFY2(restored || (cause == DbError::Cause::DiskFull && told.startsWith(durablefile::diskFullText())),
+                 qPrintable(told));
+        QCOMPARE(intact, QStringLiteral("ok"));
+        QCOMPARE(goods, restored ? backedUp : grown);
+        for (const QString &f : left)
+            QVERIFY2(f.startsWith(QStringLiteral("jxc.mdb")), qPrintable(left.join(QLatin1Char(' '))));
     }
 
     // An insert outside a transaction whose commit meets a full disk is told so, and no

@@ -125,23 +125,28 @@ private slots:
     void init() { noDatabases(); }
     void cleanupTestCase() { noDatabases(); }
 
-    // A first start on a disk with little or no room: it goes through, or it ends with the
-    // full-disk sentence (never "无法创建数据库文件" or "无法建立数据库文件") and leaves
-    // nothing under the databases' names that a start after room is made refuses.
+    // A first start on a disk with little or no room, and a second start there: each goes
+    // through, or ends with the full-disk sentence (never "无法创建数据库文件", "无法建立
+    // 数据库文件", "没有读写权限", or a verdict on what the first one left, such as
+    // "数据库格式不可识别") and leaves nothing under the databases' names that a start
+    // after room is made refuses.
     void firstStartOnFullDisk_data()
     {
+        QTest::addColumn<bool>("ext4");
         QTest::addColumn<int>("leftKib");
-        for (int kib : {0, 4, 16, 64, 256, 512})
-            QTest::addRow("%d KB left", kib) << kib;
+        for (bool ext4 : {false, true})
+            for (int kib : {0, 4, 16, 64, 256, 512})
+                QTest::addRow("%s, %d KB left", ext4 ? "ext4" : "tmpfs", kib) << ext4 << kib;
     }
     void firstStartOnFullDisk()
     {
+        QFETCH(bool, ext4);
         QFETCH(int, leftKib);
         if (testenv::isPg())
             QSKIP("the disk of SQLite files only");
-        SmallDisk disk(4096);
+        SmallDisk disk(ext4 ? 8192 : 4096, ext4 ? SmallDisk::Kind::Ext4 : SmallDisk::Kind::Tmpfs);
         if (!disk.isMounted())
-            QSKIP("a small disk of the test's own needs the right to mount one");
+            QSKIP("a small disk of the test's own needs mkfs.ext4, a loop device and the right to mount one");
         const QString before = apppaths::programDir();
         apppaths::setProgramDir(disk.path());
         const auto back = qScopeGuard([&] {
@@ -149,14 +154,16 @@ private slots:
             apppaths::setProgramDir(before);
         });
         disk.fill(qint64(leftKib) * 1024);
-        try {
-            startup::prepareDataFolder();
-            verifyComplete();
-        } catch (const DbError &e) {
-            QVERIFY2(e.cause() == DbError::Cause::DiskFull && e.message().startsWith(durablefile::diskFullText()),
-                     qPrintable(e.message()));
+        for (int start = 1; start <= 2; ++start) {
+            try {
+                startup::prepareDataFolder();
+                verifyComplete();
+            } catch (const DbError &e) {
+                QVERIFY2(e.cause() == DbError::Cause::DiskFull && e.message().startsWith(durablefile::diskFullText()),
+                         qPrintable(QStringLiteral("start %1: ").arg(start) + e.message()));
+            }
+            db::closeAll();
         }
-        db::closeAll();
         disk.release();
         startup::prepareDataFolder();
         verifyComplete();

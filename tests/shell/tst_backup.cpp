@@ -721,31 +721,36 @@ private slots:
         QVERIFY(!db::databaseExists(QStringLiteral("jxc_keep.mdb")));
     }
 
-    // Files that are no backup this program can put back: refused after the question,
-    // before anything is written (no automatic backup either); the books stay row for row
-    // (and on SQLite byte for byte) as they were.
+    // Files that are no backup this program can put back: refused before anything is
+    // written (no automatic backup either); the books stay row for row (and on SQLite byte
+    // for byte) as they were. What the file's header and schema tell is refused before the
+    // question, which names the time of a backup: only values read through the whole file
+    // are found after it.
     void restoreRefusesWhatIsNoBackup_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("edits");   // statements run on a real backup
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("asked");
         const QString notOurs = QStringLiteral("恢复失败：所选文件不是本系统的备份文件，不能恢复！");
         const auto edited = [&](const char *name, const QStringList &edits) {
-            QTest::newRow(name) << "backup" << edits << notOurs;
+            QTest::newRow(name) << "backup" << edits << notOurs << false;
         };
         // A backup of this program with a value its column cannot take is damaged, and
         // the message says where.
         const auto odd = [](const char *name, const QString &edit, const QString &where) {
             QTest::newRow(name) << "backup" << QStringList{edit}
-                                << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 ") + where;
+                                << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 ") + where << true;
         };
-        QTest::newRow("text file") << "这不是数据库\n" << QStringList() << notOurs;
-        QTest::newRow("empty file") << "" << QStringList() << notOurs;
-        QTest::newRow("missing file") << "-" << QStringList() << "恢复失败：恢复文件不存在：";
-        QTest::newRow("a folder") << "folder" << QStringList() << "恢复失败：所选的是一个文件夹，不是备份文件，不能恢复：";
-        QTest::newRow("a FIFO") << "fifo" << QStringList() << "恢复失败：所选的恢复文件不是普通文件（而是管道、设备等），不能恢复：";
-        QTest::newRow("another program's database") << "sqlite" << QStringList() << notOurs;
-        QTest::newRow("truncated backup") << "cut" << QStringList() << "恢复失败：";
+        QTest::newRow("text file") << "这不是数据库\n" << QStringList() << notOurs << false;
+        QTest::newRow("empty file") << "" << QStringList() << notOurs << false;
+        QTest::newRow("missing file") << "-" << QStringList() << "恢复失败：恢复文件不存在：" << false;
+        QTest::newRow("a folder") << "folder" << QStringList() << "恢复失败：所选的是一个文件夹，不是备份文件，不能恢复："
+                                  << false;
+        QTest::newRow("a FIFO") << "fifo" << QStringList()
+                                << "恢复失败：所选的恢复文件不是普通文件（而是管道、设备等），不能恢复：" << false;
+        QTest::newRow("another program's database") << "sqlite" << QStringList() << notOurs << false;
+        QTest::newRow("truncated backup") << "cut" << QStringList() << "恢复失败：" << false;
         QStringList allButXtcs;
         for (const schema::Table &t : schema::businessTables())
             if (t.name != QLatin1String("jxc_xtcs"))
@@ -772,7 +777,7 @@ private slots:
             << "backup"
             << QStringList{"PRAGMA ignore_check_constraints=ON",
                            "update jxc_goods set g_sn='" + QString(40, 'A') + "' where g_sn='A1'"}
-            << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_goods 的字段 g_sn ");
+            << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_goods 的字段 g_sn ") << true;
         odd("NUL character in text", "update jxc_goods set g_name='a' || char(0) || 'b' where g_sn='A1'",
             "jxc_goods 的字段 g_name ");
         // The schema date must agree with the layout: today's layout went through every
@@ -784,27 +789,29 @@ private slots:
         const QString dateOf = QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_xtcs 的字段 cs_employdate 的值 ");
         QTest::newRow("schema date older than the layout")
             << "backup" << QStringList{"update jxc_xtcs set cs_employdate='2013-01-01'"}
-            << dateOf + QStringLiteral("2013-01-01 早于该文件的数据结构所示的 ") + layoutDate;
+            << dateOf + QStringLiteral("2013-01-01 早于该文件的数据结构所示的 ") + layoutDate << false;
         QTest::newRow("older date, a later step's column dropped")
             << "backup"
             << QStringList{"update jxc_xtcs set cs_employdate='2015-02-21'", "alter table jxc_jhsp drop column jh_zsl"}
-            << dateOf + QStringLiteral("2015-02-21 早于该文件的数据结构所示的 ") + layoutDate;
+            << dateOf + QStringLiteral("2015-02-21 早于该文件的数据结构所示的 ") + layoutDate << false;
         QTest::newRow("schema date not a date") << "backup" << QStringList{"update jxc_xtcs set cs_employdate=' " + today + "'"}
-                                                << dateOf + QStringLiteral("“ ") + today + QStringLiteral("” 不是日期");
+                                                << dateOf + QStringLiteral("“ ") + today + QStringLiteral("” 不是日期") << false;
         QTest::newRow("schema date of a later program")
             << "backup" << QStringList{"update jxc_xtcs set cs_employdate='2099-01-01'"}
-            << QStringLiteral("恢复失败：备份文件的数据结构日期 2099-01-01 晚于本程序的 ") + today;
+            << QStringLiteral("恢复失败：备份文件的数据结构日期 2099-01-01 晚于本程序的 ") + today << false;
         QTest::newRow("repeated id") << "backup"
                                      << QStringList{"create table dw2 as select * from jxc_dw", "drop table jxc_dw",
                                                     "alter table dw2 rename to jxc_dw",
                                                     "insert into jxc_dw select * from jxc_dw"}
-                                     << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_dw 的字段 id 有重复的值");
+                                     << QStringLiteral("恢复失败：备份文件已损坏，不能恢复：数据表 jxc_dw 的字段 id 有重复的值")
+                                     << true;
     }
     void restoreRefusesWhatIsNoBackup()
     {
         QFETCH(QString, kind);
         QFETCH(QStringList, edits);
         QFETCH(QString, message);
+        QFETCH(bool, asked);
         addGoods(QStringLiteral("A1"), 10);
         const QString file = folder() + QStringLiteral("x.DAT");
         if (kind == "sqlite") {
@@ -841,8 +848,9 @@ private slots:
         w.findChild<QLineEdit *>(QStringLiteral("tPath1"))->setText(file);
         clickOk(&w);
         const QStringList shown = msg::shownTexts();
-        // What is no file at all is refused before the question.
-        QCOMPARE(shown.size(), kind == "-" || kind == "folder" || kind == "fifo" ? 1 : 2);
+        QCOMPARE(shown.size(), asked ? 2 : 1);
+        if (asked)
+            QVERIFY2(shown.first().startsWith(QStringLiteral("确定要用")), qPrintable(shown.first()));
         QVERIFY2(shown.last().startsWith(message), qPrintable(shown.last()));
         QCOMPARE(db::currentDbFile(), QStringLiteral("jxc.mdb"));
         QCOMPARE(booksBytes(), bytes);
@@ -1275,6 +1283,83 @@ private slots:
         // The removed leftovers do not stand in the way of the next restore.
         restoreCurrentDatabase(backup);
         QCOMPARE(booksDump(), books);
+    }
+
+    // A power cut after a restore's swap, before it removed the books it kept aside,
+    // leaves <books>_keep.mdb: a whole copy of the replaced books. The next start removes it
+    // where nothing can be in it alone: a second name of the books themselves (cut between
+    // the link and the rename; the loaded books go as a leftover), or beside restored books
+    // that are whole. Beside books that fail the check it stays, and so do the books.
+    void keptBooksGoAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("cut between the link and the rename") << "linked" << true;
+        QTest::newRow("cut after the rename") << "swapped" << true;
+        QTest::newRow("restored books fail the check") << "damaged" << false;
+    }
+    void keptBooksGoAtTheNextStart()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, removed);
+        if (testenv::isPg())
+            QSKIP("a server's kept books stay until the next restore, as the operator is told");
+        addGoods(QStringLiteral("A1"), 10);
+        const QString backup = backupInto(m_dir.path(), curDbName, curZtName);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=5 where g_sn='A1'"));
+        const QString data = testenv::programDir() + QStringLiteral("data/");
+        const QString books = data + QStringLiteral("jxc_100002.mdb");
+        const QString kept = data + QStringLiteral("jxc_100002_keep.mdb");
+        const QString loaded = data + QStringLiteral("jxc_100002_restore.mdb");
+        const auto removeMade = [&] {
+            db::closeAll();
+            for (const QString &f : {books, kept, loaded})
+                QFile::remove(f);
+        };
+        removeMade();
+        const auto removeAfter = qScopeGuard([&] {
+            removeMade();
+            db::dropDatabase(QStringLiteral("codeinfo.dll"));
+        });
+        testenv::freshCatalogue();
+        db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname) "
+                                    "values ('100002','分店',0,0,'jxc_100002.mdb')"));
+        db::closeAll();
+        const QString old = data + QStringLiteral("jxc.mdb");   // the set's books before the restore
+        if (state == QLatin1String("linked")) {
+            QVERIFY(QFile::copy(old, books));
+            QCOMPARE(::link(QFile::encodeName(books).constData(), QFile::encodeName(kept).constData()), 0);
+            QVERIFY(QFile::copy(backup, loaded));
+        } else {
+            QVERIFY(QFile::copy(backup, books));
+            QVERIFY(QFile::copy(old, kept));
+            if (state == QLatin1String("damaged")) {
+                // A page in the middle of the restored books overwritten.
+                QFile f(books);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.seek(f.size() / 2 / 4096 * 4096));
+                QVERIFY(f.write(QByteArray(4096, '\xa5')) == 4096);
+            }
+        }
+        const auto hashOf = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                               : QByteArray();
+        };
+        const QByteArray before = hashOf(books);
+
+        db::forgetIntegrityChecks();   // as a new start of the program
+        startup::prepareDataFolder();
+        db::closeAll();
+        QCOMPARE(QFileInfo::exists(kept), !removed);
+        QVERIFY(!QFileInfo::exists(loaded));
+        QCOMPARE(hashOf(books), before);
+        if (state != QLatin1String("damaged")) {
+            db::openNamedConnection(QStringLiteral("set"), QStringLiteral("jxc_100002.mdb"));
+            QCOMPARE(db::getSqlValueOn(QStringLiteral("set"), QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")),
+                     state == QLatin1String("linked") ? QStringLiteral("5") : QStringLiteral("10"));
+            db::closeNamedConnection(QStringLiteral("set"));
+        }
     }
 
     // A copy of books in WAL mode holds its latest commits in its -wal, and one in rollback
