@@ -109,8 +109,8 @@ int main(int argc, char **argv)
     std::printf("%s, baseline: insert %d ledger rows in one transaction: %.0f ms\n", qPrintable(testenv::backendName()),
                 rows, base);
 
-    // The floor of a backup and the backup itself, in turns, three times each: each figure
-    // is the least of its three, in wall-clock and in processor time.
+    // The floor of a backup and the backup itself, in turns, five times each: each figure
+    // is the least of its five, in wall-clock and in processor time.
     struct Least {
         double wall = 1e300, cpu = 1e300;
         void take(double w, double c)
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     long backupPeakKb = 0;
     bool backupFloorOk = !db::isPostgres();
     const QString floorFile = dir.filePath(QStringLiteral("floor.bak"));
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         if (!db::isPostgres()) {
             QFile::remove(floorFile);
             double cpu = cputime::ms();
@@ -210,14 +210,14 @@ int main(int argc, char **argv)
     QFile::remove(big + QStringLiteral("-wal"));
 
     // The floor of a restore: the same file copied, synced and checked (quick_check), as a
-    // hand could put it in place; and the restore itself. In turns, three times each: on a
-    // busy machine each figure is the least of its three, in wall-clock and in processor
+    // hand could put it in place; and the restore itself. In turns, five times each: on a
+    // busy machine each figure is the least of its five, in wall-clock and in processor
     // time.
     const QString copied = dir.filePath(QStringLiteral("floor.DAT"));
     Least floor, restore;
     long restorePeakKb = 0;
     bool floorOk = true;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         QFile::remove(copied);
         double cpu = cputime::ms();
         t.restart();

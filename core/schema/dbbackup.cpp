@@ -527,12 +527,12 @@ struct StaleIndexes {
     bool any() const { return all || !names.isEmpty(); }
 };
 
-// Our own copy of a backup is read through a memory map, without a system call for each
-// page its checks read. Never a file from outside: another program could cut it short while
-// it is mapped, and the system would stop this one.
-bool mapOwnCopy(const QString &conn)
+// Our own copy of a backup is read by its checks through a page cache of 8 MB, whatever the
+// size of the file: as fast as a memory map of it here, which would make the whole file
+// part of the process.
+bool cacheOwnCopy(const QString &conn)
 {
-    return QSqlQuery(QSqlDatabase::database(conn, false)).exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
+    return QSqlQuery(QSqlDatabase::database(conn, false)).exec(QStringLiteral("PRAGMA cache_size=-8192"));
 }
 
 // The file is a backup this program can put back, every table of it checked: its pages
@@ -547,7 +547,7 @@ StaleIndexes checkFile(const QString &path, Indexes indexes, bool ownCopy)
     if (!problem.isEmpty())
         throw DbError(problem);
     SqliteFile f(QStringLiteral("jxc_backupcheck"), path, SqliteFile::ReadOnly);
-    if (!f.isOpen() || (ownCopy && !mapOwnCopy(f.name())))
+    if (!f.isOpen() || (ownCopy && !cacheOwnCopy(f.name())))
         throw DbError(notOurs);
     if (!valuefit::install(f.name()))
         throw DbError(QStringLiteral("无法检查备份文件：") + QDir::toNativeSeparators(path));
@@ -1064,7 +1064,7 @@ void rebuildIndexes(const QString &path, const StaleIndexes &stale)
     QSqlError failure;
     {
         SqliteFile f(QStringLiteral("jxc_restoreindexes"), path, SqliteFile::OwnCopy);
-        if (!f.isOpen() || !mapOwnCopy(f.name()))
+        if (!f.isOpen() || !cacheOwnCopy(f.name()))
             throw DbError(damaged);
         QSqlQuery q(QSqlDatabase::database(f.name(), false));
         // A freed page is left as it was (the build frees every old index page): what it
