@@ -911,6 +911,9 @@ private slots:
         QTest::addColumn<QStringList>("edits");
         QTest::newRow("as written") << QStringList();
         QTest::newRow("an index of its own") << QStringList{"create index ix_own on jxc_goods (g_name)"};
+        // An index of a kind the check of each index against its table cannot tell: the
+        // file's pages are checked entry by entry instead.
+        QTest::newRow("an index over an expression") << QStringList{"create index ix_own on jxc_goods (lower(g_name))"};
         QTest::newRow("a column declared otherwise")
             << QStringList{"alter table jxc_goods drop column g_bz", "alter table jxc_goods add column g_bz VARCHAR(200)"};
         QTest::newRow("id counter past the server's ids")
