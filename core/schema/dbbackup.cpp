@@ -527,10 +527,9 @@ struct StaleIndexes {
     bool any() const { return all || !names.isEmpty(); }
 };
 
-// Our own copy of a backup is read by its checks through a page cache of 8 MB, whatever the
-// size of the file: as fast as a memory map of it here, which would make the whole file
-// part of the process.
-bool cacheOwnCopy(const QString &conn)
+// A file is read by its checks through a page cache of 8 MB, whatever its size: as fast
+// here as a memory map of the file, which would make the whole file part of the process.
+bool cacheForChecks(const QString &conn)
 {
     return QSqlQuery(QSqlDatabase::database(conn, false)).exec(QStringLiteral("PRAGMA cache_size=-8192"));
 }
@@ -539,15 +538,15 @@ bool cacheOwnCopy(const QString &conn)
 // (quick_check: every page in one place, every record readable, the ids of each table in
 // order), its layout and every value; its indexes against their tables, each read once
 // (indexcheck; a file with an index of a kind it cannot tell gets SQLite's integrity_check,
-// which finds each row's entries by a search), and handled as `indexes` says. `ownCopy`:
-// the file is this program's copy of the chosen one. Returns what is to be built again.
-StaleIndexes checkFile(const QString &path, Indexes indexes, bool ownCopy)
+// which finds each row's entries by a search), and handled as `indexes` says. Returns what
+// is to be built again.
+StaleIndexes checkFile(const QString &path, Indexes indexes)
 {
     const QString problem = restoreFileProblem(path);
     if (!problem.isEmpty())
         throw DbError(problem);
     SqliteFile f(QStringLiteral("jxc_backupcheck"), path, SqliteFile::ReadOnly);
-    if (!f.isOpen() || (ownCopy && !cacheOwnCopy(f.name())))
+    if (!f.isOpen() || !cacheForChecks(f.name()))
         throw DbError(notOurs);
     if (!valuefit::install(f.name()))
         throw DbError(QStringLiteral("无法检查备份文件：") + QDir::toNativeSeparators(path));
@@ -1064,7 +1063,7 @@ void rebuildIndexes(const QString &path, const StaleIndexes &stale)
     QSqlError failure;
     {
         SqliteFile f(QStringLiteral("jxc_restoreindexes"), path, SqliteFile::OwnCopy);
-        if (!f.isOpen() || !cacheOwnCopy(f.name()))
+        if (!f.isOpen() || !cacheForChecks(f.name()))
             throw DbError(damaged);
         QSqlQuery q(QSqlDatabase::database(f.name(), false));
         // A freed page is left as it was (the build frees every old index page): what it
@@ -1208,7 +1207,7 @@ void checkBackup(const QString &path)
     ChosenFile chosen(path);
     chosen.precheck();
     if (!chosen.hasLogs()) {
-        checkFile(path, Indexes::Refused, false);
+        checkFile(path, Indexes::Refused);
         return;
     }
     privatefolder::make(apppaths::tmpDir());
@@ -1216,7 +1215,7 @@ void checkBackup(const QString &path)
     removeCopy(copy);
     try {
         stageChosen(chosen, copy);
-        checkFile(copy, Indexes::Refused, true);
+        checkFile(copy, Indexes::Refused);
     } catch (...) {
         removeCopy(copy);
         throw;
@@ -1319,7 +1318,7 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
         // it is taken. The load reads the copy's indexes (its own schema may make one serve
         // the order of its rows), so they are checked; the pages build them again.
         const bool asPages = takesAsPages(staged);
-        const StaleIndexes stale = checkFile(staged, asPages ? Indexes::Rebuilt : Indexes::Refused, true);
+        const StaleIndexes stale = checkFile(staged, asPages ? Indexes::Rebuilt : Indexes::Refused);
         try {
             if (asPages) {
                 if (stale.any())
