@@ -1,12 +1,15 @@
 // Backup and restore of a business database with a large ledger. Prints times and their
-// ratio to inserting the same ledger rows in one transaction, and a restore's ratio to its
-// floor: the same file copied, synced and checked. Runs on the backend that
+// ratio to inserting the same ledger rows in one transaction; on SQLite a backup's ratio
+// to its floor (SQLite's online backup of the same books into a new file, synced) and a
+// restore's ratio to its floor (the same file copied, synced and checked), each beside its
+// floor in the same run, with the step's own peak of memory. Runs on the backend that
 // JXC_TEST_BACKEND names (sqlite by default; pg with JXC_TEST_PG, as the tests do).
 //
 //   bench_backup [rows=200000]
 
 #include "bench/benchargs.h"
 #include "bench/cputime.h"
+#include "bench/peakmemory.h"
 #include "core/database/db.h"
 #include "core/database/transaction.h"
 #include "core/schema/dbbackup.h"
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +50,26 @@ QString firstValueOn(const QString &path, const QString &sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("benchfile"));
     return out;
+}
+
+// SQLite's online backup of the file `from` into the new file `to`, and the new file
+// synced: the least a consistent copy of live books costs.
+bool onlineBackup(const QString &from, const QString &to)
+{
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_open_v2(QFile::encodeName(to).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    }
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    QFile f(to);
+    return ok && f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
 }
 
 void fillLedger(int rows)
@@ -85,15 +109,51 @@ int main(int argc, char **argv)
     std::printf("%s, baseline: insert %d ledger rows in one transaction: %.0f ms\n", qPrintable(testenv::backendName()),
                 rows, base);
 
-    t.restart();
-    dbbackup::writeBackup(QStringLiteral("jxc.mdb"), file);
-    const double backup = ms(t);
-    std::printf("backup (%.1f MB file): %.0f ms  ratio %.2f\n", QFileInfo(file).size() / 1e6, backup, backup / base);
+    // The floor of a backup and the backup itself, in turns, five times each: each figure
+    // is the least of its five, in wall-clock and in processor time.
+    struct Least {
+        double wall = 1e300, cpu = 1e300;
+        void take(double w, double c)
+        {
+            wall = std::min(wall, w);
+            cpu = std::min(cpu, c);
+        }
+    };
+    Least backupFloor, backup;
+    long backupPeakKb = 0;
+    bool backupFloorOk = !db::isPostgres();
+    const QString floorFile = dir.filePath(QStringLiteral("floor.bak"));
+    for (int round = 0; round < 5; ++round) {
+        if (!db::isPostgres()) {
+            QFile::remove(floorFile);
+            double cpu = cputime::ms();
+            t.restart();
+            backupFloorOk = backupFloorOk && onlineBackup(testenv::programDir() + QStringLiteral("data/jxc.mdb"), floorFile);
+            backupFloor.take(ms(t), cputime::ms() - cpu);
+        }
+        QFile::remove(file);
+        const long before = peakmemory::residentKb();
+        const bool resetOk = peakmemory::resetPeak();
+        const double cpu = cputime::ms();
+        t.restart();
+        dbbackup::writeBackup(QStringLiteral("jxc.mdb"), file);
+        backup.take(ms(t), cputime::ms() - cpu);
+        if (resetOk)
+            backupPeakKb = std::max(backupPeakKb, peakmemory::peakKb() - before);
+    }
+    QFile::remove(floorFile);
+    std::printf("backup (%.1f MB file): %.0f ms (processor %.0f ms)  ratio %.2f; its own peak of memory %.1f MB\n",
+                QFileInfo(file).size() / 1e6, backup.wall, backup.cpu, backup.wall / base, backupPeakKb / 1024.0);
+    if (!db::isPostgres())
+        std::printf("floor of a backup: SQLite's online backup + fsync: %.0f ms (processor %.0f ms)%s; backup's ratio to "
+                    "the floor %.2f (processor %.2f)\n",
+                    backupFloor.wall, backupFloor.cpu, backupFloorOk ? "" : " (failed)", backup.wall / backupFloor.wall,
+                    backup.cpu / backupFloor.cpu);
 
     t.restart();
     dbbackup::checkBackup(file);
     const double check = ms(t);
-    std::printf("check of the file (integrity check): %.0f ms  ratio %.2f\n", check, check / base);
+    std::printf("check of the file (pages, values, indexes against their tables): %.0f ms  ratio %.2f\n", check, check / base);
 
     // A large file that is no backup: refused from its first page, nothing copied.
     const QString big = dir.filePath(QStringLiteral("big.DAT"));
@@ -150,20 +210,14 @@ int main(int argc, char **argv)
     QFile::remove(big + QStringLiteral("-wal"));
 
     // The floor of a restore: the same file copied, synced and checked (quick_check), as a
-    // hand could put it in place; and the restore itself. In turns, three times each: on a
-    // busy machine each figure is the least of its three, in wall-clock and in processor
+    // hand could put it in place; and the restore itself. In turns, five times each: on a
+    // busy machine each figure is the least of its five, in wall-clock and in processor
     // time.
     const QString copied = dir.filePath(QStringLiteral("floor.DAT"));
-    struct Least {
-        double wall = 1e300, cpu = 1e300;
-        void take(double w, double c)
-        {
-            wall = std::min(wall, w);
-            cpu = std::min(cpu, c);
-        }
-    } floor, restore;
+    Least floor, restore;
+    long restorePeakKb = 0;
     bool floorOk = true;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         QFile::remove(copied);
         double cpu = cputime::ms();
         t.restart();
@@ -175,16 +229,20 @@ int main(int argc, char **argv)
         floorOk = floorOk && firstValueOn(copied, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
         floor.take(ms(t), cputime::ms() - cpu);
 
+        const long before = peakmemory::residentKb();
+        const bool resetOk = peakmemory::resetPeak();
         cpu = cputime::ms();
         t.restart();
         dbbackup::restoreBackup(file, QStringLiteral("jxc.mdb"));
         restore.take(ms(t), cputime::ms() - cpu);
+        if (resetOk)
+            restorePeakKb = std::max(restorePeakKb, peakmemory::peakKb() - before);
     }
     std::printf("floor of a restore: copy + fsync + quick_check of the file: %.0f ms (processor %.0f ms)%s\n", floor.wall,
                 floor.cpu, floorOk ? "" : " (failed)");
-    std::printf("restore of a backup in today's layout (copy, check, indexes built, swap): %.0f ms (processor %.0f ms)  "
-                "ratio to the floor %.2f (processor %.2f)\n",
-                restore.wall, restore.cpu, restore.wall / floor.wall, restore.cpu / floor.cpu);
+    std::printf("restore of a backup in today's layout (copy, checks of pages, values and indexes, swap): %.0f ms "
+                "(processor %.0f ms)  ratio to the floor %.2f (processor %.2f); its own peak of memory %.1f MB\n",
+                restore.wall, restore.cpu, restore.wall / floor.wall, restore.cpu / floor.cpu, restorePeakKb / 1024.0);
     db::connectDb(QStringLiteral("jxc.mdb"));
     std::printf("rows after restore: %s\n", qPrintable(db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist"))));
 

@@ -21,6 +21,13 @@ inline long statusKb(const QByteArray &name)
 
 // The peak so far, in KiB.
 inline long peakKb() { return statusKb("VmHWM"); }
+// Starts the peak again from what is resident now (Linux's clear_refs), so that a step's
+// own peak can be read after it; false when the system does not allow it.
+inline bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
 // What is resident now, in KiB: taken before a step, it tells the step's own peak apart
 // from what the process held already (its input).
 inline long residentKb() { return statusKb("VmRSS"); }

@@ -6,6 +6,7 @@
 #include "core/database/serverfault.h"
 #include "core/database/transaction.h"
 #include "core/posting/postinglocks.h"
+#include "core/posting/trylock.h"
 #include "core/posting/recordguard.h"
 #include "core/schema/dbbackup.h"
 #include "core/session/numbering.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 namespace accountsets {
 
@@ -32,6 +34,11 @@ QString createAccountSet(const QString &name, const QString &note)
     // one: a leftover of that name is stale.
     if (db::otherSessions(QStringLiteral("jxc.mdb")) > 0)
         throw DbError(QStringLiteral("其他工作站正在使用默认帐套，不能建立新帐套，请其他工作站退出后再试！"));
+    // Unless a delete of the set that had the code is still at its books (its row gone, its
+    // drop or its putting back not done yet): it holds the books' restore lock until then.
+    const db::ServerLock deleting(dbbackup::restoreLockName(file));
+    if (!deleting.held())
+        throw DbError(QStringLiteral("其他工作站正在删除编号为 %1 的帐套，请稍后再试！").arg(code));
     if (db::databaseExists(file))
         db::dropDatabase(file);
     // Payment-log rows this workstation kept for books of that name belong to the set
@@ -122,6 +129,7 @@ QString deleteAccountSet(const ZtRow &listed)
 {
     const QString inUse = QStringLiteral("其他工作站正在使用帐套“%1”（%2）的数据，请其他工作站退出后再试！")
                               .arg(listed.name, listed.sn);
+    std::optional<db::ServerLock> restoring;
     RowSet r;
     {
         Transaction t(db::ADOConnZT);
@@ -143,9 +151,11 @@ QString deleteAccountSet(const ZtRow &listed)
         if (!listed.dbName.isEmpty() && db::otherSessions(listed.dbName) > 0)
             return inUse;
         // A restore of the set runs on books of its own until its swap: its lock tells it
-        // runs, and held here it keeps one from starting until the row is gone.
-        const db::ServerLock restoring(dbbackup::restoreLockName(listed.dbName));
-        if (!restoring.held())
+        // runs. Held here from before the row goes until after the drop and any putting
+        // back, it keeps a restore from starting, and the books, listed by no set
+        // meanwhile, from being dropped as a leftover or taken by an add of the same code.
+        restoring.emplace(dbbackup::restoreLockName(listed.dbName));
+        if (!restoring->held())
             return inUse;
         if (db::runSqlZt(QStringLiteral("delete from jxc_xtzt where id=?"), {listed.id}) != 1)
             return recordguard::changedText();
@@ -170,9 +180,15 @@ QString deleteAccountSet(const ZtRow &listed)
     } catch (const DbError &e) {
         if (e.cause() == DbError::Cause::InUse) {
             // A workstation opened the books between the look and the drop: the set is
-            // listed again, as it was.
+            // listed again, as it was, onto its books. Books gone meanwhile (dropped on the
+            // server by hand) leave nothing to list: the delete is done.
             Transaction t(db::ADOConnZT);
             postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+            if (!db::databaseExists(listed.dbName)) {
+                t.commit();
+                paylogqueue::forget(listed.dbName);
+                return QString();
+            }
             db::runSqlZt(QStringLiteral("insert into jxc_xtzt (id,zt_sn,zt_name,zt_default,zt_forbid,zt_note,"
                                         "zt_dbname,zt_dbpwd) values (?,?,?,0,?,?,?,?)"),
                          {listed.id, listed.sn, listed.name, r.value(0, 5).toInt(), listed.note, listed.dbName,
@@ -252,13 +268,39 @@ QString booksLabel(const QString &dbFile)
     return QStringLiteral("数据库服务器 %1 上的数据库 %2").arg(serverfault::address(s), s.serverDatabaseName(dbFile));
 }
 
+std::optional<QStringList> leftoverBooksToOffer()
+{
+    Transaction t(db::ADOConnZT);
+    if (!postinglocks::tryLockTable(QStringLiteral("jxc_xtzt"), db::ADOConnZT))
+        return std::nullopt;
+    QStringList left;
+    for (const QString &file : leftoverBooks()) {
+        const db::ServerLock deleting(dbbackup::restoreLockName(file));
+        if (deleting.held())
+            left << file;
+    }
+    t.commit();
+    return left;
+}
+
+QString leftoversBusyText()
+{
+    return QStringLiteral("其他工作站正在建立或删除帐套，遗留的数据库这次没有删除；下次打开帐套管理时，本系统会再次询问。");
+}
+
 QStringList removeLeftoverBooks(const QStringList &files)
 {
     QStringList kept;
     Transaction t(db::ADOConnZT);
     // An add draws its code and lists its books under this lock: what no row names now is
     // no add's work in progress.
-    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+    try {
+        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+    } catch (const DbError &e) {
+        if (e.cause() != DbError::Cause::Busy)
+            throw;
+        throw DbError(leftoversBusyText(), e.cause(), e.driverText());
+    }
     const QStringList left = leftoverBooks();
     for (const QString &file : files) {
         if (!left.contains(file))

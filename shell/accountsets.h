@@ -5,6 +5,8 @@
 // these; each raises DbError when the database work fails.
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace accountsets {
 
@@ -47,7 +49,9 @@ QString deleteRefusal(const QString &sn, bool isDefault, const QString &dbName);
 // database is dropped only once the row's delete has certainly committed: after a COMMIT
 // of unknown outcome nothing is dropped (DbError::Cause::Unsure, with a sentence that says
 // where the books stay should the set be gone); books a workstation opened
-// just before the drop put the row back as it was. Returns the refusal, the sentence
+// just before the drop put the row back as it was, when they are still there (gone, the
+// delete is done). The set's restore lock is held from the row's delete until after the
+// drop and any putting back. Returns the refusal, the sentence
 // that the set is gone but its books could not be dropped (they stay, listed by no set),
 // or "".
 QString deleteAccountSet(const ZtRow &listed);
@@ -67,10 +71,18 @@ QString setGoneText();
 // The books of sets made here (jxc_ + code + .mdb) that are there and that no catalogue
 // row names. On the catalogue connection.
 QStringList leftoverBooks();
+// The leftover books as the manager offers them: read under a try of the catalogue's lock,
+// none while another workstation's add or delete holds it (an add makes its books before
+// its row, a delete takes its row before its books), nor books a delete still works on
+// (it holds their restore lock until its drop is done). Nothing (nullopt) while the
+// catalogue's lock is held.
+std::optional<QStringList> leftoverBooksToOffer();
 // Drops those of `files` that are still left over, under the catalogue's lock (so no add
 // lists them meanwhile) and each under its restore's lock, only while no other session is
-// on them. Returns those kept because another session uses them.
+// on them. Returns those kept because another session uses them. An add or delete that
+// holds the catalogue's lock past the lock wait: DbError Busy with leftoversBusyText().
 QStringList removeLeftoverBooks(const QStringList &files);
+QString leftoversBusyText();
 // How a message names the books of a file name: the file's path, or the server's database
 // with the server's address.
 QString booksLabel(const QString &dbFile);

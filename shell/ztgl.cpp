@@ -75,9 +75,12 @@ void TF_Ztgl::FormActivate()
 void TF_Ztgl::offerLeftoverBooks()
 {
     try {
-        const QStringList left = accountsets::leftoverBooks();
-        if (left.isEmpty())
+        // Another workstation adding or deleting a set right now: its books are its work
+        // in progress, not left over; the next opening looks again.
+        const std::optional<QStringList> offered = accountsets::leftoverBooksToOffer();
+        if (!offered || offered->isEmpty())
             return;
+        const QStringList &left = *offered;
         QStringList names;
         for (const QString &file : left)
             names << accountsets::booksLabel(file);
@@ -94,7 +97,10 @@ void TF_Ztgl::offerLeftoverBooks()
             msg::showInfo(QStringLiteral("以下数据库正在被其他工作站使用，没有删除：\r\n\r\n%1").arg(names.join(QStringLiteral("\r\n"))),
                           this);
     } catch (const DbError &e) {
-        msg::showInfo(QStringLiteral("删除遗留的数据库失败：") + e.message(), this);
+        // Busy: another workstation's add or delete held the catalogue meanwhile, told in a
+        // sentence of its own.
+        msg::showInfo(e.cause() == DbError::Cause::Busy ? e.message() : QStringLiteral("删除遗留的数据库失败：") + e.message(),
+                      this);
     }
 }
 

@@ -9,11 +9,13 @@
 #include "core/database/dbsettings.h"
 #include "core/database/linkwatch.h"
 #include "core/database/serverfault.h"
+#include "core/database/sqlitehandle.h"
 #include "core/database/sqlitevfs.h"
 #include "core/database/transaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <map>
 
@@ -502,6 +504,17 @@ void closeAll()
     for (const QString &conn : g_connectedFile.keys())
         closeNamedConnection(conn);
     closeExcel();
+}
+
+sqlite3 *sqliteHandle(const QString &connName)
+{
+    const QSqlDatabase d = QSqlDatabase::database(connName, false);
+    if (!d.isOpen() || !d.driver())
+        return nullptr;
+    const QVariant handle = d.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace db

@@ -1,4 +1,5 @@
 #include "core/posting/postinglocks.h"
+#include "core/posting/trylock.h"
 
 #include "core/database/db.h"
 #include "core/schema/stockdocs.h"
@@ -177,6 +178,20 @@ void lockTables(const QStringList &tables, const QString &conn)
         params << t;
     }
     db::readRows(QStringLiteral("select ") + calls.join(QLatin1Char(',')), params, conn);
+}
+
+bool tryLockTable(const QString &table, const QString &conn)
+{
+    if (!Transaction::active(conn))
+        throw DbError(QStringLiteral("记录加锁须在事务之中"));
+    if (!db::isPostgres())
+        return true;
+    return db::readRows(QStringLiteral("select case when pg_try_advisory_xact_lock(%1,hashtext(CAST(? AS TEXT))) "
+                                       "then 1 else 0 end")
+                            .arg(kTableClass),
+                        {table}, conn)
+               .value(0, 0)
+               .toInt() == 1;
 }
 
 namespace {

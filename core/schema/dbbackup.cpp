@@ -2,8 +2,10 @@
 
 #include "core/database/apppaths.h"
 #include "core/database/db.h"
+#include "core/database/sqlitehandle.h"
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
+#include "core/schema/indexcheck.h"
 #include "core/schema/schema.h"
 #include "core/schema/seed.h"
 #include "core/schema/sqliteimage.h"
@@ -23,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <sqlite3.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -74,11 +77,12 @@ QString loadingLockName(const QString &loaded)
 class SqliteFile
 {
 public:
-    // ReadWrite: a file of our own (a backup being written). ReadOnly: see below.
-    // OwnCopy: our copy of a file from outside, untrusted like ReadOnly; writable only so
-    // that SQLite takes in the write-ahead log or journal that came with it, and a restore
-    // builds its indexes again.
-    enum Mode { ReadWrite, ReadOnly, OwnCopy };
+    // ReadWrite: a file of our own (a backup being written), each commit synced. Scratch:
+    // a file of our own that is nobody's until its writer syncs it and gives it its name,
+    // written without a journal or a sync. ReadOnly: see below. OwnCopy: our copy of a file
+    // from outside, untrusted like ReadOnly; writable only so that SQLite takes in the
+    // write-ahead log or journal that came with it, and a restore builds an index again.
+    enum Mode { ReadWrite, Scratch, ReadOnly, OwnCopy };
     SqliteFile(const QString &connName, const QString &path, Mode mode = ReadWrite) : m_name(connName)
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -97,7 +101,11 @@ public:
         // A backup told written is on the disk (the books' own connections do the same).
         if (m_open && mode == ReadWrite)
             m_open = QSqlQuery(d).exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        if (m_open && mode != ReadWrite) {
+        if (m_open && mode == Scratch) {
+            QSqlQuery q(d);
+            m_open = q.exec(QStringLiteral("PRAGMA journal_mode=OFF")) && q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        }
+        if (m_open && (mode == ReadOnly || mode == OwnCopy)) {
             // Nothing the file declares runs with more than plain reading rights (functions
             // in its schema), and, read only, nothing is written to it.
             QSqlQuery q(d);
@@ -157,6 +165,8 @@ public:
     // Closed only after every SQLite connection to the file: closing any descriptor of a
     // file drops the process's fcntl locks on it.
     ~BackupTemp() { ::close(m_fd); }
+    // The descriptor, open for writing (the last touches of a backup written by SQLite).
+    int fd() const { return m_fd; }
     BackupTemp(const BackupTemp &) = delete;
     BackupTemp &operator=(const BackupTemp &) = delete;
 
@@ -535,42 +545,59 @@ QString valuesProblem(const QString &conn)
     return QString();
 }
 
-// How the check of a file reads its indexes.
-enum class Indexes {
-    Checked,   // every entry against its table's row, and every row's entry (integrity_check)
-    Rebuilt,   // not at all: the caller builds them again from the tables (rebuildIndexes)
+// What the check of a file does with an index that does not hold its table's rows in
+// order (indexcheck): the load reads the file through its indexes (its own schema may make
+// one serve the order of its rows), so it refuses such a file as damaged; a file taken as
+// pages keeps its indexes, and has such an index built again from its table.
+enum class Indexes { Refused, Rebuilt };
+
+// What is to be built again in a file taken as pages: the indexes named, or all of them
+// (`all`: an index of a kind indexcheck cannot tell).
+struct StaleIndexes {
+    bool all = false;
+    QStringList names;
+    bool any() const { return all || !names.isEmpty(); }
 };
 
-// Our own copy of a backup is read through a memory map, without a system call for each
-// page its checks read. Never a file from outside: another program could cut it short while
-// it is mapped, and the system would stop this one.
-bool mapOwnCopy(const QString &conn)
+// A file is read by its checks through a page cache of 8 MB, whatever its size: as fast
+// here as a memory map of the file, which would make the whole file part of the process.
+bool cacheForChecks(const QString &conn)
 {
-    return QSqlQuery(QSqlDatabase::database(conn, false)).exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
+    return QSqlQuery(QSqlDatabase::database(conn, false)).exec(QStringLiteral("PRAGMA cache_size=-8192"));
 }
 
 // The file is a backup this program can put back, every table of it checked: its pages
 // (quick_check: every page in one place, every record readable, the ids of each table in
-// order), its layout and every value; its indexes as `indexes` says. `ownCopy`: the file
-// is this program's copy of the chosen one.
-void checkFile(const QString &path, Indexes indexes, bool ownCopy)
+// order), its layout and every value; its indexes against their tables, each read once
+// (indexcheck; a file with an index of a kind it cannot tell gets SQLite's integrity_check,
+// which finds each row's entries by a search), and handled as `indexes` says. Returns what
+// is to be built again.
+StaleIndexes checkFile(const QString &path, Indexes indexes)
 {
     const QString problem = restoreFileProblem(path);
     if (!problem.isEmpty())
         throw DbError(problem);
     SqliteFile f(QStringLiteral("jxc_backupcheck"), path, SqliteFile::ReadOnly);
-    if (!f.isOpen() || (ownCopy && !mapOwnCopy(f.name())))
+    if (!f.isOpen() || !cacheForChecks(f.name()))
         throw DbError(notOurs);
     if (!valuefit::install(f.name()))
         throw DbError(QStringLiteral("无法检查备份文件：") + QDir::toNativeSeparators(path));
     QString misfit;
+    StaleIndexes stale;
     try {
-        const QString integrity = db::getSqlValueOn(f.name(), indexes == Indexes::Checked
-                                                                  ? QStringLiteral("PRAGMA integrity_check")
-                                                                  : QStringLiteral("PRAGMA quick_check"));
-        if (integrity != QLatin1String("ok"))
+        if (db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA quick_check")) != QLatin1String("ok"))
             throw DbError(damaged);
         misfit = layoutProblemAsDated(f.name());
+        if (misfit.isEmpty()) {
+            const indexcheck::Verdict verdict = indexcheck::check(f.name());
+            stale.all = !verdict.told;
+            stale.names = verdict.stale;
+            if (indexes == Indexes::Refused && stale.any() &&
+                (!stale.all || db::getSqlValueOn(f.name(), QStringLiteral("PRAGMA integrity_check")) != QLatin1String("ok")))
+                throw DbError(damaged);
+            if (indexes == Indexes::Refused)
+                stale = StaleIndexes();
+        }
         if (misfit.isEmpty())
             misfit = valuesProblem(f.name());
     } catch (const DbError &e) {
@@ -581,6 +608,7 @@ void checkFile(const QString &path, Indexes indexes, bool ownCopy)
     }
     if (!misfit.isEmpty())
         throw DbError(misfit);
+    return stale;
 }
 
 // Copies what the descriptor holds, from its start, into the new file `to`, the owner's
@@ -910,6 +938,54 @@ void stageChosen(ChosenFile &chosen, const QString &copy)
         takeInLogs(copy);
 }
 
+// The books copied page by page by SQLite's online backup, from a connection of their own
+// into the empty temporary file: one read transaction for the whole copy, so the file is
+// the books at one moment, write-ahead log included, while the window's connection may
+// go on writing (and an open transaction of it neither blocks the copy nor gets into it).
+// The file is nobody's books until it gets its name: it is written without a journal and
+// unsynced, then marked as a file without a write-ahead log (as a file written by VACUUM
+// INTO is: read anywhere, even from a medium that cannot be written, without files beside
+// it), and synced once whole. Both caches hold a few MB whatever the size of the books.
+void writeSqliteBackup(const QString &dbFile, const QString &temp, const BackupTemp &held)
+{
+    const QString src = QStringLiteral("jxc_backupsource");
+    const QString failed = QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(temp);
+    int rc = SQLITE_OK;
+    QString why;
+    db::openNamedConnection(src, dbFile);
+    {
+        SqliteFile out(QStringLiteral("jxc_backupfile"), temp, SqliteFile::Scratch);
+        sqlite3 *from = db::sqliteHandle(src);
+        sqlite3 *to = db::sqliteHandle(out.name());
+        if (!out.isOpen() || !from || !to ||
+            !QSqlQuery(QSqlDatabase::database(src, false)).exec(QStringLiteral("PRAGMA cache_size=-2048"))) {
+            rc = SQLITE_CANTOPEN;
+        } else if (sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main")) {
+            rc = sqlite3_backup_step(b, -1);
+            const int finished = sqlite3_backup_finish(b);
+            rc = rc == SQLITE_DONE ? finished : rc;
+            why = QString::fromUtf8(sqlite3_errmsg(to));
+        } else {
+            rc = sqlite3_errcode(to);
+            why = QString::fromUtf8(sqlite3_errmsg(to));
+        }
+    }
+    db::closeNamedConnection(src);
+    if ((rc & 0xff) == SQLITE_FULL)
+        throw DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, why);
+    if (rc != SQLITE_OK)
+        throw DbError(failed, DbError::Cause::Other, why.isEmpty() ? failed : why);
+    // Bytes 18 and 19 of the header: the file format of a database read and written with a
+    // rollback journal (the books' own say write-ahead log).
+    static const char rollback[2] = {1, 1};
+    if (::pwrite(held.fd(), rollback, 2, 18) != 2 || ::fsync(held.fd()) != 0) {
+        const int error = errno;
+        if (durablefile::isDiskFull(error))
+            throw DbError(durablefile::diskFullText(), DbError::Cause::DiskFull, QString::fromLocal8Bit(std::strerror(error)));
+        throw DbError(failed);
+    }
+}
+
 void writeServerBackup(const QString &dbFile, const QString &temp)
 {
     const QString src = QStringLiteral("jxc_backupsource");
@@ -1021,25 +1097,30 @@ bool takesAsPages(const QString &path)
     return true;
 }
 
-// The indexes of the checked copy of a backup taken as pages, built again from its tables.
-// An index of a file from outside may be damaged (an entry missing, or pointing at another
-// row) while every table is sound, and would then give wrong answers for as long as the
-// books are used; building them again costs less than checking every entry against its row.
+// The indexes of the checked copy of a backup taken as pages that do not hold their
+// table's rows in order, built again from their tables: such an index (an entry missing,
+// or pointing at another row) would give wrong answers for as long as the books are used.
 // Written without a journal and unsynced: the copy is nobody's books yet (cut off half-way,
 // it is a leftover of the restore), and renameDatabase syncs it whole before it gets the
 // books' name.
-void rebuildIndexes(const QString &path)
+void rebuildIndexes(const QString &path, const StaleIndexes &stale)
 {
     QSqlError failure;
     {
         SqliteFile f(QStringLiteral("jxc_restoreindexes"), path, SqliteFile::OwnCopy);
-        if (!f.isOpen() || !mapOwnCopy(f.name()))
+        if (!f.isOpen() || !cacheForChecks(f.name()))
             throw DbError(damaged);
         QSqlQuery q(QSqlDatabase::database(f.name(), false));
         // A freed page is left as it was (the build frees every old index page): what it
-        // held came from the same file.
-        for (const char *sql : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA secure_delete=OFF", "REINDEX"})
-            if (!q.exec(QString::fromLatin1(sql))) {
+        // held came from the same file. The names are the file's indexes of plain names.
+        QStringList statements{QStringLiteral("PRAGMA journal_mode=OFF"), QStringLiteral("PRAGMA synchronous=OFF"),
+                               QStringLiteral("PRAGMA secure_delete=OFF")};
+        if (stale.all)
+            statements << QStringLiteral("REINDEX");
+        for (const QString &index : stale.names)
+            statements << QStringLiteral("REINDEX ") + index;
+        for (const QString &sql : std::as_const(statements))
+            if (!q.exec(sql)) {
                 failure = q.lastError();
                 break;
             }
@@ -1165,24 +1246,13 @@ void writeBackup(const QString &dbFile, const QString &target)
         throw DbError(QStringLiteral("备份目录不存在：") + QDir::toNativeSeparators(info.absolutePath()));
     const QString temp = target + tempSuffix;
     removeBackupLeftovers(info.absolutePath());
-    // VACUUM INTO and SQLite both write into an empty file as into a new one, and keep
-    // its mode.
+    // SQLite writes into an empty file as into a new one, and keeps its mode.
     const BackupTemp held(temp, QStringLiteral("无法写入备份文件："));
     try {
         if (db::isPostgres()) {
             writeServerBackup(dbFile, temp);
         } else {
-            // A connection of its own: an open transaction of the window's connection
-            // neither blocks the copy nor gets into it.
-            const QString conn = QStringLiteral("jxc_backupsource");
-            db::openNamedConnection(conn, dbFile);
-            try {
-                db::runSqlOn(conn, QStringLiteral("VACUUM INTO ?"), {temp});
-            } catch (...) {
-                db::closeNamedConnection(conn);
-                throw;
-            }
-            db::closeNamedConnection(conn);
+            writeSqliteBackup(dbFile, temp, held);
         }
         replaceFile(temp, target);
     } catch (...) {
@@ -1198,7 +1268,7 @@ void checkBackup(const QString &path)
     ChosenFile chosen(path);
     chosen.precheck();
     if (!chosen.hasLogs()) {
-        checkFile(path, Indexes::Checked, false);
+        checkFile(path, Indexes::Refused);
         return;
     }
     privatefolder::make(apppaths::tmpDir());
@@ -1206,7 +1276,7 @@ void checkBackup(const QString &path)
     removeCopy(copy);
     try {
         stageChosen(chosen, copy);
-        checkFile(copy, Indexes::Checked, true);
+        checkFile(copy, Indexes::Refused);
     } catch (...) {
         removeCopy(copy);
         throw;
@@ -1360,10 +1430,11 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
         // it is taken. The load reads the copy's indexes (its own schema may make one serve
         // the order of its rows), so they are checked; the pages build them again.
         const bool asPages = takesAsPages(staged);
-        checkFile(staged, asPages ? Indexes::Rebuilt : Indexes::Checked, true);
+        const StaleIndexes stale = checkFile(staged, asPages ? Indexes::Rebuilt : Indexes::Refused);
         try {
             if (asPages) {
-                rebuildIndexes(staged);
+                if (stale.any())
+                    rebuildIndexes(staged, stale);
                 // The copy is the books already: synced, and given the name of the books
                 // being loaded.
                 db::renameDatabase(names.stagedName, loaded);

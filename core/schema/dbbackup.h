@@ -2,9 +2,9 @@
 // Backup files of a business database, and putting one back.
 //
 // A backup file is always a SQLite database laid out as the SQLite backend's own, on
-// either backend. On SQLite it is VACUUM INTO from a connection of its own: a consistent
-// copy of the live database (write-ahead log included) that an open transaction of the
-// window cannot spoil. On the server it is every table of the schema read in one
+// either backend. On SQLite it is SQLite's online backup from a connection of its own, in
+// one read transaction: a consistent copy of the live database (write-ahead log included)
+// that an open transaction of the window cannot spoil, marked as a file without a log. On the server it is every table of the schema read in one
 // read-only snapshot and written into such a file. So one check serves every restore, a
 // backup needs no server tools of a matching version on the workstation, and a backup of
 // either backend can be put back on the other. A backup file is the owner's alone from
@@ -22,10 +22,11 @@
 //
 // A file from outside is never trusted: a restore first checks it whole (checkBackup). A
 // backup of today's schema whose schema is, statement for statement, the one this program
-// makes on SQLite goes in as it stands (its checked copy becomes the books, every index
-// built again from the tables, so that an index that no longer matches its table does no
+// makes on SQLite goes in as it stands (its checked copy becomes the books, an index that
+// no longer holds its table's rows in order built again from its table, so that it does no
 // harm); any other file's rows are loaded into new books made from the program's own
-// schema, its indexes checked entry for entry since the load reads through them. Either way
+// schema, the file refused for such an index since the load reads through them (the
+// indexes are checked against their tables by core/schema/indexcheck). Either way
 // nothing of the file but its values (no trigger, view or column definition of its own)
 // ever reaches the books. A backup of an earlier schema (its date in
 // jxc_xtcs.cs_employdate) is taken when it lacks only what the upgrade brings after that

@@ -1,8 +1,7 @@
 #include "core/schema/valuefit.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
+#include "core/database/sqlitehandle.h"
+
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -146,14 +145,8 @@ QString ruleOf(const schema::Column &c)
 
 bool install(const QString &conn)
 {
-    const QSqlDatabase d = QSqlDatabase::database(conn, false);
-    if (!d.isOpen() || !d.driver())
-        return false;
-    const QVariant handle = d.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    return db && sqlite3_create_function_v2(db, functionName, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+    sqlite3 *handle = db::sqliteHandle(conn);
+    return handle && sqlite3_create_function_v2(handle, functionName, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
                                             nullptr, misfit, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

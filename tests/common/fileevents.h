@@ -85,6 +85,22 @@ inline QStringList unsyncedNames(const QString &folder)
     return open;
 }
 
+// Whether the file `file` was synced before the name `name` was made (a file written under
+// a temporary name and renamed: `file` is the temporary name).
+inline bool syncedBeforeNamed(const QString &file, const QString &name)
+{
+    const QString synced = resolved(file);
+    const QString made = resolved(name);
+    bool seen = false;
+    for (const Event &e : std::as_const(events())) {
+        if (e.kind == Event::Synced && e.path == synced)
+            seen = true;
+        else if (e.kind == Event::Named && e.path == made)
+            return seen;
+    }
+    return false;
+}
+
 // How many names were made under folder.
 inline int namesMade(const QString &folder)
 {

@@ -681,6 +681,10 @@ private slots:
         fileevents::stop();
         QCOMPARE(fileevents::namesMade(folder.path()), 1);
         QCOMPARE(fileevents::unsyncedNames(folder.path()), QStringList());
+        // Its content was synced whole before it got its name (SQLite's own commit syncs the
+        // file a backup of the server writes).
+        if (!testenv::isPg())
+            QVERIFY(fileevents::syncedBeforeNamed(backup + QStringLiteral(".tmp"), backup));
 
         fileevents::start();
         dbbackup::restoreBackup(backup, QStringLiteral("jxc.mdb"));

@@ -7,9 +7,12 @@
 // default set never loses its books, and an edit of a deleted set never reports saved.
 
 #include "core/database/db.h"
+#include "core/database/dbsettings.h"
 #include "core/database/dberror.h"
 #include "core/database/transaction.h"
+#include "core/posting/postinglocks.h"
 #include "core/posting/recordguard.h"
+#include "core/schema/dbbackup.h"
 #include "core/session/session.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/messages.h"
@@ -58,9 +61,54 @@ QString act(const QStringList &w, const accountsets::ZtRow &row)
     return QString();
 }
 
+// Polls the catalogue until `sql` gives 1. The server's view of its sessions is read anew
+// each time (a transaction keeps the first one it read).
+void waitFor(const QString &sql)
+{
+    while (true) {
+        db::readRows(QStringLiteral("select pg_stat_clear_snapshot()"), {}, db::ADOConnZT);
+        if (db::getSqlValueZt(sql) == QLatin1String("1"))
+            return;
+        QThread::msleep(20);
+    }
+}
+
+// Whether another session on the catalogue waits for a lock of that kind ("Lock": a row
+// another transaction holds; "advisory": the catalogue's lock).
+QString othersWaiting(const QString &kind)
+{
+    return QStringLiteral("select case when count(*)>0 then 1 else 0 end from pg_stat_activity where "
+                          "datname=current_database() and pid<>pg_backend_pid() and ") +
+           (kind == QLatin1String("advisory") ? QStringLiteral("wait_event='advisory'")
+                                              : QStringLiteral("wait_event_type='Lock'"));
+}
+
+// The third workstation's step once a delete of set 100002 has taken its row and left
+// its books behind a drop that failed: "remove" removes them as leftover books, "add"
+// adds a set (which draws the code again), "drop" drops them by hand. Told: what it got.
+QString sweep(const QString &what)
+{
+    if (what == QLatin1String("remove"))
+        return accountsets::removeLeftoverBooks({kBooks}).join(QLatin1Char(','));
+    if (what == QLatin1String("drop")) {
+        db::dropDatabase(kBooks);
+        return QStringLiteral("dropped");
+    }
+    try {
+        return accountsets::createAccountSet(QStringLiteral("新店"), QString());
+    } catch (const DbError &e) {
+        return e.message();
+    }
+}
+
 // "hold <ms> <step...>": the step on set 100002 as it stands, in a catalogue transaction
 // that stays open that long. "books": the set's books opened (as a workstation logged in
-// to it); "leave": closed again. Between commands the child is on no database.
+// to it); "leave": closed again. "lock <ms>": the catalogue's lock held that long, as an
+// add or delete holds it. For a delete racing a workstation that logs in and a third one:
+// "rowlock": the set's row locked until a delete waits for it, then its books opened;
+// "leave-when-waited": the books left once a delete waits for the catalogue's lock;
+// "sweep <what>": once the set's row is gone, under the catalogue's lock and once nobody
+// is on its books, sweep(what). Between commands the child is on no database.
 int childMain()
 {
     const auto setUp = [] {
@@ -77,6 +125,52 @@ int childMain()
         if (w.value(0) == QLatin1String("leave")) {
             db::closeAll();
             workstation::say(QStringLiteral("left"));
+            return true;
+        }
+        if (w.value(0) == QLatin1String("lock")) {
+            db::connectZtDb();
+            {
+                Transaction tx(db::ADOConnZT);
+                postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+                workstation::say(QStringLiteral("locked"));
+                QThread::msleep(w.value(1).toInt());
+                tx.commit();
+            }
+            db::closeAll();
+            workstation::say(QStringLiteral("committed"));
+            return true;
+        }
+        if (w.value(0) == QLatin1String("rowlock")) {
+            db::connectZtDb();
+            Transaction tx(db::ADOConnZT);
+            db::readRows(QStringLiteral("select id from jxc_xtzt where zt_sn='100002' for update"), {}, db::ADOConnZT);
+            workstation::say(QStringLiteral("locked"));
+            waitFor(othersWaiting(QStringLiteral("Lock")));
+            db::openNamedConnection(QStringLiteral("books"), kBooks);
+            tx.commit();
+            workstation::say(QStringLiteral("open"));
+            return true;
+        }
+        if (w.value(0) == QLatin1String("leave-when-waited")) {
+            waitFor(othersWaiting(QStringLiteral("advisory")));
+            db::closeAll();
+            workstation::say(QStringLiteral("left"));
+            return true;
+        }
+        if (w.value(0) == QLatin1String("sweep")) {
+            db::connectZtDb();
+            waitFor(QStringLiteral("select case when count(*)=0 then 1 else 0 end from jxc_xtzt where zt_sn='100002'"));
+            QString told;
+            {
+                Transaction tx(db::ADOConnZT);
+                postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+                while (db::otherSessions(kBooks) > 0) {
+                }
+                told = sweep(w.value(1));
+                tx.commit();
+            }
+            db::closeAll();
+            workstation::say(told);
             return true;
         }
         if (w.value(0) != QLatin1String("hold"))
@@ -235,6 +329,104 @@ private slots:
         QCOMPARE(z.grid()->rowCount(), 1);
         QVERIFY(!db::databaseExists(kBooks));
         z.close();
+    }
+
+    // Three workstations: this one deletes set 100002; a second logs in to its books just
+    // after the delete looked whether anyone was on them, so the drop fails and the row is
+    // to be put back; meanwhile a third, once the second has left, removes leftover books,
+    // adds a set (drawing the code again) or drops the books by hand. The delete holds the
+    // set's restore lock until its putting back is done: the books are never dropped as a
+    // leftover nor taken by the add, and the set is listed again with them; books gone
+    // meanwhile leave the delete done.
+    void deleteBesideALoginAndAThirdWorkstation_data()
+    {
+        QTest::addColumn<QString>("third");
+        QTest::addColumn<QString>("thirdTold");
+        QTest::addColumn<bool>("setStays");
+        QTest::newRow("leftover removal") << "remove" << QString(kBooks) << true;
+        QTest::newRow("an add drawing the code again")
+            << "add" << QStringLiteral("其他工作站正在删除编号为 100002 的帐套，请稍后再试！") << true;
+        QTest::newRow("books dropped by hand") << "drop" << QStringLiteral("dropped") << false;
+    }
+    void deleteBesideALoginAndAThirdWorkstation()
+    {
+        if (!testenv::isPg())
+            QSKIP("SQLite: one program works in a folder");
+        QFETCH(QString, third);
+        QFETCH(QString, thirdTold);
+        QFETCH(bool, setStays);
+        db::closeDb();
+        workstation::Child sweeper;
+        QVERIFY(sweeper.start());
+        const accountsets::ZtRow row = listed(QStringLiteral("100002"));
+        m_child.tell(QStringLiteral("rowlock"));
+        QCOMPARE(m_child.line(), QStringLiteral("locked"));
+        m_child.tell(QStringLiteral("leave-when-waited"));
+        sweeper.tell(QStringLiteral("sweep ") + third);
+        const QString here = accountsets::deleteAccountSet(row);
+        QCOMPARE(m_child.line(), QStringLiteral("open"));
+        QCOMPARE(m_child.line(), QStringLiteral("left"));
+        QCOMPARE(sweeper.line(), thirdTold);
+        sweeper.quit();
+        QCOMPARE(here, setStays ? QStringLiteral("其他工作站正在使用帐套“分店”（100002）的数据，请其他工作站退出后再试！")
+                                : QString());
+        QCOMPARE(zt(QStringLiteral("select count(*) from jxc_xtzt where zt_sn='100002'")),
+                 setStays ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(zt(QStringLiteral("select count(*) from jxc_xtzt")), setStays ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(db::databaseExists(kBooks), setStays);
+        db::connectDb(kFile);
+    }
+
+    // Books no set lists while another workstation's add or delete holds the catalogue (an
+    // add's new books before its row) or a delete still works on them: nothing is offered.
+    // A removal that waits for such a step past the lock wait says so in its own words.
+    void leftoverBooksAreNotOfferedBesideAnAddOrDelete()
+    {
+        if (!testenv::isPg())
+            QSKIP("SQLite: one program works in a folder");
+        db::runSqlZt(QStringLiteral("delete from jxc_xtzt where zt_sn='100002'"));
+        m_child.tell(QStringLiteral("lock 6000"));
+        QCOMPARE(m_child.line(), QStringLiteral("locked"));
+        {
+            TF_Ztgl z;
+            z.show();
+            QCOMPARE(msg::shownTexts(), QStringList());
+            z.close();
+        }
+        DbSettings s = DbSettings::current();
+        const int bound = s.lockWaitSeconds;
+        s.lockWaitSeconds = 1;
+        DbSettings::setCurrent(s);
+        db::connectZtDb();
+        try {
+            accountsets::removeLeftoverBooks({kBooks});
+            QFAIL("removed beside the catalogue's lock");
+        } catch (const DbError &e) {
+            QCOMPARE(e.cause(), DbError::Cause::Busy);
+            QCOMPARE(e.message(), accountsets::leftoversBusyText());
+        }
+        s.lockWaitSeconds = bound;
+        DbSettings::setCurrent(s);
+        QCOMPARE(m_child.line(), QStringLiteral("committed"));
+        QVERIFY(db::databaseExists(kBooks));
+        {
+            // A delete that holds the books' restore lock is still at them.
+            const db::ServerLock deleting(dbbackup::restoreLockName(kBooks));
+            TF_Ztgl z;
+            z.show();
+            QCOMPARE(msg::shownTexts(), QStringList());
+            z.close();
+        }
+        msg::queueAnswer(msg::Answer::No);
+        {
+            TF_Ztgl z;
+            z.show();
+            QCOMPARE(msg::shownTexts().size(), 1);
+            QVERIFY(msg::shownTexts().value(0).startsWith(QStringLiteral("以下数据库不属于任何帐套")));
+            z.close();
+        }
+        QVERIFY(db::databaseExists(kBooks));
+        db::connectDb(kFile);
     }
 
     // Books that no set lists (a delete or an add cut off half-way): the manager finds them

@@ -683,6 +683,32 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist")), QStringLiteral("0"));
     }
 
+    // A backup holds what was committed last (still in the books' write-ahead log, not yet
+    // in their file), is the owner's alone, and is a file of its own: it says it has no
+    // log, so reading it leaves nothing beside it.
+    void backupHoldsTheLogsCommitsAndStandsAlone()
+    {
+        if (testenv::isPg())
+            QSKIP("the books' own files on SQLite");
+        addGoods(QStringLiteral("A1"), 10);
+        db::runSql(QStringLiteral("update jxc_goods set g_kc=33 where g_sn='A1'"));
+        QVERIFY(QFileInfo(testenv::programDir() + QStringLiteral("data/jxc.mdb-wal")).size() > 0);
+        const QString file = backupInto(m_dir.path(), curDbName, curZtName);
+        QCOMPARE(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.read(20).mid(18), QByteArray("\x01\x01", 2));
+        }
+        QCOMPARE(fileValue(file, QStringLiteral("select g_kc from jxc_goods where g_sn='A1'")), QStringLiteral("33"));
+        QCOMPARE(fileValue(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
+        dbbackup::checkBackup(file);
+    }
+
     // Backup, change, restore through the window: the data of the backup are back, the
     // parameters reloaded, and new rows continue after the restored ids.
     void restoreRoundTrip()
@@ -949,6 +975,9 @@ private slots:
         QTest::addColumn<QStringList>("edits");
         QTest::newRow("as written") << QStringList();
         QTest::newRow("an index of its own") << QStringList{"create index ix_own on jxc_goods (g_name)"};
+        // An index of a kind the check of each index against its table cannot tell: the
+        // file's pages are checked entry by entry instead.
+        QTest::newRow("an index over an expression") << QStringList{"create index ix_own on jxc_goods (lower(g_name))"};
         QTest::newRow("a column declared otherwise")
             << QStringList{"alter table jxc_goods drop column g_bz", "alter table jxc_goods add column g_bz VARCHAR(200)"};
         QTest::newRow("id counter past the server's ids")
@@ -975,26 +1004,43 @@ private slots:
     }
 
     // An index of a backup that no longer matches its table (changed by hand or damaged,
-    // its pages and rows sound): the check of the file alone reports it. A restore that
-    // takes the file's pages (SQLite, today's layout) builds every index again from the
-    // tables, so a lookup through the index finds what the rows hold; one that loads the
-    // rows (the server) refuses it as damaged.
-    void backupWithAStaleIndex()
+    // its pages and rows sound): its entries keep codes the rows no longer hold, or hold
+    // every row but in the reverse order (a search through it misses). The check of the
+    // file alone reports it. A restore that takes the file's pages (SQLite, today's
+    // layout) builds that index again from its table, so a lookup through the index finds
+    // what the rows hold; one that loads the rows (the server) refuses it as damaged.
+    void backupWithAStaleIndex_data()
     {
-        addGoods(QStringLiteral("A1"), 10);
-        addGoods(QStringLiteral("A2"), 20);
-        const QString file = folder() + QStringLiteral("x.DAT");
-        QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        QTest::addColumn<QStringList>("edits");   // each a run of statements on the file
+        QTest::addColumn<QString>("codes");       // the goods' codes afterwards
         // The codes change while SQLite takes the index on g_sn for one on g_jm: its
         // entries keep the old codes.
         const QString fake = QStringLiteral("update sqlite_master set sql=replace(sql,'(%1)','(%2)') "
                                             "where name='ix_jxc_goods_g_sn'");
-        editFile(file, {QStringLiteral("PRAGMA writable_schema=ON"), fake.arg(QStringLiteral("g_sn"), QStringLiteral("g_jm"))});
-        editFile(file, {QStringLiteral("update jxc_goods set g_sn='B' || substr(g_sn,2) where g_sn like 'A%'")});
-        editFile(file, {QStringLiteral("PRAGMA writable_schema=ON"), fake.arg(QStringLiteral("g_jm"), QStringLiteral("g_sn"))});
-        QCOMPARE(fileValue(file, QStringLiteral("select count(*) from jxc_goods indexed by ix_jxc_goods_g_sn "
-                                                "where g_sn='B1'")),
-                 QStringLiteral("0"));
+        QTest::newRow("entries of old codes")
+            << QStringList{"PRAGMA writable_schema=ON;" + fake.arg("g_sn", "g_jm"),
+                           "update jxc_goods set g_sn='B' || substr(g_sn,2) where g_sn like 'A%'",
+                           "PRAGMA writable_schema=ON;" + fake.arg("g_jm", "g_sn")}
+            << "B";
+        QTest::newRow("entries in the reverse order")
+            << QStringList{"drop index ix_jxc_goods_g_sn;create index ix_jxc_goods_g_sn on jxc_goods (g_sn desc)",
+                           "PRAGMA writable_schema=ON;" + fake.arg("g_sn desc", "g_sn")}
+            << "A";
+    }
+    void backupWithAStaleIndex()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, codes);
+        for (int i = 1; i <= 40; ++i)
+            addGoods(QStringLiteral("A%1").arg(i), i == 1 ? 10 : i == 2 ? 20 : 0);
+        const QString file = folder() + QStringLiteral("x.DAT");
+        QVERIFY(QFile::rename(backupInto(m_dir.path(), curDbName, curZtName), file));
+        for (const QString &run : edits)
+            editFile(file, run.split(QLatin1Char(';')));
+        const QString lookup = QStringLiteral("select coalesce(sum(g_kc),0) from jxc_goods indexed by ix_jxc_goods_g_sn "
+                                              "where g_sn in ('") +
+                               codes + QStringLiteral("1','") + codes + QStringLiteral("2')");
+        QVERIFY(fileValue(file, lookup) != QStringLiteral("30"));
         QVERIFY_THROWS_EXCEPTION(DbError, dbbackup::checkBackup(file));
         if (testenv::isPg()) {
             try {
@@ -1006,10 +1052,9 @@ private slots:
             return;
         }
         restoreCurrentDatabase(file);
-        QCOMPARE(value(QStringLiteral("select sum(g_kc) from jxc_goods indexed by ix_jxc_goods_g_sn "
-                                      "where g_sn in ('B1','B2')")),
-                 QStringLiteral("30"));
-        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goods where g_sn in ('A1','A2')")), QStringLiteral("0"));
+        QCOMPARE(value(lookup), QStringLiteral("30"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goods where g_sn like '%1%'").arg(codes)),
+                 QStringLiteral("40"));
         QCOMPARE(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 
