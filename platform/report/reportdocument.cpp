@@ -35,11 +35,16 @@ namespace {
 
 double mmToPx(double mm) { return mm / 25.4 * kLayoutDpi; }
 
-// Lines break only where a reader expects them: at spaces and between Chinese characters.
-// A figure, a date, a document number or a short code is never split inside itself (on
-// paper "100000." over "00" reads as two figures); a column too narrow for one is given
-// a smaller font instead (fitColumns).
-constexpr QTextOption::WrapMode kWrap = QTextOption::WordWrap;
+// Lines break where a reader expects them: at spaces, between Chinese characters and
+// after a hyphen or a slash before a letter. A word longer than its whole line (a long
+// model name) breaks anywhere rather than running out of its cell. A figure, a date, a
+// document number or a code is never split inside itself (on paper "100000." over "00"
+// reads as two figures): a column too narrow for one is given a smaller font instead
+// (fitColumns), down to kMinPoints.
+constexpr QTextOption::WrapMode kWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+// No text prints smaller than this: below it a figure is a grey speck on paper.
+constexpr double kMinPoints = 6.0;
 
 // Characters a line may break after or before on their own: Chinese, Japanese and Korean
 // script and their full-width punctuation. ("￥" and other full-width signs that belong to
@@ -51,6 +56,44 @@ bool breaksAlone(char16_t c)
 }
 
 bool breaksLine(char16_t c) { return c == u' ' || c == u'\t' || c == QChar::LineSeparator; }
+
+// The longest a code or a figure runs (a document number, a barcode, an amount in the
+// billions with its separators); a longer word is a name's.
+constexpr qsizetype kLongestCode = 24;
+
+// A part of a name's word this short is kept whole like a code, rather than broken.
+constexpr qsizetype kShortWord = 6;
+
+// Whether a word (between spaces and Chinese characters) is one a line must not split: a
+// figure, a date, a document number or a code. A name's word ("Apple-iPhone15ProMax",
+// "Titanium") holds a run of lower-case letters; a code's letters are capitals, units or
+// single letters ("XS2401", "PH2x100mm", "500ml"). Other words wrap after their hyphens
+// and slashes, and anywhere when still too long: they never make a column print smaller.
+bool keptWhole(QStringView word)
+{
+    if (word.size() > kLongestCode)
+        return false;
+    int lower = 0;
+    for (QChar ch : word) {
+        lower = ch.isLower() ? lower + 1 : 0;
+        if (lower >= 3)
+            return false;
+    }
+    return true;
+}
+
+// A font's size in layout pixels.
+double pixelsOf(const QFont &f) { return f.pointSizeF() > 0 ? f.pointSizeF() * kLayoutDpi / 72 : f.pixelSize(); }
+
+// The smallest whole pixel size at or above kMinPoints.
+int smallestPixels() { return int(std::ceil(kMinPoints * kLayoutDpi / 72 - 1e-9)); }
+
+// The scale that takes a font down to kMinPoints (1: it is that small already).
+double smallestScale(const QFont &f)
+{
+    const double px = pixelsOf(f);
+    return px > smallestPixels() ? smallestPixels() / px : 1.0;
+}
 
 QFont defaultFont()
 {
@@ -475,7 +518,9 @@ std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
     layout->setPaintDevice(m_layoutDevice.get());
     doc->setDefaultFont(defaultFont());
     QTextOption option = doc->defaultTextOption();
-    option.setWrapMode(kWrap);
+    // A label's column widens for a code longer than it (see layoutLabels) rather than
+    // breaking it; in a list a word wider than its column breaks.
+    option.setWrapMode(m_band && !isLabels() ? kWrap : QTextOption::WordWrap);
     doc->setDefaultTextOption(option);
     doc->setDocumentMargin(0);
     for (auto it = m_images.constBegin(); it != m_images.constEnd(); ++it)
@@ -540,6 +585,7 @@ std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &htm
 void ReportDocument::fitColumns()
 {
     m_columnScale.clear();
+    m_columnWidths.clear();
     const BandRows &band = *m_band;
     const int columns = int(band.cells.size());
     // The template's columns, each band cell holding a figure that fits any column; laid
@@ -582,8 +628,19 @@ void ReportDocument::fitColumns()
         double run = 0;
         qsizetype start = 0;
         auto endRun = [&](qsizetype end) {
-            if (run > col.need)
-                col.need = qMax(run, metrics.horizontalAdvance(text.mid(start, end - start)));
+            const QStringView word = QStringView(text).mid(start, end - start);
+            if (run > col.need && keptWhole(word)) {
+                col.need = qMax(run, metrics.horizontalAdvance(word.toString()));
+            } else if (run > col.need) {
+                // A name's word breaks after its hyphens and slashes; a short part of it
+                // ("admin", "Apple-") still reads best whole.
+                for (qsizetype from = 0, i = 0; i < word.size(); ++i)
+                    if (word[i] == u'-' || word[i] == u'/' || i + 1 == word.size()) {
+                        if (i + 1 - from <= kShortWord)
+                            col.need = qMax(col.need, metrics.horizontalAdvance(word.mid(from, i + 1 - from).toString()));
+                        from = i + 1;
+                    }
+            }
             run = 0;
         };
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -627,17 +684,53 @@ void ReportDocument::fitColumns()
                     break;
             }
         }
+    // A column whose figures or codes do not fit even at the smallest size takes the room
+    // they lack from the columns beside it: names and notes wrap onto more lines (each
+    // keeping at least two characters' width), other codes print smaller (down to the
+    // smallest size).
+    QList<QTextLength> widths = t->format().columnWidthConstraints();
+    {
+        const double perCent = bodyRect().width() / 100;
+        QList<double> lack(columns, 0.0), spare(columns, 0.0);
+        double lacking = 0, spared = 0;
+        for (int c = 0; c < columns && c < widths.size(); ++c) {
+            if (widths[c].type() != QTextLength::PercentageLength)
+                continue;
+            const Column &col = cols[c];
+            const double room = col.width - 2;
+            const double least = col.need * smallestScale(col.font);
+            if (least > room)
+                lacking += lack[c] = least - room + 2;
+            else
+                spared += spare[c] = qMax(0.0, room - qMax(least, 2 * pixelsOf(col.font)) - 2);
+        }
+        if (lacking > 0 && spared > 0) {
+            const double moved = qMin(lacking, spared);
+            for (int c = 0; c < columns && c < widths.size(); ++c) {
+                const double px = lack[c] > 0 ? lack[c] * moved / lacking : -spare[c] * moved / spared;
+                if (px == 0)
+                    continue;
+                widths[c] = QTextLength(QTextLength::PercentageLength, widths[c].rawValue() + px / perCent);
+            }
+            m_columnWidths = widths;
+            QTextTableFormat format = t->format();
+            format.setColumnWidthConstraints(widths);
+            t->setFormat(format);
+            d->documentLayout()->documentSize();
+            for (int c = 0; c < columns; ++c)
+                cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
+        }
+    }
     bool shrinks = false;
     // A column the template gives no width grows with its text in the layout: it never
     // needs to print smaller.
-    const QList<QTextLength> widths = t->format().columnWidthConstraints();
     for (int c = 0; c < columns; ++c) {
         const Column &col = cols[c];
         const bool fixed = c < widths.size() && widths[c].type() != QTextLength::VariableLength;
         // A little room to spare: a measure of a word's parts may differ from the layout's
         // by a fraction of a pixel.
         const double room = col.width - 2;
-        const double scale = fixed && col.need > room && room > 0 ? qMax(0.25, room / col.need) : 1.0;
+        const double scale = fixed && col.need > room && room > 0 ? qMax(smallestScale(col.font), room / col.need) : 1.0;
         shrinks = shrinks || scale < 1;
         m_columnScale.append(scale);
     }
@@ -647,12 +740,13 @@ void ReportDocument::fitColumns()
 
 namespace {
 // A font's size times the scale, down to whole pixels: text is drawn at whole pixel sizes,
-// so a size between two would take the larger one's room.
+// so a size between two would take the larger one's room. Never below kMinPoints (a text
+// already smaller keeps its size).
 QTextCharFormat smaller(const QFont &f, double scale)
 {
     QTextCharFormat m;
-    const double px = f.pointSizeF() > 0 ? f.pointSizeF() * kLayoutDpi / 72 : f.pixelSize();
-    const int to = qMax(1, int(std::floor(px * scale)));
+    const double px = pixelsOf(f);
+    const int to = qMax(qMin(smallestPixels(), int(std::floor(px + 1e-9))), int(std::floor(px * scale + 1e-9)));
     if (f.pointSizeF() > 0)
         m.setFontPointSize(to * 72.0 / kLayoutDpi);
     else
@@ -663,10 +757,17 @@ QTextCharFormat smaller(const QFont &f, double scale)
 
 void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing) const
 {
-    if (m_columnScale.isEmpty())
+    if (m_columnScale.isEmpty() && m_columnWidths.isEmpty())
         return;
     QTextTable *t = lastTable(doc, trailing);
-    if (!t || t->columns() != m_columnScale.size())
+    if (!t)
+        return;
+    if (!m_columnWidths.isEmpty() && t->columns() == m_columnWidths.size()) {
+        QTextTableFormat format = t->format();
+        format.setColumnWidthConstraints(m_columnWidths);
+        t->setFormat(format);
+    }
+    if (t->columns() != m_columnScale.size())
         return;
     struct Change {
         int from, to;
@@ -721,6 +822,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_labelPaint.clear();
     m_widenedPages.clear();
     m_columnScale.clear();
+    m_columnWidths.clear();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
     m_trailerDoc.reset();
@@ -770,10 +872,10 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     return true;
 }
 
-// Places the band rows page by page. The rules are the text layout's own: a row none of
-// whose cells' first lines fits moves to the next page, below the repeated column heads;
-// otherwise each cell's lines run on, line by line, onto the next pages, a line whose
-// foot passes the page's end going to the next. A column printed smaller has shorter
+// Places the band rows page by page. A row that does not fit below the rows before it
+// moves whole to the next page, below the repeated column heads; only a row taller than a
+// page runs on: each cell's lines, line by line, onto the next pages, a line whose foot
+// passes the page's end going to the next. A column printed smaller has shorter
 // lines, so each cell's lines are counted in its own column's line height. The page's
 // end, where rows start on later pages, each column's line height and each shape's height
 // come from laying out a few rows.
@@ -1034,7 +1136,10 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         const RowLines &s = linesOf(r);
         if (s.height <= 0)
             return RowLayout::Unsuited;
-        if (y + s.firstLine > m_pageEnd) {
+        // A row stands whole on one page: one that does not fit below the rows before it
+        // goes whole to the next, unless it is taller than a page, which it then runs over.
+        const bool fitsAPage = m_nextTop + s.content <= m_pageEnd;
+        if (y + (fitsAPage ? s.content : s.firstLine) > m_pageEnd) {
             m_rowPages.append(RowPage{r, r - 1, 0, m_nextTop});
             y = m_nextTop;
         }
