@@ -91,6 +91,16 @@ bool unbreakable(const QString &s)
     return true;
 }
 
+// Prints a report whose data sets are set, its period filled in, to a PDF in dir; the
+// PDF's path, empty when it did not print.
+QString printedPdf(Report &r, const QTemporaryDir &dir)
+{
+    for (const char *v : {"date1", "date2", "jhDate"})
+        r.setVariable(QString::fromLatin1(v), QStringLiteral("'2026-12-14'"));
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    return r.prepare() && r.exportPdf(pdf) ? pdf : QString();
+}
+
 // The height pdftotext gives a word printed at the smallest size a print may use (6 pt), in
 // the report's own font: no word of a print may stand lower.
 double smallestWordHeight()
@@ -167,12 +177,9 @@ private slots:
             QSKIP("no list in this template");
         for (const QString &name : data.dataSets)
             r.setDataSet(name, data.rows);
-        for (const char *v : {"date1", "date2", "jhDate"})
-            r.setVariable(QString::fromLatin1(v), QStringLiteral("'2026-12-14'"));
-        QVERIFY(r.prepare());
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-        QVERIFY(r.exportPdf(pdf));
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
         // The PDF's text, each line with its runs of spaces as one: a figure split over two
         // lines would stand as two pieces on two lines.
         const QString printed = testenv::pdfText(pdf).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
@@ -268,12 +275,9 @@ private slots:
         if (!printed.contains(hyphenatedName(2)))
             QSKIP("no goods name in this list");
         r.setDataSet(band.dataSet, rows);
-        for (const char *v : {"date1", "date2", "jhDate"})
-            r.setVariable(QString::fromLatin1(v), QStringLiteral("'2026-12-14'"));
-        QVERIFY(r.prepare());
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-        QVERIFY(r.exportPdf(pdf));
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
         const QList<testenv::PdfWord> words = testenv::pdfWords(pdf);
         QVERIFY(!words.isEmpty());
         QStringList small;
@@ -322,13 +326,10 @@ private slots:
         QVERIFY(key >= 0 && band.numeric.contains(true));
         const RowSet rows = rowsWithLongNames(band, count);
         r.setDataSet(band.dataSet, rows);
-        for (const char *v : {"date1", "date2", "jhDate"})
-            r.setVariable(QString::fromLatin1(v), QStringLiteral("'2026-12-14'"));
-        QVERIFY(r.prepare());
-        QVERIFY(r.document().pageCount() >= 3);
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-        QVERIFY(r.exportPdf(pdf));
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(r.document().pageCount() >= 3);
         // The pages each text stands on, a figure by its whole part; a row's number or code
         // also where pdftotext reads it as one word with the next column's text.
         QSet<QString> keys;
