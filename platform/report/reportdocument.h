@@ -27,9 +27,14 @@
 // for its page's rows) is found and drawn on a document of its own rows. Their barcodes are
 // drawn only while their page is (see barcode::resourceName).
 //
-// Lines break only at spaces and between Chinese characters: a figure, a date or a code
-// stays whole. A band column too narrow for the widest of them over the whole list (its
-// sums included) prints in a smaller font, the same on every page.
+// A band row stands whole on one page: one that does not fit below the rows before it goes
+// whole to the next page (only a row taller than a page runs over pages).
+//
+// Lines break at spaces, between Chinese characters and after hyphens and slashes; a word
+// of a name longer than its column breaks anywhere. A figure, a date or a code stays whole:
+// a band column too narrow for the widest of them over the whole list (its sums included)
+// prints in a smaller font, the same on every page, never below 6 pt, and where that is
+// not enough takes the room it lacks from the columns of names beside it.
 
 #include "platform/report/reportrender.h"
 
@@ -180,10 +185,12 @@ private:
     QSet<int> m_widenedPages;   // pages of labels drawn through their document
     QString labelPageHtml(bool firstPage, int first, int last) const;
     QString labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const;
-    // The band's columns against the widest word each holds over the whole list (its
-    // rows and the sums below): a column too narrow gets a font size scale (m_columnScale)
-    // that every document of the band's rows applies (shrinkColumns), so no figure or
-    // code breaks and every page gives each column the same place.
+    // The band's columns against the widest figure or code each holds over the whole list
+    // (its rows and the sums below): a column too narrow gets a font size scale
+    // (m_columnScale), down to the smallest size, and where that is not enough the room
+    // it lacks from columns of names (m_columnWidths); every document of the band's rows
+    // applies both (shrinkColumns), so no figure or code breaks and every page gives each
+    // column the same place.
     void fitColumns();
     // trailing: how many of the document's frames follow the band's table (the trailer's).
     void shrinkColumns(QTextDocument &doc, int trailing = 0) const;
@@ -321,6 +328,7 @@ private:
     mutable QHash<int, std::shared_ptr<const LabelPaint>> m_labelPaint;   // by paint class (LabelRow)
     QList<int> m_rowShape;        // band row -> shape
     QList<double> m_columnScale;  // band column -> font scale (empty: none shrinks)
+    QList<QTextLength> m_columnWidths;   // the band table's columns as fitted (empty: the template's)
     QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
     bool m_byRows = true;

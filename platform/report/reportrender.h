@@ -85,6 +85,9 @@ struct BandRows {
     QString labelOpen;   // a label's cell start tag
 };
 
+// A text as HTML: escaped, and a line break as <br/> outside an attribute.
+QString escaped(const QString &s, bool attribute);
+
 struct RenderOutput {
     // Complete HTML documents (head with the template's style sheet). The header and
     // footer still hold [Page] and [TotalPages]; the page painter fills them in per page.

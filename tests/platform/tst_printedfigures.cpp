@@ -5,6 +5,7 @@
 
 #include "platform/report/report.h"
 #include "platform/report/reporttemplate.h"
+#include "tests/common/bandrows.h"
 #include "tests/common/reportcheck.h"
 #include "tests/common/testenv.h"
 
@@ -90,6 +91,64 @@ bool unbreakable(const QString &s)
     return true;
 }
 
+// Prints a report whose data sets are set, its period filled in, to a PDF in dir; the
+// PDF's path, empty when it did not print.
+QString printedPdf(Report &r, const QTemporaryDir &dir)
+{
+    for (const char *v : {"date1", "date2", "jhDate"})
+        r.setVariable(QString::fromLatin1(v), QStringLiteral("'2026-12-14'"));
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    return r.prepare() && r.exportPdf(pdf) ? pdf : QString();
+}
+
+// The height pdftotext gives a word printed at the smallest size a print may use (6 pt), in
+// the report's own font: no word of a print may stand lower.
+double smallestWordHeight()
+{
+    static double height = [] {
+        QTemporaryDir dir;
+        Report r;
+        if (!r.setTemplateText(QStringLiteral("<html><body><p style=\"font-size: 6pt\">Six 6pt 商品</p></body></html>"),
+                               dir.filePath(QStringLiteral("six.fr3"))) || !r.prepare())
+            return 0.0;
+        const QString pdf = dir.filePath(QStringLiteral("six.pdf"));
+        if (!r.exportPdf(pdf))
+            return 0.0;
+        double h = 1e9;
+        for (const testenv::PdfWord &w : testenv::pdfWords(pdf))
+            h = qMin(h, w.box.height());
+        return h < 1e9 ? h : 0.0;
+    }();
+    return height;
+}
+
+// A 40-character model name, hyphenated as such names are, that no line can hold whole.
+QString hyphenatedName(int row) { return QStringLiteral("Apple-iPhone15ProMax-256GB-Titanium-%1").arg(row, 4, 10, QLatin1Char('0')); }
+
+// Rows of a template's band whose figures are seven-digit and tell the row they stand in
+// (1,234,000 + row, and a quarter), and whose goods, every third row, bear a long name that
+// wraps over lines.
+RowSet rowsWithLongNames(const bandrows::Band &band, int count)
+{
+    const RowSet made = bandrows::rows(band, count);
+    RowSet rows;
+    rows.setColumns(band.fields, QVector<bool>(band.numeric.begin(), band.numeric.end()));
+    for (int i = 0; i < made.rowCount(); ++i) {
+        QVariantList cells;
+        for (int c = 0; c < made.columnCount(); ++c) {
+            const QString field = band.fields[c].toLower();
+            if (band.numeric[c])
+                cells << 1234000 + i + 0.25;
+            else if ((field == QLatin1String("g_name") || field == QLatin1String("name")) && i % 3 == 0)
+                cells << hyphenatedName(i) + QStringLiteral("（特级加长名称的进口礼盒装样品，另附说明）");
+            else
+                cells << made.value(i, c);
+        }
+        rows.appendRow(cells);
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestPrintedFigures : public QObject
@@ -118,12 +177,9 @@ private slots:
             QSKIP("no list in this template");
         for (const QString &name : data.dataSets)
             r.setDataSet(name, data.rows);
-        for (const char *v : {"date1", "date2", "jhDate"})
-            r.setVariable(QString::fromLatin1(v), QStringLiteral("'2026-12-14'"));
-        QVERIFY(r.prepare());
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-        QVERIFY(r.exportPdf(pdf));
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
         // The PDF's text, each line with its runs of spaces as one: a figure split over two
         // lines would stand as two pieces on two lines.
         const QString printed = testenv::pdfText(pdf).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
@@ -143,6 +199,164 @@ private slots:
                                               + QStringLiteral("\n") + printed.left(3000)));
         if (checked == 0)
             QSKIP("no figure in a cell of this template (labels print barcodes)");
+    }
+
+    // The columns of each list's table share the table's width: columns that add up to
+    // more leave the last one (备注) two characters wide.
+    void bandColumnsShareTheTable()
+    {
+        QStringList over;
+        for (const QString &file : QDir(reportDir()).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name)) {
+            Report r;
+            QCOMPARE(r.load(reportDir() + file), Report::Loaded);
+            const QDomNodeList rows = r.templ().dom().elementsByTagName(QStringLiteral("tr"));
+            for (int i = 0; i < rows.size(); ++i) {
+                QDomElement table = rows.item(i).toElement();
+                if (!table.hasAttribute(QStringLiteral("band")))
+                    continue;
+                while (!table.isNull() && table.tagName() != QLatin1String("table"))
+                    table = table.parentNode().toElement();
+                const QDomElement first = table.elementsByTagName(QStringLiteral("tr")).item(0).toElement();
+                double total = 0;
+                for (QDomElement c = first.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+                    if (c.attribute(QStringLiteral("width")).endsWith(QLatin1Char('%')))
+                        total += c.attribute(QStringLiteral("width")).chopped(1).toDouble();
+                if (total > 100.5)
+                    over << QStringLiteral("%1: %2 %").arg(file).arg(total);
+            }
+        }
+        QVERIFY2(over.isEmpty(), qPrintable(over.join(QStringLiteral(", "))));
+    }
+
+    void longNamesPrintReadable_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const QString &f : QDir(reportDir()).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name)) {
+            QFile in(reportDir() + f);
+            if (in.open(QIODevice::ReadOnly) && in.readAll().contains("<tr band="))
+                QTest::newRow(qPrintable(f)) << f;
+        }
+    }
+    // Every list and document printed over rows some of whose goods bear a 40-character
+    // hyphenated model name, beside seven-digit amounts: the name wraps in its column
+    // (after its hyphens, and inside a part too long for a line) and makes no column
+    // print smaller; no word on paper is below 6 pt; and the PDF's text layer holds each
+    // document number and each long name once.
+    void longNamesPrintReadable()
+    {
+        QFETCH(QString, file);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const double smallest = smallestWordHeight();
+        QVERIFY(smallest > 1);
+        Report r;
+        QCOMPARE(r.load(reportDir() + file), Report::Loaded);
+        const bandrows::Band band = bandrows::bandOf(r.templ().text());
+        QVERIFY(!band.dataSet.isEmpty());
+        const RowSet made = bandrows::rows(band, 40);
+        RowSet rows;
+        rows.setColumns(band.fields, QVector<bool>(band.numeric.begin(), band.numeric.end()));
+        QMap<QString, int> printed;   // each long name and document number, as many times as the rows hold it
+        for (int i = 0; i < made.rowCount(); ++i) {
+            QVariantList cells;
+            for (int c = 0; c < made.columnCount(); ++c) {
+                const QString field = band.fields[c].toLower();
+                if ((field == QLatin1String("g_name") || field == QLatin1String("name")) && i % 5 == 2) {
+                    ++printed[hyphenatedName(i)];
+                    cells << hyphenatedName(i);
+                    continue;
+                }
+                if (field.contains(QLatin1String("djh")) && !made.text(i, c).isEmpty())
+                    ++printed[made.text(i, c)];
+                cells << made.value(i, c);
+            }
+            rows.appendRow(cells);
+        }
+        if (!printed.contains(hyphenatedName(2)))
+            QSKIP("no goods name in this list");
+        r.setDataSet(band.dataSet, rows);
+        QTemporaryDir dir;
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
+        const QList<testenv::PdfWord> words = testenv::pdfWords(pdf);
+        QVERIFY(!words.isEmpty());
+        QStringList small;
+        for (const testenv::PdfWord &w : words)
+            if (w.box.height() < smallest - 0.01)
+                small << QStringLiteral("%1 (%2 on page %3)").arg(w.text).arg(w.box.height() / smallest * 6, 0, 'f', 2).arg(w.page);
+        // The text layer in the order it was drawn, cell by cell: a name wrapped over lines
+        // reads as one again once the line ends are taken out.
+        const QString all = testenv::pdfText(pdf, true).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(small.isEmpty(), qPrintable(file + QStringLiteral(": below 6 pt: ") + small.mid(0, 20).join(QStringLiteral(", "))));
+        for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+            QVERIFY2(all.count(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1: %2 %3 times").arg(file, it.key()).arg(all.count(it.key()))));
+    }
+
+    void linesStandWholeOnTheirPage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("count");
+        QTest::newRow("a 100-line purchase receipt") << "cgjh.fr3" << 100;
+        QTest::newRow("a 100-line sale") << "spxs.fr3" << 100;
+        QTest::newRow("商品销售明细表") << "spxsmxb.fr3" << 600;
+        QTest::newRow("入库统计表") << "rktjb.fr3" << 600;
+        QTest::newRow("出库统计表") << "cktjb.fr3" << 600;
+        QTest::newRow("进销存明细表") << "jxcmxb.fr3" << 600;
+    }
+    // A document or list with long goods names and seven-digit figures, printed to PDF and
+    // read back: each row's document number or goods code stands on the page its figures
+    // stand on (no row divided between pages), once.
+    void linesStandWholeOnTheirPage()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, count);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        Report r;
+        QCOMPARE(r.load(reportDir() + file), Report::Loaded);
+        const bandrows::Band band = bandrows::bandOf(r.templ().text());
+        int key = -1;
+        for (int c = 0; c < band.fields.size() && key < 0; ++c)
+            if (band.fields[c].contains(QLatin1String("djh"), Qt::CaseInsensitive))
+                key = c;
+        for (int c = 0; c < band.fields.size() && key < 0; ++c)
+            if (band.fields[c].endsWith(QLatin1String("sn"), Qt::CaseInsensitive))
+                key = c;
+        QVERIFY(key >= 0 && band.numeric.contains(true));
+        const RowSet rows = rowsWithLongNames(band, count);
+        r.setDataSet(band.dataSet, rows);
+        QTemporaryDir dir;
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(r.document().pageCount() >= 3);
+        // The pages each text stands on, a figure by its whole part; a row's number or code
+        // also where pdftotext reads it as one word with the next column's text.
+        QSet<QString> keys;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            keys << rows.text(i, key);
+        const qsizetype keyLength = rows.text(0, key).size();
+        QHash<QString, QList<int>> pages;
+        static const QRegularExpression figure(QStringLiteral("^-?￥?([0-9]+)(\\.[0-9]+)?$"));
+        for (const testenv::PdfWord &w : testenv::pdfWords(pdf)) {
+            const QRegularExpressionMatch m = figure.match(QString(w.text).remove(QLatin1Char(',')));
+            pages[m.hasMatch() ? m.captured(1) : w.text] << w.page;
+            for (qsizetype at = 0; w.text.size() > keyLength && at + keyLength <= w.text.size(); ++at)
+                if (keys.contains(w.text.mid(at, keyLength)))
+                    pages[w.text.mid(at, keyLength)] << w.page;
+        }
+        QStringList divided;
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QList<int> at = pages.value(rows.text(i, key)) + pages.value(QString::number(1234000 + i));
+            if (pages.value(rows.text(i, key)).isEmpty() || at.size() < 2 || std::any_of(at.begin(), at.end(), [&](int p) { return p != at.first(); }))
+            {
+                QStringList on;
+                for (int p : at)
+                    on << QString::number(p);
+                divided << QStringLiteral("%1 (row %2) on pages %3").arg(rows.text(i, key)).arg(i).arg(on.join(QLatin1Char('/')));
+            }
+        }
+        QVERIFY2(divided.isEmpty(), qPrintable(file + QStringLiteral(": ") + divided.mid(0, 10).join(QStringLiteral(", "))));
     }
 
     // The sales margin list without its colour column (the screen hides it when colours are

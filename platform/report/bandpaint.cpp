@@ -1,0 +1,315 @@
+// A page of band rows drawn: directly (fills, and each cell's text through a text layout
+// of its own) or through a document of the page's rows; the texts each page shows.
+
+#include "platform/report/reportdocument.h"
+
+#include "platform/report/barcode.h"
+#include "platform/report/pagefills.h"
+#include "platform/report/pdftext.h"
+#include "platform/report/tablecells.h"
+#include "platform/report/textfit.h"
+#include "platform/data/durablefile.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+#include <vector>
+
+namespace report {
+
+// A row measured on a document of two such rows: the fills between the first row's top
+// and the second's make the row; from the second row's top down they make the page's last
+// row, with the table's bottom edge. Each cell keeps where its text starts, its line width
+// and lines, font, options and colour.
+ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml, const QStringList &texts) const
+{
+    RowPaint rp;
+    const BandRows &band = *m_band;
+    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + rowHtml + rowHtml + band.docTail);
+    QTextTable *t = lastTable(*d);
+    if (!t || t->rows() != t->format().headerRowCount() + 2)
+        return rp;
+    // Columns whose widths do not depend on what the rows hold: each page's document, and
+    // each shape's, gives every column the same place.
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    if (t->format().width().type() == QTextLength::VariableLength || widths.size() != t->columns()
+        || std::any_of(widths.begin(), widths.end(), [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; }))
+        return rp;
+    const int row = t->format().headerRowCount();
+    const double t1 = rowTop(*d, t, row), t2 = rowTop(*d, t, row + 1);
+    rp.height = t2 - t1;
+    bool suited = false;
+    const QList<ReportFill> fills = documentFills(*d, &suited);
+    if (!suited)
+        return rp;
+    cutFills(fills, t1 - m_rowGap, t2 - m_rowGap, -t1, &rp.inner);
+    cutFills(fills, t2 - m_rowGap, 1e9, -t2, &rp.last);
+    const bool ownTexts = texts.isEmpty();
+    int index = 0;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        if (cell.column() != c)
+            continue;
+        const QTextBlock b = cell.firstCursorPosition().block();
+        const QTextLayout *l = b.layout();
+        if (b != cell.lastCursorPosition().block() || !l || l->lineCount() < 1 || (!ownTexts && b.text() != texts.value(index)))
+            return rp;
+        if (ownTexts) {
+            rp.texts.append(b.text());
+            if (b.text().isEmpty()) {   // nothing to draw
+                ++index;
+                continue;
+            }
+        }
+        RowPaint::Cell cc;
+        cc.index = index++;
+        if (!measureParagraph(*d, b, cell.format().background(), m_layoutDevice.get(), &cc))
+            return rp;
+        cc.origin -= QPointF(0, t1);
+        rp.cells.append(cc);
+    }
+    rp.ok = ownTexts || index == texts.size();
+    return rp;
+}
+
+// The sample row with a figure in each of its empty cells that can hold text: an empty
+// cell's layout tells nothing of how a text in it is placed. A figure takes one line as
+// the empty cell does, so the row keeps its shape.
+ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow) const
+{
+    const BandRows &band = *m_band;
+    QStringList sample = band.values(sampleRow);
+    const QStringList given = band.cellTextsOf(sample);
+    for (int c = 0; c < band.cells.size(); ++c)
+        if (given[c].isEmpty())
+            for (const BandRows::CellPart &part : band.cells[c])
+                if (part.slot >= 0)
+                    sample[part.slot] = QStringLiteral("0");
+    return measureRowPaint(band.htmlOf(sample), band.cellTextsOf(sample));
+}
+
+const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const
+{
+    static const RowPaint none;
+    const int n = m_band->rowCount();
+    if (row < n)
+        return row >= 0 && row < m_rowShape.size() && m_rowShape[row] < m_rowPaint.size() ? m_rowPaint[m_rowShape[row]] : none;
+    return row - n < m_afterPaint.size() ? m_afterPaint[row - n] : none;
+}
+
+// A page of band rows and the rows below the band drawn without a document: the column
+// heads from a document laid out once, then each row's fills (joined with the heads' and the rows' next to it
+// into as few rectangles as they make) and each cell's text through its own layout. False
+// (nothing drawn) when the page holds a row this cannot draw; the page's document does.
+bool ReportDocument::drawsRowsDirectly(int page) const
+{
+    if (isLabels())
+        return drawsLabelRows(page);
+    if (!m_band || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
+        return false;
+    const RowPage &rp = m_rowPages[page - 1];
+    if (rp.last < rp.first)
+        return false;
+    for (int r = rp.first; r <= rp.last; ++r)
+        if (!paintOf(r).ok)
+            return false;
+    return true;
+}
+
+bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
+{
+    if (!drawsRowsDirectly(page))
+        return false;
+    const RowPage &rp = m_rowPages[page - 1];
+    const BandRows &band = *m_band;
+    const double startY = page == 1 ? m_firstTop : m_nextTop;
+    const int kind = page == 1 ? 0 : 1;
+    if (!m_headDoc[kind]) {
+        m_headDoc[kind] = layoutDocument(band.docHead + (kind == 0 ? band.before : QString()) + band.tableOpen + band.head
+                                         + m_plainRow + band.docTail);
+        bool suited = false;
+        m_headFills[kind] = documentFills(*m_headDoc[kind], &suited);
+        if (!suited)
+            m_headFills[kind].clear();
+    }
+    QTextDocument &head = *m_headDoc[kind];
+    QTextTable *t = lastTable(head);
+    if (!t || t->rows() != t->format().headerRowCount() + 1)
+        return false;
+    const double shift = startY - rowTop(head, t, t->format().headerRowCount());
+    const double split = startY - m_rowGap;   // where the heads end and the rows begin
+
+    // Every cell's text laid out first: a row that does not come out as measured sends
+    // the page to its document.
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<std::pair<QPointF, QColor>> places;
+    // The lines of rows running over a page edge: (layout, line, where, colour).
+    struct Line {
+        const QTextLayout *layout;
+        int line;
+        QPointF at;
+        QColor color;
+    };
+    std::vector<std::unique_ptr<QTextLayout>> runOnLayouts;
+    std::vector<Line> runOnLines;
+    QList<ReportFill> fills;
+    cutFills(m_headFills[kind], -1e9, split - shift, shift, &fills);
+    // A row running on from the page before shows the lines the layout put on this page,
+    // below the heads' end; one running on to the next page is cut below its last line
+    // shown here, as the page's document draws them. Each cell's lines go where the
+    // layout put them: a column printed smaller breaks after other lines than the rest.
+    const double rowsTop = rp.back > 0 ? split : -1e9;
+    double y = startY;
+    for (int r = rp.first; r <= rp.last; ++r) {
+        const RowPaint &shape = paintOf(r);
+        const RowLines &lines = linesOf(r);
+        const QStringList texts = r < band.rowCount() ? band.cellTexts(r) : shape.texts;
+        const int back = r == rp.first ? rp.back : 0;
+        const double from = r == rp.first ? rp.from : y;
+        std::vector<std::tuple<int, int, double>> placed;   // cell, line, where
+        const RowSpan span = spanOn(lines, back, from, [&](int c, int i, double at) { placed.emplace_back(c, i, at); });
+        const bool whole = back == 0 && span.ends;
+        for (const RowPaint::Cell &cell : shape.cells) {
+            const QString &text = texts[cell.index];
+            if (text.isEmpty())
+                continue;
+            auto layout = std::make_unique<QTextLayout>(text, cell.font, m_layoutDevice.get());
+            if (!layoutCell(*layout, cell))
+                return false;
+            if (whole) {
+                layouts.push_back(std::move(layout));
+                places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+                continue;
+            }
+            // Only the lines on this page: a line left out of the drawing is not in a PDF's
+            // text either, read twice by a search.
+            for (const auto &[c, i, at] : placed)
+                if (c == cell.index && i < layout->lineCount())
+                    runOnLines.push_back({layout.get(), i, cell.origin + QPointF(0, at - cell.lines[i].y()), cell.color});
+            runOnLayouts.push_back(std::move(layout));
+        }
+        cutFills(r == rp.last ? shape.last : shape.inner, rowsTop - span.shift, span.bottom - span.shift, span.shift,
+                 &fills);
+        if (!span.ends)
+            break;
+        y = span.next;
+    }
+
+    const QRectF body = bodyRect();
+    p.save();
+    p.translate(body.topLeft());
+    paintFills(p, std::move(fills), QRectF(-2, -2, body.width() + 4, body.height() + 4));
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        p.setPen(places[i].second);
+        layouts[i]->draw(&p, places[i].first);
+    }
+    for (const Line &l : runOnLines) {
+        p.setPen(l.color);
+        l.layout->lineAt(l.line).draw(&p, l.at);
+    }
+    p.restore();
+
+    // The heads over their fills (which they draw again, the same).
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    p.save();
+    p.translate(body.left(), body.top() + shift);
+    ctx.clip = QRectF(-2, -2 - shift, body.width() + 4, split + 2);
+    p.setClipRect(ctx.clip);
+    head.documentLayout()->draw(&p, ctx);
+    p.restore();
+    return true;
+}
+
+QString ReportDocument::rowsHtml(int first, int last) const
+{
+    QString html;
+    const int n = m_band->rowCount();
+    for (int r = first; r <= last; ++r)
+        html += r < n ? m_band->rowHtml(r) : m_band->after.value(r - n);
+    return html;
+}
+
+// The rows that start on a page, cell by cell (a row running on from the page before
+// counts on the page it started on).
+QStringList ReportDocument::rowTexts(int page) const
+{
+    const RowPage &rp = m_rowPages[page - 1];
+    QStringList texts = page == 1 ? m_firstText : m_headText;
+    const int n = m_band->rowCount();
+    for (int r = rp.first + (rp.back > 0 ? 1 : 0); r <= rp.last; ++r) {
+        if (r >= n) {
+            texts += m_afterText.value(r - n);
+            continue;
+        }
+        for (const QString &cell : m_band->cellTexts(r))
+            if (!cell.isEmpty())
+                texts << cell;
+    }
+    return texts;
+}
+
+// One page's rows, written as a small document of their own: the column heads, then the
+// rows, placed where the row layout put them. A row that runs over a page break is cut
+// between two of its lines.
+void ReportDocument::paintRows(QPainter &p, int page) const
+{
+    const RowPage &rp = m_rowPages[page - 1];
+    const BandRows &band = *m_band;
+    auto doc = layoutDocument(band.docHead + (page == 1 ? band.before : QString()) + band.tableOpen + band.head
+                              + rowsHtml(rp.first, rp.last) + band.docTail);
+    QTextTable *t = lastTable(*doc);
+    if (!t)
+        return;
+    const int heads = t->format().headerRowCount();
+    const QRectF body = bodyRect();
+    const double firstRow = rowTop(*doc, t, heads);
+    const double shift = (page == 1 ? m_firstTop : m_nextTop) - firstRow;   // heads and rows
+    // A row running over a page edge: the rows drawn moved up by the part of the first row
+    // shown before, and cut below the last row's last line shown here.
+    RowSpan from, to;
+    runOnSpans(page, &from, &to);
+    const double runOn = rp.back > 0 ? (page == 1 ? m_firstTop : m_nextTop) - from.shift : 0;
+    const double bottom = qMin(body.height() + 2, to.bottom);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    auto draw = [&](double dy, double top, double end) {
+        if (end <= top)
+            return;
+        p.save();
+        p.translate(body.left(), body.top() + dy);
+        ctx.clip = QRectF(-2, top - dy, body.width() + 4, end - top);
+        p.setClipRect(ctx.clip);
+        doc->documentLayout()->draw(&p, ctx);
+        p.restore();
+    };
+    if (runOn > 0) {
+        const double split = m_nextTop - m_rowGap;
+        draw(shift, -2, split);
+        // The rows after it go where the layout put them: it gave the row run on a height of
+        // whole pixels (see spanOn), which its document here does not.
+        const double after = from.ends ? from.next - m_rowGap : bottom;
+        draw(shift - runOn, split, qMin(after, bottom));
+        if (from.ends)
+            draw(shift - runOn + from.next - (from.shift + linesOf(rp.first).height), after, bottom);
+    } else {
+        draw(shift, -2, bottom);
+    }
+}
+
+} // namespace report

@@ -1,0 +1,25 @@
+#pragma once
+// A table's borders and cell backgrounds as plain fills: recorded once from a laid-out
+// document, then cut, moved and painted for each row a page draws.
+
+#include "platform/report/reportdocument.h"
+
+#include <QList>
+#include <QPainter>
+#include <QRectF>
+
+namespace report {
+
+// The fills a document draws.
+QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited);
+
+// The part of each fill between top and bottom (in its own coordinates), moved by dy.
+void cutFills(const QList<ReportFill> &fills, double top, double bottom, double dy, QList<ReportFill> *out);
+
+// Draws fills (in the painter's coordinates) cut to clip. Joined: fills one above the
+// other with the same colour and sides become one. Otherwise each is drawn as it is, in
+// its turn, as the document draws them: where two smoothed edges meet in one pixel, the
+// pixel comes out as the document's only so.
+void paintFills(QPainter &p, QList<ReportFill> fills, const QRectF &clip, bool join = true);
+
+} // namespace report

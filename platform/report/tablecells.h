@@ -1,0 +1,104 @@
+#pragma once
+// Reading a laid-out table of a QTextDocument: where a row's text starts, what its cells
+// hold, and a paragraph of a cell as a text layout of its own that draws it the same.
+
+#include "platform/report/textfit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBrush>
+#include <QColor>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+#include <memory>
+
+namespace report {
+
+// The document's last top-level table, or the one `trailing` frames before the end.
+QTextTable *lastTable(QTextDocument &doc, int trailing = 0);
+
+// Where the text of a table row starts (its cells' first lines) in document coordinates.
+double rowTop(const QTextDocument &doc, const QTextTable *t, int row);
+
+// The texts of a row's cells, block by block, the empty ones left out.
+QStringList rowBlockTexts(QTextTable *t, int row);
+
+// Lays a cell's text out as the document laid out the cell of the row its shape was
+// measured on; false when it breaks or measures otherwise.
+template<typename Cell>
+bool layoutCell(QTextLayout &layout, const Cell &cell)
+{
+    layout.setTextOption(cell.option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    int i = 0;
+    bool same = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++i) {
+        if (i >= cell.lines.size()) {
+            same = false;
+            break;
+        }
+        line.setLineWidth(cell.width);
+        line.setPosition(cell.lines[i]);
+        if (line.height() != cell.heights[i])
+            same = false;
+    }
+    layout.endLayout();
+    return same && i == cell.lines.size();
+}
+
+// A paragraph of a laid-out document as a text layout of its own draws it: where the
+// layout goes, its line width and lines, font, options and colour. False when the
+// paragraph is more than text of one format (two formats, a line over, under or through
+// it, a text background other than its cell's, raised or lowered, a picture in it), or
+// when its text through a layout of its own breaks or measures otherwise than in the
+// document. own, when given, gets that layout.
+template<typename Cell>
+bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrush &cellBackground, QPaintDevice *device,
+                      Cell *out, std::unique_ptr<QTextLayout> *own = nullptr)
+{
+    const QTextLayout *l = b.layout();
+    if (!l || l->lineCount() < 1 || b.text().contains(QChar::ObjectReplacementCharacter))
+        return false;
+    QTextCharFormat format = b.charFormat();
+    int fragments = 0;
+    for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
+        format = it.fragment().charFormat();
+    // A text background is drawn over the text's extent, which differs from row to row;
+    // one the colour of the cell's own background (as a cell's colour gives its text)
+    // does not show. A text raised or lowered is drawn smaller and off its line; the other
+    // vertical alignments (a label's cell aligned to its top passes its own on to its
+    // text) place only pictures, and there is none.
+    const QBrush background = format.background();
+    if (fragments > 1 || format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
+        || (background.style() != Qt::NoBrush && background != cellBackground)
+        || format.verticalAlignment() == QTextCharFormat::AlignSuperScript
+        || format.verticalAlignment() == QTextCharFormat::AlignSubScript
+        || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
+        return false;
+    out->origin = doc.documentLayout()->blockBoundingRect(b).topLeft();
+    out->width = l->lineAt(0).width();
+    out->lines.clear();
+    out->heights.clear();
+    for (int i = 0; i < l->lineCount(); ++i) {
+        out->lines.append(l->lineAt(i).position());
+        out->heights.append(l->lineAt(i).height());
+    }
+    out->font = format.font();
+    out->option = l->textOption();
+    out->color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
+    // The same text through a layout of its own breaks and measures as in the document.
+    auto mine = std::make_unique<QTextLayout>(b.text(), out->font, device);
+    if (!layoutCell(*mine, *out))
+        return false;
+    for (int i = 0; i < l->lineCount(); ++i)
+        if (mine->lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()
+            || mine->lineAt(i).textStart() != l->lineAt(i).textStart())
+            return false;
+    if (own)
+        *own = std::move(mine);
+    return true;
+}
+
+} // namespace report
