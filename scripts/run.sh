@@ -19,6 +19,7 @@ mkdir -p "$home/lib"
 for lib in "$build"/lib/libjxc_*.so; do
   [[ -e "$lib" ]] || continue
   name=$(basename "$lib")
+  [[ "$name" == libjxc_testsupport.so ]] && continue   # the tests' own
   install -m 0755 "$lib" "$home/lib/$name.new" && mv -f "$home/lib/$name.new" "$home/lib/$name"
 done
 install -m 0755 "$build/jxc" "$home/jxc.new" && mv -f "$home/jxc.new" "$home/jxc"
