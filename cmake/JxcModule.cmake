@@ -14,6 +14,10 @@ function(jxc_module name)
   endif()
   add_library(jxc_${name} ${JXC_LIBRARY_TYPE} ${srcs})
   target_link_libraries(jxc_${name} PUBLIC ${M_DEPS})
+  # Most of a library's files are short and spend their compile parsing the Qt headers:
+  # compiled a few at a time as one file, they parse them once a batch (CMakeLists.txt).
+  set_target_properties(jxc_${name} PROPERTIES UNITY_BUILD ${JXC_UNITY_BUILD}
+                                               UNITY_BUILD_BATCH_SIZE ${JXC_UNITY_BATCH})
   set_target_properties(jxc_${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/${name})
 endfunction()
 

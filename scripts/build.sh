@@ -9,6 +9,10 @@ build=${JXC_BUILD_DIR:-$root/build}
 # debug information names it, but as CMakeLists.txt maps it (./build for every checkout's
 # build/), so clones share while a build folder elsewhere never gets another's objects.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+# Each library and test program compiles from a precompiled header (CMakeLists.txt): ccache
+# takes the header's own contents into its hash, but only with this sloppiness (the
+# header is made anew in each build folder and bakes in no macro that varies).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 type=${1:-RelWithDebInfo}
 shift || true
 targets=()

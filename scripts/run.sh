@@ -5,13 +5,23 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-# Only the program and its tools: the tests and benchmarks are the developers' business
-# (scripts/test.sh builds everything).
-JXC_BUILD_DIR=${JXC_BUILD_DIR:-$root/build-release} "$root/scripts/build.sh" Release jxc jxc_xlstemplate
-build=${JXC_BUILD_DIR:-$root/build-release}
+# Only the program and its tools, in the folder scripts/test.sh builds in: the two share
+# its libraries (whichever runs first compiles them; the tests and benchmarks are the
+# developers' business and only scripts/test.sh builds them).
+"$root/scripts/build.sh" RelWithDebInfo jxc jxc_xlstemplate
+build=${JXC_BUILD_DIR:-$root/build}
 home=${JXC_HOME:-$HOME/jxc}
-mkdir -p "$home"
+mkdir -p "$home/lib"
 
+# Each file is put in place by a rename, so that a program still running keeps the files
+# it started with. The libraries come first: the new program finds its own beside it.
+# (A build folder configured as Release links one program with no libraries.)
+for lib in "$build"/lib/libjxc_*.so; do
+  [[ -e "$lib" ]] || continue
+  name=$(basename "$lib")
+  [[ "$name" == libjxc_testsupport.so ]] && continue   # the tests' own
+  install -m 0755 "$lib" "$home/lib/$name.new" && mv -f "$home/lib/$name.new" "$home/lib/$name"
+done
 install -m 0755 "$build/jxc" "$home/jxc.new" && mv -f "$home/jxc.new" "$home/jxc"
 
 # Default files: a file is replaced only when the user has not changed it since the last

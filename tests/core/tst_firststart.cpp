@@ -169,46 +169,60 @@ private slots:
         verifyComplete();
     }
 
+    // Each round a row of its own: a round is a whole first start, and the rounds of a run
+    // take minutes, so the test command runs them side by side.
+    void killedFirstStartIsMadeAgain_data()
+    {
+        QTest::addColumn<int>("round");
+        for (int round = 0; round < 16; ++round)
+            QTest::newRow(qPrintable(QStringLiteral("round %1").arg(round))) << round;
+    }
     // The first start killed after a random time, from at once to after it would have
     // ended; the start after it goes through with complete books every time.
     void killedFirstStartIsMadeAgain()
     {
-        workstation::Child measured;
-        QVERIFY(measured.start());
-        QElapsedTimer took;
-        took.start();
-        measured.tell(QStringLiteral("start"));
-        QCOMPARE(measured.line(), QStringLiteral("started"));
-        const qint64 whole = took.elapsed() + 1;
-        measured.quit();
-        verifyComplete();
-
-        QRandomGenerator random(20161103);
-        for (int round = 0; round < 16; ++round) {
-            noDatabases();
-            workstation::Child first;
-            QVERIFY(first.start());
-            first.tell(QStringLiteral("start"));
-            // Every other one early: where the databases are made in the run differs
-            // between the backends.
-            const double u = random.generateDouble() * 1.1;
-            const qint64 delay = qint64((round % 2 ? u * u : u) * whole);
-            QThread::msleep(delay);
-            first.kill();
-            // What the killed start left, for the log: the rounds cover its whole run.
-            QStringList left;
-            for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue)})
-                if (db::databaseExists(f))
-                    left << f;
-            qInfo("round %d, killed after %d of %d ms, left: %s", round, int(delay), int(whole),
-                  qPrintable(left.join(QLatin1Char(' '))));
-            try {
-                startup::prepareDataFolder();
-            } catch (const DbError &e) {
-                QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.message())));
-            }
+        QFETCH(int, round);
+        // How long a whole first start takes, measured by the first round a run makes.
+        static qint64 whole = 0;
+        if (whole == 0) {
+            workstation::Child measured;
+            QVERIFY(measured.start());
+            QElapsedTimer took;
+            took.start();
+            measured.tell(QStringLiteral("start"));
+            QCOMPARE(measured.line(), QStringLiteral("started"));
+            whole = took.elapsed() + 1;
+            measured.quit();
             verifyComplete();
         }
+
+        // The round's own draw of the one sequence, whichever rounds this run makes.
+        QRandomGenerator random(20161103);
+        double u = 0;
+        for (int i = 0; i <= round; ++i)
+            u = random.generateDouble() * 1.1;
+        noDatabases();
+        workstation::Child first;
+        QVERIFY(first.start());
+        first.tell(QStringLiteral("start"));
+        // Every other one early: where the databases are made in the run differs
+        // between the backends.
+        const qint64 delay = qint64((round % 2 ? u * u : u) * whole);
+        QThread::msleep(delay);
+        first.kill();
+        // What the killed start left, for the log: the rounds cover its whole run.
+        QStringList left;
+        for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue)})
+            if (db::databaseExists(f))
+                left << f;
+        qInfo("round %d, killed after %d of %d ms, left: %s", round, int(delay), int(whole),
+              qPrintable(left.join(QLatin1Char(' '))));
+        try {
+            startup::prepareDataFolder();
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.message())));
+        }
+        verifyComplete();
     }
 
     // A session still on the staging database when the next start holds the making lock
