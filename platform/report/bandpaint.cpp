@@ -146,6 +146,7 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
         m_headFills[kind] = documentFills(*m_headDoc[kind], &suited);
         if (!suited)
             m_headFills[kind].clear();
+        m_headDirect[kind] = suited && measureHeadTexts(kind);
     }
     QTextDocument &head = *m_headDoc[kind];
     QTextTable *t = lastTable(head);
@@ -224,7 +225,18 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     }
     p.restore();
 
-    // The heads over their fills (which they draw again, the same).
+    // The heads over their fills: each paragraph through its own layout, or else their
+    // document (which draws the fills again, the same).
+    if (m_headDirect[kind]) {
+        p.save();
+        p.translate(body.left(), body.top() + shift);
+        for (const HeadText &h : m_headTexts[kind]) {
+            p.setPen(h.color);
+            h.layout->draw(&p, h.origin);
+        }
+        p.restore();
+        return true;
+    }
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     p.save();
@@ -233,6 +245,52 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     p.setClipRect(ctx.clip);
     head.documentLayout()->draw(&p, ctx);
     p.restore();
+    return true;
+}
+
+// The column heads' document (of page 1 or of the later pages) drawn as its fills and
+// its paragraphs, each through a text layout of its own, as the rows are: the heads drawn
+// for every page through their document took as long as a page's rows. Every paragraph
+// above the band row must be plain text as measureParagraph takes it, within what the
+// page shows of the document (down to where the rows begin), and nothing but an empty
+// paragraph may stand below the table; otherwise the document draws the heads.
+bool ReportDocument::measureHeadTexts(int kind) const
+{
+    m_headTexts[kind].clear();
+    QTextDocument &head = *m_headDoc[kind];
+    QTextTable *t = lastTable(head);
+    if (!t || t->rows() != t->format().headerRowCount() + 1)
+        return false;
+    const int row = t->format().headerRowCount();
+    // What a page shows of the document (see paintRowsDirect): from 2 pixels above the
+    // body down to where the rows begin.
+    const double shift = (kind == 0 ? m_firstTop : m_nextTop) - rowTop(head, t, row);
+    const QRectF shown(-2, -2 - shift, bodyRect().width() + 4, rowTop(head, t, row) - m_rowGap + 2 + shift);
+    const int bandFrom = t->cellAt(row, 0).firstCursorPosition().position();
+    const QAbstractTextDocumentLayout *layout = head.documentLayout();
+    for (QTextBlock b = head.begin(); b.isValid(); b = b.next()) {
+        if (b.position() >= bandFrom) {
+            // The band row's sample and what follows the table: not shown.
+            if (b.position() > t->lastPosition() && !b.text().isEmpty())
+                return false;
+            continue;
+        }
+        if (b.textList())
+            return false;   // its number or bullet is drawn apart from its text
+        if (b.text().isEmpty())
+            continue;
+        const QRectF rect = layout->blockBoundingRect(b);
+        if (!shown.contains(rect))
+            return false;   // partly cut off where the page shows the document
+        const QTextTable *own = QTextCursor(b).currentTable();
+        const QBrush background = own ? own->cellAt(b.position()).format().background() : QBrush();
+        RowPaint::Cell paragraph;
+        std::unique_ptr<QTextLayout> laidOut;
+        if (!measureParagraph(head, b, background, m_layoutDevice.get(), &paragraph, &laidOut))
+            return false;
+        m_headTexts[kind].push_back({std::shared_ptr<const QTextLayout>(std::move(laidOut)), paragraph.origin,
+                                     paragraph.color});
+    }
     return true;
 }
 

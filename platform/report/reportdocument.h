@@ -342,6 +342,16 @@ private:
     // later pages.
     mutable std::unique_ptr<QTextDocument> m_headDoc[2];
     mutable QList<ReportFill> m_headFills[2];   // of those, in their own coordinates
+    // Their paragraphs, each drawn through the text layout that checked it (see
+    // measureParagraph) over those fills; not direct: the heads' document draws them.
+    struct HeadText {
+        std::shared_ptr<const QTextLayout> layout;
+        QPointF origin;   // in the heads' document
+        QColor color;
+    };
+    mutable std::vector<HeadText> m_headTexts[2];
+    mutable bool m_headDirect[2] = {false, false};
+    bool measureHeadTexts(int kind) const;
 };
 
 } // namespace report
