@@ -1,5 +1,6 @@
 #include "platform/data/displayformat.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
@@ -55,35 +56,69 @@ Section parse(const QString &s)
     return sec;
 }
 
-QString render(double absValue, const Section &sec)
+// A value already rounded to the section's decimals.
+QString renderRounded(double r, const Section &sec)
 {
     const int places = sec.decZeros + sec.decHashes;
-    const double r = roundHalfAway(absValue, places);
-    QString digits = QString::number(r, 'f', places);
-    QString intPart = digits.section(QLatin1Char('.'), 0, 0);
-    QString decPart = places > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
+    const QString digits = QString::number(r, 'f', places);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QStringView intPart = point < 0 ? QStringView(digits) : QStringView(digits).left(point);
+    QStringView decPart = places > 0 && point >= 0 ? QStringView(digits).mid(point + 1) : QStringView();
     // Optional decimals drop trailing zeros.
     while (decPart.size() > sec.decZeros && decPart.endsWith(QLatin1Char('0')))
         decPart.chop(1);
     // Integer part: no leading zeros beyond the forced digits ("#" shows nothing for 0).
-    while (intPart.startsWith(QLatin1Char('0')) && intPart.size() > 0)
-        intPart.remove(0, 1);
-    while (intPart.size() < sec.intZeros)
-        intPart.prepend(QLatin1Char('0'));
-    if (sec.grouping && intPart.size() > 3) {
-        QString g;
-        int n = 0;
-        for (int i = intPart.size() - 1; i >= 0; --i) {
-            g.prepend(intPart[i]);
-            if (++n % 3 == 0 && i > 0)
-                g.prepend(QLatin1Char(','));
-        }
-        intPart = g;
+    while (intPart.startsWith(QLatin1Char('0')))
+        intPart = intPart.mid(1);
+    const qsizetype padded = qMax<qsizetype>(intPart.size(), sec.intZeros);
+    QString out;
+    out.reserve(sec.prefix.size() + padded + padded / 3 + 1 + decPart.size() + sec.suffix.size());
+    out += sec.prefix;
+    // The integer's digits, the forced zeros first, a group mark before each group of three
+    // but the first.
+    for (qsizetype i = 0; i < padded; ++i) {
+        if (sec.grouping && padded > 3 && i > 0 && (padded - i) % 3 == 0)
+            out += QLatin1Char(',');
+        const qsizetype from = i - (padded - intPart.size());
+        out += from < 0 ? QChar(QLatin1Char('0')) : intPart[from];
     }
-    QString out = sec.prefix + intPart;
-    if (!decPart.isEmpty())
-        out += QLatin1Char('.') + decPart;
+    if (!decPart.isEmpty()) {
+        out += QLatin1Char('.');
+        out += decPart;
+    }
     return out + sec.suffix;
+}
+
+QString render(double absValue, const Section &sec)
+{
+    return renderRounded(roundHalfAway(absValue, sec.decZeros + sec.decHashes), sec);
+}
+
+// The sections of a pattern, parsed once: a printed list formats the same few patterns
+// for every row.
+struct Sections {
+    Section pos, neg, zero;
+    bool hasNeg = false, hasZero = false;
+};
+
+const Sections &sectionsOf(const QString &pattern)
+{
+    thread_local QHash<QString, Sections> known;
+    const auto found = known.constFind(pattern);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= 256)
+        known.clear();
+    const QStringList parts = pattern.split(QLatin1Char(';'));
+    Sections s;
+    s.pos = parse(parts.value(0));
+    s.hasNeg = parts.size() > 1 && !parts[1].isEmpty();
+    if (s.hasNeg)
+        s.neg = parse(parts[1]);
+    s.hasZero = parts.size() > 2;
+    if (s.hasZero)
+        s.zero = parse(parts[2]);
+    return *known.insert(pattern, s);
 }
 
 } // namespace
@@ -213,18 +248,20 @@ int decimalsOf(const QString &pattern)
 
 QString formatNumber(double value, const QString &pattern)
 {
-    const QStringList sections = pattern.split(QLatin1Char(';'));
-    const Section pos = parse(sections.value(0));
+    const Sections &s = sectionsOf(pattern);
+    const Section &pos = s.pos;
     const int places = pos.decZeros + pos.decHashes;
     const double rounded = roundHalfAway(value, places);
-    if (rounded == 0 && sections.size() > 2)
-        return render(0, parse(sections[2]));
+    if (rounded == 0 && s.hasZero)
+        return render(0, s.zero);
+    // Rounding is the same either side of zero: the positive section's figure is the one
+    // just rounded.
     if (rounded < 0) {
-        if (sections.size() > 1 && !sections[1].isEmpty())
-            return render(-value, parse(sections[1]));
-        return QLatin1Char('-') + render(-value, pos);
+        if (s.hasNeg)
+            return render(-value, s.neg);
+        return QLatin1Char('-') + renderRounded(-rounded, pos);
     }
-    return render(std::fabs(value), pos);
+    return renderRounded(std::fabs(rounded), pos);
 }
 
 } // namespace displayformat

@@ -68,13 +68,21 @@ void ReportDocument::fitColumns()
         double need = 0;      // the widest word of the column
     };
     QList<Column> cols(columns);
-    QHash<QString, std::shared_ptr<std::vector<float>>> advances;
-    auto measure = [&](Column &col, const QString &text, const QFont &font) {
-        const QString key = font.key();
-        auto &cache = advances[key];
-        if (!cache)
-            cache = std::make_shared<std::vector<float>>(0x10000, -1.f);
-        const QFontMetricsF metrics(font, m_layoutDevice.get());
+    // Per font: its metrics and each character's advance, as measured so far.
+    struct Advances {
+        QFontMetricsF metrics;
+        std::vector<float> of;
+    };
+    QHash<QString, std::shared_ptr<Advances>> advances;
+    auto advancesOf = [&](const QFont &font) {
+        auto &found = advances[font.key()];
+        if (!found)
+            found = std::make_shared<Advances>(Advances{QFontMetricsF(font, m_layoutDevice.get()), std::vector<float>(0x10000, -1.f)});
+        return found;
+    };
+    auto measure = [&](Column &col, const QString &text, Advances &fontAdvances) {
+        std::vector<float> &cache = fontAdvances.of;
+        const QFontMetricsF &metrics = fontAdvances.metrics;
         double run = 0;
         qsizetype start = 0;
         auto endRun = [&](qsizetype end) {
@@ -100,7 +108,7 @@ void ReportDocument::fitColumns()
                 start = i + 1;
                 continue;
             }
-            float &a = (*cache)[c];
+            float &a = cache[c];
             if (a < 0)
                 a = float(metrics.horizontalAdvance(QChar(c)));
             run += a;
@@ -116,10 +124,15 @@ void ReportDocument::fitColumns()
         // As the layout takes it: what the cell leaves unsaid comes from the document.
         cols[c].font = (b.begin().atEnd() ? b.charFormat() : b.begin().fragment().charFormat()).font().resolve(d->defaultFont());
     }
+    // The rows' cells in their column's font, found once rather than by its name for
+    // every cell.
+    std::vector<std::shared_ptr<Advances>> ofColumn;
+    for (const Column &col : std::as_const(cols))
+        ofColumn.push_back(advancesOf(col.font));
     for (int r = 0; r < band.rowCount(); ++r) {
         const QStringList texts = band.cellTexts(r);
         for (int c = 0; c < columns; ++c)
-            measure(cols[c], texts[c], cols[c].font);
+            measure(cols[c], texts[c], *ofColumn[c]);
     }
     // The sums below the band: in their own (often bold) font.
     for (int r = row + 1; r < t->rows(); ++r)
@@ -129,7 +142,7 @@ void ReportDocument::fitColumns()
                 continue;
             for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
                 for (auto it = b.begin(); !it.atEnd(); ++it)
-                    measure(cols[c], it.fragment().text(), it.fragment().charFormat().font().resolve(d->defaultFont()));
+                    measure(cols[c], it.fragment().text(), *advancesOf(it.fragment().charFormat().font().resolve(d->defaultFont())));
                 if (b == cell.lastCursorPosition().block())
                     break;
             }

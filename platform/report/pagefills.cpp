@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 namespace report {
 
@@ -109,6 +110,80 @@ protected:
     }
 };
 
+// The union of rectangles of one opaque colour as few rectangles, which may overlap (the
+// colour is the same wherever they do). The page is cut into bands between the rectangles'
+// tops and bottoms; in each band the rectangles' extent makes runs along x. A run is
+// drawn by a rectangle from the band above that it equals and that goes on down, or else
+// by a rectangle opened there; a rectangle goes on down through every band where one run
+// holds it whole. A table's grid, each cell's borders a rectangle of their own, so comes
+// out as its lines from end to end.
+QList<QRectF> unionOf(const QList<QRectF> &in)
+{
+    constexpr double eps = 1e-6;
+    std::vector<double> ys;
+    ys.reserve(in.size() * 2);
+    for (const QRectF &r : in) {
+        ys.push_back(r.top());
+        ys.push_back(r.bottom());
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end(), [](double a, double b) { return b - a < eps; }), ys.end());
+    std::vector<QRectF> byTop(in.begin(), in.end());
+    std::sort(byTop.begin(), byTop.end(), [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+    struct Open {
+        double a, b, top;
+    };
+    std::vector<Open> open, next;
+    std::vector<std::pair<double, double>> runs;
+    std::vector<const QRectF *> active;
+    QList<QRectF> out;
+    size_t added = 0;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        const double top = ys[k], bottom = ys[k + 1];
+        while (added < byTop.size() && byTop[added].top() < top + eps)
+            active.push_back(&byTop[added++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const QRectF *r) { return r->bottom() < bottom - eps; }),
+                     active.end());
+        runs.clear();
+        for (const QRectF *r : active)
+            runs.emplace_back(r->left(), r->right());
+        std::sort(runs.begin(), runs.end());
+        size_t n = 0;
+        for (const auto &run : runs) {
+            if (n > 0 && run.first <= runs[n - 1].second + eps)
+                runs[n - 1].second = std::max(runs[n - 1].second, run.second);
+            else
+                runs[n++] = run;
+        }
+        runs.resize(n);
+        // The open rectangles a run holds go on; the others end above this band.
+        next.clear();
+        for (const Open &o : open) {
+            auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(o.a + eps, 1e300));
+            if (it != runs.begin() && (--it)->first <= o.a + eps && it->second >= o.b - eps)
+                next.push_back(o);
+            else
+                out.append(QRectF(QPointF(o.a, o.top), QPointF(o.b, top)));
+        }
+        // A run no open rectangle equals opens one.
+        const size_t kept = next.size();
+        for (const auto &run : runs) {
+            auto it = std::lower_bound(next.begin(), next.begin() + kept, run.first - eps,
+                                       [](const Open &o, double a) { return o.a < a; });
+            bool drawn = false;
+            for (; it != next.begin() + kept && it->a <= run.first + eps && !drawn; ++it)
+                drawn = std::abs(it->b - run.second) < eps;
+            if (!drawn)
+                next.push_back({run.first, run.second, top});
+        }
+        std::sort(next.begin(), next.end(), [](const Open &x, const Open &y) { return x.a < y.a; });
+        std::swap(open, next);
+    }
+    for (const Open &o : open)
+        out.append(QRectF(QPointF(o.a, o.top), QPointF(o.b, ys.back())));
+    return out;
+}
+
 } // namespace
 
 QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited)
@@ -152,6 +227,11 @@ void paintFills(QPainter &p, QList<ReportFill> fills, const QRectF &clip, bool j
                 rects.last().setBottom(qMax(rects.last().bottom(), r.bottom()));
             else
                 rects.append(r);
+        }
+        if (join && qAlpha(color) == 255 && rects.size() > 2) {
+            QList<QRectF> joined = unionOf(rects);
+            if (joined.size() < rects.size())
+                rects = std::move(joined);
         }
         for (QRectF &r : rects)
             r = r.intersected(clip);

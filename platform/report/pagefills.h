@@ -17,7 +17,10 @@ QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited);
 void cutFills(const QList<ReportFill> &fills, double top, double bottom, double dy, QList<ReportFill> *out);
 
 // Draws fills (in the painter's coordinates) cut to clip. Joined: fills one above the
-// other with the same colour and sides become one. Otherwise each is drawn as it is, in
+// other with the same colour and sides become one, and the fills of one opaque colour are
+// drawn as their union in as few rectangles as it takes (a table's grid as its lines from
+// end to end rather than each cell's borders: a PDF page of a long list held hundreds of
+// rectangles where some tens draw the same). Otherwise each is drawn as it is, in
 // its turn, as the document draws them: where two smoothed edges meet in one pixel, the
 // pixel comes out as the document's only so.
 void paintFills(QPainter &p, QList<ReportFill> fills, const QRectF &clip, bool join = true);

@@ -100,6 +100,23 @@ QStringList pageParts(QTextDocument &doc, int page, double h, int from = 0)
     return lines;
 }
 
+// Puts number at each place (start, length) of doc, the last place first so that the
+// earlier ones stay put, and moves the places to where it stands.
+void putNumber(QTextDocument &doc, QList<QPair<int, int>> *places, const QString &number)
+{
+    QTextCursor c(&doc);
+    for (qsizetype i = places->size() - 1; i >= 0; --i) {
+        auto &[at, length] = (*places)[i];
+        c.setPosition(at);
+        c.setPosition(at + length, QTextCursor::KeepAnchor);
+        c.insertText(number);
+        const int moved = int(number.size()) - length;
+        length = int(number.size());
+        for (qsizetype j = i + 1; j < places->size(); ++j)
+            (*places)[j].first += moved;
+    }
+}
+
 } // namespace
 
 ReportDocument::ReportDocument() = default;
@@ -148,11 +165,55 @@ const QTextDocument &ReportDocument::marginDocument(bool footer, int page) const
     MarginDocument &kept = m_margins[footer ? 1 : 0];
     const bool numbered = html.contains(QLatin1String("[Page]"), Qt::CaseInsensitive)
                           || html.contains(QLatin1String("[TotalPages]"), Qt::CaseInsensitive);
-    if (!kept.doc || (numbered && kept.page != page)) {
-        kept.doc = pageDocument(html, page);
+    if (kept.doc && (!numbered || kept.page == page))
+        return *kept.doc;
+    if (kept.doc && !kept.numbers.isEmpty()) {
+        // Only the number changes, in place: a document made from the template's HTML for
+        // every page took as long as the page's rows.
+        putNumber(*kept.doc, &kept.numbers, QString::number(page));
         kept.page = page;
+        return *kept.doc;
     }
+    kept.page = page;
+    kept.numbers.clear();
+    if (numbered)
+        kept.doc = numberedDocument(html, page, &kept.numbers);
+    if (!kept.doc)
+        kept.doc = pageDocument(html, page);
     return *kept.doc;
+}
+
+// The margin's document for a page with the places of its page number: made with the
+// marks in place, each of which must be a run of one format in the document's text (then
+// a number put there lays out as the HTML with that number); null unless every [Page] of
+// the HTML is such a mark.
+std::unique_ptr<QTextDocument> ReportDocument::numberedDocument(const QString &html, int page,
+                                                                QList<QPair<int, int>> *places) const
+{
+    const QLatin1String mark("[Page]");
+    QString marked = html;
+    marked.replace(QLatin1String("[TotalPages]"), QString::number(m_pages), Qt::CaseInsensitive);
+    const qsizetype marks = marked.count(mark, Qt::CaseInsensitive);
+    if (marks == 0)
+        return nullptr;
+    auto doc = newDocument();
+    doc->setUndoRedoEnabled(false);   // the numbers put in, page after page, are not kept
+    doc->setTextWidth(bodyRect().width());
+    doc->setHtml(marked);
+    places->clear();
+    for (QTextCursor c = doc->find(mark); !c.isNull(); c = doc->find(mark, c)) {
+        QTextCursor first(doc.get());
+        first.setPosition(c.selectionStart() + 1);
+        if (first.charFormat() != c.charFormat())
+            return nullptr;
+        places->append({c.selectionStart(), int(mark.size())});
+    }
+    if (places->size() != marks) {
+        places->clear();
+        return nullptr;
+    }
+    putNumber(*doc, places, QString::number(page));
+    return doc;
 }
 
 QRectF ReportDocument::bodyRect() const

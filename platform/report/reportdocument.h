@@ -139,8 +139,12 @@ private:
     struct MarginDocument {
         std::unique_ptr<QTextDocument> doc;
         int page = 0;
+        // Where the page number stands in it, each place's start and length: the next
+        // page changes only those characters (empty: the next page lays it out anew).
+        QList<QPair<int, int>> numbers;
     };
     mutable MarginDocument m_margins[2];
+    std::unique_ptr<QTextDocument> numberedDocument(const QString &html, int page, QList<QPair<int, int>> *places) const;
     // A document laid out at the body's width, in pages of pageHeight (0: one long page).
     std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
     QRectF bodyRect() const;   // in layout pixels on the paper

@@ -52,6 +52,11 @@ public:
     QString evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const;
     // A text with its [ ] expressions worked out.
     QString expandText(const QString &s, const RowContext &ctx, bool pageMode) const;
+    // The column of the band's rows (band: its data set) that evaluate reads for e in a
+    // band row, found once for every row; -1 when e is not such a field.
+    int bandColumn(const Expression &e, const DataView *band) const;
+    // A field's value in a row as printed, through its format.
+    static QString fieldText(const RowSet &rows, int row, int c, const QString &format);
 
 private:
     RenderInput m_in;
@@ -316,12 +321,8 @@ QString Evaluator::evaluate(const Expression &e, const RowContext &ctx, bool pag
         const int c = v->rows->column(e.name);
         // Outside its band a field reads the data set's first row (a document's number).
         const int row = v == ctx.view ? ctx.row : (v->selected.isEmpty() ? -1 : v->selected.first());
-        if (c >= 0 && row >= 0) {
-            const QVariant &val = v->rows->value(row, c);
-            if (!e.format.isEmpty() && !val.isNull() && RowSet::isNumericType(val.typeId()))
-                return displayformat::formatNumber(val.toDouble(), e.format);
-            return textOut(v->rows->text(row, c), e.format);
-        }
+        if (c >= 0 && row >= 0)
+            return fieldText(*v->rows, row, c, e.format);
         if (!e.dataSet.isEmpty())
             return c >= 0 ? QString() : placeholder;
     }
@@ -338,6 +339,23 @@ QString Evaluator::evaluate(const Expression &e, const RowContext &ctx, bool pag
     if (n == QLatin1String("time"))
         return m_in.now.toString(QStringLiteral("HH:mm:ss"));
     return placeholder;
+}
+
+QString Evaluator::fieldText(const RowSet &rows, int row, int c, const QString &format)
+{
+    const QVariant &val = rows.value(row, c);
+    if (!format.isEmpty() && !val.isNull() && RowSet::isNumericType(val.typeId()))
+        return displayformat::formatNumber(val.toDouble(), format);
+    return textOut(rows.text(row, c), format);
+}
+
+int Evaluator::bandColumn(const Expression &e, const DataView *band) const
+{
+    if (e.kind != Expression::Name || !band || !band->rows)
+        return -1;
+    if (!e.dataSet.isEmpty() && view(e.dataSet) != band)
+        return -1;
+    return band->rows->column(e.name);
 }
 
 QString Evaluator::expandText(const QString &s, const RowContext &ctx, bool pageMode) const
@@ -718,10 +736,14 @@ void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, B
         fixed.append(isFixed.last() ? evaluate(source.expr, anyRow, false) : QString());
     }
     auto ev = std::make_shared<const Evaluator>(m_in, true);
+    // The band's fields: their columns found once, not by name for every row.
+    QList<int> columns;
+    for (const SlotSource &source : sources)
+        columns.append(source.barcode ? -1 : ev->bandColumn(source.expr, ev->viewAt(index)));
     const int n = int(v.selected.size());
     out->labels = out->columns > 0 ? n : 0;
     out->count = out->columns > 0 ? (n + out->columns - 1) / out->columns : n;
-    out->values = [ev, index, sources, fixed, isFixed](int i) {
+    out->values = [ev, index, sources, fixed, isFixed, columns](int i) {
         const DataView *bv = ev->viewAt(index);
         const RowContext ctx{bv, bv->selected[i], i + 1};
         QStringList row;
@@ -729,6 +751,8 @@ void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, B
         for (int j = 0; j < sources.size(); ++j) {
             if (isFixed[j]) {
                 row.append(fixed[j]);
+            } else if (columns[j] >= 0 && ctx.row >= 0) {
+                row.append(Evaluator::fieldText(*bv->rows, ctx.row, columns[j], sources[j].expr.format));
             } else if (const auto &b = sources[j].barcode) {
                 auto expand = [&](const QString &s) { return ev->expandText(s, ctx, false); };
                 row.append(barcodeHtml(pickBarcode(BarcodeSpec{expand(b->type), expand(b->value), expand(b->fallback),
