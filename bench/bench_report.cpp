@@ -13,7 +13,7 @@
 //                                        (jxcmxb.fr3) and the templates named, at rows
 //                                        (default 30000), each against the stock list
 //   bench_report --templates [rows]      every template of runtime/report at rows (default
-//                                        3000), slowest last
+//                                        3000), each against the stock list, slowest last
 //   JXC_BENCH_SHOTS=<folder>             keeps pictures of pages 1, 2 and the last, the PDF
 //                                        and every page's text and picture checksum
 //   bench_report --preview <rows>        opens the preview of the stock list, for a look
@@ -230,13 +230,16 @@ int main(int argc, char **argv)
         QList<QPair<double, QString>> times;
         const QStringList files = QDir(testenv::runtimeSourceDir() + QStringLiteral("report"))
                                       .entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+        // The stock list first: every other template's time a row against it, in the same run.
+        const double floor = runChild(self, kStockList, count, false);
         for (const QString &file : files)
-            times.append({runChild(self, file, count, false), file});
+            if (file != kStockList)
+                times.append({runChild(self, file, count, false), file});
         std::sort(times.begin(), times.end());
-        std::printf("slowest at %d rows:", count);
-        for (qsizetype i = qMax<qsizetype>(0, times.size() - 5); i < times.size(); ++i)
-            std::printf(" %s %.0f ms", qPrintable(times[i].second), times[i].first);
-        std::printf("\n");
+        std::printf("against the stock list (%.0f ms) at %d rows, slowest last:\n", floor, count);
+        for (const auto &[cpu, file] : std::as_const(times))
+            std::printf("  %-14s %9.0f ms  %.2fx%s\n", qPrintable(file), cpu, floor > 0 ? cpu / floor : 0.0,
+                        cpu < 0 ? "  failed" : "");
         return 0;
     }
     const bool documents = !args.isEmpty() && args[0] == QLatin1String("--documents");

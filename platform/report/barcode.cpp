@@ -1,6 +1,7 @@
 #include "platform/report/barcode.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <zint.h>
 
@@ -13,7 +14,7 @@ namespace barcode {
 namespace {
 
 struct SymbolDeleter {
-    void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
+    void operator()(const zint_symbol *s) const { ZBarcode_Delete(const_cast<zint_symbol *>(s)); }
 };
 using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
 
@@ -129,25 +130,27 @@ bool symbologyFromName(const QString &name, Symbology *out)
 namespace {
 
 // The symbol as render draws it, with the scale of its picture.
-Symbol finalSymbol(Symbology symbology, const QString &codeIn, const Options &options, QString *error)
+Symbol encodeFinal(Symbology symbology, const QString &code, const Options &options, QString *error)
 {
-    const QString code = codeIn.trimmed();
     if (code.isEmpty()) {
         if (error)
             *error = QStringLiteral("empty code");
         return nullptr;
     }
     Symbology s = symbology;
+    const QByteArray data = code.toUtf8();
+    // Auto: EAN-13 for thirteen digits that make one (that symbol is the first step then).
+    Symbol sym = s == Symbology::Auto && code.size() == 13 && allDigits(code)
+                     ? encode(Symbology::Ean13, data, 0, options, nullptr) : nullptr;
     if (s == Symbology::Auto)
-        s = (code.size() == 13 && allDigits(code) && encode(Symbology::Ean13, code.toLatin1(), 0, options, nullptr))
-                ? Symbology::Ean13 : Symbology::Code128;
+        s = sym ? Symbology::Ean13 : Symbology::Code128;
     if (!lengthFits(s, code)) {
         if (error)
             *error = QStringLiteral("wrong length for the symbology: ") + code;
         return nullptr;
     }
-    const QByteArray data = code.toUtf8();
-    Symbol sym = encode(s, data, 0, options, error);
+    if (!sym)
+        sym = encode(s, data, 0, options, error);
     if (!sym)
         return nullptr;
     if (options.aspect > 0 && s != Symbology::QrCode) {
@@ -161,6 +164,34 @@ Symbol finalSymbol(Symbology symbology, const QString &codeIn, const Options &op
     return sym;
 }
 
+using Shared = std::shared_ptr<const zint_symbol>;
+
+QString symbolKey(Symbology symbology, const QString &code, const Options &options)
+{
+    return QStringLiteral("%1,%2,%3,%4,").arg(int(symbology)).arg(options.pixelsPerModule)
+               .arg(options.humanReadable ? 1 : 0).arg(QString::number(options.aspect, 'g', 17)) + code;
+}
+
+// The symbols encoded last: a label's barcode is sized when its row is filled in and laid
+// out, and drawn when its page is, each of which encoded it again (up to three times).
+Shared finalSymbol(Symbology symbology, const QString &codeIn, const Options &options, QString *error)
+{
+    const QString code = codeIn.trimmed();
+    const QString key = symbolKey(symbology, code, options);
+    thread_local QHash<QString, Shared> known;
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    Symbol encoded = encodeFinal(symbology, code, options, error);
+    if (!encoded)
+        return nullptr;
+    Shared sym(encoded.release(), SymbolDeleter());
+    if (known.size() >= 64)
+        known.clear();   // a page's worth, not the job's
+    known.insert(key, sym);
+    return sym;
+}
+
 double scaleOf(const Options &options) { return options.pixelsPerModule / 2.0; }
 
 const QLatin1String kScheme("barcode:");
@@ -169,14 +200,25 @@ const QLatin1String kScheme("barcode:");
 
 QImage render(Symbology symbology, const QString &code, const Options &options, QString *error)
 {
-    const Symbol sym = finalSymbol(symbology, code, options, error);
+    const Shared sym = finalSymbol(symbology, code, options, error);
     return sym ? paint(*sym, scaleOf(options)) : QImage();
 }
 
 QSize renderedSize(Symbology symbology, const QString &code, const Options &options)
 {
-    const Symbol sym = finalSymbol(symbology, code, options, nullptr);
-    return sym ? pictureSize(*sym, scaleOf(options)) : QSize();
+    // A label's size is asked for each time its row is filled in: kept for many more
+    // labels than their symbols are.
+    thread_local QHash<QString, QSize> sizes;
+    const QString key = symbolKey(symbology, code.trimmed(), options);
+    const auto found = sizes.constFind(key);
+    if (found != sizes.constEnd())
+        return *found;
+    const Shared sym = finalSymbol(symbology, code, options, nullptr);
+    const QSize size = sym ? pictureSize(*sym, scaleOf(options)) : QSize();
+    if (sizes.size() >= 8192)
+        sizes.clear();
+    sizes.insert(key, size);
+    return size;
 }
 
 QString resourceName(Symbology symbology, const QString &code, const Options &options)
@@ -211,7 +253,7 @@ bool drawResource(QPainter &painter, const QRectF &target, const QString &name)
     if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || symbology < int(Symbology::Ean13) || symbology > int(Symbology::Auto)
         || options.pixelsPerModule < 1 || options.pixelsPerModule > 16 || !(options.aspect >= 0 && options.aspect < 100))
         return false;
-    const Symbol sym = finalSymbol(Symbology(symbology), QString::fromUtf8(QByteArray::fromHex(hex)), options, nullptr);
+    const Shared sym = finalSymbol(Symbology(symbology), QString::fromUtf8(QByteArray::fromHex(hex)), options, nullptr);
     if (!sym)
         return false;
     const double ppu = scaleOf(options);
