@@ -1,8 +1,9 @@
 #include "platform/report/reportrender.h"
 
+#include "platform/report/evaluator.h"
+
 #include "platform/data/displayformat.h"
 #include "platform/data/regularfile.h"
-#include "platform/data/valuetext.h"
 #include "platform/report/barcode.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QImageReader>
 
 #include <functional>
-#include <list>
 #include <optional>
 
 namespace report {
@@ -19,50 +19,6 @@ namespace {
 
 const QString kBand = QStringLiteral("band");
 
-struct RowContext {
-    const DataView *view = nullptr;
-    int row = -1;    // index into view->rows
-    int line = 0;    // 1-based position in the band
-};
-
-// Works out the [ ] expressions for a report's input. A table band's rows are worked out
-// again whenever a page needs them (see BandRows), so the band keeps one of its own, with
-// its own copies of the rows (a copy of a RowSet shares its cells until either changes):
-// a window may query again while its preview is open.
-class Evaluator
-{
-public:
-    Evaluator(const RenderInput &in, bool ownRows) : m_in(in)
-    {
-        m_in.tpl = nullptr;
-        m_placeholder.selected = {0};
-        if (ownRows)
-            for (DataView &v : m_in.dataSets)
-                if (v.rows) {
-                    m_rows.push_back(*v.rows);
-                    v.rows = &m_rows.back();
-                }
-    }
-    Evaluator(const Evaluator &) = delete;
-    Evaluator &operator=(const Evaluator &) = delete;
-
-    const DataView *view(const QString &name) const;
-    // The data set at that place of the input (-1: the design mode's placeholder).
-    const DataView *viewAt(int index) const { return index < 0 ? &m_placeholder : &m_in.dataSets[index]; }
-    QString evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const;
-    // A text with its [ ] expressions worked out.
-    QString expandText(const QString &s, const RowContext &ctx, bool pageMode) const;
-    // The column of the band's rows (band: its data set) that evaluate reads for e in a
-    // band row, found once for every row; -1 when e is not such a field.
-    int bandColumn(const Expression &e, const DataView *band) const;
-    // A field's value in a row as printed, through its format.
-    static QString fieldText(const RowSet &rows, int row, int c, const QString &format);
-
-private:
-    RenderInput m_in;
-    std::list<RowSet> m_rows;   // the owned copies (a list: their addresses stay)
-    DataView m_placeholder;
-};
 
 // What a band's slot holds: one [ ] expression, or a barcode (its attributes as written,
 // expressions and all) whose HTML is worked out for each row.
@@ -167,20 +123,6 @@ bool hasClass(const QDomElement &e, const QString &cls)
     return e.attribute(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(cls);
 }
 
-QString numberOut(double d, const QString &format)
-{
-    return format.isEmpty() ? valuetext::numberText(d) : displayformat::formatNumber(d, format);
-}
-
-// A text that holds a number takes the format; any other text prints as it is.
-QString textOut(const QString &text, const QString &format)
-{
-    if (format.isEmpty())
-        return text;
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok ? displayformat::formatNumber(d, format) : text;
-}
 
 // A table band row stands for one record; a cell of it spanning rows would reach into
 // the next records' rows and push their cells aside, a column further each row (a
@@ -272,109 +214,6 @@ BarcodeSpec barcodeSpec(const QDomElement &e)
 }
 
 } // namespace
-
-const DataView *Evaluator::view(const QString &name) const
-{
-    for (const DataView &v : m_in.dataSets)
-        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &v;
-    return m_in.designMode ? &m_placeholder : nullptr;
-}
-
-QString Evaluator::evaluate(const Expression &e, const RowContext &ctx, bool pageMode) const
-{
-    const QString placeholder = m_in.designMode ? QLatin1Char('[') + e.name + QLatin1Char(']') : QString();
-    if (e.kind == Expression::Count) {
-        const DataView *v = e.dataSet.isEmpty() ? (ctx.view ? ctx.view : (m_in.dataSets.isEmpty() ? nullptr : &m_in.dataSets.first()))
-                                                : view(e.dataSet);
-        return numberOut(v ? v->selected.size() : 0, e.format);
-    }
-    // The data set a field is read from: named, the band's own, or (for a sum outside a
-    // band) the first bound data set that has such a column.
-    const DataView *v = nullptr;
-    if (!e.dataSet.isEmpty()) {
-        v = view(e.dataSet);
-        if (!v)
-            return placeholder;
-    } else if (ctx.view && (!ctx.view->rows || ctx.view->rows->column(e.name) >= 0)) {
-        v = ctx.view;
-    } else if (e.kind == Expression::Sum) {
-        for (const DataView &d : m_in.dataSets)
-            if (d.rows && d.rows->column(e.name) >= 0) {
-                v = &d;
-                break;
-            }
-    }
-    if (e.kind == Expression::Sum) {
-        if (!v || !v->rows)
-            return placeholder;
-        const int c = v->rows->column(e.name);
-        double sum = 0;
-        for (int r : v->selected)
-            if (c >= 0)
-                sum += v->rows->value(r, c).toDouble();
-        return numberOut(sum, e.format);
-    }
-    if (v) {
-        if (!v->rows)
-            return QLatin1Char('[') + e.name + QLatin1Char(']');
-        const int c = v->rows->column(e.name);
-        // Outside its band a field reads the data set's first row (a document's number).
-        const int row = v == ctx.view ? ctx.row : (v->selected.isEmpty() ? -1 : v->selected.first());
-        if (c >= 0 && row >= 0)
-            return fieldText(*v->rows, row, c, e.format);
-        if (!e.dataSet.isEmpty())
-            return c >= 0 ? QString() : placeholder;
-    }
-    const auto var = m_in.variables.constFind(e.name.toLower());
-    if (var != m_in.variables.constEnd())
-        return textOut(var.value(), e.format);
-    const QString n = e.name.toLower();
-    if (n == QLatin1String("page") || n == QLatin1String("totalpages"))
-        return pageMode ? QLatin1Char('[') + e.name + QLatin1Char(']') : QString();
-    if (n == QLatin1String("line"))
-        return ctx.line > 0 ? QString::number(ctx.line) : QString();
-    if (n == QLatin1String("date"))
-        return m_in.today.toString(QStringLiteral("yyyy-MM-dd"));
-    if (n == QLatin1String("time"))
-        return m_in.now.toString(QStringLiteral("HH:mm:ss"));
-    return placeholder;
-}
-
-QString Evaluator::fieldText(const RowSet &rows, int row, int c, const QString &format)
-{
-    const QVariant &val = rows.value(row, c);
-    if (!format.isEmpty() && !val.isNull() && RowSet::isNumericType(val.typeId()))
-        return displayformat::formatNumber(val.toDouble(), format);
-    return textOut(rows.text(row, c), format);
-}
-
-int Evaluator::bandColumn(const Expression &e, const DataView *band) const
-{
-    if (e.kind != Expression::Name || !band || !band->rows)
-        return -1;
-    if (!e.dataSet.isEmpty() && view(e.dataSet) != band)
-        return -1;
-    return band->rows->column(e.name);
-}
-
-QString Evaluator::expandText(const QString &s, const RowContext &ctx, bool pageMode) const
-{
-    if (!s.contains(QLatin1Char('[')))
-        return s;
-    QString out;
-    int from = 0;
-    QString error;
-    scanExpressions(s, [&](const QString &expr, int start, int length) {
-        out += s.mid(from, start - from);
-        Expression e;
-        QString why;
-        if (parseExpression(expr, &e, &why))
-            out += evaluate(e, ctx, pageMode);
-        from = start + length;
-    }, &error);
-    return out + s.mid(from);
-}
 
 void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
 {
