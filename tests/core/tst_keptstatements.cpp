@@ -425,22 +425,23 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("meets");   // a statement the action keeps reads what changes
-        // The table and column each action reads in a statement it keeps; a column is dropped
-        // and added back only where the rows' values in it do not matter.
+        // The table and column each action reads in a statement it keeps (a registration
+        // reads its number only through max(), whose answer stays text: it meets nothing);
+        // a column is dropped and added back only where the rows' values in it do not matter.
         const struct {
             const char *name;
             Action action;
             const char *table, *column, *wider;
-            bool drop;
+            bool meets, drop;
         } actions[] = {
-            {"goods added", GoodsAdded, "jxc_goods", "gg_name", "varchar(200)", true},
-            {"goods modified", GoodsModified, "jxc_goodslist", "g_sn", "varchar(40)", false},
-            {"supplier added", PartnerAdded, "jxc_ghsxx", "ghs_name", "varchar(200)", false},
-            {"purchase saved", DocumentSaved, "jxc_jhsp", "g_sn", "varchar(40)", false},
-            {"colour renamed", ColourRenamed, "jxc_color", "color_sn", "varchar(40)", false},
-            {"payment registered", RegistrationAdded, "jxc_ysyfk_dj", "gl_djh", "text", false},
-            {"production receipt saved", ProductionSaved, "jxc_scrksp", "g_sn", "varchar(40)", false},
-            {"lines imported", LinesImported, "jxc_goods", "g_sptm", "varchar(90)", true},
+            {"goods added", GoodsAdded, "jxc_goods", "gg_name", "varchar(200)", true, true},
+            {"goods modified", GoodsModified, "jxc_goodslist", "g_sn", "varchar(40)", true, false},
+            {"supplier added", PartnerAdded, "jxc_ghsxx", "ghs_name", "varchar(200)", true, false},
+            {"purchase saved", DocumentSaved, "jxc_jhsp", "g_sn", "varchar(40)", true, false},
+            {"colour renamed", ColourRenamed, "jxc_color", "color_sn", "varchar(40)", true, false},
+            {"payment registered", RegistrationAdded, "jxc_ysyfk_dj", "gl_djh", "varchar(40)", false, false},
+            {"production receipt saved", ProductionSaved, "jxc_scrksp", "g_sn", "varchar(40)", true, false},
+            {"lines imported", LinesImported, "jxc_goods", "g_sptm", "varchar(90)", true, true},
         };
         for (const auto &a : actions) {
             const QString table = QString::fromLatin1(a.table), column = QString::fromLatin1(a.column);
@@ -448,7 +449,7 @@ private slots:
                 << int(a.action) << QStringLiteral("alter table %1 add column newer_#n text").arg(table) << false;
             QTest::addRow("%s, a column widened", a.name)
                 << int(a.action) << QStringLiteral("alter table %1 alter column %2 type %3").arg(table, column, QLatin1String(a.wider))
-                << true;
+                << a.meets;
             if (a.drop)
                 QTest::addRow("%s, a column dropped and added with another type", a.name)
                     << int(a.action) << QStringLiteral("alter table %1 drop column %2; alter table %1 add column %2 text").arg(table, column)
