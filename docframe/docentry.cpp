@@ -108,13 +108,15 @@ void deleteLine(const DocWindowKind &k, qint64 id)
 {
     if (k.prefix == QLatin1String("PD")) {
         // A goods is counted once per stocktaking: every line of the goods under the number goes.
-        Transaction tx;
-        const RowSet line = db::readRows(QStringLiteral("select g_sn,gl_djh from jxc_kcpdsp where id=?"), {id});
-        db::runSql(QStringLiteral("delete from jxc_kcpdsp where id=?"), {id});
-        if (line.rowCount() > 0)
-            db::runSql(QStringLiteral("delete from jxc_kcpdsp where g_sn=? and gl_djh=?"),
-                       {line.text(0, QStringLiteral("g_sn")), line.text(0, QStringLiteral("gl_djh"))});
-        tx.commit();
+        runTransaction([&] {
+            Transaction tx;
+            const RowSet line = db::readRows(QStringLiteral("select g_sn,gl_djh from jxc_kcpdsp where id=?"), {id});
+            db::runSql(QStringLiteral("delete from jxc_kcpdsp where id=?"), {id});
+            if (line.rowCount() > 0)
+                db::runSql(QStringLiteral("delete from jxc_kcpdsp where g_sn=? and gl_djh=?"),
+                           {line.text(0, QStringLiteral("g_sn")), line.text(0, QStringLiteral("gl_djh"))});
+            tx.commit();
+        });
         return;
     }
     db::runSql(QStringLiteral("delete from ") + k.doc->lines + QStringLiteral(" where id=?"), {id});

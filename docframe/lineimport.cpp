@@ -220,47 +220,49 @@ private:
 // count (NULL when empty), ts_zje the book quantity, ts_note and the status in ghs_sn.
 Counts readCounts(const RowSet &rows, const QString &operatorName, const QString &number)
 {
-    Counts c;
     try {
-        Transaction t;
-        db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
-        const QHash<QString, Goods> goods = goodsNamed(rows, 1);
-        // A goods already on this operator's lines of the stocktaking, or importable
-        // earlier in the sheet. Another operator's unsaved lines under the same number are
-        // not this stocktaking: the import moves this operator's lines off that number.
-        QSet<QString> taken = db::textsOf(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=? and a_name=?"),
-                                          {number, operatorName});
-        BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,dw_name"));
-        c.rows = rows.rowCount();
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            const QString qty = cell(rows, r, 0);
-            const QString sn = cell(rows, r, 1, kSnRead);
-            checkNumber(qty, r + 1, "数量");
-            const auto g = goods.constFind(sn);
-            const bool found = g != goods.constEnd();
-            const bool repeated = found && taken.contains(sn);
-            if (found) {
-                // The difference posts at the sale price and the cost price.
-                const double q = qty.toDouble();
-                checkAmount(q * g->salePrice, r + 1, "数量", qty);
-                checkAmount(q * g->cost, r + 1, "数量", qty);
+        return runTransaction([&]() -> Counts {
+            Counts c;
+            Transaction t;
+            db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
+            const QHash<QString, Goods> goods = goodsNamed(rows, 1);
+            // A goods already on this operator's lines of the stocktaking, or importable
+            // earlier in the sheet. Another operator's unsaved lines under the same number are
+            // not this stocktaking: the import moves this operator's lines off that number.
+            QSet<QString> taken = db::textsOf(QStringLiteral("select g_sn from jxc_kcpdsp where gl_djh=? and a_name=?"),
+                                              {number, operatorName});
+            BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,dw_name"));
+            c.rows = rows.rowCount();
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                const QString qty = cell(rows, r, 0);
+                const QString sn = cell(rows, r, 1, kSnRead);
+                checkNumber(qty, r + 1, "数量");
+                const auto g = goods.constFind(sn);
+                const bool found = g != goods.constEnd();
+                const bool repeated = found && taken.contains(sn);
+                if (found) {
+                    // The difference posts at the sale price and the cost price.
+                    const double q = qty.toDouble();
+                    checkAmount(q * g->salePrice, r + 1, "数量", qty);
+                    checkAmount(q * g->cost, r + 1, "数量", qty);
+                }
+                const Status s = checkCountRow(qty, found, repeated);
+                if (s.code != 0)
+                    ++c.failed;
+                else
+                    taken.insert(textcut::leftChars(sn, 32));
+                insert.add({textcut::leftChars(sn, 32), found ? g->salePrice : 0.0, qty.isEmpty() ? QVariant() : QVariant(qty.toDouble()),
+                            found ? g->stock : 0.0, 1, s.note, QString::number(s.code), operatorName,
+                            found ? g->unit : QString()});
             }
-            const Status s = checkCountRow(qty, found, repeated);
-            if (s.code != 0)
-                ++c.failed;
-            else
-                taken.insert(textcut::leftChars(sn, 32));
-            insert.add({textcut::leftChars(sn, 32), found ? g->salePrice : 0.0, qty.isEmpty() ? QVariant() : QVariant(qty.toDouble()),
-                        found ? g->stock : 0.0, 1, s.note, QString::number(s.code), operatorName,
-                        found ? g->unit : QString()});
-        }
-        insert.flush();
-        t.commit();
+            insert.flush();
+            t.commit();
+            return c;
+        });
     } catch (const stepimport::LoadStopped &) {
         db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
         throw;
     }
-    return c;
 }
 
 } // namespace
@@ -271,50 +273,52 @@ Counts readSheet(const Kind &k, const QString &path, const QString &operatorName
     if (k.counts)
         return readCounts(rows, operatorName, number);
 
-    Counts c;
     try {
-        Transaction t;
-        db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
-        const QHash<QString, Goods> goods = goodsNamed(rows, 0);
-        const Goods missing;
-        // The numbers of the rows written so far, as the basket holds them; a row of a
-        // number read before is refused even when that row failed.
-        QSet<QString> inBasket;
-        BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,ts_zsl,g_zhxs,"
-                                           "dw_name,g_sptm,ts_cbj,ts_zcb"));
-        c.rows = rows.rowCount();
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            Row row{cell(rows, r, 0, kSnRead), cell(rows, r, 1, kNameRead), cell(rows, r, k.priceColumn),
-                    cell(rows, r, k.rateColumn), cell(rows, r, k.qtyColumn)};
-            checkNumber(row.price, r + 1, "单价");
-            checkNumber(row.qty, r + 1, "数量");
-            const auto found = goods.constFind(row.sn);
-            const Goods &g = found != goods.constEnd() ? *found : missing;
-            const Status s = checkRow(k, row, g, inBasket.contains(row.sn));
-            if (s.code != 0)
-                ++c.failed;
-            const double price = row.price.isEmpty() ? 0.0 : row.price.toDouble();
-            const double qty = row.qty.isEmpty() ? 0.0 : row.qty.toDouble();
-            const double rate = numberinput::number(row.rate).value_or(1.0);
-            checkAmount(qty * price * rate, r + 1, "数量", row.qty);
-            checkAmount(qty * g.cost, r + 1, "数量", row.qty);
-            const double amount = linedialog::amountOf(qty, k.sale ? price * rate : price);
-            // The purchase keeps the status in ts_dzl; the sale keeps its rate there and
-            // the status in ghs_sn.
-            insert.add({textcut::leftChars(row.sn, 32), price, qty, amount, k.sale ? QVariant(rate) : QVariant(s.code), s.note,
-                        k.sale ? QVariant(QString::number(s.code)) : QVariant(), operatorName, qty, 1, g.unit,
-                        g.barcode, k.sale ? QVariant(g.cost) : QVariant(),
-                        k.sale ? QVariant(linedialog::amountOf(qty, g.cost)) : QVariant()});
-            inBasket.insert(textcut::leftChars(row.sn, 32));
-        }
-        insert.flush();
-        t.commit();
+        return runTransaction([&]() -> Counts {
+            Counts c;
+            Transaction t;
+            db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
+            const QHash<QString, Goods> goods = goodsNamed(rows, 0);
+            const Goods missing;
+            // The numbers of the rows written so far, as the basket holds them; a row of a
+            // number read before is refused even when that row failed.
+            QSet<QString> inBasket;
+            BasketWriter insert(QStringLiteral("g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name,ts_zsl,g_zhxs,"
+                                               "dw_name,g_sptm,ts_cbj,ts_zcb"));
+            c.rows = rows.rowCount();
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                Row row{cell(rows, r, 0, kSnRead), cell(rows, r, 1, kNameRead), cell(rows, r, k.priceColumn),
+                        cell(rows, r, k.rateColumn), cell(rows, r, k.qtyColumn)};
+                checkNumber(row.price, r + 1, "单价");
+                checkNumber(row.qty, r + 1, "数量");
+                const auto found = goods.constFind(row.sn);
+                const Goods &g = found != goods.constEnd() ? *found : missing;
+                const Status s = checkRow(k, row, g, inBasket.contains(row.sn));
+                if (s.code != 0)
+                    ++c.failed;
+                const double price = row.price.isEmpty() ? 0.0 : row.price.toDouble();
+                const double qty = row.qty.isEmpty() ? 0.0 : row.qty.toDouble();
+                const double rate = numberinput::number(row.rate).value_or(1.0);
+                checkAmount(qty * price * rate, r + 1, "数量", row.qty);
+                checkAmount(qty * g.cost, r + 1, "数量", row.qty);
+                const double amount = linedialog::amountOf(qty, k.sale ? price * rate : price);
+                // The purchase keeps the status in ts_dzl; the sale keeps its rate there and
+                // the status in ghs_sn.
+                insert.add({textcut::leftChars(row.sn, 32), price, qty, amount, k.sale ? QVariant(rate) : QVariant(s.code), s.note,
+                            k.sale ? QVariant(QString::number(s.code)) : QVariant(), operatorName, qty, 1, g.unit,
+                            g.barcode, k.sale ? QVariant(g.cost) : QVariant(),
+                            k.sale ? QVariant(linedialog::amountOf(qty, g.cost)) : QVariant()});
+                inBasket.insert(textcut::leftChars(row.sn, 32));
+            }
+            insert.flush();
+            t.commit();
+            return c;
+        });
     } catch (const stepimport::LoadStopped &) {
         // Nothing of this file may be imported, nor the rows of an earlier one.
         db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
         throw;
     }
-    return c;
 }
 
 QString basketSql()
@@ -353,14 +357,16 @@ int markGoneRows(const Kind &k, const QString &operatorName)
     // number in ts_dzl.
     const bool textStatus = k.sale || k.counts;
     const QString status = textStatus ? QStringLiteral("ghs_sn") : QStringLiteral("ts_dzl");
-    Transaction t;
-    const int marked = db::runSql(
-        QStringLiteral("update jxc_tempspxf set ") + status + QStringLiteral("=?,ts_note=? where a_name=? and ") + status +
-            QStringLiteral("=? and not exists (select 1 from jxc_goods b where b.g_sn=jxc_tempspxf.g_sn)"),
-        {textStatus ? QVariant(QStringLiteral("2")) : QVariant(2), QStringLiteral("商品不存在"), operatorName,
-         textStatus ? QVariant(QStringLiteral("0")) : QVariant(0)});
-    t.commit();
-    return marked;
+    return runTransaction([&]() -> int {
+        Transaction t;
+        const int marked = db::runSql(
+            QStringLiteral("update jxc_tempspxf set ") + status + QStringLiteral("=?,ts_note=? where a_name=? and ") + status +
+                QStringLiteral("=? and not exists (select 1 from jxc_goods b where b.g_sn=jxc_tempspxf.g_sn)"),
+            {textStatus ? QVariant(QStringLiteral("2")) : QVariant(2), QStringLiteral("商品不存在"), operatorName,
+             textStatus ? QVariant(QStringLiteral("0")) : QVariant(0)});
+        t.commit();
+        return marked;
+    });
 }
 
 QString templatePath(const Kind &k) { return apppaths::templateDir() + k.templateName; }

@@ -68,26 +68,28 @@ double save(const DocWindowKind &k, const Header &h, int lines, bool writeSaveLo
     const Settled &s = settledOf(k);
     const StockDocKind &d = *k.doc;
     const double paid = linedialog::lineAmount(h.paid);
-    Transaction tx;
-    // The operator's delete on another workstation waits for this header (it looks for
-    // headers under the name), so no later operator of the name inherits it.
-    recordguard::holdOperator(curAdmin);
-    // The party was chosen from a list another workstation may have deleted it from since.
-    recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
-    const qint64 id = db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},
-                                               {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, h.due},
-                                               {d.paid, paid}, {"u_sn", QString()}, {d.note, h.note.trimmed()},
-                                               {"a_name", curAdmin}, {d.status, 0}, {d.checker, QString()}, {d.yhje, 0},
-                                               {QString::fromLatin1(s.returned), 0}, {d.jsfs, h.jsfs}});
-    // Balanced now, so the pending document, its pages and its slip say what the audit
-    // will post: a discount line, or lines that carry the spread under a header of
-    // due = paid. The audit balances again only what its own amount paid changes.
-    if (h.jsfs == 0 && differs(h.due, paid))
-        settleByPaid(k.prefix, h.number, id, paid);
-    if (writeSaveLog)
-        writeLog(entry::saveLogText(k, h.number, lines));
-    tx.commit();
-    return paid;
+    return runTransaction([&]() -> double {
+        Transaction tx;
+        // The operator's delete on another workstation waits for this header (it looks for
+        // headers under the name), so no later operator of the name inherits it.
+        recordguard::holdOperator(curAdmin);
+        // The party was chosen from a list another workstation may have deleted it from since.
+        recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
+        const qint64 id = db::insertRow(d.header, {{"gl_djh", h.number}, {d.party, h.partySn}, {"ck_sn", QString()},
+                                                   {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))}, {d.due, h.due},
+                                                   {d.paid, paid}, {"u_sn", QString()}, {d.note, h.note.trimmed()},
+                                                   {"a_name", curAdmin}, {d.status, 0}, {d.checker, QString()}, {d.yhje, 0},
+                                                   {QString::fromLatin1(s.returned), 0}, {d.jsfs, h.jsfs}});
+        // Balanced now, so the pending document, its pages and its slip say what the audit
+        // will post: a discount line, or lines that carry the spread under a header of
+        // due = paid. The audit balances again only what its own amount paid changes.
+        if (h.jsfs == 0 && differs(h.due, paid))
+            settleByPaid(k.prefix, h.number, id, paid);
+        if (writeSaveLog)
+            writeLog(entry::saveLogText(k, h.number, lines));
+        tx.commit();
+        return paid;
+    });
 }
 
 void updateHeaderTotals(const DocWindowKind &k, const QString &number)

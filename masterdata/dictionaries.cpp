@@ -85,12 +85,14 @@ QString storedName(const QString &typed) { return textutil::safeText(typed.trimm
 qint64 addEntry(Kind kind, const QString &typedName)
 {
     const Spec &s = spec(kind);
-    Transaction t;
-    postinglocks::lockTables({s.table});
-    const qint64 id = db::insertRow(s.table, {{s.codeColumn, getNextSn(s.table, s.codeColumn)},
-                                              {s.nameColumn, storedName(typedName)}});
-    t.commit();
-    return id;
+    return runTransaction([&]() -> qint64 {
+        Transaction t;
+        postinglocks::lockTables({s.table});
+        const qint64 id = db::insertRow(s.table, {{s.codeColumn, getNextSn(s.table, s.codeColumn)},
+                                                  {s.nameColumn, storedName(typedName)}});
+        t.commit();
+        return id;
+    });
 }
 
 QString goneText(Kind kind)
@@ -101,15 +103,17 @@ QString goneText(Kind kind)
 QString renameEntry(Kind kind, qint64 id, const QString &typedName)
 {
     const Spec &s = spec(kind);
-    Transaction t;
-    if (QString refusal = recordguard::checkOpenedRow(s.table, id, s.codeColumn, QString(), goneText(kind));
-        !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("update ") + s.table + QStringLiteral(" set ") + s.nameColumn +
-                   QStringLiteral("=? where id=?"),
-               {storedName(typedName), id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = recordguard::checkOpenedRow(s.table, id, s.codeColumn, QString(), goneText(kind));
+            !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("update ") + s.table + QStringLiteral(" set ") + s.nameColumn +
+                       QStringLiteral("=? where id=?"),
+                   {storedName(typedName), id});
+        t.commit();
+        return QString();
+    });
 }
 
 QString deleteRefusal(Kind kind, const QString &code)
@@ -133,16 +137,18 @@ QString deleteRefusal(Kind kind, const QString &code)
 QString deleteEntry(Kind kind, qint64 id)
 {
     const Spec &s = spec(kind);
-    Transaction t;
-    postinglocks::lockTables({s.table});
-    const QString code = db::getSqlValue(QStringLiteral("select ") + s.codeColumn + QStringLiteral(" from ") + s.table +
-                                             QStringLiteral(" where id=?"),
-                                         {id});
-    if (QString refusal = deleteRefusal(kind, code); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("delete from ") + s.table + QStringLiteral(" where id=?"), {id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        postinglocks::lockTables({s.table});
+        const QString code = db::getSqlValue(QStringLiteral("select ") + s.codeColumn + QStringLiteral(" from ") + s.table +
+                                                 QStringLiteral(" where id=?"),
+                                             {id});
+        if (QString refusal = deleteRefusal(kind, code); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("delete from ") + s.table + QStringLiteral(" where id=?"), {id});
+        t.commit();
+        return QString();
+    });
 }
 
 void fillCombo(Kind kind, QComboBox *combo)

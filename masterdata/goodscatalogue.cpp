@@ -115,34 +115,38 @@ QString deleteGoods(const QString &goodsSn)
     // goods given the number starts with none of them.
     static const char *const tables[] = {"jxc_plxx", "jxc_goodslist", "jxc_goodsdw", "jxc_goodstm", "jxc_khbj",
                                          "jxc_tm",   "jxc_goods"};
-    Transaction t;
-    // Checked again inside the transaction, under the lock every write naming the goods
-    // takes (recordguard.h): another workstation may have used the goods since the window
-    // asked, or be using it now. Its opening rows go too: not beside a year-end closing,
-    // which would write them back.
-    postinglocks::lockGoodsRowsAndLedger({goodsSn});
-    const QString refusal = goodsDeleteRefusal(goodsSn);
-    if (!refusal.isEmpty())
-        return refusal;
-    for (const char *table : tables)
-        db::runSql(QStringLiteral("delete from ") + QString::fromLatin1(table) + QStringLiteral(" where g_sn=?"), {goodsSn});
-    t.commit();
-    // A later goods given the same number must not show this one's photo.
-    if (!goodsSn.isEmpty())
-        removePhoto(goodsSn);
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // Checked again inside the transaction, under the lock every write naming the goods
+        // takes (recordguard.h): another workstation may have used the goods since the window
+        // asked, or be using it now. Its opening rows go too: not beside a year-end closing,
+        // which would write them back.
+        postinglocks::lockGoodsRowsAndLedger({goodsSn});
+        const QString refusal = goodsDeleteRefusal(goodsSn);
+        if (!refusal.isEmpty())
+            return refusal;
+        for (const char *table : tables)
+            db::runSql(QStringLiteral("delete from ") + QString::fromLatin1(table) + QStringLiteral(" where g_sn=?"), {goodsSn});
+        t.commit();
+        // A later goods given the same number must not show this one's photo.
+        if (!goodsSn.isEmpty())
+            removePhoto(goodsSn);
+        return QString();
+    });
 }
 
 namespace {
 // One column of the goods row the catalogue listed, set as checkOpenedGoods allows.
 QString setOnOpenedGoods(qint64 id, const QString &sn, const QString &column, const QVariant &value)
 {
-    Transaction t;
-    if (QString refusal = recordguard::checkOpenedGoods(id, sn); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("update jxc_goods set ") + column + QStringLiteral("=? where id=?"), {value, id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = recordguard::checkOpenedGoods(id, sn); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("update jxc_goods set ") + column + QStringLiteral("=? where id=?"), {value, id});
+        t.commit();
+        return QString();
+    });
 }
 } // namespace
 
@@ -166,16 +170,18 @@ int applyPriceLevel(int level, int source, double ratio, bool allGoods, const QS
     const QString base = source == 0 ? QStringLiteral("g_sj") : QStringLiteral("g_sj") + QString::number(source);
     const QString where = allGoods ? QString() : QStringLiteral(" where gc_sn=?");
     const db::Params whereParams = allGoods ? db::Params{} : db::Params{classSn};
-    Transaction t;
-    // Postings of these goods wait for the change (and it for them), the goods taken in
-    // number order as every posting takes them.
-    recordguard::lockGoodsInOrder(QStringLiteral("select g_sn from jxc_goods") + where + QStringLiteral(" order by g_sn"),
-                                  whereParams);
-    const int changed = db::runSql(QStringLiteral("update jxc_goods set ") + target + QStringLiteral("=") + base +
-                                       QStringLiteral("*?") + where,
-                                   db::Params{ratio} + whereParams);
-    t.commit();
-    return changed;
+    return runTransaction([&]() -> int {
+        Transaction t;
+        // Postings of these goods wait for the change (and it for them), the goods taken in
+        // number order as every posting takes them.
+        recordguard::lockGoodsInOrder(QStringLiteral("select g_sn from jxc_goods") + where + QStringLiteral(" order by g_sn"),
+                                      whereParams);
+        const int changed = db::runSql(QStringLiteral("update jxc_goods set ") + target + QStringLiteral("=") + base +
+                                           QStringLiteral("*?") + where,
+                                       db::Params{ratio} + whereParams);
+        t.commit();
+        return changed;
+    });
 }
 
 namespace {

@@ -56,20 +56,22 @@ QString classHasGoodsText() { return QStringLiteral("该类别下有商品信息
 
 int createClass(int parentCid, const QString &name)
 {
-    Transaction t;
-    lockClassTables();
-    if (!classExists(parentCid))
-        return 0;
-    const int highest = db::getSqlValue(QStringLiteral("select max(gc_cid) from jxc_goodsclass")).toInt();
-    const int cid = nextClassKey(highest);
-    db::insertRow(QStringLiteral("jxc_goodsclass"), {{QStringLiteral("gc_pid"), parentCid},
-                                                     {QStringLiteral("gc_cid"), cid},
-                                                     {QStringLiteral("gc_name"), name},
-                                                     {QStringLiteral("gc_sn"), QString()},
-                                                     {QStringLiteral("gc_jm"), QString()}});
-    setClassSnJm(QString::number(cid));
-    t.commit();
-    return cid;
+    return runTransaction([&]() -> int {
+        Transaction t;
+        lockClassTables();
+        if (!classExists(parentCid))
+            return 0;
+        const int highest = db::getSqlValue(QStringLiteral("select max(gc_cid) from jxc_goodsclass")).toInt();
+        const int cid = nextClassKey(highest);
+        db::insertRow(QStringLiteral("jxc_goodsclass"), {{QStringLiteral("gc_pid"), parentCid},
+                                                         {QStringLiteral("gc_cid"), cid},
+                                                         {QStringLiteral("gc_name"), name},
+                                                         {QStringLiteral("gc_sn"), QString()},
+                                                         {QStringLiteral("gc_jm"), QString()}});
+        setClassSnJm(QString::number(cid));
+        t.commit();
+        return cid;
+    });
 }
 
 void renameClass(int cid, const QString &name) { setClassNameJm(QString::number(cid), name); }
@@ -83,26 +85,28 @@ bool classHasGoods(const QString &classSn)
 
 QString deleteClassTree(int cid)
 {
-    Transaction t;
-    lockClassTables();
-    if (classHasGoods(classOf(cid).sn))
-        return classHasGoodsText();
-    // The class and, level by level, every class whose parent goes with it.
-    const QList<ClassRow> all = allClasses();
-    QSet<int> doomed{cid};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const ClassRow &c : all)
-            if (doomed.contains(c.pid) && !doomed.contains(c.cid)) {
-                doomed.insert(c.cid);
-                grew = true;
-            }
-    }
-    db::Statement del(QStringLiteral("delete from jxc_goodsclass where gc_cid=?"));
-    for (int c : std::as_const(doomed))
-        del.exec({c});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        lockClassTables();
+        if (classHasGoods(classOf(cid).sn))
+            return classHasGoodsText();
+        // The class and, level by level, every class whose parent goes with it.
+        const QList<ClassRow> all = allClasses();
+        QSet<int> doomed{cid};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const ClassRow &c : all)
+                if (doomed.contains(c.pid) && !doomed.contains(c.cid)) {
+                    doomed.insert(c.cid);
+                    grew = true;
+                }
+        }
+        db::Statement del(QStringLiteral("delete from jxc_goodsclass where gc_cid=?"));
+        for (int c : std::as_const(doomed))
+            del.exec({c});
+        t.commit();
+        return QString();
+    });
 }
 
 QString findClassName(const QString &text)

@@ -156,43 +156,47 @@ double storedAverageCost(const NewGoods &g, int amountDecimals)
 
 QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
 {
-    Transaction t;
-    goodsclasses::lockClassTables();
-    // The opening-stock row is a ledger row: it is written wholly before or after a
-    // year-end closing on another workstation.
-    postinglocks::lockLedger();
-    if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
-        return refusal;
-    NewGoods withSupplier = g;
-    if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
-        return refusal;
-    if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
-        return refusal;
-    insertGoodsRow(withSupplier, amountDecimals);
-    moveEditingCopies(g, operatorName);
-    writeOpeningStock(g.sn.trimmed(), operatorName);
-    t.commit();
-    return {};
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        goodsclasses::lockClassTables();
+        // The opening-stock row is a ledger row: it is written wholly before or after a
+        // year-end closing on another workstation.
+        postinglocks::lockLedger();
+        if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
+            return refusal;
+        NewGoods withSupplier = g;
+        if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
+            return refusal;
+        if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
+            return refusal;
+        insertGoodsRow(withSupplier, amountDecimals);
+        moveEditingCopies(g, operatorName);
+        writeOpeningStock(g.sn.trimmed(), operatorName);
+        t.commit();
+        return {};
+    });
 }
 
 QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
 {
-    Transaction t;
-    goodsclasses::lockClassTables();
-    postinglocks::lockLedger();   // its opening-stock row, as addGoods
-    if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
-        return refusal;
-    NewGoods withSupplier = g;
-    if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
-        return refusal;
-    if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
-        return refusal;
-    const QString sn = g.sn.trimmed();
-    insertGoodsRow(withSupplier, amountDecimals, Row::Quick);
-    moveComponentLines(g, operatorName);
-    writeOpeningStock(sn, operatorName, QString());
-    t.commit();
-    return {};
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        goodsclasses::lockClassTables();
+        postinglocks::lockLedger();   // its opening-stock row, as addGoods
+        if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
+            return refusal;
+        NewGoods withSupplier = g;
+        if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
+            return refusal;
+        if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
+            return refusal;
+        const QString sn = g.sn.trimmed();
+        insertGoodsRow(withSupplier, amountDecimals, Row::Quick);
+        moveComponentLines(g, operatorName);
+        writeOpeningStock(sn, operatorName, QString());
+        t.commit();
+        return {};
+    });
 }
 
 void insertGoodsRow(const NewGoods &g, int amountDecimals, Row style)
@@ -337,11 +341,13 @@ void writeOpeningStock(const QString &goodsSn, const QString &operatorName, cons
 
 void clearEditingCopies(const QString &operatorName)
 {
-    Transaction t;
-    db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
-    db::runSql(QStringLiteral("delete from jxc_goodsdwtmp where a_name=?"), {operatorName});
-    db::runSql(QStringLiteral("delete from jxc_goodstmp where a_name=?"), {operatorName});
-    t.commit();
+    runTransaction([&] {
+        Transaction t;
+        db::runSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {placeholderSn, operatorName});
+        db::runSql(QStringLiteral("delete from jxc_goodsdwtmp where a_name=?"), {operatorName});
+        db::runSql(QStringLiteral("delete from jxc_goodstmp where a_name=?"), {operatorName});
+        t.commit();
+    });
 }
 
 QString componentListSql()
@@ -365,27 +371,29 @@ QString copyComponents(const QString &fromKit, const QString &toKit, const QStri
     // kit's lines are its own whoever entered them.
     // A kit copied from one that lists it does not become its own component.
     const bool placeholder = toKit == placeholderSn;
-    Transaction t;
-    // Both kits in one lock call, in number order. Lines under a number no goods holds
-    // would pass to the next goods given it.
-    const QStringList kits = placeholder ? QStringList{fromKit} : QStringList{toKit, fromKit};
-    QString refusal = toKitId ? recordguard::checkOpenedGoods(toKitId, toKit, {fromKit}) : QString();
-    if (refusal.isEmpty())
-        refusal = recordguard::checkGoods(kits);
-    if (!refusal.isEmpty())
-        return refusal;
-    db::Params p{toKit, operatorName, fromKit, toKit, toKit};
-    if (placeholder)
-        p << operatorName;
-    const int n = db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
-                                     "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn<>? and pl_gsn not in "
-                                     "(select pl_gsn from jxc_plxx where g_sn=?") +
-                          (placeholder ? QStringLiteral(" and a_name=?) order by id") : QStringLiteral(") order by id")),
-                      p);
-    t.commit();
-    if (added)
-        *added = n;
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // Both kits in one lock call, in number order. Lines under a number no goods holds
+        // would pass to the next goods given it.
+        const QStringList kits = placeholder ? QStringList{fromKit} : QStringList{toKit, fromKit};
+        QString refusal = toKitId ? recordguard::checkOpenedGoods(toKitId, toKit, {fromKit}) : QString();
+        if (refusal.isEmpty())
+            refusal = recordguard::checkGoods(kits);
+        if (!refusal.isEmpty())
+            return refusal;
+        db::Params p{toKit, operatorName, fromKit, toKit, toKit};
+        if (placeholder)
+            p << operatorName;
+        const int n = db::runSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) select ?,"
+                                         "pl_gsn,pl_sl,pl_note,? from jxc_plxx where g_sn=? and pl_gsn<>? and pl_gsn not in "
+                                         "(select pl_gsn from jxc_plxx where g_sn=?") +
+                              (placeholder ? QStringLiteral(" and a_name=?) order by id") : QStringLiteral(") order by id")),
+                          p);
+        t.commit();
+        if (added)
+            *added = n;
+        return QString();
+    });
 }
 
 } // namespace goodsentry

@@ -59,11 +59,13 @@ db::Fields unitFields(const Unit &u)
 template <typename Fn>
 QString underGoodsLock(Fn &&checkAndWrite)
 {
-    Transaction t;
-    goodsclasses::lockClassTables();
-    const QString refusal = checkAndWrite();
-    t.commit();
-    return refusal;
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        goodsclasses::lockClassTables();
+        const QString refusal = checkAndWrite();
+        t.commit();
+        return refusal;
+    });
 }
 
 void updateRow(const QString &table, qint64 id, const db::Fields &fields)
@@ -306,46 +308,52 @@ QString addComponent(const QString &kit, const QString &component, double qty, c
         return QStringLiteral("该配料信息不能加入！");
     // Under the placeholder only the operator's own unsaved lines belong to this kit.
     const bool placeholder = kit == goodsentry::placeholderSn;
-    Transaction t;
-    // The chooser's list may be older than another workstation's delete of the component
-    // (or of the kit being modified).
-    if (QString gone = recordguard::checkGoods({component, placeholder ? QString() : kit}); !gone.isEmpty())
-        return gone;
-    db::Params p{component, kit};
-    if (placeholder)
-        p << operatorName;
-    if (found(QStringLiteral("select pl_gsn from jxc_plxx where pl_gsn=? and g_sn=?") +
-                  (placeholder ? QStringLiteral(" and a_name=?") : QString()),
-              p))
-        return QStringLiteral("配料信息已存在，不能加入！");
-    db::insertRow(QStringLiteral("jxc_plxx"), {{QStringLiteral("g_sn"), kit},
-                                               {QStringLiteral("pl_gsn"), component},
-                                               {QStringLiteral("pl_sl"), qty},
-                                               {QStringLiteral("a_name"), operatorName}});
-    t.commit();
-    return {};
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // The chooser's list may be older than another workstation's delete of the component
+        // (or of the kit being modified).
+        if (QString gone = recordguard::checkGoods({component, placeholder ? QString() : kit}); !gone.isEmpty())
+            return gone;
+        db::Params p{component, kit};
+        if (placeholder)
+            p << operatorName;
+        if (found(QStringLiteral("select pl_gsn from jxc_plxx where pl_gsn=? and g_sn=?") +
+                      (placeholder ? QStringLiteral(" and a_name=?") : QString()),
+                  p))
+            return QStringLiteral("配料信息已存在，不能加入！");
+        db::insertRow(QStringLiteral("jxc_plxx"), {{QStringLiteral("g_sn"), kit},
+                                                   {QStringLiteral("pl_gsn"), component},
+                                                   {QStringLiteral("pl_sl"), qty},
+                                                   {QStringLiteral("a_name"), operatorName}});
+        t.commit();
+        return {};
+    });
 }
 
 QString setComponentQty(const ComponentLine &line, double qty)
 {
     if (qty <= 0)
         return QStringLiteral("配料数量必须大于0，重新输入！");
-    Transaction t;
-    if (QString refusal = checkComponentLine(line); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("update jxc_plxx set pl_sl=? where id=?"), {qty, line.id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = checkComponentLine(line); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("update jxc_plxx set pl_sl=? where id=?"), {qty, line.id});
+        t.commit();
+        return QString();
+    });
 }
 
 QString deleteComponent(const ComponentLine &line)
 {
-    Transaction t;
-    if (QString refusal = checkComponentLine(line); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("delete from jxc_plxx where id=?"), {line.id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = checkComponentLine(line); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("delete from jxc_plxx where id=?"), {line.id});
+        t.commit();
+        return QString();
+    });
 }
 
 QString deleteUnit(Mode mode, const Owner &owner, qint64 rowId)

@@ -541,8 +541,9 @@ void importRow(Run &run, const Mapping &m, int r, ListRow &item)
     } catch (const RowFailure &f) {
         failure = f.status;
     } catch (const DbError &e) {
-        // The server is gone and has rolled the whole run back: no row can go on.
-        if (e.isServerLost())
+        // The server is gone and has rolled the whole run back: no row can go on. A table
+        // changed by another workstation spoilt the run, which runs again whole.
+        if (e.isServerLost() || e.cause() == DbError::Cause::Changed)
             throw;
         failure = QStringLiteral("导入失败,") + e.message();
     }
@@ -578,16 +579,18 @@ int loadMapping(Target t, const QString &path)
     // import. A sheet's column names are its first row's (a data cell past them gets "F"
     // and its column number).
     const QStringList captions = sheetOf(path).columnNames();
-    Transaction tx;
-    runSql(QStringLiteral("delete from jxc_importchk where a_name=?"), {curAdmin});
-    for (const QString &caption : std::as_const(captions)) {
-        const QString field = getImportFieldId(caption, tableOf(t));
-        runSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image,a_name) "
-                              "values (?,?,?,0,?)"),
-               {field, textcut::leftChars(caption, 64), field.isEmpty() ? 0 : 1, curAdmin});
-    }
-    tx.commit();
-    return int(captions.size());
+    return runTransaction([&]() -> int {
+        Transaction tx;
+        runSql(QStringLiteral("delete from jxc_importchk where a_name=?"), {curAdmin});
+        for (const QString &caption : std::as_const(captions)) {
+            const QString field = getImportFieldId(caption, tableOf(t));
+            runSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image,a_name) "
+                                  "values (?,?,?,0,?)"),
+                   {field, textcut::leftChars(caption, 64), field.isEmpty() ? 0 : 1, curAdmin});
+        }
+        tx.commit();
+        return int(captions.size());
+    });
 }
 
 QList<std::pair<QString, QString>> fieldChoices(Target t)
@@ -630,28 +633,30 @@ int buildRowList(Target t, const QString &path, const Options &o)
     const RowSet &sheet = sheetOf(path);
     const Mapping m(sheet);
     const int tick = o.selectAll ? 1 : 0;
-    QString number = t == Target::Goods && o.autoNumber ? getNextGoodsSn(QString::number(o.classCid)) : QString();
-    int count = 0;
-    Transaction tx;
-    db::Statement insert(QStringLiteral("insert into jxc_importdata (id_exceldata,id_sele,id_image,a_name) "
-                                        "values (?,?,1,?)"));
-    for (int r = 0; r < sheet.rowCount(); ++r) {
-        if (takesPart(t, m, r, o)) {
-            QString data;
-            if (t == Target::Goods) {
-                const QString sn = o.autoNumber ? number : noQuotes(m.cell(r, QStringLiteral("g_sn"), 128));
-                data = QLatin1Char('[') + sn + QLatin1Char(']') + noQuotes(m.trimmed(r, QStringLiteral("g_name"), 64));
-            } else {
-                data = m.cell(r, nameField(t), 128);
+    return runTransaction([&] {
+        QString number = t == Target::Goods && o.autoNumber ? getNextGoodsSn(QString::number(o.classCid)) : QString();
+        int count = 0;
+        Transaction tx;
+        db::Statement insert(QStringLiteral("insert into jxc_importdata (id_exceldata,id_sele,id_image,a_name) "
+                                            "values (?,?,1,?)"));
+        for (int r = 0; r < sheet.rowCount(); ++r) {
+            if (takesPart(t, m, r, o)) {
+                QString data;
+                if (t == Target::Goods) {
+                    const QString sn = o.autoNumber ? number : noQuotes(m.cell(r, QStringLiteral("g_sn"), 128));
+                    data = QLatin1Char('[') + sn + QLatin1Char(']') + noQuotes(m.trimmed(r, QStringLiteral("g_name"), 64));
+                } else {
+                    data = m.cell(r, nameField(t), 128);
+                }
+                insert.exec({textcut::leftChars(data, 128), tick, curAdmin});
+                ++count;
             }
-            insert.exec({textcut::leftChars(data, 128), tick, curAdmin});
-            ++count;
+            if (t == Target::Goods && o.autoNumber)
+                number = plusOne(number);
         }
-        if (t == Target::Goods && o.autoNumber)
-            number = plusOne(number);
-    }
-    tx.commit();
-    return count;
+        tx.commit();
+        return count;
+    });
 }
 
 QList<ListRow> listRows()
@@ -696,32 +701,35 @@ Summary importRows(Target t, const QString &path, const Options &o,
     forgetSheet();
     const Mapping m(sheet);
 
-    Summary s;
     try {
-        Transaction tx;
-        lockRunTables(t, o);
-        Run run(t, o);
-        int next = 0;
-        for (int r = 0; r < sheet.rowCount() && next < list.size(); ++r) {
-            if (!takesPart(t, m, r, o))
-                continue;
-            ListRow item = list.at(next++);
-            // Imported by an earlier press of "导入": nothing more to do for it.
-            if (item.image == Imported)
-                continue;
-            ++s.total;
-            if (!item.sele) {
-                ++s.cancelled;
-                continue;
+        return runTransaction([&] {
+            Summary s;
+            Transaction tx;
+            lockRunTables(t, o);
+            Run run(t, o);
+            int next = 0;
+            for (int r = 0; r < sheet.rowCount() && next < list.size(); ++r) {
+                if (!takesPart(t, m, r, o))
+                    continue;
+                ListRow item = list.at(next++);
+                // Imported by an earlier press of "导入": nothing more to do for it.
+                if (item.image == Imported)
+                    continue;
+                ++s.total;
+                if (!item.sele) {
+                    ++s.cancelled;
+                    continue;
+                }
+                importRow(run, m, r, item);
+                if (item.image == Imported)
+                    ++s.imported;
+                if (rowDone)
+                    rowDone(next - 1, item);
             }
-            importRow(run, m, r, item);
-            if (item.image == Imported)
-                ++s.imported;
-            if (rowDone)
-                rowDone(next - 1, item);
-        }
-        run.writeResults();
-        tx.commit();
+            run.writeResults();
+            tx.commit();
+            return s;
+        });
     } catch (const DbError &e) {
         // The link broke while the server stored the run: it may stand whole. Importing the
         // sheet again before looking would store it twice.
@@ -730,7 +738,6 @@ Summary importRows(Target t, const QString &path, const Options &o,
         // Nothing of the run is stored, the rows' results included.
         throw DbError(runFailedText() + QStringLiteral("\r\n\r\n") + e.message(), e.cause(), e.driverText());
     }
-    return s;
 }
 
 QString runFailedText() { return QStringLiteral("导入失败,本次导入的数据都没有保存!"); }

@@ -34,65 +34,73 @@ bool isQueued(const QString &goodsSn)
 
 QString queueLabels(const QString &goodsSn, double count)
 {
-    Transaction t;
-    // Checked again under the goods' lock: the window's check (or its chooser) may be
-    // older than another workstation's delete, which takes the goods' queue row with it.
-    if (!recordguard::checkGoods({goodsSn}).isEmpty())
-        return notFoundText();
-    if (isQueued(goodsSn))
-        db::runSql(QStringLiteral("update jxc_tm set tm_sl=tm_sl+? where g_sn=?"), {count, goodsSn});
-    else
-        db::runSql(QStringLiteral("insert into jxc_tm (g_sn,tm_sl) values (?,?)"), {goodsSn, count});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // Checked again under the goods' lock: the window's check (or its chooser) may be
+        // older than another workstation's delete, which takes the goods' queue row with it.
+        if (!recordguard::checkGoods({goodsSn}).isEmpty())
+            return notFoundText();
+        if (isQueued(goodsSn))
+            db::runSql(QStringLiteral("update jxc_tm set tm_sl=tm_sl+? where g_sn=?"), {count, goodsSn});
+        else
+            db::runSql(QStringLiteral("insert into jxc_tm (g_sn,tm_sl) values (?,?)"), {goodsSn, count});
+        t.commit();
+        return QString();
+    });
 }
 
 QString setLabelCount(qint64 id, const QString &goodsSn, double loadedCount, double count)
 {
-    Transaction t;
-    // Every write of a goods' queue row holds the goods' lock (adding labels, removing
-    // them, the goods' delete and renumbering), so the row read here stays as read.
-    postinglocks::lockGoodsRows({goodsSn});
-    const RowSet row = db::readRows(QStringLiteral("select g_sn,tm_sl from jxc_tm where id=?"), {id});
-    if (row.rowCount() == 0)
-        return goodsExists(goodsSn) ? recordguard::changedText() : recordguard::goodsGoneText();
-    // Renumbered, or its count changed by another workstation since the dialog read it.
-    if (row.text(0, QStringLiteral("g_sn")) != goodsSn || row.number(0, QStringLiteral("tm_sl")) != loadedCount)
-        return recordguard::changedText();
-    if (db::runSql(QStringLiteral("update jxc_tm set tm_sl=? where id=?"), {count, id}) == 0)
-        return recordguard::changedText();
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // Every write of a goods' queue row holds the goods' lock (adding labels, removing
+        // them, the goods' delete and renumbering), so the row read here stays as read.
+        postinglocks::lockGoodsRows({goodsSn});
+        const RowSet row = db::readRows(QStringLiteral("select g_sn,tm_sl from jxc_tm where id=?"), {id});
+        if (row.rowCount() == 0)
+            return goodsExists(goodsSn) ? recordguard::changedText() : recordguard::goodsGoneText();
+        // Renumbered, or its count changed by another workstation since the dialog read it.
+        if (row.text(0, QStringLiteral("g_sn")) != goodsSn || row.number(0, QStringLiteral("tm_sl")) != loadedCount)
+            return recordguard::changedText();
+        if (db::runSql(QStringLiteral("update jxc_tm set tm_sl=? where id=?"), {count, id}) == 0)
+            return recordguard::changedText();
+        t.commit();
+        return QString();
+    });
 }
 
 void removeFromQueue(const QString &goodsSn)
 {
-    Transaction t;
-    postinglocks::lockGoodsRows({goodsSn});
-    db::runSql(QStringLiteral("delete from jxc_tm where g_sn=?"), {goodsSn});
-    t.commit();
+    runTransaction([&] {
+        Transaction t;
+        postinglocks::lockGoodsRows({goodsSn});
+        db::runSql(QStringLiteral("delete from jxc_tm where g_sn=?"), {goodsSn});
+        t.commit();
+    });
 }
 
 int expandLabels(ListQuery *printRows)
 {
-    Transaction t;
-    // The expanded table is shared by every workstation: a print on another one waits
-    // for this refill and its read, else its delete and refill would interleave with them.
-    postinglocks::lockTables({QStringLiteral("jxc_txm")});
-    db::runSql(QStringLiteral("delete from jxc_txm"));
-    const RowSet queue = db::readRows(queueSql);
-    db::Statement insert(QStringLiteral("insert into jxc_txm (tm_code,g_sn) values (?,?)"));
-    int made = 0;
-    for (int r = 0; r < queue.rowCount(); ++r) {
-        const int count = int(std::trunc(queue.number(r, QStringLiteral("tm_sl"))));
-        const QString code = queue.text(r, QStringLiteral("g_sptm")), goodsSn = queue.text(r, QStringLiteral("g_sn"));
-        for (int i = 0; i < count; ++i, ++made)
-            insert.exec({code, goodsSn});
-    }
-    if (printRows)
-        db::openQuery(printRows, printSql);
-    t.commit();
-    return made;
+    return runTransaction([&]() -> int {
+        Transaction t;
+        // The expanded table is shared by every workstation: a print on another one waits
+        // for this refill and its read, else its delete and refill would interleave with them.
+        postinglocks::lockTables({QStringLiteral("jxc_txm")});
+        db::runSql(QStringLiteral("delete from jxc_txm"));
+        const RowSet queue = db::readRows(queueSql);
+        db::Statement insert(QStringLiteral("insert into jxc_txm (tm_code,g_sn) values (?,?)"));
+        int made = 0;
+        for (int r = 0; r < queue.rowCount(); ++r) {
+            const int count = int(std::trunc(queue.number(r, QStringLiteral("tm_sl"))));
+            const QString code = queue.text(r, QStringLiteral("g_sptm")), goodsSn = queue.text(r, QStringLiteral("g_sn"));
+            for (int i = 0; i < count; ++i, ++made)
+                insert.exec({code, goodsSn});
+        }
+        if (printRows)
+            db::openQuery(printRows, printSql);
+        t.commit();
+        return made;
+    });
 }
 
 } // namespace labels

@@ -160,24 +160,26 @@ QString addPartner(Kind kind, const Entry &e, QString *newSn)
     const QString typed = e.name.trimmed();
     if (typed.isEmpty())
         return s.emptyName;
-    Transaction t;
-    lockPartnerTables(kind);
-    if (any(QStringLiteral("select %1 from %2 where %1=?").arg(col(kind, "_name"), s.table), typed))
-        return s.exists;
-    if (QString refusal = typeRefusal(kind, e); !refusal.isEmpty())
-        return refusal;
-    takeDefaultFromOthers(kind, e.isDefault);
-    const QString sn = getNextSn(s.table, col(kind, "_sn"));
-    db::Fields f = entryFields(kind, e, false);
-    f.prepend({col(kind, "_sn"), sn});
-    f.append({col(kind, "_lwje"), 0});
-    f.append({col(kind, "_pl"), 0});
-    db::insertRow(s.table, f);
-    ensureZone(valueOf(f, QStringLiteral("z_name")));
-    t.commit();
-    if (newSn)
-        *newSn = sn;
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        lockPartnerTables(kind);
+        if (any(QStringLiteral("select %1 from %2 where %1=?").arg(col(kind, "_name"), s.table), typed))
+            return s.exists;
+        if (QString refusal = typeRefusal(kind, e); !refusal.isEmpty())
+            return refusal;
+        takeDefaultFromOthers(kind, e.isDefault);
+        const QString sn = getNextSn(s.table, col(kind, "_sn"));
+        db::Fields f = entryFields(kind, e, false);
+        f.prepend({col(kind, "_sn"), sn});
+        f.append({col(kind, "_lwje"), 0});
+        f.append({col(kind, "_pl"), 0});
+        db::insertRow(s.table, f);
+        ensureZone(valueOf(f, QStringLiteral("z_name")));
+        t.commit();
+        if (newSn)
+            *newSn = sn;
+        return QString();
+    });
 }
 
 QString modifyPartner(Kind kind, qint64 id, const QString &sn, const Entry &e)
@@ -185,45 +187,47 @@ QString modifyPartner(Kind kind, qint64 id, const QString &sn, const Entry &e)
     const Spec &s = spec(kind);
     if (e.name.trimmed().isEmpty())
         return s.emptyName;
-    Transaction t;
-    lockPartnerTables(kind);
-    // A new name goes onto the partner's ledger rows too.
-    postinglocks::lockLedger();
-    // Only the row the dialog opened, under the lock its delete takes: a code handed out
-    // again belongs to another partner now. Checked before the default flag leaves the
-    // others, so a refused save leaves the books their default.
-    if (QString refusal = recordguard::checkOpenedParty(s.prefix, id, sn); !refusal.isEmpty())
-        return refusal;
-    if (QString refusal = typeRefusal(kind, e); !refusal.isEmpty())
-        return refusal;
-    takeDefaultFromOthers(kind, e.isDefault);
-    const QString oldName =
-        db::getSqlValue(QStringLiteral("select %1 from %2 where %3=?").arg(col(kind, "_name"), s.table, col(kind, "_sn")), {sn});
-    // The balance stays as the balance recompute stored it.
-    const db::Fields f = entryFields(kind, e, true);
-    QStringList sets;
-    db::Params params;
-    for (const auto &p : f) {
-        sets << p.first + QStringLiteral("=?");
-        params << p.second;
-    }
-    params << id;
-    db::runSql(QStringLiteral("update %1 set %2 where id=?").arg(s.table, sets.join(QLatin1Char(','))), params);
-    ensureZone(valueOf(f, QStringLiteral("z_name")));
-    const QString newName = valueOf(f, col(kind, "_name"));
-    if (newName != oldName) {
-        QStringList marks;
-        db::Params p{newName, sn};
-        for (const QString &k : s.ledgerKinds) {
-            marks << QStringLiteral("?");
-            p << k;
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        lockPartnerTables(kind);
+        // A new name goes onto the partner's ledger rows too.
+        postinglocks::lockLedger();
+        // Only the row the dialog opened, under the lock its delete takes: a code handed out
+        // again belongs to another partner now. Checked before the default flag leaves the
+        // others, so a refused save leaves the books their default.
+        if (QString refusal = recordguard::checkOpenedParty(s.prefix, id, sn); !refusal.isEmpty())
+            return refusal;
+        if (QString refusal = typeRefusal(kind, e); !refusal.isEmpty())
+            return refusal;
+        takeDefaultFromOthers(kind, e.isDefault);
+        const QString oldName =
+            db::getSqlValue(QStringLiteral("select %1 from %2 where %3=?").arg(col(kind, "_name"), s.table, col(kind, "_sn")), {sn});
+        // The balance stays as the balance recompute stored it.
+        const db::Fields f = entryFields(kind, e, true);
+        QStringList sets;
+        db::Params params;
+        for (const auto &p : f) {
+            sets << p.first + QStringLiteral("=?");
+            params << p.second;
         }
-        db::runSql(QStringLiteral("update jxc_goodslist set ghs_name=? where ghs_sn=? and gl_flag in (%1)")
-                       .arg(marks.join(QLatin1Char(','))),
-                   p);
-    }
-    t.commit();
-    return QString();
+        params << id;
+        db::runSql(QStringLiteral("update %1 set %2 where id=?").arg(s.table, sets.join(QLatin1Char(','))), params);
+        ensureZone(valueOf(f, QStringLiteral("z_name")));
+        const QString newName = valueOf(f, col(kind, "_name"));
+        if (newName != oldName) {
+            QStringList marks;
+            db::Params p{newName, sn};
+            for (const QString &k : s.ledgerKinds) {
+                marks << QStringLiteral("?");
+                p << k;
+            }
+            db::runSql(QStringLiteral("update jxc_goodslist set ghs_name=? where ghs_sn=? and gl_flag in (%1)")
+                           .arg(marks.join(QLatin1Char(','))),
+                       p);
+        }
+        t.commit();
+        return QString();
+    });
 }
 
 QString deleteRefusal(Kind kind, const QString &sn)
@@ -254,39 +258,43 @@ QString deleteRefusal(Kind kind, const QString &sn)
 
 QString deletePartner(Kind kind, const QString &sn)
 {
-    Transaction t;
-    // Checked again inside the transaction, under the lock every write naming the partner
-    // takes (recordguard.h): another workstation may have used the partner since the list
-    // asked, or be using it now. A customer's opening rows go too: not beside a year-end
-    // closing, which would write them back.
-    postinglocks::lockPartyRowAndLedger(spec(kind).prefix, sn);
-    const QString refusal = deleteRefusal(kind, sn);
-    if (!refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("delete from %1 where %2=?").arg(spec(kind).table, col(kind, "_sn")), {sn});
-    // Codes are handed out again (getNextSn takes the highest plus one): whatever hangs on
-    // this code goes, so the next partner given it starts with nothing of this one.
-    if (kind == Kind::Customer) {
-        db::runSql(QStringLiteral("delete from jxc_ysyfk where k_type='kh' and k_ghskh=?"), {sn});
-        db::runSql(QStringLiteral("delete from jxc_khbj where kh_sn=?"), {sn});
-    } else {
-        // A goods keeps its data but no longer names a supplier that is gone.
-        db::runSql(QStringLiteral("update jxc_goods set ghs_sn='' where ghs_sn=?"), {sn});
-    }
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // Checked again inside the transaction, under the lock every write naming the partner
+        // takes (recordguard.h): another workstation may have used the partner since the list
+        // asked, or be using it now. A customer's opening rows go too: not beside a year-end
+        // closing, which would write them back.
+        postinglocks::lockPartyRowAndLedger(spec(kind).prefix, sn);
+        const QString refusal = deleteRefusal(kind, sn);
+        if (!refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("delete from %1 where %2=?").arg(spec(kind).table, col(kind, "_sn")), {sn});
+        // Codes are handed out again (getNextSn takes the highest plus one): whatever hangs on
+        // this code goes, so the next partner given it starts with nothing of this one.
+        if (kind == Kind::Customer) {
+            db::runSql(QStringLiteral("delete from jxc_ysyfk where k_type='kh' and k_ghskh=?"), {sn});
+            db::runSql(QStringLiteral("delete from jxc_khbj where kh_sn=?"), {sn});
+        } else {
+            // A goods keeps its data but no longer names a supplier that is gone.
+            db::runSql(QStringLiteral("update jxc_goods set ghs_sn='' where ghs_sn=?"), {sn});
+        }
+        t.commit();
+        return QString();
+    });
 }
 
 namespace {
 // One column of the partner row the list showed, set as checkOpenedParty allows.
 QString setOnOpenedPartner(Kind kind, qint64 id, const QString &sn, const char *column, const QVariant &value)
 {
-    Transaction t;
-    if (QString refusal = recordguard::checkOpenedParty(spec(kind).prefix, id, sn); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("update %1 set %2=? where id=?").arg(spec(kind).table, col(kind, column)), {value, id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = recordguard::checkOpenedParty(spec(kind).prefix, id, sn); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("update %1 set %2=? where id=?").arg(spec(kind).table, col(kind, column)), {value, id});
+        t.commit();
+        return QString();
+    });
 }
 } // namespace
 
@@ -307,15 +315,17 @@ QString renameCustomerType(const QString &ktSn, const QString &typed)
     const QString name = typed.trimmed();
     if (name.isEmpty())
         return QStringLiteral("级别名称必须填写！");
-    Transaction t;
-    const QString oldName = db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {ktSn});
-    db::runSql(QStringLiteral("update jxc_khtype set kt_name=? where kt_sn=?"),
-               {schema::fitColumn(QStringLiteral("jxc_khtype"), QStringLiteral("kt_name"), textutil::safeText(name)), ktSn});
-    if (name != oldName)
-        db::runSql(QStringLiteral("update jxc_khxx set kt_name=? where kt_name=?"),
-                   {schema::fitColumn(QStringLiteral("jxc_khxx"), QStringLiteral("kt_name"), name), oldName});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        const QString oldName = db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {ktSn});
+        db::runSql(QStringLiteral("update jxc_khtype set kt_name=? where kt_sn=?"),
+                   {schema::fitColumn(QStringLiteral("jxc_khtype"), QStringLiteral("kt_name"), textutil::safeText(name)), ktSn});
+        if (name != oldName)
+            db::runSql(QStringLiteral("update jxc_khxx set kt_name=? where kt_name=?"),
+                       {schema::fitColumn(QStringLiteral("jxc_khxx"), QStringLiteral("kt_name"), name), oldName});
+        t.commit();
+        return QString();
+    });
 }
 
 namespace {
@@ -332,31 +342,35 @@ void takeTypeDefault(bool isDefault)
 
 qint64 addSupplierType(const QString &typed, bool isDefault)
 {
-    Transaction t;
-    postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
-    takeTypeDefault(isDefault);
-    const qint64 id = db::insertRow(QStringLiteral("jxc_ghstype"),
-                                    {{QStringLiteral("gt_sn"), getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn"))},
-                                     {QStringLiteral("gt_name"), storedTypeName(typed)},
-                                     {QStringLiteral("gt_default"), isDefault ? 1 : 0}});
-    t.commit();
-    return id;
+    return runTransaction([&]() -> qint64 {
+        Transaction t;
+        postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
+        takeTypeDefault(isDefault);
+        const qint64 id = db::insertRow(QStringLiteral("jxc_ghstype"),
+                                        {{QStringLiteral("gt_sn"), getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn"))},
+                                         {QStringLiteral("gt_name"), storedTypeName(typed)},
+                                         {QStringLiteral("gt_default"), isDefault ? 1 : 0}});
+        t.commit();
+        return id;
+    });
 }
 
 QString modifySupplierType(qint64 id, const QString &typed, bool isDefault)
 {
-    Transaction t;
-    // The row the list opened, under the lock its delete takes, before the default flag
-    // leaves the other types.
-    if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_ghstype"), id, QStringLiteral("gt_sn"),
-                                                      QString(), QStringLiteral("该供货商类型已被删除！"));
-        !refusal.isEmpty())
-        return refusal;
-    takeTypeDefault(isDefault);
-    db::runSql(QStringLiteral("update jxc_ghstype set gt_name=?,gt_default=? where id=?"),
-               {storedTypeName(typed), isDefault ? 1 : 0, id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // The row the list opened, under the lock its delete takes, before the default flag
+        // leaves the other types.
+        if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_ghstype"), id, QStringLiteral("gt_sn"),
+                                                          QString(), QStringLiteral("该供货商类型已被删除！"));
+            !refusal.isEmpty())
+            return refusal;
+        takeTypeDefault(isDefault);
+        db::runSql(QStringLiteral("update jxc_ghstype set gt_name=?,gt_default=? where id=?"),
+                   {storedTypeName(typed), isDefault ? 1 : 0, id});
+        t.commit();
+        return QString();
+    });
 }
 
 bool supplierTypeInUse(const QString &name)
@@ -366,16 +380,18 @@ bool supplierTypeInUse(const QString &name)
 
 QString deleteSupplierType(qint64 id)
 {
-    Transaction t;
-    // A supplier saved with this type on another workstation meanwhile holds this lock
-    // until it is committed, and is then seen here.
-    postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
-    const QString name = db::getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where id=?"), {id});
-    if (supplierTypeInUse(name))
-        return supplierTypeInUseText();
-    db::runSql(QStringLiteral("delete from jxc_ghstype where id=?"), {id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // A supplier saved with this type on another workstation meanwhile holds this lock
+        // until it is committed, and is then seen here.
+        postinglocks::lockTables({QStringLiteral("jxc_ghstype")});
+        const QString name = db::getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where id=?"), {id});
+        if (supplierTypeInUse(name))
+            return supplierTypeInUseText();
+        db::runSql(QStringLiteral("delete from jxc_ghstype where id=?"), {id});
+        t.commit();
+        return QString();
+    });
 }
 
 QString supplierTypeInUseText() { return QStringLiteral("该类型供货商在使用，不能删除！"); }

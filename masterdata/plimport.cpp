@@ -119,25 +119,27 @@ Counts readSheet(const QString &path, const QString &kit, const QString &operato
         quantities << (rows.columnCount() > 1 ? textutil::trimmedLeft(rows.text(r, 1), -1) : QString());
     }
 
-    Counts c;
-    Transaction t;
-    const QSet<QString> listed = listedComponents(kit, operatorName);
-    const QSet<QString> goods = existingGoods(QSet<QString>(numbers.cbegin(), numbers.cend()));
-    db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
-    db::Statement insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_sl,ts_dzl,ts_note,a_name) values (?,?,?,?,?)"));
-    c.rows = rows.rowCount();
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const QString &sn = numbers.at(r), &qty = quantities.at(r);
-        // A number twice in the sheet is read twice: the basket is not the kit's list.
-        const Status s = statusOf(listed.contains(sn), goods.contains(sn), isTheKit(kit, sn), qty);
-        if (s.code != 0)
-            ++c.failed;
-        const std::optional<double> n = numberinput::number(qty);
-        // The basket's quantity is a number column: an empty or unreadable cell stays NULL.
-        insert.exec({textcut::leftChars(sn, 32), n ? QVariant(*n) : QVariant(), s.code, s.note, operatorName});
-    }
-    t.commit();
-    return c;
+    return runTransaction([&]() -> Counts {
+        Counts c;
+        Transaction t;
+        const QSet<QString> listed = listedComponents(kit, operatorName);
+        const QSet<QString> goods = existingGoods(QSet<QString>(numbers.cbegin(), numbers.cend()));
+        db::runSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {operatorName});
+        db::Statement insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_sl,ts_dzl,ts_note,a_name) values (?,?,?,?,?)"));
+        c.rows = rows.rowCount();
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QString &sn = numbers.at(r), &qty = quantities.at(r);
+            // A number twice in the sheet is read twice: the basket is not the kit's list.
+            const Status s = statusOf(listed.contains(sn), goods.contains(sn), isTheKit(kit, sn), qty);
+            if (s.code != 0)
+                ++c.failed;
+            const std::optional<double> n = numberinput::number(qty);
+            // The basket's quantity is a number column: an empty or unreadable cell stays NULL.
+            insert.exec({textcut::leftChars(sn, 32), n ? QVariant(*n) : QVariant(), s.code, s.note, operatorName});
+        }
+        t.commit();
+        return c;
+    });
 }
 
 QString basketSql()

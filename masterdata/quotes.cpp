@@ -40,23 +40,25 @@ QString addQuote(const QString &khSn, const QString &goodsSn, double price, cons
 {
     if (price <= 0)
         return priceMessage;
-    Transaction t;
-    // The quote window may be older than another workstation's delete of the customer or
-    // the goods; a quote left on a code handed out again would price the next one's sales.
-    if (QString gone = recordguard::checkParty(QStringLiteral("kh"), khSn); !gone.isEmpty())
-        return gone;
-    if (QString gone = recordguard::checkGoods({goodsSn}); !gone.isEmpty())
-        return gone;
-    if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_khbj where g_sn=? and kh_sn=?"), {goodsSn, khSn}).isEmpty())
-        return QStringLiteral("商品报价信息已存在，不能加入！");
-    db::insertRow(QStringLiteral("jxc_khbj"), {{QStringLiteral("g_sn"), goodsSn},
-                                               {QStringLiteral("kh_sn"), khSn},
-                                               {QStringLiteral("kb_dj"), price},
-                                               {QStringLiteral("a_name"), curAdmin},
-                                               {QStringLiteral("kb_note"), storedNote(note)},
-                                               {QStringLiteral("kb_date"), today()}});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // The quote window may be older than another workstation's delete of the customer or
+        // the goods; a quote left on a code handed out again would price the next one's sales.
+        if (QString gone = recordguard::checkParty(QStringLiteral("kh"), khSn); !gone.isEmpty())
+            return gone;
+        if (QString gone = recordguard::checkGoods({goodsSn}); !gone.isEmpty())
+            return gone;
+        if (!db::getSqlValue(QStringLiteral("select g_sn from jxc_khbj where g_sn=? and kh_sn=?"), {goodsSn, khSn}).isEmpty())
+            return QStringLiteral("商品报价信息已存在，不能加入！");
+        db::insertRow(QStringLiteral("jxc_khbj"), {{QStringLiteral("g_sn"), goodsSn},
+                                                   {QStringLiteral("kh_sn"), khSn},
+                                                   {QStringLiteral("kb_dj"), price},
+                                                   {QStringLiteral("a_name"), curAdmin},
+                                                   {QStringLiteral("kb_note"), storedNote(note)},
+                                                   {QStringLiteral("kb_date"), today()}});
+        t.commit();
+        return QString();
+    });
 }
 
 namespace {
@@ -83,23 +85,27 @@ QString modifyQuote(qint64 id, const QString &khSn, const QString &goodsSn, doub
 {
     if (price <= 0)
         return priceMessage;
-    Transaction t;
-    if (QString refusal = openedQuoteRefusal(id, khSn, goodsSn); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_note=?,kb_date=? where id=?"),
-               {price, storedNote(note), today(), id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = openedQuoteRefusal(id, khSn, goodsSn); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("update jxc_khbj set kb_dj=?,kb_note=?,kb_date=? where id=?"),
+                   {price, storedNote(note), today(), id});
+        t.commit();
+        return QString();
+    });
 }
 
 QString deleteQuote(qint64 id, const QString &khSn, const QString &goodsSn)
 {
-    Transaction t;
-    if (QString refusal = openedQuoteRefusal(id, khSn, goodsSn); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("delete from jxc_khbj where id=?"), {id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = openedQuoteRefusal(id, khSn, goodsSn); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("delete from jxc_khbj where id=?"), {id});
+        t.commit();
+        return QString();
+    });
 }
 
 } // namespace quotes

@@ -39,32 +39,36 @@ QString storedName(const QString &typed) { return textutil::safeText2(typed.trim
 qint64 addZone(const QString &typedName, bool isDefault)
 {
     const QString name = storedName(typedName);
-    Transaction t;
-    lockZones();
-    takeDefaultFromOthers(isDefault);
-    const qint64 id = db::insertRow(QStringLiteral("jxc_zone"),
-                                    {{QStringLiteral("z_sn"), getNextSn(QStringLiteral("jxc_zone"), QStringLiteral("z_sn"))},
-                                     {QStringLiteral("z_jm"), pinyin::getPyjm(name)},
-                                     {QStringLiteral("z_name"), name},
-                                     {QStringLiteral("z_default"), isDefault ? 1 : 0}});
-    t.commit();
-    return id;
+    return runTransaction([&]() -> qint64 {
+        Transaction t;
+        lockZones();
+        takeDefaultFromOthers(isDefault);
+        const qint64 id = db::insertRow(QStringLiteral("jxc_zone"),
+                                        {{QStringLiteral("z_sn"), getNextSn(QStringLiteral("jxc_zone"), QStringLiteral("z_sn"))},
+                                         {QStringLiteral("z_jm"), pinyin::getPyjm(name)},
+                                         {QStringLiteral("z_name"), name},
+                                         {QStringLiteral("z_default"), isDefault ? 1 : 0}});
+        t.commit();
+        return id;
+    });
 }
 
 QString modifyZone(qint64 id, const QString &typedName, bool isDefault)
 {
     const QString name = storedName(typedName);
-    Transaction t;
-    lockZones();
-    if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_zone"), id, QStringLiteral("z_sn"), QString(),
-                                                      zoneGoneText());
-        !refusal.isEmpty())
-        return refusal;
-    takeDefaultFromOthers(isDefault);
-    db::runSql(QStringLiteral("update jxc_zone set z_jm=?,z_name=?,z_default=? where id=?"),
-               {pinyin::getPyjm(name), name, isDefault ? 1 : 0, id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        lockZones();
+        if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_zone"), id, QStringLiteral("z_sn"), QString(),
+                                                          zoneGoneText());
+            !refusal.isEmpty())
+            return refusal;
+        takeDefaultFromOthers(isDefault);
+        db::runSql(QStringLiteral("update jxc_zone set z_jm=?,z_name=?,z_default=? where id=?"),
+                   {pinyin::getPyjm(name), name, isDefault ? 1 : 0, id});
+        t.commit();
+        return QString();
+    });
 }
 
 bool zoneInUse(const QString &name)
@@ -77,13 +81,15 @@ bool zoneInUse(const QString &name)
 
 QString deleteZone(qint64 id)
 {
-    Transaction t;
-    lockZones();
-    if (zoneInUse(db::getSqlValue(QStringLiteral("select z_name from jxc_zone where id=?"), {id})))
-        return zoneInUseText();
-    db::runSql(QStringLiteral("delete from jxc_zone where id=?"), {id});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        lockZones();
+        if (zoneInUse(db::getSqlValue(QStringLiteral("select z_name from jxc_zone where id=?"), {id})))
+            return zoneInUseText();
+        db::runSql(QStringLiteral("delete from jxc_zone where id=?"), {id});
+        t.commit();
+        return QString();
+    });
 }
 
 QString zoneGoneText() { return QStringLiteral("该地区已被删除！"); }

@@ -53,31 +53,35 @@ const kitissue::Use &kitUse()
 
 void save(const Header &h, int lines, bool writeSaveLog)
 {
-    Transaction tx;
-    // The department was chosen from a list another workstation may have deleted it from since.
-    recordguard::require(recordguard::checkDepartment(h.deptSn));
-    db::insertRow(QStringLiteral("jxc_bmlyd"),
-                  {{"gl_djh", h.number}, {"ck_sn", QString()}, {"de_sn", h.deptSn}, {"u_sn", QString()},
-                   {"a_name", curAdmin}, {"ly_rq", h.date.toString(QStringLiteral("yyyy-MM-dd"))},
-                   {"ly_zje", h.total}, {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_status", 0},
-                   {"ly_checker", QString()}, {"ly_flag", 1}});
-    if (writeSaveLog)
-        writeLog(docframe::entry::saveLogText(kind(), h.number, lines));
-    tx.commit();
+    runTransaction([&] {
+        Transaction tx;
+        // The department was chosen from a list another workstation may have deleted it from since.
+        recordguard::require(recordguard::checkDepartment(h.deptSn));
+        db::insertRow(QStringLiteral("jxc_bmlyd"),
+                      {{"gl_djh", h.number}, {"ck_sn", QString()}, {"de_sn", h.deptSn}, {"u_sn", QString()},
+                       {"a_name", curAdmin}, {"ly_rq", h.date.toString(QStringLiteral("yyyy-MM-dd"))},
+                       {"ly_zje", h.total}, {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_status", 0},
+                       {"ly_checker", QString()}, {"ly_flag", 1}});
+        if (writeSaveLog)
+            writeLog(docframe::entry::saveLogText(kind(), h.number, lines));
+        tx.commit();
+    });
 }
 
 void updatePendingTotal(const QString &number)
 {
     // Under the number's lock: a line written by another workstation meanwhile is either
     // in the sum or waits for it. A pending total posts nothing: no stocktaking barrier.
-    Transaction tx;
-    postinglocks::Records r;
-    r.number = number;
-    r.barrier = false;
-    postinglocks::lock(r);
-    const double s = production::totalText(kind(), number).toDouble();
-    db::runSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {s, number});
-    tx.commit();
+    runTransaction([&] {
+        Transaction tx;
+        postinglocks::Records r;
+        r.number = number;
+        r.barrier = false;
+        postinglocks::lock(r);
+        const double s = production::totalText(kind(), number).toDouble();
+        db::runSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {s, number});
+        tx.commit();
+    });
 }
 
 Sql overviewSql(const QDate &from, const QDate &to, const QString &deptSn, const QString &key)

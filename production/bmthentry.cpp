@@ -106,29 +106,31 @@ QString secondLineText(const QString &goodsSn)
 
 QString returnWholeIssue(const QString &returnNumber, const QString &issueNumber, bool replaceOwn, bool rounded)
 {
-    Transaction tx;
-    if (replaceOwn)
-        db::runSql(QStringLiteral("delete from jxc_bmlysp where gl_djh=? and a_name=?"), {returnNumber, curAdmin});
-    const QString taken = db::getSqlValue(
-        QStringLiteral("select b.g_sn from jxc_bmlysp b,jxc_bmlyd c where b.gl_djh=? and %1 and exists "
-                       "(select 1 from jxc_bmlysp r where r.gl_djh=? and r.ly_flag=-1 and r.id2=b.id) order by b.id")
-            .arg(outstanding()),
-        {issueNumber, returnNumber});
-    if (!taken.isEmpty())
-        return secondLineText(taken);
-    // Computed figures at the stored decimals, as a line the dialog writes.
-    const auto stored = [](const QString &e) { return dialect::round(e, db::storedDecimals); };
-    const QString rest = remainderExpr(QStringLiteral("b"));
-    const QString amount = stored(rounded ? dialect::round(rest + QStringLiteral("*b.ly_dj"), 2) : rest + QStringLiteral("*b.ly_dj"));
-    db::runSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,ly_hhsl,ly_qxsl,"
-                              "gl_djh2,id2,g_zhxs,ly_zsl,dw_name,g_sptm) "
-                              "select CAST(? AS VARCHAR(16)),%1,b.ly_dj,%2,b.g_sn,CAST(? AS VARCHAR(32)),-1,b.t_ph,0,0,"
-                              "b.gl_djh,b.id,b.g_zhxs,%4,b.dw_name,b.g_sptm "
-                              "from jxc_bmlysp b,jxc_bmlyd c where b.gl_djh=? and %3 order by b.id")
-                   .arg(rest, amount, outstanding(), stored(rest + QStringLiteral("*b.g_zhxs"))),
-               {returnNumber, curAdmin, issueNumber});
-    tx.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction tx;
+        if (replaceOwn)
+            db::runSql(QStringLiteral("delete from jxc_bmlysp where gl_djh=? and a_name=?"), {returnNumber, curAdmin});
+        const QString taken = db::getSqlValue(
+            QStringLiteral("select b.g_sn from jxc_bmlysp b,jxc_bmlyd c where b.gl_djh=? and %1 and exists "
+                           "(select 1 from jxc_bmlysp r where r.gl_djh=? and r.ly_flag=-1 and r.id2=b.id) order by b.id")
+                .arg(outstanding()),
+            {issueNumber, returnNumber});
+        if (!taken.isEmpty())
+            return secondLineText(taken);
+        // Computed figures at the stored decimals, as a line the dialog writes.
+        const auto stored = [](const QString &e) { return dialect::round(e, db::storedDecimals); };
+        const QString rest = remainderExpr(QStringLiteral("b"));
+        const QString amount = stored(rounded ? dialect::round(rest + QStringLiteral("*b.ly_dj"), 2) : rest + QStringLiteral("*b.ly_dj"));
+        db::runSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,ly_hhsl,ly_qxsl,"
+                                  "gl_djh2,id2,g_zhxs,ly_zsl,dw_name,g_sptm) "
+                                  "select CAST(? AS VARCHAR(16)),%1,b.ly_dj,%2,b.g_sn,CAST(? AS VARCHAR(32)),-1,b.t_ph,0,0,"
+                                  "b.gl_djh,b.id,b.g_zhxs,%4,b.dw_name,b.g_sptm "
+                                  "from jxc_bmlysp b,jxc_bmlyd c where b.gl_djh=? and %3 order by b.id")
+                       .arg(rest, amount, outstanding(), stored(rest + QStringLiteral("*b.g_zhxs"))),
+                   {returnNumber, curAdmin, issueNumber});
+        tx.commit();
+        return QString();
+    });
 }
 
 int declareConsumed(const QString &issueNumber)
@@ -186,17 +188,19 @@ void updatePendingTotal(const QString &number)
 
 void save(const Header &h, int lines, bool writeSaveLog)
 {
-    Transaction tx;
-    // The department was chosen from a list another workstation may have deleted it from since.
-    recordguard::require(recordguard::checkDepartment(h.deptSn));
-    db::insertRow(QStringLiteral("jxc_bmlyd"),
-                  {{"gl_djh", h.number}, {"de_sn", h.deptSn}, {"ck_sn", QString()}, {"u_sn", QString()},
-                   {"a_name", curAdmin}, {"ly_flag", -1}, {"ly_rq", h.date.toString(QStringLiteral("yyyy-MM-dd"))},
-                   {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_zje", -h.total},
-                   {"ly_status", 0}, {"ly_checker", QString()}, {"ly_chkrq", QString()}});
-    if (writeSaveLog)
-        writeLog(docframe::entry::saveLogText(docframe::docWindowKind(QStringLiteral("LT")), h.number, lines));
-    tx.commit();
+    runTransaction([&] {
+        Transaction tx;
+        // The department was chosen from a list another workstation may have deleted it from since.
+        recordguard::require(recordguard::checkDepartment(h.deptSn));
+        db::insertRow(QStringLiteral("jxc_bmlyd"),
+                      {{"gl_djh", h.number}, {"de_sn", h.deptSn}, {"ck_sn", QString()}, {"u_sn", QString()},
+                       {"a_name", curAdmin}, {"ly_flag", -1}, {"ly_rq", h.date.toString(QStringLiteral("yyyy-MM-dd"))},
+                       {"ly_note", textutil::safeText(h.note.trimmed())}, {"ly_zje", -h.total},
+                       {"ly_status", 0}, {"ly_checker", QString()}, {"ly_chkrq", QString()}});
+        if (writeSaveLog)
+            writeLog(docframe::entry::saveLogText(docframe::docWindowKind(QStringLiteral("LT")), h.number, lines));
+        tx.commit();
+    });
 }
 
 } // namespace production::bmth

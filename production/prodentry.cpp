@@ -53,10 +53,12 @@ QString totalText(const docframe::DocWindowKind &k, const QString &number)
 
 void deleteGoodsLines(const docframe::DocWindowKind &k, qint64 lineId, const QString &goodsSn, const QString &number)
 {
-    Transaction tx;
-    db::runSql(QStringLiteral("delete from %1 where id=?").arg(k.doc->lines), {lineId});
-    db::runSql(QStringLiteral("delete from %1 where g_sn=? and gl_djh=?").arg(k.doc->lines), {goodsSn, number});
-    tx.commit();
+    runTransaction([&] {
+        Transaction tx;
+        db::runSql(QStringLiteral("delete from %1 where id=?").arg(k.doc->lines), {lineId});
+        db::runSql(QStringLiteral("delete from %1 where g_sn=? and gl_djh=?").arg(k.doc->lines), {goodsSn, number});
+        tx.commit();
+    });
 }
 
 void save(const docframe::DocWindowKind &k, const Header &h, int lines, bool writeSaveLog)
@@ -69,13 +71,15 @@ void save(const docframe::DocWindowKind &k, const Header &h, int lines, bool wri
     // The rework writes the unused supplier column as empty text; the receipt leaves it.
     if (flagOf(k) < 0)
         f.append({QStringLiteral("ghs_sn"), QString()});
-    Transaction tx;
-    // The department was chosen from a list another workstation may have deleted it from since.
-    recordguard::require(recordguard::checkDepartment(h.deptSn));
-    db::insertRow(QStringLiteral("jxc_scrkd"), f);
-    if (writeSaveLog)
-        writeLog(docframe::entry::saveLogText(k, h.number, lines));
-    tx.commit();
+    runTransaction([&] {
+        Transaction tx;
+        // The department was chosen from a list another workstation may have deleted it from since.
+        recordguard::require(recordguard::checkDepartment(h.deptSn));
+        db::insertRow(QStringLiteral("jxc_scrkd"), f);
+        if (writeSaveLog)
+            writeLog(docframe::entry::saveLogText(k, h.number, lines));
+        tx.commit();
+    });
 }
 
 void updatePendingTotals(const docframe::DocWindowKind &k, const QString &number)

@@ -26,73 +26,77 @@ QString createAccountSet(const QString &name, const QString &note)
     // The catalogue stays locked from the drawing of the code to the commit of its row: a
     // second workstation creating a set meanwhile waits, then draws the next code, and
     // never takes this set's new database for a leftover of its own code.
-    Transaction t(db::ADOConnZT);
-    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
-    const QString code = getNextSnZt(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
-    const QString file = QStringLiteral("jxc_") + code + QStringLiteral(".mdb");
-    // No catalogue row names a file of the next code, and no other workstation is creating
-    // one: a leftover of that name is stale.
-    if (db::otherSessions(QStringLiteral("jxc.mdb")) > 0)
-        throw DbError(QStringLiteral("其他工作站正在使用默认帐套，不能建立新帐套，请其他工作站退出后再试！"));
-    // Unless a delete of the set that had the code is still at its books (its row gone, its
-    // drop or its putting back not done yet): it holds the books' restore lock until then.
-    const db::ServerLock deleting(dbbackup::restoreLockName(file));
-    if (!deleting.held())
-        throw DbError(QStringLiteral("其他工作站正在删除编号为 %1 的帐套，请稍后再试！").arg(code));
-    if (db::databaseExists(file))
-        db::dropDatabase(file);
-    // Payment-log rows this workstation kept for books of that name belong to the set
-    // that had the code before: none goes into the new set's log.
-    paylogqueue::forget(file);
-    db::copyDatabase(QStringLiteral("jxc.mdb"), file);
-    // The books go again only when their row is certainly not there. After a COMMIT whose
-    // outcome is unknown the set may be listed: its books stay, and should the row not
-    // have been written they are a leftover that the next set of this code drops.
-    const auto dropBooks = [&file] {
-        try {
+    return runTransaction([&]() -> QString {
+        Transaction t(db::ADOConnZT);
+        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+        const QString code = getNextSnZt(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
+        const QString file = QStringLiteral("jxc_") + code + QStringLiteral(".mdb");
+        // No catalogue row names a file of the next code, and no other workstation is creating
+        // one: a leftover of that name is stale.
+        if (db::otherSessions(QStringLiteral("jxc.mdb")) > 0)
+            throw DbError(QStringLiteral("其他工作站正在使用默认帐套，不能建立新帐套，请其他工作站退出后再试！"));
+        // Unless a delete of the set that had the code is still at its books (its row gone, its
+        // drop or its putting back not done yet): it holds the books' restore lock until then.
+        const db::ServerLock deleting(dbbackup::restoreLockName(file));
+        if (!deleting.held())
+            throw DbError(QStringLiteral("其他工作站正在删除编号为 %1 的帐套，请稍后再试！").arg(code));
+        if (db::databaseExists(file))
             db::dropDatabase(file);
-            return true;
-        } catch (const DbError &) {
-            // The operator reads what stopped the add, and where its books stay.
-            return false;
+        // Payment-log rows this workstation kept for books of that name belong to the set
+        // that had the code before: none goes into the new set's log.
+        paylogqueue::forget(file);
+        db::copyDatabase(QStringLiteral("jxc.mdb"), file);
+        // The books go again only when their row is certainly not there. After a COMMIT whose
+        // outcome is unknown the set may be listed: its books stay, and should the row not
+        // have been written they are a leftover that the next set of this code drops.
+        const auto dropBooks = [&file] {
+            try {
+                db::dropDatabase(file);
+                return true;
+            } catch (const DbError &) {
+                // The operator reads what stopped the add, and where its books stay.
+                return false;
+            }
+        };
+        try {
+            db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
+                                        "zt_dbpwd) values (?,?,?,?,?,?,?)"),
+                         {code, textutil::safeText2(name.trimmed()), 0, 0, textutil::safeText2(note.trimmed()), file,
+                          QStringLiteral("")});
+            t.commit();
+        } catch (const DbError &e) {
+            if (e.cause() == DbError::Cause::Unsure)
+                throw DbError(e.message() + QStringLiteral("\r\n\r\n新帐套没有出现在帐套列表中时，") + booksLeftText(file),
+                              e.cause(), e.driverText());
+            if (!dropBooks())
+                throw DbError(e.message() + QStringLiteral("\r\n\r\n新帐套已经复制的数据没能删除，") + booksLeftText(file),
+                              e.cause(), e.driverText());
+            throw;
+        } catch (...) {
+            dropBooks();
+            throw;
         }
-    };
-    try {
-        db::runSqlZt(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
-                                    "zt_dbpwd) values (?,?,?,?,?,?,?)"),
-                     {code, textutil::safeText2(name.trimmed()), 0, 0, textutil::safeText2(note.trimmed()), file,
-                      QStringLiteral("")});
-        t.commit();
-    } catch (const DbError &e) {
-        if (e.cause() == DbError::Cause::Unsure)
-            throw DbError(e.message() + QStringLiteral("\r\n\r\n新帐套没有出现在帐套列表中时，") + booksLeftText(file),
-                          e.cause(), e.driverText());
-        if (!dropBooks())
-            throw DbError(e.message() + QStringLiteral("\r\n\r\n新帐套已经复制的数据没能删除，") + booksLeftText(file),
-                          e.cause(), e.driverText());
-        throw;
-    } catch (...) {
-        dropBooks();
-        throw;
-    }
-    return code;
+        return code;
+    }, db::ADOConnZT);
 }
 
 QString modifyAccountSet(qint64 id, const QString &sn, const QString &name, const QString &note, bool isDefault)
 {
-    Transaction t(db::ADOConnZT);
-    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
-    if (db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where id=?"), {id}) != sn)
-        return recordguard::changedText();
-    // The flag is taken from the others only once this set's own row is written.
-    if (db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_name=?, zt_note=?, zt_default=? where id=?"),
-                     {textutil::safeText2(name.trimmed()), textutil::safeText2(note.trimmed()), isDefault ? 1 : 0, id}) != 1)
-        return recordguard::changedText();
-    if (isDefault)
-        db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_default=0 where id<>?"), {id});
-    setDefaultZT();
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t(db::ADOConnZT);
+        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+        if (db::getSqlValueZt(QStringLiteral("select zt_sn from jxc_xtzt where id=?"), {id}) != sn)
+            return recordguard::changedText();
+        // The flag is taken from the others only once this set's own row is written.
+        if (db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_name=?, zt_note=?, zt_default=? where id=?"),
+                         {textutil::safeText2(name.trimmed()), textutil::safeText2(note.trimmed()), isDefault ? 1 : 0, id}) != 1)
+            return recordguard::changedText();
+        if (isDefault)
+            db::runSqlZt(QStringLiteral("update jxc_xtzt set zt_default=0 where id<>?"), {id});
+        setDefaultZT();
+        t.commit();
+        return QString();
+    }, db::ADOConnZT);
 }
 
 void setDefaultZT()
@@ -116,13 +120,15 @@ QString setGoneText() { return QStringLiteral("该帐套已被删除！"); }
 
 QString listedRowChange(const ZtRow &listed)
 {
-    Transaction t(db::ADOConnZT);
-    postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
-    const RowSet r = db::readRows(QStringLiteral("select zt_sn,zt_dbname from jxc_xtzt where id=?"), {listed.id},
-                                  db::ADOConnZT);
-    const bool same = r.rowCount() == 1 && r.text(0, 0) == listed.sn && r.text(0, 1) == listed.dbName;
-    t.commit();
-    return same ? QString() : recordguard::changedText();
+    return runTransaction([&]() -> QString {
+        Transaction t(db::ADOConnZT);
+        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+        const RowSet r = db::readRows(QStringLiteral("select zt_sn,zt_dbname from jxc_xtzt where id=?"), {listed.id},
+                                      db::ADOConnZT);
+        const bool same = r.rowCount() == 1 && r.text(0, 0) == listed.sn && r.text(0, 1) == listed.dbName;
+        t.commit();
+        return same ? QString() : recordguard::changedText();
+    }, db::ADOConnZT);
 }
 
 QString deleteAccountSet(const ZtRow &listed)
@@ -131,7 +137,8 @@ QString deleteAccountSet(const ZtRow &listed)
                               .arg(listed.name, listed.sn);
     std::optional<db::ServerLock> restoring;
     RowSet r;
-    {
+    // The row goes first; a refusal ends the delete there.
+    const QString stopped = runTransaction([&]() -> QString {
         Transaction t(db::ADOConnZT);
         postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
         r = db::readRows(QStringLiteral("select zt_sn,zt_name,zt_note,zt_dbname,"
@@ -171,7 +178,10 @@ QString deleteAccountSet(const ZtRow &listed)
                               booksLeftText(listed.dbName),
                           e.cause(), e.driverText());
         }
-    }
+        return QString();
+    }, db::ADOConnZT);
+    if (!stopped.isEmpty())
+        return stopped;
     // The books go only once their row is gone for certain: the set is never listed
     // without them.
     try {
@@ -182,19 +192,21 @@ QString deleteAccountSet(const ZtRow &listed)
             // A workstation opened the books between the look and the drop: the set is
             // listed again, as it was, onto its books. Books gone meanwhile (dropped on the
             // server by hand) leave nothing to list: the delete is done.
-            Transaction t(db::ADOConnZT);
-            postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
-            if (!db::databaseExists(listed.dbName)) {
+            return runTransaction([&]() -> QString {
+                Transaction t(db::ADOConnZT);
+                postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
+                if (!db::databaseExists(listed.dbName)) {
+                    t.commit();
+                    paylogqueue::forget(listed.dbName);
+                    return QString();
+                }
+                db::runSqlZt(QStringLiteral("insert into jxc_xtzt (id,zt_sn,zt_name,zt_default,zt_forbid,zt_note,"
+                                            "zt_dbname,zt_dbpwd) values (?,?,?,0,?,?,?,?)"),
+                             {listed.id, listed.sn, listed.name, r.value(0, 5).toInt(), listed.note, listed.dbName,
+                              r.text(0, 6)});
                 t.commit();
-                paylogqueue::forget(listed.dbName);
-                return QString();
-            }
-            db::runSqlZt(QStringLiteral("insert into jxc_xtzt (id,zt_sn,zt_name,zt_default,zt_forbid,zt_note,"
-                                        "zt_dbname,zt_dbpwd) values (?,?,?,0,?,?,?,?)"),
-                         {listed.id, listed.sn, listed.name, r.value(0, 5).toInt(), listed.note, listed.dbName,
-                          r.text(0, 6)});
-            t.commit();
-            return inUse;
+                return inUse;
+            }, db::ADOConnZT);
         }
         // The set is deleted; its books may stay behind on the server, listed by no set.
         if (e.isServerLost())
@@ -270,17 +282,19 @@ QString booksLabel(const QString &dbFile)
 
 std::optional<QStringList> leftoverBooksToOffer()
 {
-    Transaction t(db::ADOConnZT);
-    if (!postinglocks::tryLockTable(QStringLiteral("jxc_xtzt"), db::ADOConnZT))
-        return std::nullopt;
-    QStringList left;
-    for (const QString &file : leftoverBooks()) {
-        const db::ServerLock deleting(dbbackup::restoreLockName(file));
-        if (deleting.held())
-            left << file;
-    }
-    t.commit();
-    return left;
+    return runTransaction([&]() -> std::optional<QStringList> {
+        Transaction t(db::ADOConnZT);
+        if (!postinglocks::tryLockTable(QStringLiteral("jxc_xtzt"), db::ADOConnZT))
+            return std::nullopt;
+        QStringList left;
+        for (const QString &file : leftoverBooks()) {
+            const db::ServerLock deleting(dbbackup::restoreLockName(file));
+            if (deleting.held())
+                left << file;
+        }
+        t.commit();
+        return left;
+    }, db::ADOConnZT);
 }
 
 QString leftoversBusyText()
@@ -290,43 +304,45 @@ QString leftoversBusyText()
 
 QStringList removeLeftoverBooks(const QStringList &files)
 {
-    QStringList kept;
-    Transaction t(db::ADOConnZT);
-    // An add draws its code and lists its books under this lock: what no row names now is
-    // no add's work in progress.
-    try {
-        postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
-    } catch (const DbError &e) {
-        if (e.cause() != DbError::Cause::Busy)
-            throw;
-        throw DbError(leftoversBusyText(), e.cause(), e.driverText());
-    }
-    const QStringList left = leftoverBooks();
-    for (const QString &file : files) {
-        if (!left.contains(file))
-            continue;
-        if (db::otherSessions(file) > 0) {
-            kept << file;
-            continue;
-        }
-        const db::ServerLock restoring(dbbackup::restoreLockName(file));
-        if (!restoring.held()) {
-            kept << file;
-            continue;
-        }
+    return runTransaction([&]() -> QStringList {
+        QStringList kept;
+        Transaction t(db::ADOConnZT);
+        // An add draws its code and lists its books under this lock: what no row names now is
+        // no add's work in progress.
         try {
-            db::dropDatabase(file);
+            postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
         } catch (const DbError &e) {
-            // A session that came meanwhile: the books stay for the next look.
-            if (e.cause() != DbError::Cause::InUse)
+            if (e.cause() != DbError::Cause::Busy)
                 throw;
-            kept << file;
-            continue;
+            throw DbError(leftoversBusyText(), e.cause(), e.driverText());
         }
-        paylogqueue::forget(file);
-    }
-    t.commit();
-    return kept;
+        const QStringList left = leftoverBooks();
+        for (const QString &file : files) {
+            if (!left.contains(file))
+                continue;
+            if (db::otherSessions(file) > 0) {
+                kept << file;
+                continue;
+            }
+            const db::ServerLock restoring(dbbackup::restoreLockName(file));
+            if (!restoring.held()) {
+                kept << file;
+                continue;
+            }
+            try {
+                db::dropDatabase(file);
+            } catch (const DbError &e) {
+                // A session that came meanwhile: the books stay for the next look.
+                if (e.cause() != DbError::Cause::InUse)
+                    throw;
+                kept << file;
+                continue;
+            }
+            paylogqueue::forget(file);
+        }
+        t.commit();
+        return kept;
+    }, db::ADOConnZT);
 }
 
 QString booksLeftText(const QString &dbFile)

@@ -78,14 +78,16 @@ void deleteBackupFiles(const QString &folder)
 
 void saveBackupSettings(const BackupSettings &s)
 {
-    Transaction t;
-    db::runSql(QStringLiteral("delete from jxc_backup"));
-    db::insertRow(QStringLiteral("jxc_backup"), {{QStringLiteral("back_auto"), s.autoOn ? 1 : 0},
-                                                 {QStringLiteral("back_exit"), s.exitOn ? 1 : 0},
-                                                 {QStringLiteral("back_sj"), s.hours},
-                                                 {QStringLiteral("back_days"), s.days},
-                                                 {QStringLiteral("back_path"), s.path}});
-    t.commit();
+    runTransaction([&] {
+        Transaction t;
+        db::runSql(QStringLiteral("delete from jxc_backup"));
+        db::insertRow(QStringLiteral("jxc_backup"), {{QStringLiteral("back_auto"), s.autoOn ? 1 : 0},
+                                                     {QStringLiteral("back_exit"), s.exitOn ? 1 : 0},
+                                                     {QStringLiteral("back_sj"), s.hours},
+                                                     {QStringLiteral("back_days"), s.days},
+                                                     {QStringLiteral("back_path"), s.path}});
+        t.commit();
+    });
 }
 
 QDateTime backupTime(const QString &path)

@@ -24,12 +24,14 @@ Tip recorded(const Tip &tip, const QDate &today)
 {
     if (tip.isNone())
         return tip;
-    Transaction t;
-    db::runSql(QStringLiteral("update jxc_mryt set mr_state='0'"));
-    db::runSql(QStringLiteral("update jxc_mryt set mr_state='1',mr_rq=? where id=?"),
-               {dayText(today), tip.id.toLongLong()});
-    t.commit();
-    return tip;
+    return runTransaction([&]() -> Tip {
+        Transaction t;
+        db::runSql(QStringLiteral("update jxc_mryt set mr_state='0'"));
+        db::runSql(QStringLiteral("update jxc_mryt set mr_state='1',mr_rq=? where id=?"),
+                   {dayText(today), tip.id.toLongLong()});
+        t.commit();
+        return tip;
+    });
 }
 
 } // namespace

@@ -57,42 +57,46 @@ QString saveRefusal(const QString &name, const QString &pwd, const QString &pwd1
 
 QString addOperator(const QString &name, const QString &roleCode, const QString &pwd, QString *newCode)
 {
-    Transaction t;
-    if (QString refusal = lockedRefusal(name, roleCode, QString()); !refusal.isEmpty())
-        return refusal;
-    const QString code = getNextSn(table, QStringLiteral("a_sn"));
-    db::insertRow(table, {{QStringLiteral("a_sn"), code},
-                          {QStringLiteral("a_name"), storedName(name)},
-                          {QStringLiteral("r_sn"), roleCode},
-                          {QStringLiteral("a_zreoje"), 0},
-                          {QStringLiteral("a_pwd"), password::hashPassword(pwd)}});
-    t.commit();
-    if (newCode)
-        *newCode = code;
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = lockedRefusal(name, roleCode, QString()); !refusal.isEmpty())
+            return refusal;
+        const QString code = getNextSn(table, QStringLiteral("a_sn"));
+        db::insertRow(table, {{QStringLiteral("a_sn"), code},
+                              {QStringLiteral("a_name"), storedName(name)},
+                              {QStringLiteral("r_sn"), roleCode},
+                              {QStringLiteral("a_zreoje"), 0},
+                              {QStringLiteral("a_pwd"), password::hashPassword(pwd)}});
+        t.commit();
+        if (newCode)
+            *newCode = code;
+        return QString();
+    });
 }
 
 QString modifyOperator(const QString &id, const QString &code, const QString &name, const QString &roleCode,
                        const QString &pwd)
 {
-    Transaction t;
-    // The row the list showed, under the table's lock its delete takes (jxc_admin comes
-    // before jxc_role in the tables' name order).
-    if (QString refusal = recordguard::checkOpenedRow(table, id.toLongLong(), QStringLiteral("a_sn"), code,
-                                                      recordguard::changedText());
-        !refusal.isEmpty())
-        return refusal;
-    if (QString refusal = lockedRefusal(name, roleCode, id); !refusal.isEmpty())
-        return refusal;
-    // An emptied password field keeps the password the operator has.
-    if (pwd.trimmed().isEmpty())
-        db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=? where id=?"),
-                   {storedName(name), roleCode, id.toLongLong()});
-    else
-        db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=?,a_pwd=? where id=?"),
-                   {storedName(name), roleCode, password::hashPassword(pwd), id.toLongLong()});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // The row the list showed, under the table's lock its delete takes (jxc_admin comes
+        // before jxc_role in the tables' name order).
+        if (QString refusal = recordguard::checkOpenedRow(table, id.toLongLong(), QStringLiteral("a_sn"), code,
+                                                          recordguard::changedText());
+            !refusal.isEmpty())
+            return refusal;
+        if (QString refusal = lockedRefusal(name, roleCode, id); !refusal.isEmpty())
+            return refusal;
+        // An emptied password field keeps the password the operator has.
+        if (pwd.trimmed().isEmpty())
+            db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=? where id=?"),
+                       {storedName(name), roleCode, id.toLongLong()});
+        else
+            db::runSql(QStringLiteral("update jxc_admin set a_name=?,r_sn=?,a_pwd=? where id=?"),
+                       {storedName(name), roleCode, password::hashPassword(pwd), id.toLongLong()});
+        t.commit();
+        return QString();
+    });
 }
 
 QString deleteRefusal(const QString &code, const QString &name)
@@ -109,18 +113,20 @@ QString deleteRefusal(const QString &code, const QString &name)
 
 QString deleteOperator(const QString &code)
 {
-    Transaction t;
-    // The table's lock keeps the name from being given to a new operator before this
-    // commits; the row's lock waits for the documents being saved under it.
-    postinglocks::lockTables({table});
-    const QString name = recordguard::lockOperatorAlone(code);
-    if (name.isEmpty())
-        return QString();   // deleted on another workstation already
-    if (QString refusal = deleteRefusal(code, name); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("delete from jxc_admin where a_sn=?"), {code});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // The table's lock keeps the name from being given to a new operator before this
+        // commits; the row's lock waits for the documents being saved under it.
+        postinglocks::lockTables({table});
+        const QString name = recordguard::lockOperatorAlone(code);
+        if (name.isEmpty())
+            return QString();   // deleted on another workstation already
+        if (QString refusal = deleteRefusal(code, name); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("delete from jxc_admin where a_sn=?"), {code});
+        t.commit();
+        return QString();
+    });
 }
 
 CopyBuffer copyOperator(const RowSet &rows, int r)
@@ -136,21 +142,23 @@ CopyBuffer copyOperator(const RowSet &rows, int r)
 
 QString pasteOperator(const CopyBuffer &buffer, QString *refusal)
 {
-    Transaction t;
-    // The pasted name carries the new code, so only the role is checked.
-    if (QString why = lockedRefusal(QString(), buffer.roleCode, QString()); !why.isEmpty()) {
-        if (refusal)
-            *refusal = why;
-        return QString();
-    }
-    const QString code = getNextSn(table, QStringLiteral("a_sn"));
-    db::insertRow(table, {{QStringLiteral("a_sn"), code},
-                          {QStringLiteral("a_name"), buffer.name + code},
-                          {QStringLiteral("r_sn"), buffer.roleCode},
-                          {QStringLiteral("a_zreoje"), buffer.zreoje},
-                          {QStringLiteral("a_pwd"), buffer.pwd}});
-    t.commit();
-    return code;
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // The pasted name carries the new code, so only the role is checked.
+        if (QString why = lockedRefusal(QString(), buffer.roleCode, QString()); !why.isEmpty()) {
+            if (refusal)
+                *refusal = why;
+            return QString();
+        }
+        const QString code = getNextSn(table, QStringLiteral("a_sn"));
+        db::insertRow(table, {{QStringLiteral("a_sn"), code},
+                              {QStringLiteral("a_name"), buffer.name + code},
+                              {QStringLiteral("r_sn"), buffer.roleCode},
+                              {QStringLiteral("a_zreoje"), buffer.zreoje},
+                              {QStringLiteral("a_pwd"), buffer.pwd}});
+        t.commit();
+        return code;
+    });
 }
 
 bool changePassword(const QString &operatorName, const QString &oldPwd, const QString &newPwd,

@@ -24,32 +24,36 @@ db::Fields rightFields(const rightstree::Rights &rights)
 
 QString addRole(const QString &name, const rightstree::Rights &rights)
 {
-    Transaction t;
-    postinglocks::lockTables({QStringLiteral("jxc_role")});
-    const QString code = getNextSn(QStringLiteral("jxc_role"), QStringLiteral("r_sn"));
-    db::Fields f{{QStringLiteral("r_sn"), code}, {QStringLiteral("r_name"), textutil::safeText2(name.trimmed())}};
-    f.append(rightFields(rights));
-    db::insertRow(QStringLiteral("jxc_role"), f);
-    t.commit();
-    return code;
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        postinglocks::lockTables({QStringLiteral("jxc_role")});
+        const QString code = getNextSn(QStringLiteral("jxc_role"), QStringLiteral("r_sn"));
+        db::Fields f{{QStringLiteral("r_sn"), code}, {QStringLiteral("r_name"), textutil::safeText2(name.trimmed())}};
+        f.append(rightFields(rights));
+        db::insertRow(QStringLiteral("jxc_role"), f);
+        t.commit();
+        return code;
+    });
 }
 
 QString modifyRole(const QString &id, const QString &code, const QString &name, const rightstree::Rights &rights)
 {
-    Transaction t;
-    if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_role"), id.toLongLong(), QStringLiteral("r_sn"),
-                                                      code, recordguard::changedText());
-        !refusal.isEmpty())
-        return refusal;
-    QString sql = QStringLiteral("update jxc_role set r_name=?");
-    db::Params params{textutil::safeText2(name.trimmed())};
-    for (const auto &[column, value] : rightFields(rights)) {
-        sql += QLatin1Char(',') + column + QStringLiteral("=?");
-        params << value;
-    }
-    db::runSql(sql + QStringLiteral(" where id=?"), params << id.toLongLong());
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        if (QString refusal = recordguard::checkOpenedRow(QStringLiteral("jxc_role"), id.toLongLong(), QStringLiteral("r_sn"),
+                                                          code, recordguard::changedText());
+            !refusal.isEmpty())
+            return refusal;
+        QString sql = QStringLiteral("update jxc_role set r_name=?");
+        db::Params params{textutil::safeText2(name.trimmed())};
+        for (const auto &[column, value] : rightFields(rights)) {
+            sql += QLatin1Char(',') + column + QStringLiteral("=?");
+            params << value;
+        }
+        db::runSql(sql + QStringLiteral(" where id=?"), params << id.toLongLong());
+        t.commit();
+        return QString();
+    });
 }
 
 rightstree::Rights rightsOf(const QString &id)
@@ -79,16 +83,18 @@ QString deleteRefusal(const QString &code)
 
 QString deleteRole(const QString &id)
 {
-    Transaction t;
-    // An operator saved with this role on another workstation holds this lock until it is
-    // committed, and is then seen by the check.
-    postinglocks::lockTables({QStringLiteral("jxc_role")});
-    const QString code = db::getSqlValue(QStringLiteral("select r_sn from jxc_role where id=?"), {id.toLongLong()});
-    if (QString refusal = deleteRefusal(code); !refusal.isEmpty())
-        return refusal;
-    db::runSql(QStringLiteral("delete from jxc_role where id=?"), {id.toLongLong()});
-    t.commit();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction t;
+        // An operator saved with this role on another workstation holds this lock until it is
+        // committed, and is then seen by the check.
+        postinglocks::lockTables({QStringLiteral("jxc_role")});
+        const QString code = db::getSqlValue(QStringLiteral("select r_sn from jxc_role where id=?"), {id.toLongLong()});
+        if (QString refusal = deleteRefusal(code); !refusal.isEmpty())
+            return refusal;
+        db::runSql(QStringLiteral("delete from jxc_role where id=?"), {id.toLongLong()});
+        t.commit();
+        return QString();
+    });
 }
 
 } // namespace roles

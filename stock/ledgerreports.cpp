@@ -149,70 +149,72 @@ RowSet summary(const Filter &f, const QString &operatorName)
     const QString inPeriod = QStringLiteral(" gl_kdrq>=? and gl_kdrq<=?");
     const QString op = QStringLiteral("CAST(? AS %1)").arg(dialect::textType(32));
 
-    Transaction t;
-    db::runSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {operatorName});
-    // Purchase and sales discounts on the discount goods: amounts only, the closing amount
-    // being sales minus purchase.
-    db::runSql(insert + QStringLiteral("select g_sn,0,0,0,sum(gl_zje),0,0,0,-sum(gl_zje),%1 from jxc_goodslist "
-                                       "where g_sn=%2 and gl_flag='cj' and")
-                            .arg(op, discountGoods) +
-                   inPeriod + QStringLiteral(" group by g_sn"),
-               {operatorName, start, end});
-    db::runSql(insert + QStringLiteral("select g_sn,0,0,0,0,0,sum(gl_zje),0,sum(gl_zje),%1 from jxc_goodslist "
-                                       "where g_sn=%2 and gl_flag='xs' and")
-                            .arg(op, discountGoods) +
-                   inPeriod + QStringLiteral(" group by g_sn"),
-               {operatorName, start, end});
-    // Incoming (returns are stored negative), stocktakings signed, outgoing.
-    const std::pair<QString, QString> movements[] = {
-        {QStringLiteral("0,0,sum(abs(gl_sl)),sum(abs(gl_zje)),0,0"),
-         QStringLiteral("(gl_flag in ('cj','xt','lt','sc') or (gl_flag='xs' and gl_sl<0))")},
-        {QStringLiteral("0,0,sum(gl_sl),sum(gl_zje),0,0"), QStringLiteral("gl_flag='pd'")},
-        {QStringLiteral("0,0,0,0,sum(abs(gl_sl)),sum(abs(gl_zje))"),
-         QStringLiteral("((gl_flag='xs' and gl_sl>0) or gl_flag in ('ct','ly','st'))")},
-    };
-    for (const auto &[figures, kinds] : movements)
-        db::runSql(insert + QStringLiteral("select g_sn,%1,0,0,%2 from jxc_goodslist where g_sn<>%3 and %4 and")
-                                .arg(figures, op, discountGoods, kinds) +
+    return runTransaction([&]() -> RowSet {
+        Transaction t;
+        db::runSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {operatorName});
+        // Purchase and sales discounts on the discount goods: amounts only, the closing amount
+        // being sales minus purchase.
+        db::runSql(insert + QStringLiteral("select g_sn,0,0,0,sum(gl_zje),0,0,0,-sum(gl_zje),%1 from jxc_goodslist "
+                                           "where g_sn=%2 and gl_flag='cj' and")
+                                .arg(op, discountGoods) +
                        inPeriod + QStringLiteral(" group by g_sn"),
                    {operatorName, start, end});
+        db::runSql(insert + QStringLiteral("select g_sn,0,0,0,0,0,sum(gl_zje),0,sum(gl_zje),%1 from jxc_goodslist "
+                                           "where g_sn=%2 and gl_flag='xs' and")
+                                .arg(op, discountGoods) +
+                       inPeriod + QStringLiteral(" group by g_sn"),
+                   {operatorName, start, end});
+        // Incoming (returns are stored negative), stocktakings signed, outgoing.
+        const std::pair<QString, QString> movements[] = {
+            {QStringLiteral("0,0,sum(abs(gl_sl)),sum(abs(gl_zje)),0,0"),
+             QStringLiteral("(gl_flag in ('cj','xt','lt','sc') or (gl_flag='xs' and gl_sl<0))")},
+            {QStringLiteral("0,0,sum(gl_sl),sum(gl_zje),0,0"), QStringLiteral("gl_flag='pd'")},
+            {QStringLiteral("0,0,0,0,sum(abs(gl_sl)),sum(abs(gl_zje))"),
+             QStringLiteral("((gl_flag='xs' and gl_sl>0) or gl_flag in ('ct','ly','st'))")},
+        };
+        for (const auto &[figures, kinds] : movements)
+            db::runSql(insert + QStringLiteral("select g_sn,%1,0,0,%2 from jxc_goodslist where g_sn<>%3 and %4 and")
+                                    .arg(figures, op, discountGoods, kinds) +
+                           inPeriod + QStringLiteral(" group by g_sn"),
+                       {operatorName, start, end});
 
-    // Closing and opening balances: the running balance after the goods' last row.
-    {
-        QVariantList p{operatorName, end};
-        QString rows = QStringLiteral(" and x.gl_kdrq<=?");
-        if (f.periodOnly) {
-            rows += QStringLiteral(" and x.gl_kdrq>=?");
-            p << start;
+        // Closing and opening balances: the running balance after the goods' last row.
+        {
+            QVariantList p{operatorName, end};
+            QString rows = QStringLiteral(" and x.gl_kdrq<=?");
+            if (f.periodOnly) {
+                rows += QStringLiteral(" and x.gl_kdrq>=?");
+                p << start;
+            }
+            QString goods = keyCondition(QStringLiteral("n"), f.key, &p);
+            if (f.periodOnly) {
+                // Only goods moved in the period have a row there: found through the date
+                // index, rather than one seek for each goods of the catalogue.
+                goods += QStringLiteral(" and n.g_sn in (select p.g_sn from jxc_goodslist p where p.gl_kdrq>=? "
+                                        "and p.gl_kdrq<=?)");
+                p << start << end;
+            }
+            db::runSql(insert + QStringLiteral("select l.g_sn,0,0,0,0,0,0,l.gl_kc,l.gl_kczje,%1 from ").arg(op) +
+                           lastRowIds(rows, goods) + QStringLiteral(",jxc_goodslist l where l.id=t.lid"),
+                       p);
         }
-        QString goods = keyCondition(QStringLiteral("n"), f.key, &p);
-        if (f.periodOnly) {
-            // Only goods moved in the period have a row there: found through the date
-            // index, rather than one seek for each goods of the catalogue.
-            goods += QStringLiteral(" and n.g_sn in (select p.g_sn from jxc_goodslist p where p.gl_kdrq>=? "
-                                    "and p.gl_kdrq<=?)");
-            p << start << end;
+        {
+            QVariantList p{operatorName, start};
+            QString goods = keyCondition(QStringLiteral("n"), f.key, &p);
+            if (f.periodOnly) {
+                goods += QStringLiteral(" and n.g_sn in (select g_sn from jxc_jxchz where a_name=?)");
+                p << operatorName;
+            }
+            db::runSql(insert + QStringLiteral("select l.g_sn,l.gl_kc,l.gl_kczje,0,0,0,0,0,0,%1 from ").arg(op) +
+                           lastRowIds(QStringLiteral(" and x.gl_kdrq<?"), goods) +
+                           QStringLiteral(",jxc_goodslist l where l.id=t.lid"),
+                       p);
         }
-        db::runSql(insert + QStringLiteral("select l.g_sn,0,0,0,0,0,0,l.gl_kc,l.gl_kczje,%1 from ").arg(op) +
-                       lastRowIds(rows, goods) + QStringLiteral(",jxc_goodslist l where l.id=t.lid"),
-                   p);
-    }
-    {
-        QVariantList p{operatorName, start};
-        QString goods = keyCondition(QStringLiteral("n"), f.key, &p);
-        if (f.periodOnly) {
-            goods += QStringLiteral(" and n.g_sn in (select g_sn from jxc_jxchz where a_name=?)");
-            p << operatorName;
-        }
-        db::runSql(insert + QStringLiteral("select l.g_sn,l.gl_kc,l.gl_kczje,0,0,0,0,0,0,%1 from ").arg(op) +
-                       lastRowIds(QStringLiteral(" and x.gl_kdrq<?"), goods) +
-                       QStringLiteral(",jxc_goodslist l where l.id=t.lid"),
-                   p);
-    }
-    const Sql s = summaryResultSql(f, operatorName);
-    RowSet rows = db::readRows(s.text, s.params);
-    t.commit();
-    return rows;
+        const Sql s = summaryResultSql(f, operatorName);
+        RowSet rows = db::readRows(s.text, s.params);
+        t.commit();
+        return rows;
+    });
 }
 
 } // namespace ledgerreports

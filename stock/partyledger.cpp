@@ -133,29 +133,31 @@ RowSet summary(const Side &s, const Filter &f)
 
 int recalcParties(const Side &s, bool partyOn, const QString &party, const QDate &from)
 {
-    Transaction tx;
-    const QString kind = QLatin1String(s.kind);
-    QString sql = fill(s, QStringLiteral("select {C} from {T}"));
-    db::Params params;
-    if (partyOn) {
-        sql += fill(s, QStringLiteral(" where {C}=?"));
-        params << party;
-    }
-    const RowSet rows = db::readRows(sql + QStringLiteral(" order by id"), params);
-    QStringList codes;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        codes << rows.text(r, 0);
-    // All of them first, by code and in bounded batches, as every posting takes them.
-    QStringList ordered = codes;
-    std::sort(ordered.begin(), ordered.end());
-    constexpr int batch = 1000;
-    for (int i = 0; i < ordered.size(); i += batch)
-        postinglocks::lock({QString(), kind, ordered.mid(i, batch), {}, false});
-    const QString date = period::startValue(from);
-    for (const QString &code : codes)
-        recalcBalance(code, kind, date);
-    tx.commit();
-    return int(codes.size());
+    return runTransaction([&]() -> int {
+        Transaction tx;
+        const QString kind = QLatin1String(s.kind);
+        QString sql = fill(s, QStringLiteral("select {C} from {T}"));
+        db::Params params;
+        if (partyOn) {
+            sql += fill(s, QStringLiteral(" where {C}=?"));
+            params << party;
+        }
+        const RowSet rows = db::readRows(sql + QStringLiteral(" order by id"), params);
+        QStringList codes;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            codes << rows.text(r, 0);
+        // All of them first, by code and in bounded batches, as every posting takes them.
+        QStringList ordered = codes;
+        std::sort(ordered.begin(), ordered.end());
+        constexpr int batch = 1000;
+        for (int i = 0; i < ordered.size(); i += batch)
+            postinglocks::lock({QString(), kind, ordered.mid(i, batch), {}, false});
+        const QString date = period::startValue(from);
+        for (const QString &code : codes)
+            recalcBalance(code, kind, date);
+        tx.commit();
+        return int(codes.size());
+    });
 }
 
 } // namespace partyledger

@@ -157,59 +157,63 @@ QString addRegistration(const RegKind &k, const QString &party, const QString &p
                         double amount, const QString &note, qint64 *id)
 {
     checkTexts(k, &party, note);
-    Transaction tx;
-    // The day's numbers are drawn one workstation at a time: the lock of the kind and day
-    // is held until this registration is committed, so the next one counts it.
-    const QString day = date.toString(dateFormat);
-    postinglocks::Records lock;
-    lock.number = u(k.prefix) + date.toString(QStringLiteral("yyMMdd"));
-    lock.partyKind = u(k.partyKind);
-    lock.parties = {party};
-    postinglocks::lock(lock);
-    // The party was chosen from a list another workstation may have deleted it from since.
-    recordguard::require(recordguard::checkParty(u(k.partyKind), party));
-    const QString number = getDjhByDate(ledgerTable, QStringLiteral("gl_djh"), u(k.prefix), day);
-    const qint64 newId = db::insertRow(docTable, {{"gl_djh", number},
-                             {"k_rq", day},
-                             {"k_ghskh", party},
-                             {"k_type", u(k.partyKind)},
-                             {"k_djlx", u(k.prefix)},
-                             {"k_djtxt", u(k.djtxt)},
-                             {"k_fkfs", u(k.fkfs)},
-                             {"k_flag", k.flag},
-                             {"k_yfje", k.increases ? amount : 0.0},
-                             {"k_sfje", k.increases ? 0.0 : amount},
-                             {"k_qcje", 0},
-                             {"k_yhje", 0},
-                             {"k_ljje", 0},
-                             {"k_note", note.trimmed()},
-                             {"k_check", 0},
-                             {"k_checker", QString()},
-                             {"k_chkrq", QString()},
-                             {"a_name", curAdmin},
-                             {"u_sn", QString()}});
-    writeLog(u(k.logAdd) + partyName + QStringLiteral("，金额：") + amountText(amount));
-    tx.commit();
-    if (id)
-        *id = newId;
-    return number;
+    return runTransaction([&]() -> QString {
+        Transaction tx;
+        // The day's numbers are drawn one workstation at a time: the lock of the kind and day
+        // is held until this registration is committed, so the next one counts it.
+        const QString day = date.toString(dateFormat);
+        postinglocks::Records lock;
+        lock.number = u(k.prefix) + date.toString(QStringLiteral("yyMMdd"));
+        lock.partyKind = u(k.partyKind);
+        lock.parties = {party};
+        postinglocks::lock(lock);
+        // The party was chosen from a list another workstation may have deleted it from since.
+        recordguard::require(recordguard::checkParty(u(k.partyKind), party));
+        const QString number = getDjhByDate(ledgerTable, QStringLiteral("gl_djh"), u(k.prefix), day);
+        const qint64 newId = db::insertRow(docTable, {{"gl_djh", number},
+                                 {"k_rq", day},
+                                 {"k_ghskh", party},
+                                 {"k_type", u(k.partyKind)},
+                                 {"k_djlx", u(k.prefix)},
+                                 {"k_djtxt", u(k.djtxt)},
+                                 {"k_fkfs", u(k.fkfs)},
+                                 {"k_flag", k.flag},
+                                 {"k_yfje", k.increases ? amount : 0.0},
+                                 {"k_sfje", k.increases ? 0.0 : amount},
+                                 {"k_qcje", 0},
+                                 {"k_yhje", 0},
+                                 {"k_ljje", 0},
+                                 {"k_note", note.trimmed()},
+                                 {"k_check", 0},
+                                 {"k_checker", QString()},
+                                 {"k_chkrq", QString()},
+                                 {"a_name", curAdmin},
+                                 {"u_sn", QString()}});
+        writeLog(u(k.logAdd) + partyName + QStringLiteral("，金额：") + amountText(amount));
+        tx.commit();
+        if (id)
+            *id = newId;
+        return number;
+    });
 }
 
 bool modifyRegistration(const RegKind &k, qint64 id, const QString &partyName, const QDate &date, double amount,
                         const QString &note)
 {
     checkTexts(k, nullptr, note);
-    Transaction tx;
-    QString sql = QStringLiteral("update jxc_ysyfk_dj set a_name=?,u_sn='',") + k.amountColumn() +
-                  QStringLiteral("=?,k_note=?,k_rq=?");
-    if (!k.increases)
-        sql += QStringLiteral(",k_fkfs=''");
-    sql += QStringLiteral(" where id=? and k_djlx=? and k_check=0");
-    if (db::runSql(sql, {curAdmin, amount, note.trimmed(), date.toString(dateFormat), id, u(k.prefix)}) == 0)
-        return false;
-    writeLog(u(k.logModi) + partyName + QStringLiteral("，金额：") + amountText(amount));
-    tx.commit();
-    return true;
+    return runTransaction([&]() -> bool {
+        Transaction tx;
+        QString sql = QStringLiteral("update jxc_ysyfk_dj set a_name=?,u_sn='',") + k.amountColumn() +
+                      QStringLiteral("=?,k_note=?,k_rq=?");
+        if (!k.increases)
+            sql += QStringLiteral(",k_fkfs=''");
+        sql += QStringLiteral(" where id=? and k_djlx=? and k_check=0");
+        if (db::runSql(sql, {curAdmin, amount, note.trimmed(), date.toString(dateFormat), id, u(k.prefix)}) == 0)
+            return false;
+        writeLog(u(k.logModi) + partyName + QStringLiteral("，金额：") + amountText(amount));
+        tx.commit();
+        return true;
+    });
 }
 
 bool deleteRegistration(qint64 id)

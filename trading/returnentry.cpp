@@ -16,26 +16,28 @@ double save(const docframe::DocWindowKind &k, const Header &h, int lines, bool w
 {
     const StockDocKind &d = *k.doc;
     const double paid = linedialog::lineAmount(h.paid);
-    Transaction tx;
-    // The party was chosen from a list another workstation may have deleted it from since.
-    recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
-    db::insertRow(d.header, {{QStringLiteral("gl_djh"), h.number},
-                             {d.party, h.partySn},
-                             {QStringLiteral("ck_sn"), QString()},
-                             {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))},
-                             {d.due, -h.due},
-                             {d.paid, -paid},
-                             {QStringLiteral("u_sn"), QString()},
-                             {d.note, h.note.trimmed()},
-                             {QStringLiteral("a_name"), curAdmin},
-                             {d.status, 0},
-                             {d.checker, QString()},
-                             {QStringLiteral("th_qk"), 0},
-                             {d.jsfs, 1}});
-    if (writeSaveLog)
-        writeLog(docframe::entry::saveLogText(k, h.number, lines));
-    tx.commit();
-    return paid;
+    return runTransaction([&]() -> double {
+        Transaction tx;
+        // The party was chosen from a list another workstation may have deleted it from since.
+        recordguard::require(recordguard::checkParty(d.partyKind, h.partySn));
+        db::insertRow(d.header, {{QStringLiteral("gl_djh"), h.number},
+                                 {d.party, h.partySn},
+                                 {QStringLiteral("ck_sn"), QString()},
+                                 {d.date, h.date.toString(QStringLiteral("yyyy-MM-dd"))},
+                                 {d.due, -h.due},
+                                 {d.paid, -paid},
+                                 {QStringLiteral("u_sn"), QString()},
+                                 {d.note, h.note.trimmed()},
+                                 {QStringLiteral("a_name"), curAdmin},
+                                 {d.status, 0},
+                                 {d.checker, QString()},
+                                 {QStringLiteral("th_qk"), 0},
+                                 {d.jsfs, 1}});
+        if (writeSaveLog)
+            writeLog(docframe::entry::saveLogText(k, h.number, lines));
+        tx.commit();
+        return paid;
+    });
 }
 
 void updateTotals(const docframe::DocWindowKind &k, const QString &number, const QString &paidStartsAtZero)

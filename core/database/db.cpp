@@ -56,7 +56,9 @@ struct Settled {
 // it as a plan whose result changed (0A000), or as a statement it no longer has (26000).
 // Nothing ran, so it is prepared again in place and run again at once; inside a
 // transaction, which that refusal has spoilt, the whole transaction is to be run again
-// (DbError::Cause::Changed), and the statement is prepared again when it is next used.
+// (DbError::Cause::Changed, runTransaction). Then every statement kept on the connection
+// is prepared again when it is next used: an upgrade changes many tables at once, and the
+// transaction run again must not meet the next of them, one refusal per run.
 //
 // Beside them, the column lists of the connection's tables (columnNames), read once by a
 // statement of the program's own.
@@ -115,6 +117,13 @@ public:
     {
         if (const auto it = m_index.find(key); it != m_index.end())
             it.value()->stale = true;
+        m_columns.clear();
+    }
+    // ... and inside a transaction, every statement kept (see above).
+    void setAllStale()
+    {
+        for (Entry &e : m_lru)
+            e.stale = true;
         m_columns.clear();
     }
 
@@ -284,9 +293,11 @@ QSqlQuery prepared(const QString &conn, const QString &sql, const Params &params
                 return *q;
             const QSqlError err = q->lastError();
             if (planGone(err)) {
-                kept.setStale(key);
-                if (Transaction::active(conn))
+                if (Transaction::active(conn)) {
+                    kept.setAllStale();
                     throw DbError(tableChangedText(), DbError::Cause::Changed, err.text());
+                }
+                kept.setStale(key);
                 if (first) {
                     watchStatement(conn);
                     continue;
@@ -369,13 +380,18 @@ int runSqlZt(const QString &sql, const Params &params) { return runSqlOn(ADOConn
 
 bool tryRunSql(const QString &sql, const Params &params, const QString &conn)
 {
-    try {
-        Transaction t(conn, Transaction::SavepointOnly);
-        runSqlOn(conn, sql, params);
-        t.commit();
-        return true;
-    } catch (const DbError &) {
-        return false;
+    // Only the statement's own failure is false: one that met a table another workstation
+    // changed is undone to its savepoint, and runs again prepared anew.
+    for (int run = 1;; ++run) {
+        try {
+            Transaction t(conn, Transaction::SavepointOnly);
+            runSqlOn(conn, sql, params);
+            t.commit();
+            return true;
+        } catch (const DbError &e) {
+            if (e.cause() != DbError::Cause::Changed || run >= kChangedRuns)
+                return false;
+        }
     }
 }
 
@@ -559,7 +575,7 @@ int Statement::exec(const Params &params)
         if (m_kept && planGone(err)) {
             if (Transaction::active(m_conn)) {
                 if (const auto it = g_kept.find(m_conn); it != g_kept.end())
-                    it->second.setStale(KeptStatements::key('s', m_sql));
+                    it->second.setAllStale();
                 throw DbError(tableChangedText(), DbError::Cause::Changed, err.text());
             }
             if (first) {

@@ -18,9 +18,10 @@
 //             to look at before doing it again. Otherwise as Lost.
 //   Changed   a statement kept prepared on the server met a table that another workstation
 //             changed meanwhile (a newer workstation's upgrade), inside a transaction that
-//             the server's refusal spoilt: nothing of the transaction stands, and it may
-//             be run again at once (the statement is prepared anew, db.cpp). The message
-//             says so in the system's words (db::tableChangedText).
+//             the server's refusal spoilt: nothing of the transaction stands, and it is
+//             run again at once (runTransaction, transaction.h; the statements are
+//             prepared anew, db.cpp), so the operator does not read it. The message says
+//             so in the system's words (db::tableChangedText).
 //   DiskFull  the disk of the books (or of the server) has no room left: SQLite's "full",
 //             or its I/O error on a disk found with almost no room; the server's code
 //             53100. The statement and its transaction are undone; the message says so in

@@ -381,14 +381,16 @@ int post(const QString &kind, const QString &number)
     const StockDocKind &k = stockDocKindOrThrow(kind);
     const StockPosting *stock = stockPostingOf(kind);
     const Posting *trading = stock ? nullptr : &postingOf(kind);
-    Transaction tx;
-    postinglocks::lockDocument(kind, number);
-    const QString refusal = checkPostable(kind, number);
-    if (!refusal.isEmpty())
-        throw AuditRefusal{refusal};
-    const int n = stock ? postStock(k, *stock, number) : postTrading(k, *trading, number);
-    tx.commit();
-    return n;
+    return runTransaction([&]() -> int {
+        Transaction tx;
+        postinglocks::lockDocument(kind, number);
+        const QString refusal = checkPostable(kind, number);
+        if (!refusal.isEmpty())
+            throw AuditRefusal{refusal};
+        const int n = stock ? postStock(k, *stock, number) : postTrading(k, *trading, number);
+        tx.commit();
+        return n;
+    });
 }
 
 // The header set audited; exactly one row that is still pending, else nothing.

@@ -112,45 +112,47 @@ void writeBalances(const BalanceRow *rows, const BalanceWalk &w, AmountsById &up
 
 void recalcBalance(const QString &party, const QString &kind, const QString &date, ledger::Reach reach)
 {
-    Transaction tx;
-    postinglocks::lockParty(kind, party);
-    const double start = displayformat::roundHalfAway(
-        db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
-                                       "and k_rq<? order by k_rq desc,id desc LIMIT 1"),
-                        {kind, party, date})
-            .toDouble(),
-        db::storedDecimals);
+    runTransaction([&] {
+        Transaction tx;
+        postinglocks::lockParty(kind, party);
+        const double start = displayformat::roundHalfAway(
+            db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
+                                           "and k_rq<? order by k_rq desc,id desc LIMIT 1"),
+                            {kind, party, date})
+                .toDouble(),
+            db::storedDecimals);
 
-    const QString rowsFromDate = QStringLiteral(" from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=?");
-    const db::Params params{kind, party, date};
-    const bool untilSettled = reach == ledger::Reach::UntilSettled;
-    std::vector<BalanceRow> rows;
-    BalanceWalk w;
-    if (untilSettled) {
-        rows = readBalanceRows(rowsFromDate, params, kSettlingRows);
-        w = walkBalances(rows.data(), rows.size(), start, true);
-        if (!w.settled && qsizetype(rows.size()) == kSettlingRows)
-            rows.clear();
-    }
-    if (rows.empty()) {
-        rows = readBalanceRows(rowsFromDate, params, 0);
-        w = walkBalances(rows.data(), rows.size(), start, untilSettled);
-    }
-    AmountsById update(QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_ljje")}, w.changed);
-    writeBalances(rows.data(), w, update);
-    update.finish();
-    double balance = w.walked > 0 ? w.last : start;
-    // Settled, the last row holds the balance a whole re-run would end on.
-    if (w.settled)
-        balance = db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
-                                                 "order by k_rq desc,id desc LIMIT 1"),
-                                  {kind, party})
-                      .toDouble();
-    if (kind == QLatin1String("kh"))
-        db::runSql(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {balance, party});
-    else if (kind == QLatin1String("ghs"))
-        db::runSql(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"), {balance, party});
-    tx.commit();
+        const QString rowsFromDate = QStringLiteral(" from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=?");
+        const db::Params params{kind, party, date};
+        const bool untilSettled = reach == ledger::Reach::UntilSettled;
+        std::vector<BalanceRow> rows;
+        BalanceWalk w;
+        if (untilSettled) {
+            rows = readBalanceRows(rowsFromDate, params, kSettlingRows);
+            w = walkBalances(rows.data(), rows.size(), start, true);
+            if (!w.settled && qsizetype(rows.size()) == kSettlingRows)
+                rows.clear();
+        }
+        if (rows.empty()) {
+            rows = readBalanceRows(rowsFromDate, params, 0);
+            w = walkBalances(rows.data(), rows.size(), start, untilSettled);
+        }
+        AmountsById update(QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_ljje")}, w.changed);
+        writeBalances(rows.data(), w, update);
+        update.finish();
+        double balance = w.walked > 0 ? w.last : start;
+        // Settled, the last row holds the balance a whole re-run would end on.
+        if (w.settled)
+            balance = db::getSqlValue(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
+                                                     "order by k_rq desc,id desc LIMIT 1"),
+                                      {kind, party})
+                          .toDouble();
+        if (kind == QLatin1String("kh"))
+            db::runSql(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {balance, party});
+        else if (kind == QLatin1String("ghs"))
+            db::runSql(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"), {balance, party});
+        tx.commit();
+    });
 }
 
 namespace {
@@ -264,18 +266,20 @@ void recalcBalances(const QVector<BalanceStart> &starts, ledger::Reach reach)
 {
     if (starts.isEmpty())
         return;
-    Transaction tx;
-    for (const QString &kind : {QStringLiteral("ghs"), QStringLiteral("kh")}) {
-        postinglocks::Records r;
-        r.partyKind = kind;
-        for (const BalanceStart &s : starts)
-            if (s.kind == kind)
-                r.parties << s.party;
-        if (!r.parties.isEmpty())
-            postinglocks::lock(r);
-    }
-    const qsizetype perPass = db::rowsPerStatement(4, kPartiesPerPass);   // kind, party, date and its place
-    for (qsizetype at = 0; at < starts.size(); at += perPass)
-        recalcBalancesPass(starts.constData() + at, std::min(perPass, starts.size() - at), reach);
-    tx.commit();
+    runTransaction([&] {
+        Transaction tx;
+        for (const QString &kind : {QStringLiteral("ghs"), QStringLiteral("kh")}) {
+            postinglocks::Records r;
+            r.partyKind = kind;
+            for (const BalanceStart &s : starts)
+                if (s.kind == kind)
+                    r.parties << s.party;
+            if (!r.parties.isEmpty())
+                postinglocks::lock(r);
+        }
+        const qsizetype perPass = db::rowsPerStatement(4, kPartiesPerPass);   // kind, party, date and its place
+        for (qsizetype at = 0; at < starts.size(); at += perPass)
+            recalcBalancesPass(starts.constData() + at, std::min(perPass, starts.size() - at), reach);
+        tx.commit();
+    });
 }

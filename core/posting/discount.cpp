@@ -151,48 +151,50 @@ enum class Balanced { No, ByLine, BySpread };
 
 Balanced alloc(const Side &s, const QString &number, double paid)
 {
-    Transaction tx;
-    paid = six(paid);
-    if (SysPara.cs_xsjgts == QLatin1String("1")) {
-        putDiscountLine(s, number, paid);
-        tx.commit();
-        return Balanced::ByLine;
-    }
-    if (SysPara.cs_xsjgts != QLatin1String("0"))
-        return Balanced::No;
-    // The goods lines give up what they hold beyond the amount paid; a discount line left
-    // by an earlier balancing goes once they carry it.
-    const double discount = six(sumOf(s, number, kGoodsLines) - paid);
-    if (discount == 0) {
+    return runTransaction([&]() -> Balanced {
+        Transaction tx;
+        paid = six(paid);
+        if (SysPara.cs_xsjgts == QLatin1String("1")) {
+            putDiscountLine(s, number, paid);
+            tx.commit();
+            return Balanced::ByLine;
+        }
+        if (SysPara.cs_xsjgts != QLatin1String("0"))
+            return Balanced::No;
+        // The goods lines give up what they hold beyond the amount paid; a discount line left
+        // by an earlier balancing goes once they carry it.
+        const double discount = six(sumOf(s, number, kGoodsLines) - paid);
+        if (discount == 0) {
+            deleteDiscountLine(s, number);
+            tx.commit();
+            return Balanced::BySpread;
+        }
+        const RowSet r = db::readRows(QStringLiteral("select id,") + s.amount + QLatin1Char(',') + s.qty +
+                                          QStringLiteral(" from ") + s.lines + QStringLiteral(" where ") + s.takesPart +
+                                          s.qty + QStringLiteral(">0 and gl_djh=? order by id"),
+                                      {number});
+        QVector<Line> lines;
+        for (int i = 0; i < r.rowCount(); ++i)
+            lines.append({r.value(i, QStringLiteral("id")).toLongLong(), r.number(i, s.amount), r.number(i, s.qty)});
+        // When no share exists (no line may take part, or the lines cannot give that much)
+        // they stay as typed and the difference goes on a discount line, as the other method
+        // keeps it: the lines still add up to the amount paid, so a later change of lines
+        // keeps what the customer paid, and the audit keeps what is given up in yhje.
+        if (lines.isEmpty() || !spread(lines, discount)) {
+            putDiscountLine(s, number, paid);
+            tx.commit();
+            return Balanced::ByLine;
+        }
         deleteDiscountLine(s, number);
+        db::Statement update(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
+                             QStringLiteral("=?,") + s.price + QStringLiteral("=? where id=?"));
+        for (const Line &l : lines) {
+            const double amount = six(l.amount - l.cut);
+            update.exec({amount, roundHalfAway(amount / l.qty, 3), l.id});
+        }
         tx.commit();
         return Balanced::BySpread;
-    }
-    const RowSet r = db::readRows(QStringLiteral("select id,") + s.amount + QLatin1Char(',') + s.qty +
-                                      QStringLiteral(" from ") + s.lines + QStringLiteral(" where ") + s.takesPart +
-                                      s.qty + QStringLiteral(">0 and gl_djh=? order by id"),
-                                  {number});
-    QVector<Line> lines;
-    for (int i = 0; i < r.rowCount(); ++i)
-        lines.append({r.value(i, QStringLiteral("id")).toLongLong(), r.number(i, s.amount), r.number(i, s.qty)});
-    // When no share exists (no line may take part, or the lines cannot give that much)
-    // they stay as typed and the difference goes on a discount line, as the other method
-    // keeps it: the lines still add up to the amount paid, so a later change of lines
-    // keeps what the customer paid, and the audit keeps what is given up in yhje.
-    if (lines.isEmpty() || !spread(lines, discount)) {
-        putDiscountLine(s, number, paid);
-        tx.commit();
-        return Balanced::ByLine;
-    }
-    deleteDiscountLine(s, number);
-    db::Statement update(QStringLiteral("update ") + s.lines + QStringLiteral(" set ") + s.amount +
-                         QStringLiteral("=?,") + s.price + QStringLiteral("=? where id=?"));
-    for (const Line &l : lines) {
-        const double amount = six(l.amount - l.cut);
-        update.exec({amount, roundHalfAway(amount / l.qty, 3), l.id});
-    }
-    tx.commit();
-    return Balanced::BySpread;
+    });
 }
 
 } // namespace
@@ -205,14 +207,16 @@ void dropDiscountLine(const QString &kind, const QString &number) { deleteDiscou
 bool settleByPaid(const QString &kind, const QString &number, qint64 headerId, double paid)
 {
     const Side s = sideOf(kind);
-    Transaction tx;
-    const bool spreadMade = alloc(s, number, paid) == Balanced::BySpread;
-    if (spreadMade) {
-        const StockDocKind &k = stockDocKindOrThrow(kind);
-        const double total = sumOf(s, number, QString());
-        db::runSql(QStringLiteral("update %1 set %2=?,%3=?,%4=0 where id=?").arg(k.header, k.due, k.paid, k.yhje),
-                   {total, total, headerId});
-    }
-    tx.commit();
-    return spreadMade;
+    return runTransaction([&]() -> bool {
+        Transaction tx;
+        const bool spreadMade = alloc(s, number, paid) == Balanced::BySpread;
+        if (spreadMade) {
+            const StockDocKind &k = stockDocKindOrThrow(kind);
+            const double total = sumOf(s, number, QString());
+            db::runSql(QStringLiteral("update %1 set %2=?,%3=?,%4=0 where id=?").arg(k.header, k.due, k.paid, k.yhje),
+                       {total, total, headerId});
+        }
+        tx.commit();
+        return spreadMade;
+    });
 }

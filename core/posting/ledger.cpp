@@ -472,16 +472,18 @@ void ledger::recalcGoods(const QVector<GoodsStart> &starts, Reach reach)
 {
     if (starts.isEmpty())
         return;
-    Transaction tx;
-    QStringList goods;
-    for (const GoodsStart &s : starts)
-        goods << s.goods;
-    postinglocks::lockGoods(goods);
-    // Four values a goods item in the statements that name each one.
-    const qsizetype perPass = db::rowsPerStatement(4, kGoodsPerPass);
-    for (qsizetype at = 0; at < starts.size(); at += perPass)
-        recalcPass(starts.constData() + at, std::min(perPass, starts.size() - at), reach);
-    tx.commit();
+    runTransaction([&] {
+        Transaction tx;
+        QStringList goods;
+        for (const GoodsStart &s : starts)
+            goods << s.goods;
+        postinglocks::lockGoods(goods);
+        // Four values a goods item in the statements that name each one.
+        const qsizetype perPass = db::rowsPerStatement(4, kGoodsPerPass);
+        for (qsizetype at = 0; at < starts.size(); at += perPass)
+            recalcPass(starts.constData() + at, std::min(perPass, starts.size() - at), reach);
+        tx.commit();
+    });
 }
 
 void recalcGoodsList(const QString &rowIdText, const QString &mode, ledger::Reach reach)

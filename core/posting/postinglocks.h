@@ -111,27 +111,23 @@ constexpr int kAttempts = 4;
 void pauseBeforeAttempt(int attempt);
 
 // Runs fn, one whole posting transaction; when it fails with a Conflict it has rolled
-// back, and it is run again (kAttempts in all). So it is, at once, when a statement met a
-// table another workstation changed meanwhile (Changed: that statement is prepared anew, so
-// each run gets further). A master-data write that locks goods rows
-// runs the same way: a posting of those goods may meet it. Inside a transaction opened by a caller
+// back, and it is run again (kAttempts in all). It runs through runTransaction
+// (transaction.h), so it runs again at once as well when a statement met a table another
+// workstation changed meanwhile. A master-data write that locks goods rows runs the same
+// way: a posting of those goods may meet it. Inside a transaction opened by a caller
 // nothing is run again: the caller's transaction is spoilt and the caller decides.
 template <typename Fn>
 auto runPosting(Fn &&fn) -> decltype(fn())
 {
     const bool outermost = !Transaction::active();
     for (int attempt = 1;; ++attempt) {
-        bool pause = true;
         try {
-            return fn();
+            return runTransaction(fn);
         } catch (const DbError &e) {
-            const bool again = e.cause() == DbError::Cause::Conflict || e.cause() == DbError::Cause::Changed;
-            if (!again || !outermost || attempt >= kAttempts)
+            if (e.cause() != DbError::Cause::Conflict || !outermost || attempt >= kAttempts)
                 throw;
-            pause = e.cause() == DbError::Cause::Conflict;
         }
-        if (pause)
-            pauseBeforeAttempt(attempt);
+        pauseBeforeAttempt(attempt);
     }
 }
 

@@ -103,67 +103,69 @@ bool isDjhTaken(const QString &table, const QString &column, const QString &numb
 void fixDjhCollision(const QString &number, const QString &kind, qint64 keepId)
 {
     const DocTables t = tablesOf(kind);
-    Transaction tx;
-    const QString count = db::getSqlValue(QStringLiteral("select count(*) from ") + t.header +
-                                              QStringLiteral(" where gl_djh=?"), {number});
-    if (count.toInt() <= 1) {
-        tx.commit();
-        return;
-    }
-
-    bool renumberAll = false;
-    const QString auditor = db::getSqlValue(QStringLiteral("select a_name from ") + t.header + QStringLiteral(" where ") +
-                                                t.status + QStringLiteral("=1 and gl_djh=? order by id desc") +
-                                                QStringLiteral(" LIMIT 1"),
-                                            {number});
-    if (!auditor.isEmpty()) {
-        db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + t.status +
-                       QStringLiteral("=0 and gl_djh=? and a_name=?"),
-                   {number, auditor});
-        if (db::getSqlValue(QStringLiteral("select count(*) from ") + t.header + QStringLiteral(" where ") +
-                                t.status + QStringLiteral("=0 and gl_djh=?"),
-                            {number}).toInt() == 0) {
+    runTransaction([&] {
+        Transaction tx;
+        const QString count = db::getSqlValue(QStringLiteral("select count(*) from ") + t.header +
+                                                  QStringLiteral(" where gl_djh=?"), {number});
+        if (count.toInt() <= 1) {
             tx.commit();
             return;
         }
-        renumberAll = true;
-    }
 
-    // The operator whose draft was entered first keeps the number, unless one draft was
-    // chosen: then its operator does, and that very header is the one that survives.
-    const QString keeper = keepId < 0 ? QString()
-                                      : db::getSqlValue(QStringLiteral("select a_name from ") + t.header +
-                                                            QStringLiteral(" where id=? and gl_djh=? and ") + t.status +
-                                                            QStringLiteral("=0"),
-                                                        {keepId, number});
-    const RowSet found = db::readRows(QStringLiteral("select a_name,min(id) as rid from ") + t.header +
-                                          QStringLiteral(" where ") + t.status +
-                                          QStringLiteral("=0 and gl_djh=? group by a_name order by min(id)"),
-                                      {number});
-    QList<std::pair<QString, QString>> groups;   // operator, the header that stays
-    for (int g = 0; g < found.rowCount(); ++g) {
-        if (!keeper.isEmpty() && found.text(g, 0) == keeper)
-            groups.prepend({keeper, QString::number(keepId)});
-        else
-            groups.append({found.text(g, 0), found.text(g, 1)});
-    }
-    for (int g = renumberAll ? 0 : 1; g < groups.size(); ++g) {
-        const QString op = groups.at(g).first;
-        const QString rid = groups.at(g).second;
-        const QString date = db::getSqlValue(QStringLiteral("select ") + t.date + QStringLiteral(" from ") +
-                                                 t.header + QStringLiteral(" where id=?"), {rid}).left(10);
-        // Count on the header table too: a header whose lines are gone must not give its
-        // new number out a second time.
-        QString fresh = getDjhByDate(t.lines, QStringLiteral("gl_djh"), kind, date);
-        const QString fromHeaders = getDjhByDate(t.header, QStringLiteral("gl_djh"), kind, date);
-        if (fresh < fromHeaders)
-            fresh = fromHeaders;
-        db::runSql(QStringLiteral("update ") + t.header + QStringLiteral(" set gl_djh=? where id=?"), {fresh, rid});
-        db::runSql(QStringLiteral("update ") + t.lines + QStringLiteral(" set gl_djh=? where gl_djh=? and a_name=?"),
-                   {fresh, number, op});
-        db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + t.status +
-                       QStringLiteral("=0 and gl_djh=? and a_name=? and id<>?"),
-                   {number, op, rid});
-    }
-    tx.commit();
+        bool renumberAll = false;
+        const QString auditor = db::getSqlValue(QStringLiteral("select a_name from ") + t.header + QStringLiteral(" where ") +
+                                                    t.status + QStringLiteral("=1 and gl_djh=? order by id desc") +
+                                                    QStringLiteral(" LIMIT 1"),
+                                                {number});
+        if (!auditor.isEmpty()) {
+            db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + t.status +
+                           QStringLiteral("=0 and gl_djh=? and a_name=?"),
+                       {number, auditor});
+            if (db::getSqlValue(QStringLiteral("select count(*) from ") + t.header + QStringLiteral(" where ") +
+                                    t.status + QStringLiteral("=0 and gl_djh=?"),
+                                {number}).toInt() == 0) {
+                tx.commit();
+                return;
+            }
+            renumberAll = true;
+        }
+
+        // The operator whose draft was entered first keeps the number, unless one draft was
+        // chosen: then its operator does, and that very header is the one that survives.
+        const QString keeper = keepId < 0 ? QString()
+                                          : db::getSqlValue(QStringLiteral("select a_name from ") + t.header +
+                                                                QStringLiteral(" where id=? and gl_djh=? and ") + t.status +
+                                                                QStringLiteral("=0"),
+                                                            {keepId, number});
+        const RowSet found = db::readRows(QStringLiteral("select a_name,min(id) as rid from ") + t.header +
+                                              QStringLiteral(" where ") + t.status +
+                                              QStringLiteral("=0 and gl_djh=? group by a_name order by min(id)"),
+                                          {number});
+        QList<std::pair<QString, QString>> groups;   // operator, the header that stays
+        for (int g = 0; g < found.rowCount(); ++g) {
+            if (!keeper.isEmpty() && found.text(g, 0) == keeper)
+                groups.prepend({keeper, QString::number(keepId)});
+            else
+                groups.append({found.text(g, 0), found.text(g, 1)});
+        }
+        for (int g = renumberAll ? 0 : 1; g < groups.size(); ++g) {
+            const QString op = groups.at(g).first;
+            const QString rid = groups.at(g).second;
+            const QString date = db::getSqlValue(QStringLiteral("select ") + t.date + QStringLiteral(" from ") +
+                                                     t.header + QStringLiteral(" where id=?"), {rid}).left(10);
+            // Count on the header table too: a header whose lines are gone must not give its
+            // new number out a second time.
+            QString fresh = getDjhByDate(t.lines, QStringLiteral("gl_djh"), kind, date);
+            const QString fromHeaders = getDjhByDate(t.header, QStringLiteral("gl_djh"), kind, date);
+            if (fresh < fromHeaders)
+                fresh = fromHeaders;
+            db::runSql(QStringLiteral("update ") + t.header + QStringLiteral(" set gl_djh=? where id=?"), {fresh, rid});
+            db::runSql(QStringLiteral("update ") + t.lines + QStringLiteral(" set gl_djh=? where gl_djh=? and a_name=?"),
+                       {fresh, number, op});
+            db::runSql(QStringLiteral("delete from ") + t.header + QStringLiteral(" where ") + t.status +
+                           QStringLiteral("=0 and gl_djh=? and a_name=? and id<>?"),
+                       {number, op, rid});
+        }
+        tx.commit();
+    });
 }

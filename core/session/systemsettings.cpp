@@ -143,22 +143,26 @@ QString save(const Values &values, bool paymentSettings)
 {
     if (values.c_name.trimmed().isEmpty() || values.c_jc.trimmed().isEmpty())
         return QStringLiteral("公司信息必须填写！");
-    Transaction tx;
-    writeCompany(values);
-    writeParams(values, paymentSettings);
-    tx.commit();
-    loadSysPara();
-    return QString();
+    return runTransaction([&]() -> QString {
+        Transaction tx;
+        writeCompany(values);
+        writeParams(values, paymentSettings);
+        tx.commit();
+        loadSysPara();
+        return QString();
+    });
 }
 
 void restoreDefaults()
 {
-    Transaction tx;
-    const QString schemaDate = db::getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs") + dialect::limit(1));
-    db::runSql(QStringLiteral("delete from jxc_xtcs"));
-    db::insertRow(kXtcs, seed::xtcsDefaults(schemaDate));
-    tx.commit();
-    loadSysPara();
+    runTransaction([&] {
+        Transaction tx;
+        const QString schemaDate = db::getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs") + dialect::limit(1));
+        db::runSql(QStringLiteral("delete from jxc_xtcs"));
+        db::insertRow(kXtcs, seed::xtcsDefaults(schemaDate));
+        tx.commit();
+        loadSysPara();
+    });
 }
 
 } // namespace settings

@@ -9,6 +9,17 @@
 #include "core/posting/postinglocks.h"
 #include "core/session/session.h"
 #include "core/session/syspara.h"
+#include "docframe/docentry.h"
+#include "docframe/dockinds.h"
+#include "docframe/lineimport.h"
+#include "docframe/tradeentry.h"
+#include "masterdata/dictionaries.h"
+#include "masterdata/goodsmodify.h"
+#include "masterdata/partners.h"
+#include "production/prodentry.h"
+#include "stock/registration.h"
+#include "tests/common/goodsentrytest.h"
+#include "tests/common/xlstable.h"
 #include "platform/system/seams.h"
 #include "tests/common/countingproxy.h"
 #include "tests/common/stockfixture.h"
@@ -20,6 +31,128 @@
 #include <memory>
 
 using namespace stockfixture;
+
+namespace {
+// What an operator does on a workstation while another one's upgrade changes the tables.
+enum Action {
+    GoodsAdded,
+    GoodsModified,
+    PartnerAdded,
+    DocumentSaved,
+    ColourRenamed,
+    RegistrationAdded,
+    ProductionSaved,
+    LinesImported
+};
+
+QString numbered(const char *prefix, int n) { return QString::fromLatin1(prefix) + QString::number(n); }
+
+// The action, its n-th time (numbers and names of its own), and the books it leaves: the
+// row it wrote once, as it was given.
+void act(int action, int n)
+{
+    const QDate day(2016, 11, 4);
+    switch (Action(action)) {
+    case GoodsAdded: {
+        const QString sn = numbered("K", n);
+        QCOMPARE(goodsentry::addGoods(testenv::newGoods(sn, numbered("螺丝", n)), curAdmin, 2), QString());
+        QCOMPARE(value(QStringLiteral("select count(*)||g_name from jxc_goods where g_sn=? group by g_name"), {sn}),
+                 numbered("1螺丝", n));
+        return;
+    }
+    case GoodsModified: {
+        const QString sn = numbered("M", n);
+        QCOMPARE(goodsentry::addGoods(testenv::newGoods(sn), curAdmin, 2), QString());
+        goodsmodify::GoodsEdit e;
+        e.goods = testenv::newGoods(sn);
+        e.id = value(QStringLiteral("select id from jxc_goods where g_sn=?"), {sn}).toLongLong();
+        e.oldSn = sn;
+        e.stockEditable = true;
+        e.loaded = e.goods;
+        e.goods.name = numbered("改名", n);
+        e.goods.sj = 12.5;
+        QCOMPARE(goodsmodify::modifyGoods(e, curAdmin, 2), QString());
+        QCOMPARE(row(QStringLiteral("select g_name,g_sj from jxc_goods where g_sn=?"), {sn}), numbered("改名", n) + QStringLiteral("/12.5"));
+        return;
+    }
+    case PartnerAdded: {
+        partners::Entry e;
+        e.name = numbered("供货商", n);
+        e.note = QStringLiteral("备注");
+        QString sn;
+        QCOMPARE(partners::addPartner(partners::Kind::Supplier, e, &sn), QString());
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_ghsxx where ghs_name=?"), {e.name}), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), {sn}), e.name);
+        return;
+    }
+    case DocumentSaved: {
+        const docframe::DocWindowKind &k = docframe::docWindowKind(QStringLiteral("CJ"));
+        const QString number = docframe::entry::activationNumber(k, day);
+        const QString used = docframe::entry::writeLines(k, number, day, [&](const QString &at) {
+            purchaseLine(at, QStringLiteral("G000"), 2, 6);
+            purchaseLine(at, QStringLiteral("G001"), 1, 3);
+        });
+        docframe::trade::Header h;
+        h.number = used;
+        h.date = day;
+        h.partySn = QStringLiteral("200001");
+        h.due = h.paid = 15;
+        docframe::trade::save(k, h, 2, true);
+        QCOMPARE(row(QStringLiteral("select count(*),sum(j_yfje) from jxc_jhd where gl_djh=?"), {used}), QStringLiteral("1/15"));
+        QCOMPARE(row(QStringLiteral("select count(*),sum(jh_zje) from jxc_jhsp where gl_djh=?"), {used}), QStringLiteral("2/15"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_log where log_note like ?"), {QLatin1Char('%') + used + QLatin1Char('%')}),
+                 QStringLiteral("1"));
+        return;
+    }
+    case ColourRenamed: {
+        const qint64 id = dictionaries::addEntry(dictionaries::Kind::Colour, numbered("颜色", n));
+        QCOMPARE(dictionaries::renameEntry(dictionaries::Kind::Colour, id, numbered("改色", n)), QString());
+        QCOMPARE(value(QStringLiteral("select count(*)||max(color_name) from jxc_color where id=? or color_name=?"),
+                       {id, numbered("颜色", n)}),
+                 numbered("1改色", n));
+        return;
+    }
+    case RegistrationAdded: {
+        const QString note = numbered("付款", n);
+        const QString number = registration::addRegistration(registration::fk(), QStringLiteral("200001"), QStringLiteral("供货商"),
+                                                             day, 30, note);
+        QCOMPARE(row(QStringLiteral("select count(*),sum(k_sfje),min(gl_djh) from jxc_ysyfk_dj where k_note=?"), {note}),
+                 QStringLiteral("1/30/") + number);
+        return;
+    }
+    case ProductionSaved: {
+        const docframe::DocWindowKind &k = docframe::docWindowKind(QStringLiteral("SC"));
+        production::Header h;
+        h.number = docframe::entry::writeLines(k, docframe::entry::activationNumber(k, day), day, [&](const QString &at) {
+            productionLine(at, QStringLiteral("G000"), 2, 6);
+        });
+        h.date = day;
+        h.deptSn = QStringLiteral("D1");
+        h.total = 12;
+        h.note = numbered("入库", n);
+        production::save(k, h, 1, true);
+        QCOMPARE(row(QStringLiteral("select count(*),sum(sc_yfje),min(sc_note) from jxc_scrkd where gl_djh=?"), {h.number}),
+                 QStringLiteral("1/12/") + h.note);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scrksp where gl_djh=?"), {h.number}), QStringLiteral("1"));
+        return;
+    }
+    case LinesImported: {
+        // What the run counts is counted once: three rows read, one naming no goods.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.xls"));
+        QVERIFY(testenv::writeXlsRows(path, {{"商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "数量"},
+                                             {"G000", value(QStringLiteral("select g_name from jxc_goods where g_sn='G000'")), "", "", "", "3", "1"},
+                                             {"G001", value(QStringLiteral("select g_name from jxc_goods where g_sn='G001'")), "", "", "", "3", "2"},
+                                             {"NONE", "", "", "", "", "3", "1"}}));
+        const lineimport::Counts c = lineimport::readSheet(lineimport::purchase(), path, curAdmin);
+        QCOMPARE(c.rows, 3);
+        QCOMPARE(c.failed, 1);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf where a_name=?"), {curAdmin}), QStringLiteral("3"));
+        return;
+    }
+    }
+}
+} // namespace
 
 class TestKeptStatements : public QObject
 {
@@ -142,29 +275,53 @@ private slots:
         QCOMPARE(st.query().record().count(), columns.count(QLatin1Char(',')) + 2);
     }
 
-    // Inside a transaction the refusal has spoilt the transaction: the work ends with the
-    // system's own sentence (never the server's words), undone, and the same work done
-    // again goes through; a posting runs again by itself.
+    // Inside a transaction the refusal spoils the transaction: the action's transaction,
+    // run through runTransaction, runs again at once and goes through at the first call,
+    // with every statement kept on the connection prepared anew (so an upgrade that
+    // changed several tables costs one run more, not one a table). Inside a caller's
+    // transaction the error goes to the caller, in the system's own sentence.
     void aChangedTableInATransaction()
     {
         const QString all = QStringLiteral("select * from t_kept where id=?");
+        const QString one = QStringLiteral("select v from t_kept where id=?");
+        db::runSql(QStringLiteral("drop table if exists t_kept"));
+        db::runSql(QStringLiteral("create table t_kept (id integer, v text)"));
+        db::runSql(QStringLiteral("insert into t_kept (id,v) values (?,?)"), {3, QStringLiteral("3")});
         QVERIFY(db::readRows(all, {3}).rowCount() == 1);
-        byAnotherWorkstation(QStringLiteral("alter table t_kept add column y text"));
-        {
+        QVERIFY(db::readRows(one, {3}).rowCount() == 1);
+        byAnotherWorkstation(QStringLiteral("alter table t_kept add column y text; "
+                                            "alter table t_kept alter column v type varchar(40)"));
+        int runs = 0;
+        QString v;
+        const QStringList columns = runTransaction([&] {
+            ++runs;
             Transaction tx;
-            try {
-                db::readRows(all, {3});
-                QFAIL("read");
-            } catch (const DbError &e) {
-                QCOMPARE(int(e.cause()), int(DbError::Cause::Changed));
-                QCOMPARE(e.message(), db::tableChangedText());
-            }
-        }
-        Transaction tx;
-        QVERIFY(db::readRows(all, {3}).columnNames().contains(QStringLiteral("y")));
-        tx.commit();
+            const QStringList names = db::readRows(all, {3}).columnNames();
+            v = db::readRows(one, {3}).text(0, 0);
+            tx.commit();
+            return names;
+        });
+        QVERIFY(columns.contains(QStringLiteral("y")));
+        QCOMPARE(v, QStringLiteral("3"));
+        QCOMPARE(runs, 2);
 
         byAnotherWorkstation(QStringLiteral("alter table t_kept add column x text"));
+        Transaction outer;
+        try {
+            runTransaction([&] { return db::readRows(all, {3}).rowCount(); });
+            QFAIL("read");
+        } catch (const DbError &e) {
+            QCOMPARE(int(e.cause()), int(DbError::Cause::Changed));
+            QCOMPARE(e.message(), db::tableChangedText());
+        }
+    }
+
+    // A posting runs the same way.
+    void aPostingAfterAChangedTable()
+    {
+        const QString all = QStringLiteral("select * from t_kept where id=?");
+        QVERIFY(db::readRows(all, {3}).rowCount() == 1);
+        byAnotherWorkstation(QStringLiteral("alter table t_kept add column w text"));
         int runs = 0;
         const int columns = postinglocks::runPosting([&] {
             ++runs;
@@ -258,6 +415,61 @@ private slots:
         byAnotherWorkstation(QStringLiteral("alter table jxc_goods add column g_newer text"));
         QCOMPARE(int(auditDocument(QStringLiteral("CJ"), number)), int(AuditResult::Posted));
         QVERIFY(db::readRows(goods, {QStringLiteral("G000")}).columnNames().contains(QStringLiteral("g_newer")));
+    }
+
+    // Another workstation's upgrade changes a table the action reads (adds a column, widens
+    // one, drops one and adds it back with another type) after the action's statements were
+    // kept: the action, done again, goes through at its first call and writes its rows once.
+    void anActionAfterAnotherWorkstationsUpgrade_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("meets");   // a statement the action keeps reads what changes
+        // The table and column each action reads in a statement it keeps (a registration
+        // reads its number only through max(), whose answer stays text: it meets nothing);
+        // a column is dropped and added back only where the rows' values in it do not matter.
+        const struct {
+            const char *name;
+            Action action;
+            const char *table, *column, *wider;
+            bool meets, drop;
+        } actions[] = {
+            {"goods added", GoodsAdded, "jxc_goods", "gg_name", "varchar(200)", true, true},
+            {"goods modified", GoodsModified, "jxc_goodslist", "g_sn", "varchar(40)", true, false},
+            {"supplier added", PartnerAdded, "jxc_ghsxx", "ghs_name", "varchar(200)", true, false},
+            {"purchase saved", DocumentSaved, "jxc_jhsp", "g_sn", "varchar(40)", true, false},
+            {"colour renamed", ColourRenamed, "jxc_color", "color_sn", "varchar(40)", true, false},
+            {"payment registered", RegistrationAdded, "jxc_ysyfk_dj", "gl_djh", "varchar(40)", false, false},
+            {"production receipt saved", ProductionSaved, "jxc_scrksp", "g_sn", "varchar(40)", true, false},
+            {"lines imported", LinesImported, "jxc_goods", "g_sptm", "varchar(90)", true, true},
+        };
+        for (const auto &a : actions) {
+            const QString table = QString::fromLatin1(a.table), column = QString::fromLatin1(a.column);
+            QTest::addRow("%s, a column added", a.name)
+                << int(a.action) << QStringLiteral("alter table %1 add column newer_#n text").arg(table) << false;
+            QTest::addRow("%s, a column widened", a.name)
+                << int(a.action) << QStringLiteral("alter table %1 alter column %2 type %3").arg(table, column, QLatin1String(a.wider))
+                << a.meets;
+            if (a.drop)
+                QTest::addRow("%s, a column dropped and added with another type", a.name)
+                    << int(a.action) << QStringLiteral("alter table %1 drop column %2; alter table %1 add column %2 text").arg(table, column)
+                    << true;
+        }
+    }
+    void anActionAfterAnotherWorkstationsUpgrade()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, change);
+        QFETCH(bool, meets);
+        static int n = 0;
+        if (n == 0)
+            department(QStringLiteral("D1"));
+        act(action, ++n);
+        byAnotherWorkstation(QString(change).replace(QStringLiteral("#n"), QString::number(n)));
+        m_proxy->reset();
+        act(action, ++n);
+        // The server refused a kept statement, and the transaction it spoilt ran again.
+        QCOMPARE(m_proxy->queries().contains(QStringLiteral("ROLLBACK")), meets);
     }
 
     // After a day's audits the connection holds many kept statements: closing it, and
