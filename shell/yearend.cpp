@@ -692,8 +692,12 @@ Result closeYear(const QString &year)
     // the walk runs again, until no held document reaches another.
     QSet<QString> reached;
     for (bool more = true; more;) {
-        while (walk.holdBack(goods.rows) | walk.holdBack(parties.rows) | walk.holdUnstated(goods.rows) |
-               walk.holdReturnsWithIssues(returnAndIssue)) {
+        // Every hold runs each round (none may be cut short by an earlier one's answer).
+        for (bool held = true; held;) {
+            held = walk.holdBack(goods.rows);
+            held |= walk.holdBack(parties.rows);
+            held |= walk.holdUnstated(goods.rows);
+            held |= walk.holdReturnsWithIssues(returnAndIssue);
         }
         QStringList fresh;
         for (const QString &n : std::as_const(walk.held))
@@ -701,7 +705,8 @@ Result closeYear(const QString &year)
                 fresh << n;
         for (const QString &n : std::as_const(fresh))
             reached.insert(n);
-        more = goods.reach(fresh) | parties.reach(fresh);
+        more = goods.reach(fresh);
+        more |= parties.reach(fresh);
     }
     walk.keepOpeningsAlone(goods.rows);
     QMap<QString, LedgerRow> goodsOpening = walk.lastRemoved(goods.rows);

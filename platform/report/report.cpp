@@ -179,9 +179,8 @@ Report::Output Report::prepareForOutput(int kind, QWidget *parent)
     emit engineWindowClosed();
     if (!seams::isTestMode())
         return Output::Go;
-    Recorded r{Recorded::Kind(kind), fileName(), m_doc.pageCount(), m_doc.text()};
-    r.title = title();
-    recorded().append(r);
+    recorded().append(Recorded{Recorded::Kind(kind), fileName(), m_doc.pageCount(), m_doc.text(),
+                               title()});
     return Output::Recorded;
 }
 
@@ -268,7 +267,7 @@ bool Report::exportPdf(const QString &path)
 void Report::design(QWidget *parent)
 {
     if (seams::isTestMode()) {
-        recorded().append(Recorded{Recorded::Design, fileName(), 0, QString()});
+        recorded().append(Recorded{Recorded::Design, fileName(), 0, QString(), QString()});
         return;
     }
     ReportDesigner designer(fileName(), this, parent);
