@@ -43,6 +43,8 @@ DbSettings g_runServer;   // the server initDb named for the run
 // elsewhere (a test's own server, a proxy in the path) take db's steps, as does any
 // statement that fails here (another session on the database, a link a test cut): db
 // then closes this program's connections, or reports the failure, as it always did.
+// The server copies a database by its files (STRATEGY FILE_COPY), twice as fast with
+// several programs at work as copying it page by page through its log, the default.
 bool sameServer(const DbSettings &a, const DbSettings &b)
 {
     return a.backend == b.backend && a.host == b.host && a.port == b.port && a.user == b.user &&
@@ -161,7 +163,7 @@ void freshDatabase(const QString &fileName)
         db::closeDb();
     g_made.insert(fileName);
     if (!replaceOnRunServer(fileName, QStringLiteral("create database ") + quotedName(fileName) +
-                                          QStringLiteral(" encoding 'UTF8' template template0"))) {
+                                          QStringLiteral(" encoding 'UTF8' template template0 strategy file_copy"))) {
         if (db::databaseExists(fileName))
             db::dropDatabase(fileName);
         db::createDatabase(fileName);
@@ -183,7 +185,8 @@ void freshBusinessDatabase(const QString &fileName)
         db::closeDb();
     g_made.insert(fileName);
     if (!replaceOnRunServer(fileName, QStringLiteral("create database ") + quotedName(fileName) +
-                                          QStringLiteral(" template ") + quotedName(templateFile))) {
+                                          QStringLiteral(" template ") + quotedName(templateFile) +
+                                          QStringLiteral(" strategy file_copy"))) {
         if (db::databaseExists(fileName))
             db::dropDatabase(fileName);
         db::copyDatabase(templateFile, fileName);
@@ -197,7 +200,7 @@ void freshCatalogue()
     const QString file = QStringLiteral("codeinfo.dll");
     g_made.insert(file);
     if (!replaceOnRunServer(file, QStringLiteral("create database ") + quotedName(file) +
-                                      QStringLiteral(" encoding 'UTF8' template template0"))) {
+                                      QStringLiteral(" encoding 'UTF8' template template0 strategy file_copy"))) {
         if (db::databaseExists(file))
             db::dropDatabase(file);
         db::createDatabase(file);
