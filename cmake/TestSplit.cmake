@@ -5,9 +5,9 @@
 #
 # After the program is linked, the build asks it for its functions and rows
 # (`-datatags`) and keeps the list beside it (tests/CMakeLists.txt runs this file with
-# -DJXC_PROGRAM and -DJXC_FUNCTIONS): a function or row added, renamed or removed is run as
-# it stands, with no list to keep up to date by hand. ctest then reads the include file
-# tests/CMakeLists.txt wrote:
+# -DJXC_PROGRAM, -DJXC_FUNCTIONS and -DJXC_SOURCE): a function or row added, renamed or
+# removed is run as it stands, with no list to keep up to date by hand. ctest then reads
+# the include file tests/CMakeLists.txt wrote:
 #
 #   jxc_split_test(NAME <ctest name> PROGRAM <file> FUNCTIONS <list file> [COST <cost>]
 #                  [BACKENDS <backend>...] [ENV <VAR=value>...])
@@ -23,7 +23,10 @@ set(JXC_SPLIT_GROUPS 8)
 if(DEFINED JXC_PROGRAM AND DEFINED JXC_FUNCTIONS)
   # "<class> <function>" or "<class> <function> <row>" a line. A row whose name a ctest
   # list cannot hold keeps its function whole.
+  # In the environment the tests run in: a _data() function may list the files of the
+  # source tree (every shipped template a row).
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen
+                          "JXC_SOURCE_DIR=${JXC_SOURCE}" "JXC_RUNTIME_DIR=${JXC_SOURCE}/runtime"
                           "${JXC_PROGRAM}" -datatags
                   OUTPUT_VARIABLE listed ERROR_QUIET RESULT_VARIABLE rc TIMEOUT 300)
   set(out "")

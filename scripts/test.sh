@@ -22,12 +22,16 @@ if [[ -n "$pgbin" && $(id -u) -eq 0 ]]; then
   chown postgres "$pgdir"
   runuser -u postgres -- "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres \
       --locale=C.UTF-8 -E UTF8 >/dev/null
-  # A random port; another run on this machine may hold it, so try a few.
+  # A random port; another run on this machine may hold it, so try a few. The server is
+  # thrown away after the run, so it need not survive a crash: no flush to the disk, no
+  # wait for the log at a commit, no whole pages in the log after each checkpoint (every
+  # DROP DATABASE of the tests' fresh databases makes one), no log kept for a replica.
+  throwaway="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c wal_level=minimal -c max_wal_senders=0"
   started=""
   for attempt in 1 2 3 4 5; do
     port=$(( 20000 + RANDOM % 20000 ))
     if runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
-        -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+        -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c max_connections=200 $throwaway" \
         start >/dev/null 2>&1; then
       started=1
       break

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +33,71 @@ namespace {
 QTemporaryDir *g_dir = nullptr;
 bool g_pg = false;
 QSet<QString> g_made;
+DbSettings g_runServer;   // the server initDb named for the run
+
+// A program makes a fresh database for nearly every test function. db's steps each open a
+// connection to the server of their own (and look the name up first), and on a busy
+// machine a connection costs as much as the server's copy of the whole database: four of
+// them a fresh database were most of a PostgreSQL run's time. So the drops and copies of
+// the run's server go over one connection kept for the run. Settings that point
+// elsewhere (a test's own server, a proxy in the path) take db's steps, as does any
+// statement that fails here (another session on the database, a link a test cut): db
+// then closes this program's connections, or reports the failure, as it always did.
+// The server copies a database by its files (STRATEGY FILE_COPY), twice as fast with
+// several programs at work as copying it page by page through its log, the default.
+bool sameServer(const DbSettings &a, const DbSettings &b)
+{
+    return a.backend == b.backend && a.host == b.host && a.port == b.port && a.user == b.user &&
+           a.password == b.password && a.sslMode == b.sslMode;
+}
+
+QString quotedName(const QString &fileName)
+{
+    QString n = DbSettings::current().serverDatabaseName(fileName);
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Drops the database of the file (when there) and runs `then` over the kept connection;
+// false, with nothing done, when a session is on the database (db closes this program's
+// own before it drops) or when the settings name another server, and the caller takes
+// db's steps; false too when a statement fails.
+bool replaceOnRunServer(const QString &fileName, const QString &then = QString())
+{
+    const DbSettings &s = DbSettings::current();
+    if (!g_pg || !sameServer(s, g_runServer))
+        return false;
+    const QString name = QStringLiteral("jxc_test_server");
+    QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : s.addServerConnection(name, QStringLiteral("postgres"));
+    if (!d.isOpen() && !d.open())
+        return false;
+    QSqlQuery q(d);
+    // A connection this program has just closed leaves the server's list a moment later.
+    q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname=?"));
+    q.addBindValue(s.serverDatabaseName(fileName));
+    for (int tries = 0;; ++tries) {
+        if (!q.exec() || !q.next()) {
+            d.close();   // opened again at the next step, should the link be what failed
+            return false;
+        }
+        if (q.value(0).toInt() == 0)
+            break;
+        if (tries == 25)
+            return false;
+        QThread::msleep(20);
+    }
+    QStringList statements{QStringLiteral("drop database if exists ") + quotedName(fileName)};
+    if (!then.isEmpty())
+        statements << then;
+    for (const QString &sql : std::as_const(statements)) {
+        if (!q.exec(sql)) {
+            d.close();
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 void init()
@@ -81,6 +147,7 @@ bool initDb(QString *whySkip)
         }
         static int serial = 0;
         s.prefix = QStringLiteral("t%1_%2_").arg(::getpid()).arg(++serial);
+        g_runServer = s;
     }
     DbSettings::setCurrent(s);
     return true;
@@ -94,10 +161,13 @@ void freshDatabase(const QString &fileName)
 {
     if (db::currentDbFile() == fileName)
         db::closeDb();
-    if (db::databaseExists(fileName))
-        db::dropDatabase(fileName);
-    db::createDatabase(fileName);
     g_made.insert(fileName);
+    if (!replaceOnRunServer(fileName, QStringLiteral("create database ") + quotedName(fileName) +
+                                          QStringLiteral(" encoding 'UTF8' template template0 strategy file_copy"))) {
+        if (db::databaseExists(fileName))
+            db::dropDatabase(fileName);
+        db::createDatabase(fileName);
+    }
     db::connectDb(fileName);
 }
 
@@ -113,10 +183,14 @@ void freshBusinessDatabase(const QString &fileName)
     }
     if (db::currentDbFile() == fileName)
         db::closeDb();
-    if (db::databaseExists(fileName))
-        db::dropDatabase(fileName);
-    db::copyDatabase(templateFile, fileName);
     g_made.insert(fileName);
+    if (!replaceOnRunServer(fileName, QStringLiteral("create database ") + quotedName(fileName) +
+                                          QStringLiteral(" template ") + quotedName(templateFile) +
+                                          QStringLiteral(" strategy file_copy"))) {
+        if (db::databaseExists(fileName))
+            db::dropDatabase(fileName);
+        db::copyDatabase(templateFile, fileName);
+    }
     db::connectDb(fileName);
     session::reset();
 }
@@ -124,10 +198,13 @@ void freshBusinessDatabase(const QString &fileName)
 void freshCatalogue()
 {
     const QString file = QStringLiteral("codeinfo.dll");
-    if (db::databaseExists(file))
-        db::dropDatabase(file);
-    db::createDatabase(file);
     g_made.insert(file);
+    if (!replaceOnRunServer(file, QStringLiteral("create database ") + quotedName(file) +
+                                      QStringLiteral(" encoding 'UTF8' template template0 strategy file_copy"))) {
+        if (db::databaseExists(file))
+            db::dropDatabase(file);
+        db::createDatabase(file);
+    }
     db::connectZtDb();
     schema::createXtzt();
 }
@@ -137,6 +214,10 @@ void dropAll()
     if (!g_pg)
         return;   // the temporary folder goes with its files
     for (const QString &f : std::as_const(g_made)) {
+        if (db::currentDbFile() == f)
+            db::closeDb();
+        if (replaceOnRunServer(f))
+            continue;
         try {
             db::dropDatabase(f);
         } catch (...) {

@@ -187,13 +187,26 @@ class TestLedgerRerun : public QObject
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
 
-    void anyRowGivesTheFullRerun()
+    // 200 ledgers, in rows of 25 seeds that ctest runs side by side.
+    void anyRowGivesTheFullRerun_data()
     {
-        stockfixture::freshSession();   // decimals 2
-        countLedgerWrites();
+        QTest::addColumn<quint32>("first");
+        QTest::addColumn<quint32>("count");
         bool one = false;
         const quint32 only = qEnvironmentVariableIntValue("JXC_LEDGER_SEED", &one);
-        const quint32 first = one ? only : 20161103, count = one ? 1 : 200;
+        if (one) {
+            QTest::addRow("seed %u", only) << only << 1u;
+            return;
+        }
+        for (quint32 first = 20161103; first < 20161103 + 200; first += 25)
+            QTest::addRow("seeds %u-%u", first, first + 24) << first << 25u;
+    }
+    void anyRowGivesTheFullRerun()
+    {
+        QFETCH(quint32, first);
+        QFETCH(quint32, count);
+        stockfixture::freshSession();   // decimals 2
+        countLedgerWrites();
         for (quint32 seed = first; seed < first + count; ++seed) {
             db::runSql(QStringLiteral("delete from jxc_goodslist"));
             db::runSql(QStringLiteral("delete from jxc_goods where g_sn like 'P%'"));
