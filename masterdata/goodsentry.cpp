@@ -154,49 +154,45 @@ double storedAverageCost(const NewGoods &g, int amountDecimals)
     return g.pjjj != 0 ? displayformat::roundHalfAway(g.pjjj, amountDecimals) : storedPurchasePrice(g);
 }
 
-QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
+namespace {
+// The goods entry and the quick add save alike; the quick add checks no unit or colour,
+// keeps no edited unit or barcode rows and dates its opening row empty.
+QString saveNewGoods(const NewGoods &g, const QString &operatorName, int amountDecimals, Row style)
 {
+    const bool quick = style == Row::Quick;
     return runTransaction([&]() -> QString {
         Transaction t;
         goodsclasses::lockClassTables();
         // The opening-stock row is a ledger row: it is written wholly before or after a
         // year-end closing on another workstation.
         postinglocks::lockLedger();
-        if (QString refusal = checkNewGoods(g); !refusal.isEmpty())
+        if (QString refusal = checkNewGoods(g, !quick); !refusal.isEmpty())
             return refusal;
         NewGoods withSupplier = g;
         if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
             return refusal;
         if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
             return refusal;
-        insertGoodsRow(withSupplier, amountDecimals);
-        moveEditingCopies(g, operatorName);
-        writeOpeningStock(g.sn.trimmed(), operatorName);
+        insertGoodsRow(withSupplier, amountDecimals, style);
+        if (quick)
+            moveComponentLines(g, operatorName);
+        else
+            moveEditingCopies(g, operatorName);
+        writeOpeningStock(g.sn.trimmed(), operatorName, quick ? QString() : openingStockDate);
         t.commit();
         return {};
     });
 }
+} // namespace
+
+QString addGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
+{
+    return saveNewGoods(g, operatorName, amountDecimals, Row::Entry);
+}
 
 QString addQuickGoods(const NewGoods &g, const QString &operatorName, int amountDecimals)
 {
-    return runTransaction([&]() -> QString {
-        Transaction t;
-        goodsclasses::lockClassTables();
-        postinglocks::lockLedger();   // its opening-stock row, as addGoods
-        if (QString refusal = checkNewGoods(g, false); !refusal.isEmpty())
-            return refusal;
-        NewGoods withSupplier = g;
-        if (QString refusal = lockSupplier(withSupplier); !refusal.isEmpty())
-            return refusal;
-        if (QString refusal = checkKitComponents(g, placeholderSn, operatorName); !refusal.isEmpty())
-            return refusal;
-        const QString sn = g.sn.trimmed();
-        insertGoodsRow(withSupplier, amountDecimals, Row::Quick);
-        moveComponentLines(g, operatorName);
-        writeOpeningStock(sn, operatorName, QString());
-        t.commit();
-        return {};
-    });
+    return saveNewGoods(g, operatorName, amountDecimals, Row::Quick);
 }
 
 void insertGoodsRow(const NewGoods &g, int amountDecimals, Row style)
