@@ -32,6 +32,32 @@
 
 namespace report {
 
+namespace {
+
+// A cell's lines laid out, each as the step from the foot of the line before (from top,
+// where the row's text starts, for its first): a paragraph's first line's step holds the
+// margins between it and the paragraph before.
+QList<double> cellSteps(const QTextDocument &doc, const QTextTableCell &cell, double top)
+{
+    QList<double> steps;
+    double foot = top;
+    const QTextBlock last = cell.lastCursorPosition().block();
+    for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+        const QTextLayout *l = b.layout();
+        const double base = doc.documentLayout()->blockBoundingRect(b).top();
+        for (int i = 0; l && i < l->lineCount(); ++i) {
+            const double end = base + l->lineAt(i).y() + l->lineAt(i).height();
+            steps.append(end - foot);
+            foot = end;
+        }
+        if (b == last)
+            break;
+    }
+    return steps;
+}
+
+} // namespace
+
 // Places the band rows page by page. A row that does not fit below the rows before it
 // moves whole to the next page, below the repeated column heads; only a row taller than a
 // page runs on: each cell's lines, line by line, onto the next pages, a line whose foot
@@ -62,24 +88,34 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     const int first = heads;
     if (t->rows() != heads + 2 + band.after.size())
         return RowLayout::Unsuited;
+    // Each cell's paragraphs, read from a row whose values tell which slot stands where:
+    // a cell of several paragraphs or several fonts is measured a paragraph at a time.
+    {
+        auto marked = layoutDocument(start + band.htmlOf(CellShapes::markers(band)) + band.docTail);
+        QTextTable *mt = lastTable(*marked);
+        if (!mt || mt->rows() != heads + 1 || !m_cellShapes.setUp(*marked, *mt, band))
+            return RowLayout::Unsuited;
+    }
     QList<LineCounter> counters;
-    QList<double> lineHeights;   // by band cell
+    QList<double> lineHeights;   // by band cell: its first line's
+    m_plainCells.clear();
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(first, c);
         if (cell.column() != c)
             continue;
         const QTextBlock b = cell.firstCursorPosition().block();
-        if (b != cell.lastCursorPosition().block() || !b.layout() || b.layout()->lineCount() < 1)
-            return RowLayout::Unsuited;   // more than one paragraph in a cell
+        if (!b.layout() || b.layout()->lineCount() < 1 || m_plainCells.size() >= m_cellShapes.cellCount())
+            return RowLayout::Unsuited;
+        bool plain = m_cellShapes.isPlain(int(m_plainCells.size())) && b == cell.lastCursorPosition().block();
         QFont font = b.charFormat().font();
         bool firstFragment = true;
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
+        for (auto it = b.begin(); plain && !it.atEnd(); ++it) {
             const QFont f = it.fragment().charFormat().font();
-            if (!firstFragment && f != font)
-                return RowLayout::Unsuited;   // mixed fonts in one cell
+            plain = firstFragment || f == font;
             font = f;
             firstFragment = false;
         }
+        m_plainCells.append(plain);
         counters.append(LineCounter(font, b.layout()->lineAt(0).width(), m_layoutDevice.get()));
         lineHeights.append(b.layout()->lineAt(0).height());
     }
@@ -133,35 +169,75 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     }
 
     // A row's height (from its text's start to the next row's), measured on a document of
-    // two such rows.
-    auto measure = [&](const QString &rowHtml) {
+    // two such rows; lines, when given, gets each cell's lines there (see cellSteps).
+    auto measure = [&](const QString &rowHtml, RowLines *lines = nullptr) {
         auto d = layoutDocument(start + rowHtml + rowHtml + band.docTail);
         QTextTable *dt = lastTable(*d);
-        return dt && dt->rows() == heads + 2 ? rowTop(*d, dt, first + 1) - rowTop(*d, dt, first) : 0.0;
+        if (!dt || dt->rows() != heads + 2)
+            return 0.0;
+        const double top = rowTop(*d, dt, first);
+        if (lines) {
+            lines->cells.clear();
+            lines->content = 0;
+            for (int c = 0; c < dt->columns(); ++c) {
+                const QTextTableCell cell = dt->cellAt(first, c);
+                if (cell.column() != c)
+                    continue;
+                lines->cells.append(cellSteps(*d, cell, top));
+                const QList<double> &steps = lines->cells.last();
+                lines->content = qMax(lines->content, std::accumulate(steps.begin(), steps.end(), 0.0));
+            }
+        }
+        return rowTop(*d, dt, first + 1) - top;
     };
-    // Each shape of band row (how many lines each cell takes) measured once, on the first
-    // row that has it.
+    // Each shape of band row (how many lines each cell takes, and for a cell of several
+    // paragraphs or fonts how tall each line is) measured once, on the first row that has it.
     QHash<QByteArray, int> shapes;
     QList<int> samples;   // by shape: the first row that has it
     m_shapeLines.clear();
+    // The key of a row's shape; counts gets each plain cell's count of lines.
+    QList<int> counts;
+    auto shapeOfValues = [&](const QStringList &values, QByteArray *key) {
+        const QStringList texts = band.cellTextsOf(values);
+        key->clear();
+        counts.resize(texts.size());
+        for (int c = 0; c < texts.size(); ++c) {
+            if (m_plainCells[c]) {
+                // Seven bits a byte, the high bit set on all but the last: a cell of any
+                // number of lines (a note of a thousand) keys apart from one of fewer.
+                counts[c] = counters[c].lines(texts[c]);
+                for (quint32 v = quint32(counts[c]); ; v >>= 7) {
+                    key->append(char((v & 0x7f) | (v > 0x7f ? 0x80 : 0)));
+                    if (v <= 0x7f)
+                        break;
+                }
+            } else {
+                m_cellShapes.addLines(c, values, key, m_layoutDevice.get());
+            }
+        }
+    };
+    // The lines of the shape just keyed, its height measured on rowHtml.
+    auto linesOfShape = [&](const QString &rowHtml) {
+        RowLines lines, laidOut;
+        lines.firstLine = shortest;
+        lines.height = measure(rowHtml, &laidOut);
+        for (int c = 0; c < m_plainCells.size(); ++c) {
+            // A cell of several paragraphs or fonts as laid out: its paragraphs' margins
+            // count in its lines.
+            lines.cells.append(m_plainCells[c] ? QList<double>(counts[c], lineHeights[c]) : laidOut.cells.value(c));
+            const QList<double> &cell = lines.cells.last();
+            lines.content = qMax(lines.content, std::accumulate(cell.begin(), cell.end(), 0.0));
+        }
+        return lines;
+    };
     auto shapeOf = [&](int r, QByteArray *key) -> int {
-        const QStringList texts = band.cellTexts(r);
-        key->resize(texts.size());
-        for (int c = 0; c < texts.size(); ++c)
-            (*key)[c] = char(qMin(counters[c].lines(texts[c]), 127));
+        shapeOfValues(band.values(r), key);
         const auto found = shapes.constFind(*key);
         if (found != shapes.constEnd())
             return *found;
-        RowLines lines;
-        lines.firstLine = shortest;
-        for (int c = 0; c < key->size(); ++c) {
-            lines.cells.append(QList<double>(key->at(c), lineHeights[c]));
-            lines.content = qMax(lines.content, key->at(c) * lineHeights[c]);
-        }
-        lines.height = measure(band.rowHtml(r));
         const int index = int(samples.size());
         samples.append(r);
-        m_shapeLines.append(lines);
+        m_shapeLines.append(linesOfShape(band.rowHtml(r)));
         shapes.insert(*key, index);
         return index;
     };
@@ -171,7 +247,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     // wrap a text on every row has no such row of its own.
     QByteArray key;
     QString plain;
-    double one = 0;
+    double one = 0, plainContent = tallest;
     for (int r = 0; r < qMin(n, 100) && plain.isEmpty(); ++r) {
         const RowLines &s = m_shapeLines[shapeOf(r, &key)];
         if (s.content == tallest && s.height > 0) {
@@ -185,11 +261,14 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             if (!band.gaps[i].attribute)
                 zeros[i] = QStringLiteral("0");
         plain = band.htmlOf(zeros);
-        one = measure(plain);
+        RowLines lines;
+        one = measure(plain, &lines);
         if (one <= 0)
             return RowLayout::Unsuited;
+        // A cell of several paragraphs holds as many lines in this row too.
+        plainContent = qMax(tallest, lines.content);
     }
-    m_rowGap = (one - tallest) / 2;
+    m_rowGap = (one - plainContent) / 2;
     // A page and a bit of such rows: which is the last on page 1, and where page 2 starts.
     const int rowsTried = int((pageHeight - m_firstTop) / one) + 3;
     QString rows;
@@ -327,7 +406,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         m_rowPaint.append(measureBandRowPaint(sample));
     m_afterPaint.clear();
     for (const QString &row : band.after)
-        m_afterPaint.append(measureRowPaint(row, {}));
+        m_afterPaint.append(measureRowPaint(row, nullptr));
     // A page that only the direct drawing draws as laid out, and that it cannot draw (a
     // row with more than plain text in its cells): the list is laid out whole.
     for (int page = 1; page <= m_pages; ++page)
@@ -335,7 +414,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             return RowLayout::Unsuited;
     // What follows the table goes after its last row; a last row that runs over a page's
     // end is left to the whole layout.
-    if (!band.trailer.isEmpty() && (m_rowPages.last().back > 0 || placeTrailer(total - 1, lastRowTop, widths) != RowLayout::Done))
+    if (!band.trailer.isEmpty() && (m_rowPages.last().back > 0 || placeTrailer(total - 1, lastRowTop, widths, lastRowTop + linesOf(total - 1).content) != RowLayout::Done))
         return RowLayout::Unsuited;
     return RowLayout::Done;
 }
@@ -347,7 +426,8 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
 // whole body lies from that row on: the table's bottom edge, then the totals and
 // signatures, on that page while they fit and breaking onto the next pages as the whole
 // layout breaks them (a table's row or a paragraph's line that does not fit going on).
-ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths)
+ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths,
+                                                      double lastBottom)
 {
     const BandRows &band = *m_band;
     // Columns that take their width from the row's content would be narrower or wider
@@ -390,7 +470,7 @@ ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastT
     QTextTable *t = lastTable(*doc, m_trailerFrames);
     // Below the last row's text: its padding and the table's bottom edge, which the row's
     // own drawing draws too, the same, and then the trailer.
-    m_trailerTop = lastTop + linesOf(lastRow).content;
+    m_trailerTop = lastBottom;
     m_trailerFrom = t->lastPosition() + 1;
     m_pages += qMax(1, doc->pageCount()) - 1;
     m_trailerDoc = std::move(doc);

@@ -34,9 +34,10 @@ namespace report {
 
 // A row measured on a document of two such rows: the fills between the first row's top
 // and the second's make the row; from the second row's top down they make the page's last
-// row, with the table's bottom edge. Each cell keeps where its text starts, its line width
-// and lines, font, options and colour.
-ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml, const QStringList &texts) const
+// row, with the table's bottom edge. Each paragraph keeps where its text starts, its line
+// width and lines, font, options and colour; a band row's paragraphs their formats too,
+// as CellShapes gives them for the row's values.
+ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml, const QStringList *values) const
 {
     RowPaint rp;
     const BandRows &band = *m_band;
@@ -59,31 +60,57 @@ ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml,
         return rp;
     cutFills(fills, t1 - m_rowGap, t2 - m_rowGap, -t1, &rp.inner);
     cutFills(fills, t2 - m_rowGap, 1e9, -t2, &rp.last);
-    const bool ownTexts = texts.isEmpty();
-    int index = 0;
+    int index = 0, cellIndex = 0;
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(row, c);
         if (cell.column() != c)
             continue;
-        const QTextBlock b = cell.firstCursorPosition().block();
-        const QTextLayout *l = b.layout();
-        if (b != cell.lastCursorPosition().block() || !l || l->lineCount() < 1 || (!ownTexts && b.text() != texts.value(index)))
-            return rp;
-        if (ownTexts) {
-            rp.texts.append(b.text());
-            if (b.text().isEmpty()) {   // nothing to draw
-                ++index;
-                continue;
+        const QTextBlock last = cell.lastCursorPosition().block();
+        const bool plain = !values || m_plainCells.value(cellIndex);
+        int line0 = 0;
+        double foot = 0;   // where the cell's lines so far end, as RowLines counts them
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            const QTextLayout *l = b.layout();
+            if (!l || l->lineCount() < 1 || (!values && b != last) || (values && index >= m_cellShapes.paragraphCount()))
+                return rp;
+            // A plain cell's text of more than one format (a line break in a value is one of
+            // its own) lays out otherwise through a layout of its own: its document draws it.
+            if (plain && values && !b.begin().atEnd() && !(++b.begin()).atEnd())
+                return rp;
+            std::unique_ptr<QTextLayout> mine;
+            if (values) {
+                mine = std::make_unique<QTextLayout>(QString(), QFont(), m_layoutDevice.get());
+                m_cellShapes.layOut(*mine, index, *values);
+                if (b.text() != mine->text())
+                    return rp;
+            } else {
+                rp.texts.append(b.text());
             }
+            RowPaint::Cell cc;
+            cc.index = index++;
+            cc.cell = cellIndex;
+            cc.line0 = line0;
+            const bool drawn = values || !b.text().isEmpty();   // a row below's empty cell draws nothing
+            if (drawn && !measureParagraph(*d, b, cell.format().background(), m_layoutDevice.get(), &cc, nullptr, std::move(mine)))
+                return rp;
+            if (drawn) {
+                cc.origin -= QPointF(0, t1);
+                // A plain cell's lines follow one another from the row's text top; the lines of a
+                // cell of several paragraphs or fonts from the foot of the line before (cellSteps).
+                for (int i = 0; i < cc.lines.size(); ++i) {
+                    const double top = cc.origin.y() + cc.lines[i].y();
+                    cc.lead.append(plain ? cc.origin.y() : top - foot);
+                    foot = plain ? foot + cc.heights[i] : top + cc.heights[i];
+                }
+                line0 += int(cc.lines.size());
+                rp.cells.append(cc);
+            }
+            if (b == last)
+                break;
         }
-        RowPaint::Cell cc;
-        cc.index = index++;
-        if (!measureParagraph(*d, b, cell.format().background(), m_layoutDevice.get(), &cc))
-            return rp;
-        cc.origin -= QPointF(0, t1);
-        rp.cells.append(cc);
+        ++cellIndex;
     }
-    rp.ok = ownTexts || index == texts.size();
+    rp.ok = !values || index == m_cellShapes.paragraphCount();
     return rp;
 }
 
@@ -100,7 +127,7 @@ ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow) cons
             for (const BandRows::CellPart &part : band.cells[c])
                 if (part.slot >= 0)
                     sample[part.slot] = QStringLiteral("0");
-    return measureRowPaint(band.htmlOf(sample), band.cellTextsOf(sample));
+    return measureRowPaint(band.htmlOf(sample), &sample);
 }
 
 const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const
@@ -179,17 +206,20 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     for (int r = rp.first; r <= rp.last; ++r) {
         const RowPaint &shape = paintOf(r);
         const RowLines &lines = linesOf(r);
-        const QStringList texts = r < band.rowCount() ? band.cellTexts(r) : shape.texts;
+        const bool bandRow = r < band.rowCount();
+        const QStringList values = bandRow ? band.values(r) : QStringList();
         const int back = r == rp.first ? rp.back : 0;
         const double from = r == rp.first ? rp.from : y;
         std::vector<std::tuple<int, int, double>> placed;   // cell, line, where
         const RowSpan span = spanOn(lines, back, from, [&](int c, int i, double at) { placed.emplace_back(c, i, at); });
         const bool whole = back == 0 && span.ends;
         for (const RowPaint::Cell &cell : shape.cells) {
-            const QString &text = texts[cell.index];
-            if (text.isEmpty())
+            auto layout = std::make_unique<QTextLayout>(bandRow ? QString() : shape.texts[cell.index], cell.font,
+                                                        m_layoutDevice.get());
+            if (bandRow)
+                m_cellShapes.layOut(*layout, cell.index, values);
+            if (layout->text().isEmpty())
                 continue;
-            auto layout = std::make_unique<QTextLayout>(text, cell.font, m_layoutDevice.get());
             if (!layoutCell(*layout, cell))
                 return false;
             if (whole) {
@@ -199,9 +229,12 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             }
             // Only the lines on this page: a line left out of the drawing is not in a PDF's
             // text either, read twice by a search.
-            for (const auto &[c, i, at] : placed)
-                if (c == cell.index && i < layout->lineCount())
-                    runOnLines.push_back({layout.get(), i, cell.origin + QPointF(0, at - cell.lines[i].y()), cell.color});
+            for (const auto &[c, i, at] : placed) {
+                const int k = i - cell.line0;   // the paragraph's own line
+                if (c == cell.cell && k >= 0 && k < layout->lineCount())
+                    runOnLines.push_back(
+                        {layout.get(), k, QPointF(cell.origin.x(), at + cell.lead[k] - cell.lines[k].y()), cell.color});
+            }
             runOnLayouts.push_back(std::move(layout));
         }
         cutFills(r == rp.last ? shape.last : shape.inner, rowsTop - span.shift, span.bottom - span.shift, span.shift,
@@ -315,9 +348,27 @@ QStringList ReportDocument::rowTexts(int page) const
             texts += m_afterText.value(r - n);
             continue;
         }
-        for (const QString &cell : m_band->cellTexts(r))
-            if (!cell.isEmpty())
-                texts << cell;
+        texts += paragraphTexts(r);
+    }
+    return texts;
+}
+
+// A band row's texts, paragraph by paragraph (as a document of the row holds them), the
+// empty ones left out.
+QStringList ReportDocument::paragraphTexts(int row) const
+{
+    const QStringList values = m_band->values(row);
+    const QStringList cells = m_band->cellTextsOf(values);
+    QStringList texts;
+    for (int c = 0, p = 0; c < cells.size(); ++c) {
+        const bool plain = m_plainCells.value(c, true);
+        for (; p < m_cellShapes.paragraphCount() && m_cellShapes.cellOf(p) == c; ++p) {
+            const QString text = plain ? cells[c] : m_cellShapes.text(p, values);
+            if (!text.isEmpty())
+                texts << text;
+        }
+        if (m_cellShapes.paragraphCount() == 0 && !cells[c].isEmpty())
+            texts << cells[c];
     }
     return texts;
 }

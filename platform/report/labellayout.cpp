@@ -668,7 +668,20 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
             return RowLayout::Stopped;
     }
     m_pages = int(m_rowPages.size());
-    return RowLayout::Done;
+    if (band.trailer.isEmpty())
+        return RowLayout::Done;
+    // What follows the labels goes below their last row, where the last page's document
+    // puts it.
+    const RowPage &last = m_rowPages.last();
+    Measure m;
+    if (!measure(*layoutDocument(labelPageHtml(m_rowPages.size() == 1, last.first, last.last)), &m)
+        || m.tops.size() != last.last - last.first + 1)
+        return RowLayout::Unsuited;
+    auto table = layoutDocument(band.docHead + band.tableOpen + band.head + plainRow + band.docTail);
+    QTextTable *t = lastTable(*table);
+    if (!t)
+        return RowLayout::Unsuited;
+    return placeTrailer(n - 1, m.tops.last(), t->format().columnWidthConstraints(), m.bottoms.last());
 }
 
 } // namespace report

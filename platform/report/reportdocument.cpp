@@ -282,10 +282,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
                                       ->rootFrame()->childFrames().size());
         if (!isLabels())
             fitColumns();
-        const RowLayout done = !m_byRows                                   ? RowLayout::Unsuited
-                               : !isLabels()                               ? layoutRows(progress)
-                               : m_band->trailer.isEmpty()                 ? layoutLabels(progress)
-                                                                           : RowLayout::Unsuited;
+        const RowLayout done = !m_byRows ? RowLayout::Unsuited : !isLabels() ? layoutRows(progress) : layoutLabels(progress);
         if (done == RowLayout::Done)
             return true;
         m_band.reset();
@@ -305,16 +302,14 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
 
 QString ReportDocument::text() const
 {
-    if (isLabels()) {
-        QStringList texts;
-        for (int page = 1; page <= m_pages; ++page)
-            texts << labelPage(page)->toPlainText();
-        return texts.join(QLatin1Char('\n'));
-    }
     if (m_band) {
         QStringList texts;
-        for (int page = 1; page <= m_rowPages.size(); ++page)
-            texts += page == 1 ? rowTexts(page) : rowTexts(page).mid(m_headText.size());
+        for (int page = 1; page <= m_rowPages.size(); ++page) {
+            if (isLabels())
+                texts << labelPage(page)->toPlainText();
+            else
+                texts += page == 1 ? rowTexts(page) : rowTexts(page).mid(m_headText.size());
+        }
         for (QTextBlock b = m_trailerDoc ? m_trailerDoc->findBlock(m_trailerFrom) : QTextBlock(); b.isValid(); b = b.next())
             if (!b.text().isEmpty())
                 texts << b.text();
@@ -359,13 +354,14 @@ QString ReportDocument::pageText(int page) const
                         parts.append({c.origin.y() + dy, texts[c.index]});
                 return true;
             };
-            if (!labelParts(page, blocks, recorded)) {
+            if (page <= m_rowPages.size() && !labelParts(page, blocks, recorded)) {
                 parts.clear();
                 blocks(*labelPage(page), 0);
             }
             std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &part : parts)
                 lines << part.second;
+            lines += trailerTexts(page);
         } else {
             if (page <= m_rowPages.size())
                 lines += rowTexts(page);
@@ -411,7 +407,7 @@ void ReportDocument::paintPage(QPainter &p, int page) const
         const auto recorded = [&](const std::shared_ptr<const LabelPaint> &paint, const QStringList &texts, double dy) {
             return addRecordedRow(&recordedRows, paint, texts, dy);
         };
-        if (!labelParts(page, draw, recorded)) {
+        if (page <= m_rowPages.size() && !labelParts(page, draw, recorded)) {
             recordedRows.rows.clear();
             draw(*labelPage(page), 0);
         }
@@ -425,9 +421,10 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             }
             p.restore();
         }
-    } else if (m_band) {
-        if (page <= m_rowPages.size() && !paintRowsDirect(p, page))
-            paintRows(p, page);
+    } else if (m_band && page <= m_rowPages.size() && !paintRowsDirect(p, page)) {
+        paintRows(p, page);
+    }
+    if (m_band) {
         // The trailer: below the table's edge on the last page of rows, whole pages after.
         const int k = page - int(m_rowPages.size());
         if (m_trailerDoc && k >= 0) {

@@ -4,8 +4,10 @@
 // report breaks its pages the same in the preview, on paper and in a PDF.
 //
 // A body whose list is a table band (the usual list or ledger print) is laid out row by
-// row: each shape of row (how many lines each cell wraps to) is measured once by the
-// text layout, the rows are placed by arithmetic with the same page-break rules the text
+// row: each shape of row (how many lines each cell wraps to, counted from the cell's own
+// text: a cell of one paragraph in one font by its characters' widths, a cell of several
+// paragraphs or fonts a paragraph at a time through a text layout in its formats, see
+// CellShapes) is measured once by the text layout, the rows are placed by arithmetic with the same page-break rules the text
 // layout applies, and a page is drawn only when it is shown, printed or exported. Its rows
 // are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
 // cell's text through a text layout of its own. The rows below the band (the sums) are
@@ -16,7 +18,8 @@
 // Any other body is laid out whole, as one document.
 //
 // Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
-// that no label is cut over a page edge. Rows of one shape (each paragraph's lines as the
+// that no label is cut over a page edge; what follows them goes below their last row, as
+// a document's totals below its table. Rows of one shape (each paragraph's lines as the
 // text layout breaks them, at the widths its widest words give) are measured once, the
 // pages placed by arithmetic and each row drawn at the top worked out for it: the first
 // row drawn of those laid out alike (every paragraph in the same place, at the same width,
@@ -36,6 +39,7 @@
 // prints in a smaller font, the same on every page, never below 6 pt, and where that is
 // not enough takes the room it lacks from the columns of names beside it.
 
+#include "platform/report/cellshapes.h"
 #include "platform/report/reportrender.h"
 
 #include <QColor>
@@ -151,9 +155,9 @@ private:
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
     RowLayout layoutLabels(const Progress &progress);
-    // The trailer after the table's last row (lastRow), whose text starts at lastTop on
-    // the last page of rows; widths: the table's column widths.
-    RowLayout placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths);
+    // The trailer after the table's last row (lastRow), whose text starts at lastTop and
+    // ends at lastBottom on the last page of rows; widths: the table's column widths.
+    RowLayout placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths, double lastBottom);
     QStringList trailerTexts(int page) const;
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.
@@ -204,6 +208,7 @@ private:
     void paintRows(QPainter &p, int page) const;
     bool paintRowsDirect(QPainter &p, int page) const;
     QStringList rowTexts(int page) const;
+    QStringList paragraphTexts(int row) const;
 
     std::unique_ptr<QTextDocument> m_body;
     QString m_headerHtml, m_footerHtml;
@@ -256,6 +261,9 @@ private:
     double m_pageStep = 0;     // the page's height as the layout counts it
     double m_rowGap = 0;       // padding and border above a row's text
     QList<RowLines> m_shapeLines;   // by shape
+    // The band row's cells, paragraph by paragraph, each character in its format.
+    CellShapes m_cellShapes;
+    QList<bool> m_plainCells;  // by band cell: its lines are counted from its text alone
     QList<RowLines> m_afterLines;   // the rows after the band
     QStringList m_firstText;   // body text above the band on page 1 (with the column heads)
     QStringList m_headText;    // the column heads repeated on later pages
@@ -269,7 +277,12 @@ private:
         double height = 0;
         QList<ReportFill> inner, last;   // x from the body's left, y from the row's text top
         struct Cell {
-            int index = 0;       // in the band's cells
+            int index = 0;       // in the texts: the band's paragraphs (CellShapes), a row below's cells
+            int cell = 0;        // the band cell it is in ...
+            int line0 = 0;       // ... and how many lines of that cell come before its own
+            // By line: how far below where the row's lines before it end (RowLines) it
+            // starts: a paragraph's margins, a cell's own padding.
+            QList<double> lead;
             QPointF origin;      // where the cell's text layout is drawn
             double width = 0;    // its line width
             QList<QPointF> lines;
@@ -281,9 +294,9 @@ private:
         QList<Cell> cells;
         QStringList texts;   // a row below the band: its cells' texts (a band row's come from its values)
     };
-    // A row measured on a document of two such rows. texts: what each of its cells holds;
-    // empty: the row's own texts as laid out (a row below the band), kept in the result.
-    RowPaint measureRowPaint(const QString &rowHtml, const QStringList &texts) const;
+    // A row measured on a document of two such rows. values: the band row's slot values;
+    // null: the row's own texts as laid out (a row below the band), kept in the result.
+    RowPaint measureRowPaint(const QString &rowHtml, const QStringList *values) const;
     // A band row of one shape, measured on the first row that has it.
     RowPaint measureBandRowPaint(int sampleRow) const;
     const RowPaint &paintOf(int row) const;

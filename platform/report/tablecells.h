@@ -50,32 +50,37 @@ bool layoutCell(QTextLayout &layout, const Cell &cell)
 
 // A paragraph of a laid-out document as a text layout of its own draws it: where the
 // layout goes, its line width and lines, font, options and colour. False when the
-// paragraph is more than text of one format (two formats, a line over, under or through
-// it, a text background other than its cell's, raised or lowered, a picture in it), or
-// when its text through a layout of its own breaks or measures otherwise than in the
-// document. own, when given, gets that layout.
+// paragraph is more than text (a line over, under or through it, a text background other
+// than its cell's, raised or lowered, a picture in it), of more than one format unless
+// `mine` comes with the formats as ranges, or when its text through a layout of its own
+// breaks or measures otherwise than in the document. mine, when given, is that layout,
+// its text, fonts and formats set (a band row's paragraph, see CellShapes); else one is
+// made of the paragraph's text in its one format. own, when given, gets the layout.
 template<typename Cell>
 bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrush &cellBackground, QPaintDevice *device,
-                      Cell *out, std::unique_ptr<QTextLayout> *own = nullptr)
+                      Cell *out, std::unique_ptr<QTextLayout> *own = nullptr, std::unique_ptr<QTextLayout> mine = nullptr)
 {
     const QTextLayout *l = b.layout();
     if (!l || l->lineCount() < 1 || b.text().contains(QChar::ObjectReplacementCharacter))
         return false;
     QTextCharFormat format = b.charFormat();
     int fragments = 0;
-    for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments)
+    for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments) {
         format = it.fragment().charFormat();
-    // A text background is drawn over the text's extent, which differs from row to row;
-    // one the colour of the cell's own background (as a cell's colour gives its text)
-    // does not show. A text raised or lowered is drawn smaller and off its line; the other
-    // vertical alignments (a label's cell aligned to its top passes its own on to its
-    // text) place only pictures, and there is none.
-    const QBrush background = format.background();
-    if (fragments > 1 || format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
-        || (background.style() != Qt::NoBrush && background != cellBackground)
-        || format.verticalAlignment() == QTextCharFormat::AlignSuperScript
-        || format.verticalAlignment() == QTextCharFormat::AlignSubScript
-        || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
+        // A text background is drawn over the text's extent, which differs from row to row;
+        // one the colour of the cell's own background (as a cell's colour gives its text)
+        // does not show. A text raised or lowered is drawn smaller and off its line; the other
+        // vertical alignments (a label's cell aligned to its top passes its own on to its
+        // text) place only pictures, and there is none.
+        const QBrush background = format.background();
+        if (format.fontUnderline() || format.fontOverline() || format.fontStrikeOut()
+            || (background.style() != Qt::NoBrush && background != cellBackground)
+            || format.verticalAlignment() == QTextCharFormat::AlignSuperScript
+            || format.verticalAlignment() == QTextCharFormat::AlignSubScript
+            || (format.foreground().style() != Qt::NoBrush && format.foreground().style() != Qt::SolidPattern))
+            return false;
+    }
+    if (fragments > 1 && !mine)
         return false;
     out->origin = doc.documentLayout()->blockBoundingRect(b).topLeft();
     out->width = l->lineAt(0).width();
@@ -85,12 +90,18 @@ bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrus
         out->lines.append(l->lineAt(i).position());
         out->heights.append(l->lineAt(i).height());
     }
-    out->font = format.font();
     out->option = l->textOption();
-    out->color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
+    if (mine) {
+        // Each fragment's colour is in its format.
+        out->font = mine->font();
+        out->color = Qt::black;
+    } else {
+        out->font = format.font();
+        out->color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
+        mine = std::make_unique<QTextLayout>(b.text(), out->font, device);
+    }
     // The same text through a layout of its own breaks and measures as in the document.
-    auto mine = std::make_unique<QTextLayout>(b.text(), out->font, device);
-    if (!layoutCell(*mine, *out))
+    if (mine->text() != b.text() || !layoutCell(*mine, *out))
         return false;
     for (int i = 0; i < l->lineCount(); ++i)
         if (mine->lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()

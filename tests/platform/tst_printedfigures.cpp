@@ -359,6 +359,108 @@ private slots:
         QVERIFY2(divided.isEmpty(), qPrintable(file + QStringLiteral(": ") + divided.mid(0, 10).join(QStringLiteral(", "))));
     }
 
+    void unusualRowsStandWhole_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("tall");   // the row whose name and note run over more than a page (-1: none)
+        const QString head = QStringLiteral(
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"8%\">序号</th>"
+            "<th width=\"22%\">单据号</th><th width=\"40%\">商品名称</th><th width=\"30%\">金额</th></tr></thead>"
+            "<tr band=\"ds\"><td>[Line]</td><td>[djh]</td>");
+        const QString tail = QStringLiteral("<td align=\"right\">[je|,0.00]</td></tr></table>");
+        QTest::newRow("a cell of two paragraphs")
+            << head + QStringLiteral("<td><p style=\"margin: 0px\">[name]</p><p style=\"margin-top: 4px; font-size: 7pt\">[note]</p></td>") + tail
+            << -1;
+        QTest::newRow("mixed fonts in a cell")
+            << head + QStringLiteral("<td><b>[name]</b> <span style=\"font-size: 7pt\">[note]</span></td>") + tail << -1;
+        QTest::newRow("a row taller than a page, cells of two sizes")
+            << QString(head).replace(QStringLiteral("<th width=\"40%\">商品名称</th>"),
+                                     QStringLiteral("<th width=\"20%\">商品名称</th><th width=\"20%\">备注</th>"))
+                   + QStringLiteral("<td>[name]</td><td style=\"font-size: 7pt\">[note]</td>") + tail
+            << 7;
+        QTest::newRow("a row taller than a page, a cell of two paragraphs")
+            << head + QStringLiteral("<td><p style=\"margin: 0px\">[name]</p><p style=\"margin-top: 4px; font-size: 7pt\">[note]</p></td>") + tail
+            << 7;
+        QTest::newRow("labels with a trailer")
+            << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\"><b>[name]</b> "
+                              "<span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
+                              "<p>共 [COUNT(ds)] 张标签，完</p>")
+            << -1;
+    }
+    // Rows the band layout once left to a layout of the whole list (cells of several
+    // paragraphs or fonts, labels followed by a trailer, a row taller than a page) printed
+    // to PDF and read back: laid out row by row, each row's number on the page of its
+    // figure, each text once, nothing below 6 pt; a row taller than a page breaks every cell
+    // above the page's end and goes on below the repeated column heads.
+    void unusualRowsStandWhole()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, tall);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const bool labels = body.contains(QStringLiteral("columns="));
+        const int count = labels ? 240 : 150;
+        RowSet rows;
+        rows.setColumns({QStringLiteral("djh"), QStringLiteral("name"), QStringLiteral("note"), QStringLiteral("je")},
+                        {false, false, false, true});
+        QStringList tallLines;
+        for (int i = 0; i < count; ++i) {
+            QString name = i % 3 == 0 ? hyphenatedName(i) + QStringLiteral("（进口礼盒装）") : QStringLiteral("商品%1").arg(i);
+            QString note = QStringLiteral("备注%1").arg(i);
+            if (i == tall) {
+                QStringList nameLines, noteLines;
+                for (int k = 1; k <= 300; ++k)
+                    nameLines << QStringLiteral("Name%1").arg(k, 4, 10, QLatin1Char('0'));
+                for (int k = 1; k <= 600; ++k)
+                    noteLines << QStringLiteral("Note%1").arg(k, 4, 10, QLatin1Char('0'));
+                name = nameLines.join(QLatin1Char(' '));
+                note = noteLines.join(QLatin1Char(' '));
+                tallLines = nameLines + noteLines;
+            }
+            rows.appendRow({QStringLiteral("XT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, note, 1234000 + i + 0.25});
+        }
+        Report r;
+        QTemporaryDir dir;
+        const QString page = QStringLiteral("<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" "
+                                            "content=\"10 10 10 10\"/><style>body { font-size: 9pt; }</style></head><body>"
+                                            "<p>单据列表</p>%1</body></html>").arg(body);
+        QVERIFY(r.setTemplateText(page, dir.filePath(QStringLiteral("rows.fr3"))));
+        r.setDataSet(QStringLiteral("ds"), rows);
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(r.document().isLaidOutByRows());
+        QVERIFY(r.document().pageCount() >= 3);
+        const QList<testenv::PdfWord> words = testenv::pdfWords(pdf);
+        QVERIFY(!words.isEmpty());
+        const double smallest = smallestWordHeight();
+        QHash<QString, QList<int>> pages;
+        QHash<int, double> lowest;   // by page: the foot of its lowest word
+        static const QRegularExpression figure(QStringLiteral("^([0-9]+)(\\.[0-9]+)?$"));
+        for (const testenv::PdfWord &w : words) {
+            QVERIFY2(w.box.height() >= smallest - 0.01, qPrintable(QStringLiteral("%1 on page %2").arg(w.text).arg(w.page)));
+            const QRegularExpressionMatch m = figure.match(QString(w.text).remove(QLatin1Char(',')));
+            pages[m.hasMatch() ? m.captured(1) : w.text] << w.page;
+            lowest[w.page] = qMax(lowest.value(w.page), w.box.bottom());
+        }
+        for (int i = 0; i < count; ++i) {
+            const QList<int> key = pages.value(rows.text(i, 0)), amount = pages.value(QString::number(1234000 + i));
+            QVERIFY2(key.size() == 1 && amount.size() == 1 && key == amount,
+                     qPrintable(QStringLiteral("row %1: %2 on %3 pages, its figure on %4").arg(i).arg(rows.text(i, 0)).arg(key.size()).arg(amount.size())));
+        }
+        // Each line of the tall row once, none cut at the page's end (A4 is 841.89 pt high,
+        // its margin 10 mm), and the column heads again on the pages it runs on to.
+        for (const QString &line : std::as_const(tallLines))
+            QVERIFY2(pages.value(line).size() == 1, qPrintable(line));
+        for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
+            QVERIFY2(it.value() <= 841.89 - 10 / 25.4 * 72 + 0.5, qPrintable(QString::number(it.key())));
+        if (tall >= 0) {
+            QVERIFY(pages.value(rows.text(tall, 0)) != pages.value(tallLines.last()));
+            QVERIFY(pages.value(QStringLiteral("单据号")).size() == r.document().pageCount());
+        }
+        if (labels)
+            QVERIFY(r.document().pageText(r.document().pageCount()).contains(QStringLiteral("共 %1 张标签，完").arg(count)));
+    }
+
     // The sales margin list without its colour column (the screen hides it when colours are
     // off): no head, no cell, and the sums under their own columns still.
     void hiddenColumnsAreLeftOut()

@@ -1,0 +1,194 @@
+#include "platform/report/cellshapes.h"
+
+#include "platform/report/textfit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr int kMark = 0xe000;   // the private use area: no value or template text holds it
+constexpr int kMaxSlots = 0x1000;
+
+} // namespace
+
+QStringList CellShapes::markers(const BandRows &band)
+{
+    const QStringList first = band.rowCount() > 0 ? band.values(0) : QStringList();
+    QStringList marks;
+    for (int i = 0; i < band.gaps.size(); ++i)
+        marks.append(band.gaps[i].attribute || band.gaps[i].html || i >= kMaxSlots
+                         ? first.value(i)
+                         // Twice, over a line break: a value's line break takes a format of its own.
+                         : QString(QChar(kMark + i)) + QLatin1Char('\n') + QChar(kMark + i));
+    return marks;
+}
+
+bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const BandRows &band)
+{
+    m_paragraphs.clear();
+    m_cells.clear();
+    m_formats.clear();
+    m_device = doc.documentLayout()->paintDevice();
+    if (band.gaps.size() > kMaxSlots)
+        return false;
+    const int row = t.format().headerRowCount();
+    QList<int> seen(band.gaps.size(), 0);
+    auto formatIndex = [&](const QTextCharFormat &f) {
+        const qsizetype at = m_formats.indexOf(f);
+        if (at >= 0)
+            return int(at);
+        m_formats.append(f);
+        return int(m_formats.size()) - 1;
+    };
+    for (int c = 0; c < t.columns(); ++c) {
+        const QTextTableCell cell = t.cellAt(row, c);
+        if (cell.column() != c || cell.row() != row)
+            continue;
+        Cell shape;
+        const QTextBlock last = cell.lastCursorPosition().block();
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            if (b.textList() || QTextCursor(b).currentTable() != &t || !b.layout() || b.layout()->lineCount() < 1)
+                return false;   // a list's number, or a table inside the cell
+            Paragraph p;
+            p.cell = int(m_cells.size());
+            p.font = doc.defaultFont();
+            p.option = b.layout()->textOption();
+            p.width = b.layout()->lineAt(0).width();
+            int open = -1;   // the slot whose first mark was read, its second not yet
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QString text = it.fragment().text();
+                const int format = formatIndex(it.fragment().charFormat());
+                for (QChar ch : text) {
+                    const int slot = ch.unicode() - kMark;
+                    if (ch == QChar::ObjectReplacementCharacter)
+                        return false;   // a picture
+                    if (open >= 0 && slot == open) {
+                        open = -1;
+                    } else if (open >= 0 && ch == QChar::LineSeparator && p.parts.last().slot == open) {
+                        p.parts.last().breakFormat = format;
+                    } else if (slot >= 0 && slot < band.gaps.size() && !band.gaps[slot].attribute) {
+                        ++seen[slot];
+                        open = slot;
+                        p.parts.append(Part{slot, QString(), format});
+                    } else if (!p.parts.isEmpty() && p.parts.last().slot < 0 && p.parts.last().format == format) {
+                        p.parts.last().literal += ch;
+                    } else {
+                        p.parts.append(Part{-1, QString(ch), format});
+                    }
+                }
+            }
+            shape.paragraphs.append(int(m_paragraphs.size()));
+            m_paragraphs.append(std::move(p));
+            if (b == last)
+                break;
+        }
+        const Paragraph &first = m_paragraphs[shape.paragraphs.first()];
+        shape.plain = shape.paragraphs.size() == 1;
+        for (const Part &part : first.parts)
+            for (int f : {part.format, part.breakFormat})
+                shape.plain = shape.plain && (f < 0 || m_formats[f].font() == m_formats[first.parts.constFirst().format].font());
+        m_cells.append(shape);
+    }
+    // Each text the row shows is read from where it stands, once.
+    for (int i = 0; i < band.gaps.size(); ++i)
+        if (!band.gaps[i].attribute && band.gaps[i].cell >= 0 && !band.gaps[i].html && seen[i] != 1) {
+            m_paragraphs.clear();
+            m_cells.clear();
+            return false;
+        }
+    if (m_cells.size() != band.cells.size()) {
+        m_paragraphs.clear();
+        m_cells.clear();
+        return false;
+    }
+    return true;
+}
+
+QString CellShapes::text(int paragraph, const QStringList &values, QList<QTextLayout::FormatRange> *formats) const
+{
+    // As the HTML reader reads a cell (see BandRows::cellTextsOf): runs of white space fold
+    // into one space, none at either end; a line break stays as a line separator.
+    QString text;
+    QList<int> charFormats;
+    bool space = false;
+    int spaceFormat = 0;
+    for (const Part &part : m_paragraphs[paragraph].parts) {
+        const QString &raw = part.slot < 0 ? part.literal : values.value(part.slot);
+        for (QChar ch : raw) {
+            if (ch == QLatin1Char('\n') || ch == QChar::LineSeparator) {
+                text += QChar::LineSeparator;
+                charFormats.append(part.slot >= 0 && part.breakFormat >= 0 ? part.breakFormat : part.format);
+                space = false;
+            } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r')) {
+                if (!space)
+                    spaceFormat = part.format;
+                space = !text.isEmpty() && text.back() != QChar::LineSeparator;
+            } else {
+                if (space) {
+                    text += QLatin1Char(' ');
+                    charFormats.append(spaceFormat);
+                }
+                space = false;
+                text += ch;
+                charFormats.append(part.format);
+            }
+        }
+    }
+    if (formats) {
+        formats->clear();
+        for (int i = 0; i < charFormats.size(); ++i) {
+            if (!formats->isEmpty() && i > 0 && charFormats[i] == charFormats[i - 1]) {
+                ++formats->last().length;
+                continue;
+            }
+            formats->append(QTextLayout::FormatRange{i, 1, m_formats[charFormats[i]]});
+        }
+    }
+    return text;
+}
+
+void CellShapes::layOut(QTextLayout &layout, int paragraph, const QStringList &values) const
+{
+    const Paragraph &p = m_paragraphs[paragraph];
+    QList<QTextLayout::FormatRange> formats;
+    layout.setText(text(paragraph, values, &formats));
+    if (formats.size() == 1 && formats.first().length == layout.text().size()) {
+        // Text of one format: in its font (as the document draws a paragraph of one format).
+        layout.setFont(formats.first().format.font());
+        layout.clearFormats();
+    } else {
+        layout.setFont(p.font);
+        layout.setFormats(formats);
+    }
+    layout.setTextOption(p.option);
+    layout.setCacheEnabled(true);
+}
+
+void CellShapes::addLines(int cell, const QStringList &values, QByteArray *key, QPaintDevice *device) const
+{
+    for (int paragraph : m_cells[cell].paragraphs) {
+        QTextLayout layout(QString(), m_paragraphs[paragraph].font, device ? device : m_device);
+        layOut(layout, paragraph, values);
+        layout.beginLayout();
+        QList<qint32> heights;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(m_paragraphs[paragraph].width);
+            heights.append(qint32(std::lround(line.height() * 64)));
+        }
+        layout.endLayout();
+        const qint32 count = qint32(heights.size());
+        key->append(reinterpret_cast<const char *>(&count), sizeof count);
+        for (qint32 h : std::as_const(heights))
+            key->append(reinterpret_cast<const char *>(&h), sizeof h);
+    }
+}
+
+} // namespace report
