@@ -162,8 +162,17 @@ void CellShapes::layOut(QTextLayout &layout, int paragraph, const QStringList &v
     layout.setText(text(paragraph, values, &formats));
     if (formats.size() == 1 && formats.first().length == layout.text().size()) {
         // Text of one format: in its font (as the document draws a paragraph of one format).
+        // Its colour stays a format of its own: the drawing takes each text's colour from
+        // its formats, and a red note drawn in the pen's black would lose it.
         layout.setFont(formats.first().format.font());
-        layout.clearFormats();
+        const QTextCharFormat &only = formats.first().format;
+        if (only.hasProperty(QTextFormat::ForegroundBrush)) {
+            QTextCharFormat colour;
+            colour.setForeground(only.foreground());
+            layout.setFormats({QTextLayout::FormatRange{0, int(layout.text().size()), colour}});
+        } else {
+            layout.clearFormats();
+        }
     } else {
         layout.setFont(p.font);
         layout.setFormats(formats);
