@@ -124,6 +124,9 @@ void ReportDocument::fitColumns()
         // As the layout takes it: what the cell leaves unsaid comes from the document.
         cols[c].font = (b.begin().atEnd() ? b.charFormat() : b.begin().fragment().charFormat()).font().resolve(d->defaultFont());
     }
+    fixColumnWidths(*d, *t, [&](int c) { return cols[c].width; });
+    for (int c = 0; c < columns; ++c)
+        cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
     // The rows' cells in their column's font, found once rather than by its name for
     // every cell.
     std::vector<std::shared_ptr<Advances>> ofColumn;
@@ -185,8 +188,6 @@ void ReportDocument::fitColumns()
         }
     }
     bool shrinks = false;
-    // A column the template gives no width grows with its text in the layout: it never
-    // needs to print smaller.
     for (int c = 0; c < columns; ++c) {
         const Column &col = cols[c];
         const bool fixed = c < widths.size() && widths[c].type() != QTextLength::VariableLength;
@@ -201,6 +202,46 @@ void ReportDocument::fitColumns()
         m_columnScale.clear();
 }
 
+// Every column's width and the table's from the template, none from what the rows hold:
+// each document of the rows (each page's, each shape's, the trailer's) then gives each
+// column the same place, and the longest text of a long list widens no column on the page
+// it is on. A column the template gives no width gets a share of the room the others
+// leave, in proportion to its width with a figure in each of its slots (natural: laid out
+// so in t, which sizes it by its head and the band's own text); a table with no width
+// takes the body's. t gets the widths, and doc is laid out anew.
+void ReportDocument::fixColumnWidths(QTextDocument &doc, QTextTable &t, const std::function<double(int)> &natural)
+{
+    QTextTableFormat format = t.format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    const int columns = t.columns();
+    const auto sized = [](const QTextLength &w) { return w.type() != QTextLength::VariableLength; };
+    if (sized(format.width()) && widths.size() == columns && std::all_of(widths.begin(), widths.end(), sized))
+        return;
+    m_tableWidth = sized(format.width()) ? format.width() : QTextLength(QTextLength::PercentageLength, 100);
+    const double tablePx = m_tableWidth.value(bodyRect().width());
+    widths.resize(columns);
+    double given = 0, unsized = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (!sized(widths[c]))
+            unsized += qMax(1.0, natural(c));
+        else
+            given += widths[c].type() == QTextLength::PercentageLength ? widths[c].rawValue()
+                                                                         : 100 * widths[c].rawValue() / qMax(1.0, tablePx);
+    }
+    // Columns given all the room still leave each of the others a little of it.
+    const double left = qMax(100 - given, 5.0 * std::count_if(widths.begin(), widths.end(), [&](const QTextLength &w) {
+                                              return !sized(w);
+                                          }));
+    for (int c = 0; c < columns; ++c)
+        if (!sized(widths[c]))
+            widths[c] = QTextLength(QTextLength::PercentageLength, left * qMax(1.0, natural(c)) / unsized);
+    m_columnWidths = widths;
+    format.setWidth(m_tableWidth);
+    format.setColumnWidthConstraints(widths);
+    t.setFormat(format);
+    doc.documentLayout()->documentSize();
+}
+
 void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing) const
 {
     if (m_columnScale.isEmpty() && m_columnWidths.isEmpty())
@@ -211,6 +252,8 @@ void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing) const
     if (!m_columnWidths.isEmpty() && t->columns() == m_columnWidths.size()) {
         QTextTableFormat format = t->format();
         format.setColumnWidthConstraints(m_columnWidths);
+        if (m_tableWidth.type() != QTextLength::VariableLength)
+            format.setWidth(m_tableWidth);
         t->setFormat(format);
     }
     if (t->columns() != m_columnScale.size())

@@ -254,6 +254,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_widenedPages.clear();
     m_columnScale.clear();
     m_columnWidths.clear();
+    m_tableWidth = QTextLength();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
     m_trailerDoc.reset();

@@ -200,6 +200,9 @@ private:
     // applies both (shrinkColumns), so no figure or code breaks and every page gives each
     // column the same place.
     void fitColumns();
+    // Every column of t given a width, and the table one, where the template leaves them to
+    // the content (see columnfit.cpp); natural: a column's width as t laid it out.
+    void fixColumnWidths(QTextDocument &doc, QTextTable &t, const std::function<double(int)> &natural);
     // trailing: how many of the document's frames follow the band's table (the trailer's).
     void shrinkColumns(QTextDocument &doc, int trailing = 0) const;
     bool writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
@@ -346,6 +349,7 @@ private:
     QList<int> m_rowShape;        // band row -> shape
     QList<double> m_columnScale;  // band column -> font scale (empty: none shrinks)
     QList<QTextLength> m_columnWidths;   // the band table's columns as fitted (empty: the template's)
+    QTextLength m_tableWidth;            // the band table's width, where the template gives none
     QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
     bool m_byRows = true;

@@ -10,6 +10,7 @@
 #include "tests/common/testenv.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -381,6 +382,12 @@ private slots:
         QTest::newRow("a row taller than a page, a cell of two paragraphs")
             << head + QStringLiteral("<td><p style=\"margin: 0px\">[name]</p><p style=\"margin-top: 4px; font-size: 7pt\">[note]</p></td>") + tail
             << 7;
+        QTest::newRow("columns the template gives no width, a trailer")
+            << QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th>序号</th><th>单据号</th>"
+                              "<th>商品名称</th><th>金额</th></tr></thead><tr band=\"ds\"><td>[Line]</td><td>[djh]</td>"
+                              "<td>[name] [note]</td><td align=\"right\">[je|,0.00]</td></tr></table>"
+                              "<p>共 [COUNT(ds)] 张单据，完</p>")
+            << -1;
         QTest::newRow("labels with a trailer")
             << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\"><b>[name]</b> "
                               "<span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
@@ -442,6 +449,17 @@ private slots:
             pages[m.hasMatch() ? m.captured(1) : w.text] << w.page;
             lowest[w.page] = qMax(lowest.value(w.page), w.box.bottom());
         }
+        // Each column in one place on every page, though the template sizes none: the
+        // amounts' right edges line up from the first page to the last.
+        if (body.contains(QStringLiteral("张单据"))) {
+            QList<double> rights;
+            for (const testenv::PdfWord &w : words)
+                if (w.text.startsWith(QStringLiteral("1,234,")))
+                    rights << w.box.right();
+            QCOMPARE(rights.size(), count);
+            const auto [lo, hi] = std::minmax_element(rights.cbegin(), rights.cend());
+            QVERIFY2(*hi - *lo < 0.5, qPrintable(QStringLiteral("%1 .. %2").arg(*lo).arg(*hi)));
+        }
         for (int i = 0; i < count; ++i) {
             const QList<int> key = pages.value(rows.text(i, 0)), amount = pages.value(QString::number(1234000 + i));
             QVERIFY2(key.size() == 1 && amount.size() == 1 && key == amount,
@@ -459,6 +477,8 @@ private slots:
         }
         if (labels)
             QVERIFY(r.document().pageText(r.document().pageCount()).contains(QStringLiteral("共 %1 张标签，完").arg(count)));
+        if (body.contains(QStringLiteral("张单据")))
+            QVERIFY(r.document().pageText(r.document().pageCount()).contains(QStringLiteral("共 %1 张单据，完").arg(count)));
     }
 
     // The sales margin list without its colour column (the screen hides it when colours are
