@@ -412,10 +412,18 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     for (int page = 1; page <= m_pages; ++page)
         if (needsDirectDrawing(page) && !drawsRowsDirectly(page))
             return RowLayout::Unsuited;
-    // What follows the table goes after its last row; a last row that runs over a page's
-    // end is left to the whole layout.
-    if (!band.trailer.isEmpty() && (m_rowPages.last().back > 0 || placeTrailer(total - 1, lastRowTop, widths, lastRowTop + linesOf(total - 1).content) != RowLayout::Done))
-        return RowLayout::Unsuited;
+    // What follows the table goes after its last row. A last row that ran over a page's end
+    // ends where its last lines do on the last page: the trailer is laid out behind a row
+    // of one line whose text ends there (hidden under what the row itself draws).
+    if (!band.trailer.isEmpty()) {
+        const RowLines &lastLines = linesOf(total - 1);
+        const bool ranOn = m_rowPages.last().back > 0;
+        const double lastBottom = ranOn ? y - (lastLines.height - lastLines.content) : lastRowTop + lastLines.content;
+        const RowLayout placed = ranOn ? placeTrailer(total - 1, lastBottom - plainContent, widths, lastBottom, plain)
+                                       : placeTrailer(total - 1, lastRowTop, widths, lastBottom);
+        if (placed != RowLayout::Done)
+            return RowLayout::Unsuited;
+    }
     return RowLayout::Done;
 }
 
@@ -427,15 +435,15 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
 // signatures, on that page while they fit and breaking onto the next pages as the whole
 // layout breaks them (a table's row or a paragraph's line that does not fit going on).
 ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths,
-                                                      double lastBottom)
+                                                      double lastBottom, const QString &rowHtml)
 {
     const BandRows &band = *m_band;
     // Columns that take their width from the row's content would be narrower or wider
     // here than in the whole table.
     if (std::any_of(widths.begin(), widths.end(), [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; }))
         return RowLayout::Unsuited;
-    const QString html = band.docHead + QStringLiteral("<p>&#160;</p>") + band.tableOpen + rowsHtml(lastRow, lastRow)
-                         + band.tailWithTrailer();
+    const QString html = band.docHead + QStringLiteral("<p>&#160;</p>") + band.tableOpen
+                         + (rowHtml.isEmpty() ? rowsHtml(lastRow, lastRow) : rowHtml) + band.tailWithTrailer();
     auto layOut = [&](double filler) -> std::unique_ptr<QTextDocument> {
         auto doc = newDocument();
         doc->setPageSize(bodyRect().size());

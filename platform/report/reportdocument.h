@@ -157,7 +157,10 @@ private:
     RowLayout layoutLabels(const Progress &progress);
     // The trailer after the table's last row (lastRow), whose text starts at lastTop and
     // ends at lastBottom on the last page of rows; widths: the table's column widths.
-    RowLayout placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths, double lastBottom);
+    // rowHtml, when given, stands for the last row there (one that ran on from the pages
+    // before, of which only the end shows).
+    RowLayout placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths, double lastBottom,
+                           const QString &rowHtml = QString());
     QStringList trailerTexts(int page) const;
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.

@@ -382,6 +382,9 @@ private slots:
         QTest::newRow("a row taller than a page, a cell of two paragraphs")
             << head + QStringLiteral("<td><p style=\"margin: 0px\">[name]</p><p style=\"margin-top: 4px; font-size: 7pt\">[note]</p></td>") + tail
             << 7;
+        QTest::newRow("the last row taller than a page, a trailer")
+            << head + QStringLiteral("<td>[name] [note]</td>") + tail + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
+            << 149;
         QTest::newRow("columns the template gives no width, a trailer")
             << QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th>序号</th><th>单据号</th>"
                               "<th>商品名称</th><th>金额</th></tr></thead><tr band=\"ds\"><td>[Line]</td><td>[djh]</td>"
@@ -473,12 +476,26 @@ private slots:
             QVERIFY2(it.value() <= 841.89 - 10 / 25.4 * 72 + 0.5, qPrintable(QString::number(it.key())));
         if (tall >= 0) {
             QVERIFY(pages.value(rows.text(tall, 0)) != pages.value(tallLines.last()));
-            QVERIFY(pages.value(QStringLiteral("单据号")).size() == r.document().pageCount());
+            // On every page of rows (a trailer that does not fit below the last line goes on
+            // a page of its own, without them).
+            const int lastOfRows = qMax(pages.value(tallLines.last()).value(0), pages.value(rows.text(count - 1, 0)).value(0));
+            QCOMPARE(pages.value(QStringLiteral("单据号")).size(), lastOfRows);
         }
         if (labels)
             QVERIFY(r.document().pageText(r.document().pageCount()).contains(QStringLiteral("共 %1 张标签，完").arg(count)));
-        if (body.contains(QStringLiteral("张单据")))
+        if (body.contains(QStringLiteral("张单据"))) {
             QVERIFY(r.document().pageText(r.document().pageCount()).contains(QStringLiteral("共 %1 张单据，完").arg(count)));
+            // Below the last row's last line.
+            const testenv::PdfWord *end = nullptr, *lastLine = nullptr;
+            for (const testenv::PdfWord &w : words) {
+                if (w.text == QStringLiteral("张单据，完"))
+                    end = &w;
+                if (w.text == (tall >= 0 ? tallLines.last() : rows.text(count - 1, 0)))
+                    lastLine = &w;
+            }
+            QVERIFY(end && lastLine);
+            QVERIFY(end->page > lastLine->page || (end->page == lastLine->page && end->box.top() >= lastLine->box.bottom()));
+        }
     }
 
     // The sales margin list without its colour column (the screen hides it when colours are
