@@ -55,8 +55,11 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
         Cell shape;
         const QTextBlock last = cell.lastCursorPosition().block();
         for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-            if (b.textList() || QTextCursor(b).currentTable() != &t || !b.layout() || b.layout()->lineCount() < 1)
+            if (b.textList() || QTextCursor(b).currentTable() != &t || !b.layout() || b.layout()->lineCount() < 1) {
+                m_paragraphs.clear();
+                m_cells.clear();
                 return false;   // a list's number, or a table inside the cell
+            }
             Paragraph p;
             p.cell = int(m_cells.size());
             p.font = doc.defaultFont();
@@ -69,7 +72,7 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
                 for (QChar ch : text) {
                     const int slot = ch.unicode() - kMark;
                     if (ch == QChar::ObjectReplacementCharacter)
-                        return false;   // a picture
+                        shape.picture = true;
                     if (open >= 0 && slot == open) {
                         open = -1;
                     } else if (open >= 0 && ch == QChar::LineSeparator && p.parts.last().slot == open) {
@@ -89,6 +92,19 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
             m_paragraphs.append(std::move(p));
             if (b == last)
                 break;
+        }
+        if (shape.picture) {
+            // A picture of the row's own: the cell is the same on every row, unless a value
+            // stands beside it (then the whole layout measures it).
+            for (int p : std::as_const(shape.paragraphs))
+                for (const Part &part : std::as_const(m_paragraphs[p].parts))
+                    if (part.slot >= 0) {
+                        m_paragraphs.clear();
+                        m_cells.clear();
+                        return false;
+                    }
+            m_cells.append(shape);
+            continue;
         }
         const Paragraph &first = m_paragraphs[shape.paragraphs.first()];
         shape.plain = shape.paragraphs.size() == 1;
@@ -123,6 +139,8 @@ QString CellShapes::text(int paragraph, const QStringList &values, QList<QTextLa
     for (const Part &part : m_paragraphs[paragraph].parts) {
         const QString &raw = part.slot < 0 ? part.literal : values.value(part.slot);
         for (QChar ch : raw) {
+            if (ch == QChar::ObjectReplacementCharacter)
+                continue;   // a picture: no text
             if (ch == QLatin1Char('\n') || ch == QChar::LineSeparator) {
                 text += QChar::LineSeparator;
                 charFormats.append(part.slot >= 0 && part.breakFormat >= 0 ? part.breakFormat : part.format);
@@ -183,6 +201,8 @@ void CellShapes::layOut(QTextLayout &layout, int paragraph, const QStringList &v
 
 void CellShapes::addLines(int cell, const QStringList &values, QByteArray *key, QPaintDevice *device) const
 {
+    if (m_cells[cell].picture)
+        return;   // the same on every row
     for (int paragraph : m_cells[cell].paragraphs) {
         QTextLayout layout(QString(), m_paragraphs[paragraph].font, device ? device : m_device);
         layOut(layout, paragraph, values);

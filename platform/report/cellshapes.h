@@ -29,7 +29,9 @@ public:
     static QStringList markers(const BandRows &band);
 
     // From the first band row of t, laid out with markers() in doc. False (and nothing set
-    // up) when a cell holds more than paragraphs of text: a picture, a table, a list.
+    // up) when a cell holds more than paragraphs of text (a table, a list, a picture beside
+    // a value); a cell of only the template's own text and pictures adds no lines to a
+    // row's key (see addLines): it is the same on every row.
     bool setUp(const QTextDocument &doc, const QTextTable &t, const BandRows &band);
     bool isSetUp() const { return !m_cells.isEmpty(); }
 
@@ -67,6 +69,7 @@ private:
     struct Cell {
         QList<int> paragraphs;
         bool plain = false;
+        bool picture = false;   // it holds a picture of its own, and no value: its lines never vary
     };
     QList<Paragraph> m_paragraphs;
     QList<Cell> m_cells;

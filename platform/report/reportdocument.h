@@ -12,7 +12,7 @@
 // are drawn from their shapes' measures: the borders and backgrounds as plain fills, each
 // cell's text through a text layout of its own. The rows below the band (the sums) are
 // measured and drawn the same way, each on its own. A page those measures do not cover
-// (cells with more than plain text) is drawn through a document of its rows. What follows
+// (cells with more than plain text, a picture) is drawn through a document of its rows. What follows
 // the table (a document's totals and signatures) is laid out once, with the table's last
 // row, where the row layout put that row, and breaks over pages as in the whole body.
 // Any other body is laid out whole, as one document.

@@ -59,6 +59,7 @@ private:
     QString document(const QDomElement &bodyContent) const;
     QString documentHead() const;
     bool compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const;
+    QDomElement withOwnPictures(const QDomElement &band);
     void bandValues(const DataView &v, const QList<SlotSource> &sources, BandRows *out) const;
     void finishBand(QDomElement body);
 
@@ -280,7 +281,7 @@ void Renderer::expandBand(QDomElement band)
         // A table band: its rows are kept apart from the body text (see BandRows).
         auto rows = std::make_shared<BandRows>();
         QList<SlotSource> sources;
-        if (compileBand(band, rows.get(), &sources, false)) {
+        if (compileBand(withOwnPictures(band), rows.get(), &sources, false)) {
             bandValues(*v, sources, rows.get());
             m_band = rows;
             m_bandMarker = m_dom.createElement(QStringLiteral("jxcband"));
@@ -463,9 +464,26 @@ QString Renderer::document(const QDomElement &bodyContent) const
     return html + QStringLiteral("</html>");
 }
 
+// A copy of a table band whose pictures of its own (the same on every row) are read once,
+// as the page's resources: its rows then go as rows. One a field chooses stays as it is,
+// and leaves the rows to the body text (the band itself is left untouched for that).
+QDomElement Renderer::withOwnPictures(const QDomElement &band)
+{
+    QDomElement copy = band.cloneNode(true).toElement();
+    const QDomNodeList pictures = copy.elementsByTagName(QStringLiteral("img"));
+    QList<QDomElement> own;
+    for (int i = 0; i < pictures.count(); ++i)
+        if (!pictures.at(i).toElement().attribute(QStringLiteral("src")).contains(QLatin1Char('[')))
+            own.append(pictures.at(i).toElement());
+    for (const QDomElement &e : std::as_const(own))
+        replaceImage(e);
+    return copy;
+}
+
 // Turns the band row (or a label's content) into HTML pieces and gaps, written exactly as
 // writeHtml writes a filled-in copy. False for a band that holds what only the
-// whole-document path draws (pictures, a band inside the band; barcodes but on labels).
+// whole-document path draws (a picture a field chooses or one not yet read as a resource,
+// a band inside the band; barcodes but on labels).
 bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const
 {
     QString cur;
@@ -515,7 +533,8 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSou
             sources->append(SlotSource{Expression(), barcodeSpec(e)});
             return;
         }
-        if (tag == QLatin1String("barcode") || tag == QLatin1String("img") || (!top && e.hasAttribute(kBand))) {
+        if (tag == QLatin1String("barcode") || (tag == QLatin1String("img") && !m_out.images.contains(e.attribute(QStringLiteral("src"))))
+            || (!top && e.hasAttribute(kBand))) {
             ok = false;
             return;
         }

@@ -382,6 +382,13 @@ private slots:
         QTest::newRow("a row taller than a page, a cell of two paragraphs")
             << head + QStringLiteral("<td><p style=\"margin: 0px\">[name]</p><p style=\"margin-top: 4px; font-size: 7pt\">[note]</p></td>") + tail
             << 7;
+        QTest::newRow("a picture of the row's own in each row")
+            << QString(head)
+                   .replace(QStringLiteral("<th width=\"8%\">序号</th>"), QStringLiteral("<th width=\"4%\"></th><th width=\"4%\">序号</th>"))
+                   .replace(QStringLiteral("<tr band=\"ds\">"),
+                            QStringLiteral("<tr band=\"ds\"><td><img src=\"mark.png\" width=\"4mm\" height=\"4mm\"/></td>"))
+                   + QStringLiteral("<td>[name]</td>") + tail
+            << -1;
         QTest::newRow("the last row taller than a page, a trailer")
             << head + QStringLiteral("<td>[name] [note]</td>") + tail + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
             << 149;
@@ -431,6 +438,9 @@ private slots:
         }
         Report r;
         QTemporaryDir dir;
+        QImage mark(20, 20, QImage::Format_RGB32);
+        mark.fill(Qt::red);
+        QVERIFY(mark.save(dir.filePath(QStringLiteral("mark.png"))));
         const QString page = QStringLiteral("<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" "
                                             "content=\"10 10 10 10\"/><style>body { font-size: 9pt; }</style></head><body>"
                                             "<p>单据列表</p>%1</body></html>").arg(body);
@@ -480,6 +490,18 @@ private slots:
             // a page of its own, without them).
             const int lastOfRows = qMax(pages.value(tallLines.last()).value(0), pages.value(rows.text(count - 1, 0)).value(0));
             QCOMPARE(pages.value(QStringLiteral("单据号")).size(), lastOfRows);
+        }
+        if (body.contains(QStringLiteral("mark.png"))) {
+            // Drawn on every row: red in the first column from the top of the rows down.
+            const QImage last = r.document().pageImage(r.document().pageCount(), 96);
+            int red = 0;
+            for (int y = 0; y < last.height(); ++y)
+                for (int x = 0; x < last.width() / 8; ++x)
+                    if (last.pixelColor(x, y) == QColor(Qt::red)) {
+                        ++red;
+                        break;
+                    }
+            QVERIFY2(red > 100, qPrintable(QString::number(red)));
         }
         if (labels)
             QVERIFY(r.document().pageText(r.document().pageCount()).contains(QStringLiteral("共 %1 张标签，完").arg(count)));
