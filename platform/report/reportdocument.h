@@ -184,7 +184,8 @@ private:
     // By column: its label's paragraphs as cells of a band row (their texts from a label's
     // values, see BandRows::cellTextsOf); empty when the labels have no shapes.
     QList<BandRows> m_labelParagraphs;
-    // Every paragraph's text of a row of labels, label by label.
+    // Every paragraph's text of a row of labels, label by label, then the values that are
+    // HTML (a barcode's picture, or the text shown for it), label by label.
     QStringList labelTexts(int row) const;
     QSet<int> m_widenedPages;   // pages of labels drawn through their document
     QString labelPageHtml(bool firstPage, int first, int last) const;
@@ -295,6 +296,7 @@ private:
     struct LabelPaint {
         bool ok = false;
         double top = 0;   // that row's text top there
+        qsizetype texts = 0;   // how many texts a row of the class has (labelTexts)
         QList<ReportFill> fills;
         // Index: in the row's texts (labelTexts), in the order the document holds them.
         QList<RowPaint::Cell> paragraphs;
@@ -303,14 +305,32 @@ private:
         QList<int> blank;
         // By paragraph: laid out once where its text is the template's own (else null).
         std::vector<std::shared_ptr<const QTextLayout>> fixed;
+        // Barcodes, each the whole of its paragraph or on a line of its own after its text
+        // (index as above): a row whose picture there is of this size draws its own where
+        // the measured row drew its.
+        struct Picture {
+            int index = 0;
+            int value = 0;    // where the row's texts hold the picture's HTML
+            double top = 0;   // its paragraph's top
+            QRectF rect;
+            QSizeF size;      // as the row's HTML gives it
+            bool alone = true;   // the whole of its paragraph (else after the paragraph's text ...
+            double textAscent = 0;   // ... whose last line rises this far above its baseline)
+        };
+        QList<Picture> pictures;
     };
     // Rows of labels drawn from their records, each dy below where its record was measured:
     // the record (its fills), and its texts' layouts.
     struct LabelDrawing {
+        // A paragraph's text, or (no layout) the barcode named picture drawn into rect; and
+        // what the paragraph reads as (empty: read with its text).
         struct Text {
             const QTextLayout *layout;
             QPointF at;
             QColor color;
+            QString picture;
+            QRectF rect;
+            QString read;
         };
         struct Row {
             std::shared_ptr<const LabelPaint> paint;
