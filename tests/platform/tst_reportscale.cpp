@@ -617,6 +617,9 @@ private slots:
         QTest::newRow("txm, a name wrapping onto more lines")
             << "txm.fr3" << 90 << QStringList{"苹果", "香蕉", "鸭梨", "进口红富士苹果礼盒装特级样品另附说明本品需冷藏", "葡萄"}
             << QStringList() << true;
+        // Each barcode in a paragraph of its own, centred.
+        QTest::newRow("barcodes in paragraphs of their own")
+            << "tests/platform/fixtures/txm-ownline.fr3" << 120 << QStringList() << QStringList() << true;
     }
     // A page of labels drawn row by row, each row at the top the layout worked out (from
     // its shape's paint record, or from a document of its own), shows the same text in the
@@ -630,7 +633,8 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, specs);
         QFETCH(bool, recorded);
-        const QString path = testenv::runtimeSourceDir() + "report/" + file;
+        const QString path = file.contains('/') ? qEnvironmentVariable("JXC_SOURCE_DIR") + "/" + file
+                                                : testenv::runtimeSourceDir() + "report/" + file;
         const bandrows::Band band = shippedBand(path);
         QVERIFY(!band.dataSet.isEmpty());
         RowSet rows = bandrows::rows(band, count);
