@@ -82,8 +82,8 @@ QByteArray labelRowGeometry(const QTextDocument &doc, const QTextTable &t, const
 // text shaped, so kerning and a fallback font's taller lines count): how many lines it
 // takes and how tall each is; each barcode's size; each attribute's value. Rows of one
 // shape lay out alike, so one of them laid out tells where every such row's labels end.
-// A row with a word wider than its paragraph (it could widen a column) or a barcode shown
-// as text has no shape, and neither has any row when a label's paragraphs are not each of
+// A row with a word wider than its paragraph (it could widen a column), a barcode shown as
+// text, or a barcode after a text whose last line could hold it has no shape, and neither has any row when a label's paragraphs are not each of
 // one font or a table inside a label could share out its widths by what its cells hold.
 class LabelShapes
 {

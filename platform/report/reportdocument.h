@@ -23,9 +23,11 @@
 // with the same lines) from a document of its own, which is recorded; the others from that
 // record, their borders and backgrounds as fills and each paragraph's text through a text
 // layout of its own, checked to break into the recorded lines (a row that does not goes
-// through its document). A page near a label wider than its column (it widens the column
-// for its page's rows) is found and drawn on a document of its own rows. Their barcodes are
-// drawn only while their page is (see barcode::resourceName).
+// through its document), and each barcode (alone in its paragraph, or on a line of its own
+// after the paragraph's text) by its name where the recorded row had its own, when it is of
+// that size. A page near a label wider than its column (it widens the column for its
+// page's rows) is found and drawn on a document of its own rows. Their barcodes are drawn
+// only while their page is (see barcode::resourceName).
 //
 // A band row stands whole on one page: one that does not fit below the rows before it goes
 // whole to the next page (only a row taller than a page runs over pages).
