@@ -82,8 +82,8 @@ QByteArray labelRowGeometry(const QTextDocument &doc, const QTextTable &t, const
 // text shaped, so kerning and a fallback font's taller lines count): how many lines it
 // takes and how tall each is; each barcode's size; each attribute's value. Rows of one
 // shape lay out alike, so one of them laid out tells where every such row's labels end.
-// A row with a word wider than its paragraph (it could widen a column) or a barcode shown
-// as text has no shape, and neither has any row when a label's paragraphs are not each of
+// A row with a word wider than its paragraph (it could widen a column), a barcode shown as
+// text, or a barcode after a text whose last line could hold it has no shape, and neither has any row when a label's paragraphs are not each of
 // one font or a table inside a label could share out its widths by what its cells hold.
 class LabelShapes
 {
@@ -113,6 +113,8 @@ public:
         const int row = t.format().headerRowCount();
         QList<QList<Paragraph>> labels;
         QSet<const QTextTable *> inner;
+        const qsizetype pictureGaps = std::count_if(m_band.gaps.begin(), m_band.gaps.end(),
+                                                    [](const BandRows::Slot &gap) { return gap.html; });
         for (int k = 0; k < m_band.columns; ++k) {
             QList<Paragraph> paragraphs;
             for (const QTextBlock &b : blocksOf(t, row, k)) {
@@ -169,7 +171,13 @@ public:
                     texts += part.slot >= 0;
                     barcodes += part.slot >= 0 && m_band.gaps[part.slot].html;
                 }
-                if ((object && texts > 0) || (barcodes > 0 && p.parts.size() > 1) || fillLeft)
+                // A text followed by the label's barcode (its one picture) is counted when
+                // the picture goes on a line of its own below the text (see measure).
+                const QString &tail = p.parts.isEmpty() ? QString() : p.parts.last().literal;
+                p.picture = object && texts > 0 && barcodes == 0 && pictureGaps == 1 && p.parts.last().slot < 0
+                            && tail.endsWith(QChar::ObjectReplacementCharacter)
+                            && text.count(QChar::ObjectReplacementCharacter) == 1;
+                if ((object && texts > 0 && !p.picture) || (barcodes > 0 && p.parts.size() > 1) || fillLeft)
                     return;   // a picture beside a text: its lines are not counted
                 // A barcode alone in its paragraph is told by its size.
                 p.counted = texts > 0 && barcodes == 0;
@@ -178,6 +186,7 @@ public:
             labels.append(std::move(paragraphs));
         }
         m_labels = std::move(labels);
+        m_innerTables = !inner.isEmpty();
         m_texts.resize(m_labels.size());
         for (int k = 0; k < m_labels.size(); ++k)
             for (const Paragraph &p : std::as_const(m_labels[k]))
@@ -193,7 +202,10 @@ public:
     // column sized by percentage. So the shape is found in two steps: the widest
     // unbreakable run of each paragraph (with the barcodes' sizes, the attributes and the
     // labels left empty) tells the widths, learnt from the first row laid out with them;
-    // then each paragraph's lines at those widths.
+    // then each paragraph's lines at those widths. Labels without a table of their own
+    // are cells of the label grid's percentages, which no run narrower than its paragraph
+    // changes (a wider one makes no shape): their runs do not count, or every row of
+    // labels with names of other widths would be laid out anew.
     struct Shape {
         QByteArray runs;                // the first step
         bool known = false;             // the widths for those runs are known ...
@@ -208,8 +220,10 @@ public:
         if (!m_on)
             return false;
         QList<QStringList> texts;
+        QList<double> pictureWidths;   // by label: its barcode's (-1: none)
         for (int k = 0; k < m_band.columns; ++k) {
             const int label = r * m_band.columns + k;
+            pictureWidths.append(-1);
             if (label >= m_band.labels) {
                 appendInt(&shape->runs, -1);
                 texts.append(QStringList());
@@ -228,6 +242,12 @@ public:
                         return false;
                     const qsizetype size = v.indexOf(QLatin1String("\" width="));
                     const QByteArray s = (size < 0 ? QString() : v.mid(size)).toUtf8();
+                    if (size >= 0) {
+                        const qsizetype from = size + 9, to = v.indexOf(QLatin1Char('"'), from);
+                        bool ok = false;
+                        const double width = QStringView(v).mid(from, to - from).toDouble(&ok);
+                        pictureWidths.last() = ok ? width : -1;
+                    }
                     appendInt(&shape->runs, qint32(s.size()));
                     shape->runs += s;
                     v.clear();
@@ -236,7 +256,7 @@ public:
             texts.append(m_texts[k].cellTextsOf(values));
             for (int p = 0; p < m_labels[k].size(); ++p) {
                 Paragraph &para = m_labels[k][p];
-                if (para.counted)
+                if (para.counted && m_innerTables)
                     appendInt(&shape->runs, para.runOf(texts[k].value(p), m_device));
             }
         }
@@ -254,13 +274,25 @@ public:
                     continue;
                 if (next >= shape->widths.size())
                     return false;
-                const Measured &m = para.measure(texts[k].value(p), shape->widths[next++], m_device);
+                const double width = shape->widths[next++];
+                QString text = texts[k].value(p);
+                if (para.picture) {
+                    // Its text, then the barcode: only where that cannot follow the text's
+                    // last line is its place told without laying it out.
+                    if (pictureWidths[k] < 0 || !text.endsWith(QChar::ObjectReplacementCharacter))
+                        return false;
+                    text.chop(1);
+                }
+                const Measured &m = para.measure(text, width, m_device);
                 // A word wider than its paragraph could widen a column: measured as laid out.
-                if (m.wider)
+                if (m.wider || (para.picture && m.lastLine + pictureWidths[k] <= width))
                     return false;
-                appendInt(&shape->key, qint32(m.lines.size()));
-                shape->key += m.lines;
-                shape->lines.append(m.lines);
+                // The text's last line before a barcode takes the picture's measures where
+                // they are larger: its depth below the baseline counts too.
+                const QByteArray lines = para.picture ? m.lines + m.lastDescent : m.lines;
+                appendInt(&shape->key, qint32(lines.size()));
+                shape->key += lines;
+                shape->lines.append(lines);
             }
         return next == shape->widths.size();
     }
@@ -301,10 +333,23 @@ public:
                 if (!m_labels[k][p].counted)
                     continue;
                 const QTextLayout *l = blocks[p].layout();
-                if (!l || l->lineCount() < 1 || next >= shape.lines.size()
-                    || l->lineAt(0).width() != shape.widths[next] || linesKey(*l) != shape.lines[next])
+                if (!l || l->lineCount() < 1 || next >= shape.lines.size() || l->lineAt(0).width() != shape.widths[next])
                     return false;
-                ++next;
+                if (!m_labels[k][p].picture) {
+                    if (linesKey(*l) != shape.lines[next++])
+                        return false;
+                    continue;
+                }
+                // A text followed by a barcode: the barcode on a line of its own after the
+                // text's, the text's lines as counted but for the last one's measures (those
+                // of the picture where they are larger: they follow from the picture's size
+                // and that line's height and depth, all in the shape).
+                const int lines = l->lineCount() - 1;
+                const QByteArray &counted = shape.lines[next++];
+                if (lines < 1 || counted.size() != qsizetype(sizeof(qint32)) * (lines + 1)
+                    || linesKey(*l, lines - 1) != counted.left(qsizetype(sizeof(qint32)) * (lines - 1))
+                    || l->lineAt(lines).textStart() != blocks[p].text().indexOf(QChar::ObjectReplacementCharacter))
+                    return false;
             }
         }
         return next == shape.lines.size();
@@ -315,10 +360,16 @@ private:
     static constexpr int kFill = 0xf8ff;
     static constexpr int kFillWords = 200;
     // Each line's height in the layout's own units (1/64 pixel).
-    static QByteArray linesKey(const QTextLayout &l)
+    static QByteArray descentKey(const QTextLine &line)
     {
         QByteArray key;
-        for (int i = 0; i < l.lineCount(); ++i)
+        appendInt(&key, qint32(std::lround(line.descent() * 64)));
+        return key;
+    }
+    static QByteArray linesKey(const QTextLayout &l, int lines = -1)
+    {
+        QByteArray key;
+        for (int i = 0; i < (lines < 0 ? l.lineCount() : lines); ++i)
             appendInt(&key, qint32(std::lround(l.lineAt(i).height() * 64)));
         return key;
     }
@@ -327,6 +378,8 @@ private:
         double width = -1;     // the width the lines were laid out at ...
         QByteArray lines;      // ... their heights
         bool wider = false;    // ... and whether one is wider
+        double lastLine = 0;   // the last line's text width (without the spaces it ends in)
+        QByteArray lastDescent;   // ... and its depth below the baseline
     };
     struct Paragraph {
         QList<BandRows::CellPart> parts;
@@ -334,6 +387,7 @@ private:
         double width = 0;       // as the marked label laid it out
         QTextOption option;
         bool counted = false;   // it holds a text of the row's
+        bool picture = false;   // ... and ends in the label's barcode
         // Texts laid out already: a shop's units, makers and prices repeat from row to row.
         QHash<QString, Measured> known;
         // The widest run does not depend on the width: any measure of the text tells it.
@@ -365,6 +419,9 @@ private:
             found->width = width;
             found->lines = linesKey(layout);
             found->wider = wider;
+            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+            found->lastLine = last.isValid() ? last.naturalTextWidth() : 0;
+            found->lastDescent = last.isValid() ? descentKey(last) : QByteArray();
             return *found;
         }
     };
@@ -383,6 +440,7 @@ private:
     const BandRows &m_band;
     QPaintDevice *m_device;
     bool m_on = false;
+    bool m_innerTables = false;         // a label holds a table of its own
     QList<QList<Paragraph>> m_labels;   // by column: each paragraph of its label
     QList<BandRows> m_texts;            // by column: its label's paragraphs as cells
     QHash<QByteArray, QList<double>> m_widths;   // by widest runs: the counted paragraphs' widths
@@ -411,14 +469,18 @@ std::unique_ptr<QTextDocument> ReportDocument::labelPage(int page) const
 QStringList ReportDocument::labelTexts(int row) const
 {
     const BandRows &band = *m_band;
-    QStringList texts;
+    QStringList texts, pictures;
     for (int k = 0; k < band.columns && k < m_labelParagraphs.size(); ++k) {
         const int label = row * band.columns + k;
         if (label >= band.labels)
             break;
-        texts += m_labelParagraphs[k].cellTextsOf(band.values(label));
+        const QStringList values = band.values(label);
+        texts += m_labelParagraphs[k].cellTextsOf(values);
+        for (int i = 0; i < band.gaps.size(); ++i)
+            if (band.gaps[i].html)
+                pictures.append(values.value(i));
     }
-    return texts;
+    return texts + pictures;
 }
 
 // Pages of labels: as many rows of labels as fit whole. A row taller than a page stands

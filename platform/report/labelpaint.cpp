@@ -32,6 +32,31 @@
 
 namespace report {
 
+namespace {
+
+// A barcode as a label's value holds it, the picture's element as the filling-in writes it
+// (<img src="…" width="…" height="…"/>): its name and size; false for any other value.
+bool barcodePicture(const QString &html, QString *name, QSizeF *size)
+{
+    static const QLatin1String open("<img src=\""), width("\" width=\""), height("\" height=\""), close("\"/>");
+    if (!html.startsWith(open) || !html.endsWith(close))
+        return false;
+    const qsizetype w = html.indexOf(width, open.size());
+    const qsizetype h = w < 0 ? -1 : html.indexOf(height, w + width.size());
+    if (h < 0)
+        return false;
+    bool okWidth = false, okHeight = false;
+    const QStringView view(html);
+    const double pw = view.mid(w + width.size(), h - w - width.size()).toDouble(&okWidth);
+    const qsizetype from = h + height.size();
+    const double ph = view.mid(from, html.size() - close.size() - from).toDouble(&okHeight);
+    *name = html.mid(open.size(), w - open.size());
+    *size = QSizeF(pw, ph);
+    return okWidth && okHeight && barcode::isResourceName(*name);
+}
+
+} // namespace
+
 bool ReportDocument::drawsLabelRows(int page) const
 {
     // Column heads would stand above every row's document: such a page goes whole.
@@ -94,26 +119,61 @@ bool ReportDocument::labelParts(int page, const LabelPart &part, const LabelReco
 bool ReportDocument::addRecordedRow(LabelDrawing *drawing, const std::shared_ptr<const LabelPaint> &paint,
                                     const QStringList &texts, double dy) const
 {
+    if (texts.size() != paint->texts)
+        return false;
     for (int i : paint->blank)
         if (!texts[i].isEmpty())
             return false;
+    // A picture among the row's values where the record has none is drawn by no record.
+    for (qsizetype v = qsizetype(paint->fixed.size()), p = 0; v < texts.size(); ++v) {
+        while (p < paint->pictures.size() && paint->pictures[p].value < v)
+            ++p;
+        const bool recorded = p < paint->pictures.size() && paint->pictures[p].value == v;
+        if (!recorded && texts[v].startsWith(QLatin1String("<img ")))
+            return false;
+    }
     const size_t laidOut = drawing->layouts.size();
     LabelDrawing::Row row{paint, dy, {}};
+    // Texts and barcodes in the order of their paragraphs, as the row's document draws them.
+    auto picture = paint->pictures.cbegin();
+    const auto addPictures = [&](int before) {
+        for (; picture != paint->pictures.cend() && picture->index < before; ++picture) {
+            QString name;
+            QSizeF size;
+            if (!barcodePicture(texts[picture->value], &name, &size) || size != picture->size)
+                return false;
+            row.texts.push_back({nullptr, QPointF(picture->rect.left(), picture->top), QColor(), name, picture->rect,
+                                 picture->alone ? QString(QChar::ObjectReplacementCharacter) : QString()});
+        }
+        return true;
+    };
     for (const RowPaint::Cell &c : paint->paragraphs) {
+        if (!addPictures(c.index)) {
+            drawing->layouts.resize(laidOut);
+            return false;
+        }
         const QString &text = texts[c.index];
         if (text.isEmpty())
             continue;
+        // A text with a barcode after it: the text's layout without the picture.
+        const bool pictureLast = picture != paint->pictures.cend() && picture->index == c.index;
         const QTextLayout *layout = paint->fixed[c.index].get();
         if (!layout) {
-            auto own = std::make_unique<QTextLayout>(text, c.font, m_layoutDevice.get());
-            if (!layoutCell(*own, c)) {
+            auto own = std::make_unique<QTextLayout>(pictureLast ? text.chopped(1) : text, c.font, m_layoutDevice.get());
+            // Its last line placed for the ascent the record's text had there.
+            if (!layoutCell(*own, c)
+                || (pictureLast && own->lineAt(own->lineCount() - 1).ascent() != picture->textAscent)) {
                 drawing->layouts.resize(laidOut);
                 return false;
             }
             layout = own.get();
             drawing->layouts.push_back(std::move(own));
         }
-        row.texts.push_back({layout, c.origin, c.color});
+        row.texts.push_back({layout, c.origin, c.color, {}, {}, text});
+    }
+    if (!addPictures(INT_MAX)) {
+        drawing->layouts.resize(laidOut);
+        return false;
     }
     drawing->rows.push_back(std::move(row));
     return true;
@@ -142,6 +202,7 @@ std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPa
     const QStringList texts = labelTexts(row);
     QHash<int, int> indexOf;   // block number -> paragraph
     QList<bool> fixed;         // by paragraph: it holds no text of the row's
+    QList<int> labelOf;        // by paragraph: its label's column
     for (int k = 0; k < band.columns; ++k) {
         const QTextTableCell cell = t.cellAt(tableRow, k);
         if (cell.row() != tableRow || cell.column() != k)
@@ -155,6 +216,7 @@ std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPa
             if (p >= paragraphs.size())
                 return paint;
             indexOf.insert(b.blockNumber(), int(fixed.size()));
+            labelOf.append(k);
             fixed.append(std::all_of(paragraphs[p].begin(), paragraphs[p].end(),
                                      [](const BandRows::CellPart &part) { return part.slot < 0; }));
             if (b == last)
@@ -163,14 +225,26 @@ std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPa
         if (p + 1 != paragraphs.size())
             return paint;
     }
-    if (fixed.size() != texts.size())
+    // After the paragraphs' texts, each label's values of HTML: its barcodes in the order
+    // the document holds them, each the next of its label's values that is a picture.
+    const qsizetype htmlValues = std::count_if(band.gaps.begin(), band.gaps.end(),
+                                               [](const BandRows::Slot &gap) { return gap.html; });
+    const int present = qMin(band.columns, band.labels - row * band.columns);
+    if (texts.size() != fixed.size() + present * htmlValues)
         return paint;
+    QList<qsizetype> nextValue(present);
+    for (int k = 0; k < present; ++k)
+        nextValue[k] = fixed.size() + k * htmlValues;
+    const auto isPicture = [](const QString &value) { return value.startsWith(QLatin1String("<img ")); };
+    paint->texts = texts.size();
     bool suited = false;
-    paint->fills = documentFills(doc, &suited);
+    // The barcodes are drawn by name, each row its own: not among the fills.
+    QList<NamedPicture> pictures;
+    paint->fills = documentFills(doc, &suited, &pictures);
     if (!suited)
         return paint;
     paint->top = rowTop(doc, &t, tableRow);
-    paint->fixed.resize(texts.size());
+    paint->fixed.resize(fixed.size());
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.textList())
             return paint;   // its number or bullet is drawn apart from its text
@@ -181,6 +255,41 @@ std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPa
             continue;
         }
         const int index = *found;
+        const QString blockText = b.text();
+        if (blockText.endsWith(QChar::ObjectReplacementCharacter) && texts[index] == blockText) {
+            // A barcode, alone in its paragraph or on a line of its own after the
+            // paragraph's text, drawn where the document drew it.
+            const int k = labelOf[index];
+            qsizetype &value = nextValue[k];
+            const qsizetype end = fixed.size() + (k + 1) * htmlValues;
+            while (value < end && !isPicture(texts[value]))
+                ++value;
+            QString name;
+            QSizeF size;
+            if (value >= end || !barcodePicture(texts[value], &name, &size))
+                return paint;
+            QTextFragment fragment;
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QTextImageFormat image = format.toImageFormat();
+            if (fragment.length() != 1 || !format.isImageFormat() || image.name() != name
+                || QSizeF(image.width(), image.height()) != size || format.fontUnderline() || format.fontOverline()
+                || format.fontStrikeOut())
+                return paint;
+            const QRectF block = doc.documentLayout()->blockBoundingRect(b);
+            const auto drawn = std::find_if(pictures.begin(), pictures.end(), [&](const NamedPicture &p) {
+                return p.name == name && block.contains(p.rect.center());
+            });
+            if (drawn == pictures.end())
+                return paint;
+            const bool alone = blockText.size() == 1;
+            paint->pictures.append({index, int(value++), block.top(), drawn->rect, size, alone});
+            pictures.erase(drawn);
+            if (alone)
+                continue;
+        }
+        const bool pictureLast = !paint->pictures.isEmpty() && paint->pictures.last().index == index;
         if (b.text() != texts[index])
             return paint;
         if (b.text().isEmpty()) {
@@ -192,12 +301,22 @@ std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPa
         RowPaint::Cell paragraph;
         paragraph.index = index;
         std::unique_ptr<QTextLayout> layout;
-        if (!measureParagraph(doc, b, background, m_layoutDevice.get(), &paragraph, &layout))
+        if (!measureParagraph(doc, b, background, m_layoutDevice.get(), &paragraph, &layout, nullptr, pictureLast))
             return paint;
+        if (pictureLast)
+            paint->pictures.last().textAscent = layout->lineAt(layout->lineCount() - 1).ascent();
         if (fixed[index])
             paint->fixed[index] = std::shared_ptr<const QTextLayout>(std::move(layout));
         paint->paragraphs.append(paragraph);
     }
+    // Every barcode the row drew stands alone in a paragraph, and every picture the row's
+    // values hold is one of them.
+    if (!pictures.isEmpty())
+        return paint;
+    for (int k = 0; k < present; ++k)
+        for (qsizetype v = nextValue[k]; v < fixed.size() + (k + 1) * htmlValues; ++v)
+            if (isPicture(texts[v]))
+                return paint;
     paint->ok = true;
     if (!known || !known->ok || known->fixed.size() != paint->fixed.size())
         return paint;
@@ -206,16 +325,23 @@ std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPa
     auto merged = std::make_shared<LabelPaint>();
     merged->ok = true;
     merged->top = known->top;
+    merged->texts = known->texts;
     merged->fills = known->fills;
     merged->fixed = known->fixed;
     merged->paragraphs = known->paragraphs;
+    merged->pictures = known->pictures;
     for (const RowPaint::Cell &c : std::as_const(paint->paragraphs))
         if (known->blank.contains(c.index)) {
             merged->paragraphs.append(c);
             merged->fixed[c.index] = paint->fixed[c.index];
         }
+    for (const LabelPaint::Picture &picture : std::as_const(paint->pictures))
+        if (known->blank.contains(picture.index))
+            merged->pictures.append(picture);
     std::sort(merged->paragraphs.begin(), merged->paragraphs.end(),
               [](const RowPaint::Cell &a, const RowPaint::Cell &b) { return a.index < b.index; });
+    std::sort(merged->pictures.begin(), merged->pictures.end(),
+              [](const LabelPaint::Picture &a, const LabelPaint::Picture &b) { return a.index < b.index; });
     for (int i : known->blank)
         if (paint->blank.contains(i))
             merged->blank.append(i);

@@ -24,6 +24,7 @@ class FillRecorder : public QPaintEngine
 public:
     QList<ReportFill> fills;
     bool unsuited = false;
+    QList<NamedPicture> *pictures = nullptr;
 
     FillRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice *) override { return true; }
@@ -186,9 +187,10 @@ QList<QRectF> unionOf(const QList<QRectF> &in)
 
 } // namespace
 
-QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited)
+QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited, QList<NamedPicture> *pictures)
 {
     FillDevice device;
+    device.engine.pictures = pictures;
     {
         QPainter p(&device);
         QAbstractTextDocumentLayout::PaintContext ctx;
@@ -197,6 +199,15 @@ QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited)
     }
     *suited = !device.engine.unsuited;
     return device.engine.fills;
+}
+
+bool notePicture(QPainter &painter, const QRectF &rect, const QString &name)
+{
+    auto *recorder = dynamic_cast<FillRecorder *>(painter.paintEngine());
+    if (!recorder || !recorder->pictures)
+        return false;
+    recorder->pictures->append({name, painter.combinedTransform().mapRect(rect)});
+    return true;
 }
 
 void cutFills(const QList<ReportFill> &fills, double top, double bottom, double dy, QList<ReportFill> *out)

@@ -10,8 +10,19 @@
 
 namespace report {
 
-// The fills a document draws.
-QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited);
+// A picture a document draws by name through its object handler (a barcode), and where.
+struct NamedPicture {
+    QString name;
+    QRectF rect;
+};
+
+// The fills a document draws. With pictures, the pictures named go there rather than among
+// the fills (see notePicture).
+QList<ReportFill> documentFills(const QTextDocument &doc, bool *suited, QList<NamedPicture> *pictures = nullptr);
+
+// For an object handler about to draw a picture by name: true when the painter is
+// documentFills' with a list of pictures, which then holds it; the handler draws nothing.
+bool notePicture(QPainter &painter, const QRectF &rect, const QString &name);
 
 // The part of each fill between top and bottom (in its own coordinates), moved by dy.
 void cutFills(const QList<ReportFill> &fills, double top, double bottom, double dy, QList<ReportFill> *out);

@@ -56,7 +56,11 @@ public:
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int pos,
                     const QTextFormat &format) override
     {
-        if (barcode::drawResource(*painter, rect, format.toImageFormat().name()))
+        const QString name = format.toImageFormat().name();
+        // A row of labels being recorded keeps its barcodes apart, to draw them itself.
+        if (barcode::isResourceName(name) && notePicture(*painter, rect, name))
+            return;
+        if (barcode::drawResource(*painter, rect, name))
             return;
         if (m_images && !barcode::isResourceName(format.toImageFormat().name()))
             m_images->drawObject(painter, rect, doc, pos, format);
@@ -350,9 +354,10 @@ QString ReportDocument::pageText(int page) const
                 LabelDrawing row;
                 if (!addRecordedRow(&row, paint, texts, dy))
                     return false;
-                for (const RowPaint::Cell &c : paint->paragraphs)
-                    if (!texts[c.index].isEmpty())
-                        parts.append({c.origin.y() + dy, texts[c.index]});
+                // A barcode reads as the picture's character, as in the document.
+                for (const LabelDrawing::Text &t : row.rows.front().texts)
+                    if (!t.read.isEmpty())
+                        parts.append({t.at.y() + dy, t.read});
                 return true;
             };
             if (page <= m_rowPages.size() && !labelParts(page, blocks, recorded)) {
@@ -417,6 +422,10 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             p.translate(body.topLeft() + QPointF(0, row.dy));
             paintFills(p, row.paint->fills, QRectF(-2, -2 - row.dy, body.width() + 4, body.height() + 4), false);
             for (const LabelDrawing::Text &t : row.texts) {
+                if (!t.layout) {
+                    barcode::drawResource(p, t.rect, t.picture);
+                    continue;
+                }
                 p.setPen(t.color);
                 t.layout->draw(&p, t.at);
             }

@@ -26,9 +26,11 @@
 // with the same lines) from a document of its own, which is recorded; the others from that
 // record, their borders and backgrounds as fills and each paragraph's text through a text
 // layout of its own, checked to break into the recorded lines (a row that does not goes
-// through its document). A page near a label wider than its column (it widens the column
-// for its page's rows) is found and drawn on a document of its own rows. Their barcodes are
-// drawn only while their page is (see barcode::resourceName).
+// through its document), and each barcode (alone in its paragraph, or on a line of its own
+// after the paragraph's text) by its name where the recorded row had its own, when it is of
+// that size. A page near a label wider than its column (it widens the column for its
+// page's rows) is found and drawn on a document of its own rows. Their barcodes are drawn
+// only while their page is (see barcode::resourceName).
 //
 // A band row stands whole on one page: one that does not fit below the rows before it goes
 // whole to the next page (only a row taller than a page runs over pages).
@@ -191,7 +193,8 @@ private:
     // By column: its label's paragraphs as cells of a band row (their texts from a label's
     // values, see BandRows::cellTextsOf); empty when the labels have no shapes.
     QList<BandRows> m_labelParagraphs;
-    // Every paragraph's text of a row of labels, label by label.
+    // Every paragraph's text of a row of labels, label by label, then the values that are
+    // HTML (a barcode's picture, or the text shown for it), label by label.
     QStringList labelTexts(int row) const;
     QSet<int> m_widenedPages;   // pages of labels drawn through their document
     QString labelPageHtml(bool firstPage, int first, int last) const;
@@ -314,6 +317,7 @@ private:
     struct LabelPaint {
         bool ok = false;
         double top = 0;   // that row's text top there
+        qsizetype texts = 0;   // how many texts a row of the class has (labelTexts)
         QList<ReportFill> fills;
         // Index: in the row's texts (labelTexts), in the order the document holds them.
         QList<RowPaint::Cell> paragraphs;
@@ -322,14 +326,32 @@ private:
         QList<int> blank;
         // By paragraph: laid out once where its text is the template's own (else null).
         std::vector<std::shared_ptr<const QTextLayout>> fixed;
+        // Barcodes, each the whole of its paragraph or on a line of its own after its text
+        // (index as above): a row whose picture there is of this size draws its own where
+        // the measured row drew its.
+        struct Picture {
+            int index = 0;
+            int value = 0;    // where the row's texts hold the picture's HTML
+            double top = 0;   // its paragraph's top
+            QRectF rect;
+            QSizeF size;      // as the row's HTML gives it
+            bool alone = true;   // the whole of its paragraph (else after the paragraph's text ...
+            double textAscent = 0;   // ... whose last line rises this far above its baseline)
+        };
+        QList<Picture> pictures;
     };
     // Rows of labels drawn from their records, each dy below where its record was measured:
     // the record (its fills), and its texts' layouts.
     struct LabelDrawing {
+        // A paragraph's text, or (no layout) the barcode named picture drawn into rect; and
+        // what the paragraph reads as (empty: read with its text).
         struct Text {
             const QTextLayout *layout;
             QPointF at;
             QColor color;
+            QString picture;
+            QRectF rect;
+            QString read;
         };
         struct Row {
             std::shared_ptr<const LabelPaint> paint;

@@ -56,17 +56,26 @@ bool layoutCell(QTextLayout &layout, const Cell &cell)
 // breaks or measures otherwise than in the document. mine, when given, is that layout,
 // its text, fonts and formats set (a band row's paragraph, see CellShapes); else one is
 // made of the paragraph's text in its one format. own, when given, gets the layout.
+// pictureLast: the paragraph ends in a picture on a line of its own, drawn apart; the
+// rest is measured.
 template<typename Cell>
 bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrush &cellBackground, QPaintDevice *device,
-                      Cell *out, std::unique_ptr<QTextLayout> *own = nullptr, std::unique_ptr<QTextLayout> mine = nullptr)
+                      Cell *out, std::unique_ptr<QTextLayout> *own = nullptr, std::unique_ptr<QTextLayout> mine = nullptr,
+                      bool pictureLast = false)
 {
     const QTextLayout *l = b.layout();
-    if (!l || l->lineCount() < 1 || b.text().contains(QChar::ObjectReplacementCharacter))
+    const QString text = pictureLast ? b.text().chopped(1) : b.text();
+    const int lines = l ? l->lineCount() - (pictureLast ? 1 : 0) : 0;
+    if (lines < 1 || text.contains(QChar::ObjectReplacementCharacter)
+        || (pictureLast && l->lineAt(lines).textStart() != text.size()))
         return false;
     QTextCharFormat format = b.charFormat();
     int fragments = 0;
-    for (auto it = b.begin(); !it.atEnd(); ++it, ++fragments) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (pictureLast && it.fragment().position() - b.position() >= text.size())
+            continue;
         format = it.fragment().charFormat();
+        ++fragments;
         // A text background is drawn over the text's extent, which differs from row to row;
         // one the colour of the cell's own background (as a cell's colour gives its text)
         // does not show. A text raised or lowered is drawn smaller and off its line; the other
@@ -86,7 +95,7 @@ bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrus
     out->width = l->lineAt(0).width();
     out->lines.clear();
     out->heights.clear();
-    for (int i = 0; i < l->lineCount(); ++i) {
+    for (int i = 0; i < lines; ++i) {
         out->lines.append(l->lineAt(i).position());
         out->heights.append(l->lineAt(i).height());
     }
@@ -98,12 +107,29 @@ bool measureParagraph(const QTextDocument &doc, const QTextBlock &b, const QBrus
     } else {
         out->font = format.font();
         out->color = format.foreground().style() == Qt::SolidPattern ? format.foreground().color() : QColor(Qt::black);
-        mine = std::make_unique<QTextLayout>(b.text(), out->font, device);
     }
+    if (pictureLast) {
+        // The text's last line stands as high and as deep as the picture on the next (the
+        // layout gives the line the measures of what did not fit on it), its text on the
+        // line's baseline.
+        QTextLayout probe(text, out->font, device);
+        probe.setTextOption(out->option);
+        probe.beginLayout();
+        for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine())
+            line.setLineWidth(out->width);
+        probe.endLayout();
+        const QTextLine last = l->lineAt(lines - 1);
+        if (probe.lineCount() != lines)
+            return false;
+        out->lines.last().ry() += last.ascent() - probe.lineAt(lines - 1).ascent();
+        out->heights.last() = probe.lineAt(lines - 1).height();
+    }
+    if (!mine)
+        mine = std::make_unique<QTextLayout>(text, out->font, device);
     // The same text through a layout of its own breaks and measures as in the document.
-    if (mine->text() != b.text() || !layoutCell(*mine, *out))
+    if (mine->text() != text || !layoutCell(*mine, *out))
         return false;
-    for (int i = 0; i < l->lineCount(); ++i)
+    for (int i = 0; i < lines; ++i)
         if (mine->lineAt(i).naturalTextWidth() != l->lineAt(i).naturalTextWidth()
             || mine->lineAt(i).textStart() != l->lineAt(i).textStart())
             return false;

@@ -599,7 +599,7 @@ private slots:
         QTest::addColumn<QStringList>("specs");   // their specifications in turn (empty: made up)
         QTest::addColumn<bool>("recorded");       // rows are drawn from their shape's record
         QTest::newRow("goodsprice, 300 rows") << "goodsprice.fr3" << 300 << QStringList() << QStringList() << true;
-        QTest::newRow("txm, 300 rows") << "txm.fr3" << 300 << QStringList() << QStringList() << false;
+        QTest::newRow("txm, 300 rows") << "txm.fr3" << 300 << QStringList() << QStringList() << true;
         // Names of one width, each row of labels of one shape with other texts.
         QTest::newRow("goodsprice, rows of one shape")
             << "goodsprice.fr3" << 60 << QStringList{"苹果", "香蕉", "鸭梨"} << QStringList() << true;
@@ -616,7 +616,10 @@ private slots:
             << "goodsprice.fr3" << 60 << QStringList{"苹果"} << QStringList{"", "", "", "500ml×12", "", "1kg"} << true;
         QTest::newRow("txm, a name wrapping onto more lines")
             << "txm.fr3" << 90 << QStringList{"苹果", "香蕉", "鸭梨", "进口红富士苹果礼盒装特级样品另附说明本品需冷藏", "葡萄"}
-            << QStringList() << false;
+            << QStringList() << true;
+        // Each barcode in a paragraph of its own, centred.
+        QTest::newRow("barcodes in paragraphs of their own")
+            << "tests/platform/fixtures/txm-ownline.fr3" << 120 << QStringList() << QStringList() << true;
     }
     // A page of labels drawn row by row, each row at the top the layout worked out (from
     // its shape's paint record, or from a document of its own), shows the same text in the
@@ -630,7 +633,8 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, specs);
         QFETCH(bool, recorded);
-        const QString path = testenv::runtimeSourceDir() + "report/" + file;
+        const QString path = file.contains('/') ? qEnvironmentVariable("JXC_SOURCE_DIR") + "/" + file
+                                                : testenv::runtimeSourceDir() + "report/" + file;
         const bandrows::Band band = shippedBand(path);
         QVERIFY(!band.dataSet.isEmpty());
         RowSet rows = bandrows::rows(band, count);
