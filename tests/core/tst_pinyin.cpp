@@ -53,7 +53,7 @@ private slots:
                               51387, 51446, 52218, 52698, 52980, 53641, 54481};
         const char letters[] = "ABCDEFGHJKLMNOPQRSTWXYZ";
         for (int i = 0; i < 23; ++i) {
-            const QString l(QLatin1Char(letters[i]));
+            const QString l{QLatin1Char(letters[i])};
             QTest::addRow("%c first", letters[i]) << starts[i] << l;
             const int last = i + 1 < 23 ? starts[i + 1] - 1 : 55289;
             QTest::addRow("%c last", letters[i]) << last << l;

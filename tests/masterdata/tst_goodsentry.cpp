@@ -586,7 +586,7 @@ private slots:
             QCOMPARE(w->goodsGrid()->rowCount(), 1);
             QTest::keyClick(w->tspbh(), Qt::Key_Return);
             bool opened = false;
-            testenv::inModal<TF_Spxxgl_Sele>([&opened, code, qty](TF_Spxxgl_Sele *d) {
+            testenv::inModal<TF_Spxxgl_Sele>([&opened, code = code, qty = qty](TF_Spxxgl_Sele *d) {
                 opened = true;
                 QCOMPARE(d->gsn()->text(), code);
                 d->tsl()->setValue(qty);

@@ -340,7 +340,7 @@ private slots:
         auto *modi = testenv::moduleWindow<TF_Khgl_Modi>("TF_Khgl_Modi");
         for (const auto &[sn, enabled] : {std::pair{"100001", false}, std::pair{"100002", true}}) {
             curKhSn = QString::fromLatin1(sn);
-            testenv::inModal<TF_Khgl_Modi>([enabled](TF_Khgl_Modi *d) {
+            testenv::inModal<TF_Khgl_Modi>([enabled = enabled](TF_Khgl_Modi *d) {
                 QCOMPARE(d->comType()->isEnabled(), enabled);
                 QCOMPARE(d->comType()->currentText(), QStringLiteral("零售客户"));
                 QVERIFY(d->tje()->isReadOnly());
