@@ -45,8 +45,11 @@ if [[ -n "$pgbin" && $(id -u) -eq 0 ]]; then
   # A random port; another run on this machine may hold it, so try a few. The server is
   # thrown away after the run, so it need not survive a crash: no flush to the disk, no
   # wait for the log at a commit, no whole pages in the log after each checkpoint (every
-  # DROP DATABASE of the tests' fresh databases makes one), no log kept for a replica.
+  # DROP DATABASE of the tests' fresh databases makes one), no log kept for a replica, and
+  # no autovacuum: its workers, each a new server process, visited the run's hundreds of
+  # databases that live for seconds, work thrown away, and sat in the sessions a test counts.
   throwaway="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c wal_level=minimal -c max_wal_senders=0"
+  throwaway+=" -c autovacuum=off"
   started=""
   for attempt in 1 2 3 4 5; do
     port=$(( 20000 + RANDOM % 20000 ))
