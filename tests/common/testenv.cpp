@@ -23,9 +23,13 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace testenv {
 
@@ -51,11 +55,24 @@ bool sameServer(const DbSettings &a, const DbSettings &b)
            a.password == b.password && a.sslMode == b.sslMode;
 }
 
-QString quotedName(const QString &fileName)
+QString quoted(QString serverName)
 {
-    QString n = DbSettings::current().serverDatabaseName(fileName);
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    serverName.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + serverName + QLatin1Char('"');
+}
+
+QString quotedName(const QString &fileName) { return quoted(DbSettings::current().serverDatabaseName(fileName)); }
+
+// The connection to the run's server kept for the run (closed when a statement on it
+// failed; then opened again here).
+QSqlDatabase keptConnection()
+{
+    const QString name = QStringLiteral("jxc_test_server");
+    QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : g_runServer.addServerConnection(name, QStringLiteral("postgres"));
+    if (!d.isOpen())
+        d.open();
+    return d;
 }
 
 // Drops the database of the file (when there) and runs `then` over the kept connection;
@@ -67,10 +84,8 @@ bool replaceOnRunServer(const QString &fileName, const QString &then = QString()
     const DbSettings &s = DbSettings::current();
     if (!g_pg || !sameServer(s, g_runServer))
         return false;
-    const QString name = QStringLiteral("jxc_test_server");
-    QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : s.addServerConnection(name, QStringLiteral("postgres"));
-    if (!d.isOpen() && !d.open())
+    QSqlDatabase d = keptConnection();
+    if (!d.isOpen())
         return false;
     QSqlQuery q(d);
     // A connection this program has just closed leaves the server's list a moment later.
@@ -97,6 +112,81 @@ bool replaceOnRunServer(const QString &fileName, const QString &then = QString()
         }
     }
     return true;
+}
+// Every program of a run builds the same business schema for its template, and on the
+// server that took a short program a good part of its time. When the server goes with
+// the run (JXC_TEST_PG_THROWAWAY=1: the test command's own), the programs share one
+// template instead: the first to need it builds it, holding a lock on the server while
+// the others wait, and marks it a template only when it is whole; one left half-made by
+// a program that died is made again. Its name carries the identity of the libraries
+// that build the schema (their files, sizes and times): a template another build made
+// is never taken for this build's.
+QString buildIdentity()
+{
+    QStringList files;
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void *>(&schema::createAllTables), &self) && self.dli_fname)
+        files << QFileInfo(QFile::decodeName(self.dli_fname)).canonicalFilePath();   // the program, when linked in
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const QString file = QFile::decodeName(info->dlpi_name);
+            if (QFileInfo(file).fileName().startsWith(QLatin1String("libjxc_")))
+                static_cast<QStringList *>(data)->append(QFileInfo(file).canonicalFilePath());
+            return 0;
+        },
+        &files);
+    files.sort();
+    files.removeDuplicates();
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const QString &file : std::as_const(files)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+            continue;
+        h.addData(QFile::encodeName(file) + ' ' + QByteArray::number(qint64(st.st_ino)) + ' ' +
+                  QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) +
+                  ' ' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + '\n');
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+// The name of the shared template, made first when it is not there yet; empty where the
+// program makes a template of its own.
+QString sharedTemplate(const QString &templateFile)
+{
+    if (!g_pg || qEnvironmentVariable("JXC_TEST_PG_THROWAWAY") != QLatin1String("1") ||
+        !sameServer(DbSettings::current(), g_runServer))
+        return QString();
+    const DbSettings own = DbSettings::current();
+    DbSettings shared = own;
+    shared.prefix = QStringLiteral("jxc_tpl_") + buildIdentity() + QLatin1Char('_');
+    const QString name = shared.serverDatabaseName(templateFile);
+    QSqlDatabase d = keptConnection();
+    QSqlQuery q(d);
+    if (!d.isOpen() || !q.exec(QStringLiteral("select pg_advisory_lock(7402, 1)")))
+        return QString();
+    q.prepare(QStringLiteral("select datistemplate from pg_database where datname=?"));
+    q.addBindValue(name);
+    const bool asked = q.exec();
+    bool whole = asked && q.next() && q.value(0).toBool();
+    q.finish();
+    if (!whole && asked) {
+        DbSettings::setCurrent(shared);
+        try {
+            if (!replaceOnRunServer(templateFile, QStringLiteral("create database ") + quotedName(templateFile) +
+                                                      QStringLiteral(" encoding 'UTF8' template template0 strategy file_copy")))
+                throw std::runtime_error("no template");
+            db::connectDb(templateFile);
+            schema::createAllTables();
+            db::closeDb();
+            whole = q.exec(QStringLiteral("alter database ") + quoted(name) + QStringLiteral(" is_template true"));
+        } catch (...) {
+            db::closeDb();
+            whole = false;
+        }
+        DbSettings::setCurrent(own);
+    }
+    q.exec(QStringLiteral("select pg_advisory_unlock(7402, 1)"));
+    return whole ? name : QString();
 }
 } // namespace
 
@@ -175,18 +265,32 @@ void freshBusinessDatabase(const QString &fileName)
 {
     static const QString templateFile = QStringLiteral("jxc_template.mdb");
     static bool made = false;
-    if (!made) {
+    static QString shared;
+    static bool sharedAsked = false;
+    if (!sharedAsked) {
+        shared = sharedTemplate(templateFile);
+        sharedAsked = true;
+    }
+    // db's steps copy from this program's own template, made when first needed.
+    const auto makeOwn = [] {
+        if (made)
+            return;
         freshDatabase(templateFile);
         schema::createAllTables();
         db::closeDb();
         made = true;
-    }
+    };
+    if (shared.isEmpty())
+        makeOwn();
     if (db::currentDbFile() == fileName)
         db::closeDb();
     g_made.insert(fileName);
+    const QString from = shared.isEmpty() ? quotedName(templateFile) : quoted(shared);
     if (!replaceOnRunServer(fileName, QStringLiteral("create database ") + quotedName(fileName) +
-                                          QStringLiteral(" template ") + quotedName(templateFile) +
-                                          QStringLiteral(" strategy file_copy"))) {
+                                          QStringLiteral(" template ") + from + QStringLiteral(" strategy file_copy"))) {
+        makeOwn();
+        if (db::currentDbFile() == fileName)
+            db::closeDb();
         if (db::databaseExists(fileName))
             db::dropDatabase(fileName);
         db::copyDatabase(templateFile, fileName);
