@@ -7,7 +7,7 @@ set -euo pipefail
 # openssl (tests) makes the certificate authority of the loopback payment gateway.
 # libsqlite3-dev builds a test that puts its own file system under SQLite's connections.
 # lld links the programs several times faster than the default linker, and clang compiles
-# them in about half of g++'s processor time (CMakeLists.txt; g++ stays the fallback).
+# them in far less processor time than g++ (CMakeLists.txt; g++ stays the fallback).
 pkgs=(cmake g++ clang ninja-build pkg-config ccache lld
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
       libfreexl-dev libsqlite3-dev libminizip-dev libzint-dev libpq-dev fonts-noto-cjk qt6-translations-l10n)
