@@ -39,6 +39,12 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
     m_device = doc.documentLayout()->paintDevice();
     if (band.gaps.size() > kMaxSlots)
         return false;
+    // Nothing set up when a cell cannot be read so.
+    const auto refuse = [this] {
+        m_paragraphs.clear();
+        m_cells.clear();
+        return false;
+    };
     const int row = t.format().headerRowCount();
     QList<int> seen(band.gaps.size(), 0);
     auto formatIndex = [&](const QTextCharFormat &f) {
@@ -55,11 +61,8 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
         Cell shape;
         const QTextBlock last = cell.lastCursorPosition().block();
         for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-            if (b.textList() || QTextCursor(b).currentTable() != &t || !b.layout() || b.layout()->lineCount() < 1) {
-                m_paragraphs.clear();
-                m_cells.clear();
-                return false;   // a list's number, or a table inside the cell
-            }
+            if (b.textList() || QTextCursor(b).currentTable() != &t || !b.layout() || b.layout()->lineCount() < 1)
+                return refuse();   // a list's number, or a table inside the cell
             Paragraph p;
             p.cell = int(m_cells.size());
             p.font = doc.defaultFont();
@@ -98,11 +101,8 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
             // stands beside it (then the whole layout measures it).
             for (int p : std::as_const(shape.paragraphs))
                 for (const Part &part : std::as_const(m_paragraphs[p].parts))
-                    if (part.slot >= 0) {
-                        m_paragraphs.clear();
-                        m_cells.clear();
-                        return false;
-                    }
+                    if (part.slot >= 0)
+                        return refuse();
             m_cells.append(shape);
             continue;
         }
@@ -115,16 +115,10 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
     }
     // Each text the row shows is read from where it stands, once.
     for (int i = 0; i < band.gaps.size(); ++i)
-        if (!band.gaps[i].attribute && band.gaps[i].cell >= 0 && !band.gaps[i].html && seen[i] != 1) {
-            m_paragraphs.clear();
-            m_cells.clear();
-            return false;
-        }
-    if (m_cells.size() != band.cells.size()) {
-        m_paragraphs.clear();
-        m_cells.clear();
-        return false;
-    }
+        if (!band.gaps[i].attribute && band.gaps[i].cell >= 0 && !band.gaps[i].html && seen[i] != 1)
+            return refuse();
+    if (m_cells.size() != band.cells.size())
+        return refuse();
     return true;
 }
 

@@ -83,8 +83,9 @@ QByteArray labelRowGeometry(const QTextDocument &doc, const QTextTable &t, const
 // takes and how tall each is; each barcode's size; each attribute's value. Rows of one
 // shape lay out alike, so one of them laid out tells where every such row's labels end.
 // A row with a word wider than its paragraph (it could widen a column), a barcode shown as
-// text, or a barcode after a text whose last line could hold it has no shape, and neither has any row when a label's paragraphs are not each of
-// one font or a table inside a label could share out its widths by what its cells hold.
+// text, or a barcode after a text whose last line could hold it has no shape, and neither
+// has any row when a label's paragraphs are not each of one font or a table inside a label
+// could share out its widths by what its cells hold.
 class LabelShapes
 {
 public:
@@ -242,12 +243,10 @@ public:
                         return false;
                     const qsizetype size = v.indexOf(QLatin1String("\" width="));
                     const QByteArray s = (size < 0 ? QString() : v.mid(size)).toUtf8();
-                    if (size >= 0) {
-                        const qsizetype from = size + 9, to = v.indexOf(QLatin1Char('"'), from);
-                        bool ok = false;
-                        const double width = QStringView(v).mid(from, to - from).toDouble(&ok);
-                        pictureWidths.last() = ok ? width : -1;
-                    }
+                    QString name;
+                    QSizeF picture;
+                    if (barcodeOfHtml(v, &name, &picture))
+                        pictureWidths.last() = picture.width();
                     appendInt(&shape->runs, qint32(s.size()));
                     shape->runs += s;
                     v.clear();

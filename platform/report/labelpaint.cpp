@@ -32,31 +32,6 @@
 
 namespace report {
 
-namespace {
-
-// A barcode as a label's value holds it, the picture's element as the filling-in writes it
-// (<img src="…" width="…" height="…"/>): its name and size; false for any other value.
-bool barcodePicture(const QString &html, QString *name, QSizeF *size)
-{
-    static const QLatin1String open("<img src=\""), width("\" width=\""), height("\" height=\""), close("\"/>");
-    if (!html.startsWith(open) || !html.endsWith(close))
-        return false;
-    const qsizetype w = html.indexOf(width, open.size());
-    const qsizetype h = w < 0 ? -1 : html.indexOf(height, w + width.size());
-    if (h < 0)
-        return false;
-    bool okWidth = false, okHeight = false;
-    const QStringView view(html);
-    const double pw = view.mid(w + width.size(), h - w - width.size()).toDouble(&okWidth);
-    const qsizetype from = h + height.size();
-    const double ph = view.mid(from, html.size() - close.size() - from).toDouble(&okHeight);
-    *name = html.mid(open.size(), w - open.size());
-    *size = QSizeF(pw, ph);
-    return okWidth && okHeight && barcode::isResourceName(*name);
-}
-
-} // namespace
-
 bool ReportDocument::drawsLabelRows(int page) const
 {
     // Column heads would stand above every row's document: such a page goes whole.
@@ -140,7 +115,7 @@ bool ReportDocument::addRecordedRow(LabelDrawing *drawing, const std::shared_ptr
         for (; picture != paint->pictures.cend() && picture->index < before; ++picture) {
             QString name;
             QSizeF size;
-            if (!barcodePicture(texts[picture->value], &name, &size) || size != picture->size)
+            if (!barcodeOfHtml(texts[picture->value], &name, &size) || size != picture->size)
                 return false;
             row.texts.push_back({nullptr, QPointF(picture->rect.left(), picture->top), QColor(), name, picture->rect,
                                  picture->alone ? QString(QChar::ObjectReplacementCharacter) : QString()});
@@ -266,7 +241,7 @@ std::shared_ptr<const ReportDocument::LabelPaint> ReportDocument::measureLabelPa
                 ++value;
             QString name;
             QSizeF size;
-            if (value >= end || !barcodePicture(texts[value], &name, &size))
+            if (value >= end || !barcodeOfHtml(texts[value], &name, &size))
                 return paint;
             QTextFragment fragment;
             for (auto it = b.begin(); !it.atEnd(); ++it)

@@ -216,6 +216,26 @@ BarcodeSpec barcodeSpec(const QDomElement &e)
 
 } // namespace
 
+// The element barcodeHtml writes, read back.
+bool barcodeOfHtml(const QString &html, QString *name, QSizeF *size)
+{
+    static const QLatin1String open("<img src=\""), width("\" width=\""), height("\" height=\""), close("\"/>");
+    if (!html.startsWith(open) || !html.endsWith(close))
+        return false;
+    const qsizetype w = html.indexOf(width, open.size());
+    const qsizetype h = w < 0 ? -1 : html.indexOf(height, w + width.size());
+    if (h < 0)
+        return false;
+    bool okWidth = false, okHeight = false;
+    const QStringView view(html);
+    const double pw = view.mid(w + width.size(), h - w - width.size()).toDouble(&okWidth);
+    const qsizetype from = h + height.size();
+    const double ph = view.mid(from, html.size() - close.size() - from).toDouble(&okHeight);
+    *name = html.mid(open.size(), w - open.size());
+    *size = QSizeF(pw, ph);
+    return okWidth && okHeight && barcode::isResourceName(*name);
+}
+
 void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
 {
     if (n.isText() || n.isCDATASection()) {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 #include <QImage>
+#include <QSizeF>
 #include <QTime>
 #include <QVector>
 #include <functional>
@@ -87,6 +88,11 @@ struct BandRows {
 
 // A text as HTML: escaped, and a line break as <br/> outside an attribute.
 QString escaped(const QString &s, bool attribute);
+
+// A barcode as a band's value holds it, the picture's element the filling-in writes
+// (<img src="…" width="…" height="…"/>): its resource name and size; false for any other
+// value.
+bool barcodeOfHtml(const QString &html, QString *name, QSizeF *size);
 
 struct RenderOutput {
     // Complete HTML documents (head with the template's style sheet). The header and

@@ -289,8 +289,6 @@ void freshBusinessDatabase(const QString &fileName)
     if (!replaceOnRunServer(fileName, QStringLiteral("create database ") + quotedName(fileName) +
                                           QStringLiteral(" template ") + from + QStringLiteral(" strategy file_copy"))) {
         makeOwn();
-        if (db::currentDbFile() == fileName)
-            db::closeDb();
         if (db::databaseExists(fileName))
             db::dropDatabase(fileName);
         db::copyDatabase(templateFile, fileName);
