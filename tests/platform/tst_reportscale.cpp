@@ -250,8 +250,7 @@ bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *do
     const report::RenderOutput out = report::render(in);
     if (filled)
         *filled = out;
-    doc->setLayoutByRows(false);
-    return doc->build(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
+    return doc->buildWhole(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
 }
 
 // The band of a template file.
