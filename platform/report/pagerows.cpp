@@ -6,6 +6,7 @@
 
 #include "platform/report/reportdocument.h"
 
+#include "platform/report/pagefills.h"
 #include "platform/report/tablecells.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -132,39 +133,11 @@ private:
     double m_top, m_bottom;
 };
 
-class TextBandDevice : public QPaintDevice
+class TextBandDevice : public LayoutPaintDevice
 {
 public:
     TextBandDevice(QPainter &target, double top, double bottom) : m_engine(target, top, bottom) {}
     QPaintEngine *paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return 1 << 20;
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return int((1 << 20) / kLayoutDpi * 25.4);
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return int(kLayoutDpi);
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
 
 private:
     mutable TextBand m_engine;

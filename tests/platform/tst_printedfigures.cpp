@@ -408,8 +408,9 @@ private slots:
         QTest::newRow("underlined rows, a trailer")
             << head + QStringLiteral("<td><u>[name]</u> <span style=\"font-size: 7pt\">[note]</span></td>") + tail + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
             << 149 << true;
-        QTest::newRow("a nested table in a cell")
+        QTest::newRow("a table in a cell, a trailer")
             << head + QStringLiteral("<td><table><tr><td>[name]</td><td>[note]</td></tr></table></td>") + tail
+                   + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
             << -1 << true;
         QTest::newRow("labels with a trailer")
             << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\"><b>[name]</b> "
