@@ -10,7 +10,9 @@
 //                                        document of the page (as before rows were drawn
 //                                        directly)
 //   bench_report --lists [rows] [template ...]  the stock list, then the ledger detail
-//                                        (jxcmxb.fr3) and the templates named, at rows
+//                                        (jxcmxb.fr3) and the templates named (of
+//                                        runtime/report, or by absolute path, e.g.
+//                                        tests/platform/fixtures/tableincell.fr3), at rows
 //                                        (default 30000), each against the stock list
 //   bench_report --templates [rows]      every template of runtime/report at rows (default
 //                                        3000), each against the stock list, slowest last
@@ -49,9 +51,10 @@ const QString kStockList = QStringLiteral("kccx.fr3");
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// A template of runtime/report by its name, or any other by its absolute path.
 QString templatePath(const QString &file)
 {
-    return testenv::runtimeSourceDir() + QStringLiteral("report/") + file;
+    return QFileInfo(file).isAbsolute() ? file : testenv::runtimeSourceDir() + QStringLiteral("report/") + file;
 }
 
 // The cells of every row as text: figures through a number format, texts escaped.
@@ -147,10 +150,10 @@ int runOne(const QString &file, int count, bool documents)
     std::printf("%-14s %7d rows %5d pages  floor (cells as text) %7.1f ms | prepare %8.1f ms | first page %6.1f ms | "
                 "last page %6.1f ms | PDF %9.1f ms, %5.1f MB | processor %9.1f ms (%.3f ms a row) | peak memory "
                 "%6.1f MB (data set %.1f MB, print %.1f MB, of it %.1f MB before the PDF) | %s%s\n",
-                qPrintable(file), count, doc.pageCount(), base, prepare, firstPage, lastPage, pdfMs,
+                qPrintable(QFileInfo(file).fileName()), count, doc.pageCount(), base, prepare, firstPage, lastPage, pdfMs,
                 QFileInfo(pdf).size() / 1048576.0, cpu, cpu / count, peakmemory::peakKb() / 1024.0,
                 inputKb / 1024.0, (peakmemory::peakKb() - inputKb) / 1024.0, (laidOutKb - inputKb) / 1024.0,
-                doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
+                doc.isLaidOutByPageDocuments() ? "on page documents" : doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
     std::printf("= %.1f\n", cpu);
     return 0;
 }
@@ -219,7 +222,8 @@ int main(int argc, char **argv)
         for (const QString &file : files) {
             const double cpu = runChild(self, file, count, false);
             if (cpu >= 0 && floor > 0)
-                std::printf("  %s against the stock list at %d rows: %.2fx\n", qPrintable(file), count, cpu / floor);
+                std::printf("  %s against the stock list at %d rows: %.2fx\n", qPrintable(QFileInfo(file).fileName()), count,
+                            cpu / floor);
         }
         return 0;
     }

@@ -407,11 +407,18 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     m_afterPaint.clear();
     for (const QString &row : band.after)
         m_afterPaint.append(measureRowPaint(row, nullptr));
-    // A page that only the direct drawing draws as laid out, and that it cannot draw (a
-    // row with more than plain text in its cells): the list is laid out whole.
+    // A row running over a page's edge is drawn line by line, only the lines each page
+    // shows: its document cut at the edge would still hold the lines cut off in a PDF's
+    // text, read twice by a search. A page with such a row that the direct drawing cannot
+    // draw (a row with more than plain text in its cells) goes to layoutPages.
+    RowSpan runOnFirst, runOnLast;
     for (int page = 1; page <= m_pages; ++page)
-        if (needsDirectDrawing(page) && !drawsRowsDirectly(page))
-            return RowLayout::Unsuited;
+        if (runOnSpans(page, &runOnFirst, &runOnLast)) {
+            const RowPage &rp = m_rowPages[page - 1];
+            for (int r = rp.first; r <= rp.last; ++r)
+                if (!paintOf(r).ok)
+                    return RowLayout::Unsuited;
+        }
     // What follows the table goes after its last row. A last row that ran over a page's end
     // ends where its last lines do on the last page: the trailer is laid out behind a row
     // of one line whose text ends there (hidden under what the row itself draws).
@@ -591,7 +598,7 @@ bool ReportDocument::runOnSpans(int page, RowSpan *first, RowSpan *last) const
 
 bool ReportDocument::needsDirectDrawing(int page) const
 {
-    if (!m_band || page < 1 || page > m_rowPages.size())
+    if (!m_band || m_pageRows || page < 1 || page > m_rowPages.size())
         return false;
     RowSpan first, last;
     return runOnSpans(page, &first, &last) && (!first.uniform || !last.uniform);

@@ -147,7 +147,7 @@ bool ReportDocument::drawsRowsDirectly(int page) const
 {
     if (isLabels())
         return drawsLabelRows(page);
-    if (!m_band || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
+    if (!m_band || m_pageRows || page < 1 || page > m_rowPages.size() || !(m_direct || needsDirectDrawing(page)))
         return false;
     const RowPage &rp = m_rowPages[page - 1];
     if (rp.last < rp.first)

@@ -15,6 +15,33 @@
 
 namespace report {
 
+int LayoutPaintDevice::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth:
+    case PdmHeight:
+        return 1 << 20;
+    case PdmWidthMM:
+    case PdmHeightMM:
+        return int((1 << 20) / kLayoutDpi * 25.4);
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return int(kLayoutDpi);
+    case PdmDepth:
+        return 32;
+    case PdmNumColors:
+        return INT_MAX;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+    default:
+        return 0;
+    }
+}
+
 namespace {
 
 // A paint device that keeps the solid fills drawn on it (a table's borders and cell
@@ -76,39 +103,11 @@ private:
     QPen m_pen;
 };
 
-class FillDevice : public QPaintDevice
+class FillDevice : public LayoutPaintDevice
 {
 public:
     mutable FillRecorder engine;
     QPaintEngine *paintEngine() const override { return &engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return 1 << 20;
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return int((1 << 20) / kLayoutDpi * 25.4);
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return int(kLayoutDpi);
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
 };
 
 // The union of rectangles of one opaque colour as few rectangles, which may overlap (the

@@ -5,10 +5,20 @@
 #include "platform/report/reportdocument.h"
 
 #include <QList>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
 
 namespace report {
+
+// A device that a document is drawn on to be read rather than shown (its fills, or its
+// drawing passed on with some of it left out): as large as any document, at the layout's
+// resolution.
+class LayoutPaintDevice : public QPaintDevice
+{
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+};
 
 // A picture a document draws by name through its object handler (a barcode), and where.
 struct NamedPicture {

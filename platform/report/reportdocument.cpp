@@ -230,7 +230,7 @@ QRectF ReportDocument::bodyRect() const
     return QRectF(mmToPx(m.left()), top, w, qMax(20.0, h));
 }
 
-std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight) const
+std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight, int trailing) const
 {
     auto doc = newDocument();
     if (pageHeight > 0)
@@ -239,12 +239,12 @@ std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &htm
         doc->setTextWidth(bodyRect().width());
     doc->setHtml(html);
     if (m_band)
-        shrinkColumns(*doc);
+        shrinkColumns(*doc, trailing);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
 }
 
-bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress)
+void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &layout)
 {
     m_body.reset();
     m_band.reset();
@@ -263,6 +263,9 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_headDoc[1].reset();
     m_trailerDoc.reset();
     m_trailerFrames = 0;
+    m_pageRows = false;
+    m_pageRowsDoc.reset();
+    m_pageRowsDocPage = 0;
     m_margins[0] = MarginDocument();
     m_margins[1] = MarginDocument();
     m_layout = layout;
@@ -287,15 +290,36 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
                                       ->rootFrame()->childFrames().size());
         if (!isLabels())
             fitColumns();
-        const RowLayout done = !m_byRows ? RowLayout::Unsuited : !isLabels() ? layoutRows(progress) : layoutLabels(progress);
+    }
+}
+
+bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress)
+{
+    startBuild(html, layout);
+    if (m_band) {
+        RowLayout done = !isLabels() ? layoutRows(progress) : layoutLabels(progress);
+        if (done == RowLayout::Unsuited && !isLabels()) {
+            // Rows the measures do not cover: each page found on a document of its rows.
+            m_trailerDoc.reset();
+            m_rowShape.clear();
+            m_rowPaint.clear();
+            m_afterPaint.clear();
+            m_pages = 1;
+            m_pageRows = true;
+            done = layoutPages(progress);
+        }
         if (done == RowLayout::Done)
             return true;
         m_band.reset();
         m_trailerDoc.reset();
         m_rowPages.clear();
+        m_pageRows = false;
+        m_pageRowsDoc.reset();
         m_pages = 0;
         if (done == RowLayout::Stopped)
-            return false;   // a table the row layout cannot measure: lay it out whole
+            return false;
+        // Labels the row layout cannot measure, or a band whose rows do not make rows of
+        // one table (no template the renderer fills in makes one): laid out whole.
         m_body = pageDocument(html.band->wholeBody(), 0);
         shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, all the same
     } else {
@@ -305,8 +329,20 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     return true;
 }
 
+bool ReportDocument::buildWhole(const RenderOutput &html, const QPageLayout &layout)
+{
+    startBuild(html, layout);
+    m_band.reset();
+    m_body = pageDocument(html.band ? html.band->wholeBody() : html.body, 0);
+    shrinkColumns(*m_body, m_trailerFrames);
+    m_pages = qMax(1, m_body->pageCount());
+    return true;
+}
+
 QString ReportDocument::text() const
 {
+    if (m_pageRows)
+        return pageRowsText();
     if (m_band) {
         QStringList texts;
         for (int page = 1; page <= m_rowPages.size(); ++page) {
@@ -339,7 +375,7 @@ QString ReportDocument::pageText(int page) const
     QStringList lines;
     if (!m_headerHtml.isEmpty())
         lines << pageDocument(m_headerHtml, page)->toPlainText();
-    if (m_band) {
+    if (m_band && !m_pageRows) {
         if (isLabels()) {
             // Top to bottom, as a page laid out whole reads: the labels of a row side by side.
             QList<QPair<double, QString>> parts;
@@ -377,7 +413,10 @@ QString ReportDocument::pageText(int page) const
             lines << pageDocument(m_footerHtml, page)->toPlainText();
         return lines.join(QLatin1Char('\n'));
     }
-    lines += pageParts(*m_body, page, bodyRect().height());
+    if (m_pageRows)
+        lines += pageParts(pageRowsDocument(page), m_rowPages[page - 1].back + 1, bodyRect().height());
+    else
+        lines += pageParts(*m_body, page, bodyRect().height());
     if (!m_footerHtml.isEmpty())
         lines << pageDocument(m_footerHtml, page)->toPlainText();
     return lines.join(QLatin1Char('\n'));
@@ -431,10 +470,14 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             }
             p.restore();
         }
+    } else if (m_pageRows) {
+        paintPageRows(p, page);
     } else if (m_band && page <= m_rowPages.size() && !paintRowsDirect(p, page)) {
         paintRows(p, page);
     }
-    if (m_band) {
+    if (m_pageRows) {
+        // Drawn with its rows.
+    } else if (m_band) {
         // The trailer: below the table's edge on the last page of rows, whole pages after.
         const int k = page - int(m_rowPages.size());
         if (m_trailerDoc && k >= 0) {

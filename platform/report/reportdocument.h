@@ -15,7 +15,11 @@
 // (cells with more than plain text, a picture) is drawn through a document of its rows. What follows
 // the table (a document's totals and signatures) is laid out once, with the table's last
 // row, where the row layout put that row, and breaks over pages as in the whole body.
-// Any other body is laid out whole, as one document.
+// A list whose rows those measures do not cover (a table in a cell, a row running over a
+// page's edge that only its document draws, a page the calibration does not match) is laid
+// out page by page on documents of each page's rows (pagerows.cpp): the same guarantees,
+// each page drawn and read from its own document. A body with no band (a template without
+// a list) is laid out whole, as one document.
 //
 // Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
 // that no label is cut over a page edge; what follows them goes below their last row, as
@@ -85,12 +89,17 @@ public:
     // Lays the body out. The progress call hears of the pages counted so far (of 0: the
     // total is not known yet); when it returns false the document stays empty.
     bool build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress = {});
+    // For tests only: the body laid out whole, as one document, a band's columns fitted as
+    // the row layouts fit them: the layout those are held to (each row's texts in their
+    // order, no more pages). A report is never laid out so: the whole document divides a
+    // row between pages.
+    bool buildWhole(const RenderOutput &html, const QPageLayout &layout);
     bool isEmpty() const { return !m_body && !m_band; }
-    // Off, a list is laid out whole, as one document, as the row layout must match (set
-    // before build).
-    void setLayoutByRows(bool on) { m_byRows = on; }
     // True when the body was laid out row by row (see above).
     bool isLaidOutByRows() const { return bool(m_band); }
+    // True when those rows were placed on documents of each page's rows (see layoutPages)
+    // rather than by the measures of their shapes.
+    bool isLaidOutByPageDocuments() const { return m_band && m_pageRows; }
 
     int pageCount() const { return m_pages; }
     QPageLayout pageLayout() const { return m_layout; }
@@ -135,6 +144,9 @@ public:
     int labelRowsFromRecords(int page) const;
 
 private:
+    // Everything of an earlier build cleared, the page's header and footer measured, and a
+    // band's columns fitted.
+    void startBuild(const RenderOutput &html, const QPageLayout &layout);
     // An empty document set up for layout at 96 dpi, with the report's images.
     std::unique_ptr<QTextDocument> newDocument() const;
     // The body (page 0, laid out into pages) or a header or footer for one page.
@@ -151,12 +163,25 @@ private:
     };
     mutable MarginDocument m_margins[2];
     std::unique_ptr<QTextDocument> numberedDocument(const QString &html, int page, QList<QPair<int, int>> *places) const;
-    // A document laid out at the body's width, in pages of pageHeight (0: one long page).
-    std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
+    // A document laid out at the body's width, in pages of pageHeight (0: one long page);
+    // trailing: how many of its frames follow the band's table.
+    std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0, int trailing = 0) const;
     QRectF bodyRect() const;   // in layout pixels on the paper
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
     RowLayout layoutLabels(const Progress &progress);
+    // The band rows placed page by page on documents of each page's rows: for every list
+    // layoutRows does not take (see pagerows.cpp). Each page's RowPage holds the rows of
+    // its document, and `back` which of that document's pages it is.
+    RowLayout layoutPages(const Progress &progress);
+    QString pageRowsHtml(bool firstPage, int first, int last, bool trailer) const;
+    QTextDocument &pageRowsDocument(int page) const;
+    QString pageRowsText() const;
+    void paintPageRows(QPainter &p, int page) const;
+    int pageRowsTotal() const;   // the band rows and the rows after the band
+    bool m_pageRows = false;
+    mutable std::unique_ptr<QTextDocument> m_pageRowsDoc;   // the last page's drawn or read
+    mutable int m_pageRowsDocPage = 0;                      // ... and its first page
     // The trailer after the table's last row (lastRow), whose text starts at lastTop and
     // ends at lastBottom on the last page of rows; widths: the table's column widths.
     // rowHtml, when given, stands for the last row there (one that ran on from the pages
@@ -377,7 +402,6 @@ private:
     QTextLength m_tableWidth;            // the band table's width, where the template gives none
     QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
-    bool m_byRows = true;
     // What follows the table, laid out with the table's last row (see placeTrailer): its
     // first page is the last page of rows; the trailer starts below trailerTop there.
     std::unique_ptr<QTextDocument> m_trailerDoc;

@@ -364,6 +364,8 @@ private slots:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<int>("tall");   // the row whose name and note run over more than a page (-1: none)
+        // The rows' measures do not cover them: each page is found on a document of its rows.
+        QTest::addColumn<bool>("pageDocuments");
         const QString head = QStringLiteral(
             "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"8%\">序号</th>"
             "<th width=\"22%\">单据号</th><th width=\"40%\">商品名称</th><th width=\"30%\">金额</th></tr></thead>"
@@ -371,48 +373,64 @@ private slots:
         const QString tail = QStringLiteral("<td align=\"right\">[je|,0.00]</td></tr></table>");
         QTest::newRow("a cell of two paragraphs")
             << head + QStringLiteral("<td><p style=\"margin: 0px\">[name]</p><p style=\"margin-top: 4px; font-size: 7pt\">[note]</p></td>") + tail
-            << -1;
+            << -1 << false;
         QTest::newRow("mixed fonts in a cell")
-            << head + QStringLiteral("<td><b>[name]</b> <span style=\"font-size: 7pt\">[note]</span></td>") + tail << -1;
+            << head + QStringLiteral("<td><b>[name]</b> <span style=\"font-size: 7pt\">[note]</span></td>") + tail << -1 << false;
         QTest::newRow("a row taller than a page, cells of two sizes")
             << QString(head).replace(QStringLiteral("<th width=\"40%\">商品名称</th>"),
                                      QStringLiteral("<th width=\"20%\">商品名称</th><th width=\"20%\">备注</th>"))
                    + QStringLiteral("<td>[name]</td><td style=\"font-size: 7pt\">[note]</td>") + tail
-            << 7;
+            << 7 << false;
         QTest::newRow("a row taller than a page, a cell of two paragraphs")
             << head + QStringLiteral("<td><p style=\"margin: 0px\">[name]</p><p style=\"margin-top: 4px; font-size: 7pt\">[note]</p></td>") + tail
-            << 7;
+            << 7 << false;
         QTest::newRow("a picture of the row's own in each row")
             << QString(head)
                    .replace(QStringLiteral("<th width=\"8%\">序号</th>"), QStringLiteral("<th width=\"4%\"></th><th width=\"4%\">序号</th>"))
                    .replace(QStringLiteral("<tr band=\"ds\">"),
                             QStringLiteral("<tr band=\"ds\"><td><img src=\"mark.png\" width=\"4mm\" height=\"4mm\"/></td>"))
                    + QStringLiteral("<td>[name]</td>") + tail
-            << -1;
+            << -1 << false;
         QTest::newRow("the last row taller than a page, a trailer")
             << head + QStringLiteral("<td>[name] [note]</td>") + tail + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
-            << 149;
+            << 149 << false;
         QTest::newRow("columns the template gives no width, a trailer")
             << QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th>序号</th><th>单据号</th>"
                               "<th>商品名称</th><th>金额</th></tr></thead><tr band=\"ds\"><td>[Line]</td><td>[djh]</td>"
                               "<td>[name] [note]</td><td align=\"right\">[je|,0.00]</td></tr></table>"
                               "<p>共 [COUNT(ds)] 张单据，完</p>")
-            << -1;
+            << -1 << false;
+        QTest::newRow("a row taller than a page, underlined cells of two sizes")
+            << QString(head).replace(QStringLiteral("<th width=\"40%\">商品名称</th>"),
+                                     QStringLiteral("<th width=\"20%\">商品名称</th><th width=\"20%\">备注</th>"))
+                   + QStringLiteral("<td><u>[name]</u></td><td style=\"font-size: 7pt\"><u>[note]</u></td>") + tail
+            << 7 << true;
+        QTest::newRow("underlined rows, a trailer")
+            << head + QStringLiteral("<td><u>[name]</u> <span style=\"font-size: 7pt\">[note]</span></td>") + tail + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
+            << 149 << true;
+        QTest::newRow("a table in a cell, a trailer")
+            << head + QStringLiteral("<td><table><tr><td>[name]</td><td>[note]</td></tr></table></td>") + tail
+                   + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
+            << -1 << true;
         QTest::newRow("labels with a trailer")
             << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\"><b>[name]</b> "
                               "<span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
                               "<p>共 [COUNT(ds)] 张标签，完</p>")
-            << -1;
+            << -1 << false;
     }
     // Rows the band layout once left to a layout of the whole list (cells of several
     // paragraphs or fonts, labels followed by a trailer, a row taller than a page) printed
     // to PDF and read back: laid out row by row, each row's number on the page of its
     // figure, each text once, nothing below 6 pt; a row taller than a page breaks every cell
-    // above the page's end and goes on below the repeated column heads.
+    // above the page's end and goes on below the repeated column heads. Rows whose measures
+    // the row layout cannot take (a table in a cell; underlined text, which only a
+    // document draws, in a row taller than a page) the same, laid out on documents of each
+    // page's rows: the column heads on every page of rows, the trailer after the last.
     void unusualRowsStandWhole()
     {
         QFETCH(QString, body);
         QFETCH(int, tall);
+        QFETCH(bool, pageDocuments);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         const bool labels = body.contains(QStringLiteral("columns="));
@@ -449,6 +467,7 @@ private slots:
         const QString pdf = printedPdf(r, dir);
         QVERIFY(!pdf.isEmpty());
         QVERIFY(r.document().isLaidOutByRows());
+        QCOMPARE(r.document().isLaidOutByPageDocuments(), pageDocuments);
         QVERIFY(r.document().pageCount() >= 3);
         const QList<testenv::PdfWord> words = testenv::pdfWords(pdf);
         QVERIFY(!words.isEmpty());
@@ -484,11 +503,13 @@ private slots:
             QVERIFY2(pages.value(line).size() == 1, qPrintable(line));
         for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
             QVERIFY2(it.value() <= 841.89 - 10 / 25.4 * 72 + 0.5, qPrintable(QString::number(it.key())));
-        if (tall >= 0) {
+        if (tall >= 0)
             QVERIFY(pages.value(rows.text(tall, 0)) != pages.value(tallLines.last()));
+        if (!labels) {
             // On every page of rows (a trailer that does not fit below the last line goes on
             // a page of its own, without them).
-            const int lastOfRows = qMax(pages.value(tallLines.last()).value(0), pages.value(rows.text(count - 1, 0)).value(0));
+            const int lastOfRows = qMax(tall >= 0 ? pages.value(tallLines.last()).value(0) : 0,
+                                        pages.value(rows.text(count - 1, 0)).value(0));
             QCOMPARE(pages.value(QStringLiteral("单据号")).size(), lastOfRows);
         }
         if (body.contains(QStringLiteral("mark.png"))) {

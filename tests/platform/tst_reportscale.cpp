@@ -250,8 +250,7 @@ bool layOutWhole(const Report &r, const RowSet &rows, report::ReportDocument *do
     const report::RenderOutput out = report::render(in);
     if (filled)
         *filled = out;
-    doc->setLayoutByRows(false);
-    return doc->build(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
+    return doc->buildWhole(out, r.templ().pageLayout()) && !doc->isLaidOutByRows();
 }
 
 // The band of a template file.
@@ -261,15 +260,17 @@ bandrows::Band shippedBand(const QString &path)
     return f.open(QIODevice::ReadOnly) ? bandrows::bandOf(QString::fromUtf8(f.readAll())) : bandrows::Band();
 }
 
-// A shipped template of runtime/report printed over made-up rows of its band, laid out
-// as it prepares (row by row where it can) and as the whole body in one document.
+// A shipped template of runtime/report (or one of the source tree, by its path there)
+// printed over made-up rows of its band, laid out as it prepares (row by row) and as the
+// whole body in one document.
 struct TemplatePrint {
     RowSet rows;
     Report report;
     report::ReportDocument whole;
     bool prepare(const QString &file, int count)
     {
-        const QString path = testenv::runtimeSourceDir() + "report/" + file;
+        const QString path = file.contains('/') ? qEnvironmentVariable("JXC_SOURCE_DIR") + "/" + file
+                                                : testenv::runtimeSourceDir() + "report/" + file;
         const bandrows::Band band = shippedBand(path);
         if (band.dataSet.isEmpty())
             return false;
@@ -442,6 +443,38 @@ private slots:
             const int differing = differingBlockRows(drawn, drawnThroughDocument(byRows, page));
             QVERIFY2(differing <= 2, qPrintable(QString("page %1: %2 rows of blocks").arg(page).arg(differing)));
         }
+    }
+
+    // A list whose rows the measures do not cover (a table in the goods cell) is laid out
+    // on documents of each page's rows, and holds the texts of the whole body laid out as
+    // one document, in their order, on no fewer pages: each page starts with the column
+    // heads, each row stands on one page, the sums and the trailer on the last.
+    void pageDocumentsMatchWholeDocumentLayout()
+    {
+        TemplatePrint print;
+        QVERIFY(print.prepare("tests/platform/fixtures/tableincell.fr3", 3000));
+        const report::ReportDocument &doc = print.byRows();
+        QVERIFY(doc.isLaidOutByPageDocuments());
+        const QString differ = pagesDiffer(print);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+        QVERIFY(doc.pageCount() > 50);
+        const int djh = print.rows.column("djh");
+        QHash<QString, int> onPage;
+        QStringList read;
+        for (int page = 1; page <= doc.pageCount(); ++page) {
+            const QString text = doc.pageText(page);
+            const QString heads = "序号\n单据号\n金额\n商品名称\n";
+            QVERIFY2(text.startsWith(page == 1 ? "单据列表\n" + heads : heads), qPrintable(QString::number(page)));
+            for (const QString &line : text.split('\n'))
+                if (line.startsWith("XS"))
+                    onPage[line] += 1;
+            read += text.split('\n').mid(page == 1 ? 0 : 4);
+        }
+        for (int i = 0; i < print.rows.rowCount(); ++i)
+            QVERIFY2(onPage.value(print.rows.text(i, djh)) == 1, qPrintable(print.rows.text(i, djh)));
+        QCOMPARE(read.join('\n').split('\n', Qt::SkipEmptyParts), doc.text().split('\n', Qt::SkipEmptyParts));
+        QVERIFY(doc.pageText(doc.pageCount()).contains("共 3000 张单据，完"));
+        QCOMPARE(doc.pageImage(doc.pageCount(), 72), doc.pageImage(doc.pageCount(), 72));
     }
 
     void documentTemplatesMatchWholeDocumentLayout_data()
