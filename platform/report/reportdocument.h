@@ -163,6 +163,9 @@ private:
     // before, of which only the end shows).
     RowLayout placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths, double lastBottom,
                            const QString &rowHtml = QString());
+    // What follows the labels on a document of the last page's rows, when placeTrailer
+    // cannot place it.
+    void placeTrailerWithPage();
     QStringList trailerTexts(int page) const;
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.

@@ -643,19 +643,96 @@ void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, B
     };
 }
 
-// The band's rows stay apart when its table stands in the body with only column heads
-// above the band and only rows below it; what follows the table (a document's totals and
-// signatures) is kept as it is, to be placed after the last row. Otherwise the rows go
-// back into the body text.
+namespace {
+
+bool isTag(const QDomNode &n, const char *tag)
+{
+    return n.isElement() && n.toElement().tagName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+}
+
+// Nothing a page shows: white space or a comment.
+bool showsNothing(const QDomNode &n)
+{
+    return isBlank(n) || n.isComment() || n.isProcessingInstruction();
+}
+
+// An element that may hold the band's table and makes no frame of its own in the page's
+// layout: its start tag is written above the table on every page and its end tag below.
+// A table's cell or a list item does make one (the rows would be measured in a table
+// inside another's cell), so the band's table must stand outside those.
+bool isWrapper(const QDomNode &n)
+{
+    static const QStringList wrappers = {
+        QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("blockquote"), QStringLiteral("span"),
+        QStringLiteral("font"), QStringLiteral("b"),      QStringLiteral("strong"),     QStringLiteral("i"),
+        QStringLiteral("em"),   QStringLiteral("u"),      QStringLiteral("small"),      QStringLiteral("big"),
+        QStringLiteral("form"), QStringLiteral("section"), QStringLiteral("article"),   QStringLiteral("main")};
+    return n.isElement() && wrappers.contains(n.toElement().tagName().toLower());
+}
+
+// A table's rows in one of its parts: a row itself, or the rows of a thead, tbody or tfoot;
+// false when the part holds something else a page would show.
+bool rowsOf(const QDomNode &n, QList<QDomElement> *rows)
+{
+    if (showsNothing(n))
+        return true;
+    if (isTag(n, "tr")) {
+        rows->append(n.toElement());
+        return true;
+    }
+    if (!isTag(n, "thead") && !isTag(n, "tbody") && !isTag(n, "tfoot"))
+        return false;
+    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (showsNothing(c))
+            continue;
+        if (!isTag(c, "tr"))
+            return false;
+        rows->append(c.toElement());
+    }
+    return true;
+}
+
+void writeEndTag(const QDomElement &e, QString &out)
+{
+    out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+}
+
+} // namespace
+
+// The band's rows stay apart when its table stands in the body, or in elements that make
+// no frame of their own (a div, a center: see isWrapper), with only rows above the band and
+// only rows below it (in thead, tbody or tfoot or not). The rows above are the column heads,
+// repeated on each page the rows run onto as the template's thead is: a plain row above
+// the band counts as one. The wrappers' start tags stand above the table on every page and
+// their end tags below it; what they hold above the table prints once, on page 1, and what
+// follows the table in them and in the body (a document's totals and signatures), after the
+// last row, each in its wrappers as written. A band table inside another table's cell or a
+// list item, or one holding anything but rows, goes back into the body text.
 void Renderer::finishBand(QDomElement body)
 {
-    const QDomNode table = m_bandMarker.parentNode();
-    bool apart = table.isElement() && table.toElement().tagName().toLower() == QLatin1String("table")
-                 && table.parentNode() == body;
-    for (QDomNode c = table.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
-        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("thead"));
-    for (QDomNode c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
-        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("tr"));
+    QDomNode section = m_bandMarker.parentNode();
+    const bool inBody = isTag(section, "tbody") || isTag(section, "tfoot");   // the band's rows in a part of the table
+    const QDomNode table = inBody ? section.parentNode() : section;
+    QList<QDomElement> wrappers;   // from the body down to the table
+    bool apart = isTag(table, "table");
+    for (QDomNode n = table.parentNode(); apart && n != body; n = n.parentNode()) {
+        apart = isWrapper(n);
+        wrappers.prepend(n.toElement());
+    }
+    // The rows above the band and below it.
+    QList<QDomElement> heads, below;
+    const QDomNode bandPart = inBody ? section : m_bandMarker;
+    QDomNode c = table.firstChild();
+    for (; apart && c != bandPart; c = c.nextSibling())
+        apart = rowsOf(c, &heads);
+    if (inBody) {
+        for (c = section.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
+            apart = showsNothing(c) || (isTag(c, "tr") && (heads.append(c.toElement()), true));
+        for (c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+            apart = showsNothing(c) || (isTag(c, "tr") && (below.append(c.toElement()), true));
+    }
+    for (c = bandPart.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = rowsOf(c, &below);
     if (!apart) {
         const QString html = document(body);
         m_out.body = html;
@@ -666,21 +743,67 @@ void Renderer::finishBand(QDomElement body)
     BandRows &b = *m_band;
     b.docHead = documentHead();
     writeStartTag(body, b.docHead);
-    for (QDomNode c = body.firstChild(); c != table; c = c.nextSibling())
-        writeHtml(c, b.before);
-    writeStartTag(table.toElement(), b.tableOpen);
-    for (QDomNode c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
-        writeHtml(c, b.head);
-    for (QDomNode c = m_bandMarker.nextSibling(); !c.isNull(); c = c.nextSibling())
-        if (c.isElement()) {
-            QString row;
-            writeHtml(c, row);
-            b.after.append(row);
+    // Above the table, level by level: a wrapper's part of it in that wrapper (left out
+    // where it shows nothing, an empty block would).
+    QList<QDomNode> path{body};
+    for (const QDomElement &w : std::as_const(wrappers))
+        path.append(w);
+    path.append(table);
+    const std::function<QString(int, bool)> around = [&](int level, bool above) {
+        QString html, inner;
+        bool shows = false;
+        const QDomNode child = path[level + 1];
+        if (level + 2 < path.size())
+            inner = around(level + 1, above);
+        if (!above && !inner.isEmpty()) {
+            writeStartTag(child.toElement(), html);
+            html += inner;
+            writeEndTag(child.toElement(), html);
         }
-    for (QDomNode c = table.nextSibling(); !c.isNull(); c = c.nextSibling())
-        if (!isBlank(c) && !c.isComment())
-            writeHtml(c, b.trailer);
-    b.docTail = QStringLiteral("</table></body></html>");
+        for (QDomNode n = above ? path[level].firstChild() : child.nextSibling(); !n.isNull() && n != child;
+             n = n.nextSibling()) {
+            if (above || !showsNothing(n))
+                writeHtml(n, html);
+            shows = shows || !showsNothing(n);
+        }
+        if (above && !inner.isEmpty()) {
+            writeStartTag(child.toElement(), html);
+            html += inner;
+            writeEndTag(child.toElement(), html);
+        }
+        return level == 0 || shows || !inner.isEmpty() ? html : QString();
+    };
+    b.before = around(0, true);
+    for (const QDomElement &w : std::as_const(wrappers))
+        writeStartTag(w, b.tableOpen);
+    writeStartTag(table.toElement(), b.tableOpen);
+    const bool templateHead = !inBody && std::all_of(heads.begin(), heads.end(), [&](const QDomElement &row) {
+        return row.parentNode() == heads.first().parentNode() && isTag(row.parentNode(), "thead");
+    });
+    if (templateHead) {
+        // The template's own thead, as written.
+        for (c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
+            writeHtml(c, b.head);
+    } else if (!heads.isEmpty()) {
+        const QDomNode thead = isTag(heads.first().parentNode(), "thead") ? heads.first().parentNode() : QDomNode();
+        if (thead.isNull())
+            b.head = QStringLiteral("<thead>");
+        else
+            writeStartTag(thead.toElement(), b.head);
+        for (const QDomElement &row : std::as_const(heads))
+            writeHtml(row, b.head);
+        b.head += QStringLiteral("</thead>");
+    }
+    for (const QDomElement &row : std::as_const(below)) {
+        QString html;
+        writeHtml(row, html);
+        b.after.append(html);
+    }
+    b.tableClose = QStringLiteral("</table>");
+    for (qsizetype i = wrappers.size() - 1; i >= 0; --i)
+        writeEndTag(wrappers[i], b.tableClose);
+    b.trailer = around(0, false);
+    b.docTail = b.tableClose + QStringLiteral("</body></html>");
     m_out.band = m_band;
 }
 
