@@ -658,15 +658,17 @@ bool showsNothing(const QDomNode &n)
 
 // An element that may hold the band's table and makes no frame of its own in the page's
 // layout: its start tag is written above the table on every page and its end tag below.
-// A table's cell or a list item does make one (the rows would be measured in a table
-// inside another's cell), so the band's table must stand outside those.
+// A table's cell is a frame (the band's rows would be a table inside another's cell, which
+// the page layout does not measure) and a list item numbers what it holds: the band's
+// table must stand outside those.
 bool isWrapper(const QDomNode &n)
 {
     static const QStringList wrappers = {
         QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("blockquote"), QStringLiteral("span"),
         QStringLiteral("font"), QStringLiteral("b"),      QStringLiteral("strong"),     QStringLiteral("i"),
         QStringLiteral("em"),   QStringLiteral("u"),      QStringLiteral("small"),      QStringLiteral("big"),
-        QStringLiteral("form"), QStringLiteral("section"), QStringLiteral("article"),   QStringLiteral("main")};
+        QStringLiteral("form"), QStringLiteral("section"), QStringLiteral("article"),   QStringLiteral("main"),
+        QStringLiteral("p")};
     return n.isElement() && wrappers.contains(n.toElement().tagName().toLower());
 }
 

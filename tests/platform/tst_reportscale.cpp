@@ -824,7 +824,7 @@ private slots:
         QTest::newRow("in divs, a paragraph above in them")
             << "<div style=\"margin-left: 20px\"><div align=\"right\"><p>说明在表格上方</p>" + table + "<thead>" + heads
                    + "</thead>ROWS</table></div></div><p>完</p>" << false;
-        QTest::newRow("heads as plain rows") << table + heads + "ROWS</table>" << true;
+        QTest::newRow("heads as plain rows, in a paragraph") << "<p>" + table + heads + "ROWS</table></p>" << true;
         QTest::newRow("a thead and a plain row above the band")
             << table + "<thead>" + heads + "</thead><tr><td colspan=\"3\">本月</td></tr>ROWS" + sums + "</table>" << true;
         QTest::newRow("the band in a tbody, sums in a tfoot")
