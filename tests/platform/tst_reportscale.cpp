@@ -784,6 +784,9 @@ private slots:
         QVERIFY(doc.pageText(doc.pageCount()).contains(end));
         if (count > 0)
             testenv::verifyInOrder(doc.pageText(doc.pageCount()), {QString("标签%1\n").arg(count), end});
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int p = 1; !shots.isEmpty() && p <= doc.pageCount(); ++p)
+            doc.pageImage(p, 96).save(QString("%1/labels-%2-%3.png").arg(shots, QTest::currentDataTag()).arg(p));
         QVERIFY(!doc.pageImage(doc.pageCount(), 48).isNull());
     }
 
