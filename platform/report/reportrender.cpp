@@ -282,7 +282,7 @@ void Renderer::expandBand(QDomElement band)
         // Labels, kept as rows of labels like a table band's rows.
         auto rows = std::make_shared<BandRows>();
         QList<SlotSource> sources;
-        if (compileBand(band, rows.get(), &sources, true)) {
+        if (compileBand(withOwnPictures(band), rows.get(), &sources, true)) {
             rows->columns = qMax(1, band.attribute(QStringLiteral("columns")).toInt());
             writeStartTag(labelCell(band, rows->columns), rows->labelOpen);
             bandValues(*v, sources, rows.get());
@@ -484,8 +484,8 @@ QString Renderer::document(const QDomElement &bodyContent) const
     return html + QStringLiteral("</html>");
 }
 
-// A copy of a table band whose pictures of its own (the same on every row) are read once,
-// as the page's resources: its rows then go as rows. One a field chooses stays as it is,
+// A copy of a band (a table's band row, or a label) whose pictures of its own (the same on
+// every row, a shop's logo) are read once, as the page's resources: its rows then go as rows. One a field chooses stays as it is,
 // and leaves the rows to the body text (the band itself is left untouched for that).
 QDomElement Renderer::withOwnPictures(const QDomElement &band)
 {

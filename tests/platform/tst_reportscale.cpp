@@ -751,15 +751,21 @@ private slots:
             << QString(t).replace("</div><div class", "</div><table width=\"50%\" border=\"1\"><tr><td>共 [COUNT(ds)] 张标签，完</td>"
                                                        "</tr></table><div class")
             << 100;
+        QTest::newRow("a picture of their own")
+            << QString(t).replace("<p class=\"name\">", "<p class=\"name\"><img src=\"mark.png\" width=\"4mm\" height=\"4mm\"/>")
+            << 100;
     }
-    // Labels the row layout once left to a layout of the whole body (none at all, or in
-    // a center) go by rows: each label once, in order, each row of them on one page, what
+    // Labels the row layout once left to a layout of the whole body (none at all, in a
+    // center, with a picture of their own) go by rows: each label once, in order, each row of them on one page, what
     // follows them once, after the last.
     void labelShapesGoByRows()
     {
         QFETCH(QString, tpl);
         QFETCH(int, count);
         QTemporaryDir dir;
+        QImage mark(20, 20, QImage::Format_RGB32);
+        mark.fill(Qt::red);
+        QVERIFY(mark.save(dir.filePath("mark.png")));
         Report r;
         QVERIFY(r.setTemplateText(tpl, dir.filePath("labels.fr3")));
         r.setDataSet("ds", labelRows(count, false));
@@ -780,10 +786,9 @@ private slots:
         }
         QCOMPARE(next, count + 1);
         const QString end = QString("共 %1 张标签，完").arg(count);
-        QCOMPARE(all.count(end), 1);
-        QVERIFY(doc.pageText(doc.pageCount()).contains(end));
-        if (count > 0)
-            testenv::verifyInOrder(doc.pageText(doc.pageCount()), {QString("标签%1\n").arg(count), end});
+        QCOMPARE(all.count(end), tpl.contains("COUNT") ? 1 : 0);
+        if (tpl.contains("COUNT"))
+            testenv::verifyInOrder(doc.pageText(doc.pageCount()), {count > 0 ? QString("标签%1\n").arg(count) : "", end});
         const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
         for (int p = 1; !shots.isEmpty() && p <= doc.pageCount(); ++p)
             doc.pageImage(p, 96).save(QString("%1/labels-%2-%3.png").arg(shots, QTest::currentDataTag()).arg(p));
