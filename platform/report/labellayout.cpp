@@ -757,6 +757,8 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
 // What follows the labels laid out on a document of the last page's rows with it after
 // them, in pages of the body's height: the rows fit that page, so they stand there as the
 // page draws them, and the trailer goes on below the last row and over pages of its own.
+// Should that document's page break move a row (its rules and the rows' measures part by a
+// hair), the trailer starts on the next page instead: no row is drawn twice.
 void ReportDocument::placeTrailerWithPage()
 {
     const BandRows &band = *m_band;
@@ -764,7 +766,8 @@ void ReportDocument::placeTrailerWithPage()
     const bool firstPage = m_rowPages.size() == 1;
     const QString rows = rowsHtml(last.first, last.last);
     // The trailer starts where the page's document without it ends.
-    const int from = layoutDocument(labelPageHtmlOf(firstPage, rows))->lastBlock().position();
+    const auto page = layoutDocument(labelPageHtmlOf(firstPage, rows));
+    const int from = page->lastBlock().position();
     auto doc = newDocument();
     doc->setPageSize(bodyRect().size());
     doc->setHtml(band.docHead + (firstPage ? band.before : QString()) + band.tableOpen + band.head + rows
@@ -772,6 +775,24 @@ void ReportDocument::placeTrailerWithPage()
     doc->documentLayout()->documentSize();   // lays it out
     m_trailerFrom = from;
     m_trailerTop = doc->documentLayout()->blockBoundingRect(doc->findBlock(from)).top();
+    // The rows' table ends where it ends on the page's own document (none: no labels).
+    QTextTable *own = lastTable(*page), *withTrailer = lastTable(*doc, m_trailerFrames);
+    const auto bottom = [](const QTextDocument &d, QTextTable *t) { return d.documentLayout()->frameBoundingRect(t).bottom(); };
+    if ((own && (!withTrailer || std::abs(bottom(*page, own) - bottom(*doc, withTrailer)) > 1.0 / 128))) {
+        // A paragraph as tall as the page, then the trailer.
+        const double height = bodyRect().height();
+        doc = newDocument();
+        doc->setPageSize(bodyRect().size());
+        doc->setHtml(band.docHead + QStringLiteral("<p>&#160;</p>") + band.trailer + QStringLiteral("</body></html>"));
+        QTextBlockFormat fixed;
+        fixed.setTopMargin(0);
+        fixed.setBottomMargin(0);
+        fixed.setLineHeight(height, QTextBlockFormat::FixedHeight);
+        QTextCursor(doc.get()).mergeBlockFormat(fixed);
+        doc->documentLayout()->documentSize();
+        m_trailerFrom = doc->begin().next().position();
+        m_trailerTop = height;
+    }
     m_pages += qMax(1, doc->pageCount()) - 1;
     m_trailerDoc = std::move(doc);
 }

@@ -744,6 +744,10 @@ private slots:
         const QString t = labelTemplate();
         const QString trailer = "<p>共 [COUNT(ds)] 张标签，完</p>";
         QTest::newRow("no labels, a trailer") << QString(t).replace("</div><div class", "</div>" + trailer + "<div class") << 0;
+        // 21 labels a page: the last row alone at the top of page 5, where no paragraph
+        // above the table can bring it down to.
+        QTest::newRow("a last page of one row, a trailer")
+            << QString(t).replace("</div><div class", "</div>" + trailer + "<div class") << 85;
         QTest::newRow("in a center, a trailer in it")
             << QString(t).replace("<div band", "<center><div band").replace("</div><div class", "</div>" + trailer + "</center><div class")
             << 100;
