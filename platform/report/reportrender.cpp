@@ -672,25 +672,22 @@ bool isWrapper(const QDomNode &n)
     return n.isElement() && wrappers.contains(n.toElement().tagName().toLower());
 }
 
-// A table's rows in one of its parts: a row itself, or the rows of a thead, tbody or tfoot;
-// false when the part holds something else a page would show.
+// A table's row (added to rows), or nothing a page shows; false for anything else.
+bool rowOrNothing(const QDomNode &n, QList<QDomElement> *rows)
+{
+    if (isTag(n, "tr"))
+        rows->append(n.toElement());
+    return isTag(n, "tr") || showsNothing(n);
+}
+
+// The same, or a thead, tbody or tfoot of such.
 bool rowsOf(const QDomNode &n, QList<QDomElement> *rows)
 {
-    if (showsNothing(n))
-        return true;
-    if (isTag(n, "tr")) {
-        rows->append(n.toElement());
-        return true;
-    }
     if (!isTag(n, "thead") && !isTag(n, "tbody") && !isTag(n, "tfoot"))
-        return false;
-    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
-        if (showsNothing(c))
-            continue;
-        if (!isTag(c, "tr"))
+        return rowOrNothing(n, rows);
+    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (!rowOrNothing(c, rows))
             return false;
-        rows->append(c.toElement());
-    }
     return true;
 }
 
@@ -729,9 +726,9 @@ void Renderer::finishBand(QDomElement body)
         apart = rowsOf(c, &heads);
     if (inBody) {
         for (c = section.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
-            apart = showsNothing(c) || (isTag(c, "tr") && (heads.append(c.toElement()), true));
+            apart = rowOrNothing(c, &heads);
         for (c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
-            apart = showsNothing(c) || (isTag(c, "tr") && (below.append(c.toElement()), true));
+            apart = rowOrNothing(c, &below);
     }
     for (c = bandPart.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
         apart = rowsOf(c, &below);
@@ -745,8 +742,9 @@ void Renderer::finishBand(QDomElement body)
     BandRows &b = *m_band;
     b.docHead = documentHead();
     writeStartTag(body, b.docHead);
-    // Above the table, level by level: a wrapper's part of it in that wrapper (left out
-    // where it shows nothing, an empty block would).
+    // What stands above the table (above: true) or below it, level by level from the body
+    // in: what a wrapper holds there written in that wrapper, left out where it shows
+    // nothing (an empty wrapper would make an empty block).
     QList<QDomNode> path{body};
     for (const QDomElement &w : std::as_const(wrappers))
         path.append(w);
