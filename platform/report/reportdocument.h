@@ -19,7 +19,8 @@
 //
 // Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
 // that no label is cut over a page edge; what follows them goes below their last row, as
-// a document's totals below its table. Rows of one shape (each paragraph's lines as the
+// a document's totals below its table (or, where that placing refuses, on a document of the
+// last page's rows followed by it). No labels at all make a page of what stands around them. Rows of one shape (each paragraph's lines as the
 // text layout breaks them, at the widths its widest words give) are measured once, the
 // pages placed by arithmetic and each row drawn at the top worked out for it: the first
 // row drawn of those laid out alike (every paragraph in the same place, at the same width,
