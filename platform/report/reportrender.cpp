@@ -48,7 +48,7 @@ private:
         return m_eval.expandText(s, ctx, pageMode);
     }
     void expandNode(QDomNode n, const RowContext &ctx, bool pageMode);
-    void expandBand(QDomElement band);
+    void expandBand(QDomElement band, bool pageMode);
     QDomElement labelGrid(const QDomElement &band, const DataView *v);
     QDomElement labelTable(const QDomElement &band);
     QDomElement labelCell(const QDomElement &band, int columns);
@@ -246,7 +246,7 @@ void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
         return;
     QDomElement e = n.toElement();
     if (!ctx.view && e.hasAttribute(kBand)) {
-        expandBand(e);
+        expandBand(e, pageMode);
         return;
     }
     const QDomNamedNodeMap attrs = e.attributes();
@@ -271,14 +271,17 @@ void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
     }
 }
 
-void Renderer::expandBand(QDomElement band)
+// The first band of the body is kept as rows (see BandRows); a band of the page header or
+// footer is written out in it, as that is drawn whole on every page.
+void Renderer::expandBand(QDomElement band, bool pageMode)
 {
     const DataView *v = view(band.attribute(kBand).trimmed());
+    const bool asRows = !pageMode && !m_band;
     QDomNode parent = band.parentNode();
     const bool labels = band.hasAttribute(QStringLiteral("columns")) && band.tagName().toLower() != QLatin1String("tr");
     if (band.tagName().toLower() == QLatin1String("tr"))
         dropBandRowSpans(band);
-    if (labels && v && !m_band) {
+    if (labels && v && asRows) {
         // Labels, kept as rows of labels like a table band's rows.
         auto rows = std::make_shared<BandRows>();
         QList<SlotSource> sources;
@@ -297,7 +300,7 @@ void Renderer::expandBand(QDomElement band)
     } else if (labels) {
         if (v)
             parent.insertBefore(labelGrid(band, v), band);
-    } else if (v && !m_band && band.tagName().toLower() == QLatin1String("tr")) {
+    } else if (v && asRows && band.tagName().toLower() == QLatin1String("tr")) {
         // A table band: its rows are kept apart from the body text (see BandRows).
         auto rows = std::make_shared<BandRows>();
         QList<SlotSource> sources;

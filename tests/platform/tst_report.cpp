@@ -232,6 +232,39 @@ private slots:
         QVERIFY(!r.document().pageText(1).contains("合计"));
     }
 
+    // A band in the page header prints its rows there on every page, and the body's list
+    // still goes by rows (the header's band once took the place of the list's, which then
+    // went whole, while the header printed none of its own rows).
+    void bandInPageHeader()
+    {
+        RowSet shops, lines;
+        shops.setColumns({"shop"}, {false});
+        shops.appendRow({"一号门店"});
+        shops.appendRow({"二号门店"});
+        lines.setColumns({"no"}, {false});
+        for (int i = 1; i <= 200; ++i)
+            lines.appendRow({QString("XS%1").arg(i, 4, 10, QChar('0'))});
+        Report r;
+        QVERIFY(r.setTemplateText("<html><head><meta name=\"page\" content=\"A5\"/></head><body>"
+                                  "<div class=\"page-header\"><table><tr band=\"shops\"><td>[shop]</td></tr></table></div>"
+                                  "<table width=\"100%\" border=\"1\"><thead><tr><th>单据号</th></tr></thead>"
+                                  "<tr band=\"lines\"><td>[no]</td></tr></table></body></html>",
+                                  path("header.fr3")));
+        r.setDataSet("shops", shops);
+        r.setDataSet("lines", lines);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().isLaidOutByRows());
+        QVERIFY(r.document().pageCount() > 2);
+        int next = 1;
+        for (int p = 1; p <= r.document().pageCount(); ++p) {
+            const QString text = r.document().pageText(p);
+            verifyInOrder(text, {"一号门店", "二号门店", "单据号"});
+            while (next <= 200 && text.contains(QString("XS%1").arg(next, 4, 10, QChar('0'))))
+                ++next;
+        }
+        QCOMPARE(next, 201);
+    }
+
     // A print reads only the rows the caller's filter lets through, in its order.
     void dataSetFilter()
     {
