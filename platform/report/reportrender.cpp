@@ -67,6 +67,8 @@ private:
     Evaluator m_eval;
     std::shared_ptr<BandRows> m_band;   // the first table band, kept as rows
     QDomElement m_bandMarker;
+    QDomElement m_rowsBand;   // the body's band to keep as rows (null: the first)
+    void chooseRowsBand(const QDomElement &body);
     QDomDocument m_dom;
     QString m_style;
     RenderOutput m_out;
@@ -276,7 +278,7 @@ void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
 void Renderer::expandBand(QDomElement band, bool pageMode)
 {
     const DataView *v = view(band.attribute(kBand).trimmed());
-    const bool asRows = !pageMode && !m_band;
+    const bool asRows = !pageMode && !m_band && (m_rowsBand.isNull() || band == m_rowsBand);
     QDomNode parent = band.parentNode();
     const bool labels = band.hasAttribute(QStringLiteral("columns")) && band.tagName().toLower() != QLatin1String("tr");
     if (band.tagName().toLower() == QLatin1String("tr"))
@@ -810,6 +812,29 @@ void Renderer::finishBand(QDomElement body)
     m_out.band = m_band;
 }
 
+// Of several bands in the body, the one of most rows is kept as rows (the first of those):
+// a short band above a long list (a summary by category) leaves the list to the row layout
+// rather than taking its place. Only a table's band row or labels can be rows.
+void Renderer::chooseRowsBand(const QDomElement &body)
+{
+    qsizetype most = -1;
+    const std::function<void(const QDomElement &)> walk = [&](const QDomElement &e) {
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            if (!c.hasAttribute(kBand)) {
+                walk(c);
+                continue;
+            }
+            const DataView *v = view(c.attribute(kBand).trimmed());
+            const bool row = c.tagName().compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0;
+            if (v && (row || c.hasAttribute(QStringLiteral("columns"))) && v->selected.size() > most) {
+                most = v->selected.size();
+                m_rowsBand = c;
+            }
+        }
+    };
+    walk(body);
+}
+
 RenderOutput Renderer::run()
 {
     m_dom = m_in.tpl->dom().cloneNode(true).toDocument();
@@ -832,6 +857,7 @@ RenderOutput Renderer::run()
     }
     expandNode(header, RowContext(), true);
     expandNode(footer, RowContext(), true);
+    chooseRowsBand(body);
     expandNode(body, RowContext(), false);
     if (m_band)
         finishBand(body);

@@ -265,6 +265,47 @@ private slots:
         QCOMPARE(next, 201);
     }
 
+    // Of two bands, the longer list goes by rows, though a short band stands above it (each
+    // row whole on its page, both its lines); the short one prints once, above the list.
+    void longerBandGoesByRows()
+    {
+        RowSet kinds, lines;
+        kinds.setColumns({"kind"}, {false});
+        kinds.appendRow({"饮料类合计"});
+        kinds.appendRow({"食品类合计"});
+        lines.setColumns({"no", "note"}, {false, false});
+        for (int i = 1; i <= 200; ++i)
+            lines.appendRow({QString("XS%1\n第二行%1").arg(i, 4, 10, QChar('0')), "甲\n乙\n丙"});
+        Report r;
+        QVERIFY(r.setTemplateText("<html><head><meta name=\"page\" content=\"A5\"/></head><body>"
+                                  "<table><tr band=\"kinds\"><td>[kind]</td></tr></table>"
+                                  "<table width=\"100%\" border=\"1\"><thead><tr><th>单据号</th></tr></thead>"
+                                  "<tr band=\"lines\"><td>[no]</td><td style=\"font-size: 6pt\">[note]</td></tr></table>"
+                                  "<p>完</p></body></html>",
+                                  path("two.fr3")));
+        r.setDataSet("kinds", kinds);
+        r.setDataSet("lines", lines);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &doc = r.document();
+        QVERIFY(doc.isLaidOutByRows());
+        QVERIFY(doc.pageCount() > 2);
+        verifyInOrder(doc.pageText(1), {"饮料类合计", "食品类合计", "单据号", "XS0001"});
+        QCOMPARE(doc.text().count("饮料类合计"), 1);
+        int next = 1;
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            const QString text = doc.pageText(p);
+            if (next <= 200) {
+                QVERIFY(text.contains("单据号"));
+                // Placed and drawn row by row, not as the text after another band's table.
+                QVERIFY2(doc.drawsRowsDirectly(p), qPrintable(QString::number(p)));
+            }
+            for (; next <= 200 && text.contains(QString("XS%1").arg(next, 4, 10, QChar('0'))); ++next)
+                QVERIFY2(text.contains(QString("第二行%1").arg(next, 4, 10, QChar('0'))), qPrintable(QString::number(next)));
+        }
+        QCOMPARE(next, 201);
+        verifyInOrder(doc.pageText(doc.pageCount()), {"第二行0200", "完"});
+    }
+
     // A print reads only the rows the caller's filter lets through, in its order.
     void dataSetFilter()
     {
