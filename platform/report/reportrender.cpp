@@ -65,7 +65,7 @@ private:
 
     const RenderInput &m_in;
     Evaluator m_eval;
-    std::shared_ptr<BandRows> m_band;   // the first table band, kept as rows
+    std::shared_ptr<BandRows> m_band;   // the band kept as rows (see chooseRowsBand)
     QDomElement m_bandMarker;
     QDomElement m_rowsBand;   // the body's band to keep as rows (null: the first)
     void chooseRowsBand(const QDomElement &body);
