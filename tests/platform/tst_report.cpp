@@ -232,71 +232,53 @@ private slots:
         QVERIFY(!r.document().pageText(1).contains("合计"));
     }
 
-    // A band in the page header prints its rows there on every page, and the body's list
-    // still goes by rows (the header's band once took the place of the list's, which then
-    // went whole, while the header printed none of its own rows).
-    void bandInPageHeader()
+    void otherBandsLeaveTheListByRows_data()
     {
+        QTest::addColumn<QString>("other");   // what stands above the list: another band
+        QTest::addColumn<bool>("everyPage");  // its rows print on every page (else once)
+        // It once took the place of the list's band, which then went whole, and printed
+        // none of its rows.
+        QTest::newRow("a band in the page header")
+            << "<div class=\"page-header\"><table><tr band=\"shops\"><td>[shop]</td></tr></table></div>" << true;
+        QTest::newRow("a shorter band above the list") << "<table><tr band=\"shops\"><td>[shop]</td></tr></table>" << false;
+    }
+    // The list goes by rows, each row whole on its page (both its lines), though another
+    // band stands above it; that band's rows print once above the list, or in the page
+    // header on every page.
+    void otherBandsLeaveTheListByRows()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, everyPage);
         RowSet shops, lines;
         shops.setColumns({"shop"}, {false});
         shops.appendRow({"一号门店"});
         shops.appendRow({"二号门店"});
-        lines.setColumns({"no"}, {false});
-        for (int i = 1; i <= 200; ++i)
-            lines.appendRow({QString("XS%1").arg(i, 4, 10, QChar('0'))});
-        Report r;
-        QVERIFY(r.setTemplateText("<html><head><meta name=\"page\" content=\"A5\"/></head><body>"
-                                  "<div class=\"page-header\"><table><tr band=\"shops\"><td>[shop]</td></tr></table></div>"
-                                  "<table width=\"100%\" border=\"1\"><thead><tr><th>单据号</th></tr></thead>"
-                                  "<tr band=\"lines\"><td>[no]</td></tr></table></body></html>",
-                                  path("header.fr3")));
-        r.setDataSet("shops", shops);
-        r.setDataSet("lines", lines);
-        QVERIFY(r.prepare());
-        QVERIFY(r.document().isLaidOutByRows());
-        QVERIFY(r.document().pageCount() > 2);
-        int next = 1;
-        for (int p = 1; p <= r.document().pageCount(); ++p) {
-            const QString text = r.document().pageText(p);
-            verifyInOrder(text, {"一号门店", "二号门店", "单据号"});
-            while (next <= 200 && text.contains(QString("XS%1").arg(next, 4, 10, QChar('0'))))
-                ++next;
-        }
-        QCOMPARE(next, 201);
-    }
-
-    // Of two bands, the longer list goes by rows, though a short band stands above it (each
-    // row whole on its page, both its lines); the short one prints once, above the list.
-    void longerBandGoesByRows()
-    {
-        RowSet kinds, lines;
-        kinds.setColumns({"kind"}, {false});
-        kinds.appendRow({"饮料类合计"});
-        kinds.appendRow({"食品类合计"});
         lines.setColumns({"no", "note"}, {false, false});
         for (int i = 1; i <= 200; ++i)
             lines.appendRow({QString("XS%1\n第二行%1").arg(i, 4, 10, QChar('0')), "甲\n乙\n丙"});
         Report r;
-        QVERIFY(r.setTemplateText("<html><head><meta name=\"page\" content=\"A5\"/></head><body>"
-                                  "<table><tr band=\"kinds\"><td>[kind]</td></tr></table>"
-                                  "<table width=\"100%\" border=\"1\"><thead><tr><th>单据号</th></tr></thead>"
-                                  "<tr band=\"lines\"><td>[no]</td><td style=\"font-size: 6pt\">[note]</td></tr></table>"
-                                  "<p>完</p></body></html>",
+        QVERIFY(r.setTemplateText("<html><head><meta name=\"page\" content=\"A5\"/></head><body>" + other
+                                      + "<table width=\"100%\" border=\"1\"><thead><tr><th>单据号</th></tr></thead>"
+                                        "<tr band=\"lines\"><td>[no]</td><td style=\"font-size: 6pt\">[note]</td></tr></table>"
+                                        "<p>完</p></body></html>",
                                   path("two.fr3")));
-        r.setDataSet("kinds", kinds);
+        r.setDataSet("shops", shops);
         r.setDataSet("lines", lines);
         QVERIFY(r.prepare());
         const report::ReportDocument &doc = r.document();
         QVERIFY(doc.isLaidOutByRows());
         QVERIFY(doc.pageCount() > 2);
-        verifyInOrder(doc.pageText(1), {"饮料类合计", "食品类合计", "单据号", "XS0001"});
-        QCOMPARE(doc.text().count("饮料类合计"), 1);
+        verifyInOrder(doc.pageText(1), {"一号门店", "二号门店", "单据号", "XS0001"});
+        if (!everyPage)
+            QCOMPARE(doc.text().count("一号门店"), 1);
         int next = 1;
         for (int p = 1; p <= doc.pageCount(); ++p) {
             const QString text = doc.pageText(p);
+            if (everyPage)
+                verifyInOrder(text, {"一号门店", "二号门店"});
             if (next <= 200) {
                 QVERIFY(text.contains("单据号"));
-                // Placed and drawn row by row, not as the text after another band's table.
+                // Placed and drawn row by row, not as text below another band's table.
                 QVERIFY2(doc.drawsRowsDirectly(p), qPrintable(QString::number(p)));
             }
             for (; next <= 200 && text.contains(QString("XS%1").arg(next, 4, 10, QChar('0'))); ++next)
