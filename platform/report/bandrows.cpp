@@ -59,7 +59,7 @@ QString BandRows::tailWithTrailer() const
 {
     if (trailer.isEmpty())
         return docTail;
-    return QStringLiteral("</table>") + trailer + QStringLiteral("</body></html>");
+    return tableClose + trailer + QStringLiteral("</body></html>");
 }
 
 QStringList BandRows::cellTextsOf(const QStringList &values) const

@@ -491,12 +491,14 @@ QStringList ReportDocument::labelTexts(int row) const
 // its height and where its labels end are measured once, each row in a table of its own
 // with an empty row under it (many rows to a document), and the page is placed by
 // arithmetic. A label too wide for its column widens that column for every row of the
-// document it is in, so such a page is found on documents of its own rows.
+// document it is in, so such a page is found on documents of its own rows; so is every
+// page where the rows cannot be measured apart (their table does not lay out as that of
+// the plain rows, or a row lays out as more than one). What follows the labels goes below
+// their last row (see placeTrailer), or else on a document of the last page's rows with
+// it, breaking onto pages of its own: each row of labels stays whole either way.
 ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
 {
     const int n = m_band->rowCount();
-    if (n == 0)
-        return RowLayout::Unsuited;
     const BandRows &band = *m_band;
     const double pageHeight = bodyRect().height();
     // Where each row's labels start and end, and how far below the last row the document
@@ -539,8 +541,8 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
         plainRow += band.labelOpen + QStringLiteral("</td>");
     plainRow += QStringLiteral("</tr>");
     Measure plain;
-    if (!measure(*layoutDocument(band.docHead + band.tableOpen + band.head + plainRow + band.docTail), &plain))
-        return RowLayout::Unsuited;
+    // Whether rows are placed by their measures (else each page by a document of its rows).
+    bool byMeasures = n > 0 && measure(*layoutDocument(band.docHead + band.tableOpen + band.head + plainRow + band.docTail), &plain);
     // Where a page's first row starts, and how far below where the row after its last row
     // would start the document ends: on page 1 below what stands above the table.
     struct Start {
@@ -548,9 +550,10 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
     } starts[2];
     for (const bool firstPage : {false, true}) {
         Measure m;
-        if (!measure(*layoutDocument(labelPageHtmlOf(firstPage, plainRow + plainRow)), &m) || m.tops.size() != 2)
-            return RowLayout::Unsuited;
-        starts[firstPage] = {m.tops[0], m.tail + m.bottoms[1] - (2 * m.tops[1] - m.tops[0])};
+        byMeasures = byMeasures && measure(*layoutDocument(labelPageHtmlOf(firstPage, plainRow + plainRow)), &m)
+                     && m.tops.size() == 2;
+        if (byMeasures)
+            starts[firstPage] = {m.tops[0], m.tail + m.bottoms[1] - (2 * m.tops[1] - m.tops[0])};
     }
 
     // Each row measured: how far below its top its labels end, where the next row starts,
@@ -560,7 +563,7 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
     m_labelRows.clear();
     m_rowShape.clear();
     LabelShapes shapes(band, m_layoutDevice.get());
-    {
+    if (byMeasures) {
         QString marked = QStringLiteral("<tr>");
         const QString label = band.labelOpen + band.htmlOf(shapes.markers()) + QStringLiteral("</td>");
         for (int k = 0; k < band.columns; ++k)
@@ -610,7 +613,7 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
                 QString html = band.docHead;
                 for (int i = 0; i < pending.size(); ++i)
                     html += band.tableOpen + band.head + rowsHtml(pending[i], pending[i]) + plainRow
-                            + (i + 1 < pending.size() ? QStringLiteral("</table>") : QString());
+                            + (i + 1 < pending.size() ? band.tableClose : QString());
                 auto doc = layoutDocument(html + band.docTail);
                 const QList<QTextFrame *> frames = doc->rootFrame()->childFrames();
                 if (frames.size() < pending.size())
@@ -662,10 +665,11 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
         return true;
     };
     // The rows of the page from `first` that fit, on a document of k rows, by arithmetic:
-    // -1 when a row of them widens a column.
+    // -1 when a row of them widens a column, or rows are not placed by their measures.
     auto fitByMeasures = [&](int first, int k, bool firstPage) {
-        if (!measureUpTo(first + k - 1))
-            return -2;
+        byMeasures = byMeasures && measureUpTo(first + k - 1);
+        if (!byMeasures)
+            return -1;
         QList<double> bottoms;
         double y = starts[firstPage].top;
         for (int r = first; r < first + k; ++r) {
@@ -689,19 +693,19 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
     int first = 0, tried = 8;
     while (first < n) {
         const bool firstPage = m_rowPages.isEmpty();
-        const int k = qMin(tried, n - first);
+        int k = qMin(tried, n - first);
         int fit = fitByMeasures(first, k, firstPage);
-        if (fit == -2)
-            return RowLayout::Unsuited;
         bool widened = fit < 0;
         if (widened) {
             Measure m;
-            if (!measure(*layoutDocument(labelPageHtml(firstPage, first, first + k - 1)), &m) || m.bottoms.size() != k)
-                return RowLayout::Unsuited;
             fit = 0;
-            while (fit < k && m.bottoms[fit] + m.tail <= pageHeight)
-                ++fit;
-            widened = m.columns != plain.columns;
+            if (measure(*layoutDocument(labelPageHtml(firstPage, first, first + k - 1)), &m) && m.bottoms.size() == k) {
+                while (fit < k && m.bottoms[fit] + m.tail <= pageHeight)
+                    ++fit;
+            } else {
+                k = 1;   // rows not told apart on their document: one row a page, whole
+            }
+            widened = !byMeasures || m.columns != plain.columns;
         }
         if (fit == k && first + k < n) {
             tried = k * 2;
@@ -713,21 +717,25 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
             // A label the rows left off widened a column: the page's own rows decide.
             for (; fit > 1; --fit) {
                 Measure own;
-                if (!measure(*layoutDocument(labelPageHtml(firstPage, first, first + fit - 1)), &own))
-                    return RowLayout::Unsuited;
+                if (!measure(*layoutDocument(labelPageHtml(firstPage, first, first + fit - 1)), &own)) {
+                    fit = 1;
+                    break;
+                }
                 if (own.bottoms.last() + own.tail <= pageHeight)
                     break;
             }
         }
         m_rowPages.append(RowPage{first, first + fit - 1, 0, 0});
         for (int r = first; r < first + fit; ++r)
-            if (m_labelRows[m_rowShape[r]].widens)
+            if (!byMeasures || m_labelRows[m_rowShape[r]].widens)
                 m_widenedPages.insert(int(m_rowPages.size()));
         first += fit;
         tried = fit + 1;
         if (progress && !progress(int(m_rowPages.size()), 0))
             return RowLayout::Stopped;
     }
+    if (n == 0)
+        m_rowPages.append(RowPage{0, -1, 0, 0});   // no labels: what stands above and below them
     m_pages = int(m_rowPages.size());
     if (band.trailer.isEmpty())
         return RowLayout::Done;
@@ -735,14 +743,58 @@ ReportDocument::RowLayout ReportDocument::layoutLabels(const Progress &progress)
     // puts it.
     const RowPage &last = m_rowPages.last();
     Measure m;
-    if (!measure(*layoutDocument(labelPageHtml(m_rowPages.size() == 1, last.first, last.last)), &m)
-        || m.tops.size() != last.last - last.first + 1)
-        return RowLayout::Unsuited;
-    auto table = layoutDocument(band.docHead + band.tableOpen + band.head + plainRow + band.docTail);
-    QTextTable *t = lastTable(*table);
-    if (!t)
-        return RowLayout::Unsuited;
-    return placeTrailer(n - 1, m.tops.last(), t->format().columnWidthConstraints(), m.bottoms.last());
+    if (n > 0 && measure(*layoutDocument(labelPageHtml(m_rowPages.size() == 1, last.first, last.last)), &m)
+        && m.tops.size() == last.last - last.first + 1) {
+        auto table = layoutDocument(band.docHead + band.tableOpen + band.head + plainRow + band.docTail);
+        QTextTable *t = lastTable(*table);
+        if (t && placeTrailer(n - 1, m.tops.last(), t->format().columnWidthConstraints(), m.bottoms.last()) == RowLayout::Done)
+            return RowLayout::Done;
+    }
+    placeTrailerWithPage();
+    return RowLayout::Done;
+}
+
+// What follows the labels laid out on a document of the last page's rows with it after
+// them, in pages of the body's height: the rows fit that page, so they stand there as the
+// page draws them, and the trailer goes on below the last row and over pages of its own.
+// Should that document's page break move a row (its rules and the rows' measures part by a
+// hair), the trailer starts on the next page instead: no row is drawn twice.
+void ReportDocument::placeTrailerWithPage()
+{
+    const BandRows &band = *m_band;
+    const RowPage &last = m_rowPages.last();
+    const bool firstPage = m_rowPages.size() == 1;
+    const QString rows = rowsHtml(last.first, last.last);
+    // The trailer starts where the page's document without it ends.
+    const auto page = layoutDocument(labelPageHtmlOf(firstPage, rows));
+    const int from = page->lastBlock().position();
+    auto doc = newDocument();
+    doc->setPageSize(bodyRect().size());
+    doc->setHtml(band.docHead + (firstPage ? band.before : QString()) + band.tableOpen + band.head + rows
+                 + band.tailWithTrailer());
+    doc->documentLayout()->documentSize();   // lays it out
+    m_trailerFrom = from;
+    m_trailerTop = doc->documentLayout()->blockBoundingRect(doc->findBlock(from)).top();
+    // The rows' table ends where it ends on the page's own document (none: no labels).
+    QTextTable *own = lastTable(*page), *withTrailer = lastTable(*doc, m_trailerFrames);
+    const auto bottom = [](const QTextDocument &d, QTextTable *t) { return d.documentLayout()->frameBoundingRect(t).bottom(); };
+    if ((own && (!withTrailer || std::abs(bottom(*page, own) - bottom(*doc, withTrailer)) > 1.0 / 128))) {
+        // A paragraph as tall as the page, then the trailer.
+        const double height = bodyRect().height();
+        doc = newDocument();
+        doc->setPageSize(bodyRect().size());
+        doc->setHtml(band.docHead + QStringLiteral("<p>&#160;</p>") + band.trailer + QStringLiteral("</body></html>"));
+        QTextBlockFormat fixed;
+        fixed.setTopMargin(0);
+        fixed.setBottomMargin(0);
+        fixed.setLineHeight(height, QTextBlockFormat::FixedHeight);
+        QTextCursor(doc.get()).mergeBlockFormat(fixed);
+        doc->documentLayout()->documentSize();
+        m_trailerFrom = doc->begin().next().position();
+        m_trailerTop = height;
+    }
+    m_pages += qMax(1, doc->pageCount()) - 1;
+    m_trailerDoc = std::move(doc);
 }
 
 } // namespace report

@@ -318,8 +318,8 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         m_pages = 0;
         if (done == RowLayout::Stopped)
             return false;
-        // Labels the row layout cannot measure, or a band whose rows do not make rows of
-        // one table (no template the renderer fills in makes one): laid out whole.
+        // A band whose rows do not make rows of one table (no template the renderer fills
+        // in makes one; labels always find their pages): laid out whole.
         m_body = pageDocument(html.band->wholeBody(), 0);
         shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, all the same
     } else {

@@ -23,7 +23,8 @@
 //
 // Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
 // that no label is cut over a page edge; what follows them goes below their last row, as
-// a document's totals below its table. Rows of one shape (each paragraph's lines as the
+// a document's totals below its table (or, where that placing refuses, on a document of the
+// last page's rows followed by it). No labels at all make a page of what stands around them. Rows of one shape (each paragraph's lines as the
 // text layout breaks them, at the widths its widest words give) are measured once, the
 // pages placed by arithmetic and each row drawn at the top worked out for it: the first
 // row drawn of those laid out alike (every paragraph in the same place, at the same width,
@@ -188,6 +189,9 @@ private:
     // before, of which only the end shows).
     RowLayout placeTrailer(int lastRow, double lastTop, const QList<QTextLength> &widths, double lastBottom,
                            const QString &rowHtml = QString());
+    // What follows the labels on a document of the last page's rows, when placeTrailer
+    // cannot place it.
+    void placeTrailerWithPage();
     QStringList trailerTexts(int page) const;
     bool isLabels() const { return m_band && m_band->columns > 0; }
     // A page of labels (1-based) as a document of its rows, laid out.

@@ -48,7 +48,7 @@ private:
         return m_eval.expandText(s, ctx, pageMode);
     }
     void expandNode(QDomNode n, const RowContext &ctx, bool pageMode);
-    void expandBand(QDomElement band);
+    void expandBand(QDomElement band, bool pageMode);
     QDomElement labelGrid(const QDomElement &band, const DataView *v);
     QDomElement labelTable(const QDomElement &band);
     QDomElement labelCell(const QDomElement &band, int columns);
@@ -65,8 +65,10 @@ private:
 
     const RenderInput &m_in;
     Evaluator m_eval;
-    std::shared_ptr<BandRows> m_band;   // the first table band, kept as rows
+    std::shared_ptr<BandRows> m_band;   // the band kept as rows (see chooseRowsBand)
     QDomElement m_bandMarker;
+    QDomElement m_rowsBand;   // the body's band to keep as rows (null: the first)
+    void chooseRowsBand(const QDomElement &body);
     QDomDocument m_dom;
     QString m_style;
     RenderOutput m_out;
@@ -246,7 +248,7 @@ void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
         return;
     QDomElement e = n.toElement();
     if (!ctx.view && e.hasAttribute(kBand)) {
-        expandBand(e);
+        expandBand(e, pageMode);
         return;
     }
     const QDomNamedNodeMap attrs = e.attributes();
@@ -271,18 +273,21 @@ void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
     }
 }
 
-void Renderer::expandBand(QDomElement band)
+// The first band of the body is kept as rows (see BandRows); a band of the page header or
+// footer is written out in it, as that is drawn whole on every page.
+void Renderer::expandBand(QDomElement band, bool pageMode)
 {
     const DataView *v = view(band.attribute(kBand).trimmed());
+    const bool asRows = !pageMode && !m_band && (m_rowsBand.isNull() || band == m_rowsBand);
     QDomNode parent = band.parentNode();
     const bool labels = band.hasAttribute(QStringLiteral("columns")) && band.tagName().toLower() != QLatin1String("tr");
     if (band.tagName().toLower() == QLatin1String("tr"))
         dropBandRowSpans(band);
-    if (labels && v && !m_band) {
+    if (labels && v && asRows) {
         // Labels, kept as rows of labels like a table band's rows.
         auto rows = std::make_shared<BandRows>();
         QList<SlotSource> sources;
-        if (compileBand(band, rows.get(), &sources, true)) {
+        if (compileBand(withOwnPictures(band), rows.get(), &sources, true)) {
             rows->columns = qMax(1, band.attribute(QStringLiteral("columns")).toInt());
             writeStartTag(labelCell(band, rows->columns), rows->labelOpen);
             bandValues(*v, sources, rows.get());
@@ -297,7 +302,7 @@ void Renderer::expandBand(QDomElement band)
     } else if (labels) {
         if (v)
             parent.insertBefore(labelGrid(band, v), band);
-    } else if (v && !m_band && band.tagName().toLower() == QLatin1String("tr")) {
+    } else if (v && asRows && band.tagName().toLower() == QLatin1String("tr")) {
         // A table band: its rows are kept apart from the body text (see BandRows).
         auto rows = std::make_shared<BandRows>();
         QList<SlotSource> sources;
@@ -484,8 +489,8 @@ QString Renderer::document(const QDomElement &bodyContent) const
     return html + QStringLiteral("</html>");
 }
 
-// A copy of a table band whose pictures of its own (the same on every row) are read once,
-// as the page's resources: its rows then go as rows. One a field chooses stays as it is,
+// A copy of a band (a table's band row, or a label) whose pictures of its own (the same on
+// every row, a shop's logo) are read once, as the page's resources: its rows then go as rows. One a field chooses stays as it is,
 // and leaves the rows to the body text (the band itself is left untouched for that).
 QDomElement Renderer::withOwnPictures(const QDomElement &band)
 {
@@ -643,19 +648,95 @@ void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, B
     };
 }
 
-// The band's rows stay apart when its table stands in the body with only column heads
-// above the band and only rows below it; what follows the table (a document's totals and
-// signatures) is kept as it is, to be placed after the last row. Otherwise the rows go
-// back into the body text.
+namespace {
+
+bool isTag(const QDomNode &n, const char *tag)
+{
+    return n.isElement() && n.toElement().tagName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+}
+
+// Nothing a page shows: white space or a comment.
+bool showsNothing(const QDomNode &n)
+{
+    return isBlank(n) || n.isComment() || n.isProcessingInstruction();
+}
+
+// An element that may hold the band's table and makes no frame of its own in the page's
+// layout: its start tag is written above the table on every page and its end tag below.
+// A table's cell is a frame (the band's rows would be a table inside another's cell, which
+// the page layout does not measure) and a list item numbers what it holds: the band's
+// table must stand outside those.
+bool isWrapper(const QDomNode &n)
+{
+    static const QStringList wrappers = {
+        QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("blockquote"), QStringLiteral("span"),
+        QStringLiteral("font"), QStringLiteral("b"),      QStringLiteral("strong"),     QStringLiteral("i"),
+        QStringLiteral("em"),   QStringLiteral("u"),      QStringLiteral("small"),      QStringLiteral("big"),
+        QStringLiteral("form"), QStringLiteral("section"), QStringLiteral("article"),   QStringLiteral("main"),
+        QStringLiteral("p")};
+    return n.isElement() && wrappers.contains(n.toElement().tagName().toLower());
+}
+
+// A table's row (added to rows), or nothing a page shows; false for anything else.
+bool rowOrNothing(const QDomNode &n, QList<QDomElement> *rows)
+{
+    if (isTag(n, "tr"))
+        rows->append(n.toElement());
+    return isTag(n, "tr") || showsNothing(n);
+}
+
+// The same, or a thead, tbody or tfoot of such.
+bool rowsOf(const QDomNode &n, QList<QDomElement> *rows)
+{
+    if (!isTag(n, "thead") && !isTag(n, "tbody") && !isTag(n, "tfoot"))
+        return rowOrNothing(n, rows);
+    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (!rowOrNothing(c, rows))
+            return false;
+    return true;
+}
+
+void writeEndTag(const QDomElement &e, QString &out)
+{
+    out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+}
+
+} // namespace
+
+// The band's rows stay apart when its table stands in the body, or in elements that make
+// no frame of their own (a div, a center: see isWrapper), with only rows above the band and
+// only rows below it (in thead, tbody or tfoot or not). The rows above are the column heads,
+// repeated on each page the rows run onto as the template's thead is: a plain row above
+// the band counts as one. The wrappers' start tags stand above the table on every page and
+// their end tags below it; what they hold above the table prints once, on page 1, and what
+// follows the table in them and in the body (a document's totals and signatures), after the
+// last row, each in its wrappers as written. A band table inside another table's cell or a
+// list item, or one holding anything but rows, goes back into the body text.
 void Renderer::finishBand(QDomElement body)
 {
-    const QDomNode table = m_bandMarker.parentNode();
-    bool apart = table.isElement() && table.toElement().tagName().toLower() == QLatin1String("table")
-                 && table.parentNode() == body;
-    for (QDomNode c = table.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
-        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("thead"));
-    for (QDomNode c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
-        apart = isBlank(c) || (c.isElement() && c.toElement().tagName().toLower() == QLatin1String("tr"));
+    QDomNode section = m_bandMarker.parentNode();
+    const bool inBody = isTag(section, "tbody") || isTag(section, "tfoot");   // the band's rows in a part of the table
+    const QDomNode table = inBody ? section.parentNode() : section;
+    QList<QDomElement> wrappers;   // from the body down to the table
+    bool apart = isTag(table, "table");
+    for (QDomNode n = table.parentNode(); apart && n != body; n = n.parentNode()) {
+        apart = isWrapper(n);
+        wrappers.prepend(n.toElement());
+    }
+    // The rows above the band and below it.
+    QList<QDomElement> heads, below;
+    const QDomNode bandPart = inBody ? section : m_bandMarker;
+    QDomNode c = table.firstChild();
+    for (; apart && c != bandPart; c = c.nextSibling())
+        apart = rowsOf(c, &heads);
+    if (inBody) {
+        for (c = section.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
+            apart = rowOrNothing(c, &heads);
+        for (c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+            apart = rowOrNothing(c, &below);
+    }
+    for (c = bandPart.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = rowsOf(c, &below);
     if (!apart) {
         const QString html = document(body);
         m_out.body = html;
@@ -666,22 +747,92 @@ void Renderer::finishBand(QDomElement body)
     BandRows &b = *m_band;
     b.docHead = documentHead();
     writeStartTag(body, b.docHead);
-    for (QDomNode c = body.firstChild(); c != table; c = c.nextSibling())
-        writeHtml(c, b.before);
-    writeStartTag(table.toElement(), b.tableOpen);
-    for (QDomNode c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
-        writeHtml(c, b.head);
-    for (QDomNode c = m_bandMarker.nextSibling(); !c.isNull(); c = c.nextSibling())
-        if (c.isElement()) {
-            QString row;
-            writeHtml(c, row);
-            b.after.append(row);
+    // What stands above the table (above: true) or below it, level by level from the body
+    // in: what a wrapper holds there written in that wrapper, left out where it shows
+    // nothing (an empty wrapper would make an empty block).
+    QList<QDomNode> path{body};
+    for (const QDomElement &w : std::as_const(wrappers))
+        path.append(w);
+    path.append(table);
+    const std::function<QString(int, bool)> around = [&](int level, bool above) {
+        QString html, inner;
+        bool shows = false;
+        const QDomNode child = path[level + 1];
+        if (level + 2 < path.size())
+            inner = around(level + 1, above);
+        if (!above && !inner.isEmpty()) {
+            writeStartTag(child.toElement(), html);
+            html += inner;
+            writeEndTag(child.toElement(), html);
         }
-    for (QDomNode c = table.nextSibling(); !c.isNull(); c = c.nextSibling())
-        if (!isBlank(c) && !c.isComment())
-            writeHtml(c, b.trailer);
-    b.docTail = QStringLiteral("</table></body></html>");
+        for (QDomNode n = above ? path[level].firstChild() : child.nextSibling(); !n.isNull() && n != child;
+             n = n.nextSibling()) {
+            if (above || !showsNothing(n))
+                writeHtml(n, html);
+            shows = shows || !showsNothing(n);
+        }
+        if (above && !inner.isEmpty()) {
+            writeStartTag(child.toElement(), html);
+            html += inner;
+            writeEndTag(child.toElement(), html);
+        }
+        return level == 0 || shows || !inner.isEmpty() ? html : QString();
+    };
+    b.before = around(0, true);
+    for (const QDomElement &w : std::as_const(wrappers))
+        writeStartTag(w, b.tableOpen);
+    writeStartTag(table.toElement(), b.tableOpen);
+    const bool templateHead = !inBody && std::all_of(heads.begin(), heads.end(), [&](const QDomElement &row) {
+        return row.parentNode() == heads.first().parentNode() && isTag(row.parentNode(), "thead");
+    });
+    if (templateHead) {
+        // The template's own thead, as written.
+        for (c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
+            writeHtml(c, b.head);
+    } else if (!heads.isEmpty()) {
+        const QDomNode thead = isTag(heads.first().parentNode(), "thead") ? heads.first().parentNode() : QDomNode();
+        if (thead.isNull())
+            b.head = QStringLiteral("<thead>");
+        else
+            writeStartTag(thead.toElement(), b.head);
+        for (const QDomElement &row : std::as_const(heads))
+            writeHtml(row, b.head);
+        b.head += QStringLiteral("</thead>");
+    }
+    for (const QDomElement &row : std::as_const(below)) {
+        QString html;
+        writeHtml(row, html);
+        b.after.append(html);
+    }
+    b.tableClose = QStringLiteral("</table>");
+    for (qsizetype i = wrappers.size() - 1; i >= 0; --i)
+        writeEndTag(wrappers[i], b.tableClose);
+    b.trailer = around(0, false);
+    b.docTail = b.tableClose + QStringLiteral("</body></html>");
     m_out.band = m_band;
+}
+
+// Of several bands in the body, the one of most rows is kept as rows (the first of those):
+// a short band above a long list (a summary by category) leaves the list to the row layout
+// rather than taking its place. Only a table's band row or labels can be rows.
+void Renderer::chooseRowsBand(const QDomElement &body)
+{
+    qsizetype most = -1;
+    const std::function<void(const QDomElement &)> walk = [&](const QDomElement &e) {
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            if (!c.hasAttribute(kBand)) {
+                walk(c);
+                continue;
+            }
+            const DataView *v = view(c.attribute(kBand).trimmed());
+            const bool row = c.tagName().compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0;
+            if (v && (row || c.hasAttribute(QStringLiteral("columns"))) && v->selected.size() > most) {
+                most = v->selected.size();
+                m_rowsBand = c;
+            }
+        }
+    };
+    walk(body);
 }
 
 RenderOutput Renderer::run()
@@ -706,6 +857,7 @@ RenderOutput Renderer::run()
     }
     expandNode(header, RowContext(), true);
     expandNode(footer, RowContext(), true);
+    chooseRowsBand(body);
     expandNode(body, RowContext(), false);
     if (m_band)
         finishBand(body);

@@ -42,10 +42,11 @@ struct RenderInput {
 struct BandRows {
     QString docHead;      // the document up to and with <body>
     QString before;       // what the body shows above the table
-    QString tableOpen;    // the table's start tag
+    QString tableOpen;    // the start tags of the elements holding the table, and the table's
+    QString tableClose;   // the end tags of those
     QString head;         // its column heads (thead), repeated on every page it runs onto
     QStringList after;    // its rows below the band (sums)
-    QString docTail;      // from </table> to the end, without the trailer
+    QString docTail;      // from tableClose to the end, without the trailer
     QString trailer;      // what the body shows below the table (may be empty)
 
     int rowCount() const { return count; }

@@ -412,6 +412,22 @@ private slots:
             << head + QStringLiteral("<td><table><tr><td>[name]</td><td>[note]</td></tr></table></td>") + tail
                    + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
             << -1 << true;
+        // Shapes of band table the filling in once wrote into the body text whole: heads as
+        // plain rows, the band in a tbody, sums in a tfoot, all in a centred div that holds
+        // the trailer too; labels in a center.
+        QTest::newRow("a table in a div, plain head rows, sums in a tfoot, a trailer")
+            << QStringLiteral("<div align=\"center\"><table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                              "<tr><th width=\"8%\">序号</th><th width=\"22%\">单据号</th><th width=\"40%\">商品名称</th>"
+                              "<th width=\"30%\">金额</th></tr><tbody><tr band=\"ds\"><td>[Line]</td><td>[djh]</td>"
+                              "<td>[name] [note]</td>") + tail.chopped(8)
+                   + QStringLiteral("</tbody><tfoot><tr><td colspan=\"3\">合计</td><td align=\"right\">[SUM(je)|#,0.00]</td>"
+                                    "</tr></tfoot></table><p>共 [COUNT(ds)] 张单据，完</p></div>")
+            << -1 << false;
+        QTest::newRow("labels in a center, a trailer in it")
+            << QStringLiteral("<center><div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\">"
+                              "<b>[name]</b> <span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p>"
+                              "</div><p>共 [COUNT(ds)] 张标签，完</p></center>")
+            << -1 << false;
         QTest::newRow("labels with a trailer")
             << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\"><b>[name]</b> "
                               "<span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
@@ -506,11 +522,16 @@ private slots:
         if (tall >= 0)
             QVERIFY(pages.value(rows.text(tall, 0)) != pages.value(tallLines.last()));
         if (!labels) {
-            // On every page of rows (a trailer that does not fit below the last line goes on
-            // a page of its own, without them).
-            const int lastOfRows = qMax(tall >= 0 ? pages.value(tallLines.last()).value(0) : 0,
+            // The column heads on every page of rows (a trailer that does not fit below the
+            // last line goes on a page of its own, without them).
+            const int lastOfRows = qMax(pages.value(tallLines.value(tallLines.size() - 1)).value(0),
                                         pages.value(rows.text(count - 1, 0)).value(0));
-            QCOMPARE(pages.value(QStringLiteral("单据号")).size(), lastOfRows);
+            QCOMPARE(pages.value(QStringLiteral("单据号")), [&] {
+                QList<int> each;
+                for (int p = 1; p <= lastOfRows; ++p)
+                    each << p;
+                return each;
+            }());
         }
         if (body.contains(QStringLiteral("mark.png"))) {
             // Drawn on every row: red in the first column from the top of the rows down.

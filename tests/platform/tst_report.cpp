@@ -232,6 +232,62 @@ private slots:
         QVERIFY(!r.document().pageText(1).contains("合计"));
     }
 
+    void otherBandsLeaveTheListByRows_data()
+    {
+        QTest::addColumn<QString>("other");   // what stands above the list: another band
+        QTest::addColumn<bool>("everyPage");  // its rows print on every page (else once)
+        // It once took the place of the list's band, which then went whole, and printed
+        // none of its rows.
+        QTest::newRow("a band in the page header")
+            << "<div class=\"page-header\"><table><tr band=\"shops\"><td>[shop]</td></tr></table></div>" << true;
+        QTest::newRow("a shorter band above the list") << "<table><tr band=\"shops\"><td>[shop]</td></tr></table>" << false;
+    }
+    // The list goes by rows, each row whole on its page (both its lines), though another
+    // band stands above it; that band's rows print once above the list, or in the page
+    // header on every page.
+    void otherBandsLeaveTheListByRows()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, everyPage);
+        RowSet shops, lines;
+        shops.setColumns({"shop"}, {false});
+        shops.appendRow({"一号门店"});
+        shops.appendRow({"二号门店"});
+        lines.setColumns({"no", "note"}, {false, false});
+        for (int i = 1; i <= 200; ++i)
+            lines.appendRow({QString("XS%1\n第二行%1").arg(i, 4, 10, QChar('0')), "甲\n乙\n丙"});
+        Report r;
+        QVERIFY(r.setTemplateText("<html><head><meta name=\"page\" content=\"A5\"/></head><body>" + other
+                                      + "<table width=\"100%\" border=\"1\"><thead><tr><th>单据号</th></tr></thead>"
+                                        "<tr band=\"lines\"><td>[no]</td><td style=\"font-size: 6pt\">[note]</td></tr></table>"
+                                        "<p>完</p></body></html>",
+                                  path("two.fr3")));
+        r.setDataSet("shops", shops);
+        r.setDataSet("lines", lines);
+        QVERIFY(r.prepare());
+        const report::ReportDocument &doc = r.document();
+        QVERIFY(doc.isLaidOutByRows());
+        QVERIFY(doc.pageCount() > 2);
+        verifyInOrder(doc.pageText(1), {"一号门店", "二号门店", "单据号", "XS0001"});
+        if (!everyPage)
+            QCOMPARE(doc.text().count("一号门店"), 1);
+        int next = 1;
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            const QString text = doc.pageText(p);
+            if (everyPage)
+                verifyInOrder(text, {"一号门店", "二号门店"});
+            if (next <= 200) {
+                QVERIFY(text.contains("单据号"));
+                // Placed and drawn row by row, not as text below another band's table.
+                QVERIFY2(doc.drawsRowsDirectly(p), qPrintable(QString::number(p)));
+            }
+            for (; next <= 200 && text.contains(QString("XS%1").arg(next, 4, 10, QChar('0'))); ++next)
+                QVERIFY2(text.contains(QString("第二行%1").arg(next, 4, 10, QChar('0'))), qPrintable(QString::number(next)));
+        }
+        QCOMPARE(next, 201);
+        verifyInOrder(doc.pageText(doc.pageCount()), {"第二行0200", "完"});
+    }
+
     // A print reads only the rows the caller's filter lets through, in its order.
     void dataSetFilter()
     {

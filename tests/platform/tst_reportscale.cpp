@@ -6,6 +6,7 @@
 #include "platform/system/seams.h"
 #include "tests/common/bandrows.h"
 #include "tests/common/goodslist.h"
+#include "tests/common/reportcheck.h"
 #include "tests/common/testenv.h"
 
 #include <QLabel>
@@ -769,6 +770,68 @@ private slots:
         QCOMPARE(differingLines(byRows.pageImage(1, 96), firstPage.pageImage(1, 96)), 0);
     }
 
+    void labelShapesGoByRows_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<int>("count");
+        const QString t = labelTemplate();
+        const QString trailer = "<p>共 [COUNT(ds)] 张标签，完</p>";
+        QTest::newRow("no labels, a trailer") << QString(t).replace("</div><div class", "</div>" + trailer + "<div class") << 0;
+        // 21 labels a page: the last row alone at the top of page 5, where no paragraph
+        // above the table can bring it down to.
+        QTest::newRow("a last page of one row, a trailer")
+            << QString(t).replace("</div><div class", "</div>" + trailer + "<div class") << 85;
+        QTest::newRow("in a center, a trailer in it")
+            << QString(t).replace("<div band", "<center><div band").replace("</div><div class", "</div>" + trailer + "</center><div class")
+            << 100;
+        QTest::newRow("a table below them")
+            << QString(t).replace("</div><div class", "</div><table width=\"50%\" border=\"1\"><tr><td>共 [COUNT(ds)] 张标签，完</td>"
+                                                       "</tr></table><div class")
+            << 100;
+        QTest::newRow("a picture of their own")
+            << QString(t).replace("<p class=\"name\">", "<p class=\"name\"><img src=\"mark.png\" width=\"4mm\" height=\"4mm\"/>")
+            << 100;
+    }
+    // Labels the row layout once left to a layout of the whole body (none at all, in a
+    // center, with a picture of their own) go by rows: each label once, in order, each row of them on one page, what
+    // follows them once, after the last.
+    void labelShapesGoByRows()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        QImage mark(20, 20, QImage::Format_RGB32);
+        mark.fill(Qt::red);
+        QVERIFY(mark.save(dir.filePath("mark.png")));
+        Report r;
+        QVERIFY(r.setTemplateText(tpl, dir.filePath("labels.fr3")));
+        r.setDataSet("ds", labelRows(count, false));
+        QVERIFY(r.prepare());
+        const report::ReportDocument &doc = r.document();
+        QVERIFY(doc.isLaidOutByRows());
+        QVERIFY(doc.pageCount() >= (count > 0 ? 2 : 1));
+        int next = 1;
+        QString all;
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            const QString text = doc.pageText(p);
+            all += text + "\n";
+            // A row's three labels on one page: their names, then their prices.
+            for (; next <= count && text.contains(QString("标签%1\n").arg(next)); ++next)
+                if (next % 3 == 1 && next + 2 <= count)
+                    testenv::verifyInOrder(text, {QString("标签%1\n").arg(next), QString("标签%1\n").arg(next + 2),
+                                                  QString("零售价：￥%1").arg(next * 1.5, 0, 'f', 2)});
+        }
+        QCOMPARE(next, count + 1);
+        const QString end = QString("共 %1 张标签，完").arg(count);
+        QCOMPARE(all.count(end), tpl.contains("COUNT") ? 1 : 0);
+        if (tpl.contains("COUNT"))
+            testenv::verifyInOrder(doc.pageText(doc.pageCount()), {count > 0 ? QString("标签%1\n").arg(count) : "", end});
+        const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS");
+        for (int p = 1; !shots.isEmpty() && p <= doc.pageCount(); ++p)
+            doc.pageImage(p, 96).save(QString("%1/labels-%2-%3.png").arg(shots, QTest::currentDataTag()).arg(p));
+        QVERIFY(!doc.pageImage(doc.pageCount(), 48).isNull());
+    }
+
     // The rows are worked out again for each page drawn: a list queried again while its
     // preview is open (fewer rows, other values) leaves the prepared pages as they were.
     void pagesKeepTheRowsTheyWerePreparedWith()
@@ -789,6 +852,104 @@ private slots:
         QCOMPARE(doc.pageText(1), first);
         QCOMPARE(doc.pageText(pages), last);
         QVERIFY(!doc.pageImage(pages, 48).isNull());
+    }
+
+    void bandTableShapesGoByRows_data()
+    {
+        QTest::addColumn<QString>("body");   // ROWS: where the band row stands
+        // Whether page 1 draws exactly as the rows written out: a wrapper holding something
+        // above the table is written twice, around that and around the table, and the
+        // paragraph above keeps its bottom margin there (the text is the same).
+        QTest::addColumn<bool>("exact");
+        const QString table = "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">";
+        const QString heads = "<tr><th width=\"30%\">单据号</th><th width=\"45%\">商品名称</th><th width=\"25%\">金额</th></tr>";
+        const QString sums = "<tr><td colspan=\"2\">合计</td><td align=\"right\">[SUM(je)|#,0.00]</td></tr>";
+        QTest::newRow("in a center, totals in it") << "<center>" + table + "<thead>" + heads + "</thead>ROWS</table>"
+                                                          "<p>共 [COUNT(ds)] 张</p></center><p>完</p>" << true;
+        QTest::newRow("in divs, a paragraph above in them")
+            << "<div style=\"margin-left: 20px\"><div align=\"right\"><p>说明在表格上方</p>" + table + "<thead>" + heads
+                   + "</thead>ROWS</table></div></div><p>完</p>" << false;
+        QTest::newRow("heads as plain rows, in a paragraph") << "<p>" + table + heads + "ROWS</table></p>" << true;
+        QTest::newRow("a thead and a plain row above the band")
+            << table + "<thead>" + heads + "</thead><tr><td colspan=\"3\">本月</td></tr>ROWS" + sums + "</table>" << true;
+        QTest::newRow("the band in a tbody, sums in a tfoot")
+            << table + "<thead>" + heads + "</thead><tbody>ROWS</tbody><tfoot>" + sums + "</tfoot></table><p>完</p>" << true;
+        QTest::newRow("comments, sums in a tbody") << table + "<!-- 表头 --><thead>" + heads + "</thead>ROWS<!-- 合计 --><tbody>"
+                                                       + sums + "</tbody></table>" << true;
+    }
+    // A band table that does not stand straight in the body with a thead above the band
+    // and plain rows below it still goes by rows: a page of a few rows prints as the template
+    // with those rows written out (no band) does, and over many pages each row stands whole
+    // with the column heads above the rows on every page and what follows the table after
+    // the last row.
+    void bandTableShapesGoByRows()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, exact);
+        QTemporaryDir dir;
+        const QString page = "<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" content=\"10 10 10 10\"/>"
+                             "<style>body { font-size: 9pt; }</style></head><body><p>清单</p>%1</body></html>";
+        const QString band = "<tr band=\"ds\"><td>[djh]</td><td>[name]</td><td align=\"right\">[je]</td></tr>";
+        RowSet rows;
+        rows.setColumns({"djh", "name", "je"}, {false, false, false});
+        QString written;
+        for (int i = 1; i <= 300; ++i) {
+            const QString name = i % 7 == 0 ? QString("进口礼盒装样品加长款式第%1号商品，另附说明书与保修卡各一份").arg(i)
+                                            : QString("商品%1").arg(i);
+            rows.appendRow({QString("XS%1").arg(i, 6, 10, QChar('0')), name, QString("%1.50").arg(i)});
+            if (i <= 4)
+                written += QString("<tr><td>%1</td><td>%2</td><td align=\"right\">%3</td></tr>")
+                               .arg(rows.text(i - 1, 0), name, rows.text(i - 1, 2));
+        }
+        RowSet few;
+        few.setColumns({"djh", "name", "je"}, {false, false, false});
+        for (int i = 0; i < 4; ++i)
+            few.appendRow({rows.value(i, 0), rows.value(i, 1), rows.value(i, 2)});
+        Report byRows, plain;
+        QVERIFY(byRows.setTemplateText(page.arg(QString(body).replace("ROWS", band)), dir.filePath("band.fr3")));
+        byRows.setDataSet("ds", few);
+        QVERIFY(byRows.prepare());
+        QVERIFY(byRows.document().isLaidOutByRows());
+        QVERIFY(plain.setTemplateText(page.arg(QString(body).replace("ROWS", written)).replace("[SUM(je)|#,0.00]", "12.00")
+                                          .replace("[COUNT(ds)]", "4"),
+                                      dir.filePath("plain.fr3")));
+        QVERIFY(plain.prepare());
+        QCOMPARE(byRows.document().pageCount(), 1);
+        QCOMPARE(plain.document().pageCount(), 1);
+        QCOMPARE(byRows.document().pageText(1), plain.document().pageText(1));
+        const QImage expected = plain.document().pageImage(1, 96);
+        if (!qEnvironmentVariableIsEmpty("JXC_REPORT_SHOTS")) {
+            const QString shots = qEnvironmentVariable("JXC_REPORT_SHOTS") + "/" + QTest::currentDataTag();
+            expected.save(shots + "-plain.png");
+            drawnThroughDocument(byRows.document(), 1).save(shots + "-doc.png");
+            byRows.document().pageImage(1, 96).save(shots + "-direct.png");
+        }
+        if (exact) {
+            QCOMPARE(differingLines(drawnThroughDocument(byRows.document(), 1), expected), 0);
+            QCOMPARE(differingBlockRows(byRows.document().pageImage(1, 96), expected), 0);
+        }
+
+        byRows.setDataSet("ds", rows);
+        QVERIFY(byRows.prepare());
+        const report::ReportDocument &doc = byRows.document();
+        QVERIFY(doc.isLaidOutByRows());
+        QVERIFY2(doc.pageCount() >= 4, qPrintable(QString::number(doc.pageCount())));
+        int next = 0;   // rows seen so far, in order, each on one page
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            const QString text = doc.pageText(p);
+            if (next < rows.rowCount())
+                testenv::verifyInOrder(text, {"单据号", "商品名称", "金额"});
+            for (; next < rows.rowCount() && text.contains(rows.text(next, 0) + "\n" + rows.text(next, 1) + "\n"); ++next)
+                QCOMPARE(text.count(rows.text(next, 0)), 1);
+        }
+        QCOMPARE(next, rows.rowCount());
+        const QString last = doc.pageText(doc.pageCount());
+        if (body.contains("合计"))
+            testenv::verifyInOrder(last, {rows.text(299, 0), "合计", "45,300.00"});
+        if (body.contains("COUNT"))
+            testenv::verifyInOrder(last, {rows.text(299, 0), "共 300 张"});
+        if (body.contains("<p>完</p>"))
+            testenv::verifyInOrder(last, {rows.text(299, 0), "完"});
     }
 
     // A row taller than a page runs on over the next pages, line by line: nothing of it is
