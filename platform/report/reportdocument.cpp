@@ -230,7 +230,7 @@ QRectF ReportDocument::bodyRect() const
     return QRectF(mmToPx(m.left()), top, w, qMax(20.0, h));
 }
 
-std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight) const
+std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight, int fitFrom) const
 {
     auto doc = newDocument();
     if (pageHeight > 0)
@@ -239,7 +239,7 @@ std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &htm
         doc->setTextWidth(bodyRect().width());
     doc->setHtml(html);
     if (m_band)
-        shrinkColumns(*doc);
+        shrinkColumns(*doc, 0, fitFrom);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
 }
@@ -256,7 +256,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_labelParagraphs.clear();
     m_labelPaint.clear();
     m_widenedPages.clear();
-    m_columnScale.clear();
+    m_columnRoom.clear();
     m_columnWidths.clear();
     m_tableWidth = QTextLength();
     m_headDoc[0].reset();
@@ -272,6 +272,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
     m_layoutDevice = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
     m_layoutDevice->setDotsPerMeterX(qRound(kLayoutDpi / 0.0254));
     m_layoutDevice->setDotsPerMeterY(qRound(kLayoutDpi / 0.0254));
+    m_words = std::make_unique<WordWidths>(m_layoutDevice.get());
     m_headerHeight = m_footerHeight = 0;
     m_pages = 1;
     // Header and footer heights with a page number in place (their size does not depend
@@ -297,7 +298,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         if (done == RowLayout::Stopped)
             return false;   // a table the row layout cannot measure: lay it out whole
         m_body = pageDocument(html.band->wholeBody(), 0);
-        shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, all the same
+        shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, each page alike
     } else {
         m_body = pageDocument(html.body, 0);
     }
