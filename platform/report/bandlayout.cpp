@@ -175,9 +175,10 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     }
 
     // A row's height (from its text's start to the next row's), measured on a document of
-    // two such rows; lines, when given, gets each cell's lines there (see cellSteps), and
-    // firstLines each cell's first line's height.
-    auto measure = [&](const QString &rowHtml, RowLines *lines = nullptr, QList<double> *firstLines = nullptr) {
+    // two such rows; lines, when given, gets each cell's lines there (see cellSteps),
+    // firstLines each cell's first line's height, and keep the document.
+    auto measure = [&](const QString &rowHtml, RowLines *lines = nullptr, QList<double> *firstLines = nullptr,
+                       std::unique_ptr<QTextDocument> *keep = nullptr) {
         auto d = layoutDocument(start + rowHtml + rowHtml + band.docTail);
         QTextTable *dt = lastTable(*d);
         if (!dt || dt->rows() != heads + 2)
@@ -199,7 +200,10 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
                 lines->content = qMax(lines->content, std::accumulate(steps.begin(), steps.end(), 0.0));
             }
         }
-        return rowTop(*d, dt, first + 1) - top;
+        const double height = rowTop(*d, dt, first + 1) - top;
+        if (keep)
+            *keep = std::move(d);
+        return height;
     };
     // Each shape of band row (how many lines each cell takes, and for a cell of several
     // paragraphs or fonts how tall each line is) measured once, on the first row that has it.
@@ -258,13 +262,14 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             }
         }
     };
-    // The lines of the shape just keyed, its height measured on rowHtml.
-    auto linesOfShape = [&](const QString &rowHtml) {
+    // The lines of the shape just keyed, its height measured on rowHtml (a document of
+    // which keep gets).
+    auto linesOfShape = [&](const QString &rowHtml, std::unique_ptr<QTextDocument> *keep) {
         RowLines lines, laidOut;
         QList<double> firstLines;
         lines.firstLine = shortest;
         lines.scales = scales;
-        lines.height = measure(rowHtml, &laidOut, &firstLines);
+        lines.height = measure(rowHtml, &laidOut, &firstLines, keep);
         for (int c = 0; c < m_plainCells.size(); ++c) {
             // A cell of several paragraphs or fonts as laid out: its paragraphs' margins
             // count in its lines. A plain cell printed smaller: in its own line height.
@@ -278,6 +283,11 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         }
         return lines;
     };
+    // How each shape is drawn (see measureBandRowPaint), measured on the document its lines
+    // were when it is known where a row's fills begin (m_rowGap): a list whose rows come
+    // in many shapes lays out one document for each rather than two.
+    bool gapKnown = false;
+    QHash<int, RowPaint> paints;
     auto shapeOf = [&](int r, QByteArray *key) -> int {
         shapeOfValues(band.values(r), key);
         const auto found = shapes.constFind(*key);
@@ -285,7 +295,10 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             return *found;
         const int index = int(samples.size());
         samples.append(r);
-        m_shapeLines.append(linesOfShape(band.rowHtml(r)));
+        std::unique_ptr<QTextDocument> doc;
+        m_shapeLines.append(linesOfShape(band.rowHtml(r), gapKnown ? &doc : nullptr));
+        if (doc)
+            paints.insert(index, measureBandRowPaint(r, m_shapeLines.last().scales, doc.get()));
         shapes.insert(*key, index);
         return index;
     };
@@ -317,6 +330,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         plainContent = qMax(tallest, lines.content);
     }
     m_rowGap = (one - plainContent) / 2;
+    gapKnown = true;
     // A page and a bit of such rows: which is the last on page 1, and where page 2 starts.
     const int rowsTried = int((pageHeight - m_firstTop) / one) + 3;
     QString rows;
@@ -450,8 +464,9 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     m_pages = int(m_rowPages.size());
     m_plainRow = plain;
     m_rowPaint.clear();
-    for (qsizetype shape = 0; shape < samples.size(); ++shape)
-        m_rowPaint.append(measureBandRowPaint(samples[shape], m_shapeLines[shape].scales));
+    for (int shape = 0; shape < samples.size(); ++shape)
+        m_rowPaint.append(paints.contains(shape) ? paints.take(shape)
+                                                 : measureBandRowPaint(samples[shape], m_shapeLines[shape].scales));
     m_afterPaint.clear();
     for (const QString &row : band.after)
         m_afterPaint.append(measureRowPaint(row, nullptr));

@@ -38,11 +38,14 @@ namespace report {
 // width and lines, font, options and colour; a band row's paragraphs their formats too,
 // as CellShapes gives them for the row's values.
 ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml, const QStringList *values,
-                                                         const QList<double> &scales) const
+                                                         const QList<double> &scales, QTextDocument *laidOut) const
 {
     RowPaint rp;
     const BandRows &band = *m_band;
-    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + rowHtml + rowHtml + band.docTail);
+    std::unique_ptr<QTextDocument> own;
+    if (!laidOut)
+        own = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + rowHtml + rowHtml + band.docTail);
+    QTextDocument *d = laidOut ? laidOut : own.get();
     QTextTable *t = lastTable(*d);
     if (!t || t->rows() != t->format().headerRowCount() + 2)
         return rp;
@@ -118,7 +121,8 @@ ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml,
 // The sample row with a figure in each of its empty cells that can hold text: an empty
 // cell's layout tells nothing of how a text in it is placed. A figure takes one line as
 // the empty cell does, so the row keeps its shape.
-ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow, const QList<double> &scales) const
+ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow, const QList<double> &scales,
+                                                             QTextDocument *laidOut) const
 {
     const BandRows &band = *m_band;
     QStringList sample = band.values(sampleRow);
@@ -128,7 +132,9 @@ ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow, cons
             for (const BandRows::CellPart &part : band.cells[c])
                 if (part.slot >= 0)
                     sample[part.slot] = QStringLiteral("0");
-    return measureRowPaint(band.htmlOf(sample), &sample, scales);
+    const QString html = band.htmlOf(sample);
+    // The row's own document serves when the sample is the row itself.
+    return measureRowPaint(html, &sample, scales, laidOut && html == band.rowHtml(sampleRow) ? laidOut : nullptr);
 }
 
 const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const

@@ -315,10 +315,13 @@ private:
     };
     // A row measured on a document of two such rows. values: the band row's slot values;
     // null: the row's own texts as laid out (a row below the band), kept in the result.
-    // scales: the band row's, by cell (see RowLines).
-    RowPaint measureRowPaint(const QString &rowHtml, const QStringList *values, const QList<double> &scales = {}) const;
-    // A band row of one shape, measured on the first row that has it.
-    RowPaint measureBandRowPaint(int sampleRow, const QList<double> &scales) const;
+    // scales: the band row's, by cell (see RowLines). laidOut: that document, laid out
+    // already (else one is).
+    RowPaint measureRowPaint(const QString &rowHtml, const QStringList *values, const QList<double> &scales = {},
+                             QTextDocument *laidOut = nullptr) const;
+    // A band row of one shape, measured on the first row that has it (on laidOut, the
+    // document of two such rows, where that serves).
+    RowPaint measureBandRowPaint(int sampleRow, const QList<double> &scales, QTextDocument *laidOut = nullptr) const;
     const RowPaint &paintOf(int row) const;
     QList<RowPaint> m_rowPaint;     // by shape
     QList<RowPaint> m_afterPaint;   // the rows after the band
