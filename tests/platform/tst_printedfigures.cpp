@@ -163,8 +163,8 @@ class TestPrintedFigures : public QObject
 
     // Row `wide`'s wide figure (see rowsWithLongNames) read back from the PDF: one word, on
     // the row's page, printed smaller than the figures above and below it in its column
-    // and not below 6 pt; the row's other figures as high as those of the other rows in
-    // their columns.
+    // and, as every word, not below 6 pt; the row's other figures as high as those of the
+    // other rows in their columns.
     void verifyOnlyTheWideCellShrinks(const QString &pdf, int wide, int page)
     {
         const QList<testenv::PdfWord> words = testenv::pdfWords(pdf);
@@ -192,7 +192,10 @@ class TestPrintedFigures : public QObject
         QCOMPARE(wideWords.size(), 1);
         const testenv::PdfWord &w = wideWords.first();
         QCOMPARE(w.page, page);
-        QVERIFY2(w.box.height() >= smallestWordHeight() - 0.01, qPrintable(QString::number(w.box.height())));
+        // Nothing below 6 pt: the wide figure, nor the sum it swells.
+        for (const testenv::PdfWord &any : words)
+            QVERIFY2(any.box.height() >= smallestWordHeight() - 0.01,
+                     qPrintable(QStringLiteral("%1 (%2) on page %3").arg(any.text).arg(any.box.height()).arg(any.page)));
         int above = 0;
         for (const testenv::PdfWord &o : std::as_const(otherFigures))
             if (sameColumn(o, w)) {
