@@ -295,10 +295,18 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             return *found;
         const int index = int(samples.size());
         samples.append(r);
+        // Measured on the row as its drawing is (see paintSample) where that lays out alike:
+        // its empty cells plain ones, each in its text's font, which a figure fills with
+        // one line of that font as the empty paragraph is.
+        QList<int> filled;
+        const QStringList sample = paintSample(r, &filled);
+        const bool alike = std::all_of(filled.begin(), filled.end(),
+                                       [&](int c) { return m_plainCells[c] && m_cellShapes.emptyAsText(c); });
+        const QString html = alike ? band.htmlOf(sample) : band.rowHtml(r);
         std::unique_ptr<QTextDocument> doc;
-        m_shapeLines.append(linesOfShape(band.rowHtml(r), gapKnown ? &doc : nullptr));
+        m_shapeLines.append(linesOfShape(html, gapKnown ? &doc : nullptr));
         if (doc)
-            paints.insert(index, measureBandRowPaint(r, m_shapeLines.last().scales, doc.get()));
+            paints.insert(index, measureBandRowPaint(r, m_shapeLines.last().scales, doc.get(), html));
         shapes.insert(*key, index);
         return index;
     };

@@ -121,20 +121,28 @@ ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml,
 // The sample row with a figure in each of its empty cells that can hold text: an empty
 // cell's layout tells nothing of how a text in it is placed. A figure takes one line as
 // the empty cell does, so the row keeps its shape.
-ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow, const QList<double> &scales,
-                                                             QTextDocument *laidOut) const
+QStringList ReportDocument::paintSample(int row, QList<int> *filled) const
 {
     const BandRows &band = *m_band;
-    QStringList sample = band.values(sampleRow);
+    QStringList sample = band.values(row);
     const QStringList given = band.cellTextsOf(sample);
     for (int c = 0; c < band.cells.size(); ++c)
-        if (given[c].isEmpty())
+        if (given[c].isEmpty()) {
             for (const BandRows::CellPart &part : band.cells[c])
                 if (part.slot >= 0)
                     sample[part.slot] = QStringLiteral("0");
-    const QString html = band.htmlOf(sample);
-    // The row's own document serves when the sample is the row itself.
-    return measureRowPaint(html, &sample, scales, laidOut && html == band.rowHtml(sampleRow) ? laidOut : nullptr);
+            if (filled)
+                filled->append(c);
+        }
+    return sample;
+}
+
+ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow, const QList<double> &scales,
+                                                             QTextDocument *laidOut, const QString &laidOutHtml) const
+{
+    QStringList sample = paintSample(sampleRow);
+    const QString html = m_band->htmlOf(sample);
+    return measureRowPaint(html, &sample, scales, laidOut && html == laidOutHtml ? laidOut : nullptr);
 }
 
 const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const

@@ -111,6 +111,8 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
         for (const Part &part : first.parts)
             for (int f : {part.format, part.breakFormat})
                 shape.plain = shape.plain && (f < 0 || m_formats[f].font() == m_formats[first.parts.constFirst().format].font());
+        shape.emptyAsText = shape.plain && !first.parts.isEmpty()
+                            && m_formats[first.parts.constFirst().format].font() == cell.firstCursorPosition().block().charFormat().font();
         m_cells.append(shape);
     }
     // Each text the row shows is read from where it stands, once.

@@ -42,6 +42,9 @@ public:
     // A cell of one paragraph whose text is all of one font: its lines are counted from its
     // text alone (LineCounter).
     bool isPlain(int cell) const { return m_cells[cell].plain; }
+    // A plain cell whose paragraph is in its text's font: empty, it lays out as one line of
+    // text does.
+    bool emptyAsText(int cell) const { return m_cells[cell].emptyAsText; }
 
     // A paragraph's text for a row's slot values, as the document reads it (runs of white
     // space folded, a line break a line separator), and the formats of its characters, each
@@ -75,6 +78,7 @@ private:
         QList<int> paragraphs;
         bool plain = false;
         bool picture = false;   // it holds a picture of its own, and no value: its lines never vary
+        bool emptyAsText = false;
     };
     QList<Paragraph> m_paragraphs;
     QList<Cell> m_cells;

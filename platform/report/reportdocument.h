@@ -319,9 +319,12 @@ private:
     // already (else one is).
     RowPaint measureRowPaint(const QString &rowHtml, const QStringList *values, const QList<double> &scales = {},
                              QTextDocument *laidOut = nullptr) const;
-    // A band row of one shape, measured on the first row that has it (on laidOut, the
-    // document of two such rows, where that serves).
-    RowPaint measureBandRowPaint(int sampleRow, const QList<double> &scales, QTextDocument *laidOut = nullptr) const;
+    // A band row of one shape, measured on the first row that has it (on laidOut, a
+    // document of two rows of laidOutHtml, when that is the sample's).
+    RowPaint measureBandRowPaint(int sampleRow, const QList<double> &scales, QTextDocument *laidOut = nullptr,
+                                 const QString &laidOutHtml = QString()) const;
+    // The values of that sample: a row's with a figure in each empty cell (filled: those cells).
+    QStringList paintSample(int row, QList<int> *filled = nullptr) const;
     const RowPaint &paintOf(int row) const;
     QList<RowPaint> m_rowPaint;     // by shape
     QList<RowPaint> m_afterPaint;   // the rows after the band
