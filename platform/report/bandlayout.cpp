@@ -284,10 +284,12 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         return lines;
     };
     // How each shape is drawn (see measureBandRowPaint), measured on the document its lines
-    // were when it is known where a row's fills begin (m_rowGap): a list whose rows come
-    // in many shapes lays out one document for each rather than two.
+    // were, once it is known where a row's fills begin (m_rowGap): a list whose rows come
+    // in many shapes lays out one document for each rather than two. The documents of the
+    // shapes found before that wait (a few of the first rows', up to a handful).
     bool gapKnown = false;
     QHash<int, RowPaint> paints;
+    QHash<int, std::pair<std::shared_ptr<QTextDocument>, QString>> waiting;
     auto shapeOf = [&](int r, QByteArray *key) -> int {
         shapeOfValues(band.values(r), key);
         const auto found = shapes.constFind(*key);
@@ -304,9 +306,11 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
                                        [&](int c) { return m_plainCells[c] && m_cellShapes.emptyAsText(c); });
         const QString html = alike ? band.htmlOf(sample) : band.rowHtml(r);
         std::unique_ptr<QTextDocument> doc;
-        m_shapeLines.append(linesOfShape(html, gapKnown ? &doc : nullptr));
-        if (doc)
+        m_shapeLines.append(linesOfShape(html, &doc));
+        if (doc && gapKnown)
             paints.insert(index, measureBandRowPaint(r, m_shapeLines.last().scales, doc.get(), html));
+        else if (doc && waiting.size() < 16)
+            waiting.insert(index, {std::shared_ptr<QTextDocument>(std::move(doc)), html});
         shapes.insert(*key, index);
         return index;
     };
@@ -472,9 +476,12 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     m_pages = int(m_rowPages.size());
     m_plainRow = plain;
     m_rowPaint.clear();
-    for (int shape = 0; shape < samples.size(); ++shape)
+    for (int shape = 0; shape < samples.size(); ++shape) {
+        const auto doc = waiting.take(shape);
         m_rowPaint.append(paints.contains(shape) ? paints.take(shape)
-                                                 : measureBandRowPaint(samples[shape], m_shapeLines[shape].scales));
+                                                 : measureBandRowPaint(samples[shape], m_shapeLines[shape].scales,
+                                                                       doc.first.get(), doc.second));
+    }
     m_afterPaint.clear();
     for (const QString &row : band.after)
         m_afterPaint.append(measureRowPaint(row, nullptr));
