@@ -76,13 +76,23 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
     m_pageStep = pageHeight;
 
+    // A document of the band as layoutDocument lays it out, but for its first `keep` rows,
+    // whose cells keep the template's sizes.
+    auto templateSized = [&](const QString &html, int keep) {
+        auto doc = newDocument();
+        doc->setTextWidth(bodyRect().width());
+        doc->setHtml(html);
+        shrinkColumns(*doc, 0, keep);
+        doc->documentLayout()->documentSize();
+        return doc;
+    };
     // The first row twice, then the rows after the band: cell widths and fonts (the
     // template's: the first row's cells keep their size), where the band starts, the rows
     // after it (each cell too narrow for its figure printed smaller, as on paper).
     QString afterHtml;
     for (const QString &row : band.after)
         afterHtml += row;
-    auto d1 = layoutDocument(start + band.rowHtml(0) + band.rowHtml(0) + afterHtml + band.docTail, 0, 2);
+    auto d1 = templateSized(start + band.rowHtml(0) + band.rowHtml(0) + afterHtml + band.docTail, 2);
     QTextTable *t = lastTable(*d1);
     if (!t)
         return RowLayout::Unsuited;
@@ -93,7 +103,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     // Each cell's paragraphs, read from a row whose values tell which slot stands where:
     // a cell of several paragraphs or several fonts is measured a paragraph at a time.
     {
-        auto marked = layoutDocument(start + band.htmlOf(CellShapes::markers(band)) + band.docTail, 0, 1);
+        auto marked = templateSized(start + band.htmlOf(CellShapes::markers(band)) + band.docTail, 1);
         QTextTable *mt = lastTable(*marked);
         if (!mt || mt->rows() != heads + 1 || !m_cellShapes.setUp(*marked, *mt, band))
             return RowLayout::Unsuited;

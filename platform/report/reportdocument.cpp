@@ -230,7 +230,7 @@ QRectF ReportDocument::bodyRect() const
     return QRectF(mmToPx(m.left()), top, w, qMax(20.0, h));
 }
 
-std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight, int fitFrom) const
+std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight) const
 {
     auto doc = newDocument();
     if (pageHeight > 0)
@@ -239,7 +239,7 @@ std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &htm
         doc->setTextWidth(bodyRect().width());
     doc->setHtml(html);
     if (m_band)
-        shrinkColumns(*doc, 0, fitFrom);
+        shrinkColumns(*doc);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
 }

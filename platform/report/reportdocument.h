@@ -155,9 +155,8 @@ private:
     };
     mutable MarginDocument m_margins[2];
     std::unique_ptr<QTextDocument> numberedDocument(const QString &html, int page, QList<QPair<int, int>> *places) const;
-    // A document laid out at the body's width, in pages of pageHeight (0: one long page);
-    // fitFrom: see shrinkColumns.
-    std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0, int fitFrom = 0) const;
+    // A document laid out at the body's width, in pages of pageHeight (0: one long page).
+    std::unique_ptr<QTextDocument> layoutDocument(const QString &html, double pageHeight = 0) const;
     QRectF bodyRect() const;   // in layout pixels on the paper
     enum class RowLayout { Done, Unsuited, Stopped };
     RowLayout layoutRows(const Progress &progress);
