@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <tuple>
 #include <vector>
@@ -61,10 +62,10 @@ QList<double> cellSteps(const QTextDocument &doc, const QTextTableCell &cell, do
 // Places the band rows page by page. A row that does not fit below the rows before it
 // moves whole to the next page, below the repeated column heads; only a row taller than a
 // page runs on: each cell's lines, line by line, onto the next pages, a line whose foot
-// passes the page's end going to the next. A column printed smaller has shorter
-// lines, so each cell's lines are counted in its own column's line height. The page's
-// end, where rows start on later pages, each column's line height and each shape's height
-// come from laying out a few rows.
+// passes the page's end going to the next. A cell printed smaller has shorter lines, so
+// each cell's lines are counted in its own line height. The page's end, where rows start
+// on later pages, each column's line height and each shape's height come from laying out
+// a few rows.
 ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
 {
     const BandRows &band = *m_band;
@@ -75,12 +76,23 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it
     m_pageStep = pageHeight;
 
-    // The first row twice, then the rows after the band: cell widths and fonts, where the
-    // band starts, the rows after it.
+    // A document of the band as layoutDocument lays it out, but for its first `keep` rows,
+    // whose cells keep the template's sizes.
+    auto templateSized = [&](const QString &html, int keep) {
+        auto doc = newDocument();
+        doc->setTextWidth(bodyRect().width());
+        doc->setHtml(html);
+        shrinkColumns(*doc, 0, keep);
+        doc->documentLayout()->documentSize();
+        return doc;
+    };
+    // The first row twice, then the rows after the band: cell widths and fonts (the
+    // template's: the first row's cells keep their size), where the band starts, the rows
+    // after it (each cell too narrow for its figure printed smaller, as on paper).
     QString afterHtml;
     for (const QString &row : band.after)
         afterHtml += row;
-    auto d1 = layoutDocument(start + band.rowHtml(0) + band.rowHtml(0) + afterHtml + band.docTail);
+    auto d1 = templateSized(start + band.rowHtml(0) + band.rowHtml(0) + afterHtml + band.docTail, 2);
     QTextTable *t = lastTable(*d1);
     if (!t)
         return RowLayout::Unsuited;
@@ -91,12 +103,14 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     // Each cell's paragraphs, read from a row whose values tell which slot stands where:
     // a cell of several paragraphs or several fonts is measured a paragraph at a time.
     {
-        auto marked = layoutDocument(start + band.htmlOf(CellShapes::markers(band)) + band.docTail);
+        auto marked = templateSized(start + band.htmlOf(CellShapes::markers(band)) + band.docTail, 1);
         QTextTable *mt = lastTable(*marked);
         if (!mt || mt->rows() != heads + 1 || !m_cellShapes.setUp(*marked, *mt, band))
             return RowLayout::Unsuited;
     }
     QList<LineCounter> counters;
+    QList<QFont> fonts;          // by band cell: a plain cell's text's font ...
+    QList<double> lineWidths;    // ... its lines' width
     QList<double> lineHeights;   // by band cell: its first line's
     m_plainCells.clear();
     for (int c = 0; c < t->columns(); ++c) {
@@ -117,6 +131,8 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         }
         m_plainCells.append(plain);
         counters.append(LineCounter(font, b.layout()->lineAt(0).width(), m_layoutDevice.get()));
+        fonts.append(font);
+        lineWidths.append(b.layout()->lineAt(0).width());
         lineHeights.append(b.layout()->lineAt(0).height());
     }
     if (counters.size() != band.cells.size())
@@ -169,8 +185,10 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     }
 
     // A row's height (from its text's start to the next row's), measured on a document of
-    // two such rows; lines, when given, gets each cell's lines there (see cellSteps).
-    auto measure = [&](const QString &rowHtml, RowLines *lines = nullptr) {
+    // two such rows; lines, when given, gets each cell's lines there (see cellSteps),
+    // firstLines each cell's first line's height, and keep the document.
+    auto measure = [&](const QString &rowHtml, RowLines *lines = nullptr, QList<double> *firstLines = nullptr,
+                       std::unique_ptr<QTextDocument> *keep = nullptr) {
         auto d = layoutDocument(start + rowHtml + rowHtml + band.docTail);
         QTextTable *dt = lastTable(*d);
         if (!dt || dt->rows() != heads + 2)
@@ -184,52 +202,104 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
                 if (cell.column() != c)
                     continue;
                 lines->cells.append(cellSteps(*d, cell, top));
+                if (firstLines) {
+                    const QTextLayout *l = cell.firstCursorPosition().block().layout();
+                    firstLines->append(l && l->lineCount() > 0 ? l->lineAt(0).height() : 0.0);
+                }
                 const QList<double> &steps = lines->cells.last();
                 lines->content = qMax(lines->content, std::accumulate(steps.begin(), steps.end(), 0.0));
             }
         }
-        return rowTop(*d, dt, first + 1) - top;
+        const double height = rowTop(*d, dt, first + 1) - top;
+        if (keep)
+            *keep = std::move(d);
+        return height;
     };
     // Each shape of band row (how many lines each cell takes, and for a cell of several
     // paragraphs or fonts how tall each line is) measured once, on the first row that has it.
     QHash<QByteArray, int> shapes;
     QList<int> samples;   // by shape: the first row that has it
     m_shapeLines.clear();
-    // The key of a row's shape; counts gets each plain cell's count of lines.
+    // The key of a row's shape; counts gets each plain cell's count of lines, scales each
+    // cell's scale (empty: none prints smaller).
     QList<int> counts;
+    QList<double> scales;
+    // A plain cell printed smaller: its lines counted in its own size, by cell and size.
+    std::map<std::pair<int, int>, LineCounter> smallerCounters;
+    auto appendCount = [](QByteArray *key, quint32 count) {
+        // Seven bits a byte, the high bit set on all but the last: a cell of any number of
+        // lines (a note of a thousand) keys apart from one of fewer.
+        for (quint32 v = count;; v >>= 7) {
+            key->append(char((v & 0x7f) | (v > 0x7f ? 0x80 : 0)));
+            if (v <= 0x7f)
+                break;
+        }
+    };
     auto shapeOfValues = [&](const QStringList &values, QByteArray *key) {
         const QStringList texts = band.cellTextsOf(values);
         key->clear();
         counts.resize(texts.size());
+        scales.clear();
         for (int c = 0; c < texts.size(); ++c) {
+            // A cell too narrow for its figure or code prints smaller (as shrinkColumns
+            // prints it): its size is a part of the row's shape.
+            const double room = m_columnRoom.value(c);
+            const double scale = room <= 0 ? 1.0
+                                 : m_plainCells[c] ? m_words->cellScale(texts[c], fonts[c], room)
+                                                   : m_words->cellScale(m_cellShapes.runs(c, values), room);
+            if (scale < 1) {
+                if (scales.isEmpty())
+                    scales = QList<double>(texts.size(), 1.0);
+                scales[c] = scale;
+            }
             if (m_plainCells[c]) {
-                // Seven bits a byte, the high bit set on all but the last: a cell of any
-                // number of lines (a note of a thousand) keys apart from one of fewer.
-                counts[c] = counters[c].lines(texts[c]);
-                for (quint32 v = quint32(counts[c]); ; v >>= 7) {
-                    key->append(char((v & 0x7f) | (v > 0x7f ? 0x80 : 0)));
-                    if (v <= 0x7f)
-                        break;
+                LineCounter *counter = &counters[c];
+                int pixels = 0;
+                if (scale < 1) {
+                    const QFont font = scaledFont(fonts[c], scale);
+                    pixels = qRound(pixelsOf(font) * 64);
+                    counter = &smallerCounters.try_emplace({c, pixels}, font, lineWidths[c], m_layoutDevice.get())
+                                   .first->second;
                 }
+                counts[c] = counter->lines(texts[c]);
+                appendCount(key, quint32(counts[c]));
+                if (room > 0)
+                    appendCount(key, quint32(pixels));
             } else {
-                m_cellShapes.addLines(c, values, key, m_layoutDevice.get());
+                if (room > 0)
+                    key->append(reinterpret_cast<const char *>(&scale), sizeof scale);
+                m_cellShapes.addLines(c, values, key, m_layoutDevice.get(), scale);
             }
         }
     };
-    // The lines of the shape just keyed, its height measured on rowHtml.
-    auto linesOfShape = [&](const QString &rowHtml) {
+    // The lines of the shape just keyed, its height measured on rowHtml (a document of
+    // which keep gets).
+    auto linesOfShape = [&](const QString &rowHtml, std::unique_ptr<QTextDocument> *keep) {
         RowLines lines, laidOut;
+        QList<double> firstLines;
         lines.firstLine = shortest;
-        lines.height = measure(rowHtml, &laidOut);
+        lines.scales = scales;
+        lines.height = measure(rowHtml, &laidOut, &firstLines, keep);
         for (int c = 0; c < m_plainCells.size(); ++c) {
             // A cell of several paragraphs or fonts as laid out: its paragraphs' margins
-            // count in its lines.
-            lines.cells.append(m_plainCells[c] ? QList<double>(counts[c], lineHeights[c]) : laidOut.cells.value(c));
+            // count in its lines. A plain cell printed smaller: in its own line height.
+            const bool smaller = scales.value(c, 1.0) < 1;
+            const double height = smaller ? firstLines.value(c) : lineHeights[c];
+            lines.cells.append(m_plainCells[c] ? QList<double>(counts[c], height) : laidOut.cells.value(c));
+            if (smaller)
+                lines.firstLine = qMin(lines.firstLine, firstLines.value(c));
             const QList<double> &cell = lines.cells.last();
             lines.content = qMax(lines.content, std::accumulate(cell.begin(), cell.end(), 0.0));
         }
         return lines;
     };
+    // How each shape is drawn (see measureBandRowPaint), measured on the document its lines
+    // were, once it is known where a row's fills begin (m_rowGap): a list whose rows come
+    // in many shapes lays out one document for each rather than two. The documents of the
+    // shapes found before that wait (a few of the first rows', up to a handful).
+    bool gapKnown = false;
+    QHash<int, RowPaint> paints;
+    QHash<int, std::pair<std::shared_ptr<QTextDocument>, QString>> waiting;
     auto shapeOf = [&](int r, QByteArray *key) -> int {
         shapeOfValues(band.values(r), key);
         const auto found = shapes.constFind(*key);
@@ -237,20 +307,33 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
             return *found;
         const int index = int(samples.size());
         samples.append(r);
-        m_shapeLines.append(linesOfShape(band.rowHtml(r)));
+        // Measured on the row as its drawing is (see paintSample) where that lays out alike:
+        // its empty cells plain ones, each in its text's font, which a figure fills with
+        // one line of that font as the empty paragraph is.
+        QList<int> filled;
+        const QStringList sample = paintSample(r, &filled);
+        const bool alike = std::all_of(filled.begin(), filled.end(),
+                                       [&](int c) { return m_plainCells[c] && m_cellShapes.emptyAsText(c); });
+        const QString html = alike ? band.htmlOf(sample) : band.rowHtml(r);
+        std::unique_ptr<QTextDocument> doc;
+        m_shapeLines.append(linesOfShape(html, &doc));
+        if (doc && gapKnown)
+            paints.insert(index, measureBandRowPaint(r, m_shapeLines.last().scales, doc.get(), html));
+        else if (doc && waiting.size() < 16)
+            waiting.insert(index, {std::shared_ptr<QTextDocument>(std::move(doc)), html});
         shapes.insert(*key, index);
         return index;
     };
 
     // A row of one line: where the page's end is and where later pages start. One of the
-    // list's first rows, else the band with "0" in each text: a list whose narrow columns
-    // wrap a text on every row has no such row of its own.
+    // list's first rows that prints nothing smaller, else the band with "0" in each text: a
+    // list whose narrow columns wrap a text on every row has no such row of its own.
     QByteArray key;
     QString plain;
     double one = 0, plainContent = tallest;
     for (int r = 0; r < qMin(n, 100) && plain.isEmpty(); ++r) {
         const RowLines &s = m_shapeLines[shapeOf(r, &key)];
-        if (s.content == tallest && s.height > 0) {
+        if (s.content == tallest && s.height > 0 && s.scales.isEmpty()) {
             plain = band.rowHtml(r);
             one = s.height;
         }
@@ -269,6 +352,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         plainContent = qMax(tallest, lines.content);
     }
     m_rowGap = (one - plainContent) / 2;
+    gapKnown = true;
     // A page and a bit of such rows: which is the last on page 1, and where page 2 starts.
     const int rowsTried = int((pageHeight - m_firstTop) / one) + 3;
     QString rows;
@@ -402,8 +486,12 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     m_pages = int(m_rowPages.size());
     m_plainRow = plain;
     m_rowPaint.clear();
-    for (int sample : std::as_const(samples))
-        m_rowPaint.append(measureBandRowPaint(sample));
+    for (int shape = 0; shape < samples.size(); ++shape) {
+        const auto doc = waiting.take(shape);
+        m_rowPaint.append(paints.contains(shape) ? paints.take(shape)
+                                                 : measureBandRowPaint(samples[shape], m_shapeLines[shape].scales,
+                                                                       doc.first.get(), doc.second));
+    }
     m_afterPaint.clear();
     for (const QString &row : band.after)
         m_afterPaint.append(measureRowPaint(row, nullptr));

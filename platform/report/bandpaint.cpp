@@ -37,11 +37,15 @@ namespace report {
 // row, with the table's bottom edge. Each paragraph keeps where its text starts, its line
 // width and lines, font, options and colour; a band row's paragraphs their formats too,
 // as CellShapes gives them for the row's values.
-ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml, const QStringList *values) const
+ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml, const QStringList *values,
+                                                         const QList<double> &scales, QTextDocument *laidOut) const
 {
     RowPaint rp;
     const BandRows &band = *m_band;
-    auto d = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + rowHtml + rowHtml + band.docTail);
+    std::unique_ptr<QTextDocument> own;
+    if (!laidOut)
+        own = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + rowHtml + rowHtml + band.docTail);
+    QTextDocument *d = laidOut ? laidOut : own.get();
     QTextTable *t = lastTable(*d);
     if (!t || t->rows() != t->format().headerRowCount() + 2)
         return rp;
@@ -80,7 +84,7 @@ ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml,
             std::unique_ptr<QTextLayout> mine;
             if (values) {
                 mine = std::make_unique<QTextLayout>(QString(), QFont(), m_layoutDevice.get());
-                m_cellShapes.layOut(*mine, index, *values);
+                m_cellShapes.layOut(*mine, index, *values, scales.value(cellIndex, 1.0));
                 if (b.text() != mine->text())
                     return rp;
             } else {
@@ -117,17 +121,28 @@ ReportDocument::RowPaint ReportDocument::measureRowPaint(const QString &rowHtml,
 // The sample row with a figure in each of its empty cells that can hold text: an empty
 // cell's layout tells nothing of how a text in it is placed. A figure takes one line as
 // the empty cell does, so the row keeps its shape.
-ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow) const
+QStringList ReportDocument::paintSample(int row, QList<int> *filled) const
 {
     const BandRows &band = *m_band;
-    QStringList sample = band.values(sampleRow);
+    QStringList sample = band.values(row);
     const QStringList given = band.cellTextsOf(sample);
     for (int c = 0; c < band.cells.size(); ++c)
-        if (given[c].isEmpty())
+        if (given[c].isEmpty()) {
             for (const BandRows::CellPart &part : band.cells[c])
                 if (part.slot >= 0)
                     sample[part.slot] = QStringLiteral("0");
-    return measureRowPaint(band.htmlOf(sample), &sample);
+            if (filled)
+                filled->append(c);
+        }
+    return sample;
+}
+
+ReportDocument::RowPaint ReportDocument::measureBandRowPaint(int sampleRow, const QList<double> &scales,
+                                                             QTextDocument *laidOut, const QString &laidOutHtml) const
+{
+    QStringList sample = paintSample(sampleRow);
+    const QString html = m_band->htmlOf(sample);
+    return measureRowPaint(html, &sample, scales, laidOut && html == laidOutHtml ? laidOut : nullptr);
 }
 
 const ReportDocument::RowPaint &ReportDocument::paintOf(int row) const
@@ -217,7 +232,7 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             auto layout = std::make_unique<QTextLayout>(bandRow ? QString() : shape.texts[cell.index], cell.font,
                                                         m_layoutDevice.get());
             if (bandRow)
-                m_cellShapes.layOut(*layout, cell.index, values);
+                m_cellShapes.layOut(*layout, cell.index, values, lines.scales.value(cell.cell, 1.0));
             if (layout->text().isEmpty())
                 continue;
             if (!layoutCell(*layout, cell))

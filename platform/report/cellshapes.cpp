@@ -111,6 +111,8 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
         for (const Part &part : first.parts)
             for (int f : {part.format, part.breakFormat})
                 shape.plain = shape.plain && (f < 0 || m_formats[f].font() == m_formats[first.parts.constFirst().format].font());
+        shape.emptyAsText = shape.plain && !first.parts.isEmpty()
+                            && m_formats[first.parts.constFirst().format].font() == cell.firstCursorPosition().block().charFormat().font();
         m_cells.append(shape);
     }
     // Each text the row shows is read from where it stands, once.
@@ -122,7 +124,8 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
     return true;
 }
 
-QString CellShapes::text(int paragraph, const QStringList &values, QList<QTextLayout::FormatRange> *formats) const
+QString CellShapes::text(int paragraph, const QStringList &values, QList<QTextLayout::FormatRange> *formats,
+                         double scale) const
 {
     // As the HTML reader reads a cell (see BandRows::cellTextsOf): runs of white space fold
     // into one space, none at either end; a line break stays as a line separator.
@@ -163,15 +166,20 @@ QString CellShapes::text(int paragraph, const QStringList &values, QList<QTextLa
             }
             formats->append(QTextLayout::FormatRange{i, 1, m_formats[charFormats[i]]});
         }
+        // Each font whole (a format's font leaves unsaid what the document's font gives
+        // it), at its smaller size.
+        if (scale < 1)
+            for (QTextLayout::FormatRange &range : *formats)
+                range.format.setFont(scaledFont(range.format.font(), scale));
     }
     return text;
 }
 
-void CellShapes::layOut(QTextLayout &layout, int paragraph, const QStringList &values) const
+void CellShapes::layOut(QTextLayout &layout, int paragraph, const QStringList &values, double scale) const
 {
     const Paragraph &p = m_paragraphs[paragraph];
     QList<QTextLayout::FormatRange> formats;
-    layout.setText(text(paragraph, values, &formats));
+    layout.setText(text(paragraph, values, &formats, scale));
     if (formats.size() == 1 && formats.first().length == layout.text().size()) {
         // Text of one format: in its font (as the document draws a paragraph of one format).
         // Its colour stays a format of its own: the drawing takes each text's colour from
@@ -193,13 +201,13 @@ void CellShapes::layOut(QTextLayout &layout, int paragraph, const QStringList &v
     layout.setCacheEnabled(true);
 }
 
-void CellShapes::addLines(int cell, const QStringList &values, QByteArray *key, QPaintDevice *device) const
+void CellShapes::addLines(int cell, const QStringList &values, QByteArray *key, QPaintDevice *device, double scale) const
 {
     if (m_cells[cell].picture)
         return;   // the same on every row
     for (int paragraph : m_cells[cell].paragraphs) {
         QTextLayout layout(QString(), m_paragraphs[paragraph].font, device ? device : m_device);
-        layOut(layout, paragraph, values);
+        layOut(layout, paragraph, values, scale);
         layout.beginLayout();
         QList<qint32> heights;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -212,6 +220,28 @@ void CellShapes::addLines(int cell, const QStringList &values, QByteArray *key, 
         for (qint32 h : std::as_const(heights))
             key->append(reinterpret_cast<const char *>(&h), sizeof h);
     }
+}
+
+QList<std::pair<QString, QFont>> CellShapes::runs(int cell, const QStringList &values) const
+{
+    QList<std::pair<QString, QFont>> out;
+    if (m_cells[cell].picture)
+        return out;
+    QList<QTextLayout::FormatRange> formats;
+    for (int paragraph : m_cells[cell].paragraphs) {
+        const QString all = text(paragraph, values, &formats);
+        const QFont &base = m_paragraphs[paragraph].font;
+        bool joins = false;   // a paragraph's first part starts a word
+        for (const QTextLayout::FormatRange &range : std::as_const(formats)) {
+            const QFont f = range.format.font().resolve(base);
+            if (joins && out.last().second == f)
+                out.last().first += all.mid(range.start, range.length);
+            else
+                out.append({all.mid(range.start, range.length), f});
+            joins = true;
+        }
+    }
+    return out;
 }
 
 } // namespace report

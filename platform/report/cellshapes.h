@@ -42,15 +42,23 @@ public:
     // A cell of one paragraph whose text is all of one font: its lines are counted from its
     // text alone (LineCounter).
     bool isPlain(int cell) const { return m_cells[cell].plain; }
+    // A plain cell whose paragraph is in its text's font: empty, it lays out as one line of
+    // text does.
+    bool emptyAsText(int cell) const { return m_cells[cell].emptyAsText; }
 
     // A paragraph's text for a row's slot values, as the document reads it (runs of white
-    // space folded, a line break a line separator), and the formats of its characters.
-    QString text(int paragraph, const QStringList &values, QList<QTextLayout::FormatRange> *formats = nullptr) const;
+    // space folded, a line break a line separator), and the formats of its characters, each
+    // font at scale (see smaller(): a cell too narrow for its figure prints smaller).
+    QString text(int paragraph, const QStringList &values, QList<QTextLayout::FormatRange> *formats = nullptr,
+                 double scale = 1) const;
     // A paragraph's text laid out as the document lays it out (unpositioned lines).
-    void layOut(QTextLayout &layout, int paragraph, const QStringList &values) const;
+    void layOut(QTextLayout &layout, int paragraph, const QStringList &values, double scale = 1) const;
     // Each line of a cell, as the cell's paragraphs break for these values, added to key:
     // the count and each line's height, in the layout's 1/64 pixel.
-    void addLines(int cell, const QStringList &values, QByteArray *key, QPaintDevice *device) const;
+    void addLines(int cell, const QStringList &values, QByteArray *key, QPaintDevice *device, double scale = 1) const;
+    // A cell's text for these values, paragraph by paragraph, a part in each font (as a
+    // document's fragments of one font after another), at the template's sizes.
+    QList<std::pair<QString, QFont>> runs(int cell, const QStringList &values) const;
 
 private:
     struct Part {
@@ -70,6 +78,7 @@ private:
         QList<int> paragraphs;
         bool plain = false;
         bool picture = false;   // it holds a picture of its own, and no value: its lines never vary
+        bool emptyAsText = false;
     };
     QList<Paragraph> m_paragraphs;
     QList<Cell> m_cells;

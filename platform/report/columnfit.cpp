@@ -1,5 +1,6 @@
 // The band table's columns fitted to the widest figure or code each holds over the list:
-// a font scale per column and, where that is not enough, room taken from columns of names.
+// room taken from columns of names where a smaller font is not enough, and each cell too
+// wide for its column printed smaller.
 
 #include "platform/report/reportdocument.h"
 
@@ -34,7 +35,7 @@ namespace report {
 
 void ReportDocument::fitColumns()
 {
-    m_columnScale.clear();
+    m_columnRoom.clear();
     m_columnWidths.clear();
     const BandRows &band = *m_band;
     const int columns = int(band.cells.size());
@@ -61,60 +62,14 @@ void ReportDocument::fitColumns()
         return;
 
     // The widest run of a text that no line may break, by the sum of its characters'
-    // advances (cached per font), then measured whole.
+    // advances, then measured whole.
     struct Column {
         QFont font;
         double width = 0;     // the text's room in the template
         double need = 0;      // the widest word of the column
     };
     QList<Column> cols(columns);
-    // Per font: its metrics and each character's advance, as measured so far.
-    struct Advances {
-        QFontMetricsF metrics;
-        std::vector<float> of;
-    };
-    QHash<QString, std::shared_ptr<Advances>> advances;
-    auto advancesOf = [&](const QFont &font) {
-        auto &found = advances[font.key()];
-        if (!found)
-            found = std::make_shared<Advances>(Advances{QFontMetricsF(font, m_layoutDevice.get()), std::vector<float>(0x10000, -1.f)});
-        return found;
-    };
-    auto measure = [&](Column &col, const QString &text, Advances &fontAdvances) {
-        std::vector<float> &cache = fontAdvances.of;
-        const QFontMetricsF &metrics = fontAdvances.metrics;
-        double run = 0;
-        qsizetype start = 0;
-        auto endRun = [&](qsizetype end) {
-            const QStringView word = QStringView(text).mid(start, end - start);
-            if (run > col.need && keptWhole(word)) {
-                col.need = qMax(run, metrics.horizontalAdvance(word.toString()));
-            } else if (run > col.need) {
-                // A name's word breaks after its hyphens and slashes; a short part of it
-                // ("admin", "Apple-") still reads best whole.
-                for (qsizetype from = 0, i = 0; i < word.size(); ++i)
-                    if (word[i] == u'-' || word[i] == u'/' || i + 1 == word.size()) {
-                        if (i + 1 - from <= kShortWord)
-                            col.need = qMax(col.need, metrics.horizontalAdvance(word.mid(from, i + 1 - from).toString()));
-                        from = i + 1;
-                    }
-            }
-            run = 0;
-        };
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (breaksLine(c) || breaksAlone(c)) {
-                endRun(i);
-                start = i + 1;
-                continue;
-            }
-            float &a = cache[c];
-            if (a < 0)
-                a = float(metrics.horizontalAdvance(QChar(c)));
-            run += a;
-        }
-        endRun(text.size());
-    };
+    WordWidths &words = *m_words;
     for (int c = 0; c < columns; ++c) {
         const QTextTableCell cell = t->cellAt(row, c);
         const QTextBlock b = cell.firstCursorPosition().block();
@@ -127,15 +82,10 @@ void ReportDocument::fitColumns()
     fixColumnWidths(*d, *t, [&](int c) { return cols[c].width; });
     for (int c = 0; c < columns; ++c)
         cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
-    // The rows' cells in their column's font, found once rather than by its name for
-    // every cell.
-    std::vector<std::shared_ptr<Advances>> ofColumn;
-    for (const Column &col : std::as_const(cols))
-        ofColumn.push_back(advancesOf(col.font));
     for (int r = 0; r < band.rowCount(); ++r) {
         const QStringList texts = band.cellTexts(r);
         for (int c = 0; c < columns; ++c)
-            measure(cols[c], texts[c], *ofColumn[c]);
+            words.widen(&cols[c].need, texts[c], cols[c].font);
     }
     // The sums below the band: in their own (often bold) font.
     for (int r = row + 1; r < t->rows(); ++r)
@@ -145,7 +95,7 @@ void ReportDocument::fitColumns()
                 continue;
             for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
                 for (auto it = b.begin(); !it.atEnd(); ++it)
-                    measure(cols[c], it.fragment().text(), *advancesOf(it.fragment().charFormat().font().resolve(d->defaultFont())));
+                    words.widen(&cols[c].need, it.fragment().text(), it.fragment().charFormat().font().resolve(d->defaultFont()));
                 if (b == cell.lastCursorPosition().block())
                     break;
             }
@@ -187,6 +137,8 @@ void ReportDocument::fitColumns()
                 cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
         }
     }
+    // A column holding a word wider than its text's room: each of its cells whose own word
+    // is prints smaller (see shrinkColumns), the others at the template's size.
     bool shrinks = false;
     for (int c = 0; c < columns; ++c) {
         const Column &col = cols[c];
@@ -194,12 +146,12 @@ void ReportDocument::fitColumns()
         // A little room to spare: a measure of a word's parts may differ from the layout's
         // by a fraction of a pixel.
         const double room = col.width - 2;
-        const double scale = fixed && col.need > room && room > 0 ? qMax(smallestScale(col.font), room / col.need) : 1.0;
-        shrinks = shrinks || scale < 1;
-        m_columnScale.append(scale);
+        const bool narrow = fixed && col.need > room && room > 0;
+        shrinks = shrinks || narrow;
+        m_columnRoom.append(narrow ? room : 0.0);
     }
     if (!shrinks)
-        m_columnScale.clear();
+        m_columnRoom.clear();
 }
 
 // Every column's width and the table's from the template, none from what the rows hold:
@@ -242,9 +194,14 @@ void ReportDocument::fixColumnWidths(QTextDocument &doc, QTextTable &t, const st
     doc.documentLayout()->documentSize();
 }
 
-void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing) const
+// The columns as fitted, and each cell whose figure or code is wider than its column at the
+// size that it fits (its every paragraph and piece of text, an empty paragraph too: a text
+// put in it, the direct painting's sample, takes the paragraph's font). A cell's size
+// follows from its own text alone, so that each document of a row (each page's, each
+// shape's, the trailer's) prints it alike.
+void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing, int fitFrom) const
 {
-    if (m_columnScale.isEmpty() && m_columnWidths.isEmpty())
+    if (m_columnRoom.isEmpty() && m_columnWidths.isEmpty())
         return;
     QTextTable *t = lastTable(doc, trailing);
     if (!t)
@@ -256,32 +213,52 @@ void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing) const
             format.setWidth(m_tableWidth);
         t->setFormat(format);
     }
-    if (t->columns() != m_columnScale.size())
+    if (t->columns() != m_columnRoom.size())
         return;
     struct Change {
         int from, to;
         QTextCharFormat format;
     };
     QList<Change> changes;
-    for (int r = t->format().headerRowCount(); r < t->rows(); ++r)
+    QList<WordWidths::Run> runs;
+    for (int r = t->format().headerRowCount() + fitFrom; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c) {
-            const double scale = m_columnScale[c];
             const QTextTableCell cell = t->cellAt(r, c);
-            if (scale >= 1 || cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
+            if (m_columnRoom[c] <= 0 || cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
+                continue;
+            const QTextBlock last = cell.lastCursorPosition().block();
+            runs.clear();
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                bool joins = false;   // a paragraph's first piece starts a word
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QFont f = it.fragment().charFormat().font().resolve(doc.defaultFont());
+                    QString text = it.fragment().text();
+                    text.remove(QChar::ObjectReplacementCharacter);   // a picture: no text
+                    if (joins && runs.last().second == f)
+                        runs.last().first += text;
+                    else
+                        runs.append({text, f});
+                    joins = true;
+                }
+                if (b == last)
+                    break;
+            }
+            const double scale = m_words->cellScale(runs, m_columnRoom[c]);
+            if (scale >= 1)
                 continue;
             for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-                // An empty cell's paragraph too: a text put in it (the direct painting's
-                // sample) takes the paragraph's font.
                 changes.append({-1 - b.position(), 0, smaller(b.charFormat().font(), scale)});
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     const QFont f = it.fragment().charFormat().font();
                     changes.append({it.fragment().position(), it.fragment().position() + it.fragment().length(),
                                     smaller(f, scale)});
                 }
-                if (b == cell.lastCursorPosition().block())
+                if (b == last)
                     break;
             }
         }
+    if (changes.isEmpty())
+        return;
     QTextCursor cursor(&doc);
     // One edit: the layout runs once after all of them, not after each.
     cursor.beginEditBlock();

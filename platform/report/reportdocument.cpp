@@ -256,7 +256,7 @@ void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &lay
     m_labelParagraphs.clear();
     m_labelPaint.clear();
     m_widenedPages.clear();
-    m_columnScale.clear();
+    m_columnRoom.clear();
     m_columnWidths.clear();
     m_tableWidth = QTextLength();
     m_headDoc[0].reset();
@@ -275,6 +275,7 @@ void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &lay
     m_layoutDevice = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
     m_layoutDevice->setDotsPerMeterX(qRound(kLayoutDpi / 0.0254));
     m_layoutDevice->setDotsPerMeterY(qRound(kLayoutDpi / 0.0254));
+    m_words = std::make_unique<WordWidths>(m_layoutDevice.get());
     m_headerHeight = m_footerHeight = 0;
     m_pages = 1;
     // Header and footer heights with a page number in place (their size does not depend
@@ -321,7 +322,7 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         // A band whose rows do not make rows of one table (no template the renderer fills
         // in makes one; labels always find their pages): laid out whole.
         m_body = pageDocument(html.band->wholeBody(), 0);
-        shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, all the same
+        shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, each page alike
     } else {
         m_body = pageDocument(html.body, 0);
     }

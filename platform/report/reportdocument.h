@@ -43,8 +43,10 @@
 // Lines break at spaces, between Chinese characters and after hyphens and slashes; a word
 // of a name longer than its column breaks anywhere. A figure, a date or a code stays whole:
 // a band column too narrow for the widest of them over the whole list (its sums included)
-// prints in a smaller font, the same on every page, never below 6 pt, and where that is
-// not enough takes the room it lacks from the columns of names beside it.
+// takes the room it lacks from the columns of names beside it where a smaller font (down to
+// 6 pt) is not enough; and a cell whose own figure or code is still too wide prints smaller,
+// at the largest size at which it fits, never below 6 pt, its column's other cells at the
+// template's size.
 
 #include "platform/report/cellshapes.h"
 #include "platform/report/reportrender.h"
@@ -69,6 +71,8 @@ class QTextLayout;
 class QTextTable;
 
 namespace report {
+
+class WordWidths;
 
 // A solid fill that a page draws (a border or a cell's background).
 struct ReportFill {
@@ -229,17 +233,19 @@ private:
     QString labelPageHtml(bool firstPage, int first, int last) const;
     QString labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const;
     // The band's columns against the widest figure or code each holds over the whole list
-    // (its rows and the sums below): a column too narrow gets a font size scale
-    // (m_columnScale), down to the smallest size, and where that is not enough the room
-    // it lacks from columns of names (m_columnWidths); every document of the band's rows
-    // applies both (shrinkColumns), so no figure or code breaks and every page gives each
-    // column the same place.
+    // (its rows and the sums below): a column whose figures or codes do not fit even at the
+    // smallest size gets the room it lacks from columns of names (m_columnWidths), and a
+    // column too narrow for one of them its text's room (m_columnRoom), in which each of its
+    // cells too wide prints smaller. Every document of the band's rows applies both
+    // (shrinkColumns), so no figure or code breaks and every page gives each column the
+    // same place.
     void fitColumns();
     // Every column of t given a width, and the table one, where the template leaves them to
     // the content (see columnfit.cpp); natural: a column's width as t laid it out.
     void fixColumnWidths(QTextDocument &doc, QTextTable &t, const std::function<double(int)> &natural);
-    // trailing: how many of the document's frames follow the band's table (the trailer's).
-    void shrinkColumns(QTextDocument &doc, int trailing = 0) const;
+    // trailing: how many of the document's frames follow the band's table (the trailer's);
+    // the table's first fitFrom rows below the heads keep the template's sizes.
+    void shrinkColumns(QTextDocument &doc, int trailing = 0, int fitFrom = 0) const;
     bool writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
                   const Progress &progress, QString *error = nullptr) const;
     QString rowsHtml(int first, int last) const;
@@ -263,10 +269,13 @@ private:
         int back = 0;       // how many pages before this one the first row started
         double from = 0;    // where the first row's text starts on the page it starts on
     };
-    // A row's lines, cell by cell, each line's height: a column printed smaller has
-    // shorter lines than the rest, and each cell's lines break over a page on their own.
+    // A row's lines, cell by cell, each line's height: a cell printed smaller has shorter
+    // lines than the rest, and each cell's lines break over a page on their own.
     struct RowLines {
         QList<QList<double>> cells;
+        // A band row's: by cell, the scale its text prints at (empty: every cell at the
+        // template's size).
+        QList<double> scales;
         double content = 0;    // the tallest cell's lines
         double firstLine = 0;  // the shortest first line: the row stays if that one fits
         double height = 0;     // from the row's text start to the next row's
@@ -334,9 +343,16 @@ private:
     };
     // A row measured on a document of two such rows. values: the band row's slot values;
     // null: the row's own texts as laid out (a row below the band), kept in the result.
-    RowPaint measureRowPaint(const QString &rowHtml, const QStringList *values) const;
-    // A band row of one shape, measured on the first row that has it.
-    RowPaint measureBandRowPaint(int sampleRow) const;
+    // scales: the band row's, by cell (see RowLines). laidOut: that document, laid out
+    // already (else one is).
+    RowPaint measureRowPaint(const QString &rowHtml, const QStringList *values, const QList<double> &scales = {},
+                             QTextDocument *laidOut = nullptr) const;
+    // A band row of one shape, measured on the first row that has it (on laidOut, a
+    // document of two rows of laidOutHtml, when that is the sample's).
+    RowPaint measureBandRowPaint(int sampleRow, const QList<double> &scales, QTextDocument *laidOut = nullptr,
+                                 const QString &laidOutHtml = QString()) const;
+    // The values of that sample: a row's with a figure in each empty cell (filled: those cells).
+    QStringList paintSample(int row, QList<int> *filled = nullptr) const;
     const RowPaint &paintOf(int row) const;
     QList<RowPaint> m_rowPaint;     // by shape
     QList<RowPaint> m_afterPaint;   // the rows after the band
@@ -401,7 +417,10 @@ private:
                                                         const LabelPaint *known = nullptr) const;
     mutable QHash<int, std::shared_ptr<const LabelPaint>> m_labelPaint;   // by paint class (LabelRow)
     QList<int> m_rowShape;        // band row -> shape
-    QList<double> m_columnScale;  // band column -> font scale (empty: none shrinks)
+    // Band column -> the room its text has, for a column some cell of which prints smaller
+    // (0: none of its cells does; empty: no column's).
+    QList<double> m_columnRoom;
+    mutable std::unique_ptr<WordWidths> m_words;   // the characters' advances, font by font
     QList<QTextLength> m_columnWidths;   // the band table's columns as fitted (empty: the template's)
     QTextLength m_tableWidth;            // the band table's width, where the template gives none
     QString m_plainRow;           // the HTML of a band row of one line

@@ -64,4 +64,84 @@ QTextCharFormat smaller(const QFont &f, double scale)
     return m;
 }
 
+QFont scaledFont(const QFont &f, double scale)
+{
+    const QTextCharFormat m = smaller(f, scale);
+    QFont g = f;
+    if (m.hasProperty(QTextFormat::FontPointSize))
+        g.setPointSizeF(m.fontPointSize());
+    else
+        g.setPixelSize(m.intProperty(QTextFormat::FontPixelSize));
+    return g;
+}
+
+WordWidths::Advances &WordWidths::advancesOf(const QFont &font)
+{
+    for (const auto &[f, a] : m_recent)
+        if (f == font)
+            return *a;
+    auto &found = m_advances[font.key()];
+    if (!found)
+        found = std::make_shared<Advances>(Advances{QFontMetricsF(font, m_device), std::vector<float>(0x10000, -1.f)});
+    if (m_recent.size() < 64)
+        m_recent.emplace_back(font, found.get());
+    return *found;
+}
+
+void WordWidths::widen(double *widest, QStringView text, const QFont &font)
+{
+    Advances &a = advancesOf(font);
+    double run = 0;
+    qsizetype start = 0;
+    auto endRun = [&](qsizetype end) {
+        const QStringView word = text.mid(start, end - start);
+        if (run > *widest && keptWhole(word)) {
+            *widest = qMax(run, a.metrics.horizontalAdvance(word.toString()));
+        } else if (run > *widest) {
+            // A name's word breaks after its hyphens and slashes; a short part of it
+            // ("admin", "Apple-") still reads best whole.
+            for (qsizetype from = 0, i = 0; i < word.size(); ++i)
+                if (word[i] == u'-' || word[i] == u'/' || i + 1 == word.size()) {
+                    if (i + 1 - from <= kShortWord)
+                        *widest = qMax(*widest, a.metrics.horizontalAdvance(word.mid(from, i + 1 - from).toString()));
+                    from = i + 1;
+                }
+        }
+        run = 0;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (breaksLine(c) || breaksAlone(c)) {
+            endRun(i);
+            start = i + 1;
+            continue;
+        }
+        run += advance(a, c);
+    }
+    endRun(text.size());
+}
+
+double WordWidths::cellScale(const QList<Run> &runs, double room)
+{
+    if (room <= 0 || runs.isEmpty())
+        return 1.0;
+    double total = 0;
+    for (const Run &r : runs) {
+        Advances &a = advancesOf(r.second);
+        for (QChar ch : r.first)
+            total += advance(a, ch.unicode());
+    }
+    if (total <= room)
+        return 1.0;
+    double need = 0;
+    for (const Run &r : runs)
+        widen(&need, r.first, r.second);
+    return need > room ? qMax(smallestScale(runs.first().second), room / need) : 1.0;
+}
+
+double WordWidths::cellScale(const QString &text, const QFont &font, double room)
+{
+    return room > 0 ? cellScale(QList<Run>{Run(text, font)}, room) : 1.0;
+}
+
 } // namespace report

@@ -1,6 +1,6 @@
 #pragma once
-// How the report's text breaks into lines, and how far a column's text may shrink so that
-// a figure, a date or a code stays whole: the rules every layout of the report layer
+// How the report's text breaks into lines, and how far a cell's text may shrink so that a
+// figure, a date or a code stays whole: the rules every layout of the report layer
 // shares (the band's rows, the labels, the whole document).
 
 #include "platform/report/reporttemplate.h"
@@ -14,6 +14,10 @@
 #include <QTextCharFormat>
 #include <QTextOption>
 #include <QVector>
+#include <QHash>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace report {
 
@@ -23,8 +27,8 @@ inline double mmToPx(double mm) { return mm / 25.4 * kLayoutDpi; }
 // after a hyphen or a slash before a letter. A word longer than its whole line (a long
 // model name) breaks anywhere rather than running out of its cell. A figure, a date, a
 // document number or a code is never split inside itself (on paper "100000." over "00"
-// reads as two figures): a column too narrow for one is given a smaller font instead
-// (fitColumns), down to kMinPoints.
+// reads as two figures): a cell too narrow for one prints in a smaller font instead (its
+// column takes room from names first, see fitColumns), down to kMinPoints.
 inline constexpr QTextOption::WrapMode kWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
 
 // No text prints smaller than this: below it a figure is a grey speck on paper.
@@ -115,5 +119,45 @@ private:
 // so a size between two would take the larger one's room. Never below kMinPoints (a text
 // already smaller keeps its size).
 QTextCharFormat smaller(const QFont &f, double scale);
+// The font itself at that size, as a text in it merged with smaller() lays out.
+QFont scaledFont(const QFont &f, double scale);
+
+// How wide the words of a text are that no line may break: a figure, a date, a document
+// number or a code whole, and of a name's word its short parts ("admin", "Apple-"). Each
+// font's character advances are measured once.
+class WordWidths
+{
+public:
+    explicit WordWidths(QPaintDevice *device) : m_device(device) {}
+    // Widens *widest to the widest such word of text in font (a word ends where the text
+    // does). A word no wider than *widest by its characters' advances is not measured whole.
+    void widen(double *widest, QStringView text, const QFont &font);
+    // The scale a cell's text prints at in a column whose text has room for `room` pixels:
+    // 1 when each such word fits, else the largest at which the widest does, never below
+    // kMinPoints of font. runs: the cell's text, a part in each of its fonts (font: the
+    // first's). A text whose characters' advances all together fit the room fits.
+    using Run = std::pair<QString, QFont>;
+    double cellScale(const QList<Run> &runs, double room);
+    double cellScale(const QString &text, const QFont &font, double room);
+
+private:
+    struct Advances {
+        QFontMetricsF metrics;
+        std::vector<float> of;
+    };
+    Advances &advancesOf(const QFont &font);
+    float advance(Advances &a, char16_t c)
+    {
+        float &v = a.of[c];
+        if (v < 0)
+            v = float(a.metrics.horizontalAdvance(QChar(c)));
+        return v;
+    }
+    QPaintDevice *m_device;
+    QHash<QString, std::shared_ptr<Advances>> m_advances;
+    // The fonts asked for so far, found by comparing (a copy of a font compares at once)
+    // rather than by their keys, which are made anew each time.
+    std::vector<std::pair<QFont, Advances *>> m_recent;
+};
 
 } // namespace report

@@ -126,11 +126,16 @@ double smallestWordHeight()
 // A 40-character model name, hyphenated as such names are, that no line can hold whole.
 QString hyphenatedName(int row) { return QStringLiteral("Apple-iPhone15ProMax-256GB-Titanium-%1").arg(row, 4, 10, QLatin1Char('0')); }
 
+// The figure row `row` holds, in place of 1,234,000 + row, where a figure far wider than its
+// column stands: thirteen digits.
+double wideFigure(int row) { return 9e12 + 1234000 + row + 0.25; }
+
 // Rows of a template's band whose figures are seven-digit and tell the row they stand in
 // (1,234,000 + row, and a quarter), and whose goods, every third row, bear a long name that
-// wraps over lines.
-RowSet rowsWithLongNames(const bandrows::Band &band, int count)
+// wraps over lines. Row `wide` holds wideFigure in its last figure's field.
+RowSet rowsWithLongNames(const bandrows::Band &band, int count, int wide = -1)
 {
+    const qsizetype lastFigure = band.numeric.lastIndexOf(true);
     const RowSet made = bandrows::rows(band, count);
     RowSet rows;
     rows.setColumns(band.fields, QVector<bool>(band.numeric.begin(), band.numeric.end()));
@@ -139,7 +144,7 @@ RowSet rowsWithLongNames(const bandrows::Band &band, int count)
         for (int c = 0; c < made.columnCount(); ++c) {
             const QString field = band.fields[c].toLower();
             if (band.numeric[c])
-                cells << 1234000 + i + 0.25;
+                cells << (i == wide && c == lastFigure ? wideFigure(i) : 1234000 + i + 0.25);
             else if ((field == QLatin1String("g_name") || field == QLatin1String("name")) && i % 3 == 0)
                 cells << hyphenatedName(i) + QStringLiteral("（特级加长名称的进口礼盒装样品，另附说明）");
             else
@@ -155,6 +160,58 @@ RowSet rowsWithLongNames(const bandrows::Band &band, int count)
 class TestPrintedFigures : public QObject
 {
     Q_OBJECT
+
+    // Row `wide`'s wide figure (see rowsWithLongNames) read back from the PDF: one word, on
+    // the row's page, printed smaller than the figures above and below it in its column
+    // and, as every word, not below 6 pt; the row's other figures as high as those of the
+    // other rows in their columns.
+    void verifyOnlyTheWideCellShrinks(const QString &pdf, int wide, int page)
+    {
+        const QList<testenv::PdfWord> words = testenv::pdfWords(pdf);
+        const QString wideText = QString::number(qint64(wideFigure(wide)));
+        const QString rowText = QString::number(1234000 + wide);
+        static const QRegularExpression figure(QStringLiteral("^-?￥?([0-9]+)(\\.[0-9]+)?$"));
+        auto wholePart = [](const testenv::PdfWord &w) {
+            const QRegularExpressionMatch m = figure.match(QString(w.text).remove(QLatin1Char(',')));
+            return m.hasMatch() ? m.captured(1) : QString();
+        };
+        // The words of a column: those beside w on the page, above or below it.
+        auto sameColumn = [](const testenv::PdfWord &a, const testenv::PdfWord &b) {
+            return a.box.left() < b.box.right() && b.box.left() < a.box.right();
+        };
+        QList<testenv::PdfWord> wideWords, rowFigures, otherFigures;
+        for (const testenv::PdfWord &w : words) {
+            const QString whole = wholePart(w);
+            if (whole == wideText)
+                wideWords << w;
+            else if (whole == rowText)
+                rowFigures << w;
+            else if (whole.size() == 7 && whole.startsWith(QLatin1String("1234")))
+                otherFigures << w;
+        }
+        QCOMPARE(wideWords.size(), 1);
+        const testenv::PdfWord &w = wideWords.first();
+        QCOMPARE(w.page, page);
+        // Nothing below 6 pt: the wide figure, nor the sum it swells.
+        for (const testenv::PdfWord &any : words)
+            QVERIFY2(any.box.height() >= smallestWordHeight() - 0.01,
+                     qPrintable(QStringLiteral("%1 (%2) on page %3").arg(any.text).arg(any.box.height()).arg(any.page)));
+        int above = 0;
+        for (const testenv::PdfWord &o : std::as_const(otherFigures))
+            if (sameColumn(o, w)) {
+                ++above;
+                QVERIFY2(o.box.height() > w.box.height() + 0.5,
+                         qPrintable(QStringLiteral("%1 (%2) beside the wide figure (%3)").arg(o.text).arg(o.box.height()).arg(w.box.height())));
+            }
+        QVERIFY(above > 0);
+        QVERIFY(!rowFigures.isEmpty());
+        for (const testenv::PdfWord &f : std::as_const(rowFigures))
+            for (const testenv::PdfWord &o : std::as_const(otherFigures))
+                if (sameColumn(o, f))
+                    QVERIFY2(qAbs(o.box.height() - f.box.height()) < 0.01,
+                             qPrintable(QStringLiteral("%1 (%2) beside %3 (%4)").arg(f.text).arg(f.box.height()).arg(o.text).arg(o.box.height())));
+    }
+
 private slots:
     void initTestCase() { testenv::init(); }
 
@@ -298,20 +355,27 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("count");
-        QTest::newRow("a 100-line purchase receipt") << "cgjh.fr3" << 100;
-        QTest::newRow("a 100-line sale") << "spxs.fr3" << 100;
-        QTest::newRow("商品销售明细表") << "spxsmxb.fr3" << 600;
-        QTest::newRow("入库统计表") << "rktjb.fr3" << 600;
-        QTest::newRow("出库统计表") << "cktjb.fr3" << 600;
-        QTest::newRow("进销存明细表") << "jxcmxb.fr3" << 600;
+        QTest::addColumn<int>("wide");   // the row holding a figure far wider than its column (-1: none)
+        QTest::newRow("a 100-line purchase receipt") << "cgjh.fr3" << 100 << -1;
+        QTest::newRow("a 100-line sale") << "spxs.fr3" << 100 << -1;
+        QTest::newRow("商品销售明细表") << "spxsmxb.fr3" << 600 << -1;
+        QTest::newRow("入库统计表") << "rktjb.fr3" << 600 << -1;
+        QTest::newRow("出库统计表") << "cktjb.fr3" << 600 << -1;
+        QTest::newRow("进销存明细表") << "jxcmxb.fr3" << 600 << -1;
+        QTest::newRow("a purchase receipt, one figure far too wide") << "cgjh.fr3" << 100 << 37;
+        QTest::newRow("商品销售明细表, one figure far too wide") << "spxsmxb.fr3" << 600 << 250;
+        QTest::newRow("入库统计表, one figure far too wide") << "rktjb.fr3" << 600 << 7;
     }
     // A document or list with long goods names and seven-digit figures, printed to PDF and
     // read back: each row's document number or goods code stands on the page its figures
-    // stand on (no row divided between pages), once.
+    // stand on (no row divided between pages), once. A figure far wider than its column
+    // stands whole, smaller but not below 6 pt, and only its own cell prints smaller: its
+    // column's other cells and its row's other figures as every other row's.
     void linesStandWholeOnTheirPage()
     {
         QFETCH(QString, file);
         QFETCH(int, count);
+        QFETCH(int, wide);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         Report r;
@@ -325,7 +389,7 @@ private slots:
             if (band.fields[c].endsWith(QLatin1String("sn"), Qt::CaseInsensitive))
                 key = c;
         QVERIFY(key >= 0 && band.numeric.contains(true));
-        const RowSet rows = rowsWithLongNames(band, count);
+        const RowSet rows = rowsWithLongNames(band, count, wide);
         r.setDataSet(band.dataSet, rows);
         QTemporaryDir dir;
         const QString pdf = printedPdf(r, dir);
@@ -358,6 +422,8 @@ private slots:
             }
         }
         QVERIFY2(divided.isEmpty(), qPrintable(file + QStringLiteral(": ") + divided.mid(0, 10).join(QStringLiteral(", "))));
+        if (wide >= 0)
+            verifyOnlyTheWideCellShrinks(pdf, wide, pages.value(rows.text(wide, key)).value(0));
     }
 
     void unusualRowsStandWhole_data()
