@@ -370,7 +370,7 @@ void Renderer::expandBand(QDomElement band, bool pageMode)
 }
 
 // One label per row, `columns` across and then down, each label row a table row, for a
-// label band laid out in the body text (a second one, or one with a picture). The body's
+// label band laid out in the body text (a second one). The body's
 // layout may put a row's last lines (its barcodes) on the next page; the first label band
 // goes by rows, which keeps each row of labels whole on one page.
 QDomElement Renderer::labelTable(const QDomElement &band)
@@ -529,8 +529,9 @@ QString Renderer::document(const QDomElement &bodyContent) const
 }
 
 // A copy of a band (a table's band row, or a label) whose pictures of its own (the same on
-// every row, a shop's logo) are read once, as the page's resources: its rows then go as rows. One a field chooses stays as it is,
-// and leaves the rows to the body text (the band itself is left untouched for that).
+// every row, a shop's logo) are read once, as the page's resources. One a field chooses
+// stays as it is: compileBand makes it a slot worked out row by row (the band itself is
+// left untouched, for the body text should the rows not go as rows).
 QDomElement Renderer::withOwnPictures(const QDomElement &band)
 {
     QDomElement copy = band.cloneNode(true).toElement();
@@ -545,9 +546,8 @@ QDomElement Renderer::withOwnPictures(const QDomElement &band)
 }
 
 // Turns the band row (or a label's content) into HTML pieces and gaps, written exactly as
-// writeHtml writes a filled-in copy. False for a band that holds what only the
-// whole-document path draws (a picture a field chooses or one not yet read as a resource,
-// a band inside the band; barcodes but on labels).
+// writeHtml writes a filled-in copy. False for a band that holds what only the body text
+// takes (a band inside the band, a picture of its own not read).
 bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const
 {
     QString cur;
@@ -592,7 +592,7 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSou
         const QString tag = e.tagName().toLower();
         // A barcode, or a picture a field chooses (withOwnPictures read every other), is
         // worked out for each row as the row is laid out.
-        const bool chosen = tag == QLatin1String("img") && !labels && e.attribute(QStringLiteral("src")).contains(QLatin1Char('['));
+        const bool chosen = tag == QLatin1String("img") && e.attribute(QStringLiteral("src")).contains(QLatin1Char('['));
         if (tag == QLatin1String("barcode") || chosen) {
             out->pieces.append(cur);
             cur.clear();

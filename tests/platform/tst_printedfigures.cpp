@@ -442,6 +442,11 @@ private slots:
                               "<b>[name]</b> <span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p>"
                               "</div><p>共 [COUNT(ds)] 张标签，完</p></center>")
             << -1 << false;
+        QTest::newRow("labels with a picture a field chooses, a trailer")
+            << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\"><img src=\"[pic]\" width=\"4mm\" height=\"4mm\"/></p>"
+                              "<p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\">[name]</p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
+                              "<p>共 [COUNT(ds)] 张标签，完</p>")
+            << -1 << false;
         QTest::newRow("labels with a trailer")
             << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\"><b>[name]</b> "
                               "<span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
@@ -562,12 +567,14 @@ private slots:
                 pictures += any && !inPicture;
                 inPicture = any;
             }
-            QVERIFY2(red > 100, qPrintable(QString::number(red)));
+            QVERIFY2(labels || red > 100, qPrintable(QString::number(red)));
             if (body.contains(QStringLiteral("[pic]"))) {
                 // Only the rows whose field names a picture the rule takes show one.
                 int shown = 0;
                 for (int i = 0; i < count; ++i)
-                    shown += pages.value(rows.text(i, 0)) == QList<int>{r.document().pageCount()} && i % 5 != 1 && i % 5 != 3;
+                    shown += pages.value(rows.text(i, 0)) == QList<int>{r.document().pageCount()} && i % 5 != 1 && i % 5 != 3
+                             && (!labels || i % 3 == 0);   // labels: those of the first column
+                QVERIFY(shown > 0);
                 QCOMPARE(pictures, shown);
             }
         }
