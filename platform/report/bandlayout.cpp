@@ -489,7 +489,7 @@ ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastT
     // own drawing draws too, the same, and then the trailer.
     m_trailerTop = lastBottom;
     m_trailerFrom = t->lastPosition() + 1;
-    m_pages += printedPages(*doc, bodyRect().height()) - 1;
+    m_pages += qMax(1, doc->pageCount()) - 1;
     m_trailerDoc = std::move(doc);
     return RowLayout::Done;
 }

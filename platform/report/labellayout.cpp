@@ -793,7 +793,7 @@ void ReportDocument::placeTrailerWithPage()
         m_trailerFrom = doc->begin().next().position();
         m_trailerTop = height;
     }
-    m_pages += printedPages(*doc, bodyRect().height()) - 1;
+    m_pages += qMax(1, doc->pageCount()) - 1;
     m_trailerDoc = std::move(doc);
 }
 

@@ -235,7 +235,7 @@ ReportDocument::RowLayout ReportDocument::layoutPages(const Progress &progress)
         int pages = span + 1;
         if (first + fit >= total && !band.trailer.isEmpty()) {
             auto doc = layoutDocument(pageRowsHtml(firstPage, first, first + fit - 1, true), h, m_trailerFrames);
-            pages = qMax(pages, printedPages(*doc, h));
+            pages = qMax(pages, doc->pageCount());
         }
         for (int back = 0; back < pages; ++back)
             m_rowPages.append(RowPage{first, first + fit - 1, back, 0});

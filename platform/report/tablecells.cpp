@@ -48,18 +48,4 @@ QStringList rowBlockTexts(QTextTable *t, int row)
     return texts;
 }
 
-int printedPages(const QTextDocument &doc, double h)
-{
-    int pages = 1;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QTextLayout *l = b.layout();
-        if (b.length() <= 1 || !l || l->lineCount() == 0)
-            continue;   // an empty paragraph prints nothing
-        const QTextLine last = l->lineAt(l->lineCount() - 1);
-        const double middle = doc.documentLayout()->blockBoundingRect(b).top() + last.y() + last.height() / 2;
-        pages = qMax(pages, int(middle / h) + 1);
-    }
-    return pages;
-}
-
 } // namespace report

@@ -18,11 +18,6 @@ namespace report {
 // The document's last top-level table, or the one `trailing` frames before the end.
 QTextTable *lastTable(QTextDocument &doc, int trailing = 0);
 
-// How many pages of height h a document laid out in such pages prints on: up to the page
-// of its last line that shows something. Qt's page count also counts a page that only the
-// last paragraph's bottom margin reaches, which would print blank.
-int printedPages(const QTextDocument &doc, double h);
-
 // Where the text of a table row starts (its cells' first lines) in document coordinates.
 double rowTop(const QTextDocument &doc, const QTextTable *t, int row);
 
