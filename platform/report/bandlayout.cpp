@@ -70,7 +70,9 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
 {
     const BandRows &band = *m_band;
     const int n = band.rowCount();
-    if (n == 0)
+    // A barcode or a picture a field chooses differs row by row in size and look, which no
+    // shape of row measures: its rows go on documents of their pages (layoutPages).
+    if (n == 0 || std::any_of(band.gaps.begin(), band.gaps.end(), [](const BandRows::Slot &gap) { return gap.html; }))
         return RowLayout::Unsuited;
     const QString start = band.docHead + band.before + band.tableOpen + band.head;
     const double pageHeight = std::round(bodyRect().height() * 64) / 64;   // as the layout rounds it

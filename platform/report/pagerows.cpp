@@ -1,7 +1,7 @@
 // The band's rows placed page by page on documents of each page's own rows: the layout
 // of every list whose rows the measures of bandlayout.cpp do not cover (a cell holding a
-// table, a row taller than a page that only a document draws, a page those measures do
-// not match). Each page, and the pages of a row taller than a page, is one document of
+// table, a barcode or a picture a field chooses, a row taller than a page that only a
+// document draws, a page those measures do not match). Each page, and the pages of a row taller than a page, is one document of
 // its own, so a row stands whole on its page and no list is ever laid out whole.
 
 #include "platform/report/reportdocument.h"

@@ -26,12 +26,23 @@ namespace report {
 namespace {
 
 // A page holds every picture it shows as a resource, put there when the template was
-// filled in through the picture rule. Qt would read any other name it meets as a file
-// (a device, a pipe, a file outside the program's folders); this page reads nothing.
+// filled in through the picture rule, or reads a picture a band row's field chooses by
+// the name the filling-in gave it (BandRows::picture, the picture rule again). Qt would
+// read any other name it meets as a file (a device, a pipe, a file outside the program's
+// folders); this page reads nothing else.
 class ClosedDocument : public QTextDocument
 {
+public:
+    std::function<QImage(const QString &)> pictures;
+
 protected:
-    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::ImageResource || !pictures)
+            return QVariant();
+        const QImage picture = pictures(name.toString());
+        return picture.isNull() ? QVariant() : QVariant(picture);
+    }
 };
 
 // Barcodes are drawn from their names, in lines rather than as pictures, when their page
@@ -72,11 +83,19 @@ private:
 
 // What a document laid out in pages of height h shows on a page (1-based), top to bottom:
 // its paragraphs from position `from` on, and the column heads that the layout repeats at
-// the top of each page a table continues on.
-QStringList pageParts(QTextDocument &doc, int page, double h, int from = 0)
+// the top of each page a table continues on. byLine: a paragraph counts on the page of its
+// first line rather than of its top (see pageOf).
+QStringList pageParts(QTextDocument &doc, int page, double h, int from = 0, bool byLine = false)
 {
     const QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    auto pageOf = [&](const QTextBlock &b) { return int(layout->blockBoundingRect(b).top() / h) + 1; };
+    // A paragraph whose line did not fit at a page's foot keeps its top there, its line
+    // moved to the next page: the line's middle tells which page (the layout's page edge
+    // and the line's top are each rounded their own way).
+    auto pageOf = [&](const QTextBlock &b) {
+        const QTextLayout *l = byLine ? b.layout() : nullptr;
+        const QTextLine line = l && l->lineCount() > 0 ? l->lineAt(0) : QTextLine();
+        return int((layout->blockBoundingRect(b).top() + (line.isValid() ? line.y() + line.height() / 2 : 0)) / h) + 1;
+    };
     QList<QPair<double, QString>> parts;
     for (QTextBlock b = doc.findBlock(from); b.isValid(); b = b.next())
         if (pageOf(b) == page && !b.text().isEmpty())
@@ -130,6 +149,8 @@ ReportDocument::~ReportDocument() = default;
 std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
 {
     auto doc = std::make_unique<ClosedDocument>();
+    if (m_band)
+        doc->pictures = m_band->picture;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     layout->registerHandler(QTextFormat::ImageObject,
                             new BarcodeObjects(layout->handlerForObject(QTextFormat::ImageObject), doc.get()));
@@ -366,7 +387,7 @@ QStringList ReportDocument::trailerTexts(int page) const
     const int first = int(m_rowPages.size());
     if (!m_trailerDoc || page < first)
         return {};
-    return pageParts(*m_trailerDoc, page - first + 1, bodyRect().height(), m_trailerFrom);
+    return pageParts(*m_trailerDoc, page - first + 1, bodyRect().height(), m_trailerFrom, true);
 }
 
 QString ReportDocument::pageText(int page) const
@@ -415,7 +436,7 @@ QString ReportDocument::pageText(int page) const
         return lines.join(QLatin1Char('\n'));
     }
     if (m_pageRows)
-        lines += pageParts(pageRowsDocument(page), m_rowPages[page - 1].back + 1, bodyRect().height());
+        lines += pageParts(pageRowsDocument(page), m_rowPages[page - 1].back + 1, bodyRect().height(), 0, true);
     else
         lines += pageParts(*m_body, page, bodyRect().height());
     if (!m_footerHtml.isEmpty())

@@ -16,8 +16,9 @@
 // the table (a document's totals and signatures) is laid out once, with the table's last
 // row, where the row layout put that row, and breaks over pages as in the whole body.
 // A list whose rows those measures do not cover (a table in a cell, a row running over a
-// page's edge that only its document draws, a page the calibration does not match) is laid
-// out page by page on documents of each page's rows (pagerows.cpp): the same guarantees,
+// page's edge that only its document draws, a barcode or a picture a field chooses, a page
+// the calibration does not match) is laid out page by page on documents of each page's
+// rows (pagerows.cpp), each reading only the pictures its rows show: the same guarantees,
 // each page drawn and read from its own document. A body with no band (a template without
 // a list) is laid out whole, as one document.
 //

@@ -20,14 +20,16 @@ namespace {
 const QString kBand = QStringLiteral("band");
 
 
-// What a band's slot holds: one [ ] expression, or a barcode (its attributes as written,
-// expressions and all) whose HTML is worked out for each row.
+// What a band's slot holds: one [ ] expression, a barcode (its attributes as written,
+// expressions and all) or a picture a field chooses (its element's attributes so) whose
+// HTML is worked out for each row.
 struct BarcodeSpec {
     QString type, value, fallback, width, height, text;
 };
 struct SlotSource {
     Expression expr;
     std::optional<BarcodeSpec> barcode;
+    QList<QPair<QString, QString>> picture;
 };
 
 class Renderer
@@ -216,7 +218,44 @@ BarcodeSpec barcodeSpec(const QDomElement &e)
                        e.attribute(QStringLiteral("height")),   e.attribute(QStringLiteral("text"))};
 }
 
+const QLatin1String kRowPicture("rowpicture:");
+
+// A picture a field chooses, for one row: its element as written, each attribute filled
+// in, its size in pixels, its file named by rowPictureName; nothing where the picture
+// rule refuses the file (as a picture of the template's own, no broken-picture mark).
+QString rowPictureHtml(const QList<QPair<QString, QString>> &attrs, const std::function<QString(const QString &)> &expand,
+                       const QString &templatePath)
+{
+    QString html = QStringLiteral("<img");
+    for (const auto &[name, written] : attrs) {
+        QString value = expand(written);
+        const QString key = name.toLower();
+        if (key == QLatin1String("src")) {
+            QString why;
+            if (imagePath(templatePath, value, &why).isEmpty())
+                return {};
+            value = kRowPicture + QString::fromLatin1(value.trimmed().toUtf8().toHex());
+        } else if (key == QLatin1String("width") || key == QLatin1String("height")) {
+            bool ok = false;
+            const double px = lengthToPixels(value, &ok);
+            if (ok)
+                value = QString::number(qRound(px));
+        }
+        html += QLatin1Char(' ') + name + QLatin1String("=\"") + escaped(value, true) + QLatin1Char('"');
+    }
+    return html + QStringLiteral("/>");
+}
+
 } // namespace
+
+QImage rowPicture(const QString &templatePath, const QString &name)
+{
+    if (!name.startsWith(kRowPicture))
+        return QImage();
+    const QString src = QString::fromUtf8(QByteArray::fromHex(QStringView(name).mid(kRowPicture.size()).toLatin1()));
+    QString why;
+    return loadPicture(imagePath(templatePath, src, &why));
+}
 
 // The element barcodeHtml writes, read back.
 bool barcodeOfHtml(const QString &html, QString *name, QSizeF *size)
@@ -331,7 +370,7 @@ void Renderer::expandBand(QDomElement band, bool pageMode)
 }
 
 // One label per row, `columns` across and then down, each label row a table row, for a
-// label band laid out in the body text (a second one, or one with a picture). The body's
+// label band laid out in the body text (a second one). The body's
 // layout may put a row's last lines (its barcodes) on the next page; the first label band
 // goes by rows, which keeps each row of labels whole on one page.
 QDomElement Renderer::labelTable(const QDomElement &band)
@@ -490,8 +529,9 @@ QString Renderer::document(const QDomElement &bodyContent) const
 }
 
 // A copy of a band (a table's band row, or a label) whose pictures of its own (the same on
-// every row, a shop's logo) are read once, as the page's resources: its rows then go as rows. One a field chooses stays as it is,
-// and leaves the rows to the body text (the band itself is left untouched for that).
+// every row, a shop's logo) are read once, as the page's resources. One a field chooses
+// stays as it is: compileBand makes it a slot worked out row by row (the band itself is
+// left untouched, for the body text should the rows not go as rows).
 QDomElement Renderer::withOwnPictures(const QDomElement &band)
 {
     QDomElement copy = band.cloneNode(true).toElement();
@@ -506,9 +546,8 @@ QDomElement Renderer::withOwnPictures(const QDomElement &band)
 }
 
 // Turns the band row (or a label's content) into HTML pieces and gaps, written exactly as
-// writeHtml writes a filled-in copy. False for a band that holds what only the
-// whole-document path draws (a picture a field chooses or one not yet read as a resource,
-// a band inside the band; barcodes but on labels).
+// writeHtml writes a filled-in copy. False for a band that holds what only the body text
+// takes (a band inside the band, a picture of its own not read).
 bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const
 {
     QString cur;
@@ -551,14 +590,25 @@ bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSou
         }
         const QDomElement e = n.toElement();
         const QString tag = e.tagName().toLower();
-        if (tag == QLatin1String("barcode") && labels) {
+        // A barcode, or a picture a field chooses (withOwnPictures read every other), is
+        // worked out for each row as the row is laid out.
+        const bool chosen = tag == QLatin1String("img") && e.attribute(QStringLiteral("src")).contains(QLatin1Char('['));
+        if (tag == QLatin1String("barcode") || chosen) {
             out->pieces.append(cur);
             cur.clear();
             out->gaps.append(BandRows::Slot{false, -1, true});
-            sources->append(SlotSource{Expression(), barcodeSpec(e)});
+            SlotSource source;
+            if (chosen) {
+                const QDomNamedNodeMap attrs = e.attributes();
+                for (int i = 0; i < attrs.count(); ++i)
+                    source.picture.append({attrs.item(i).nodeName(), attrs.item(i).nodeValue()});
+            } else {
+                source.barcode = barcodeSpec(e);
+            }
+            sources->append(source);
             return;
         }
-        if (tag == QLatin1String("barcode") || (tag == QLatin1String("img") && !m_out.images.contains(e.attribute(QStringLiteral("src"))))
+        if ((tag == QLatin1String("img") && !m_out.images.contains(e.attribute(QStringLiteral("src"))))
             || (!top && e.hasAttribute(kBand))) {
             ok = false;
             return;
@@ -615,18 +665,21 @@ void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, B
     QList<bool> isFixed;
     const RowContext anyRow{&v, v.selected.value(0, -1), 1};
     for (const SlotSource &source : sources) {
-        isFixed.append(!source.barcode && source.expr.kind != Expression::Name);
+        isFixed.append(!source.barcode && source.picture.isEmpty() && source.expr.kind != Expression::Name);
         fixed.append(isFixed.last() ? evaluate(source.expr, anyRow, false) : QString());
     }
     auto ev = std::make_shared<const Evaluator>(m_in, true);
     // The band's fields: their columns found once, not by name for every row.
     QList<int> columns;
     for (const SlotSource &source : sources)
-        columns.append(source.barcode ? -1 : ev->bandColumn(source.expr, ev->viewAt(index)));
+        columns.append(source.barcode || !source.picture.isEmpty() ? -1 : ev->bandColumn(source.expr, ev->viewAt(index)));
     const int n = int(v.selected.size());
     out->labels = out->columns > 0 ? n : 0;
     out->count = out->columns > 0 ? (n + out->columns - 1) / out->columns : n;
-    out->values = [ev, index, sources, fixed, isFixed, columns](int i) {
+    const QString tplPath = m_in.tpl->path();
+    if (std::any_of(sources.begin(), sources.end(), [](const SlotSource &s) { return !s.picture.isEmpty(); }))
+        out->picture = [tplPath](const QString &name) { return rowPicture(tplPath, name); };
+    out->values = [ev, index, sources, fixed, isFixed, columns, tplPath](int i) {
         const DataView *bv = ev->viewAt(index);
         const RowContext ctx{bv, bv->selected[i], i + 1};
         QStringList row;
@@ -640,6 +693,9 @@ void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, B
                 auto expand = [&](const QString &s) { return ev->expandText(s, ctx, false); };
                 row.append(barcodeHtml(pickBarcode(BarcodeSpec{expand(b->type), expand(b->value), expand(b->fallback),
                                                                expand(b->width), expand(b->height), expand(b->text)})));
+            } else if (!sources[j].picture.isEmpty()) {
+                row.append(rowPictureHtml(sources[j].picture, [&](const QString &s) { return ev->expandText(s, ctx, false); },
+                                          tplPath));
             } else {
                 row.append(ev->evaluate(sources[j].expr, ctx, false));
             }

@@ -78,6 +78,11 @@ struct BandRows {
     // memory a long list takes stays that of a page.
     int count = 0;
     std::function<QStringList(int row)> values;   // one text per slot
+    // A picture a field chooses is named in its row's HTML by the file the field gave (as
+    // the picture rule took it): the document of a page's rows reads it through this, by
+    // that name, when it lays the row out, and lets it go with the page, so that no more
+    // pictures are held than a page shows. Null when no field chooses a picture.
+    std::function<QImage(const QString &name)> picture;
 
     // Labels: the band is one label, and a band row is a table row of `columns` labels
     // side by side (0: the band is a table row). values() then takes a label's index and
@@ -94,6 +99,10 @@ QString escaped(const QString &s, bool attribute);
 // (<img src="…" width="…" height="…"/>): its resource name and size; false for any other
 // value.
 bool barcodeOfHtml(const QString &html, QString *name, QSizeF *size);
+
+// The picture a band row's HTML names (see BandRows::picture), read through the picture
+// rule again; a null image for any other name.
+QImage rowPicture(const QString &templatePath, const QString &name);
 
 struct RenderOutput {
     // Complete HTML documents (head with the template's style sheet). The header and

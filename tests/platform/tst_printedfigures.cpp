@@ -457,6 +457,20 @@ private slots:
                             QStringLiteral("<tr band=\"ds\"><td><img src=\"mark.png\" width=\"4mm\" height=\"4mm\"/></td>"))
                    + QStringLiteral("<td>[name]</td>") + tail
             << -1 << false;
+        // A picture each row's field chooses (most rows mark.png, every fifth a file the
+        // picture rule refuses or that does not exist: nothing there) and a barcode of each
+        // row's number: each row's own, read by the document of its page.
+        QTest::newRow("a picture a field chooses in each row")
+            << QString(head)
+                   .replace(QStringLiteral("<th width=\"8%\">序号</th>"), QStringLiteral("<th width=\"4%\"></th><th width=\"4%\">序号</th>"))
+                   .replace(QStringLiteral("<tr band=\"ds\">"),
+                            QStringLiteral("<tr band=\"ds\"><td><img src=\"[pic]\" width=\"4mm\" height=\"4mm\"/></td>"))
+                   + QStringLiteral("<td>[name]</td>") + tail
+            << -1 << true;
+        QTest::newRow("a barcode in each row, a trailer")
+            << head + QStringLiteral("<td>[name]<br/><barcode type=\"code128\" value=\"[djh]\" width=\"40mm\" height=\"8mm\" "
+                                     "text=\"no\"/></td>") + tail + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
+            << -1 << true;
         QTest::newRow("the last row taller than a page, a trailer")
             << head + QStringLiteral("<td>[name] [note]</td>") + tail + QStringLiteral("<p>共 [COUNT(ds)] 张单据，完</p>")
             << 149 << false;
@@ -494,6 +508,11 @@ private slots:
                               "<b>[name]</b> <span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p>"
                               "</div><p>共 [COUNT(ds)] 张标签，完</p></center>")
             << -1 << false;
+        QTest::newRow("labels with a picture a field chooses, a trailer")
+            << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\"><img src=\"[pic]\" width=\"4mm\" height=\"4mm\"/></p>"
+                              "<p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\">[name]</p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
+                              "<p>共 [COUNT(ds)] 张标签，完</p>")
+            << -1 << false;
         QTest::newRow("labels with a trailer")
             << QStringLiteral("<div band=\"ds\" columns=\"3\"><p style=\"margin: 0px\">[djh]</p><p style=\"margin: 0px\"><b>[name]</b> "
                               "<span style=\"font-size: 7pt\">[note]</span></p><p style=\"margin: 0px\">[je|,0.00]</p></div>"
@@ -518,8 +537,9 @@ private slots:
         const bool labels = body.contains(QStringLiteral("columns="));
         const int count = labels ? 240 : 150;
         RowSet rows;
-        rows.setColumns({QStringLiteral("djh"), QStringLiteral("name"), QStringLiteral("note"), QStringLiteral("je")},
-                        {false, false, false, true});
+        rows.setColumns({QStringLiteral("djh"), QStringLiteral("name"), QStringLiteral("note"), QStringLiteral("je"),
+                         QStringLiteral("pic")},
+                        {false, false, false, true, false});
         QStringList tallLines;
         for (int i = 0; i < count; ++i) {
             QString name = i % 3 == 0 ? hyphenatedName(i) + QStringLiteral("（进口礼盒装）") : QStringLiteral("商品%1").arg(i);
@@ -534,7 +554,8 @@ private slots:
                 note = noteLines.join(QLatin1Char(' '));
                 tallLines = nameLines + noteLines;
             }
-            rows.appendRow({QStringLiteral("XT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, note, 1234000 + i + 0.25});
+            const QString pic = i % 5 == 1 ? QStringLiteral("../mark.png") : i % 5 == 3 ? QStringLiteral("none.png") : QStringLiteral("mark.png");
+            rows.appendRow({QStringLiteral("XT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, note, 1234000 + i + 0.25, pic});
         }
         Report r;
         QTemporaryDir dir;
@@ -599,17 +620,29 @@ private slots:
                 return each;
             }());
         }
-        if (body.contains(QStringLiteral("mark.png"))) {
+        if (body.contains(QStringLiteral("mark.png")) || body.contains(QStringLiteral("[pic]"))) {
             // Drawn on every row: red in the first column from the top of the rows down.
             const QImage last = r.document().pageImage(r.document().pageCount(), 96);
-            int red = 0;
-            for (int y = 0; y < last.height(); ++y)
-                for (int x = 0; x < last.width() / 8; ++x)
-                    if (last.pixelColor(x, y) == QColor(Qt::red)) {
-                        ++red;
-                        break;
-                    }
-            QVERIFY2(red > 100, qPrintable(QString::number(red)));
+            int red = 0, pictures = 0;   // lines with red; runs of such lines, one a picture
+            bool inPicture = false;
+            for (int y = 0; y < last.height(); ++y) {
+                bool any = false;
+                for (int x = 0; x < last.width() / 8 && !any; ++x)
+                    any = last.pixelColor(x, y) == QColor(Qt::red);
+                red += any;
+                pictures += any && !inPicture;
+                inPicture = any;
+            }
+            QVERIFY2(labels || red > 100, qPrintable(QString::number(red)));
+            if (body.contains(QStringLiteral("[pic]"))) {
+                // Only the rows whose field names a picture the rule takes show one.
+                int shown = 0;
+                for (int i = 0; i < count; ++i)
+                    shown += pages.value(rows.text(i, 0)) == QList<int>{r.document().pageCount()} && i % 5 != 1 && i % 5 != 3
+                             && (!labels || i % 3 == 0);   // labels: those of the first column
+                QVERIFY(shown > 0);
+                QCOMPARE(pictures, shown);
+            }
         }
         if (labels)
             QVERIFY(r.document().pageText(r.document().pageCount()).contains(QStringLiteral("共 %1 张标签，完").arg(count)));

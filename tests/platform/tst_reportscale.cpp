@@ -952,6 +952,60 @@ private slots:
             testenv::verifyInOrder(last, {rows.text(299, 0), "完"});
     }
 
+    // A list whose last row ends at (or next to) a page's foot, a trailer after it whose
+    // line the layout moves to the next page: that page shows it, on paper and in its text,
+    // and no page is blank. Over enough counts of one-line rows that one of them fills a
+    // page to its foot; the rows measured (the calibrated layout) and on documents of their
+    // pages (a table in a cell), with and without a title above and a footer below.
+    void listEndingAtAPageFootLeavesNoBlankPage_data()
+    {
+        QTest::addColumn<QString>("page");   // the template
+        QTest::addColumn<bool>("pageDocuments");
+        const QString t = "<html><head><meta name=\"page\" content=\"A4\"/>%1<style>body { font-size: 9pt; }</style></head><body>"
+                          "%2<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"20%\">编号</th>"
+                          "<th width=\"80%\">说明</th></tr></thead><tr band=\"ds\"><td>[no]</td><td>%3"
+                          "</td></tr></table><p>完结</p>%4</body></html>";
+        const QString inCell = "<table><tr><td>[note]</td></tr></table>";
+        const QString margins = "<meta name=\"margins\" content=\"10 10 10 10\"/>";
+        const QString footer = "<div class=\"page-footer\"><p>第 [Page] 页</p></div>";
+        QTest::newRow("rows measured") << t.arg("", "<p>清单</p>", "[note]", "") << false;
+        QTest::newRow("rows measured, no title, margins") << t.arg(margins, "", "[note]", "") << false;
+        QTest::newRow("rows measured, a footer") << t.arg(margins, "<p>清单</p>", "[note]", footer) << false;
+        QTest::newRow("documents of each page's rows") << t.arg("", "<p>清单</p>", inCell, "") << true;
+        QTest::newRow("documents, no title, margins") << t.arg(margins, "", inCell, "") << true;
+        QTest::newRow("documents, a footer") << t.arg(margins, "<p>清单</p>", inCell, footer) << true;
+    }
+    void listEndingAtAPageFootLeavesNoBlankPage()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, pageDocuments);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        for (int n = 36; n <= 50; ++n) {
+            RowSet rows;
+            rows.setColumns({"no", "note"}, {false, false});
+            for (int i = 1; i <= n; ++i)
+                rows.appendRow({QString("A%1").arg(i), "短"});
+            Report r;
+            QVERIFY(r.setTemplateText(page, dir.filePath("foot.fr3")));
+            r.setDataSet("ds", rows);
+            QVERIFY(r.prepare());
+            const report::ReportDocument &doc = r.document();
+            QCOMPARE(doc.isLaidOutByPageDocuments(), pageDocuments);
+            const QString at = QString("%1 rows, %2 pages").arg(n).arg(doc.pageCount());
+            const QString pdf = dir.filePath("foot.pdf");
+            QVERIFY(doc.exportPdf(pdf));
+            QSet<int> withWords;   // pages that show more than the page number
+            for (const auto &w : testenv::pdfWords(pdf))
+                if (!w.text.startsWith("第") && w.text != "页" && w.text.toInt() == 0)
+                    withWords.insert(w.page);
+            for (int p = 1; p <= doc.pageCount(); ++p)
+                QVERIFY2(withWords.contains(p) && !doc.pageText(p).trimmed().isEmpty(), qPrintable(at + QString(": page %1 blank").arg(p)));
+            QVERIFY2(doc.pageText(doc.pageCount()).contains("完结"), qPrintable(at));
+        }
+    }
+
     // A row taller than a page runs on over the next pages, line by line: nothing of it is
     // lost and the rows after it follow where it ends.
     void rowTallerThanAPage()
