@@ -4,6 +4,7 @@
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "core/database/transaction.h"
 #include "core/schema/createtables.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
@@ -188,6 +189,131 @@ QString sharedTemplate(const QString &templateFile)
     q.exec(QStringLiteral("select pg_advisory_unlock(7402, 1)"));
     return whole ? name : QString();
 }
+
+// A program makes a fresh business database for nearly every test function, and on the
+// server each one cost a copy of the template, a drop, and a new server session: the
+// server starts a process for each, and that process reads its catalogue afresh. Together
+// those were most of the server's work in a run. So a fresh business database that this
+// program made on the run's server, and that ADOConn is still on, is made fresh again in
+// place when it can be told to be like the copy in everything but its rows: its tables
+// with rows are emptied (TRUNCATE gives them new empty files, as in the copy), the
+// template's rows written back in their order, and every sequence set back. What else a
+// test may have changed sends it down the whole path instead: any change to the
+// catalogue (a table, column, index, trigger or function made, changed or dropped,
+// statistics gathered), to the database's own settings, or to the session (settings,
+// advisory locks, temporary tables, cursors, a transaction left open), or another session
+// on the database. The check reads all of it in one statement.
+struct Pristine {
+    bool asked = false;        // captured (or found impossible) once for the program
+    QString state;             // what the check reads on a copy as made
+    QString fingerprintSql;    // that check
+    QString restore;           // the template's rows and sequences put back (statements)
+    QStringList seeded;        // tables with rows in the template
+};
+Pristine g_pristine;
+QString g_inPlace;   // the file of the business database ADOConn is on as freshBusinessDatabase made it
+
+// The check: the catalogue (each catalogue table's rows by number and newest row, pg_class
+// by its columns that describe, not those TRUNCATE renews), the database's row and
+// settings, the session's own settings, then whether anything is left open, then the
+// tables that hold rows.
+QString fingerprintSql(QSqlQuery &q)
+{
+    if (!q.exec(QStringLiteral("select relname from pg_class where relnamespace = 'pg_catalog'::regnamespace "
+                               "and relkind = 'r' and not relisshared and relname <> 'pg_class' order by relname")))
+        return QString();
+    QStringList parts;
+    while (q.next())
+        parts << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_catalog.%1)")
+                     .arg(q.value(0).toString());
+    if (parts.isEmpty())
+        return QString();
+    parts << QStringLiteral("(select md5(string_agg(concat_ws(',', oid, relname, relnamespace, reltype, relowner, "
+                            "relkind, relnatts, relchecks, relhasindex, relhasrules, relhastriggers, relrowsecurity, "
+                            "relforcerowsecurity, relpersistence, relreplident, relispartition, reltoastrelid, relacl, "
+                            "reloptions), ';' order by oid)) from pg_class)")
+          << QStringLiteral("(select concat_ws(',', datname, datdba, encoding, datcollate, datctype, datistemplate, "
+                            "datallowconn, datconnlimit, datacl) from pg_database where datname = current_database())")
+          << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_db_role_setting)")
+          << QStringLiteral("(select string_agg(name || '=' || setting, ',' order by name) from pg_settings "
+                            "where source in ('session', 'client'))");
+    return QStringLiteral("select concat_ws('|', ") + parts.join(QStringLiteral(", ")) +
+           QStringLiteral("), now() = statement_timestamp() "
+                          "and (select count(*) from pg_stat_activity where datname = current_database() "
+                          "and pid <> pg_backend_pid()) = 0 "
+                          "and (select count(*) from pg_locks where pid = pg_backend_pid() and locktype = 'advisory') = 0 "
+                          "and (select count(*) from pg_class where relnamespace = pg_my_temp_schema()) = 0 "
+                          "and (select count(*) from pg_cursors) = 0 "
+                          "and (select count(*) from pg_listening_channels()) = 0 "
+                          "and (select count(*) from pg_prepared_xacts where database = current_database()) = 0, "
+                          "(select string_agg(quote_ident(relname), ',' order by relname) from pg_class "
+                          "where relnamespace = 'public'::regnamespace and relkind = 'r' and pg_relation_size(oid) > 0)");
+}
+
+// Right after a copy of the template is connected: what the check reads on it, and the
+// statements that give its rows and sequences back.
+void capturePristine()
+{
+    g_pristine.asked = true;
+    QSqlQuery q(db::connection());
+    const QString check = fingerprintSql(q);
+    if (check.isEmpty() || !q.exec(check) || !q.next() || !q.value(1).toBool())
+        return;
+    const QString state = q.value(0).toString();
+    const QStringList seeded = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList restore;
+    for (const QString &table : seeded) {
+        // In the order a scan reads them in the copy.
+        if (!q.exec(QStringLiteral("select json_agg(x order by ctid)::text from ") + table + QStringLiteral(" x")) ||
+            !q.next())
+            return;
+        const QString rows = q.value(0).toString();
+        if (rows.contains(QLatin1String("$jxc$")) || rows.contains(QLatin1String("$renew$")))
+            return;
+        restore << QStringLiteral("insert into %1 select * from json_populate_recordset(null::%1, $jxc$%2$jxc$)")
+                       .arg(table, rows);
+    }
+    if (!q.exec(QStringLiteral("select string_agg(format('setval(%L, %s, %s)', quote_ident(schemaname) || '.' || "
+                               "quote_ident(sequencename), coalesce(last_value, start_value), (last_value is not null)::text), "
+                               "', ') from pg_sequences")) ||
+        !q.next())
+        return;
+    if (!q.value(0).isNull())
+        restore << QStringLiteral("perform ") + q.value(0).toString();
+    g_pristine.state = state;
+    g_pristine.fingerprintSql = check;
+    g_pristine.restore = restore.join(QStringLiteral(";\n")) + QLatin1Char(';');
+    g_pristine.seeded = seeded;
+}
+
+// Makes the business database ADOConn is on like a fresh copy again, when the check finds
+// nothing but rows changed; false, with nothing changed, when it needs the whole path.
+bool renewInPlace(const QString &fileName)
+{
+    if (g_inPlace != fileName || g_pristine.state.isEmpty() || db::currentDbFile() != fileName ||
+        Transaction::active() || !sameServer(DbSettings::current(), g_runServer))
+        return false;
+    QSqlDatabase d = db::connection();
+    if (!d.isOpen())
+        return false;
+    QSqlQuery q(d);
+    if (!q.exec(g_pristine.fingerprintSql) || !q.next() || !q.value(1).toBool() ||
+        q.value(0).toString() != g_pristine.state)
+        return false;
+    QStringList emptied = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &table : std::as_const(g_pristine.seeded))
+        if (!emptied.contains(table))
+            emptied << table;
+    QString sql = QStringLiteral("do $renew$ begin\n");
+    if (!emptied.isEmpty())
+        sql += QStringLiteral("truncate ") + emptied.join(QStringLiteral(", ")) + QStringLiteral(";\n");
+    sql += g_pristine.restore + QStringLiteral("\nend $renew$");
+    // One statement, so that a failure anywhere in it is its answer and nothing of it stays
+    // (the client library hands a query of several statements back with the first one's).
+    q.finish();
+    return q.exec(sql);
+}
+
 } // namespace
 
 void init()
@@ -249,6 +375,8 @@ QString programDir() { return apppaths::programDir(); }
 
 void freshDatabase(const QString &fileName)
 {
+    if (g_inPlace == fileName)
+        g_inPlace.clear();
     if (db::currentDbFile() == fileName)
         db::closeDb();
     g_made.insert(fileName);
@@ -280,6 +408,11 @@ void freshBusinessDatabase(const QString &fileName)
         db::closeDb();
         made = true;
     };
+    if (g_pg && renewInPlace(fileName)) {
+        session::reset();
+        return;
+    }
+    g_inPlace.clear();
     if (shared.isEmpty())
         makeOwn();
     if (db::currentDbFile() == fileName)
@@ -294,6 +427,11 @@ void freshBusinessDatabase(const QString &fileName)
         db::copyDatabase(templateFile, fileName);
     }
     db::connectDb(fileName);
+    if (g_pg && sameServer(DbSettings::current(), g_runServer)) {
+        if (!g_pristine.asked)
+            capturePristine();
+        g_inPlace = fileName;
+    }
     session::reset();
 }
 
@@ -313,6 +451,7 @@ void freshCatalogue()
 
 void dropAll()
 {
+    g_inPlace.clear();
     if (!g_pg)
         return;   // the temporary folder goes with its files
     for (const QString &f : std::as_const(g_made)) {
