@@ -193,7 +193,7 @@ QString sharedTemplate(const QString &templateFile)
 // A program makes a fresh business database for nearly every test function, and on the
 // server each one cost a copy of the template, a drop, and a new server session: the
 // server starts a process for each, and that process reads its catalogue afresh. Together
-// those were most of the server's work in a run. So a fresh business database that this
+// those were about a third of the server's work in a run. So a fresh business database that this
 // program made on the run's server, and that ADOConn is still on, is made fresh again in
 // place when it can be told to be like the copy in everything but its rows: its tables
 // with rows are emptied (TRUNCATE gives them new empty files, as in the copy), the
@@ -213,26 +213,37 @@ struct Pristine {
 Pristine g_pristine;
 QString g_inPlace;   // the file of the business database ADOConn is on as freshBusinessDatabase made it
 
-// The check: the catalogue (each catalogue table's rows by number and newest row, pg_class
-// by its columns that describe, not those TRUNCATE renews), the database's row and
-// settings, the session's own settings, then whether anything is left open, then the
-// tables that hold rows.
-QString fingerprintSql(QSqlQuery &q)
+// The check: the database's own objects in the catalogue (each catalogue table's rows by
+// number and newest row; pg_class by the columns that describe a relation, not those
+// TRUNCATE renews), the database's row and settings, the session's own settings; then
+// whether anything is left open; then the tables that hold rows, and the database's name.
+QString fingerprintSql()
 {
-    if (!q.exec(QStringLiteral("select relname from pg_class where relnamespace = 'pg_catalog'::regnamespace "
-                               "and relkind = 'r' and not relisshared and relname <> 'pg_class' order by relname")))
-        return QString();
+    // The catalogue tables a statement of a test could change, each with the column that
+    // holds the number of the object a row is about: only the database's own objects
+    // (numbered from 16384 up) are read, over the catalogue's index.
+    static const char *const catalogue[][2] = {
+        {"pg_attribute", "attrelid"}, {"pg_attrdef", "oid"}, {"pg_constraint", "oid"}, {"pg_index", "indexrelid"},
+        {"pg_trigger", "oid"}, {"pg_proc", "oid"}, {"pg_type", "oid"}, {"pg_rewrite", "oid"},
+        {"pg_sequence", "seqrelid"}, {"pg_statistic", "starelid"}, {"pg_statistic_ext", "oid"},
+        {"pg_description", "objoid"}, {"pg_policy", "oid"}, {"pg_inherits", "inhrelid"},
+        {"pg_event_trigger", "oid"}, {"pg_extension", "oid"}, {"pg_largeobject_metadata", "oid"},
+        {"pg_operator", "oid"}, {"pg_cast", "oid"}, {"pg_aggregate", "aggfnoid"}, {"pg_language", "oid"},
+        {"pg_collation", "oid"}, {"pg_conversion", "oid"}, {"pg_foreign_table", "ftrelid"},
+        {"pg_foreign_server", "oid"}, {"pg_publication", "oid"}, {"pg_default_acl", "oid"}, {"pg_enum", "oid"},
+        {"pg_opclass", "oid"}, {"pg_opfamily", "oid"}, {"pg_ts_config", "oid"}, {"pg_ts_dict", "oid"},
+        {"pg_namespace", "0"}};
     QStringList parts;
-    while (q.next())
-        parts << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_catalog.%1)")
-                     .arg(q.value(0).toString());
-    if (parts.isEmpty())
-        return QString();
+    for (const auto &[table, key] : catalogue)
+        parts << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_catalog.%1 "
+                                "where %2 >= 16384)")
+                     .arg(QLatin1String(table), QLatin1String(key) == QLatin1String("0") ? QStringLiteral("16384")
+                                                                                         : QLatin1String(key));
     parts << QStringLiteral("(select md5(string_agg(concat_ws(',', oid, relname, relnamespace, reltype, relowner, "
                             "relkind, relnatts, relchecks, relhasindex, relhasrules, relhastriggers, relrowsecurity, "
                             "relforcerowsecurity, relpersistence, relreplident, relispartition, reltoastrelid, relacl, "
-                            "reloptions), ';' order by oid)) from pg_class)")
-          << QStringLiteral("(select concat_ws(',', datname, datdba, encoding, datcollate, datctype, datistemplate, "
+                            "reloptions), ';' order by oid)) from pg_class where oid >= 16384)")
+          << QStringLiteral("(select concat_ws(',', datdba, encoding, datcollate, datctype, datistemplate, "
                             "datallowconn, datconnlimit, datacl) from pg_database where datname = current_database())")
           << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_db_role_setting)")
           << QStringLiteral("(select string_agg(name || '=' || setting, ',' order by name) from pg_settings "
@@ -247,7 +258,8 @@ QString fingerprintSql(QSqlQuery &q)
                           "and (select count(*) from pg_listening_channels()) = 0 "
                           "and (select count(*) from pg_prepared_xacts where database = current_database()) = 0, "
                           "(select string_agg(quote_ident(relname), ',' order by relname) from pg_class "
-                          "where relnamespace = 'public'::regnamespace and relkind = 'r' and pg_relation_size(oid) > 0)");
+                          "where relnamespace = 'public'::regnamespace and relkind = 'r' and pg_relation_size(oid) > 0), "
+                          "current_database()");
 }
 
 // Right after a copy of the template is connected: what the check reads on it, and the
@@ -256,8 +268,8 @@ void capturePristine()
 {
     g_pristine.asked = true;
     QSqlQuery q(db::connection());
-    const QString check = fingerprintSql(q);
-    if (check.isEmpty() || !q.exec(check) || !q.next() || !q.value(1).toBool())
+    const QString check = fingerprintSql();
+    if (!q.exec(check) || !q.next() || !q.value(1).toBool())
         return;
     const QString state = q.value(0).toString();
     const QStringList seeded = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -298,7 +310,8 @@ bool renewInPlace(const QString &fileName)
         return false;
     QSqlQuery q(d);
     if (!q.exec(g_pristine.fingerprintSql) || !q.next() || !q.value(1).toBool() ||
-        q.value(0).toString() != g_pristine.state)
+        q.value(0).toString() != g_pristine.state ||
+        q.value(3).toString() != DbSettings::current().serverDatabaseName(fileName))
         return false;
     QStringList emptied = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &table : std::as_const(g_pristine.seeded))
