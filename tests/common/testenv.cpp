@@ -206,7 +206,7 @@ QString sharedTemplate(const QString &templateFile)
 struct Pristine {
     bool asked = false;        // captured (or found impossible) once for the program
     QString state;             // what the check reads on a copy as made
-    QString fingerprintSql;    // that check
+    QString check;             // the check (fingerprintSql)
     QString restore;           // the template's rows and sequences put back (statements)
     QStringList seeded;        // tables with rows in the template
 };
@@ -221,7 +221,7 @@ QString fingerprintSql()
 {
     // The catalogue tables a statement of a test could change, each with the column that
     // holds the number of the object a row is about: only the database's own objects
-    // (numbered from 16384 up) are read, over the catalogue's index.
+    // (numbered from 16384 up) are read, over the catalogue's index. Every schema counts.
     static const char *const catalogue[][2] = {
         {"pg_attribute", "attrelid"}, {"pg_attrdef", "oid"}, {"pg_constraint", "oid"}, {"pg_index", "indexrelid"},
         {"pg_trigger", "oid"}, {"pg_proc", "oid"}, {"pg_type", "oid"}, {"pg_rewrite", "oid"},
@@ -231,14 +231,13 @@ QString fingerprintSql()
         {"pg_operator", "oid"}, {"pg_cast", "oid"}, {"pg_aggregate", "aggfnoid"}, {"pg_language", "oid"},
         {"pg_collation", "oid"}, {"pg_conversion", "oid"}, {"pg_foreign_table", "ftrelid"},
         {"pg_foreign_server", "oid"}, {"pg_publication", "oid"}, {"pg_default_acl", "oid"}, {"pg_enum", "oid"},
-        {"pg_opclass", "oid"}, {"pg_opfamily", "oid"}, {"pg_ts_config", "oid"}, {"pg_ts_dict", "oid"},
-        {"pg_namespace", "0"}};
+        {"pg_opclass", "oid"}, {"pg_opfamily", "oid"}, {"pg_ts_config", "oid"}, {"pg_ts_dict", "oid"}};
     QStringList parts;
     for (const auto &[table, key] : catalogue)
         parts << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_catalog.%1 "
                                 "where %2 >= 16384)")
-                     .arg(QLatin1String(table), QLatin1String(key) == QLatin1String("0") ? QStringLiteral("16384")
-                                                                                         : QLatin1String(key));
+                     .arg(QLatin1String(table), QLatin1String(key));
+    parts << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_namespace)");
     parts << QStringLiteral("(select md5(string_agg(concat_ws(',', oid, relname, relnamespace, reltype, relowner, "
                             "relkind, relnatts, relchecks, relhasindex, relhasrules, relhastriggers, relrowsecurity, "
                             "relforcerowsecurity, relpersistence, relreplident, relispartition, reltoastrelid, relacl, "
@@ -293,7 +292,7 @@ void capturePristine()
     if (!q.value(0).isNull())
         restore << QStringLiteral("perform ") + q.value(0).toString();
     g_pristine.state = state;
-    g_pristine.fingerprintSql = check;
+    g_pristine.check = check;
     g_pristine.restore = restore.join(QStringLiteral(";\n")) + QLatin1Char(';');
     g_pristine.seeded = seeded;
 }
@@ -309,7 +308,7 @@ bool renewInPlace(const QString &fileName)
     if (!d.isOpen())
         return false;
     QSqlQuery q(d);
-    if (!q.exec(g_pristine.fingerprintSql) || !q.next() || !q.value(1).toBool() ||
+    if (!q.exec(g_pristine.check) || !q.next() || !q.value(1).toBool() ||
         q.value(0).toString() != g_pristine.state ||
         q.value(3).toString() != DbSettings::current().serverDatabaseName(fileName))
         return false;
