@@ -50,6 +50,12 @@ if [[ -n "$pgbin" && $(id -u) -eq 0 ]]; then
   # databases that live for seconds, work thrown away, and sat in the sessions a test counts.
   throwaway="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c wal_level=minimal -c max_wal_senders=0"
   throwaway+=" -c autovacuum=off"
+  # A statement the program prepares is planned once, for any values, and that plan kept,
+  # rather than planned again for the values of each of its first five runs: the answers
+  # are the same either way, and on the tests' small books, where a session runs most
+  # statements only a few times, that planning was a third of the server's work in the
+  # heaviest database tests.
+  throwaway+=" -c plan_cache_mode=force_generic_plan"
   started=""
   for attempt in 1 2 3 4 5; do
     port=$(( 20000 + RANDOM % 20000 ))

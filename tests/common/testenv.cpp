@@ -4,6 +4,7 @@
 #include "core/database/datamodule.h"
 #include "core/database/db.h"
 #include "core/database/dbsettings.h"
+#include "core/database/transaction.h"
 #include "core/schema/createtables.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
@@ -188,6 +189,143 @@ QString sharedTemplate(const QString &templateFile)
     q.exec(QStringLiteral("select pg_advisory_unlock(7402, 1)"));
     return whole ? name : QString();
 }
+
+// A program makes a fresh business database for nearly every test function, and on the
+// server each one cost a copy of the template, a drop, and a new server session: the
+// server starts a process for each, and that process reads its catalogue afresh. Together
+// those were about a third of the server's work in a run. So a fresh business database that this
+// program made on the run's server, and that ADOConn is still on, is made fresh again in
+// place when it can be told to be like the copy in everything but its rows: its tables
+// with rows are emptied (TRUNCATE gives them new empty files, as in the copy), the
+// template's rows written back in their order, and every sequence set back. What else a
+// test may have changed sends it down the whole path instead: any change to the
+// catalogue (a table, column, index, trigger or function made, changed or dropped,
+// statistics gathered), to the database's own settings, or to the session (settings,
+// advisory locks, temporary tables, cursors, a transaction left open), or another session
+// on the database. The check reads all of it in one statement.
+struct Pristine {
+    bool asked = false;        // captured (or found impossible) once for the program
+    QString state;             // what the check reads on a copy as made
+    QString check;             // the check (fingerprintSql)
+    QString restore;           // the template's rows and sequences put back (statements)
+    QStringList seeded;        // tables with rows in the template
+};
+Pristine g_pristine;
+QString g_inPlace;   // the file of the business database ADOConn is on as freshBusinessDatabase made it
+
+// The check: the database's own objects in the catalogue (each catalogue table's rows by
+// number and newest row; pg_class by the columns that describe a relation, not those
+// TRUNCATE renews), the database's row and settings, the session's own settings; then
+// whether anything is left open; then the tables that hold rows, and the database's name.
+QString fingerprintSql()
+{
+    // The catalogue tables a statement of a test could change, each with the column that
+    // holds the number of the object a row is about: only the database's own objects
+    // (numbered from 16384 up) are read, over the catalogue's index. Every schema counts.
+    static const char *const catalogue[][2] = {
+        {"pg_attribute", "attrelid"}, {"pg_attrdef", "oid"}, {"pg_constraint", "oid"}, {"pg_index", "indexrelid"},
+        {"pg_trigger", "oid"}, {"pg_proc", "oid"}, {"pg_type", "oid"}, {"pg_rewrite", "oid"},
+        {"pg_sequence", "seqrelid"}, {"pg_statistic", "starelid"}, {"pg_statistic_ext", "oid"},
+        {"pg_description", "objoid"}, {"pg_policy", "oid"}, {"pg_inherits", "inhrelid"},
+        {"pg_event_trigger", "oid"}, {"pg_extension", "oid"}, {"pg_largeobject_metadata", "oid"},
+        {"pg_operator", "oid"}, {"pg_cast", "oid"}, {"pg_aggregate", "aggfnoid"}, {"pg_language", "oid"},
+        {"pg_collation", "oid"}, {"pg_conversion", "oid"}, {"pg_foreign_table", "ftrelid"},
+        {"pg_foreign_server", "oid"}, {"pg_publication", "oid"}, {"pg_default_acl", "oid"}, {"pg_enum", "oid"},
+        {"pg_opclass", "oid"}, {"pg_opfamily", "oid"}, {"pg_ts_config", "oid"}, {"pg_ts_dict", "oid"}};
+    QStringList parts;
+    for (const auto &[table, key] : catalogue)
+        parts << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_catalog.%1 "
+                                "where %2 >= 16384)")
+                     .arg(QLatin1String(table), QLatin1String(key));
+    parts << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_namespace)");
+    parts << QStringLiteral("(select md5(string_agg(concat_ws(',', oid, relname, relnamespace, reltype, relowner, "
+                            "relkind, relnatts, relchecks, relhasindex, relhasrules, relhastriggers, relrowsecurity, "
+                            "relforcerowsecurity, relpersistence, relreplident, relispartition, reltoastrelid, relacl, "
+                            "reloptions), ';' order by oid)) from pg_class where oid >= 16384)")
+          << QStringLiteral("(select concat_ws(',', datdba, encoding, datcollate, datctype, datistemplate, "
+                            "datallowconn, datconnlimit, datacl) from pg_database where datname = current_database())")
+          << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_db_role_setting)")
+          << QStringLiteral("(select string_agg(name || '=' || setting, ',' order by name) from pg_settings "
+                            "where source in ('session', 'client'))");
+    return QStringLiteral("select concat_ws('|', ") + parts.join(QStringLiteral(", ")) +
+           QStringLiteral("), now() = statement_timestamp() "
+                          "and (select count(*) from pg_stat_activity where datname = current_database() "
+                          "and pid <> pg_backend_pid()) = 0 "
+                          "and (select count(*) from pg_locks where pid = pg_backend_pid() and locktype = 'advisory') = 0 "
+                          "and (select count(*) from pg_class where relnamespace = pg_my_temp_schema()) = 0 "
+                          "and (select count(*) from pg_cursors) = 0 "
+                          "and (select count(*) from pg_listening_channels()) = 0 "
+                          "and (select count(*) from pg_prepared_xacts where database = current_database()) = 0, "
+                          "(select string_agg(quote_ident(relname), ',' order by relname) from pg_class "
+                          "where relnamespace = 'public'::regnamespace and relkind = 'r' and pg_relation_size(oid) > 0), "
+                          "current_database()");
+}
+
+// Right after a copy of the template is connected: what the check reads on it, and the
+// statements that give its rows and sequences back.
+void capturePristine()
+{
+    g_pristine.asked = true;
+    QSqlQuery q(db::connection());
+    const QString check = fingerprintSql();
+    if (!q.exec(check) || !q.next() || !q.value(1).toBool())
+        return;
+    const QString state = q.value(0).toString();
+    const QStringList seeded = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList restore;
+    for (const QString &table : seeded) {
+        // In the order a scan reads them in the copy.
+        if (!q.exec(QStringLiteral("select json_agg(x order by ctid)::text from ") + table + QStringLiteral(" x")) ||
+            !q.next())
+            return;
+        const QString rows = q.value(0).toString();
+        if (rows.contains(QLatin1String("$jxc$")) || rows.contains(QLatin1String("$renew$")))
+            return;
+        restore << QStringLiteral("insert into %1 select * from json_populate_recordset(null::%1, $jxc$%2$jxc$)")
+                       .arg(table, rows);
+    }
+    if (!q.exec(QStringLiteral("select string_agg(format('setval(%L, %s, %s)', quote_ident(schemaname) || '.' || "
+                               "quote_ident(sequencename), coalesce(last_value, start_value), (last_value is not null)::text), "
+                               "', ') from pg_sequences")) ||
+        !q.next())
+        return;
+    if (!q.value(0).isNull())
+        restore << QStringLiteral("perform ") + q.value(0).toString();
+    g_pristine.state = state;
+    g_pristine.check = check;
+    g_pristine.restore = restore.join(QStringLiteral(";\n")) + QLatin1Char(';');
+    g_pristine.seeded = seeded;
+}
+
+// Makes the business database ADOConn is on like a fresh copy again, when the check finds
+// nothing but rows changed; false, with nothing changed, when it needs the whole path.
+bool renewInPlace(const QString &fileName)
+{
+    if (g_inPlace != fileName || g_pristine.state.isEmpty() || db::currentDbFile() != fileName ||
+        Transaction::active() || !sameServer(DbSettings::current(), g_runServer))
+        return false;
+    QSqlDatabase d = db::connection();
+    if (!d.isOpen())
+        return false;
+    QSqlQuery q(d);
+    if (!q.exec(g_pristine.check) || !q.next() || !q.value(1).toBool() ||
+        q.value(0).toString() != g_pristine.state ||
+        q.value(3).toString() != DbSettings::current().serverDatabaseName(fileName))
+        return false;
+    QStringList emptied = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &table : std::as_const(g_pristine.seeded))
+        if (!emptied.contains(table))
+            emptied << table;
+    QString sql = QStringLiteral("do $renew$ begin\n");
+    if (!emptied.isEmpty())
+        sql += QStringLiteral("truncate ") + emptied.join(QStringLiteral(", ")) + QStringLiteral(";\n");
+    sql += g_pristine.restore + QStringLiteral("\nend $renew$");
+    // One statement, so that a failure anywhere in it is its answer and nothing of it stays
+    // (the client library hands a query of several statements back with the first one's).
+    q.finish();
+    return q.exec(sql);
+}
+
 } // namespace
 
 void init()
@@ -249,6 +387,8 @@ QString programDir() { return apppaths::programDir(); }
 
 void freshDatabase(const QString &fileName)
 {
+    if (g_inPlace == fileName)
+        g_inPlace.clear();
     if (db::currentDbFile() == fileName)
         db::closeDb();
     g_made.insert(fileName);
@@ -280,6 +420,11 @@ void freshBusinessDatabase(const QString &fileName)
         db::closeDb();
         made = true;
     };
+    if (g_pg && renewInPlace(fileName)) {
+        session::reset();
+        return;
+    }
+    g_inPlace.clear();
     if (shared.isEmpty())
         makeOwn();
     if (db::currentDbFile() == fileName)
@@ -294,6 +439,11 @@ void freshBusinessDatabase(const QString &fileName)
         db::copyDatabase(templateFile, fileName);
     }
     db::connectDb(fileName);
+    if (g_pg && sameServer(DbSettings::current(), g_runServer)) {
+        if (!g_pristine.asked)
+            capturePristine();
+        g_inPlace = fileName;
+    }
     session::reset();
 }
 
@@ -313,6 +463,7 @@ void freshCatalogue()
 
 void dropAll()
 {
+    g_inPlace.clear();
     if (!g_pg)
         return;   // the temporary folder goes with its files
     for (const QString &f : std::as_const(g_made)) {
