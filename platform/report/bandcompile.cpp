@@ -1,0 +1,360 @@
+// A band made into rows: its slots (a [ ] expression, a barcode, a picture a field
+// chooses), each row's values, and where its table stands in the body (what goes above
+// the rows, what repeats as column heads, what follows the last row).
+
+#include "platform/report/renderer.h"
+
+#include "platform/report/barcode.h"
+
+namespace report {
+
+using namespace detail;
+
+
+// Turns the band row (or a label's content) into HTML pieces and gaps, written exactly as
+// writeHtml writes a filled-in copy. False for a band that holds what only the body text
+// takes (a band inside the band, a picture of its own not read).
+bool Renderer::compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const
+{
+    QString cur;
+    bool ok = true;
+    auto addText = [&](const QString &s, bool attribute, int cell) {
+        auto literal = [&](const QString &text) {
+            cur += escaped(text, attribute);
+            if (cell >= 0 && !attribute && !text.isEmpty())
+                out->cells[cell].append(BandRows::CellPart{-1, text});
+        };
+        int from = 0;
+        QString error;
+        scanExpressions(s, [&](const QString &expr, int start, int length) {
+            literal(s.mid(from, start - from));
+            from = start + length;
+            Expression e;
+            QString why;
+            if (!parseExpression(expr, &e, &why))
+                return;
+            out->pieces.append(cur);
+            cur.clear();
+            out->gaps.append(BandRows::Slot{attribute, attribute ? -1 : cell});
+            if (cell >= 0 && !attribute)
+                out->cells[cell].append(BandRows::CellPart{int(sources->size()), QString()});
+            sources->append(SlotSource{e, std::nullopt});
+        }, &error);
+        literal(s.mid(from));
+    };
+    std::function<void(const QDomNode &, int, bool)> walk = [&](const QDomNode &n, int cell, bool top) {
+        if (!ok)
+            return;
+        if (n.isText() || n.isCDATASection()) {
+            addText(n.nodeValue(), false, cell);
+            return;
+        }
+        if (!n.isElement()) {
+            for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+                walk(c, cell, false);
+            return;
+        }
+        const QDomElement e = n.toElement();
+        const QString tag = e.tagName().toLower();
+        // A barcode, or a picture a field chooses (withOwnPictures read every other), is
+        // worked out for each row as the row is laid out.
+        const bool chosen = tag == QLatin1String("img") && e.attribute(QStringLiteral("src")).contains(QLatin1Char('['));
+        if (tag == QLatin1String("barcode") || chosen) {
+            out->pieces.append(cur);
+            cur.clear();
+            out->gaps.append(BandRows::Slot{false, -1, true});
+            SlotSource source;
+            if (chosen) {
+                const QDomNamedNodeMap attrs = e.attributes();
+                for (int i = 0; i < attrs.count(); ++i)
+                    source.picture.append({attrs.item(i).nodeName(), attrs.item(i).nodeValue()});
+            } else {
+                source.barcode = barcodeSpec(e);
+            }
+            sources->append(source);
+            return;
+        }
+        if ((tag == QLatin1String("img") && !m_out.images.contains(e.attribute(QStringLiteral("src"))))
+            || (!top && e.hasAttribute(kBand))) {
+            ok = false;
+            return;
+        }
+        cur += QLatin1Char('<') + e.tagName();
+        const QDomNamedNodeMap attrs = e.attributes();
+        for (int i = 0; i < attrs.count(); ++i) {
+            const QDomNode a = attrs.item(i);
+            if (top && a.nodeName() == kBand)
+                continue;
+            cur += QLatin1Char(' ') + a.nodeName() + QLatin1String("=\"");
+            addText(a.nodeValue(), true, -1);
+            cur += QLatin1Char('"');
+        }
+        if (isVoid(e.tagName())) {
+            cur += QLatin1String("/>");
+            return;
+        }
+        cur += QLatin1Char('>');
+        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            int childCell = cell;
+            if (top && c.isElement()) {
+                const QString t = c.toElement().tagName().toLower();
+                childCell = -1;
+                if (t == QLatin1String("td") || t == QLatin1String("th")) {
+                    childCell = int(out->cells.size());
+                    out->cells.append(QList<BandRows::CellPart>());
+                }
+            }
+            walk(c, childCell, false);
+        }
+        cur += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+    };
+    if (labels) {
+        for (QDomNode c = band.firstChild(); !c.isNull(); c = c.nextSibling())
+            walk(c, -1, false);
+    } else {
+        walk(band, -1, true);
+    }
+    out->pieces.append(cur);
+    return ok;
+}
+
+// The band's values, worked out row by row whenever a page asks for them rather than
+// kept for the whole job. A sum or a count reads the same on every row: it is worked out
+// once, here (once a row, it took time growing with the square of the rows).
+void Renderer::bandValues(const DataView &v, const QList<SlotSource> &sources, BandRows *out) const
+{
+    int index = -1;
+    for (int i = 0; i < m_in.dataSets.size(); ++i)
+        if (&m_in.dataSets[i] == &v)
+            index = i;
+    QStringList fixed;
+    QList<bool> isFixed;
+    const RowContext anyRow{&v, v.selected.value(0, -1), 1};
+    for (const SlotSource &source : sources) {
+        isFixed.append(!source.barcode && source.picture.isEmpty() && source.expr.kind != Expression::Name);
+        fixed.append(isFixed.last() ? evaluate(source.expr, anyRow, false) : QString());
+    }
+    auto ev = std::make_shared<const Evaluator>(m_in, true);
+    // The band's fields: their columns found once, not by name for every row.
+    QList<int> columns;
+    for (const SlotSource &source : sources)
+        columns.append(source.barcode || !source.picture.isEmpty() ? -1 : ev->bandColumn(source.expr, ev->viewAt(index)));
+    const int n = int(v.selected.size());
+    out->labels = out->columns > 0 ? n : 0;
+    out->count = out->columns > 0 ? (n + out->columns - 1) / out->columns : n;
+    const QString tplPath = m_in.tpl->path();
+    if (std::any_of(sources.begin(), sources.end(), [](const SlotSource &s) { return !s.picture.isEmpty(); }))
+        out->picture = [tplPath](const QString &name) { return rowPicture(tplPath, name); };
+    out->values = [ev, index, sources, fixed, isFixed, columns, tplPath](int i) {
+        const DataView *bv = ev->viewAt(index);
+        const RowContext ctx{bv, bv->selected[i], i + 1};
+        QStringList row;
+        row.reserve(sources.size());
+        for (int j = 0; j < sources.size(); ++j) {
+            if (isFixed[j]) {
+                row.append(fixed[j]);
+            } else if (columns[j] >= 0 && ctx.row >= 0) {
+                row.append(Evaluator::fieldText(*bv->rows, ctx.row, columns[j], sources[j].expr.format));
+            } else if (const auto &b = sources[j].barcode) {
+                auto expand = [&](const QString &s) { return ev->expandText(s, ctx, false); };
+                row.append(barcodeHtml(pickBarcode(BarcodeSpec{expand(b->type), expand(b->value), expand(b->fallback),
+                                                               expand(b->width), expand(b->height), expand(b->text)})));
+            } else if (!sources[j].picture.isEmpty()) {
+                row.append(rowPictureHtml(sources[j].picture, [&](const QString &s) { return ev->expandText(s, ctx, false); },
+                                          tplPath));
+            } else {
+                row.append(ev->evaluate(sources[j].expr, ctx, false));
+            }
+        }
+        return row;
+    };
+}
+
+namespace {
+
+bool isTag(const QDomNode &n, const char *tag)
+{
+    return n.isElement() && n.toElement().tagName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+}
+
+// Nothing a page shows: white space or a comment.
+bool showsNothing(const QDomNode &n)
+{
+    return isBlank(n) || n.isComment() || n.isProcessingInstruction();
+}
+
+// An element that may hold the band's table and makes no frame of its own in the page's
+// layout: its start tag is written above the table on every page and its end tag below.
+// A table's cell is a frame (the band's rows would be a table inside another's cell, which
+// the page layout does not measure) and a list item numbers what it holds: the band's
+// table must stand outside those.
+bool isWrapper(const QDomNode &n)
+{
+    static const QStringList wrappers = {
+        QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("blockquote"), QStringLiteral("span"),
+        QStringLiteral("font"), QStringLiteral("b"),      QStringLiteral("strong"),     QStringLiteral("i"),
+        QStringLiteral("em"),   QStringLiteral("u"),      QStringLiteral("small"),      QStringLiteral("big"),
+        QStringLiteral("form"), QStringLiteral("section"), QStringLiteral("article"),   QStringLiteral("main"),
+        QStringLiteral("p")};
+    return n.isElement() && wrappers.contains(n.toElement().tagName().toLower());
+}
+
+// A table's row (added to rows), or nothing a page shows; false for anything else.
+bool rowOrNothing(const QDomNode &n, QList<QDomElement> *rows)
+{
+    if (isTag(n, "tr"))
+        rows->append(n.toElement());
+    return isTag(n, "tr") || showsNothing(n);
+}
+
+// The same, or a thead, tbody or tfoot of such.
+bool rowsOf(const QDomNode &n, QList<QDomElement> *rows)
+{
+    if (!isTag(n, "thead") && !isTag(n, "tbody") && !isTag(n, "tfoot"))
+        return rowOrNothing(n, rows);
+    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (!rowOrNothing(c, rows))
+            return false;
+    return true;
+}
+
+void writeEndTag(const QDomElement &e, QString &out)
+{
+    out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+}
+
+} // namespace
+
+// The band's rows stay apart when its table stands in the body, or in elements that make
+// no frame of their own (a div, a center: see isWrapper), with only rows above the band and
+// only rows below it (in thead, tbody or tfoot or not). The rows above are the column heads,
+// repeated on each page the rows run onto as the template's thead is: a plain row above
+// the band counts as one. The wrappers' start tags stand above the table on every page and
+// their end tags below it; what they hold above the table prints once, on page 1, and what
+// follows the table in them and in the body (a document's totals and signatures), after the
+// last row, each in its wrappers as written. A band table inside another table's cell or a
+// list item, or one holding anything but rows, goes back into the body text.
+void Renderer::finishBand(QDomElement body)
+{
+    QDomNode section = m_bandMarker.parentNode();
+    const bool inBody = isTag(section, "tbody") || isTag(section, "tfoot");   // the band's rows in a part of the table
+    const QDomNode table = inBody ? section.parentNode() : section;
+    QList<QDomElement> wrappers;   // from the body down to the table
+    bool apart = isTag(table, "table");
+    for (QDomNode n = table.parentNode(); apart && n != body; n = n.parentNode()) {
+        apart = isWrapper(n);
+        wrappers.prepend(n.toElement());
+    }
+    // The rows above the band and below it.
+    QList<QDomElement> heads, below;
+    const QDomNode bandPart = inBody ? section : m_bandMarker;
+    QDomNode c = table.firstChild();
+    for (; apart && c != bandPart; c = c.nextSibling())
+        apart = rowsOf(c, &heads);
+    if (inBody) {
+        for (c = section.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
+            apart = rowOrNothing(c, &heads);
+        for (c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+            apart = rowOrNothing(c, &below);
+    }
+    for (c = bandPart.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = rowsOf(c, &below);
+    if (!apart) {
+        const QString html = document(body);
+        m_out.body = html;
+        m_out.body.replace(QLatin1String("<jxcband></jxcband>"), m_band->wholeRows());
+        m_band.reset();
+        return;
+    }
+    BandRows &b = *m_band;
+    b.docHead = documentHead();
+    writeStartTag(body, b.docHead);
+    // What stands above the table (above: true) or below it, level by level from the body
+    // in: what a wrapper holds there written in that wrapper, left out where it shows
+    // nothing (an empty wrapper would make an empty block).
+    QList<QDomNode> path{body};
+    for (const QDomElement &w : std::as_const(wrappers))
+        path.append(w);
+    path.append(table);
+    const std::function<QString(int, bool)> around = [&](int level, bool above) {
+        QString html, inner;
+        bool shows = false;
+        const QDomNode child = path[level + 1];
+        if (level + 2 < path.size())
+            inner = around(level + 1, above);
+        if (!above && !inner.isEmpty()) {
+            writeStartTag(child.toElement(), html);
+            html += inner;
+            writeEndTag(child.toElement(), html);
+        }
+        for (QDomNode n = above ? path[level].firstChild() : child.nextSibling(); !n.isNull() && n != child;
+             n = n.nextSibling()) {
+            if (above || !showsNothing(n))
+                writeHtml(n, html);
+            shows = shows || !showsNothing(n);
+        }
+        if (above && !inner.isEmpty()) {
+            writeStartTag(child.toElement(), html);
+            html += inner;
+            writeEndTag(child.toElement(), html);
+        }
+        return level == 0 || shows || !inner.isEmpty() ? html : QString();
+    };
+    b.before = around(0, true);
+    for (const QDomElement &w : std::as_const(wrappers))
+        writeStartTag(w, b.tableOpen);
+    writeStartTag(table.toElement(), b.tableOpen);
+    const bool templateHead = !inBody && std::all_of(heads.begin(), heads.end(), [&](const QDomElement &row) {
+        return row.parentNode() == heads.first().parentNode() && isTag(row.parentNode(), "thead");
+    });
+    if (templateHead) {
+        // The template's own thead, as written.
+        for (c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
+            writeHtml(c, b.head);
+    } else if (!heads.isEmpty()) {
+        const QDomNode thead = isTag(heads.first().parentNode(), "thead") ? heads.first().parentNode() : QDomNode();
+        if (thead.isNull())
+            b.head = QStringLiteral("<thead>");
+        else
+            writeStartTag(thead.toElement(), b.head);
+        for (const QDomElement &row : std::as_const(heads))
+            writeHtml(row, b.head);
+        b.head += QStringLiteral("</thead>");
+    }
+    for (const QDomElement &row : std::as_const(below)) {
+        QString html;
+        writeHtml(row, html);
+        b.after.append(html);
+    }
+    b.tableClose = QStringLiteral("</table>");
+    for (qsizetype i = wrappers.size() - 1; i >= 0; --i)
+        writeEndTag(wrappers[i], b.tableClose);
+    b.trailer = around(0, false);
+    b.docTail = b.tableClose + QStringLiteral("</body></html>");
+    m_out.band = m_band;
+}
+
+// Of several bands in the body, the one of most rows is kept as rows (the first of those):
+// a short band above a long list (a summary by category) leaves the list to the row layout
+// rather than taking its place. Only a table's band row or labels can be rows.
+void Renderer::chooseRowsBand(const QDomElement &body)
+{
+    qsizetype most = -1;
+    const std::function<void(const QDomElement &)> walk = [&](const QDomElement &e) {
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            if (!c.hasAttribute(kBand)) {
+                walk(c);
+                continue;
+            }
+            const DataView *v = view(c.attribute(kBand).trimmed());
+            const bool row = c.tagName().compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0;
+            if (v && (row || c.hasAttribute(QStringLiteral("columns"))) && v->selected.size() > most) {
+                most = v->selected.size();
+                m_rowsBand = c;
+            }
+        }
+    };
+    walk(body);
+}
+
+} // namespace report
