@@ -153,7 +153,7 @@ BarcodeSpec barcodeSpec(const QDomElement &e)
 const QLatin1String kRowPicture("rowpicture:");
 
 // A picture a field chooses, for one row: its element as written, each attribute filled
-// in, its size in pixels, its file named by rowPictureName; nothing where the picture
+// in, its size in pixels, its file named by a rowpicture: name that rowPicture reads; nothing where the picture
 // rule refuses the file (as a picture of the template's own, no broken-picture mark).
 QString rowPictureHtml(const QList<QPair<QString, QString>> &attrs, const std::function<QString(const QString &)> &expand,
                        const QString &templatePath)

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <cmath>
 #include <vector>
 
 namespace report {
@@ -121,6 +123,9 @@ double lengthToPixels(const QString &valueIn, bool *ok)
     }
     bool good = false;
     const double n = v.trimmed().toDouble(&good);
+    // A field's value fills a row's size in too: "inf" or "1e300" is no length, and one
+    // past any paper would overflow the whole pixels it is rounded to.
+    good = good && std::isfinite(n) && n * factor <= kMaxLengthPixels;
     if (ok)
         *ok = good && n >= 0;
     return good ? n * factor : 0;

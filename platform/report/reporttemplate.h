@@ -136,7 +136,9 @@ QString mapCssUrls(const QString &css, const std::function<QString(const QString
 // The addresses named by url(...) in a style text, in order.
 QStringList cssUrls(const QString &css);
 
-// Length in a template attribute ("36mm", "12pt", "40", "40px") in layout pixels (96 dpi).
+// Length in a template attribute ("36mm", "12pt", "40", "40px") in layout pixels (96 dpi);
+// not ok for a negative one, one that is no finite figure, or one over kMaxLengthPixels.
+constexpr double kMaxLengthPixels = 100000;   // about 26 m: longer than any paper
 double lengthToPixels(const QString &value, bool *ok = nullptr);
 constexpr double kLayoutDpi = 96.0;
 

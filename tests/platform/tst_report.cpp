@@ -443,6 +443,8 @@ private slots:
         QTest::newRow("bad expression") << "<html><body><p>[SUM(a b)]</p></body></html>" << "[SUM(a b)]";
         QTest::newRow("nested band") << "<html><body><div band=\"a\"><p band=\"b\">x</p></div></body></html>" << "嵌套";
         QTest::newRow("barcode type") << "<html><body><barcode type=\"ean99\" value=\"1\"/></body></html>" << "ean99";
+        QTest::newRow("barcode past any paper") << "<html><body><barcode type=\"code128\" value=\"1\" width=\"1e300mm\"/></body></html>" << "1e300mm";
+        QTest::newRow("barcode of no size") << "<html><body><barcode type=\"code128\" value=\"1\" height=\"inf\"/></body></html>" << "inf";
         QTest::newRow("paper") << "<html><head><meta name=\"page\" content=\"Z9\"/></head><body/></html>" << "Z9";
         QTest::newRow("no body") << "<html><head/></html>" << "<body>";
     }
