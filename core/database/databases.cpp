@@ -49,44 +49,70 @@ namespace {
     throw DbError(text);
 }
 
-// A maintenance connection to the server (create and drop databases). A statement of
-// fn whose link broke is told in the lost-server sentence, never in the driver's words.
+const QString kMaintenance = QStringLiteral("jxc_maintenance");
+// ServerSession scopes open; while any is, the maintenance connection stays open between
+// the steps.
+int g_sessionScopes = 0;
+
+void dropMaintenance(QSqlDatabase &d)
+{
+    settle(kMaintenance);
+    d.close();
+    d = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kMaintenance);
+}
+
+// The maintenance connection for one step: the one a ServerSession kept, when it still
+// answers a question (asked within the bound of a connection's opening, as an idle link
+// is asked before it is used again), else a new one. A kept link that broke meanwhile so
+// costs the step nothing: it goes over a new connection, as it would have without the
+// scope.
+QSqlDatabase maintenance()
+{
+    if (g_sessionScopes > 0 && QSqlDatabase::contains(kMaintenance)) {
+        QSqlDatabase d = QSqlDatabase::database(kMaintenance, false);
+        if (d.isOpen()) {
+            const linkwatch::Watch watch(d, linkwatch::openBoundMs());
+            QSqlQuery probe(d);
+            if (probe.exec(QStringLiteral("select 1")) && !watch.fired())
+                return d;
+        }
+        dropMaintenance(d);
+    }
+    return openMaintenance(kMaintenance);
+}
+
+// A step on the server's maintenance connection (create and drop databases) to the
+// server's own database, a new connection for each step unless a ServerSession keeps
+// one. A statement of fn whose link broke is told in the lost-server sentence, never in
+// the driver's words; a connection whose step failed is never used again.
 template <typename Fn>
 void onServer(Fn fn)
 {
-    const QString name = QStringLiteral("jxc_maintenance");
-    {
-        QSqlDatabase d = openMaintenance(name);
-        // The step's statements under one statement's bound: each is a single statement
-        // on the catalogue or on a whole database.
-        watchStatement(name);
-        try {
-            fn(d);
-        } catch (const DbError &e) {
-            const bool silent = cutForSilence(name);
-            const bool lost = !silent && e.cause() == DbError::Cause::Other && linkBroken(d);
-            settle(name);
-            d.close();
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            if (silent)
-                throw DbError(serverSilentText(), DbError::Cause::Lost, e.driverText());
-            if (lost) {
-                markAllLost(false);
-                throw DbError(serverLostText(), DbError::Cause::Lost, e.driverText());
-            }
-            throw;
-        } catch (...) {
-            settle(name);
-            d.close();
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
+    QSqlDatabase d = maintenance();
+    // The step's statements under one statement's bound: each is a single statement
+    // on the catalogue or on a whole database.
+    watchStatement(kMaintenance);
+    try {
+        fn(d);
+    } catch (const DbError &e) {
+        const bool silent = cutForSilence(kMaintenance);
+        const bool lost = !silent && e.cause() == DbError::Cause::Other && linkBroken(d);
+        dropMaintenance(d);
+        if (silent)
+            throw DbError(serverSilentText(), DbError::Cause::Lost, e.driverText());
+        if (lost) {
+            markAllLost(false);
+            throw DbError(serverLostText(), DbError::Cause::Lost, e.driverText());
         }
-        settle(name);
-        d.close();
+        throw;
+    } catch (...) {
+        dropMaintenance(d);
+        throw;
     }
-    QSqlDatabase::removeDatabase(name);
+    settle(kMaintenance);
+    if (g_sessionScopes == 0)
+        dropMaintenance(d);
 }
 
 // Database names on the server come from catalogue rows; quote them as identifiers.
@@ -362,7 +388,8 @@ int otherSessions(const QString &fileName)
         return 0;
     // A connection this program has just closed keeps its server process for a moment
     // after the close returns; give such sessions up to two seconds to go away before
-    // counting them as another workstation's.
+    // counting them as another workstation's. The looks share one login.
+    const ServerSession session;
     int others = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
         int n = 0;
@@ -626,6 +653,16 @@ ServerLock::~ServerLock()
         d.close();
     }
     QSqlDatabase::removeDatabase(m_conn);
+}
+
+ServerSession::ServerSession() { ++g_sessionScopes; }
+
+ServerSession::~ServerSession()
+{
+    if (--g_sessionScopes > 0 || !QSqlDatabase::contains(kMaintenance))
+        return;
+    QSqlDatabase d = QSqlDatabase::database(kMaintenance, false);
+    dropMaintenance(d);
 }
 
 } // namespace db

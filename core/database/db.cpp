@@ -205,8 +205,8 @@ bool startsWithOneOf(const QString &sql, std::initializer_list<const char *> ver
     return false;
 }
 
-// A statement that makes, changes or drops a table.
-bool changesTables(const QString &sql) { return startsWithOneOf(sql, {"alter", "create", "drop"}); }
+// A statement that makes, changes or drops a table (an anonymous block may do any of it).
+bool changesTables(const QString &sql) { return startsWithOneOf(sql, {"alter", "create", "drop", "do "}); }
 
 // An empty text is stored as empty text, also when it is a null QString (an untouched
 // edit, a default argument); NULL is a null variant (QVariant(), or a NULL read back).

@@ -278,6 +278,21 @@ private:
     QString m_conn;
     bool m_held = false;
 };
+// The steps on whole server databases above (a look whether one exists, its sessions, a
+// make, drop or rename) each go over a connection of their own to the server's database
+// postgres, opened for the step and closed after it: a login, which on a busy server costs
+// more than the step. Within this scope they share one such connection, asked before each
+// step whether it still answers (a link that broke meanwhile is replaced, never reported),
+// and closed with the scope; for work of many steps, such as a start. A step that failed
+// closes it. Scopes nest; nothing on SQLite.
+class ServerSession
+{
+public:
+    ServerSession();
+    ~ServerSession();
+    ServerSession(const ServerSession &) = delete;
+    ServerSession &operator=(const ServerSession &) = delete;
+};
 // Opens a connection of its own on a database file (account-set creation, restore ...).
 void openNamedConnection(const QString &connName, const QString &fileName);
 void closeNamedConnection(const QString &connName);

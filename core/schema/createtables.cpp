@@ -4,6 +4,8 @@
 #include "core/schema/schema.h"
 #include "core/schema/seed.h"
 
+#include <algorithm>
+
 namespace schema {
 
 namespace {
@@ -20,35 +22,77 @@ const char *const kBusinessTables[] = {
 // Recreated in addition by the full clearing.
 const char *const kPartnerTables[] = {"jxc_ghsxx", "jxc_ghstype", "jxc_zone", "jxc_khxx", "jxc_khtype"};
 
-void insertSeedRows(const QString &table, const QString &conn)
+// The seed rows of a table in as few statements as it takes: on the server each is a
+// wait for its answer. The rows keep their order, and so their ids.
+void insertSeedRows(const Table &t, const QString &conn)
 {
-    const seed::Rows &seeds = seed::rowsOf(table);
+    const seed::Rows &seeds = seed::rowsOf(t.name);
     if (seeds.rows.isEmpty())
         return;
-    const QString sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
-                        seeds.columns.join(QLatin1Char(',')) + QStringLiteral(") values (") +
-                        QStringList(seeds.columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+    const QString head = QStringLiteral("insert into ") + t.name + QStringLiteral(" (") +
+                         seeds.columns.join(QLatin1Char(',')) + QStringLiteral(") values ");
+    const QString row = QLatin1Char('(') + QStringList(seeds.columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
-    for (const QVariantList &row : seeds.rows)
-        db::runSqlOn(conn, sql, row);
+    const qsizetype per = db::rowsPerStatement(seeds.columns.size(), seeds.rows.size());
+    for (qsizetype first = 0; first < seeds.rows.size(); first += per) {
+        const qsizetype n = std::min(per, seeds.rows.size() - first);
+        db::Params values;
+        for (qsizetype i = first; i < first + n; ++i)
+            values << seeds.rows[i];
+        db::runSqlOn(conn, head + QStringList(n, row).join(QLatin1Char(',')), values);
+    }
 }
 
 void zeroStock(const QString &conn) { db::runSqlOn(conn, QStringLiteral("update jxc_goods set g_kc=0")); }
 
-} // namespace
+// Drops the tables where they are there, creates them with their indexes and inserts their
+// seed rows, in one transaction (a savepoint when one is open). On the server the tables'
+// statements go as one anonymous block: one wait for the server, where a new database's
+// tables, statement by statement, took hundreds. The server runs it statement by statement
+// and fails it whole at the first error, with that error's own code (a lock held past the
+// bound, a full disk), as the statement alone would have failed. (A text of several
+// statements is no substitute: the driver takes the first statement's answer for the whole
+// text's.) A new database is made from template0, which holds the block's language.
+void recreate(const QList<const Table *> &tables, const QString &conn)
+{
+    Transaction tr(conn);
+    QStringList statements;
+    for (const Table *t : tables) {
+        statements << QStringLiteral("drop table if exists ") + t->name;
+        statements << createStatements(*t);
+    }
+    if (db::isPostgres()) {
+        db::runSqlOn(conn, QStringLiteral("do $jxc$ begin ") + statements.join(QStringLiteral("; ")) +
+                               QStringLiteral("; end $jxc$"));
+    } else {
+        for (const QString &sql : std::as_const(statements))
+            db::runSqlOn(conn, sql);
+    }
+    for (const Table *t : tables)
+        insertSeedRows(*t, conn);
+    tr.commit();
+}
 
-void createTable(const QString &table, const QString &conn)
+const Table &described(const QString &table)
 {
     const Table *t = findTable(table);
     if (!t)
         throw DbError(QStringLiteral("没有这个数据表：") + table);
-    Transaction tr(conn);
-    db::dropTable(t->name, conn);
-    for (const QString &sql : createStatements(*t))
-        db::runSqlOn(conn, sql);
-    insertSeedRows(t->name, conn);
-    tr.commit();
+    return *t;
 }
+
+template <size_t N>
+QList<const Table *> described(const char *const (&names)[N])
+{
+    QList<const Table *> out;
+    for (const char *name : names)
+        out << &described(QString::fromLatin1(name));
+    return out;
+}
+
+} // namespace
+
+void createTable(const QString &table, const QString &conn) { recreate({&described(table)}, conn); }
 
 void createSkin(const QString &conn) { createTable(QStringLiteral("jxc_skin"), conn); }
 void createGoodsclass(const QString &conn) { createTable(QStringLiteral("jxc_goodsclass"), conn); }
@@ -105,18 +149,17 @@ void createGoodstmp(const QString &conn) { createTable(QStringLiteral("jxc_goods
 
 void createAllTables(const QString &conn)
 {
-    Transaction tr(conn);
+    QList<const Table *> tables;
     for (const Table &t : businessTables())
-        createTable(t.name, conn);
-    tr.commit();
+        tables << &t;
+    recreate(tables, conn);
 }
 
 void clearBusinessData(const QString &conn)
 {
     Transaction tr(conn);
     zeroStock(conn);
-    for (const char *name : kBusinessTables)
-        createTable(QString::fromLatin1(name), conn);
+    recreate(described(kBusinessTables), conn);
     tr.commit();
 }
 
@@ -124,9 +167,7 @@ void clearAllData(const QString &conn)
 {
     Transaction tr(conn);
     zeroStock(conn);
-    clearBusinessData(conn);
-    for (const char *name : kPartnerTables)
-        createTable(QString::fromLatin1(name), conn);
+    recreate(described(kBusinessTables) + described(kPartnerTables), conn);
     tr.commit();
 }
 

@@ -161,6 +161,8 @@ void removeRestoreLeftovers()
 
 void prepareDataFolder()
 {
+    // Its looks and steps on the server's databases over one login.
+    const db::ServerSession session;
     for (const QString &dir : {apppaths::dataDir(), apppaths::tmpDir()})
         privatefolder::make(dir);
     for (const QString &dir : {apppaths::reportDir(), apppaths::skinDir(), apppaths::pictureDir(), apppaths::templateDir()})

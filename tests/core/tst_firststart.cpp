@@ -52,11 +52,6 @@ int childMain()
     });
 }
 
-void dropIfThere(const QString &file)
-{
-    if (db::databaseExists(file))
-        db::dropDatabase(file);
-}
 
 // Books in WAL mode as a first start killed in the middle of its one transaction left
 // them: the file's first page, and a log holding pages of the transaction without its
@@ -105,15 +100,17 @@ class TestFirstStart : public QObject
         QCOMPARE(db::getSqlValueZt(QStringLiteral("select zt_sn||'|'||zt_dbname from jxc_xtzt")),
                  QStringLiteral("100001|jxc.mdb"));
         db::closeAll();
-        for (const QString &f : {books, catalogue})
-            QVERIFY2(!db::databaseExists(db::stagingName(f)), qPrintable(db::stagingName(f)));
+        const QStringList staged = db::existingDatabases({db::stagingName(books), db::stagingName(catalogue)});
+        QVERIFY2(staged.isEmpty(), qPrintable(staged.join(QLatin1Char(' '))));
     }
 
     void noDatabases()
     {
         db::closeAll();
-        for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue), side})
-            dropIfThere(f);
+        const db::ServerSession session;
+        for (const QString &f :
+             db::existingDatabases({books, catalogue, db::stagingName(books), db::stagingName(catalogue), side}))
+            db::dropDatabase(f);
     }
 
 private slots:
@@ -211,10 +208,8 @@ private slots:
         QThread::msleep(delay);
         first.kill();
         // What the killed start left, for the log: the rounds cover its whole run.
-        QStringList left;
-        for (const QString &f : {books, catalogue, db::stagingName(books), db::stagingName(catalogue)})
-            if (db::databaseExists(f))
-                left << f;
+        const QStringList left =
+            db::existingDatabases({books, catalogue, db::stagingName(books), db::stagingName(catalogue)});
         qInfo("round %d, killed after %d of %d ms, left: %s", round, int(delay), int(whole),
               qPrintable(left.join(QLatin1Char(' '))));
         try {
