@@ -1405,6 +1405,8 @@ void restoreBackup(const QString &path, const QString &dbFile, const RestoreStep
     // A file that is no backup is refused before anything is written.
     ChosenFile chosen(path);
     chosen.precheck();
+    // Its looks and steps on the server's databases over one login.
+    const db::ServerSession session;
     if (db::otherSessions(dbFile) > 0)
         throw DbError(QStringLiteral("其他工作站正在使用该帐套的数据，请其他工作站退出后再试！"));
     // The backup is copied beside the databases and checked there; the chosen file itself

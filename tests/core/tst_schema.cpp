@@ -42,11 +42,19 @@ QStringList indexNames(const QString &table, const QString &conn = db::ADOConn)
 class TestSchema : public QObject
 {
     Q_OBJECT
+    QString m_readBy;   // the function that only reads whose rows run on the database made last
+
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
 
     void init()
     {
+        // The rows of a function that only reads share the database its first row found.
+        const char *function = QTest::currentTestFunction();
+        const bool reads = qstrcmp(function, "seedRows") == 0 || qstrcmp(function, "columnCounts") == 0;
+        if (reads && m_readBy == QLatin1String(function))
+            return;
+        m_readBy = reads ? QString::fromLatin1(function) : QString();
         testenv::freshDatabase();
         schema::createAllTables();
     }
