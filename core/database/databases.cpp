@@ -64,9 +64,8 @@ void dropMaintenance(QSqlDatabase &d)
 
 // The maintenance connection for one step: the one a ServerSession kept, when it still
 // answers a question (asked within the bound of a connection's opening, as an idle link
-// is asked before it is used again), else a new one. A kept link that broke meanwhile so
-// costs the step nothing: it goes over a new connection, as it would have without the
-// scope.
+// is asked before it is used again), else a new one, as the step would have had without
+// the scope. A kept link that broke meanwhile so costs the step nothing.
 QSqlDatabase maintenance()
 {
     if (g_sessionScopes > 0 && QSqlDatabase::contains(kMaintenance)) {

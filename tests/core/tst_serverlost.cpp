@@ -174,6 +174,9 @@ private slots:
         s.password.clear();
         s.prefix = QStringLiteral("lost_");
         DbSettings::setCurrent(s);
+        // The looks at whole databases of a piece of work share one connection: it went
+        // with the server too.
+        const db::ServerSession session;
         db::createDatabase(QStringLiteral("jxc.mdb"));
         db::connectDb(QStringLiteral("jxc.mdb"));
         db::runSql(QStringLiteral("create table t (x integer)"));
@@ -198,6 +201,8 @@ private slots:
                                       QStringLiteral("：服务器没有应答，请确认服务器已经启动、地址和端口正确、网络畅通。"));
         }
         QVERIFY(server.start());
+        QCOMPARE(db::existingDatabases({QStringLiteral("jxc.mdb"), QStringLiteral("other.mdb")}),
+                 QStringList{QStringLiteral("jxc.mdb")});
         QCOMPARE(db::getSqlValue(QStringLiteral("select string_agg(x::text, ',') from t")), QStringLiteral("1"));
         {
             Transaction t;

@@ -366,6 +366,60 @@ private slots:
         QCOMPARE(db::getSqlValue(QStringLiteral("select 'next'")), QStringLiteral("1"));
     }
 
+    // The looks at whole databases of one piece of work (a start, a restore) share one
+    // connection, which is asked whether it still answers before each look: one fallen
+    // silent is given up for a new connection, as an idle link is, and the operator reads
+    // that the server did not answer; once it answers again, the next look goes through.
+    void aKeptMaintenanceLinkIsAskedFirst()
+    {
+        auto answering = std::make_shared<std::atomic<bool>>(false);
+        auto connections = std::make_shared<std::atomic<int>>(0);
+        FakePgServer fake([=](FakePgServer::Peer &peer) {
+            const int n = (*connections)++;
+            QByteArray startup;
+            if (!peer.readStartup(&startup))
+                return;
+            if (n == 0 || *answering) {
+                // The first connection answers everything but the third question.
+                if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
+                    return;
+                int questions = 0;
+                for (;;) {
+                    char type = 0;
+                    QByteArray payload;
+                    if (!peer.readMessage(&type, &payload) || type == 'X')
+                        return;
+                    if (type != 'Q')
+                        continue;
+                    const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
+                    if (n == 0 && sql == "select 1" && ++questions == 3) {
+                        peer.ignoreUntilGone();
+                        return;
+                    }
+                    peer.send(answerTo(sql));
+                }
+            }
+            // A new connection while it is silent: the login taken, then nothing (the
+            // diagnosis's is closed at once).
+            if (n == 1 && peer.send(FakePgServer::auth(0)))
+                peer.ignoreUntilGone();
+        });
+        QVERIFY(fake.port() > 0);
+        useFake(fake.port(), QStringLiteral("disable"));
+        const db::ServerSession session;
+        for (int look = 0; look < 3; ++look)
+            QVERIFY(db::existingDatabases({QStringLiteral("jxc.mdb")}).isEmpty());
+        QCOMPARE(connections->load(), 1);
+        try {
+            db::existingDatabases({QStringLiteral("jxc.mdb")});
+            QFAIL("answered");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), unanswered(fake.port()));
+        }
+        *answering = true;
+        QVERIFY(db::existingDatabases({QStringLiteral("jxc.mdb")}).isEmpty());
+    }
+
     // The driver's own look-up of a table's columns went out of the watch's reach, before
     // the row's insert: the program reads them with a statement of its own, bounded like
     // any other.
