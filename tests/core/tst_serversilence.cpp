@@ -172,6 +172,42 @@ FakePgServer::Script answering(std::function<bool(int, const QByteArray &)> answ
     };
 }
 
+// A server whose first connection answers every simple statement until `fallsSilent` says
+// so of one, and then nothing more; while `answering` is false, the next connection takes
+// the login and says nothing (the diagnosis's, after it, is closed at once); once it is
+// true, every connection answers everything. `connections` counts the logins.
+FakePgServer::Script silentOnce(std::function<bool(const QByteArray &sql)> fallsSilent,
+                                std::shared_ptr<std::atomic<bool>> answering,
+                                std::shared_ptr<std::atomic<int>> connections)
+{
+    return [=](FakePgServer::Peer &peer) {
+        const int n = (*connections)++;
+        QByteArray startup;
+        if (!peer.readStartup(&startup))
+            return;
+        if (n == 0 || *answering) {
+            if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
+                return;
+            for (;;) {
+                char type = 0;
+                QByteArray payload;
+                if (!peer.readMessage(&type, &payload) || type == 'X')
+                    return;
+                if (type != 'Q')
+                    continue;
+                const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
+                if (n == 0 && fallsSilent(sql)) {
+                    peer.ignoreUntilGone();
+                    return;
+                }
+                peer.send(answerTo(sql));
+            }
+        }
+        if (n == 1 && peer.send(FakePgServer::auth(0)))
+            peer.ignoreUntilGone();
+    };
+}
+
 } // namespace
 
 class TestServerSilence : public QObject
@@ -321,36 +357,15 @@ private slots:
     {
         auto answering = std::make_shared<std::atomic<bool>>(false);
         auto connections = std::make_shared<std::atomic<int>>(0);
-        FakePgServer fake([=](FakePgServer::Peer &peer) {
-            const int n = (*connections)++;
-            if (n == 0 || *answering) {
-                // The first connection answers everything but the question after the pause.
-                QByteArray startup;
-                if (!peer.readStartup(&startup) || !peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
-                    return;
-                bool firstRead = false;
-                for (;;) {
-                    char type = 0;
-                    QByteArray payload;
-                    if (!peer.readMessage(&type, &payload) || type == 'X')
-                        return;
-                    if (type != 'Q')
-                        continue;
-                    const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
-                    if (n == 0 && firstRead && sql == "select 1") {
-                        peer.ignoreUntilGone();
-                        return;
-                    }
-                    firstRead = firstRead || sql.contains("'first'");
-                    peer.send(sql.startsWith("select") ? oneRow(QByteArray("1")) : commandDone());
-                }
-            }
-            // A new connection while it is silent: the login taken, then nothing (the
-            // diagnosis's is closed at once).
-            QByteArray startup;
-            if (n == 1 && peer.readStartup(&startup) && peer.send(FakePgServer::auth(0)))
-                peer.ignoreUntilGone();
-        });
+        // The first connection answers everything but the question after the pause.
+        FakePgServer fake(silentOnce(
+            [firstRead = false](const QByteArray &sql) mutable {
+                if (firstRead && sql == "select 1")
+                    return true;
+                firstRead = firstRead || sql.contains("'first'");
+                return false;
+            },
+            answering, connections));
         QVERIFY(fake.port() > 0);
         useFake(fake.port(), QStringLiteral("disable"));
         db::connectDb(QStringLiteral("jxc.mdb"));
@@ -374,36 +389,10 @@ private slots:
     {
         auto answering = std::make_shared<std::atomic<bool>>(false);
         auto connections = std::make_shared<std::atomic<int>>(0);
-        FakePgServer fake([=](FakePgServer::Peer &peer) {
-            const int n = (*connections)++;
-            QByteArray startup;
-            if (!peer.readStartup(&startup))
-                return;
-            if (n == 0 || *answering) {
-                // The first connection answers everything but the third question.
-                if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
-                    return;
-                int questions = 0;
-                for (;;) {
-                    char type = 0;
-                    QByteArray payload;
-                    if (!peer.readMessage(&type, &payload) || type == 'X')
-                        return;
-                    if (type != 'Q')
-                        continue;
-                    const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
-                    if (n == 0 && sql == "select 1" && ++questions == 3) {
-                        peer.ignoreUntilGone();
-                        return;
-                    }
-                    peer.send(answerTo(sql));
-                }
-            }
-            // A new connection while it is silent: the login taken, then nothing (the
-            // diagnosis's is closed at once).
-            if (n == 1 && peer.send(FakePgServer::auth(0)))
-                peer.ignoreUntilGone();
-        });
+        // The first connection answers everything but the third question.
+        FakePgServer fake(silentOnce([questions = 0](const QByteArray &sql) mutable {
+                                         return sql == "select 1" && ++questions == 3;
+                                     }, answering, connections));
         QVERIFY(fake.port() > 0);
         useFake(fake.port(), QStringLiteral("disable"));
         const db::ServerSession session;
