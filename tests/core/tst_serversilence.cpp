@@ -141,6 +141,22 @@ FakePgServer::Script holding(const QString &when)
     };
 }
 
+// Reads what the client sends until it goes, and answers each simple statement that
+// `answer` lets through (it gets the statement's text in lower case).
+void answerStatements(FakePgServer::Peer &peer, const std::function<bool(const QByteArray &sql)> &answer)
+{
+    for (;;) {
+        char type = 0;
+        QByteArray payload;
+        if (!peer.readMessage(&type, &payload) || type == 'X')
+            return;
+        const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
+        if (type != 'Q' || !answer(sql))
+            continue;
+        peer.send(answerTo(sql));
+    }
+}
+
 // A server that takes the login without a password and answers every simple statement (a
 // row to a select, done to anything else), each connection in turn. `answer` may hold the
 // answer back a while, or for good: it gets the connection's number and the statement's
@@ -159,16 +175,7 @@ FakePgServer::Script answering(std::function<bool(int, const QByteArray &)> answ
         QByteArray startup;
         if (!peer.readStartup(&startup) || !peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
             return;
-        for (;;) {
-            char type = 0;
-            QByteArray payload;
-            if (!peer.readMessage(&type, &payload) || type == 'X')
-                return;
-            const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
-            if (type != 'Q' || !answer(n, sql))
-                continue;
-            peer.send(answerTo(sql));
-        }
+        answerStatements(peer, [&](const QByteArray &sql) { return answer(n, sql); });
     };
 }
 
@@ -186,22 +193,13 @@ FakePgServer::Script silentOnce(std::function<bool(const QByteArray &sql)> falls
         if (!peer.readStartup(&startup))
             return;
         if (n == 0 || *answering) {
-            if (!peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
-                return;
-            for (;;) {
-                char type = 0;
-                QByteArray payload;
-                if (!peer.readMessage(&type, &payload) || type == 'X')
-                    return;
-                if (type != 'Q')
-                    continue;
-                const QByteArray sql = payload.left(payload.indexOf('\0')).toLower();
-                if (n == 0 && fallsSilent(sql)) {
-                    peer.ignoreUntilGone();
-                    return;
-                }
-                peer.send(answerTo(sql));
-            }
+            bool silent = false;
+            if (peer.send(FakePgServer::auth(0) + FakePgServer::message('Z', "I")))
+                answerStatements(peer, [&](const QByteArray &sql) {
+                    silent = silent || (n == 0 && fallsSilent(sql));
+                    return !silent;
+                });
+            return;
         }
         if (n == 1 && peer.send(FakePgServer::auth(0)))
             peer.ignoreUntilGone();
