@@ -166,8 +166,8 @@ private slots:
         verifyComplete();
     }
 
-    // Each round a row of its own: a round is a whole first start, and the rounds of a run
-    // take minutes, so the test command runs them side by side.
+    // Each round a row of its own: a round is two first starts, one killed and one whole,
+    // which on a busy server take seconds each, so the test command runs them side by side.
     void killedFirstStartIsMadeAgain_data()
     {
         QTest::addColumn<int>("round");
