@@ -402,10 +402,16 @@ private slots:
             keys << rows.text(i, key);
         const qsizetype keyLength = rows.text(0, key).size();
         QHash<QString, QList<int>> pages;
+        QHash<QString, int> whole;   // each figure of a row (its whole part) read as one word with its cents
         static const QRegularExpression figure(QStringLiteral("^-?￥?([0-9]+)(\\.[0-9]+)?$"));
+        const double smallest = smallestWordHeight();
         for (const testenv::PdfWord &w : testenv::pdfWords(pdf)) {
+            QVERIFY2(w.box.height() >= smallest - 0.01,
+                     qPrintable(QStringLiteral("%1: %2 below 6 pt on page %3").arg(file, w.text).arg(w.page)));
             const QRegularExpressionMatch m = figure.match(QString(w.text).remove(QLatin1Char(',')));
             pages[m.hasMatch() ? m.captured(1) : w.text] << w.page;
+            if (m.hasMatch() && m.captured(2) == QLatin1String(".25"))
+                ++whole[m.captured(1)];
             for (qsizetype at = 0; w.text.size() > keyLength && at + keyLength <= w.text.size(); ++at)
                 if (keys.contains(w.text.mid(at, keyLength)))
                     pages[w.text.mid(at, keyLength)] << w.page;
@@ -422,6 +428,14 @@ private slots:
             }
         }
         QVERIFY2(divided.isEmpty(), qPrintable(file + QStringLiteral(": ") + divided.mid(0, 10).join(QStringLiteral(", "))));
+        // Every figure of every row one word, never split over two lines of its cell (the
+        // wide one apart, read below).
+        const qsizetype figures = band.numeric.count(true);
+        QStringList broken;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            if (whole.value(QString::number(1234000 + i)) < figures - (i == wide ? 1 : 0))
+                broken << QStringLiteral("row %1: %2 of %3").arg(i).arg(whole.value(QString::number(1234000 + i))).arg(figures);
+        QVERIFY2(broken.isEmpty(), qPrintable(file + QStringLiteral(": figures split: ") + broken.mid(0, 10).join(QStringLiteral(", "))));
         if (wide >= 0)
             verifyOnlyTheWideCellShrinks(pdf, wide, pages.value(rows.text(wide, key)).value(0));
     }
