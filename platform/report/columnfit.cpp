@@ -136,9 +136,7 @@ void ReportDocument::fitColumns()
         const double perCent = bodyRect().width() / 100;
         QList<double> lack(columns, 0.0), spare(columns, 0.0), more(columns, 0.0);
         double lacking = 0, spared = 0, further = 0;
-        // Each column's text keeps two pixels beyond its widest word on either side, or
-        // half a pixel where the page has not that much room.
-        for (; ; margin = 0.5) {
+        const auto measure = [&](double margin) {
             lacking = spared = further = 0;
             for (int c = 0; c < columns && c < widths.size(); ++c) {
                 lack[c] = spare[c] = more[c] = 0;
@@ -146,16 +144,25 @@ void ReportDocument::fitColumns()
                     continue;
                 const Column &col = cols[c];
                 const double room = col.width - margin;
-                if (col.least > room) {
+                // After the first step only a column its figure does not fit takes more:
+                // one a pixel's rounding left at the edge of its margin stays as it is.
+                if (pass == 0 ? col.least > room : col.least > col.width) {
                     lacking += lack[c] = col.least - room + margin;
                 } else {
                     spared += spare[c] = qMax(0.0, room - qMax(col.least, 2 * pixelsOf(col.font)) - margin);
                     further += more[c] = qMax(0.0, room - qMax(col.least, pixelsOf(col.font)) - margin) - spare[c];
                 }
             }
-            if (lacking <= spared + further || margin < 1)
-                break;
+        };
+        // Each column's text keeps two pixels beyond its widest word on either side, or one
+        // where the page has not that much room; names give more only when that is still
+        // not enough.
+        if (pass == 0) {
+            measure(margin);
+            if (lacking > spared)
+                margin = 1;
         }
+        measure(margin);
         if (lacking <= 0 || spared + further <= 0)
             break;
         {

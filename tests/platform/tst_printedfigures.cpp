@@ -675,6 +675,58 @@ private slots:
         }
     }
 
+    void tableInAWrapperStandsAsWritten_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("a centred div") << "<div align=\"center\">" << "</div>";
+        QTest::newRow("a center") << "<center>" << "</center>";
+        QTest::newRow("a div in a div") << "<div><div align=\"right\">" << "</div></div>";
+    }
+    // A list whose table stands in a wrapper (a div, a center) that holds the title above
+    // it: page 1's rows stand where the template puts them, as high as when the wrapper
+    // ends above the table (the layout leaves the title's bottom margin out above a table
+    // either way); the next pages' rows right below the column heads at the page's top.
+    void tableInAWrapperStandsAsWritten()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        RowSet rows;
+        rows.setColumns({QStringLiteral("djh"), QStringLiteral("je")}, {false, true});
+        for (int i = 0; i < 120; ++i)
+            rows.appendRow({QStringLiteral("XT2612141%1").arg(i, 4, 10, QLatin1Char('0')), 1234000 + i + 0.25});
+        const QString title = QStringLiteral("<p class=\"title\">单据列表</p><p>统计期间：2026-12-01 至 2026-12-14</p>");
+        const QString table = QStringLiteral(
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"50%\">单据号</th>"
+            "<th width=\"50%\">金额</th></tr></thead><tr band=\"ds\"><td>[djh]</td><td align=\"right\">[je|,0.00]</td></tr></table>");
+        // Where the first two pages' first rows stand: the table in the wrapper with the
+        // title, or after the wrapper closed round the title.
+        const auto firstRows = [&](const QString &body) {
+            Report r;
+            QTemporaryDir dir;
+            const QString page = QStringLiteral("<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" "
+                                                "content=\"10 10 10 10\"/><style>body { font-size: 9pt; } p.title { font-size: "
+                                                "15pt; margin-bottom: 6px; }</style></head><body>%1</body></html>").arg(body);
+            QList<double> tops{-1, -1};
+            if (!r.setTemplateText(page, dir.filePath(QStringLiteral("wrapped.fr3"))))
+                return tops;
+            r.setDataSet(QStringLiteral("ds"), rows);
+            const QString pdf = printedPdf(r, dir);
+            for (const testenv::PdfWord &w : testenv::pdfWords(pdf))
+                if (w.page <= 2 && tops[w.page - 1] < 0 && w.text.startsWith(QLatin1String("XT2612141")))
+                    tops[w.page - 1] = w.box.top();
+            return tops;
+        };
+        const QList<double> wrapped = firstRows(open + title + table + close);
+        const QList<double> after = firstRows(open + title + close + table);
+        const QList<double> alone = firstRows(open + table + close);
+        QVERIFY(wrapped[0] > 0 && wrapped[1] > 0 && after[0] > 0 && alone[0] > 0);
+        QVERIFY2(qAbs(wrapped[0] - after[0]) < 0.5, qPrintable(QStringLiteral("%1, %2").arg(wrapped[0]).arg(after[0])));
+        QVERIFY2(qAbs(wrapped[1] - alone[0]) < 0.5, qPrintable(QStringLiteral("%1, %2").arg(wrapped[1]).arg(alone[0])));
+    }
+
     // The sales margin list without its colour column (the screen hides it when colours are
     // off): no head, no cell, and the sums under their own columns still.
     void hiddenColumnsAreLeftOut()
