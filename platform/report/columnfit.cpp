@@ -115,7 +115,7 @@ void ReportDocument::fitColumns()
     // Again while the layout's whole pixels leave a column short of what it was given (they
     // move a column's edge by a pixel or two either way); in the end the widths that leave
     // the figures the least short.
-    double margin = 2;
+    double margin = 1;
     const auto apply = [&](const QList<QTextLength> &to) {
         QTextTableFormat format = t->format();
         format.setColumnWidthConstraints(to);
@@ -154,13 +154,13 @@ void ReportDocument::fitColumns()
                 }
             }
         };
-        // Each column's text keeps two pixels beyond its widest word on either side, or one
-        // where the page has not that much room; names give more only when that is still
-        // not enough.
+        // Each column's text keeps a pixel beyond its widest word on either side (the
+        // layout's whole pixels move its edges by about that much), or half of one where the
+        // page has not that much room; names give more only when that is still not enough.
         if (pass == 0) {
             measure(margin);
             if (lacking > spared)
-                margin = 1;
+                margin = 0.5;
         }
         measure(margin);
         if (lacking <= 0 || spared + further <= 0)
@@ -168,8 +168,24 @@ void ReportDocument::fitColumns()
         {
             const double moved = qMin(lacking, spared + further);
             const double fromSpare = qMin(moved, spared), fromMore = moved - fromSpare;
+            // Where the page has not the room for all of them, as many columns as it has room
+            // for get all they lack, those that lack least first, rather than each a part and
+            // none enough: the figures of the others print split, at the smallest size.
+            QList<double> given(columns, 0.0);
+            {
+                QList<int> order;
+                for (int c = 0; c < columns; ++c)
+                    if (lack[c] > 0)
+                        order.append(c);
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lack[a] < lack[b]; });
+                double left = moved;
+                for (int c : std::as_const(order)) {
+                    given[c] = moved >= lacking ? lack[c] : qMin(lack[c], left);
+                    left -= given[c];
+                }
+            }
             for (int c = 0; c < columns && c < widths.size(); ++c) {
-                const double px = lack[c] > 0 ? lack[c] * moved / lacking
+                const double px = lack[c] > 0 ? given[c]
                                               : -(spared > 0 ? spare[c] * fromSpare / spared : 0.0)
                                                     - (further > 0 ? more[c] * fromMore / further : 0.0);
                 if (px == 0)
