@@ -114,7 +114,7 @@ void ReportDocument::fitColumns()
     const QList<QTextLength> template_ = widths;
     // Again while the layout's whole pixels leave a column short of what it was given (they
     // move a column's edge by a pixel or two either way); in the end the widths that leave
-    // the figures the least short.
+    // the fewest columns short of their figures.
     double margin = 1;
     const auto apply = [&](const QList<QTextLength> &to) {
         QTextTableFormat format = t->format();
@@ -124,10 +124,11 @@ void ReportDocument::fitColumns()
         for (int c = 0; c < columns; ++c)
             cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
     };
+    // How short the columns are of their widest figures: how many, then by how much.
     const auto shortOfFigures = [&] {
         double sum = 0;
         for (const Column &col : cols)
-            sum += qMax(0.0, col.least - col.width);
+            sum += col.least > col.width ? 1e4 + col.least - col.width : 0.0;
         return sum;
     };
     double leastShort = shortOfFigures();

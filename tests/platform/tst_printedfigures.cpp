@@ -675,6 +675,55 @@ private slots:
         }
     }
 
+    // A list of more columns of seven-digit amounts than a portrait page holds at the
+    // smallest size: the names give all they can, and the columns the page then has room
+    // for print every figure whole (rather than each a part of the room and every figure
+    // split: the others still split theirs at 6 pt); nothing below 6 pt.
+    void figuresBeyondThePageStandWholeWhereTheyCan()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const int figures = 13;
+        QStringList names{QStringLiteral("djh"), QStringLiteral("name")};
+        QString heads = QStringLiteral("<th width=\"7%\">单据号</th><th width=\"8.5%\">商品名称</th>");
+        QString cells = QStringLiteral("<td>[djh]</td><td>[name]</td>");
+        for (int f = 0; f < figures; ++f) {
+            names << QStringLiteral("je%1").arg(f);
+            heads += QStringLiteral("<th width=\"6.5%\">金额%1</th>").arg(f);
+            cells += QStringLiteral("<td align=\"right\">[je%1|#,0.00]</td>").arg(f);
+        }
+        RowSet rows;
+        QVector<bool> numeric(names.size(), true);
+        numeric[0] = numeric[1] = false;
+        rows.setColumns(names, numeric);
+        for (int i = 0; i < 40; ++i) {
+            QVariantList cells{QStringLiteral("XT26%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品名称%1").arg(i)};
+            for (int f = 0; f < figures; ++f)
+                cells << 1234000 + i + 0.25;
+            rows.appendRow(cells);
+        }
+        Report r;
+        QTemporaryDir dir;
+        const QString page = QStringLiteral(
+            "<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" content=\"10 10 10 10\"/>"
+            "<style>body { font-size: 9pt; }</style></head><body><table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+            "cellpadding=\"2\"><thead><tr>%1</tr></thead><tr band=\"ds\">%2</tr></table></body></html>").arg(heads, cells);
+        QVERIFY(r.setTemplateText(page, dir.filePath(QStringLiteral("wide.fr3"))));
+        r.setDataSet(QStringLiteral("ds"), rows);
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
+        QHash<QString, int> whole;
+        for (const testenv::PdfWord &w : testenv::pdfWords(pdf)) {
+            QVERIFY2(w.box.height() >= smallestWordHeight() - 0.01, qPrintable(w.text));
+            if (w.text.startsWith(QLatin1String("1,234,")) && w.text.endsWith(QLatin1String(".25")))
+                ++whole[w.text];
+        }
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const int n = whole.value(QStringLiteral("1,234,%1.25").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY2(n >= 4 && n < figures, qPrintable(QStringLiteral("row %1: %2 of %3 whole").arg(i).arg(n).arg(figures)));
+        }
+    }
+
     void tableInAWrapperStandsAsWritten_data()
     {
         QTest::addColumn<QString>("open");
