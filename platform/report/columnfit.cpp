@@ -1,6 +1,7 @@
-// The band table's columns fitted to the widest figure or code each holds over the list:
-// room taken from columns of names where a smaller font is not enough, and each cell too
-// wide for its column printed smaller.
+// The band table's columns fitted to the widest figure or code each holds over the list
+// (as the layout draws it at the smallest size): room taken from columns of names where a
+// smaller font is not enough, down to a character a line where the figures need it, and
+// each cell too wide for its column printed smaller.
 
 #include "platform/report/reportdocument.h"
 
@@ -111,7 +112,7 @@ void ReportDocument::fitColumns()
     // a character a line, or to its widest word at the smallest size. The widths are one
     // set for the whole list, fitted to the widest text of any of its rows.
     QList<QTextLength> widths = t->format().columnWidthConstraints();
-    const QList<QTextLength> template_ = widths;
+    const QList<QTextLength> fromTemplate = widths;
     // Again while the layout's whole pixels leave a column short of what it was given (they
     // move a column's edge by a pixel or two either way); in the end the widths that leave
     // the fewest columns short of their figures.
@@ -137,21 +138,21 @@ void ReportDocument::fitColumns()
         const double perCent = bodyRect().width() / 100;
         QList<double> lack(columns, 0.0), spare(columns, 0.0), more(columns, 0.0);
         double lacking = 0, spared = 0, further = 0;
-        const auto measure = [&](double margin) {
+        const auto measure = [&](double edge) {
             lacking = spared = further = 0;
             for (int c = 0; c < columns && c < widths.size(); ++c) {
                 lack[c] = spare[c] = more[c] = 0;
                 if (widths[c].type() != QTextLength::PercentageLength)
                     continue;
                 const Column &col = cols[c];
-                const double room = col.width - margin;
+                const double room = col.width - edge;
                 // After the first step only a column its figure does not fit takes more:
                 // one a pixel's rounding left at the edge of its margin stays as it is.
                 if (pass == 0 ? col.least > room : col.least > col.width) {
-                    lacking += lack[c] = col.least - room + margin;
+                    lacking += lack[c] = col.least - room + edge;
                 } else {
-                    spared += spare[c] = qMax(0.0, room - qMax(col.least, 2 * pixelsOf(col.font)) - margin);
-                    further += more[c] = qMax(0.0, room - qMax(col.least, pixelsOf(col.font)) - margin) - spare[c];
+                    spared += spare[c] = qMax(0.0, room - qMax(col.least, 2 * pixelsOf(col.font)) - edge);
+                    further += more[c] = qMax(0.0, room - qMax(col.least, pixelsOf(col.font)) - edge) - spare[c];
                 }
             }
         };
@@ -204,7 +205,7 @@ void ReportDocument::fitColumns()
         }
     }
     if (m_columnWidths != best) {
-        widths = best.isEmpty() ? template_ : best;
+        widths = best.isEmpty() ? fromTemplate : best;
         m_columnWidths = best;
         apply(widths);
     }

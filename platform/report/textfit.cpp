@@ -102,10 +102,9 @@ void WordWidths::widen(double *widest, QStringView text, const QFont &font, QStr
             *widest = qMax(*widest, w);
         };
         if (run > *widest && keptWhole(word)) {
-            if (run > *widest && widestWord)
+            if (widestWord)
                 *widestWord = word.toString();
-            *widest = run;
-            take(word);
+            *widest = qMax(run, a.metrics.horizontalAdvance(word.toString()));
         } else if (run > *widest) {
             // A name's word breaks after its hyphens and slashes; a short part of it
             // ("admin", "Apple-") still reads best whole.
