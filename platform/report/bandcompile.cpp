@@ -289,7 +289,7 @@ void Renderer::finishBand(QDomElement body)
         }
         // Right above the table in its wrapper: the page puts the table in the wrapper anew,
         // whose start makes a block of no height between, and the layout would then give
-        // the last block above its bottom margin, which it leaves out above a table.
+        // the last paragraph above its bottom margin, which it leaves out above a table.
         QDomNode last;
         if (above && level > 0 && level + 2 == path.size())
             for (QDomNode n = child.previousSibling(); !n.isNull() && last.isNull(); n = n.previousSibling())
@@ -297,7 +297,7 @@ void Renderer::finishBand(QDomElement body)
                     last = n;
         for (QDomNode n = above ? path[level].firstChild() : child.nextSibling(); !n.isNull() && n != child;
              n = n.nextSibling()) {
-            if (n == last && n.isElement()) {
+            if (n == last && n.isElement() && !isTag(n, "table")) {
                 QDomElement e = n.cloneNode(true).toElement();
                 const QString style = e.attribute(QStringLiteral("style"));
                 e.setAttribute(QStringLiteral("style"), style + (style.isEmpty() ? "" : "; ") + QStringLiteral("margin-bottom: 0px"));
