@@ -287,10 +287,24 @@ void Renderer::finishBand(QDomElement body)
             html += inner;
             writeEndTag(child.toElement(), html);
         }
+        // Right above the table in its wrapper: the page puts the table in the wrapper anew,
+        // whose start makes a block of no height between, and the layout would then give
+        // the last paragraph above its bottom margin, which it leaves out above a table.
+        QDomNode last;
+        if (above && level > 0 && level + 2 == path.size())
+            for (QDomNode n = child.previousSibling(); !n.isNull() && last.isNull(); n = n.previousSibling())
+                if (!showsNothing(n))
+                    last = n;
         for (QDomNode n = above ? path[level].firstChild() : child.nextSibling(); !n.isNull() && n != child;
              n = n.nextSibling()) {
-            if (above || !showsNothing(n))
+            if (n == last && n.isElement() && !isTag(n, "table")) {
+                QDomElement e = n.cloneNode(true).toElement();
+                const QString style = e.attribute(QStringLiteral("style"));
+                e.setAttribute(QStringLiteral("style"), style + (style.isEmpty() ? "" : "; ") + QStringLiteral("margin-bottom: 0px"));
+                writeHtml(e, html);
+            } else if (above || !showsNothing(n)) {
                 writeHtml(n, html);
+            }
             shows = shows || !showsNothing(n);
         }
         if (above && !inner.isEmpty()) {

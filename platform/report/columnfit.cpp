@@ -1,6 +1,7 @@
-// The band table's columns fitted to the widest figure or code each holds over the list:
-// room taken from columns of names where a smaller font is not enough, and each cell too
-// wide for its column printed smaller.
+// The band table's columns fitted to the widest figure or code each holds over the list
+// (as the layout draws it at the smallest size): room taken from columns of names where a
+// smaller font is not enough, down to a character a line where the figures need it, and
+// each cell too wide for its column printed smaller.
 
 #include "platform/report/reportdocument.h"
 
@@ -66,7 +67,8 @@ void ReportDocument::fitColumns()
     struct Column {
         QFont font;
         double width = 0;     // the text's room in the template
-        double need = 0;      // the widest word of the column
+        WordWidths::Widest need;   // the widest word of the column
+        double least = 0;          // its width at the smallest size
     };
     QList<Column> cols(columns);
     WordWidths &words = *m_words;
@@ -100,42 +102,112 @@ void ReportDocument::fitColumns()
                     break;
             }
         }
+    for (Column &col : cols)
+        col.least = col.need.word.isEmpty() ? 0.0 : words.smallestWidth(col.need.word, col.need.font);
     // A column whose figures or codes do not fit even at the smallest size takes the room
     // they lack from the columns beside it: names and notes wrap onto more lines (each
     // keeping at least two characters' width), other codes print smaller (down to the
-    // smallest size).
+    // smallest size). Where that is not room enough (a list of many columns of figures),
+    // the others give more, in proportion to what each still has: a name or a note down to
+    // a character a line, or to its widest word at the smallest size. The widths are one
+    // set for the whole list, fitted to the widest text of any of its rows.
     QList<QTextLength> widths = t->format().columnWidthConstraints();
-    {
+    const QList<QTextLength> fromTemplate = widths;
+    // Again while the layout's whole pixels leave a column short of what it was given (they
+    // move a column's edge by a pixel or two either way); in the end the widths that leave
+    // the fewest columns short of their figures.
+    double margin = 1;
+    const auto apply = [&](const QList<QTextLength> &to) {
+        QTextTableFormat format = t->format();
+        format.setColumnWidthConstraints(to);
+        t->setFormat(format);
+        d->documentLayout()->documentSize();
+        for (int c = 0; c < columns; ++c)
+            cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
+    };
+    // How short the columns are of their widest figures: how many, then by how much.
+    const auto shortOfFigures = [&] {
+        double sum = 0;
+        for (const Column &col : cols)
+            sum += col.least > col.width ? 1e4 + col.least - col.width : 0.0;
+        return sum;
+    };
+    double leastShort = shortOfFigures();
+    QList<QTextLength> best = m_columnWidths;
+    for (int pass = 0; pass < 6; ++pass) {
         const double perCent = bodyRect().width() / 100;
-        QList<double> lack(columns, 0.0), spare(columns, 0.0);
-        double lacking = 0, spared = 0;
-        for (int c = 0; c < columns && c < widths.size(); ++c) {
-            if (widths[c].type() != QTextLength::PercentageLength)
-                continue;
-            const Column &col = cols[c];
-            const double room = col.width - 2;
-            const double least = col.need * smallestScale(col.font);
-            if (least > room)
-                lacking += lack[c] = least - room + 2;
-            else
-                spared += spare[c] = qMax(0.0, room - qMax(least, 2 * pixelsOf(col.font)) - 2);
-        }
-        if (lacking > 0 && spared > 0) {
-            const double moved = qMin(lacking, spared);
+        QList<double> lack(columns, 0.0), spare(columns, 0.0), more(columns, 0.0);
+        double lacking = 0, spared = 0, further = 0;
+        const auto measure = [&](double edge) {
+            lacking = spared = further = 0;
             for (int c = 0; c < columns && c < widths.size(); ++c) {
-                const double px = lack[c] > 0 ? lack[c] * moved / lacking : -spare[c] * moved / spared;
+                lack[c] = spare[c] = more[c] = 0;
+                if (widths[c].type() != QTextLength::PercentageLength)
+                    continue;
+                const Column &col = cols[c];
+                const double room = col.width - edge;
+                // After the first step only a column its figure does not fit takes more:
+                // one a pixel's rounding left at the edge of its margin stays as it is.
+                if (pass == 0 ? col.least > room : col.least > col.width) {
+                    lacking += lack[c] = col.least - room + edge;
+                } else {
+                    spared += spare[c] = qMax(0.0, room - qMax(col.least, 2 * pixelsOf(col.font)) - edge);
+                    further += more[c] = qMax(0.0, room - qMax(col.least, pixelsOf(col.font)) - edge) - spare[c];
+                }
+            }
+        };
+        // Each column's text keeps a pixel beyond its widest word on either side (the
+        // layout's whole pixels move its edges by about that much), or half of one where the
+        // page has not that much room; names give more only when that is still not enough.
+        if (pass == 0) {
+            measure(margin);
+            if (lacking > spared)
+                margin = 0.5;
+        }
+        measure(margin);
+        if (lacking <= 0 || spared + further <= 0)
+            break;
+        {
+            const double moved = qMin(lacking, spared + further);
+            const double fromSpare = qMin(moved, spared), fromMore = moved - fromSpare;
+            // Where the page has not the room for all of them, as many columns as it has room
+            // for get all they lack, those that lack least first, rather than each a part and
+            // none enough: the figures of the others print split, at the smallest size.
+            QList<double> given(columns, 0.0);
+            {
+                QList<int> order;
+                for (int c = 0; c < columns; ++c)
+                    if (lack[c] > 0)
+                        order.append(c);
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lack[a] < lack[b]; });
+                double left = moved;
+                for (int c : std::as_const(order)) {
+                    given[c] = moved >= lacking ? lack[c] : qMin(lack[c], left);
+                    left -= given[c];
+                }
+            }
+            for (int c = 0; c < columns && c < widths.size(); ++c) {
+                const double px = lack[c] > 0 ? given[c]
+                                              : -(spared > 0 ? spare[c] * fromSpare / spared : 0.0)
+                                                    - (further > 0 ? more[c] * fromMore / further : 0.0);
                 if (px == 0)
                     continue;
                 widths[c] = QTextLength(QTextLength::PercentageLength, widths[c].rawValue() + px / perCent);
             }
             m_columnWidths = widths;
-            QTextTableFormat format = t->format();
-            format.setColumnWidthConstraints(widths);
-            t->setFormat(format);
-            d->documentLayout()->documentSize();
-            for (int c = 0; c < columns; ++c)
-                cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
+            apply(widths);
+            if (shortOfFigures() < leastShort || pass == 0) {
+                leastShort = shortOfFigures();
+                best = widths;
+            }
+            if (leastShort <= 0)
+                break;
         }
+    }
+    if (m_columnWidths != best) {
+        widths = best.isEmpty() ? fromTemplate : best;
+        m_columnWidths = best;
+        apply(widths);
     }
     // A column holding a word wider than its text's room: each of its cells whose own word
     // is prints smaller (see shrinkColumns), the others at the template's size.
@@ -146,7 +218,7 @@ void ReportDocument::fitColumns()
         // A little room to spare: a measure of a word's parts may differ from the layout's
         // by a fraction of a pixel.
         const double room = col.width - 2;
-        const bool narrow = fixed && col.need > room && room > 0;
+        const bool narrow = fixed && col.need.width > room && room > 0;
         shrinks = shrinks || narrow;
         m_columnRoom.append(narrow ? room : 0.0);
     }

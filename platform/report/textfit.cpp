@@ -88,14 +88,22 @@ WordWidths::Advances &WordWidths::advancesOf(const QFont &font)
     return *found;
 }
 
-void WordWidths::widen(double *widest, QStringView text, const QFont &font)
+void WordWidths::widen(double *widest, QStringView text, const QFont &font, QString *widestWord)
 {
     Advances &a = advancesOf(font);
     double run = 0;
     qsizetype start = 0;
     auto endRun = [&](qsizetype end) {
         const QStringView word = text.mid(start, end - start);
+        const auto take = [&](QStringView whole) {
+            const double w = a.metrics.horizontalAdvance(whole.toString());
+            if (w > *widest && widestWord)
+                *widestWord = whole.toString();
+            *widest = qMax(*widest, w);
+        };
         if (run > *widest && keptWhole(word)) {
+            if (widestWord)
+                *widestWord = word.toString();
             *widest = qMax(run, a.metrics.horizontalAdvance(word.toString()));
         } else if (run > *widest) {
             // A name's word breaks after its hyphens and slashes; a short part of it
@@ -103,7 +111,7 @@ void WordWidths::widen(double *widest, QStringView text, const QFont &font)
             for (qsizetype from = 0, i = 0; i < word.size(); ++i)
                 if (word[i] == u'-' || word[i] == u'/' || i + 1 == word.size()) {
                     if (i + 1 - from <= kShortWord)
-                        *widest = qMax(*widest, a.metrics.horizontalAdvance(word.mid(from, i + 1 - from).toString()));
+                        take(word.mid(from, i + 1 - from));
                     from = i + 1;
                 }
         }
@@ -137,6 +145,27 @@ double WordWidths::cellScale(const QList<Run> &runs, double room)
     for (const Run &r : runs)
         widen(&need, r.first, r.second);
     return need > room ? qMax(smallestScale(runs.first().second), room / need) : 1.0;
+}
+
+void WordWidths::widen(Widest *widest, QStringView text, const QFont &font)
+{
+    const double was = widest->width;
+    QString word;
+    widen(&widest->width, text, font, &word);
+    if (widest->width > was) {
+        widest->word = word;
+        widest->font = font;
+    }
+}
+
+double WordWidths::smallestWidth(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, scaledFont(font, smallestScale(font)), m_device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0.0;
 }
 
 double WordWidths::cellScale(const QString &text, const QFont &font, double room)

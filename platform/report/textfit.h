@@ -131,7 +131,7 @@ public:
     explicit WordWidths(QPaintDevice *device) : m_device(device) {}
     // Widens *widest to the widest such word of text in font (a word ends where the text
     // does). A word no wider than *widest by its characters' advances is not measured whole.
-    void widen(double *widest, QStringView text, const QFont &font);
+    void widen(double *widest, QStringView text, const QFont &font) { widen(widest, text, font, nullptr); }
     // The scale a cell's text prints at in a column whose text has room for `room` pixels:
     // 1 when each such word fits, else the largest at which the widest does, never below
     // kMinPoints of font. runs: the cell's text, a part in each of its fonts (font: the
@@ -139,6 +139,16 @@ public:
     using Run = std::pair<QString, QFont>;
     double cellScale(const QList<Run> &runs, double room);
     double cellScale(const QString &text, const QFont &font, double room);
+    // The widest such word of a text as widen() finds it, and its font.
+    struct Widest {
+        double width = 0;
+        QString word;
+        QFont font;
+    };
+    void widen(Widest *widest, QStringView text, const QFont &font);
+    // How wide a text in font is at kMinPoints, laid out as a cell lays it out: more than
+    // its width times the sizes' ratio, as a small size's glyphs take whole pixels each.
+    double smallestWidth(const QString &text, const QFont &font);
 
 private:
     struct Advances {
@@ -153,6 +163,7 @@ private:
             v = float(a.metrics.horizontalAdvance(QChar(c)));
         return v;
     }
+    void widen(double *widest, QStringView text, const QFont &font, QString *word);
     QPaintDevice *m_device;
     QHash<QString, std::shared_ptr<Advances>> m_advances;
     // The fonts asked for so far, found by comparing (a copy of a font compares at once)

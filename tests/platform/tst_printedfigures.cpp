@@ -402,10 +402,16 @@ private slots:
             keys << rows.text(i, key);
         const qsizetype keyLength = rows.text(0, key).size();
         QHash<QString, QList<int>> pages;
+        QHash<QString, int> whole;   // each figure of a row (its whole part) read as one word with its cents
         static const QRegularExpression figure(QStringLiteral("^-?￥?([0-9]+)(\\.[0-9]+)?$"));
+        const double smallest = smallestWordHeight();
         for (const testenv::PdfWord &w : testenv::pdfWords(pdf)) {
+            QVERIFY2(w.box.height() >= smallest - 0.01,
+                     qPrintable(QStringLiteral("%1: %2 below 6 pt on page %3").arg(file, w.text).arg(w.page)));
             const QRegularExpressionMatch m = figure.match(QString(w.text).remove(QLatin1Char(',')));
             pages[m.hasMatch() ? m.captured(1) : w.text] << w.page;
+            if (m.hasMatch() && m.captured(2) == QLatin1String(".25"))
+                ++whole[m.captured(1)];
             for (qsizetype at = 0; w.text.size() > keyLength && at + keyLength <= w.text.size(); ++at)
                 if (keys.contains(w.text.mid(at, keyLength)))
                     pages[w.text.mid(at, keyLength)] << w.page;
@@ -422,6 +428,14 @@ private slots:
             }
         }
         QVERIFY2(divided.isEmpty(), qPrintable(file + QStringLiteral(": ") + divided.mid(0, 10).join(QStringLiteral(", "))));
+        // Every figure of every row one word, never split over two lines of its cell (the
+        // wide one apart, read below).
+        const qsizetype figures = band.numeric.count(true);
+        QStringList broken;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            if (whole.value(QString::number(1234000 + i)) < figures - (i == wide ? 1 : 0))
+                broken << QStringLiteral("row %1: %2 of %3").arg(i).arg(whole.value(QString::number(1234000 + i))).arg(figures);
+        QVERIFY2(broken.isEmpty(), qPrintable(file + QStringLiteral(": figures split: ") + broken.mid(0, 10).join(QStringLiteral(", "))));
         if (wide >= 0)
             verifyOnlyTheWideCellShrinks(pdf, wide, pages.value(rows.text(wide, key)).value(0));
     }
@@ -659,6 +673,107 @@ private slots:
             QVERIFY(end && lastLine);
             QVERIFY(end->page > lastLine->page || (end->page == lastLine->page && end->box.top() >= lastLine->box.bottom()));
         }
+    }
+
+    // A list of more columns of seven-digit amounts than a portrait page holds at the
+    // smallest size: the names give all they can, and the columns the page then has room
+    // for print every figure whole (rather than each a part of the room and every figure
+    // split: the others still split theirs at 6 pt); nothing below 6 pt.
+    void figuresBeyondThePageStandWholeWhereTheyCan()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const int figures = 13;
+        QStringList names{QStringLiteral("djh"), QStringLiteral("name")};
+        QString heads = QStringLiteral("<th width=\"7%\">单据号</th><th width=\"8.5%\">商品名称</th>");
+        QString cells = QStringLiteral("<td>[djh]</td><td>[name]</td>");
+        for (int f = 0; f < figures; ++f) {
+            names << QStringLiteral("je%1").arg(f);
+            heads += QStringLiteral("<th width=\"6.5%\">金额%1</th>").arg(f);
+            cells += QStringLiteral("<td align=\"right\">[je%1|#,0.00]</td>").arg(f);
+        }
+        RowSet rows;
+        QVector<bool> numeric(names.size(), true);
+        numeric[0] = numeric[1] = false;
+        rows.setColumns(names, numeric);
+        for (int i = 0; i < 40; ++i) {
+            QVariantList cells{QStringLiteral("XT26%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品名称%1").arg(i)};
+            for (int f = 0; f < figures; ++f)
+                cells << 1234000 + i + 0.25;
+            rows.appendRow(cells);
+        }
+        Report r;
+        QTemporaryDir dir;
+        const QString page = QStringLiteral(
+            "<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" content=\"10 10 10 10\"/>"
+            "<style>body { font-size: 9pt; }</style></head><body><table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+            "cellpadding=\"2\"><thead><tr>%1</tr></thead><tr band=\"ds\">%2</tr></table></body></html>").arg(heads, cells);
+        QVERIFY(r.setTemplateText(page, dir.filePath(QStringLiteral("wide.fr3"))));
+        r.setDataSet(QStringLiteral("ds"), rows);
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
+        QHash<QString, int> whole;
+        for (const testenv::PdfWord &w : testenv::pdfWords(pdf)) {
+            QVERIFY2(w.box.height() >= smallestWordHeight() - 0.01, qPrintable(w.text));
+            if (w.text.startsWith(QLatin1String("1,234,")) && w.text.endsWith(QLatin1String(".25")))
+                ++whole[w.text];
+        }
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const int n = whole.value(QStringLiteral("1,234,%1.25").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY2(n >= 4 && n < figures, qPrintable(QStringLiteral("row %1: %2 of %3 whole").arg(i).arg(n).arg(figures)));
+        }
+    }
+
+    void tableInAWrapperStandsAsWritten_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("a centred div") << "<div align=\"center\">" << "</div>";
+        QTest::newRow("a center") << "<center>" << "</center>";
+        QTest::newRow("a div in a div") << "<div><div align=\"right\">" << "</div></div>";
+    }
+    // A list whose table stands in a wrapper (a div, a center) that holds the title above
+    // it: page 1's rows stand where the template puts them, as high as when the wrapper
+    // ends above the table (the layout leaves the title's bottom margin out above a table
+    // either way); the next pages' rows right below the column heads at the page's top.
+    void tableInAWrapperStandsAsWritten()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        RowSet rows;
+        rows.setColumns({QStringLiteral("djh"), QStringLiteral("je")}, {false, true});
+        for (int i = 0; i < 120; ++i)
+            rows.appendRow({QStringLiteral("XT2612141%1").arg(i, 4, 10, QLatin1Char('0')), 1234000 + i + 0.25});
+        const QString title = QStringLiteral("<p class=\"title\">单据列表</p><p>统计期间：2026-12-01 至 2026-12-14</p>");
+        const QString table = QStringLiteral(
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"50%\">单据号</th>"
+            "<th width=\"50%\">金额</th></tr></thead><tr band=\"ds\"><td>[djh]</td><td align=\"right\">[je|,0.00]</td></tr></table>");
+        // Where the first two pages' first rows stand: the table in the wrapper with the
+        // title, or after the wrapper closed round the title.
+        const auto firstRows = [&](const QString &body) {
+            Report r;
+            QTemporaryDir dir;
+            const QString page = QStringLiteral("<html><head><meta name=\"page\" content=\"A4\"/><meta name=\"margins\" "
+                                                "content=\"10 10 10 10\"/><style>body { font-size: 9pt; } p.title { font-size: "
+                                                "15pt; margin-bottom: 6px; }</style></head><body>%1</body></html>").arg(body);
+            QList<double> tops{-1, -1};
+            if (!r.setTemplateText(page, dir.filePath(QStringLiteral("wrapped.fr3"))))
+                return tops;
+            r.setDataSet(QStringLiteral("ds"), rows);
+            const QString pdf = printedPdf(r, dir);
+            for (const testenv::PdfWord &w : testenv::pdfWords(pdf))
+                if (w.page <= 2 && tops[w.page - 1] < 0 && w.text.startsWith(QLatin1String("XT2612141")))
+                    tops[w.page - 1] = w.box.top();
+            return tops;
+        };
+        const QList<double> wrapped = firstRows(open + title + table + close);
+        const QList<double> after = firstRows(open + title + close + table);
+        const QList<double> alone = firstRows(open + table + close);
+        QVERIFY(wrapped[0] > 0 && wrapped[1] > 0 && after[0] > 0 && alone[0] > 0);
+        QVERIFY2(qAbs(wrapped[0] - after[0]) < 0.5, qPrintable(QStringLiteral("%1, %2").arg(wrapped[0]).arg(after[0])));
+        QVERIFY2(qAbs(wrapped[1] - alone[0]) < 0.5, qPrintable(QStringLiteral("%1, %2").arg(wrapped[1]).arg(alone[0])));
     }
 
     // The sales margin list without its colour column (the screen hides it when colours are
