@@ -9,6 +9,7 @@
 set(JXC_LONG_ENTRIES
     core_tst_firststart_pg/killedFirstStartIsMadeAgain=33
     shell_tst_mainform_pg=21
+    shell_tst_ledgermodel_pg=20
     platform_tst_reportscale/documentTemplatesMatchWholeDocumentLayout=21
     shell_tst_accountsetlinkdrop_pg=18
     masterdata_tst_linkdrop_pg=16
@@ -25,6 +26,7 @@ set(JXC_LONG_ENTRIES
     trading_tst_settlement_pg=12
     docframe_tst_stalepending_pg=11
     core_tst_serverlost_pg=11
+    masterdata_tst_masterdatarace_sqlite=11
     masterdata_tst_import_pg=11
     shell_tst_accountsetrace_pg/deleteBesideALoginAndAThirdWorkstation=11
     masterdata_tst_goodsdialogs_pg=11
@@ -36,7 +38,6 @@ set(JXC_LONG_ENTRIES
     shell_tst_accountsetrace_pg/leftoverBooksAreNotOfferedBesideAnAddOrDelete=10
     shell_tst_backup_pg/serverRestoreRefusedWhileAnotherWorkstationIsConnected=10
     shell_tst_accountsetrace_pg/leftoverBooksAreOfferedWhenTheManagerOpens=9
-    masterdata_tst_deletedrecords_pg=9
     shell_tst_backup_pg/olderSchemaBackupRestores=8
     shell_tst_operators_sqlite=8
     stock_tst_coststats_pg=8)

@@ -478,9 +478,11 @@ class TestLedgerModel : public QObject
 private slots:
     void initTestCase() { JXC_INIT_DB_TEST(); }
 
-    // The seeds in groups of consecutive ones, each group a row that ctest runs beside the
-    // others; every seed starts from the same empty ledger, so a group (or one seed) runs
-    // alone as it runs among the rest.
+    // The seeds in groups of consecutive ones, a row each. Every seed starts on an emptied
+    // ledger, so a group (or one seed) runs alone as it runs among the rest, and the
+    // program could run as entries side by side (cmake/TestSplit.cmake) should it grow
+    // long: as one entry that starts first, its twenty seconds cost less than the start
+    // of each entry's program and books would.
     void randomLedgersFollowTheModel_data()
     {
         QTest::addColumn<quint32>("first");
