@@ -476,7 +476,11 @@ class TestLedgerModel : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { JXC_INIT_DB_TEST(); }
+    void initTestCase()
+    {
+        JXC_INIT_DB_TEST();
+        stockfixture::freshSession();
+    }
 
     // The seeds in groups of consecutive ones, a row each. Every seed starts on an emptied
     // ledger, so a group (or one seed) runs alone as it runs among the rest, and the
@@ -503,7 +507,6 @@ private slots:
     {
         QFETCH(quint32, first);
         QFETCH(quint32, count);
-        stockfixture::freshSession();
         for (quint32 seed = first; seed < first + count; ++seed) {
             for (const char *t : {"jxc_goodslist", "jxc_nj"})
                 db::runSql(QStringLiteral("delete from ") + QLatin1String(t));
