@@ -16,7 +16,8 @@
 # <ctest name>/<function> rows <first>-<last>, with _<backend> after the ctest name for a
 # database test (run once with JXC_TEST_BACKEND set to each backend). Each runs with the
 # program's initTestCase and cleanupTestCase, as a whole run does. A program not built
-# yet, or one that did not list its functions, stays one entry.
+# yet, or one that did not list its functions, stays one entry. An entry costs COST unless
+# cmake/TestCost.cmake lists it as a long one.
 cmake_policy(VERSION 3.25)
 set(JXC_SPLIT_GROUPS 8)
 
@@ -54,6 +55,8 @@ if(DEFINED JXC_PROGRAM AND DEFINED JXC_FUNCTIONS)
   file(WRITE "${JXC_FUNCTIONS}" "${out}")
   return()
 endif()
+
+include("${CMAKE_CURRENT_LIST_DIR}/TestCost.cmake")
 
 function(jxc_split_test)
   cmake_parse_arguments(S "" "NAME;PROGRAM;FUNCTIONS;COST" "BACKENDS;ENV" ${ARGN})
@@ -124,6 +127,10 @@ function(jxc_split_test)
       add_test("${name}" "${S_PROGRAM}")
       set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${environment}"
                                                 SKIP_RETURN_CODE 77 TIMEOUT 600)
+      jxc_entry_cost("${name}" "${S_COST}" cost)
+      if(cost)
+        set_tests_properties("${name}" PROPERTIES COST "${cost}")
+      endif()
     endif()
     foreach(entry IN LISTS entries)
       string(REPLACE "|" ";" args "${entry}")
@@ -131,8 +138,9 @@ function(jxc_split_test)
       add_test("${name}/${tail}" "${S_PROGRAM}" ${args})
       set_tests_properties("${name}/${tail}" PROPERTIES ENVIRONMENT "${environment}"
                                                         SKIP_RETURN_CODE 77 TIMEOUT 600)
-      if(S_COST)
-        set_tests_properties("${name}/${tail}" PROPERTIES COST "${S_COST}")
+      jxc_entry_cost("${name}/${tail}" "${S_COST}" cost)
+      if(cost)
+        set_tests_properties("${name}/${tail}" PROPERTIES COST "${cost}")
       endif()
     endforeach()
   endforeach()

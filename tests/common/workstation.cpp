@@ -8,7 +8,10 @@
 #include "tests/common/testenv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QThread>
+#include <algorithm>
 #include <iostream>
 
 namespace workstation {
@@ -51,6 +54,23 @@ void otherOperator()
 {
     loadSysPara();
     curAdmin = QStringLiteral("other");
+}
+
+void holdOpen(const QString &conn, int ms)
+{
+    const QDeadlineTimer moment(ms);
+    if (!db::isPostgres()) {
+        QThread::msleep(ms);
+        return;
+    }
+    // The lock table as it stands now, not as a snapshot taken at the transaction's start.
+    const QString waited = QStringLiteral("select count(*) from pg_locks w where not w.granted "
+                                          "and pg_backend_pid() = any(pg_blocking_pids(w.pid))");
+    while (!moment.hasExpired()) {
+        if (db::getSqlValueOn(conn, waited) != QLatin1String("0"))
+            return;
+        QThread::msleep(std::min<qint64>(10, moment.remainingTime()));
+    }
 }
 
 bool readLine(QString *line)

@@ -33,6 +33,12 @@ void say(const QString &line);
 bool readLine(QString *line);
 // The usual session of the child: the parameters loaded, the operator "other".
 void otherOperator();
+// Keeps the child's open transaction on the connection `conn` open for `ms`, the moment in
+// which the other workstation acts, shorter than the wait for a lock. On the server the
+// moment ends as soon as a session waits for a lock this one holds: the other workstation
+// then does nothing more until this one commits, so it goes on as it would after the whole
+// moment. (SQLite shows no one waiting: there the moment is waited out.)
+void holdOpen(const QString &conn, int ms);
 // The child's whole life: connects to the parent's books, runs setUp (its session), says
 // "ready", then hands each command line to handle until the parent says "quit", its input
 // ends or handle returns false. The child's exit code: 1 when the books cannot be reached.

@@ -34,7 +34,6 @@
 #include "trading/tradepickers.h"
 
 #include <QApplication>
-#include <QThread>
 #include <QtTest>
 
 using namespace stockfixture;
@@ -145,7 +144,8 @@ QString runWrite(const QString &write, const Codes &c)
     return QStringLiteral("no such write");
 }
 
-// "goods|kh|ghs|dept <code> <ms>": deletes the record in a transaction kept open that long;
+// "goods|kh|ghs|dept <code> <ms>": deletes the record in a transaction kept open that long,
+// or until the other side waits for it (workstation::holdOpen);
 // "write <write> <case> <ms>": runs the case's write so.
 int childMain()
 {
@@ -167,7 +167,7 @@ int childMain()
                                                                             : partners::Kind::Supplier,
                                           w.value(1));
         workstation::say(workstation::encode({refusal.isEmpty(), {refusal}}));
-        QThread::msleep(w.value(2).toUInt());
+        workstation::holdOpen(db::ADOConn, w.value(2).toInt());
         tx.commit();
         workstation::say(QStringLiteral("committed"));
         return true;

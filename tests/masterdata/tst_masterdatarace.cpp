@@ -196,7 +196,8 @@ void leaveCatalogue()
     db::connectDb(kFile);
 }
 
-// "hold <ms> <action...>": the action inside a transaction that stays open that long.
+// "hold <ms> <action...>": the action inside a transaction that stays open that long, or
+// until this side waits for it (workstation::holdOpen).
 int childMain()
 {
     return workstation::serve(kFile, workstation::otherOperator, [](const QString &line) {
@@ -256,9 +257,10 @@ int childMain()
         else if (db::currentDbFile().isEmpty())
             leaveCatalogue();
         {
-            Transaction tx(catalogue ? db::ADOConnZT : db::ADOConn);
+            const QString conn = catalogue ? db::ADOConnZT : db::ADOConn;
+            Transaction tx(conn);
             workstation::say(workstation::encode(workstation::Outcome{true, {act(action)}}));
-            QThread::msleep(w.value(1).toInt());
+            workstation::holdOpen(conn, w.value(1).toInt());
             tx.commit();
         }
         workstation::say(QStringLiteral("committed"));

@@ -102,9 +102,9 @@ QString sweep(const QString &what)
 }
 
 // "hold <ms> <step...>": the step on set 100002 as it stands, in a catalogue transaction
-// that stays open that long. "books": the set's books opened (as a workstation logged in
-// to it); "leave": closed again. "lock <ms>": the catalogue's lock held that long, as an
-// add or delete holds it. For a delete racing a workstation that logs in and a third one:
+// that stays open that long, or until the other side waits for it (workstation::holdOpen).
+// "books": the set's books opened (as a workstation logged in to it); "leave": closed
+// again. "lock <ms>": the catalogue's lock held that long, as an add or delete holds it. For a delete racing a workstation that logs in and a third one:
 // "rowlock": the set's row locked until a delete waits for it, then its books opened;
 // "leave-when-waited": the books left once a delete waits for the catalogue's lock;
 // "sweep <what>": once the set's row is gone, under the catalogue's lock and once nobody
@@ -179,7 +179,7 @@ int childMain()
         {
             Transaction tx(db::ADOConnZT);
             workstation::say(act(w.mid(2), listed(QStringLiteral("100002"))));
-            QThread::msleep(w.value(1).toInt());
+            workstation::holdOpen(db::ADOConnZT, w.value(1).toInt());
             tx.commit();
         }
         // Nothing of this workstation stays on the catalogue, which the next case makes anew.

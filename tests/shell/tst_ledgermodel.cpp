@@ -476,14 +476,37 @@ class TestLedgerModel : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { JXC_INIT_DB_TEST(); }
-
-    void randomLedgersFollowTheModel()
+    void initTestCase()
     {
+        JXC_INIT_DB_TEST();
         stockfixture::freshSession();
+    }
+
+    // The seeds in groups of consecutive ones, a row each. Every seed starts on an emptied
+    // ledger, so a group (or one seed) runs alone as it runs among the rest, and the
+    // program could run as entries side by side (cmake/TestSplit.cmake) should it grow
+    // long: as one entry that starts first, its twenty seconds cost less than the start
+    // of each entry's program and books would.
+    void randomLedgersFollowTheModel_data()
+    {
+        QTest::addColumn<quint32>("first");
+        QTest::addColumn<quint32>("count");
         bool one = false;
         const quint32 only = qEnvironmentVariableIntValue("JXC_MODEL_SEED", &one);
-        const quint32 first = one ? only : 84001, count = one ? 1 : 150;
+        if (one) {
+            QTest::addRow("seed %u", only) << only << 1u;
+            return;
+        }
+        const quint32 first = 84001, seeds = 150, perRow = 19;
+        for (quint32 seed = first; seed < first + seeds; seed += perRow) {
+            const quint32 count = std::min(perRow, first + seeds - seed);
+            QTest::addRow("seeds %u-%u", seed, seed + count - 1) << seed << count;
+        }
+    }
+    void randomLedgersFollowTheModel()
+    {
+        QFETCH(quint32, first);
+        QFETCH(quint32, count);
         for (quint32 seed = first; seed < first + count; ++seed) {
             for (const char *t : {"jxc_goodslist", "jxc_nj"})
                 db::runSql(QStringLiteral("delete from ") + QLatin1String(t));
