@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -272,6 +273,9 @@ void Renderer::expandBand(QDomElement band, bool pageMode)
         } else {
             parent.insertBefore(labelGrid(band, v), band);
         }
+    } else if (v && !pageMode && (!asRows || (!labels && band.tagName().toLower() != QLatin1String("tr")))
+               && compileOtherBand(band, *v, labels)) {
+        // Another band of the body: made into rows too, laid out page by page with the body.
     } else if (labels) {
         if (v)
             parent.insertBefore(labelGrid(band, v), band);
@@ -503,10 +507,17 @@ RenderOutput Renderer::run()
     expandNode(footer, RowContext(), true);
     chooseRowsBand(body);
     expandNode(body, RowContext(), false);
-    if (m_band)
-        finishBand(body);
-    else
-        m_out.body = document(body);
+    // One band's table in the body (other bands only above it, written out there, as the
+    // page above the rows shows them once) goes by rows; any other body in parts.
+    if (m_band && finishBand(body) && !m_band->head.contains(QLatin1String("<jxcband"))
+        && std::none_of(m_band->after.cbegin(), m_band->after.cend(), [](const QString &row) { return row.contains(QLatin1String("<jxcband")); })
+        && !m_band->trailer.contains(QLatin1String("<jxcband"))) {
+        for (qsizetype i = 0; i < m_otherBands.size(); ++i)
+            m_band->before.replace(QStringLiteral("<jxcband n=\"%1\"></jxcband>").arg(i), m_otherBands[i]->wholeRows());
+    } else {
+        m_out.band.reset();
+        splitFlow(body);
+    }
     if (header.hasChildNodes())
         m_out.header = document(header);
     if (footer.hasChildNodes())
