@@ -153,7 +153,10 @@ int runOne(const QString &file, int count, bool documents)
                 qPrintable(QFileInfo(file).fileName()), count, doc.pageCount(), base, prepare, firstPage, lastPage, pdfMs,
                 QFileInfo(pdf).size() / 1048576.0, cpu, cpu / count, peakmemory::peakKb() / 1024.0,
                 inputKb / 1024.0, (peakmemory::peakKb() - inputKb) / 1024.0, (laidOutKb - inputKb) / 1024.0,
-                doc.isLaidOutByPageDocuments() ? "on page documents" : doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
+                doc.isLaidOutByPageDocuments() ? "on page documents"
+                : doc.isLaidOutByRows()       ? "row by row"
+                : doc.isLaidOutInParts()      ? "in parts"
+                                              : "whole document", documents ? ", pages through documents" : "");
     std::printf("= %.1f\n", cpu);
     return 0;
 }
