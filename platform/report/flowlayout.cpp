@@ -10,8 +10,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <algorithm>
 #include <climits>
@@ -82,7 +84,9 @@ QList<Extent> unitExtents(const QTextDocument &doc, int units, double h)
             extents[owner].last = qMax(extents[owner].last, heads.last);
             heads = Extent();
         }
-        if (owner == -1)
+        // An empty paragraph outside a table (the one the layout puts after each table,
+        // or before one in a division) shows nothing: it keeps no unit off its page.
+        if (owner == -1 || (b.text().isEmpty() && !QTextCursor(b).currentTable()))
             continue;
         Extent &e = owner == -2 ? heads : extents[owner];
         const double top = layout->blockBoundingRect(b).top();
