@@ -247,7 +247,8 @@ void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
     }
 }
 
-// The first band of the body is kept as rows (see BandRows); a band of the page header or
+// The first band of the body is kept as rows (see BandRows), the body's other bands made
+// into rows too (compileOtherBand, for the body in parts); a band of the page header or
 // footer is written out in it, as that is drawn whole on every page.
 void Renderer::expandBand(QDomElement band, bool pageMode)
 {
@@ -307,10 +308,9 @@ void Renderer::expandBand(QDomElement band, bool pageMode)
     parent.removeChild(band);
 }
 
-// One label per row, `columns` across and then down, each label row a table row, for a
-// label band laid out in the body text (a second one). The body's
-// layout may put a row's last lines (its barcodes) on the next page; the first label band
-// goes by rows, which keeps each row of labels whole on one page.
+// A table of labels, `columns` across and then down, each label row a table row: the
+// table a band of labels made into rows stands in, or, for one written out whole (in the
+// page header or footer, or one holding what only the body text takes), its rows too.
 QDomElement Renderer::labelTable(const QDomElement &band)
 {
     QDomElement table = m_dom.createElement(QStringLiteral("table"));

@@ -57,7 +57,7 @@ struct BandRows {
     QStringList cellTexts(int row) const { return cellTextsOf(values(row)); }
     QStringList cellTextsOf(const QStringList &slotValues) const;
     QString wholeRows() const;   // every band row, one after the other
-    QString wholeBody() const;   // the body as one document
+    QString wholeBody() const;   // the body as one document (tests compare against it)
     QString tailWithTrailer() const;   // docTail with the trailer in its place
 
     // The band row, compiled: HTML pieces with a slot between each two; a slot's value is
