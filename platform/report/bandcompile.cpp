@@ -417,11 +417,14 @@ bool Renderer::compileOtherBand(QDomElement band, const DataView &v, bool labels
 // takes the table: the rows above as its column heads, those below as rows after it.
 void Renderer::splitFlow(const QDomElement &body)
 {
+    // Copies: the band kept as rows keeps its own table and wrappers, should it go by rows.
     QList<QDomElement> markers = m_otherMarkers;
-    QList<std::shared_ptr<BandRows>> bands = m_otherBands;
+    QList<std::shared_ptr<BandRows>> bands;
+    for (const auto &b : std::as_const(m_otherBands))
+        bands.append(std::make_shared<BandRows>(*b));
     if (m_band) {
         markers.append(m_bandMarker);
-        bands.append(m_band);
+        bands.append(std::make_shared<BandRows>(*m_band));
     }
     const auto holds = [&](const QDomNode &n) {
         qsizetype count = 0;

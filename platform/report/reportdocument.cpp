@@ -321,10 +321,15 @@ void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &lay
 bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, const Progress &progress)
 {
     startBuild(html, layout);
-    m_flow = html.flow;
     if (m_band) {
-        RowLayout done = !isLabels() ? layoutRows(progress) : layoutLabels(progress);
-        if (done == RowLayout::Unsuited && !isLabels()) {
+        // What stands above the band's table (another band's rows among it), with the
+        // column heads, taller than a page: only the body in parts places it over pages.
+        const BandRows &band = *m_band;
+        const bool tallTop = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + band.docTail)
+                                 ->size().height()
+                             > bodyRect().height();
+        RowLayout done = tallTop ? RowLayout::Unsuited : !isLabels() ? layoutRows(progress) : layoutLabels(progress);
+        if (done == RowLayout::Unsuited && !isLabels() && !tallTop) {
             // Rows the measures do not cover: each page found on a document of its rows.
             m_trailerDoc.reset();
             m_rowShape.clear();
@@ -344,19 +349,22 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         m_pages = 0;
         if (done == RowLayout::Stopped)
             return false;
-        // A band whose rows do not make rows of one table (no template the renderer fills
-        // in makes one; labels always find their pages): the body in parts, what stands
-        // above the table, the band's rows in their table, what follows.
-        auto flow = std::make_shared<BodyFlow>();
-        flow->docHead = html.band->docHead;
-        flow->picture = html.band->picture;
-        flow->parts = {FlowPart{QString(), QString(), {html.band->before}, nullptr},
-                       FlowPart{QString(), QString(), {}, html.band},
-                       FlowPart{QString(), QString(), {html.band->trailer}, nullptr}};
-        m_flow = flow;
+        // The body in parts: as the filling in cut it (the other bands above the table each
+        // a band of its own), or else what stands above the table, the band's rows in their
+        // table, and what follows (a band whose rows do not make rows of one table: no
+        // template the renderer fills in makes one; labels always find their pages).
+        if (!html.flow) {
+            auto flow = std::make_shared<BodyFlow>();
+            flow->docHead = html.band->docHead;
+            flow->picture = html.band->picture;
+            flow->parts = {FlowPart{QString(), QString(), {html.band->before}, nullptr},
+                           FlowPart{QString(), QString(), {}, html.band},
+                           FlowPart{QString(), QString(), {html.band->trailer}, nullptr}};
+            m_flow = flow;
+        }
     }
     if (!m_flow)
-        m_flow = std::make_shared<BodyFlow>();
+        m_flow = html.flow ? html.flow : std::make_shared<BodyFlow>();
     m_pageRows = true;
     if (layoutFlow(progress) == RowLayout::Done)
         return true;

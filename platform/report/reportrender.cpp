@@ -508,10 +508,14 @@ RenderOutput Renderer::run()
     chooseRowsBand(body);
     expandNode(body, RowContext(), false);
     // One band's table in the body (other bands only above it, written out there, as the
-    // page above the rows shows them once) goes by rows; any other body in parts.
+    // page above the rows shows them once) goes by rows; any other body in parts. With
+    // other bands above the table, the body in parts too, should they not fit above the
+    // table on page 1.
     if (m_band && finishBand(body) && !m_band->head.contains(QLatin1String("<jxcband"))
         && std::none_of(m_band->after.cbegin(), m_band->after.cend(), [](const QString &row) { return row.contains(QLatin1String("<jxcband")); })
         && !m_band->trailer.contains(QLatin1String("<jxcband"))) {
+        if (!m_otherBands.isEmpty())
+            splitFlow(body);
         for (qsizetype i = 0; i < m_otherBands.size(); ++i)
             m_band->before.replace(QStringLiteral("<jxcband n=\"%1\"></jxcband>").arg(i), m_otherBands[i]->wholeRows());
     } else {

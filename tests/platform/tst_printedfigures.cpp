@@ -687,6 +687,11 @@ private slots:
             << list + QStringLiteral("<p>中间</p>") + table.arg(QStringLiteral("ds2"), QStringLiteral("djh2"), QStringLiteral("je2"))
                    + QStringLiteral("<p>共完</p>")
             << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
+        // Above a longer list: once written out above its table, its rows past page 1 lost.
+        QTest::newRow("a shorter band above the list, longer than a page")
+            << table.arg(QStringLiteral("ds2"), QStringLiteral("djh2"), QStringLiteral("je2")) + QStringLiteral("<p>中间</p>") + list
+                   + QStringLiteral("<p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
         QTest::newRow("no band, long fixed text") << QString() << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
     }
     // A body that is not one band's table (a band table in another table's cell, a band of
@@ -699,7 +704,7 @@ private slots:
         QFETCH(QStringList, order);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        const int count = 150;
+        const int count = 150, count2 = 100;   // the second band: fewer rows, more than a page
         RowSet rows, rows2;
         rows.setColumns({QStringLiteral("djh"), QStringLiteral("name"), QStringLiteral("je")}, {false, false, true});
         rows2.setColumns({QStringLiteral("djh2"), QStringLiteral("name"), QStringLiteral("je2")}, {false, false, true});
@@ -707,7 +712,8 @@ private slots:
         for (int i = 0; i < count; ++i) {
             const QString name = i % 3 == 0 ? hyphenatedName(i) + QStringLiteral("（进口礼盒装）") : QStringLiteral("商品%1").arg(i);
             rows.appendRow({QStringLiteral("XT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 1234000 + i + 0.25});
-            rows2.appendRow({QStringLiteral("YT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 7654000 + i + 0.25});
+            if (i < count2)
+                rows2.appendRow({QStringLiteral("YT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 7654000 + i + 0.25});
         }
         const bool fixedOnly = body.isEmpty();
         for (int i = 0; i < count; ++i) {
@@ -719,11 +725,14 @@ private slots:
         }
         if (fixedOnly)
             body += QStringLiteral("<p>共完</p>");
-        if (body.contains(QStringLiteral("ds2")))
-            for (int i = 0; i < count; ++i) {
-                keys << rows2.text(i, 0);
-                figures << QString::number(7654000 + i);
-            }
+        // The keys in print order: the band written first, then the other.
+        const qsizetype second = body.indexOf(QStringLiteral("ds2"));
+        const bool secondFirst = second >= 0 && second < body.indexOf(QStringLiteral("\"ds\""));
+        const int firstCount = secondFirst ? count2 : count;
+        for (int i = 0; second >= 0 && i < count2; ++i) {
+            keys.insert(secondFirst ? i : keys.size(), rows2.text(i, 0));
+            figures.insert(secondFirst ? i : figures.size(), QString::number(7654000 + i));
+        }
         Report r;
         QTemporaryDir dir;
         const QString page = QStringLiteral("<html><head><meta name=\"page\" content=\"A5\"/><meta name=\"margins\" "
@@ -734,7 +743,7 @@ private slots:
         r.setDataSet(QStringLiteral("ds2"), rows2);
         const QString pdf = printedPdf(r, dir);
         QVERIFY(!pdf.isEmpty());
-        //MAINCHECK
+        QVERIFY(r.document().isLaidOutInParts());
         QVERIFY(r.document().pageCount() >= 3);
         QHash<QString, QList<int>> pages;
         QHash<QString, int> at;   // where a text first stands in the text layer
@@ -767,8 +776,8 @@ private slots:
         QVERIFY(at.value(order.first()) < at.value(keys.first()));
         QVERIFY(at.value(order.last()) > at.value(keys.last()));
         if (order.size() == 3) {
-            QVERIFY(at.value(order[1]) > at.value(keys[count - 1]));
-            QVERIFY(at.value(order[1]) < at.value(keys[count]));
+            QVERIFY(at.value(order[1]) > at.value(keys[firstCount - 1]));
+            QVERIFY(at.value(order[1]) < at.value(keys[firstCount]));
         }
         // The column heads on every page of a band's table rows.
         if (body.contains(QStringLiteral("<thead>")) && order.size() == 2)
