@@ -692,6 +692,10 @@ private slots:
             << table.arg(QStringLiteral("ds2"), QStringLiteral("djh2"), QStringLiteral("je2")) + QStringLiteral("<p>中间</p>") + list
                    + QStringLiteral("<p>共完</p>")
             << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
+        QTest::newRow("labels after the list")
+            << list + QStringLiteral("<p>中间</p><div band=\"ds2\" columns=\"3\"><p style=\"margin: 0px\">[djh2]</p>"
+                                     "<p style=\"margin: 0px\">[name]</p><p style=\"margin: 0px\">[je2|,0.00]</p></div><p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
         QTest::newRow("no band, long fixed text") << QString() << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
     }
     // A body that is not one band's table (a band table in another table's cell, a band of
