@@ -12,7 +12,9 @@
 //   bench_report --lists [rows] [template ...]  the stock list, then the ledger detail
 //                                        (jxcmxb.fr3) and the templates named (of
 //                                        runtime/report, or by absolute path, e.g.
-//                                        tests/platform/fixtures/tableincell.fr3), at rows
+//                                        tests/platform/fixtures/tableincell.fr3, or
+//                                        kccx-incell.fr3 and kccx-blocks.fr3 there: lists
+//                                        laid out in parts), at rows
 //                                        (default 30000), each against the stock list
 //   bench_report --templates [rows]      every template of runtime/report at rows (default
 //                                        3000), each against the stock list, slowest last
