@@ -661,6 +661,52 @@ private slots:
         }
     }
 
+    // The sales margin list without its colour column (the screen hides it when colours are
+    // off): no head, no cell, and the sums under their own columns still.
+    void hiddenColumnsAreLeftOut()
+    {
+        Report r;
+        QCOMPARE(r.load(reportDir() + QStringLiteral("xsmldjb.fr3")), Report::Loaded);
+        Filled data = fill(r.templ().text(), 3);
+        const int colour = data.rows.column(QStringLiteral("color_name"));
+        QVERIFY(colour >= 0);
+        RowSet rows;
+        rows.setColumns(data.rows.columnNames(), [&] {
+            QVector<bool> n;
+            for (int c = 0; c < data.rows.columnCount(); ++c)
+                n << data.rows.isNumeric(c);
+            return n;
+        }());
+        for (int i = 0; i < 3; ++i) {
+            QVariantList cells;
+            for (int c = 0; c < data.rows.columnCount(); ++c)
+                cells << (c == colour ? QVariant(QStringLiteral("天蓝色")) : data.rows.value(i, c));
+            rows.appendRow(cells);
+        }
+        r.setDataSet(QStringLiteral("xsmldjb"), rows);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().text().contains(QStringLiteral("天蓝色")));
+        QVERIFY(r.document().text().contains(QStringLiteral("颜色")));
+
+        QCOMPARE(r.load(reportDir() + QStringLiteral("xsmldjb.fr3")), Report::Loaded);
+        r.leaveOutFields({QStringLiteral("color_name"), QStringLiteral("id")});
+        r.setDataSet(QStringLiteral("xsmldjb"), rows);
+        QVERIFY(r.prepare());
+        const QString text = r.document().text();
+        QVERIFY2(!text.contains(QStringLiteral("天蓝色")) && !text.contains(QStringLiteral("颜色")), qPrintable(text));
+        // The other heads and the footer's count and sums stay, in their order.
+        testenv::verifyInOrder(text, {QStringLiteral("单据号"), QStringLiteral("销售日期"), QStringLiteral("单位"),
+                                      QStringLiteral("规格型号"), QStringLiteral("客户地址"), QStringLiteral("备注"),
+                                      QStringLiteral("记录数：3")});
+        // The widths of the remaining heads still fill the table.
+        const QString html = r.templ().dom().toString();
+        double total = 0;
+        static const QRegularExpression width(QStringLiteral("<th width=\"([0-9.]+)%\""));
+        for (const auto &m : width.globalMatch(html))
+            total += m.captured(1).toDouble();
+        QVERIFY2(qAbs(total - 100) < 0.5, qPrintable(QString::number(total)));
+    }
+
     void partsStandWhole_data()
     {
         QTest::addColumn<QString>("body");
@@ -786,52 +832,6 @@ private slots:
         // The column heads on every page of a band's table rows.
         if (body.contains(QStringLiteral("<thead>")) && order.size() == 2)
             QVERIFY(pages.value(QStringLiteral("单据号")).size() >= r.document().pageCount() - 1);
-    }
-
-    // The sales margin list without its colour column (the screen hides it when colours are
-    // off): no head, no cell, and the sums under their own columns still.
-    void hiddenColumnsAreLeftOut()
-    {
-        Report r;
-        QCOMPARE(r.load(reportDir() + QStringLiteral("xsmldjb.fr3")), Report::Loaded);
-        Filled data = fill(r.templ().text(), 3);
-        const int colour = data.rows.column(QStringLiteral("color_name"));
-        QVERIFY(colour >= 0);
-        RowSet rows;
-        rows.setColumns(data.rows.columnNames(), [&] {
-            QVector<bool> n;
-            for (int c = 0; c < data.rows.columnCount(); ++c)
-                n << data.rows.isNumeric(c);
-            return n;
-        }());
-        for (int i = 0; i < 3; ++i) {
-            QVariantList cells;
-            for (int c = 0; c < data.rows.columnCount(); ++c)
-                cells << (c == colour ? QVariant(QStringLiteral("天蓝色")) : data.rows.value(i, c));
-            rows.appendRow(cells);
-        }
-        r.setDataSet(QStringLiteral("xsmldjb"), rows);
-        QVERIFY(r.prepare());
-        QVERIFY(r.document().text().contains(QStringLiteral("天蓝色")));
-        QVERIFY(r.document().text().contains(QStringLiteral("颜色")));
-
-        QCOMPARE(r.load(reportDir() + QStringLiteral("xsmldjb.fr3")), Report::Loaded);
-        r.leaveOutFields({QStringLiteral("color_name"), QStringLiteral("id")});
-        r.setDataSet(QStringLiteral("xsmldjb"), rows);
-        QVERIFY(r.prepare());
-        const QString text = r.document().text();
-        QVERIFY2(!text.contains(QStringLiteral("天蓝色")) && !text.contains(QStringLiteral("颜色")), qPrintable(text));
-        // The other heads and the footer's count and sums stay, in their order.
-        testenv::verifyInOrder(text, {QStringLiteral("单据号"), QStringLiteral("销售日期"), QStringLiteral("单位"),
-                                      QStringLiteral("规格型号"), QStringLiteral("客户地址"), QStringLiteral("备注"),
-                                      QStringLiteral("记录数：3")});
-        // The widths of the remaining heads still fill the table.
-        const QString html = r.templ().dom().toString();
-        double total = 0;
-        static const QRegularExpression width(QStringLiteral("<th width=\"([0-9.]+)%\""));
-        for (const auto &m : width.globalMatch(html))
-            total += m.captured(1).toDouble();
-        QVERIFY2(qAbs(total - 100) < 0.5, qPrintable(QString::number(total)));
     }
 };
 
