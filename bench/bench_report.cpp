@@ -12,7 +12,9 @@
 //   bench_report --lists [rows] [template ...]  the stock list, then the ledger detail
 //                                        (jxcmxb.fr3) and the templates named (of
 //                                        runtime/report, or by absolute path, e.g.
-//                                        tests/platform/fixtures/tableincell.fr3), at rows
+//                                        tests/platform/fixtures/tableincell.fr3, or
+//                                        kccx-incell.fr3 and kccx-blocks.fr3 there: lists
+//                                        laid out in parts), at rows
 //                                        (default 30000), each against the stock list
 //   bench_report --templates [rows]      every template of runtime/report at rows (default
 //                                        3000), each against the stock list, slowest last
@@ -153,7 +155,10 @@ int runOne(const QString &file, int count, bool documents)
                 qPrintable(QFileInfo(file).fileName()), count, doc.pageCount(), base, prepare, firstPage, lastPage, pdfMs,
                 QFileInfo(pdf).size() / 1048576.0, cpu, cpu / count, peakmemory::peakKb() / 1024.0,
                 inputKb / 1024.0, (peakmemory::peakKb() - inputKb) / 1024.0, (laidOutKb - inputKb) / 1024.0,
-                doc.isLaidOutByPageDocuments() ? "on page documents" : doc.isLaidOutByRows() ? "row by row" : "whole document", documents ? ", pages through documents" : "");
+                doc.isLaidOutByPageDocuments() ? "on page documents"
+                : doc.isLaidOutByRows()       ? "row by row"
+                : doc.isLaidOutInParts()      ? "in parts"
+                                              : "whole document", documents ? ", pages through documents" : "");
     std::printf("= %.1f\n", cpu);
     return 0;
 }

@@ -199,6 +199,21 @@ bool isWrapper(const QDomNode &n)
     return n.isElement() && wrappers.contains(n.toElement().tagName().toLower());
 }
 
+// An element that makes blocks of its own in the page's layout (rather than text in a
+// block): a part of fixed HTML placed whole.
+bool isBlock(const QDomNode &n)
+{
+    static const QStringList blocks = {
+        QStringLiteral("p"),   QStringLiteral("div"),   QStringLiteral("table"),   QStringLiteral("center"),
+        QStringLiteral("h1"),  QStringLiteral("h2"),    QStringLiteral("h3"),      QStringLiteral("h4"),
+        QStringLiteral("h5"),  QStringLiteral("h6"),    QStringLiteral("ul"),      QStringLiteral("ol"),
+        QStringLiteral("dl"),  QStringLiteral("pre"),   QStringLiteral("hr"),      QStringLiteral("blockquote"),
+        QStringLiteral("tr"),  QStringLiteral("thead"), QStringLiteral("tbody"),   QStringLiteral("tfoot"),
+        QStringLiteral("td"),  QStringLiteral("th"),    QStringLiteral("section"), QStringLiteral("article"),
+        QStringLiteral("main"), QStringLiteral("form")};
+    return blocks.contains(n.toElement().tagName().toLower());
+}
+
 // A table's row (added to rows), or nothing a page shows; false for anything else.
 bool rowOrNothing(const QDomNode &n, QList<QDomElement> *rows)
 {
@@ -225,6 +240,53 @@ void writeEndTag(const QDomElement &e, QString &out)
 
 } // namespace
 
+bool detail::bandTableRows(const QDomElement &marker, QDomNode *tableOut, QList<QDomElement> *heads,
+                           QList<QDomElement> *below, bool *inBodyOut)
+{
+    const QDomNode section = marker.parentNode();
+    const bool inBody = isTag(section, "tbody") || isTag(section, "tfoot");   // the band's rows in a part of the table
+    const QDomNode table = inBody ? section.parentNode() : section;
+    *tableOut = table;
+    *inBodyOut = inBody;
+    bool apart = isTag(table, "table");
+    const QDomNode bandPart = inBody ? section : marker;
+    QDomNode c = table.firstChild();
+    for (; apart && c != bandPart; c = c.nextSibling())
+        apart = rowsOf(c, heads);
+    if (inBody) {
+        for (c = section.firstChild(); apart && c != marker; c = c.nextSibling())
+            apart = rowOrNothing(c, heads);
+        for (c = marker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+            apart = rowOrNothing(c, below);
+    }
+    for (c = bandPart.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
+        apart = rowsOf(c, below);
+    return apart;
+}
+
+QString detail::bandHeadHtml(const QDomNode &table, const QDomElement &marker, const QList<QDomElement> &heads, bool inBody)
+{
+    QString head;
+    const bool templateHead = !inBody && std::all_of(heads.begin(), heads.end(), [&](const QDomElement &row) {
+        return row.parentNode() == heads.first().parentNode() && isTag(row.parentNode(), "thead");
+    });
+    if (templateHead) {
+        // The template's own thead, as written.
+        for (QDomNode c = table.firstChild(); c != marker; c = c.nextSibling())
+            writeHtml(c, head);
+    } else if (!heads.isEmpty()) {
+        const QDomNode thead = isTag(heads.first().parentNode(), "thead") ? heads.first().parentNode() : QDomNode();
+        if (thead.isNull())
+            head = QStringLiteral("<thead>");
+        else
+            writeStartTag(thead.toElement(), head);
+        for (const QDomElement &row : heads)
+            writeHtml(row, head);
+        head += QStringLiteral("</thead>");
+    }
+    return head;
+}
+
 // The band's rows stay apart when its table stands in the body, or in elements that make
 // no frame of their own (a div, a center: see isWrapper), with only rows above the band and
 // only rows below it (in thead, tbody or tfoot or not). The rows above are the column heads,
@@ -232,40 +294,22 @@ void writeEndTag(const QDomElement &e, QString &out)
 // the band counts as one. The wrappers' start tags stand above the table on every page and
 // their end tags below it; what they hold above the table prints once, on page 1, and what
 // follows the table in them and in the body (a document's totals and signatures), after the
-// last row, each in its wrappers as written. A band table inside another table's cell or a
-// list item, or one holding anything but rows, goes back into the body text.
-void Renderer::finishBand(QDomElement body)
+// last row, each in its wrappers as written. False (nothing set) for a band table inside
+// another table's cell or a list item, or one holding anything but rows: the body then
+// goes in parts (splitFlow).
+bool Renderer::finishBand(QDomElement body)
 {
-    QDomNode section = m_bandMarker.parentNode();
-    const bool inBody = isTag(section, "tbody") || isTag(section, "tfoot");   // the band's rows in a part of the table
-    const QDomNode table = inBody ? section.parentNode() : section;
+    QDomNode table;
+    QList<QDomElement> heads, below;   // the rows above the band and below it
+    bool inBody = false;
+    bool apart = bandTableRows(m_bandMarker, &table, &heads, &below, &inBody);
     QList<QDomElement> wrappers;   // from the body down to the table
-    bool apart = isTag(table, "table");
     for (QDomNode n = table.parentNode(); apart && n != body; n = n.parentNode()) {
         apart = isWrapper(n);
         wrappers.prepend(n.toElement());
     }
-    // The rows above the band and below it.
-    QList<QDomElement> heads, below;
-    const QDomNode bandPart = inBody ? section : m_bandMarker;
-    QDomNode c = table.firstChild();
-    for (; apart && c != bandPart; c = c.nextSibling())
-        apart = rowsOf(c, &heads);
-    if (inBody) {
-        for (c = section.firstChild(); apart && c != m_bandMarker; c = c.nextSibling())
-            apart = rowOrNothing(c, &heads);
-        for (c = m_bandMarker.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
-            apart = rowOrNothing(c, &below);
-    }
-    for (c = bandPart.nextSibling(); apart && !c.isNull(); c = c.nextSibling())
-        apart = rowsOf(c, &below);
-    if (!apart) {
-        const QString html = document(body);
-        m_out.body = html;
-        m_out.body.replace(QLatin1String("<jxcband></jxcband>"), m_band->wholeRows());
-        m_band.reset();
-        return;
-    }
+    if (!apart)
+        return false;
     BandRows &b = *m_band;
     b.docHead = documentHead();
     writeStartTag(body, b.docHead);
@@ -318,23 +362,7 @@ void Renderer::finishBand(QDomElement body)
     for (const QDomElement &w : std::as_const(wrappers))
         writeStartTag(w, b.tableOpen);
     writeStartTag(table.toElement(), b.tableOpen);
-    const bool templateHead = !inBody && std::all_of(heads.begin(), heads.end(), [&](const QDomElement &row) {
-        return row.parentNode() == heads.first().parentNode() && isTag(row.parentNode(), "thead");
-    });
-    if (templateHead) {
-        // The template's own thead, as written.
-        for (c = table.firstChild(); c != m_bandMarker; c = c.nextSibling())
-            writeHtml(c, b.head);
-    } else if (!heads.isEmpty()) {
-        const QDomNode thead = isTag(heads.first().parentNode(), "thead") ? heads.first().parentNode() : QDomNode();
-        if (thead.isNull())
-            b.head = QStringLiteral("<thead>");
-        else
-            writeStartTag(thead.toElement(), b.head);
-        for (const QDomElement &row : std::as_const(heads))
-            writeHtml(row, b.head);
-        b.head += QStringLiteral("</thead>");
-    }
+    b.head = bandHeadHtml(table, m_bandMarker, heads, inBody);
     for (const QDomElement &row : std::as_const(below)) {
         QString html;
         writeHtml(row, html);
@@ -346,6 +374,7 @@ void Renderer::finishBand(QDomElement body)
     b.trailer = around(0, false);
     b.docTail = b.tableClose + QStringLiteral("</body></html>");
     m_out.band = m_band;
+    return true;
 }
 
 // Of several bands in the body, the one of most rows is kept as rows (the first of those):
@@ -369,6 +398,145 @@ void Renderer::chooseRowsBand(const QDomElement &body)
         }
     };
     walk(body);
+}
+
+
+bool Renderer::compileOtherBand(QDomElement band, const DataView &v, bool labels)
+{
+    auto rows = std::make_shared<BandRows>();
+    QList<SlotSource> sources;
+    if (!compileBand(withOwnPictures(band), rows.get(), &sources, labels))
+        return false;
+    QDomElement marker = m_dom.createElement(QStringLiteral("jxcband"));
+    marker.setAttribute(QStringLiteral("n"), QString::number(m_otherBands.size()));
+    if (labels) {
+        // Rows of labels, as the band kept as rows makes them.
+        rows->columns = qMax(1, band.attribute(QStringLiteral("columns")).toInt());
+        writeStartTag(labelCell(band, rows->columns), rows->labelOpen);
+        QDomElement table = labelTable(band);
+        table.appendChild(marker);
+        band.parentNode().insertBefore(table, band);
+    } else {
+        band.parentNode().insertBefore(marker, band);
+    }
+    bandValues(v, sources, rows.get());
+    m_otherBands.append(rows);
+    m_otherMarkers.append(marker);
+    return true;
+}
+
+// The body in parts (see BodyFlow): cut at each band's marker, level by level from the
+// body in, what stands between two bands a fixed part in the elements around it. A band
+// whose marker is a row of a table (with only rows above and below it in that table)
+// takes the table: the rows above as its column heads, those below as rows after it.
+void Renderer::splitFlow(const QDomElement &body)
+{
+    // Copies: the band kept as rows keeps its own table and wrappers, should it go by rows.
+    QList<QDomElement> markers = m_otherMarkers;
+    QList<std::shared_ptr<BandRows>> bands;
+    for (const auto &b : std::as_const(m_otherBands))
+        bands.append(std::make_shared<BandRows>(*b));
+    if (m_band) {
+        markers.append(m_bandMarker);
+        bands.append(std::make_shared<BandRows>(*m_band));
+    }
+    const auto holds = [&](const QDomNode &n) {
+        qsizetype count = 0;
+        for (const QDomElement &m : std::as_const(markers))
+            for (QDomNode p = m; !p.isNull(); p = p.parentNode())
+                if (p == n) {
+                    ++count;
+                    break;
+                }
+        return count;
+    };
+    auto flow = std::make_shared<BodyFlow>();
+    flow->docHead = documentHead();
+    writeStartTag(body, flow->docHead);
+    // Fixed HTML block by block, the text and inline elements between two blocks as one.
+    QStringList fixed;
+    QString run;
+    bool runShows = false;
+    const auto endRun = [&] {
+        if (runShows)
+            fixed.append(run);
+        run.clear();
+        runShows = false;
+    };
+    const auto addFixed = [&](const QDomNode &n) {
+        if (!n.isElement() || !isBlock(n)) {
+            writeHtml(n, run);
+            runShows = runShows || !showsNothing(n);
+            return;
+        }
+        endRun();
+        QString html;
+        writeHtml(n, html);
+        fixed.append(html);
+    };
+    const auto flush = [&](const QString &open, const QString &close) {
+        endRun();
+        if (!fixed.isEmpty())
+            flow->parts.append(FlowPart{open, close, fixed, nullptr});
+        fixed.clear();
+    };
+    const std::function<void(const QDomElement &, const QString &, const QString &)> walk =
+        [&](const QDomElement &e, const QString &open, const QString &close) {
+            for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+                const qsizetype k = c.isElement() ? markers.indexOf(c.toElement()) : -1;
+                const qsizetype inside = k >= 0 ? 0 : holds(c);
+                if (k < 0 && inside == 0) {
+                    addFixed(c);
+                    continue;
+                }
+                flush(open, close);
+                if (k >= 0) {
+                    // A band of blocks (or rows of a table that holds more than it): each
+                    // repetition placed whole where it stands.
+                    BandRows &b = *bands[k];
+                    b.tableOpen.clear();
+                    b.head.clear();
+                    b.after.clear();
+                    b.tableClose.clear();
+                    flow->parts.append(FlowPart{open, close, {}, bands[k]});
+                    continue;
+                }
+                if (inside == 1 && isTag(c, "table")) {
+                    const qsizetype m = std::find_if(markers.cbegin(), markers.cend(), [&](const QDomElement &mk) {
+                                            const QDomNode p = mk.parentNode();
+                                            return p == c || (p.parentNode() == c && (isTag(p, "tbody") || isTag(p, "tfoot")));
+                                        }) - markers.cbegin();
+                    QDomNode table;
+                    QList<QDomElement> heads, below;
+                    bool inBody = false;
+                    if (m < markers.size() && bandTableRows(markers[m], &table, &heads, &below, &inBody)) {
+                        BandRows &b = *bands[m];
+                        b.tableOpen.clear();
+                        writeStartTag(c.toElement(), b.tableOpen);
+                        b.head = bandHeadHtml(table, markers[m], heads, inBody);
+                        b.after.clear();
+                        for (const QDomElement &row : std::as_const(below)) {
+                            QString html;
+                            writeHtml(row, html);
+                            b.after.append(html);
+                        }
+                        b.tableClose = QStringLiteral("</table>");
+                        flow->parts.append(FlowPart{open, close, {}, bands[m]});
+                        continue;
+                    }
+                }
+                QString start, end;
+                writeStartTag(c.toElement(), start);
+                writeEndTag(c.toElement(), end);
+                walk(c.toElement(), open + start, end + close);
+            }
+            flush(open, close);
+        };
+    walk(body, QString(), QString());
+    for (const auto &b : std::as_const(bands))
+        if (b->picture)
+            flow->picture = b->picture;
+    m_out.flow = flow;
 }
 
 } // namespace report

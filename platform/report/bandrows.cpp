@@ -1,5 +1,5 @@
 // A band kept as rows (BandRows, see reportrender.h): the HTML of a row from its slots' texts,
-// the texts its cells show, and the body as one document.
+// the texts its cells show, and the body as one document; a body in parts as one document.
 
 #include "platform/report/reportrender.h"
 
@@ -91,6 +91,32 @@ QStringList BandRows::cellTextsOf(const QStringList &values) const
         texts.append(text);
     }
     return texts;
+}
+
+
+QString BodyFlow::fixedHtml() const
+{
+    QString html;
+    for (const FlowPart &part : parts)
+        if (!part.band)
+            html += part.open + part.fixed.join(QString()) + part.close;
+    return html;
+}
+
+QString BodyFlow::wholeBody() const
+{
+    QString html = docHead;
+    for (const FlowPart &part : parts) {
+        html += part.open;
+        if (part.band) {
+            html += part.band->tableOpen + part.band->head + part.band->wholeRows() + part.band->after.join(QString())
+                    + part.band->tableClose;
+        } else {
+            html += part.fixed.join(QString());
+        }
+        html += part.close;
+    }
+    return html + QStringLiteral("</body></html>");
 }
 
 } // namespace report

@@ -257,10 +257,14 @@ QTextDocument &ReportDocument::pageRowsDocument(int page) const
     const RowPage &rp = m_rowPages[page - 1];
     const int from = page - rp.back;
     if (!m_pageRowsDoc || m_pageRowsDocPage != from) {
-        const bool trailer = rp.last + 1 >= pageRowsTotal() && !m_band->trailer.isEmpty();
         m_pageRowsDoc.reset();   // one at a time
-        m_pageRowsDoc = layoutDocument(pageRowsHtml(from == 1, rp.first, rp.last, trailer), bodyRect().height(),
-                                       trailer ? m_trailerFrames : 0);
+        if (m_flow) {
+            m_pageRowsDoc = layoutDocument(flowHtml(rp.first, rp.last), bodyRect().height());
+        } else {
+            const bool trailer = rp.last + 1 >= pageRowsTotal() && !m_band->trailer.isEmpty();
+            m_pageRowsDoc = layoutDocument(pageRowsHtml(from == 1, rp.first, rp.last, trailer), bodyRect().height(),
+                                           trailer ? m_trailerFrames : 0);
+        }
         m_pageRowsDocPage = from;
     }
     return *m_pageRowsDoc;

@@ -62,13 +62,21 @@ private:
     bool compileBand(const QDomElement &band, BandRows *out, QList<SlotSource> *sources, bool labels) const;
     QDomElement withOwnPictures(const QDomElement &band);
     void bandValues(const DataView &v, const QList<SlotSource> &sources, BandRows *out) const;
-    void finishBand(QDomElement body);
+    bool finishBand(QDomElement body);
+    // Another band of the body than the one kept as rows, made into rows that the body's
+    // parts (see BodyFlow) work out page by page: its marker in its place; false when it
+    // holds what only the body text takes.
+    bool compileOtherBand(QDomElement band, const DataView &v, bool labels);
+    void splitFlow(const QDomElement &body);
 
     const RenderInput &m_in;
     Evaluator m_eval;
     std::shared_ptr<BandRows> m_band;   // the band kept as rows (see chooseRowsBand)
     QDomElement m_bandMarker;
     QDomElement m_rowsBand;   // the body's band to keep as rows (null: the first)
+    // The body's other bands made into rows, and the markers standing in their places.
+    QList<std::shared_ptr<BandRows>> m_otherBands;
+    QList<QDomElement> m_otherMarkers;
     void chooseRowsBand(const QDomElement &body);
     QDomDocument m_dom;
     QString m_style;
@@ -86,6 +94,13 @@ struct BarcodePick {
 };
 
 bool isVoid(const QString &tag);
+// The rows of the table holding a band's marker (its parent, or a thead, tbody or tfoot of
+// it) above the band (heads) and below it: false when the table holds anything else.
+bool bandTableRows(const QDomElement &marker, QDomNode *table, QList<QDomElement> *heads, QList<QDomElement> *below,
+                   bool *inBody);
+// Those heads as the column heads a page repeats (a thead); templateHead: the table's own
+// thead stands as written.
+QString bandHeadHtml(const QDomNode &table, const QDomElement &marker, const QList<QDomElement> &heads, bool inBody);
 void writeStartTag(const QDomElement &e, QString &out);
 bool isBlank(const QDomNode &n);
 void writeHtml(const QDomNode &n, QString &out);

@@ -165,7 +165,9 @@ bool Report::prepare(QWidget *parent, bool withProgress)
     // kept apart (out.band) has no body text, its title stands above or below the table.
     m_title = titleOfHtml(out.header);
     if (m_title.isEmpty())
-        m_title = titleOfHtml(out.band ? out.band->before + out.band->tailWithTrailer() : out.body);
+        m_title = titleOfHtml(out.band   ? out.band->before + out.band->tailWithTrailer()
+                              : out.flow ? out.flow->fixedHtml()
+                                         : QString());
     if (!withProgress || seams::isTestMode())
         return m_doc.build(std::move(out), m_tpl.pageLayout());
     ReportProgress progress(QStringLiteral("正在准备报表"), parent);

@@ -1,5 +1,4 @@
-// A report's pages built: which layout its body takes (band rows, labels, or the whole
-// document), the documents of its body, header and footer, the texts a page shows, and a
+// A report's pages built: which layout its body takes (band rows, labels, or parts), the documents of its body, header and footer, the texts a page shows, and a
 // page drawn. The layouts themselves are in the files platform/report/README.md names.
 
 #include "platform/report/reportdocument.h"
@@ -151,6 +150,8 @@ std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
     auto doc = std::make_unique<ClosedDocument>();
     if (m_band)
         doc->pictures = m_band->picture;
+    else if (m_flow)
+        doc->pictures = m_flow->picture;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     layout->registerHandler(QTextFormat::ImageObject,
                             new BarcodeObjects(layout->handlerForObject(QTextFormat::ImageObject), doc.get()));
@@ -287,6 +288,8 @@ void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &lay
     m_pageRows = false;
     m_pageRowsDoc.reset();
     m_pageRowsDocPage = 0;
+    m_flow.reset();
+    m_flowStart.clear();
     m_margins[0] = MarginDocument();
     m_margins[1] = MarginDocument();
     m_layout = layout;
@@ -319,8 +322,14 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
 {
     startBuild(html, layout);
     if (m_band) {
-        RowLayout done = !isLabels() ? layoutRows(progress) : layoutLabels(progress);
-        if (done == RowLayout::Unsuited && !isLabels()) {
+        // What stands above the band's table (another band's rows among it), with the
+        // column heads, taller than a page: only the body in parts places it over pages.
+        const BandRows &band = *m_band;
+        const bool tallTop = layoutDocument(band.docHead + band.before + band.tableOpen + band.head + band.docTail)
+                                 ->size().height()
+                             > bodyRect().height();
+        RowLayout done = tallTop ? RowLayout::Unsuited : !isLabels() ? layoutRows(progress) : layoutLabels(progress);
+        if (done == RowLayout::Unsuited && !isLabels() && !tallTop) {
             // Rows the measures do not cover: each page found on a document of its rows.
             m_trailerDoc.reset();
             m_rowShape.clear();
@@ -340,22 +349,41 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
         m_pages = 0;
         if (done == RowLayout::Stopped)
             return false;
-        // A band whose rows do not make rows of one table (no template the renderer fills
-        // in makes one; labels always find their pages): laid out whole.
-        m_body = pageDocument(html.band->wholeBody(), 0);
-        shrinkColumns(*m_body, m_trailerFrames);   // the columns as fitted over the list, each page alike
-    } else {
-        m_body = pageDocument(html.body, 0);
+        // The body in parts: as the filling in cut it (the other bands above the table each
+        // a band of its own), or else what stands above the table, the band's rows in their
+        // table, and what follows (a band whose rows do not make rows of one table: no
+        // template the renderer fills in makes one; labels always find their pages).
+        if (!html.flow) {
+            auto flow = std::make_shared<BodyFlow>();
+            flow->docHead = html.band->docHead;
+            flow->picture = html.band->picture;
+            flow->parts = {FlowPart{QString(), QString(), {html.band->before}, nullptr},
+                           FlowPart{QString(), QString(), {}, html.band},
+                           FlowPart{QString(), QString(), {html.band->trailer}, nullptr}};
+            m_flow = flow;
+        }
     }
-    m_pages = qMax(1, m_body->pageCount());
-    return true;
+    if (!m_flow)
+        m_flow = html.flow ? html.flow : std::make_shared<BodyFlow>();
+    m_pageRows = true;
+    if (layoutFlow(progress) == RowLayout::Done)
+        return true;
+    m_flow.reset();
+    m_rowPages.clear();
+    m_pageRows = false;
+    m_pageRowsDoc.reset();
+    m_pages = 0;
+    return false;
 }
 
 bool ReportDocument::buildWhole(const RenderOutput &html, const QPageLayout &layout)
 {
     startBuild(html, layout);
     m_band.reset();
-    m_body = pageDocument(html.band ? html.band->wholeBody() : html.body, 0);
+    m_body = pageDocument(html.band   ? html.band->wholeBody()
+                          : html.flow ? html.flow->wholeBody()
+                                      : QString(),
+                          0);
     shrinkColumns(*m_body, m_trailerFrames);
     m_pages = qMax(1, m_body->pageCount());
     return true;
@@ -363,6 +391,8 @@ bool ReportDocument::buildWhole(const RenderOutput &html, const QPageLayout &lay
 
 QString ReportDocument::text() const
 {
+    if (m_flow)
+        return flowText();
     if (m_pageRows)
         return pageRowsText();
     if (m_band) {

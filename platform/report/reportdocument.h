@@ -19,8 +19,10 @@
 // page's edge that only its document draws, a barcode or a picture a field chooses, a page
 // the calibration does not match) is laid out page by page on documents of each page's
 // rows (pagerows.cpp), each reading only the pictures its rows show: the same guarantees,
-// each page drawn and read from its own document. A body with no band (a template without
-// a list) is laid out whole, as one document.
+// each page drawn and read from its own document. Any other body (a band's table in
+// another table's cell, a band of blocks, several bands, none) goes in parts, page by page
+// on documents of each page's parts (flowlayout.cpp): each repetition of a band, and each
+// block of the fixed HTML between them, whole on one page.
 //
 // Labels go by rows too: a row of labels that does not fit goes whole to the next page, so
 // that no label is cut over a page edge; what follows them goes below their last row, as
@@ -100,12 +102,15 @@ public:
     // order, no more pages). A report is never laid out so: the whole document divides a
     // row between pages.
     bool buildWhole(const RenderOutput &html, const QPageLayout &layout);
-    bool isEmpty() const { return !m_body && !m_band; }
+    bool isEmpty() const { return !m_body && !m_band && !m_flow; }
     // True when the body was laid out row by row (see above).
     bool isLaidOutByRows() const { return bool(m_band); }
     // True when those rows were placed on documents of each page's rows (see layoutPages)
     // rather than by the measures of their shapes.
     bool isLaidOutByPageDocuments() const { return m_band && m_pageRows; }
+    // True when the body went in parts (see BodyFlow): a band that is no table's rows of its
+    // own, several bands, or none; each page on a document of its parts (see flowlayout.cpp).
+    bool isLaidOutInParts() const { return bool(m_flow); }
 
     int pageCount() const { return m_pages; }
     QPageLayout pageLayout() const { return m_layout; }
@@ -185,6 +190,14 @@ private:
     QString pageRowsText() const;
     void paintPageRows(QPainter &p, int page) const;
     int pageRowsTotal() const;   // the band rows and the rows after the band
+    // A body in parts placed page by page, each page on a document of the parts it shows;
+    // a page's RowPage holds the first and last of those parts' units (a band's repetition,
+    // a row after a band, a fixed part), numbered over the whole body (see flowlayout.cpp).
+    RowLayout layoutFlow(const Progress &progress);
+    QString flowHtml(int first, int last) const;
+    QString flowText() const;
+    std::shared_ptr<const BodyFlow> m_flow;
+    QList<int> m_flowStart;   // by part: the number of its first unit; last: the units in all
     bool m_pageRows = false;
     mutable std::unique_ptr<QTextDocument> m_pageRowsDoc;   // the last page's drawn or read
     mutable int m_pageRowsDocPage = 0;                      // ... and its first page

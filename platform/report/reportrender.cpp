@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -246,7 +247,8 @@ void Renderer::expandNode(QDomNode n, const RowContext &ctx, bool pageMode)
     }
 }
 
-// The first band of the body is kept as rows (see BandRows); a band of the page header or
+// The first band of the body is kept as rows (see BandRows), the body's other bands made
+// into rows too (compileOtherBand, for the body in parts); a band of the page header or
 // footer is written out in it, as that is drawn whole on every page.
 void Renderer::expandBand(QDomElement band, bool pageMode)
 {
@@ -272,6 +274,9 @@ void Renderer::expandBand(QDomElement band, bool pageMode)
         } else {
             parent.insertBefore(labelGrid(band, v), band);
         }
+    } else if (v && !pageMode && (!asRows || (!labels && band.tagName().toLower() != QLatin1String("tr")))
+               && compileOtherBand(band, *v, labels)) {
+        // Another band of the body: made into rows too, laid out page by page with the body.
     } else if (labels) {
         if (v)
             parent.insertBefore(labelGrid(band, v), band);
@@ -303,10 +308,9 @@ void Renderer::expandBand(QDomElement band, bool pageMode)
     parent.removeChild(band);
 }
 
-// One label per row, `columns` across and then down, each label row a table row, for a
-// label band laid out in the body text (a second one). The body's
-// layout may put a row's last lines (its barcodes) on the next page; the first label band
-// goes by rows, which keeps each row of labels whole on one page.
+// A table of labels, `columns` across and then down, each label row a table row: the
+// table a band of labels made into rows stands in, or, for one written out whole (in the
+// page header or footer, or one holding what only the body text takes), its rows too.
 QDomElement Renderer::labelTable(const QDomElement &band)
 {
     QDomElement table = m_dom.createElement(QStringLiteral("table"));
@@ -503,10 +507,21 @@ RenderOutput Renderer::run()
     expandNode(footer, RowContext(), true);
     chooseRowsBand(body);
     expandNode(body, RowContext(), false);
-    if (m_band)
-        finishBand(body);
-    else
-        m_out.body = document(body);
+    // One band's table in the body (other bands only above it, written out there, as the
+    // page above the rows shows them once) goes by rows; any other body in parts. With
+    // other bands above the table, the body in parts too, should they not fit above the
+    // table on page 1.
+    if (m_band && finishBand(body) && !m_band->head.contains(QLatin1String("<jxcband"))
+        && std::none_of(m_band->after.cbegin(), m_band->after.cend(), [](const QString &row) { return row.contains(QLatin1String("<jxcband")); })
+        && !m_band->trailer.contains(QLatin1String("<jxcband"))) {
+        if (!m_otherBands.isEmpty())
+            splitFlow(body);
+        for (qsizetype i = 0; i < m_otherBands.size(); ++i)
+            m_band->before.replace(QStringLiteral("<jxcband n=\"%1\"></jxcband>").arg(i), m_otherBands[i]->wholeRows());
+    } else {
+        m_out.band.reset();
+        splitFlow(body);
+    }
     if (header.hasChildNodes())
         m_out.header = document(header);
     if (footer.hasChildNodes())

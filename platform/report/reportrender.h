@@ -57,7 +57,7 @@ struct BandRows {
     QStringList cellTexts(int row) const { return cellTextsOf(values(row)); }
     QStringList cellTextsOf(const QStringList &slotValues) const;
     QString wholeRows() const;   // every band row, one after the other
-    QString wholeBody() const;   // the body as one document
+    QString wholeBody() const;   // the body as one document (tests compare against it)
     QString tailWithTrailer() const;   // docTail with the trailer in its place
 
     // The band row, compiled: HTML pieces with a slot between each two; a slot's value is
@@ -92,6 +92,31 @@ struct BandRows {
     QString labelOpen;   // a label's cell start tag
 };
 
+// A body that is not one band's table (bands in a cell of another table, bands of div or
+// paragraph blocks, several bands, none at all): its parts in their order, each standing in
+// the elements the template puts around it (open: their start tags from the body in, close:
+// their end tags). A page is laid out on a document of its own parts, each unit placed
+// whole: a band's repetitions (its table rows, or its blocks), and each block of the fixed
+// HTML between them (a paragraph, a table, a division; text between blocks as one). A
+// band's rows are worked out as its page is laid out, not kept.
+struct FlowPart {
+    QString open, close;
+    QStringList fixed;   // fixed HTML (no band), block by block
+    // A band: its repetitions (rowHtml) and, for a table's band row, its table: tableOpen,
+    // the column heads repeated on each page its rows run onto, the rows below the band
+    // (after, each placed whole as a repetition) and tableClose.
+    std::shared_ptr<const BandRows> band;
+    int units() const { return band ? band->rowCount() + int(band->after.size()) : int(fixed.size()); }
+};
+struct BodyFlow {
+    QString docHead;   // the document up to and with <body>
+    QList<FlowPart> parts;
+    // Pictures a band's field chooses, read by the document of the page that shows them.
+    std::function<QImage(const QString &name)> picture;
+    QString fixedHtml() const;   // the parts' fixed HTML, for the title
+    QString wholeBody() const;   // the body as one document (tests compare against it)
+};
+
 // A text as HTML: escaped, and a line break as <br/> outside an attribute.
 QString escaped(const QString &s, bool attribute);
 
@@ -107,12 +132,13 @@ QImage rowPicture(const QString &templatePath, const QString &name);
 struct RenderOutput {
     // Complete HTML documents (head with the template's style sheet). The header and
     // footer still hold [Page] and [TotalPages]; the page painter fills them in per page.
-    // With a band kept as rows (band set) the body is empty: see BandRows.
-    QString body, header, footer;
+    // The body is a band kept as rows (band, see BandRows) or parts (flow, see BodyFlow).
+    QString header, footer;
     // Pictures and backgrounds; a barcode's picture is not among them: its resource name
     // says what it shows, and a page draws it when the page is drawn (barcode.h).
     QHash<QString, QImage> images;   // resource name -> image
     std::shared_ptr<const BandRows> band;
+    std::shared_ptr<const BodyFlow> flow;
 };
 
 RenderOutput render(const RenderInput &in);

@@ -821,6 +821,133 @@ private slots:
             total += m.captured(1).toDouble();
         QVERIFY2(qAbs(total - 100) < 0.5, qPrintable(QString::number(total)));
     }
+
+    void partsStandWhole_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("order");   // fixed texts that stand in this order around the bands
+        // Each band's repetition: its document number in small print beside its goods' name
+        // and amount (a whole layout kept the small first line on a page and moved the rest),
+        // or in a paragraph of its own above them.
+        const QString table = QStringLiteral(
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"30%\">单据号</th>"
+            "<th width=\"70%\">商品名称</th></tr></thead><tr band=\"%1\"><td style=\"font-size: 6pt\">[%2]</td>"
+            "<td>[name]<br/>[%3|,0.00]</td></tr></table>");
+        const QString list = table.arg(QStringLiteral("ds"), QStringLiteral("djh"), QStringLiteral("je"));
+        QTest::newRow("a band table in another table's cell")
+            << QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td>") + list + QStringLiteral("</td></tr></table><p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        QTest::newRow("a band of div blocks")
+            << QStringLiteral("<div band=\"ds\" style=\"margin-bottom: 6px\"><p style=\"margin: 0px\">[djh]</p>"
+                              "<p style=\"margin: 0px\">[name]</p><p style=\"margin: 0px\">[je|,0.00]</p></div><p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        QTest::newRow("a band of paragraphs")
+            << QStringLiteral("<p band=\"ds\">[djh] [name]<br/>[je|,0.00]</p><p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        QTest::newRow("a second band after the first")
+            << list + QStringLiteral("<p>中间</p>") + table.arg(QStringLiteral("ds2"), QStringLiteral("djh2"), QStringLiteral("je2"))
+                   + QStringLiteral("<p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
+        // Above a longer list: once written out above its table, its rows past page 1 lost.
+        QTest::newRow("a shorter band above the list, longer than a page")
+            << table.arg(QStringLiteral("ds2"), QStringLiteral("djh2"), QStringLiteral("je2")) + QStringLiteral("<p>中间</p>") + list
+                   + QStringLiteral("<p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
+        QTest::newRow("labels after the list")
+            << list + QStringLiteral("<p>中间</p><div band=\"ds2\" columns=\"3\"><p style=\"margin: 0px\">[djh2]</p>"
+                                     "<p style=\"margin: 0px\">[name]</p><p style=\"margin: 0px\">[je2|,0.00]</p></div><p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
+        QTest::newRow("no band, long fixed text") << QString() << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+    }
+    // A body that is not one band's table (a band table in another table's cell, a band of
+    // blocks, two bands, none at all) printed to PDF and read back: each repetition of a
+    // band whole on one page (its number on the page of its amount), each text once in the
+    // text layer, the fixed texts around the bands in their order.
+    void partsStandWhole()
+    {
+        QFETCH(QString, body);
+        QFETCH(QStringList, order);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const int count = 150, count2 = 100;   // the second band: fewer rows, more than a page
+        RowSet rows, rows2;
+        rows.setColumns({QStringLiteral("djh"), QStringLiteral("name"), QStringLiteral("je")}, {false, false, true});
+        rows2.setColumns({QStringLiteral("djh2"), QStringLiteral("name"), QStringLiteral("je2")}, {false, false, true});
+        QStringList keys, figures;
+        for (int i = 0; i < count; ++i) {
+            const QString name = i % 3 == 0 ? hyphenatedName(i) + QStringLiteral("（进口礼盒装）") : QStringLiteral("商品%1").arg(i);
+            rows.appendRow({QStringLiteral("XT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 1234000 + i + 0.25});
+            if (i < count2)
+                rows2.appendRow({QStringLiteral("YT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 7654000 + i + 0.25});
+        }
+        const bool fixedOnly = body.isEmpty();
+        for (int i = 0; i < count; ++i) {
+            keys << rows.text(i, 0);
+            figures << QString::number(1234000 + i);
+            if (fixedOnly)
+                body += QStringLiteral("<div><p style=\"margin: 0px\">%1</p><p style=\"margin: 0px\">%2</p><p>%3</p></div>")
+                            .arg(keys.last(), rows.text(i, 1), figures.last());
+        }
+        if (fixedOnly)
+            body += QStringLiteral("<p>共完</p>");
+        // The keys in print order: the band written first, then the other.
+        const qsizetype second = body.indexOf(QStringLiteral("ds2"));
+        const bool secondFirst = second >= 0 && second < body.indexOf(QStringLiteral("\"ds\""));
+        const int firstCount = secondFirst ? count2 : count;
+        for (int i = 0; second >= 0 && i < count2; ++i) {
+            keys.insert(secondFirst ? i : keys.size(), rows2.text(i, 0));
+            figures.insert(secondFirst ? i : figures.size(), QString::number(7654000 + i));
+        }
+        Report r;
+        QTemporaryDir dir;
+        const QString page = QStringLiteral("<html><head><meta name=\"page\" content=\"A5\"/><meta name=\"margins\" "
+                                            "content=\"10 10 10 10\"/><style>body { font-size: 9pt; }</style></head><body>"
+                                            "<p>单据列表</p>%1</body></html>").arg(body);
+        QVERIFY(r.setTemplateText(page, dir.filePath(QStringLiteral("parts.fr3"))));
+        r.setDataSet(QStringLiteral("ds"), rows);
+        r.setDataSet(QStringLiteral("ds2"), rows2);
+        const QString pdf = printedPdf(r, dir);
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(r.document().isLaidOutInParts());
+        QVERIFY(r.document().pageCount() >= 3);
+        QHash<QString, QList<int>> pages;
+        QHash<QString, int> at;   // where a text first stands in the text layer
+        static const QRegularExpression figure(QStringLiteral("^([0-9]+)(\\.[0-9]+)?$"));
+        const QList<testenv::PdfWord> words = testenv::pdfWords(pdf);
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const QRegularExpressionMatch m = figure.match(QString(words[i].text).remove(QLatin1Char(',')));
+            const QString text = m.hasMatch() ? m.captured(1) : words[i].text;
+            pages[text] << words[i].page;
+            if (!at.contains(text))
+                at.insert(text, int(i));
+        }
+        const auto pageList = [](const QList<int> &on) {
+            QStringList each;
+            for (int p : on)
+                each << QString::number(p);
+            return each.join(QLatin1Char('/'));
+        };
+        QStringList divided;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QList<int> key = pages.value(keys[i]), amount = pages.value(figures[i]);
+            if (key.size() != 1 || key != amount)
+                divided << QStringLiteral("%1 on page %2, its amount on %3").arg(keys[i], pageList(key), pageList(amount));
+        }
+        QVERIFY2(divided.isEmpty(), qPrintable(divided.mid(0, 5).join(QStringLiteral("; "))));
+        // The fixed texts once each, around the bands: the first before the first number, the
+        // last after the last, one between the two bands.
+        for (const QString &text : std::as_const(order))
+            QVERIFY2(pages.value(text).size() == 1, qPrintable(text));
+        QVERIFY(at.value(order.first()) < at.value(keys.first()));
+        QVERIFY(at.value(order.last()) > at.value(keys.last()));
+        if (order.size() == 3) {
+            QVERIFY(at.value(order[1]) > at.value(keys[firstCount - 1]));
+            QVERIFY(at.value(order[1]) < at.value(keys[firstCount]));
+        }
+        // The column heads on every page of a band's table rows.
+        if (body.contains(QStringLiteral("<thead>")) && order.size() == 2)
+            QVERIFY(pages.value(QStringLiteral("单据号")).size() >= r.document().pageCount() - 1);
+    }
 };
 
 QTEST_MAIN(TestPrintedFigures)

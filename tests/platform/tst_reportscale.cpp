@@ -478,6 +478,30 @@ private slots:
         QCOMPARE(doc.pageImage(doc.pageCount(), 72), doc.pageImage(doc.pageCount(), 72));
     }
 
+    void partsMatchWholeDocumentLayout_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the stock list's table in another table's cell") << "tests/platform/fixtures/kccx-incell.fr3";
+        QTest::newRow("the stock list, a block of two paragraphs a goods") << "tests/platform/fixtures/kccx-blocks.fr3";
+    }
+    // A list whose band is no table's rows of its own goes in parts, page by page, and holds
+    // the texts of the whole body laid out as one document, in their order (the column heads
+    // once), on no fewer pages; each page of a table's rows starts with its column heads.
+    void partsMatchWholeDocumentLayout()
+    {
+        QFETCH(QString, file);
+        TemplatePrint print;
+        QVERIFY(print.prepare(file, 600));
+        const report::ReportDocument &doc = print.byRows();
+        QVERIFY(doc.isLaidOutInParts());
+        const QString differ = pagesDiffer(print);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+        QVERIFY(doc.pageCount() > 10);
+        if (file.contains("incell"))
+            for (int page = 1; page <= doc.pageCount(); ++page)
+                QVERIFY2(doc.pageText(page).contains("商品编号\n商品名称"), qPrintable(QString::number(page)));
+    }
+
     void documentTemplatesMatchWholeDocumentLayout_data()
     {
         QTest::addColumn<QString>("file");
@@ -955,12 +979,14 @@ private slots:
     // A list whose last row ends at (or next to) a page's foot, a trailer after it whose
     // line the layout moves to the next page: that page shows it, on paper and in its text,
     // and no page is blank. Over enough counts of one-line rows that one of them fills a
-    // page to its foot; the rows measured (the calibrated layout) and on documents of their
-    // pages (a table in a cell), with and without a title above and a footer below.
+    // page to its foot; the rows measured (the calibrated layout), on documents of their
+    // pages (a table in a cell) and in parts (the band's table in another table's cell), with
+    // and without a title above and a footer below.
     void listEndingAtAPageFootLeavesNoBlankPage_data()
     {
         QTest::addColumn<QString>("page");   // the template
         QTest::addColumn<bool>("pageDocuments");
+        QTest::addColumn<bool>("parts");
         const QString t = "<html><head><meta name=\"page\" content=\"A4\"/>%1<style>body { font-size: 9pt; }</style></head><body>"
                           "%2<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"20%\">编号</th>"
                           "<th width=\"80%\">说明</th></tr></thead><tr band=\"ds\"><td>[no]</td><td>%3"
@@ -968,17 +994,24 @@ private slots:
         const QString inCell = "<table><tr><td>[note]</td></tr></table>";
         const QString margins = "<meta name=\"margins\" content=\"10 10 10 10\"/>";
         const QString footer = "<div class=\"page-footer\"><p>第 [Page] 页</p></div>";
-        QTest::newRow("rows measured") << t.arg("", "<p>清单</p>", "[note]", "") << false;
-        QTest::newRow("rows measured, no title, margins") << t.arg(margins, "", "[note]", "") << false;
-        QTest::newRow("rows measured, a footer") << t.arg(margins, "<p>清单</p>", "[note]", footer) << false;
-        QTest::newRow("documents of each page's rows") << t.arg("", "<p>清单</p>", inCell, "") << true;
-        QTest::newRow("documents, no title, margins") << t.arg(margins, "", inCell, "") << true;
-        QTest::newRow("documents, a footer") << t.arg(margins, "<p>清单</p>", inCell, footer) << true;
+        QTest::newRow("rows measured") << t.arg("", "<p>清单</p>", "[note]", "") << false << false;
+        QTest::newRow("rows measured, no title, margins") << t.arg(margins, "", "[note]", "") << false << false;
+        QTest::newRow("rows measured, a footer") << t.arg(margins, "<p>清单</p>", "[note]", footer) << false << false;
+        QTest::newRow("documents of each page's rows") << t.arg("", "<p>清单</p>", inCell, "") << true << false;
+        QTest::newRow("documents, no title, margins") << t.arg(margins, "", inCell, "") << true << false;
+        QTest::newRow("documents, a footer") << t.arg(margins, "<p>清单</p>", inCell, footer) << true << false;
+        const QString nested = QString(t)
+                                   .replace("<table width=\"100%\" border=\"1\"", "<table width=\"100%\"><tr><td><table width=\"100%\" border=\"1\"")
+                                   .replace("</table><p>完结</p>", "</table></td></tr></table><p>完结</p>");
+        QTest::newRow("in parts") << nested.arg("", "<p>清单</p>", "[note]", "") << false << true;
+        QTest::newRow("in parts, no title, margins") << nested.arg(margins, "", "[note]", "") << false << true;
+        QTest::newRow("in parts, a footer") << nested.arg(margins, "<p>清单</p>", "[note]", footer) << false << true;
     }
     void listEndingAtAPageFootLeavesNoBlankPage()
     {
         QFETCH(QString, page);
         QFETCH(bool, pageDocuments);
+        QFETCH(bool, parts);
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         QTemporaryDir dir;
@@ -993,6 +1026,7 @@ private slots:
             QVERIFY(r.prepare());
             const report::ReportDocument &doc = r.document();
             QCOMPARE(doc.isLaidOutByPageDocuments(), pageDocuments);
+            QCOMPARE(doc.isLaidOutInParts(), parts);
             const QString at = QString("%1 rows, %2 pages").arg(n).arg(doc.pageCount());
             const QString pdf = dir.filePath("foot.pdf");
             QVERIFY(doc.exportPdf(pdf));
