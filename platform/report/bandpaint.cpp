@@ -8,6 +8,7 @@
 #include "platform/report/pdftext.h"
 #include "platform/report/tablecells.h"
 #include "platform/report/textfit.h"
+#include "platform/report/textruns.h"
 #include "platform/data/durablefile.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -198,17 +199,21 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     const double split = startY - m_rowGap;   // where the heads end and the rows begin
 
     // Every cell's text laid out first: a row that does not come out as measured sends
-    // the page to its document.
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
-    std::vector<std::pair<QPointF, QColor>> places;
-    // The lines of rows running over a page edge: (layout, line, where, colour).
+    // the page to its document. A text laid out for a cell of the same shape before is
+    // laid out so again.
+    struct Placed {
+        std::shared_ptr<const LaidOutText> text;
+        QPointF at;
+        QColor color;
+    };
+    std::vector<Placed> placedTexts;
+    // The lines of rows running over a page edge: (text, line, where, colour).
     struct Line {
-        const QTextLayout *layout;
+        std::shared_ptr<const LaidOutText> text;
         int line;
         QPointF at;
         QColor color;
     };
-    std::vector<std::unique_ptr<QTextLayout>> runOnLayouts;
     std::vector<Line> runOnLines;
     QList<ReportFill> fills;
     cutFills(m_headFills[kind], -1e9, split - shift, shift, &fills);
@@ -229,28 +234,31 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
         const RowSpan span = spanOn(lines, back, from, [&](int c, int i, double at) { placed.emplace_back(c, i, at); });
         const bool whole = back == 0 && span.ends;
         for (const RowPaint::Cell &cell : shape.cells) {
-            auto layout = std::make_unique<QTextLayout>(bandRow ? QString() : shape.texts[cell.index], cell.font,
-                                                        m_layoutDevice.get());
-            if (bandRow)
-                m_cellShapes.layOut(*layout, cell.index, values, lines.scales.value(cell.cell, 1.0));
-            if (layout->text().isEmpty())
+            const double scale = lines.scales.value(cell.cell, 1.0);
+            const QString text = bandRow ? m_cellShapes.text(cell.index, values, nullptr, scale) : shape.texts[cell.index];
+            if (text.isEmpty())
                 continue;
-            if (!layoutCell(*layout, cell))
-                return false;
+            std::shared_ptr<const LaidOutText> laidOut = m_cellTexts.find(&cell, text);
+            if (!laidOut) {
+                auto layout = std::make_shared<QTextLayout>(bandRow ? QString() : text, cell.font, m_layoutDevice.get());
+                if (bandRow)
+                    m_cellShapes.layOut(*layout, cell.index, values, scale);
+                if (!layoutCell(*layout, cell))
+                    return false;
+                laidOut = m_cellTexts.insert(&cell, text, std::move(layout));
+            }
             if (whole) {
-                layouts.push_back(std::move(layout));
-                places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+                placedTexts.push_back({std::move(laidOut), cell.origin + QPointF(0, y), cell.color});
                 continue;
             }
             // Only the lines on this page: a line left out of the drawing is not in a PDF's
             // text either, read twice by a search.
             for (const auto &[c, i, at] : placed) {
                 const int k = i - cell.line0;   // the paragraph's own line
-                if (c == cell.cell && k >= 0 && k < layout->lineCount())
+                if (c == cell.cell && k >= 0 && k < laidOut->layout->lineCount())
                     runOnLines.push_back(
-                        {layout.get(), k, QPointF(cell.origin.x(), at + cell.lead[k] - cell.lines[k].y()), cell.color});
+                        {laidOut, k, QPointF(cell.origin.x(), at + cell.lead[k] - cell.lines[k].y()), cell.color});
             }
-            runOnLayouts.push_back(std::move(layout));
         }
         cutFills(r == rp.last ? shape.last : shape.inner, rowsTop - span.shift, span.bottom - span.shift, span.shift,
                  &fills);
@@ -263,13 +271,12 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     p.save();
     p.translate(body.topLeft());
     paintFills(p, std::move(fills), QRectF(-2, -2, body.width() + 4, body.height() + 4));
-    for (size_t i = 0; i < layouts.size(); ++i) {
-        p.setPen(places[i].second);
-        layouts[i]->draw(&p, places[i].first);
-    }
-    for (const Line &l : runOnLines) {
-        p.setPen(l.color);
-        l.layout->lineAt(l.line).draw(&p, l.at);
+    {
+        TextRuns texts(p);
+        for (const Placed &t : placedTexts)
+            texts.draw(*t.text, t.at, t.color);
+        for (const Line &l : runOnLines)
+            texts.drawLine(*l.text, l.line, l.at, l.color);
     }
     p.restore();
 
@@ -278,9 +285,10 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     if (m_headDirect[kind]) {
         p.save();
         p.translate(body.left(), body.top() + shift);
-        for (const HeadText &h : m_headTexts[kind]) {
-            p.setPen(h.color);
-            h.layout->draw(&p, h.origin);
+        {
+            TextRuns texts(p);
+            for (const HeadText &h : m_headTexts[kind])
+                texts.draw(h.text, h.origin, h.color);
         }
         p.restore();
         return true;
@@ -336,8 +344,8 @@ bool ReportDocument::measureHeadTexts(int kind) const
         std::unique_ptr<QTextLayout> laidOut;
         if (!measureParagraph(head, b, background, m_layoutDevice.get(), &paragraph, &laidOut))
             return false;
-        m_headTexts[kind].push_back({std::shared_ptr<const QTextLayout>(std::move(laidOut)), paragraph.origin,
-                                     paragraph.color});
+        m_headTexts[kind].push_back({LaidOutText{std::shared_ptr<const QTextLayout>(std::move(laidOut)), {}},
+                                     paragraph.origin, paragraph.color});
     }
     return true;
 }

@@ -282,6 +282,7 @@ void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &lay
     m_tableWidth = QTextLength();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
+    m_cellTexts.clear();
     m_trailerDoc.reset();
     m_trailerFrames = 0;
     m_pageRows = false;
@@ -482,14 +483,16 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             p.save();
             p.translate(body.topLeft() + QPointF(0, row.dy));
             paintFills(p, row.paint->fills, QRectF(-2, -2 - row.dy, body.width() + 4, body.height() + 4), false);
+            TextRuns texts(p);
             for (const LabelDrawing::Text &t : row.texts) {
                 if (!t.layout) {
+                    texts.flush();
                     barcode::drawResource(p, t.rect, t.picture);
                     continue;
                 }
-                p.setPen(t.color);
-                t.layout->draw(&p, t.at);
+                texts.draw(*t.layout, t.at, t.color);
             }
+            texts.flush();
             p.restore();
         }
     } else if (m_pageRows) {

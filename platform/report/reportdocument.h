@@ -51,6 +51,7 @@
 
 #include "platform/report/cellshapes.h"
 #include "platform/report/reportrender.h"
+#include "platform/report/textruns.h"
 
 #include <QColor>
 #include <QFont>
@@ -439,13 +440,15 @@ private:
     // Their paragraphs, each drawn through the text layout that checked it (see
     // measureParagraph) over those fills; not direct: the heads' document draws them.
     struct HeadText {
-        std::shared_ptr<const QTextLayout> layout;
+        LaidOutText text;
         QPointF origin;   // in the heads' document
         QColor color;
     };
     mutable std::vector<HeadText> m_headTexts[2];
     mutable bool m_headDirect[2] = {false, false};
     bool measureHeadTexts(int kind) const;
+    // The band rows' cells laid out by the direct drawing, by their place in a row's shape.
+    mutable TextCache m_cellTexts;
 };
 
 } // namespace report
