@@ -483,16 +483,14 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             p.save();
             p.translate(body.topLeft() + QPointF(0, row.dy));
             paintFills(p, row.paint->fills, QRectF(-2, -2 - row.dy, body.width() + 4, body.height() + 4), false);
-            TextRuns texts(p);
             for (const LabelDrawing::Text &t : row.texts) {
                 if (!t.layout) {
-                    texts.flush();
                     barcode::drawResource(p, t.rect, t.picture);
                     continue;
                 }
-                texts.draw(*t.layout, t.at, t.color);
+                p.setPen(t.color);
+                t.layout->draw(&p, t.at);
             }
-            texts.flush();
             p.restore();
         }
     } else if (m_pageRows) {

@@ -59,29 +59,12 @@ void TextRuns::drawLine(const LaidOutText &text, int line, const QPointF &at, co
     add(text, line, at, color);
 }
 
-void TextRuns::draw(const QTextLayout &layout, const QPointF &at, const QColor &color)
-{
-    if (!m_pdf || !layout.formats().isEmpty()) {
-        flush();
-        m_p.setPen(color);
-        layout.draw(&m_p, at);
-        return;
-    }
-    for (int i = 0; i < layout.lineCount(); ++i)
-        add(layout.lineAt(i).glyphRuns(), at, color);
-}
-
 void TextRuns::add(const LaidOutText &text, int line, const QPointF &at, const QColor &color)
 {
     if (text.lines.isEmpty())
         for (int i = 0; i < text.layout->lineCount(); ++i)
             text.lines.append(text.layout->lineAt(i).glyphRuns());
-    add(text.lines[line], at, color);
-}
-
-void TextRuns::add(const QList<QGlyphRun> &runs, const QPointF &at, const QColor &color)
-{
-    for (const QGlyphRun &run : runs) {
+    for (const QGlyphRun &run : std::as_const(text.lines[line])) {
         if (run.rawFont() != m_font || color != m_color) {
             flush();
             m_font = run.rawFont();

@@ -61,15 +61,12 @@ public:
     // `at`, in color where its formats give its text none.
     void draw(const LaidOutText &text, const QPointF &at, const QColor &color);
     void drawLine(const LaidOutText &text, int line, const QPointF &at, const QColor &color);
-    // A layout drawn once: its glyphs found for this drawing only.
-    void draw(const QTextLayout &layout, const QPointF &at, const QColor &color);
     // Draws what is gathered: before anything else is drawn over it.
     void flush();
 
 private:
     bool gathers(const LaidOutText &text) const;
     void add(const LaidOutText &text, int line, const QPointF &at, const QColor &color);
-    void add(const QList<QGlyphRun> &runs, const QPointF &at, const QColor &color);
 
     QPainter &m_p;
     bool m_pdf = false;
