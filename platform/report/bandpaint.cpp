@@ -8,7 +8,6 @@
 #include "platform/report/pdftext.h"
 #include "platform/report/tablecells.h"
 #include "platform/report/textfit.h"
-#include "platform/report/textruns.h"
 #include "platform/data/durablefile.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -199,17 +198,17 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     const double split = startY - m_rowGap;   // where the heads end and the rows begin
 
     // Every cell's text laid out first: a row that does not come out as measured sends
-    // the page to its document. A text laid out for a cell of the same shape before is
-    // laid out so again.
+    // the page to its document. A text a cell of the same shape showed before is drawn
+    // from the layout made then (see TextCache).
     struct Placed {
-        std::shared_ptr<const LaidOutText> text;
+        std::shared_ptr<const QTextLayout> layout;
         QPointF at;
         QColor color;
     };
     std::vector<Placed> placedTexts;
-    // The lines of rows running over a page edge: (text, line, where, colour).
+    // The lines of rows running over a page edge: (layout, line, where, colour).
     struct Line {
-        std::shared_ptr<const LaidOutText> text;
+        std::shared_ptr<const QTextLayout> layout;
         int line;
         QPointF at;
         QColor color;
@@ -238,14 +237,15 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             const QString text = bandRow ? m_cellShapes.text(cell.index, values, nullptr, scale) : shape.texts[cell.index];
             if (text.isEmpty())
                 continue;
-            std::shared_ptr<const LaidOutText> laidOut = m_cellTexts.find(&cell, text);
+            std::shared_ptr<const QTextLayout> laidOut = m_cellTexts.find(&cell, text);
             if (!laidOut) {
                 auto layout = std::make_shared<QTextLayout>(bandRow ? QString() : text, cell.font, m_layoutDevice.get());
                 if (bandRow)
                     m_cellShapes.layOut(*layout, cell.index, values, scale);
                 if (!layoutCell(*layout, cell))
                     return false;
-                laidOut = m_cellTexts.insert(&cell, text, std::move(layout));
+                m_cellTexts.insert(&cell, text, layout);
+                laidOut = std::move(layout);
             }
             if (whole) {
                 placedTexts.push_back({std::move(laidOut), cell.origin + QPointF(0, y), cell.color});
@@ -255,7 +255,7 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             // text either, read twice by a search.
             for (const auto &[c, i, at] : placed) {
                 const int k = i - cell.line0;   // the paragraph's own line
-                if (c == cell.cell && k >= 0 && k < laidOut->layout->lineCount())
+                if (c == cell.cell && k >= 0 && k < laidOut->lineCount())
                     runOnLines.push_back(
                         {laidOut, k, QPointF(cell.origin.x(), at + cell.lead[k] - cell.lines[k].y()), cell.color});
             }
@@ -271,12 +271,13 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     p.save();
     p.translate(body.topLeft());
     paintFills(p, std::move(fills), QRectF(-2, -2, body.width() + 4, body.height() + 4));
-    {
-        TextRuns texts(p);
-        for (const Placed &t : placedTexts)
-            texts.draw(*t.text, t.at, t.color);
-        for (const Line &l : runOnLines)
-            texts.drawLine(*l.text, l.line, l.at, l.color);
+    for (const Placed &t : placedTexts) {
+        p.setPen(t.color);
+        t.layout->draw(&p, t.at);
+    }
+    for (const Line &l : runOnLines) {
+        p.setPen(l.color);
+        l.layout->lineAt(l.line).draw(&p, l.at);
     }
     p.restore();
 
@@ -285,10 +286,9 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     if (m_headDirect[kind]) {
         p.save();
         p.translate(body.left(), body.top() + shift);
-        {
-            TextRuns texts(p);
-            for (const HeadText &h : m_headTexts[kind])
-                texts.draw(h.text, h.origin, h.color);
+        for (const HeadText &h : m_headTexts[kind]) {
+            p.setPen(h.color);
+            h.layout->draw(&p, h.origin);
         }
         p.restore();
         return true;
@@ -344,8 +344,8 @@ bool ReportDocument::measureHeadTexts(int kind) const
         std::unique_ptr<QTextLayout> laidOut;
         if (!measureParagraph(head, b, background, m_layoutDevice.get(), &paragraph, &laidOut))
             return false;
-        m_headTexts[kind].push_back({LaidOutText{std::shared_ptr<const QTextLayout>(std::move(laidOut)), {}},
-                                     paragraph.origin, paragraph.color});
+        m_headTexts[kind].push_back({std::shared_ptr<const QTextLayout>(std::move(laidOut)), paragraph.origin,
+                                     paragraph.color});
     }
     return true;
 }

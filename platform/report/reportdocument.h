@@ -51,7 +51,7 @@
 
 #include "platform/report/cellshapes.h"
 #include "platform/report/reportrender.h"
-#include "platform/report/textruns.h"
+#include "platform/report/textcache.h"
 
 #include <QColor>
 #include <QFont>
@@ -440,7 +440,7 @@ private:
     // Their paragraphs, each drawn through the text layout that checked it (see
     // measureParagraph) over those fills; not direct: the heads' document draws them.
     struct HeadText {
-        LaidOutText text;
+        std::shared_ptr<const QTextLayout> layout;
         QPointF origin;   // in the heads' document
         QColor color;
     };
