@@ -237,14 +237,18 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
             const QString text = bandRow ? m_cellShapes.text(cell.index, values, nullptr, scale) : shape.texts[cell.index];
             if (text.isEmpty())
                 continue;
-            std::shared_ptr<const QTextLayout> laidOut = m_cellTexts.find(&cell, text);
+            // A paragraph of several formats is laid out for each row: its text does not tell
+            // which of its characters are in which.
+            const bool kept = !bandRow || m_cellShapes.isOneFormat(cell.index);
+            std::shared_ptr<const QTextLayout> laidOut = kept ? m_cellTexts.find(&cell, text) : nullptr;
             if (!laidOut) {
                 auto layout = std::make_shared<QTextLayout>(bandRow ? QString() : text, cell.font, m_layoutDevice.get());
                 if (bandRow)
                     m_cellShapes.layOut(*layout, cell.index, values, scale);
                 if (!layoutCell(*layout, cell))
                     return false;
-                m_cellTexts.insert(&cell, text, layout);
+                if (kept)
+                    m_cellTexts.insert(&cell, text, layout);
                 laidOut = std::move(layout);
             }
             if (whole) {
