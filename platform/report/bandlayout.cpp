@@ -237,36 +237,60 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
                 break;
         }
     };
+    // A plain cell's size and lines follow from its text alone: each text a column shows
+    // (a unit, a type, a customer's name, on many rows) is measured once.
+    struct PlainFit {
+        double scale = 1;
+        int pixels = 0;   // of its smaller font, in 1/64 pixel (0: the template's)
+        int count = 1;
+    };
+    QList<QHash<QString, PlainFit>> plainFits(m_plainCells.size());
+    auto fitPlain = [&](int c, const QString &text) {
+        QHash<QString, PlainFit> &known = plainFits[c];
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return *found;
+        PlainFit fit;
+        // A cell too narrow for its figure or code prints smaller (as shrinkColumns prints
+        // it), its lines counted in its own size.
+        const double room = m_columnRoom.value(c);
+        fit.scale = room <= 0 ? 1.0 : m_words->cellScale(text, fonts[c], room);
+        LineCounter *counter = &counters[c];
+        if (fit.scale < 1) {
+            const QFont font = scaledFont(fonts[c], fit.scale);
+            fit.pixels = qRound(pixelsOf(font) * 64);
+            counter = &smallerCounters.try_emplace({c, fit.pixels}, font, lineWidths[c], m_layoutDevice.get())
+                           .first->second;
+        }
+        fit.count = counter->lines(text);
+        if (known.size() >= 4096)
+            known.clear();   // a column of many different texts (a document number) starts again
+        known.insert(text, fit);
+        return fit;
+    };
     auto shapeOfValues = [&](const QStringList &values, QByteArray *key) {
         const QStringList texts = band.cellTextsOf(values);
         key->clear();
         counts.resize(texts.size());
         scales.clear();
         for (int c = 0; c < texts.size(); ++c) {
-            // A cell too narrow for its figure or code prints smaller (as shrinkColumns
-            // prints it): its size is a part of the row's shape.
+            // A cell too narrow for its figure or code prints smaller: its size is a part of
+            // the row's shape.
             const double room = m_columnRoom.value(c);
-            const double scale = room <= 0 ? 1.0
-                                 : m_plainCells[c] ? m_words->cellScale(texts[c], fonts[c], room)
-                                                   : m_words->cellScale(m_cellShapes.runs(c, values), room);
+            const PlainFit plainFit = m_plainCells[c] ? fitPlain(c, texts[c]) : PlainFit();
+            const double scale = m_plainCells[c] ? plainFit.scale
+                                 : room <= 0     ? 1.0
+                                                 : m_words->cellScale(m_cellShapes.runs(c, values), room);
             if (scale < 1) {
                 if (scales.isEmpty())
                     scales = QList<double>(texts.size(), 1.0);
                 scales[c] = scale;
             }
             if (m_plainCells[c]) {
-                LineCounter *counter = &counters[c];
-                int pixels = 0;
-                if (scale < 1) {
-                    const QFont font = scaledFont(fonts[c], scale);
-                    pixels = qRound(pixelsOf(font) * 64);
-                    counter = &smallerCounters.try_emplace({c, pixels}, font, lineWidths[c], m_layoutDevice.get())
-                                   .first->second;
-                }
-                counts[c] = counter->lines(texts[c]);
+                counts[c] = plainFit.count;
                 appendCount(key, quint32(counts[c]));
                 if (room > 0)
-                    appendCount(key, quint32(pixels));
+                    appendCount(key, quint32(plainFit.pixels));
             } else {
                 if (room > 0)
                     key->append(reinterpret_cast<const char *>(&scale), sizeof scale);

@@ -198,17 +198,21 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     const double split = startY - m_rowGap;   // where the heads end and the rows begin
 
     // Every cell's text laid out first: a row that does not come out as measured sends
-    // the page to its document.
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
-    std::vector<std::pair<QPointF, QColor>> places;
+    // the page to its document. A text a cell of the same shape showed before is drawn
+    // from the layout made then (see TextCache).
+    struct Placed {
+        std::shared_ptr<const QTextLayout> layout;
+        QPointF at;
+        QColor color;
+    };
+    std::vector<Placed> placedTexts;
     // The lines of rows running over a page edge: (layout, line, where, colour).
     struct Line {
-        const QTextLayout *layout;
+        std::shared_ptr<const QTextLayout> layout;
         int line;
         QPointF at;
         QColor color;
     };
-    std::vector<std::unique_ptr<QTextLayout>> runOnLayouts;
     std::vector<Line> runOnLines;
     QList<ReportFill> fills;
     cutFills(m_headFills[kind], -1e9, split - shift, shift, &fills);
@@ -229,28 +233,36 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
         const RowSpan span = spanOn(lines, back, from, [&](int c, int i, double at) { placed.emplace_back(c, i, at); });
         const bool whole = back == 0 && span.ends;
         for (const RowPaint::Cell &cell : shape.cells) {
-            auto layout = std::make_unique<QTextLayout>(bandRow ? QString() : shape.texts[cell.index], cell.font,
-                                                        m_layoutDevice.get());
-            if (bandRow)
-                m_cellShapes.layOut(*layout, cell.index, values, lines.scales.value(cell.cell, 1.0));
-            if (layout->text().isEmpty())
+            const double scale = lines.scales.value(cell.cell, 1.0);
+            const QString text = bandRow ? m_cellShapes.text(cell.index, values, nullptr, scale) : shape.texts[cell.index];
+            if (text.isEmpty())
                 continue;
-            if (!layoutCell(*layout, cell))
-                return false;
+            // A paragraph of several formats is laid out for each row: its text does not tell
+            // which of its characters are in which.
+            const bool kept = !bandRow || m_cellShapes.isOneFormat(cell.index);
+            std::shared_ptr<const QTextLayout> laidOut = kept ? m_cellTexts.find(&cell, text) : nullptr;
+            if (!laidOut) {
+                auto layout = std::make_shared<QTextLayout>(bandRow ? QString() : text, cell.font, m_layoutDevice.get());
+                if (bandRow)
+                    m_cellShapes.layOut(*layout, cell.index, values, scale);
+                if (!layoutCell(*layout, cell))
+                    return false;
+                if (kept)
+                    m_cellTexts.insert(&cell, text, layout);
+                laidOut = std::move(layout);
+            }
             if (whole) {
-                layouts.push_back(std::move(layout));
-                places.emplace_back(cell.origin + QPointF(0, y), cell.color);
+                placedTexts.push_back({std::move(laidOut), cell.origin + QPointF(0, y), cell.color});
                 continue;
             }
             // Only the lines on this page: a line left out of the drawing is not in a PDF's
             // text either, read twice by a search.
             for (const auto &[c, i, at] : placed) {
                 const int k = i - cell.line0;   // the paragraph's own line
-                if (c == cell.cell && k >= 0 && k < layout->lineCount())
+                if (c == cell.cell && k >= 0 && k < laidOut->lineCount())
                     runOnLines.push_back(
-                        {layout.get(), k, QPointF(cell.origin.x(), at + cell.lead[k] - cell.lines[k].y()), cell.color});
+                        {laidOut, k, QPointF(cell.origin.x(), at + cell.lead[k] - cell.lines[k].y()), cell.color});
             }
-            runOnLayouts.push_back(std::move(layout));
         }
         cutFills(r == rp.last ? shape.last : shape.inner, rowsTop - span.shift, span.bottom - span.shift, span.shift,
                  &fills);
@@ -263,9 +275,9 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     p.save();
     p.translate(body.topLeft());
     paintFills(p, std::move(fills), QRectF(-2, -2, body.width() + 4, body.height() + 4));
-    for (size_t i = 0; i < layouts.size(); ++i) {
-        p.setPen(places[i].second);
-        layouts[i]->draw(&p, places[i].first);
+    for (const Placed &t : placedTexts) {
+        p.setPen(t.color);
+        t.layout->draw(&p, t.at);
     }
     for (const Line &l : runOnLines) {
         p.setPen(l.color);

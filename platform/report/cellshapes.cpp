@@ -8,6 +8,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -173,6 +174,14 @@ QString CellShapes::text(int paragraph, const QStringList &values, QList<QTextLa
                 range.format.setFont(scaledFont(range.format.font(), scale));
     }
     return text;
+}
+
+bool CellShapes::isOneFormat(int paragraph) const
+{
+    const QList<Part> &parts = m_paragraphs[paragraph].parts;
+    return std::all_of(parts.begin(), parts.end(), [&](const Part &part) {
+        return part.format == parts.first().format && (part.breakFormat < 0 || part.breakFormat == part.format);
+    });
 }
 
 void CellShapes::layOut(QTextLayout &layout, int paragraph, const QStringList &values, double scale) const

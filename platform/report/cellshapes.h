@@ -51,6 +51,10 @@ public:
     // font at scale (see smaller(): a cell too narrow for its figure prints smaller).
     QString text(int paragraph, const QStringList &values, QList<QTextLayout::FormatRange> *formats = nullptr,
                  double scale = 1) const;
+    // Whether every character of a paragraph is in one format, whatever the values: its
+    // text alone then tells how it lays out (of two values side by side in two formats,
+    // "ab"+"c" and "a"+"bc" read alike but print otherwise).
+    bool isOneFormat(int paragraph) const;
     // A paragraph's text laid out as the document lays it out (unpositioned lines).
     void layOut(QTextLayout &layout, int paragraph, const QStringList &values, double scale = 1) const;
     // Each line of a cell, as the cell's paragraphs break for these values, added to key:

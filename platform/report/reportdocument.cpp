@@ -283,6 +283,7 @@ void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &lay
     m_tableWidth = QTextLength();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
+    m_cellTexts.clear();
     m_trailerDoc.reset();
     m_trailerFrames = 0;
     m_pageRows = false;

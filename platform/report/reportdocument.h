@@ -53,6 +53,7 @@
 
 #include "platform/report/cellshapes.h"
 #include "platform/report/reportrender.h"
+#include "platform/report/textcache.h"
 
 #include <QColor>
 #include <QFont>
@@ -459,6 +460,8 @@ private:
     mutable std::vector<HeadText> m_headTexts[2];
     mutable bool m_headDirect[2] = {false, false};
     bool measureHeadTexts(int kind) const;
+    // The band rows' cells laid out by the direct drawing, by their place in a row's shape.
+    mutable TextCache m_cellTexts;
 };
 
 } // namespace report

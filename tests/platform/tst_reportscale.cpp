@@ -1124,6 +1124,30 @@ private slots:
         QVERIFY2(direct >= r.document().pageCount() - 2, qPrintable(QString::number(direct)));
     }
 
+    // A cell of two values in two formats side by side: rows whose values read alike put
+    // together ("AB" bold and "C", or "A" bold and "BC") print each its own characters bold.
+    // A layout made for one such row drawn again for the other would show the other's.
+    void twoFormatsOfOneTextDrawnRowByRow()
+    {
+        QTemporaryDir dir;
+        RowSet rows;
+        rows.setColumns({"no", "name", "size"}, {false, false, false});
+        for (int i = 1; i <= 60; ++i)
+            rows.appendRow({QString("B%1").arg(i, 3, 10, QChar('0')), i % 2 ? "WWWW" : "WW", i % 2 ? "ii" : "WWii"});
+        Report r;
+        QVERIFY(r.setTemplateText(
+            "<html><head><meta name=\"page\" content=\"A5\"/></head><body>"
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><thead><tr><th width=\"30%\">编号</th>"
+            "<th width=\"70%\">商品</th></tr></thead>"
+            "<tr band=\"ds\"><td>[no]</td><td><b>[name]</b>[size]</td></tr>"
+            "</table></body></html>",
+            dir.filePath("twoformats.fr3")));
+        r.setDataSet("ds", rows);
+        QVERIFY(r.prepare());
+        QVERIFY(r.document().isLaidOutByRows());
+        QCOMPARE(compareWithDocuments(r.document()), r.document().pageCount());
+    }
+
     // A PDF export stopped half-way leaves no file behind, and an older file of the same
     // name stays as it was.
     void cancelledPdfLeavesNoFile()
