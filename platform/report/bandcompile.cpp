@@ -233,6 +233,50 @@ bool rowsOf(const QDomNode &n, QList<QDomElement> *rows)
     return true;
 }
 
+// A fixed table's rows (in thead, tbody or tfoot or not), each placed whole on a page as a
+// band's row is: its column heads (the rows of a thead written first, or else the rows of
+// header cells alone above the first of any other), the rows after them, and the first of
+// the table's children not in its head (where its own thead as written ends). False for a
+// table holding anything but rows, a cell spanning rows (the rows it spans stand together)
+// or no row below its heads: such a table is placed whole.
+bool fixedTableRows(const QDomElement &table, QList<QDomElement> *heads, QList<QDomElement> *rows, QDomElement *afterHead)
+{
+    QList<QDomElement> all;
+    for (QDomNode c = table.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (!rowsOf(c, &all))
+            return false;
+    for (const QDomElement &row : std::as_const(all))
+        for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement())
+            if (cell.attribute(QStringLiteral("rowspan"), QStringLiteral("1")).trimmed().toInt() > 1)
+                return false;
+    QDomNode first = table.firstChild();
+    while (!first.isNull() && showsNothing(first))
+        first = first.nextSibling();
+    qsizetype h = 0;
+    if (isTag(first, "thead")) {
+        while (h < all.size() && all[h].parentNode() == first)
+            ++h;
+        *afterHead = first.nextSiblingElement();
+    } else {
+        const auto headerCells = [](const QDomElement &row) {
+            bool any = false;
+            for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
+                if (!isTag(cell, "th"))
+                    return false;
+                any = true;
+            }
+            return any;
+        };
+        while (h < all.size() && all[h].parentNode() == table && headerCells(all[h]))
+            ++h;
+    }
+    if (h == all.size())
+        return false;
+    *heads = all.mid(0, h);
+    *rows = all.mid(h);
+    return true;
+}
+
 void writeEndTag(const QDomElement &e, QString &out)
 {
     out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
@@ -463,10 +507,35 @@ void Renderer::splitFlow(const QDomElement &body)
         run.clear();
         runShows = false;
     };
-    const auto addFixed = [&](const QDomNode &n) {
+    const auto flush = [&](const QString &open, const QString &close) {
+        endRun();
+        if (!fixed.isEmpty())
+            flow->parts.append(FlowPart{open, close, fixed, nullptr});
+        fixed.clear();
+    };
+    const auto addFixed = [&](const QDomNode &n, const QString &open, const QString &close) {
         if (!n.isElement() || !isBlock(n)) {
             writeHtml(n, run);
             runShows = runShows || !showsNothing(n);
+            return;
+        }
+        QList<QDomElement> heads, rows;
+        QDomElement afterHead;
+        if (isTag(n, "table") && fixedTableRows(n.toElement(), &heads, &rows, &afterHead)) {
+            // A table of rows: each row placed whole, as a band table's are (one table
+            // taller than a page would otherwise be divided inside a row, and laid out whole).
+            flush(open, close);
+            FlowPart part{open, close, {}, nullptr};
+            writeStartTag(n.toElement(), part.tableOpen);
+            if (!heads.isEmpty())
+                part.head = bandHeadHtml(n, afterHead, heads, false);
+            for (const QDomElement &row : std::as_const(rows)) {
+                QString html;
+                writeHtml(row, html);
+                part.fixed.append(html);
+            }
+            part.tableClose = QStringLiteral("</table>");
+            flow->parts.append(part);
             return;
         }
         endRun();
@@ -474,19 +543,13 @@ void Renderer::splitFlow(const QDomElement &body)
         writeHtml(n, html);
         fixed.append(html);
     };
-    const auto flush = [&](const QString &open, const QString &close) {
-        endRun();
-        if (!fixed.isEmpty())
-            flow->parts.append(FlowPart{open, close, fixed, nullptr});
-        fixed.clear();
-    };
     const std::function<void(const QDomElement &, const QString &, const QString &)> walk =
         [&](const QDomElement &e, const QString &open, const QString &close) {
             for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
                 const qsizetype k = c.isElement() ? markers.indexOf(c.toElement()) : -1;
                 const qsizetype inside = k >= 0 ? 0 : holds(c);
                 if (k < 0 && inside == 0) {
-                    addFixed(c);
+                    addFixed(c, open, close);
                     continue;
                 }
                 flush(open, close);
