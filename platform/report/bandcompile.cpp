@@ -507,6 +507,21 @@ void Renderer::splitFlow(const QDomElement &body)
         run.clear();
         runShows = false;
     };
+    // An element that makes no frame of its own (see isWrapper) holding a fixed table of rows,
+    // in it or in another such: its parts, so that the table's rows go one by one too.
+    const auto rowsTable = [](const QDomNode &n) {
+        QList<QDomElement> heads, rows;
+        QDomElement afterHead;
+        return isTag(n, "table") && fixedTableRows(n.toElement(), &heads, &rows, &afterHead);
+    };
+    const std::function<bool(const QDomNode &)> holdsRowsTable = [&](const QDomNode &n) {
+        if (!isWrapper(n))
+            return false;
+        for (QDomElement c = n.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            if (rowsTable(c) || holdsRowsTable(c))
+                return true;
+        return false;
+    };
     const auto flush = [&](const QString &open, const QString &close) {
         endRun();
         if (!fixed.isEmpty())
@@ -548,8 +563,21 @@ void Renderer::splitFlow(const QDomElement &body)
             for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
                 const qsizetype k = c.isElement() ? markers.indexOf(c.toElement()) : -1;
                 const qsizetype inside = k >= 0 ? 0 : holds(c);
-                if (k < 0 && inside == 0) {
-                    addFixed(c, open, close);
+                if (k < 0 && inside == 0 && !holdsRowsTable(c)) {
+                    QDomNode next = c.nextSibling();
+                    while (!next.isNull() && showsNothing(next))
+                        next = next.nextSibling();
+                    if (!open.isEmpty() && c.isElement() && isBlock(c) && !isTag(c, "table") && rowsTable(next)) {
+                        // Right above a table of rows in its wrapper: the page puts the table
+                        // in the wrapper anew, and the layout would then give this block the
+                        // bottom margin it leaves out above a table (as finishBand does).
+                        QDomElement e = c.cloneNode(true).toElement();
+                        const QString style = e.attribute(QStringLiteral("style"));
+                        e.setAttribute(QStringLiteral("style"), style + (style.isEmpty() ? "" : "; ") + QStringLiteral("margin-bottom: 0px"));
+                        addFixed(e, open, close);
+                    } else {
+                        addFixed(c, open, close);
+                    }
                     continue;
                 }
                 flush(open, close);
@@ -588,6 +616,8 @@ void Renderer::splitFlow(const QDomElement &body)
                         continue;
                     }
                 }
+                // An element around a band, or around a fixed table of rows: what it holds in
+                // parts, in its start and end tags.
                 QString start, end;
                 writeStartTag(c.toElement(), start);
                 writeEndTag(c.toElement(), end);

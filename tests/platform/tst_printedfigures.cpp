@@ -862,6 +862,8 @@ private slots:
         // once one part, laid out whole and divided inside a row.
         QTest::newRow("no band, a long fixed table")
             << QStringLiteral("fixed table") << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        QTest::newRow("no band, a long fixed table in a division")
+            << QStringLiteral("fixed table in a division") << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
     }
     // A body that is not one band's table (a band table in another table's cell, a band of
     // blocks, two bands, none at all) printed to PDF and read back: each repetition of a
@@ -884,9 +886,10 @@ private slots:
             if (i < count2)
                 rows2.appendRow({QStringLiteral("YT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 7654000 + i + 0.25});
         }
-        const bool fixedOnly = body.isEmpty(), fixedTable = body == QLatin1String("fixed table");
+        const bool fixedOnly = body.isEmpty(), fixedTable = body.startsWith(QLatin1String("fixed table"));
+        const bool inDivision = body.endsWith(QLatin1String("division"));
         if (fixedTable)
-            body = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>单据号</th>"
+            body = (inDivision ? QStringLiteral("<div style=\"margin-left: 8px\"><p>明细</p>") : QString()) + QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>单据号</th>"
                                   "<th>商品名称</th><th>金额</th></tr></thead><tbody>");
         for (int i = 0; i < count; ++i) {
             keys << rows.text(i, 0);
@@ -900,7 +903,7 @@ private slots:
                                  figures.last());
         }
         if (fixedTable)
-            body += QStringLiteral("</tbody></table>");
+            body += QStringLiteral("</tbody></table>") + (inDivision ? QStringLiteral("</div>") : QString());
         if (fixedOnly || fixedTable)
             body += QStringLiteral("<p>共完</p>");
         // The keys in print order: the band written first, then the other.
