@@ -282,6 +282,18 @@ void writeEndTag(const QDomElement &e, QString &out)
     out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
 }
 
+// Each of rows as written, one unit a row.
+QStringList rowsHtml(const QList<QDomElement> &rows)
+{
+    QStringList out;
+    for (const QDomElement &row : rows) {
+        QString html;
+        writeHtml(row, html);
+        out.append(html);
+    }
+    return out;
+}
+
 } // namespace
 
 bool detail::bandTableRows(const QDomElement &marker, QDomNode *tableOut, QList<QDomElement> *heads,
@@ -407,11 +419,7 @@ bool Renderer::finishBand(QDomElement body)
         writeStartTag(w, b.tableOpen);
     writeStartTag(table.toElement(), b.tableOpen);
     b.head = bandHeadHtml(table, m_bandMarker, heads, inBody);
-    for (const QDomElement &row : std::as_const(below)) {
-        QString html;
-        writeHtml(row, html);
-        b.after.append(html);
-    }
+    b.after = rowsHtml(below);
     b.tableClose = QStringLiteral("</table>");
     for (qsizetype i = wrappers.size() - 1; i >= 0; --i)
         writeEndTag(wrappers[i], b.tableClose);
@@ -544,11 +552,7 @@ void Renderer::splitFlow(const QDomElement &body)
             writeStartTag(n.toElement(), part.tableOpen);
             if (!heads.isEmpty())
                 part.head = bandHeadHtml(n, afterHead, heads, false);
-            for (const QDomElement &row : std::as_const(rows)) {
-                QString html;
-                writeHtml(row, html);
-                part.fixed.append(html);
-            }
+            part.fixed = rowsHtml(rows);
             part.tableClose = QStringLiteral("</table>");
             flow->parts.append(part);
             return;
@@ -605,12 +609,7 @@ void Renderer::splitFlow(const QDomElement &body)
                         b.tableOpen.clear();
                         writeStartTag(c.toElement(), b.tableOpen);
                         b.head = bandHeadHtml(table, markers[m], heads, inBody);
-                        b.after.clear();
-                        for (const QDomElement &row : std::as_const(below)) {
-                            QString html;
-                            writeHtml(row, html);
-                            b.after.append(html);
-                        }
+                        b.after = rowsHtml(below);
                         b.tableClose = QStringLiteral("</table>");
                         flow->parts.append(FlowPart{open, close, {}, bands[m]});
                         continue;
