@@ -233,9 +233,65 @@ bool rowsOf(const QDomNode &n, QList<QDomElement> *rows)
     return true;
 }
 
+// A fixed table's rows (in thead, tbody or tfoot or not), each placed whole on a page as a
+// band's row is: its column heads (the rows of a thead written first, or else the rows of
+// header cells alone above the first of any other), the rows after them, and the first of
+// the table's children not in its head (where its own thead as written ends). False for a
+// table holding anything but rows, a cell spanning rows (the rows it spans stand together)
+// or no row below its heads: such a table is placed whole.
+bool fixedTableRows(const QDomElement &table, QList<QDomElement> *heads, QList<QDomElement> *rows, QDomElement *afterHead)
+{
+    QList<QDomElement> all;
+    for (QDomNode c = table.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (!rowsOf(c, &all))
+            return false;
+    for (const QDomElement &row : std::as_const(all))
+        for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement())
+            if (cell.attribute(QStringLiteral("rowspan"), QStringLiteral("1")).trimmed().toInt() > 1)
+                return false;
+    QDomNode first = table.firstChild();
+    while (!first.isNull() && showsNothing(first))
+        first = first.nextSibling();
+    qsizetype h = 0;
+    if (isTag(first, "thead")) {
+        while (h < all.size() && all[h].parentNode() == first)
+            ++h;
+        *afterHead = first.nextSiblingElement();
+    } else {
+        const auto headerCells = [](const QDomElement &row) {
+            bool any = false;
+            for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
+                if (!isTag(cell, "th"))
+                    return false;
+                any = true;
+            }
+            return any;
+        };
+        while (h < all.size() && all[h].parentNode() == table && headerCells(all[h]))
+            ++h;
+    }
+    if (h == all.size())
+        return false;
+    *heads = all.mid(0, h);
+    *rows = all.mid(h);
+    return true;
+}
+
 void writeEndTag(const QDomElement &e, QString &out)
 {
     out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
+}
+
+// Each of rows as written, one unit a row.
+QStringList rowsHtml(const QList<QDomElement> &rows)
+{
+    QStringList out;
+    for (const QDomElement &row : rows) {
+        QString html;
+        writeHtml(row, html);
+        out.append(html);
+    }
+    return out;
 }
 
 } // namespace
@@ -363,11 +419,7 @@ bool Renderer::finishBand(QDomElement body)
         writeStartTag(w, b.tableOpen);
     writeStartTag(table.toElement(), b.tableOpen);
     b.head = bandHeadHtml(table, m_bandMarker, heads, inBody);
-    for (const QDomElement &row : std::as_const(below)) {
-        QString html;
-        writeHtml(row, html);
-        b.after.append(html);
-    }
+    b.after = rowsHtml(below);
     b.tableClose = QStringLiteral("</table>");
     for (qsizetype i = wrappers.size() - 1; i >= 0; --i)
         writeEndTag(wrappers[i], b.tableClose);
@@ -463,16 +515,20 @@ void Renderer::splitFlow(const QDomElement &body)
         run.clear();
         runShows = false;
     };
-    const auto addFixed = [&](const QDomNode &n) {
-        if (!n.isElement() || !isBlock(n)) {
-            writeHtml(n, run);
-            runShows = runShows || !showsNothing(n);
-            return;
-        }
-        endRun();
-        QString html;
-        writeHtml(n, html);
-        fixed.append(html);
+    // An element that makes no frame of its own (see isWrapper) holding a fixed table of rows,
+    // in it or in another such: its parts, so that the table's rows go one by one too.
+    const auto rowsTable = [](const QDomNode &n) {
+        QList<QDomElement> heads, rows;
+        QDomElement afterHead;
+        return isTag(n, "table") && fixedTableRows(n.toElement(), &heads, &rows, &afterHead);
+    };
+    const std::function<bool(const QDomNode &)> holdsRowsTable = [&](const QDomNode &n) {
+        if (!isWrapper(n))
+            return false;
+        for (QDomElement c = n.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            if (rowsTable(c) || holdsRowsTable(c))
+                return true;
+        return false;
     };
     const auto flush = [&](const QString &open, const QString &close) {
         endRun();
@@ -480,13 +536,52 @@ void Renderer::splitFlow(const QDomElement &body)
             flow->parts.append(FlowPart{open, close, fixed, nullptr});
         fixed.clear();
     };
+    const auto addFixed = [&](const QDomNode &n, const QString &open, const QString &close) {
+        if (!n.isElement() || !isBlock(n)) {
+            writeHtml(n, run);
+            runShows = runShows || !showsNothing(n);
+            return;
+        }
+        QList<QDomElement> heads, rows;
+        QDomElement afterHead;
+        if (isTag(n, "table") && fixedTableRows(n.toElement(), &heads, &rows, &afterHead)) {
+            // A table of rows: each row placed whole, as a band table's are (one table
+            // taller than a page would otherwise be divided inside a row, and laid out whole).
+            flush(open, close);
+            FlowPart part{open, close, {}, nullptr};
+            writeStartTag(n.toElement(), part.tableOpen);
+            if (!heads.isEmpty())
+                part.head = bandHeadHtml(n, afterHead, heads, false);
+            part.fixed = rowsHtml(rows);
+            part.tableClose = QStringLiteral("</table>");
+            flow->parts.append(part);
+            return;
+        }
+        endRun();
+        QString html;
+        writeHtml(n, html);
+        fixed.append(html);
+    };
     const std::function<void(const QDomElement &, const QString &, const QString &)> walk =
         [&](const QDomElement &e, const QString &open, const QString &close) {
             for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
                 const qsizetype k = c.isElement() ? markers.indexOf(c.toElement()) : -1;
                 const qsizetype inside = k >= 0 ? 0 : holds(c);
-                if (k < 0 && inside == 0) {
-                    addFixed(c);
+                if (k < 0 && inside == 0 && !holdsRowsTable(c)) {
+                    QDomNode next = c.nextSibling();
+                    while (!next.isNull() && showsNothing(next))
+                        next = next.nextSibling();
+                    if (!open.isEmpty() && c.isElement() && isBlock(c) && !isTag(c, "table") && rowsTable(next)) {
+                        // Right above a table of rows in its wrapper: the page puts the table
+                        // in the wrapper anew, and the layout would then give this block the
+                        // bottom margin it leaves out above a table (as finishBand does).
+                        QDomElement e = c.cloneNode(true).toElement();
+                        const QString style = e.attribute(QStringLiteral("style"));
+                        e.setAttribute(QStringLiteral("style"), style + (style.isEmpty() ? "" : "; ") + QStringLiteral("margin-bottom: 0px"));
+                        addFixed(e, open, close);
+                    } else {
+                        addFixed(c, open, close);
+                    }
                     continue;
                 }
                 flush(open, close);
@@ -514,17 +609,14 @@ void Renderer::splitFlow(const QDomElement &body)
                         b.tableOpen.clear();
                         writeStartTag(c.toElement(), b.tableOpen);
                         b.head = bandHeadHtml(table, markers[m], heads, inBody);
-                        b.after.clear();
-                        for (const QDomElement &row : std::as_const(below)) {
-                            QString html;
-                            writeHtml(row, html);
-                            b.after.append(html);
-                        }
+                        b.after = rowsHtml(below);
                         b.tableClose = QStringLiteral("</table>");
                         flow->parts.append(FlowPart{open, close, {}, bands[m]});
                         continue;
                     }
                 }
+                // An element around a band, or around a fixed table of rows: what it holds in
+                // parts, in its start and end tags.
                 QString start, end;
                 writeStartTag(c.toElement(), start);
                 writeEndTag(c.toElement(), end);

@@ -99,7 +99,7 @@ QString BodyFlow::fixedHtml() const
     QString html;
     for (const FlowPart &part : parts)
         if (!part.band)
-            html += part.open + part.fixed.join(QString()) + part.close;
+            html += part.open + part.tableOpen + part.head + part.fixed.join(QString()) + part.tableClose + part.close;
     return html;
 }
 
@@ -112,7 +112,7 @@ QString BodyFlow::wholeBody() const
             html += part.band->tableOpen + part.band->head + part.band->wholeRows() + part.band->after.join(QString())
                     + part.band->tableClose;
         } else {
-            html += part.fixed.join(QString());
+            html += part.tableOpen + part.head + part.fixed.join(QString()) + part.tableClose;
         }
         html += part.close;
     }

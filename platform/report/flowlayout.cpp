@@ -1,10 +1,10 @@
 // A body in parts (BodyFlow: a band's table in another table's cell, a band of div or
 // paragraph blocks, several bands, none at all) placed page by page on documents of each
-// page's own parts: each repetition of a band (a table row, a row below the band, a block)
-// and each block of fixed HTML whole on one page or whole on the next (one taller than a
-// page alone from its page's top, running over the next pages), the column heads of a
-// band's table on each page its rows run onto. No more is ever laid out than a page's
-// parts, and no list is laid out whole.
+// page's own parts: each repetition of a band (a table row, a row below the band, a block),
+// each row of a fixed table and each other block of fixed HTML whole on one page or whole
+// on the next (one taller than a page alone from its page's top, running over the next
+// pages), the column heads of a band's or a fixed table on each page its rows run onto.
+// No more is ever laid out than a page's parts, and no list is laid out whole.
 
 #include "platform/report/reportdocument.h"
 
@@ -118,10 +118,15 @@ QString ReportDocument::flowHtml(int first, int last) const
         int local = u - m_flowStart[p];
         html += part.open;
         if (!part.band) {
+            // A fixed table's rows in its table, its column heads above them.
+            html += part.tableOpen;
+            if (!part.head.isEmpty())
+                html += marked(part.head, local == 0 ? kHeadFirst : kHeadRepeated);
             for (; u <= last && local < part.fixed.size(); ++u, ++local)
                 html += marked(part.fixed[local], kFirstUnit + u - first);
             if (part.fixed.isEmpty())
                 ++u;
+            html += part.tableClose;
         } else {
             const BandRows &band = *part.band;
             const int units = m_flowStart[p + 1] - m_flowStart[p];

@@ -106,6 +106,10 @@ struct FlowPart {
     // the column heads repeated on each page its rows run onto, the rows below the band
     // (after, each placed whole as a repetition) and tableClose.
     std::shared_ptr<const BandRows> band;
+    // A fixed table of rows: fixed holds its rows, each placed whole as a band's row is, in
+    // tableOpen with its column heads (head: a thead) repeated on each page its rows run
+    // onto, and tableClose after the last. Empty for other fixed HTML.
+    QString tableOpen, head, tableClose;
     int units() const { return band ? band->rowCount() + int(band->after.size()) : int(fixed.size()); }
 };
 struct BodyFlow {

@@ -858,6 +858,12 @@ private slots:
                                      "<p style=\"margin: 0px\">[name]</p><p style=\"margin: 0px\">[je2|,0.00]</p></div><p>共完</p>")
             << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
         QTest::newRow("no band, long fixed text") << QString() << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        // A table of fixed rows longer than a page (no band; some rows of several lines):
+        // once one part, laid out whole and divided inside a row.
+        QTest::newRow("no band, a long fixed table")
+            << QStringLiteral("fixed table") << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        QTest::newRow("no band, a long fixed table in a division")
+            << QStringLiteral("fixed table in a division") << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
     }
     // A body that is not one band's table (a band table in another table's cell, a band of
     // blocks, two bands, none at all) printed to PDF and read back: each repetition of a
@@ -880,15 +886,25 @@ private slots:
             if (i < count2)
                 rows2.appendRow({QStringLiteral("YT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 7654000 + i + 0.25});
         }
-        const bool fixedOnly = body.isEmpty();
+        const bool fixedOnly = body.isEmpty(), fixedTable = body.startsWith(QLatin1String("fixed table"));
+        const bool inDivision = body.endsWith(QLatin1String("division"));
+        if (fixedTable)
+            body = (inDivision ? QStringLiteral("<div style=\"margin-left: 8px\"><p>明细</p>") : QString()) + QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>单据号</th>"
+                                  "<th>商品名称</th><th>金额</th></tr></thead><tbody>");
         for (int i = 0; i < count; ++i) {
             keys << rows.text(i, 0);
             figures << QString::number(1234000 + i);
             if (fixedOnly)
                 body += QStringLiteral("<div><p style=\"margin: 0px\">%1</p><p style=\"margin: 0px\">%2</p><p>%3</p></div>")
                             .arg(keys.last(), rows.text(i, 1), figures.last());
+            if (fixedTable)
+                body += QStringLiteral("<tr><td style=\"font-size: 6pt\">%1</td><td>%2%3</td><td>%4</td></tr>")
+                            .arg(keys.last(), rows.text(i, 1), i % 7 == 0 ? QStringLiteral("<br/>产地<br/>规格<br/>包装") : QString(),
+                                 figures.last());
         }
-        if (fixedOnly)
+        if (fixedTable)
+            body += QStringLiteral("</tbody></table>") + (inDivision ? QStringLiteral("</div>") : QString());
+        if (fixedOnly || fixedTable)
             body += QStringLiteral("<p>共完</p>");
         // The keys in print order: the band written first, then the other.
         const qsizetype second = body.indexOf(QStringLiteral("ds2"));
