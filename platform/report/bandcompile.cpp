@@ -533,7 +533,7 @@ void Renderer::splitFlow(const QDomElement &body)
     const auto flush = [&](const QString &open, const QString &close) {
         endRun();
         if (!fixed.isEmpty())
-            flow->parts.append(FlowPart{open, close, fixed, nullptr});
+            flow->parts.append(FlowPart{.open = open, .close = close, .fixed = fixed});
         fixed.clear();
     };
     const auto addFixed = [&](const QDomNode &n, const QString &open, const QString &close) {
@@ -548,7 +548,7 @@ void Renderer::splitFlow(const QDomElement &body)
             // A table of rows: each row placed whole, as a band table's are (one table
             // taller than a page would otherwise be divided inside a row, and laid out whole).
             flush(open, close);
-            FlowPart part{open, close, {}, nullptr};
+            FlowPart part{.open = open, .close = close};
             writeStartTag(n.toElement(), part.tableOpen);
             if (!heads.isEmpty())
                 part.head = bandHeadHtml(n, afterHead, heads, false);
@@ -593,7 +593,7 @@ void Renderer::splitFlow(const QDomElement &body)
                     b.head.clear();
                     b.after.clear();
                     b.tableClose.clear();
-                    flow->parts.append(FlowPart{open, close, {}, bands[k]});
+                    flow->parts.append(FlowPart{.open = open, .close = close, .band = bands[k]});
                     continue;
                 }
                 if (inside == 1 && isTag(c, "table")) {
@@ -611,7 +611,7 @@ void Renderer::splitFlow(const QDomElement &body)
                         b.head = bandHeadHtml(table, markers[m], heads, inBody);
                         b.after = rowsHtml(below);
                         b.tableClose = QStringLiteral("</table>");
-                        flow->parts.append(FlowPart{open, close, {}, bands[m]});
+                        flow->parts.append(FlowPart{.open = open, .close = close, .band = bands[m]});
                         continue;
                     }
                 }

@@ -358,9 +358,9 @@ bool ReportDocument::build(const RenderOutput &html, const QPageLayout &layout, 
             auto flow = std::make_shared<BodyFlow>();
             flow->docHead = html.band->docHead;
             flow->picture = html.band->picture;
-            flow->parts = {FlowPart{QString(), QString(), {html.band->before}, nullptr},
-                           FlowPart{QString(), QString(), {}, html.band},
-                           FlowPart{QString(), QString(), {html.band->trailer}, nullptr}};
+            flow->parts = {FlowPart{.fixed = {html.band->before}},
+                           FlowPart{.band = html.band},
+                           FlowPart{.fixed = {html.band->trailer}}};
             m_flow = flow;
         }
     }

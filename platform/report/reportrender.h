@@ -100,16 +100,16 @@ struct BandRows {
 // HTML between them (a paragraph, a table, a division; text between blocks as one). A
 // band's rows are worked out as its page is laid out, not kept.
 struct FlowPart {
-    QString open, close;
-    QStringList fixed;   // fixed HTML (no band), block by block
+    QString open{}, close{};
+    QStringList fixed{};   // fixed HTML (no band), block by block
     // A band: its repetitions (rowHtml) and, for a table's band row, its table: tableOpen,
     // the column heads repeated on each page its rows run onto, the rows below the band
     // (after, each placed whole as a repetition) and tableClose.
-    std::shared_ptr<const BandRows> band;
+    std::shared_ptr<const BandRows> band{};
     // A fixed table of rows: fixed holds its rows, each placed whole as a band's row is, in
     // tableOpen with its column heads (head: a thead) repeated on each page its rows run
     // onto, and tableClose after the last. Empty for other fixed HTML.
-    QString tableOpen, head, tableClose;
+    QString tableOpen{}, head{}, tableClose{};
     int units() const { return band ? band->rowCount() + int(band->after.size()) : int(fixed.size()); }
 };
 struct BodyFlow {
