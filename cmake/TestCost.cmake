@@ -7,40 +7,46 @@
 # An entry is named here by the start of its name, a function covering all its rows; an
 # entry that is now shorter or longer than listed only starts in a worse place.
 set(JXC_LONG_ENTRIES
-    core_tst_firststart_pg/killedFirstStartIsMadeAgain=33
-    shell_tst_mainform_pg=21
-    shell_tst_ledgermodel_pg=20
+    shell_tst_ledgermodel_pg=22
     platform_tst_reportscale/documentTemplatesMatchWholeDocumentLayout=21
-    shell_tst_accountsetlinkdrop_pg=18
-    masterdata_tst_linkdrop_pg=16
+    masterdata_tst_linkdrop_pg=21
+    shell_tst_accountsetlinkdrop_pg=20
+    shell_tst_mainform_pg=19
+    masterdata_tst_goodsmodify_pg=17
+    platform_tst_datagrid_pg=16
     shell_tst_dataclear_pg=15
-    core_tst_firststart_pg/sessionLeftOnTheStagingDatabase=14
-    platform_tst_datagrid_pg=14
-    shell_tst_accountsetrace_pg/booksInUseOnAnotherWorkstationStay=13
-    shell_tst_backup_pg/serverKilledRestoreLeftoversGoAtTheNextStart=13
-    masterdata_tst_goodsmodify_pg=13
-    core_tst_db_pg=12
-    shell_tst_operators_pg=12
-    core_tst_firststart_pg/createOfAKilledStartCommitsLate=12
-    shell_tst_backup_pg/restoreLeftoversGoAtTheNextStart=12
-    trading_tst_settlement_pg=12
-    docframe_tst_stalepending_pg=11
+    platform_tst_report=15
+    core_tst_firststart_pg/killedFirstStartIsMadeAgain=15
+    trading_tst_settlement_pg=14
+    core_tst_db_pg=13
+    shell_tst_operators_pg=13
+    masterdata_tst_goodsdialogs_pg=12
+    docframe_tst_stalepending_pg=12
+    masterdata_tst_masterdatarace_sqlite=12
+    masterdata_tst_goodsdialogs_sqlite=11
+    core_tst_serversilence=11
+    shell_tst_accountsetrace_pg/booksInUseOnAnotherWorkstationStay=11
     core_tst_serverlost_pg=11
-    masterdata_tst_masterdatarace_sqlite=11
-    masterdata_tst_import_pg=11
-    shell_tst_accountsetrace_pg/deleteBesideALoginAndAThirdWorkstation=11
-    masterdata_tst_goodsdialogs_pg=11
-    core_tst_firststart_pg/databaseUnderTheName=11
-    docframe_tst_lineimport_pg=11
-    shell_tst_backup_pg/restoreAsksAndBacksUpFirst=10
-    core_tst_concurrency_pg=10
-    core_tst_serversilence=10
-    shell_tst_accountsetrace_pg/leftoverBooksAreNotOfferedBesideAnAddOrDelete=10
-    shell_tst_backup_pg/serverRestoreRefusedWhileAnotherWorkstationIsConnected=10
-    shell_tst_accountsetrace_pg/leftoverBooksAreOfferedWhenTheManagerOpens=9
-    shell_tst_backup_pg/olderSchemaBackupRestores=8
-    shell_tst_operators_sqlite=8
-    stock_tst_coststats_pg=8)
+    docframe_tst_lineimport_pg=10
+    masterdata_tst_import_pg=10
+    core_tst_concurrency_pg=9
+    shell_tst_accountsetrace_pg/deleteBesideALoginAndAThirdWorkstation=9
+    shell_tst_backup_pg/restoreLeftoversGoAtTheNextStart=9
+    shell_tst_backup_pg/serverDeleteWaitsForTheSetsRestore=9
+    shell_tst_operators_sqlite=9
+    shell_tst_backup_pg/restoreRefusesWhatIsNoBackup=8
+    shell_tst_accountsetrace_pg/leftoverBooksAreNotOfferedBesideAnAddOrDelete=8
+    core_tst_upgrade_pg=8
+    core_tst_password_pg=8
+    trading_tst_wxpay_pg=8
+    shell_tst_backup_pg/accountSets=8
+    masterdata_tst_closingrace_pg=8
+    shell_tst_shellwindows_sqlite/memoPadKeepsANoteTooLargeToSave=8
+    shell_tst_shellwindows_pg/memoPadKeepsANoteTooLargeToSave=8
+    masterdata_tst_deletedrecords_sqlite=8
+    docframe_tst_lineimport_sqlite=8
+    shell_tst_ledgermodel_sqlite=8
+    shell_tst_backup_pg/deletedSetIsNeitherRestoredNorBackedUp=8)
 
 # The COST of the entry `name`: as listed above, else `fallback` (empty: none).
 function(jxc_entry_cost name fallback out)
