@@ -7,6 +7,7 @@
 // No more is ever laid out than a page's parts, and no list is laid out whole.
 
 #include "platform/report/reportdocument.h"
+#include "platform/report/tablecells.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -187,12 +188,10 @@ ReportDocument::RowLayout ReportDocument::layoutFlow(const Progress &progress)
                 continue;
             }
         }
-        for (int back = 0; back <= qMax(end, 0); ++back)
-            m_rowPages.append(RowPage{first, first + taken - 1, back, 0});
+        if (!addPages(first, first + taken - 1, qMax(end, 0) + 1, progress))
+            return RowLayout::Stopped;
         first += taken;
         tried = taken + 1;
-        if (progress && !progress(int(m_rowPages.size()), 0))
-            return RowLayout::Stopped;
     } while (first < total);
     m_pages = int(m_rowPages.size());
     return RowLayout::Done;
@@ -210,8 +209,7 @@ QString ReportDocument::flowText() const
         for (QTextBlock b = pageRowsDocument(page).begin(); b.isValid(); b = b.next()) {
             if (b.userState() > 0)
                 repeated = b.userState() == kHeadRepeated;
-            QString text = b.text();
-            text.replace(QChar::Nbsp, QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+            const QString text = plainText(b);
             if (!repeated && !text.isEmpty())
                 texts << text;
         }

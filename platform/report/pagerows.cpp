@@ -237,15 +237,22 @@ ReportDocument::RowLayout ReportDocument::layoutPages(const Progress &progress)
             auto doc = layoutDocument(pageRowsHtml(firstPage, first, first + fit - 1, true), h, m_trailerFrames);
             pages = qMax(pages, doc->pageCount());
         }
-        for (int back = 0; back < pages; ++back)
-            m_rowPages.append(RowPage{first, first + fit - 1, back, 0});
+        if (!addPages(first, first + fit - 1, pages, progress))
+            return RowLayout::Stopped;
         first += fit;
         tried = fit + 1;
-        if (progress && !progress(int(m_rowPages.size()), 0))
-            return RowLayout::Stopped;
     } while (first < total);
     m_pages = int(m_rowPages.size());
     return RowLayout::Done;
+}
+
+// The pages of rows (or units) first..last, which start on the first and run on over the
+// others; false when the operator stopped the print.
+bool ReportDocument::addPages(int first, int last, int pages, const Progress &progress)
+{
+    for (int back = 0; back < pages; ++back)
+        m_rowPages.append(RowPage{first, last, back, 0});
+    return !progress || progress(int(m_rowPages.size()), 0);
 }
 
 int ReportDocument::pageRowsTotal() const { return m_band->rowCount() + int(m_band->after.size()); }
@@ -288,8 +295,7 @@ QString ReportDocument::pageRowsText() const
             from = heads < t->rows() ? t->cellAt(heads, 0).firstCursorPosition().position() : t->lastPosition() + 1;
         }
         for (QTextBlock b = doc.findBlock(from); b.isValid(); b = b.next()) {
-            QString text = b.text();
-            text.replace(QChar::Nbsp, QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+            const QString text = plainText(b);
             if (!text.isEmpty())
                 texts << text;
         }

@@ -195,6 +195,7 @@ private:
     // a page's RowPage holds the first and last of those parts' units (a band's repetition,
     // a row after a band, a fixed part), numbered over the whole body (see flowlayout.cpp).
     RowLayout layoutFlow(const Progress &progress);
+    bool addPages(int first, int last, int pages, const Progress &progress);
     QString flowHtml(int first, int last) const;
     QString flowText() const;
     std::shared_ptr<const BodyFlow> m_flow;

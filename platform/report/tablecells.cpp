@@ -14,6 +14,12 @@
 
 namespace report {
 
+QString plainText(const QTextBlock &b)
+{
+    QString text = b.text();
+    return text.replace(QChar::Nbsp, QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
+
 QTextTable *lastTable(QTextDocument &doc, int trailing)
 {
     const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();

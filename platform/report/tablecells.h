@@ -21,6 +21,10 @@ QTextTable *lastTable(QTextDocument &doc, int trailing = 0);
 // Where the text of a table row starts (its cells' first lines) in document coordinates.
 double rowTop(const QTextDocument &doc, const QTextTable *t, int row);
 
+// A paragraph's text as a document's plain text has it (a fixed space as a space, a line
+// break inside the paragraph as a new line).
+QString plainText(const QTextBlock &b);
+
 // The texts of a row's cells, block by block, the empty ones left out.
 QStringList rowBlockTexts(QTextTable *t, int row);
 
