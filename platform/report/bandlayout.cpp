@@ -253,7 +253,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         PlainFit fit;
         // A cell too narrow for its figure or code prints smaller (as shrinkColumns prints
         // it), its lines counted in its own size.
-        const double room = m_columnRoom.value(c);
+        const double room = m_fit.room.value(c);
         fit.scale = room <= 0 ? 1.0 : m_words->cellScale(text, fonts[c], room);
         LineCounter *counter = &counters[c];
         if (fit.scale < 1) {
@@ -276,7 +276,7 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
         for (int c = 0; c < texts.size(); ++c) {
             // A cell too narrow for its figure or code prints smaller: its size is a part of
             // the row's shape.
-            const double room = m_columnRoom.value(c);
+            const double room = m_fit.room.value(c);
             const PlainFit plainFit = m_plainCells[c] ? fitPlain(c, texts[c]) : PlainFit();
             const double scale = m_plainCells[c] ? plainFit.scale
                                  : room <= 0     ? 1.0

@@ -34,33 +34,51 @@
 
 namespace report {
 
-void ReportDocument::fitColumns()
+// A band row with a figure in each slot: one that fits any column, so that only the
+// template's widths and the heads size the columns.
+QString ReportDocument::sampleRow(const BandRows &band)
 {
-    m_columnRoom.clear();
-    m_columnWidths.clear();
-    const BandRows &band = *m_band;
-    const int columns = int(band.cells.size());
-    // The template's columns, each band cell holding a figure that fits any column; laid
-    // out wrapping anywhere, so that nothing widens a column beyond the template's width.
     QStringList sample(band.gaps.size());
     for (const QList<BandRows::CellPart> &cell : band.cells)
         for (const BandRows::CellPart &part : cell)
             if (part.slot >= 0)
                 sample[part.slot] = QStringLiteral("0");
+    return band.htmlOf(sample);
+}
+
+// A document of a band's table around its sample row, laid out at the body's width
+// wrapping anywhere, so that nothing widens a column beyond the template's width.
+std::unique_ptr<QTextDocument> ReportDocument::fitDocument(const QString &html) const
+{
     auto d = newDocument();
     QTextOption anywhere = d->defaultTextOption();
     anywhere.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     d->setDefaultTextOption(anywhere);
     d->setTextWidth(bodyRect().width());
-    d->setHtml(band.docHead + band.before + band.tableOpen + band.head + band.htmlOf(sample) + band.after.join(QString())
-               + band.docTail);
+    d->setHtml(html);
     d->documentLayout()->documentSize();
-    QTextTable *t = lastTable(*d);
-    if (!t || t->columns() != columns)
-        return;
-    const int row = t->format().headerRowCount();
-    if (t->rows() != row + 1 + band.after.size())
-        return;
+    return d;
+}
+
+void ReportDocument::fitColumns()
+{
+    m_fit = ColumnFit();
+    const BandRows &band = *m_band;
+    auto d = fitDocument(band.docHead + band.before + band.tableOpen + band.head + sampleRow(band)
+                         + band.after.join(QString()) + band.docTail);
+    if (QTextTable *t = lastTable(*d))
+        m_fit = fitColumns(*d, *t, t->format().headerRowCount(), band, bodyRect().width());
+}
+
+ReportDocument::ColumnFit ReportDocument::fitColumns(QTextDocument &doc, QTextTable &table, int row, const BandRows &band,
+                                                     double across) const
+{
+    ColumnFit fit;
+    QTextDocument *d = &doc;
+    QTextTable *t = &table;
+    const int columns = int(band.cells.size());
+    if (t->columns() != columns || t->rows() != row + 1 + band.after.size())
+        return fit;
 
     // The widest run of a text that no line may break, by the sum of its characters'
     // advances, then measured whole.
@@ -76,12 +94,12 @@ void ReportDocument::fitColumns()
         const QTextTableCell cell = t->cellAt(row, c);
         const QTextBlock b = cell.firstCursorPosition().block();
         if (cell.column() != c || !b.layout() || b.layout()->lineCount() < 1)
-            return;
+            return fit;
         cols[c].width = b.layout()->lineAt(0).width();
         // As the layout takes it: what the cell leaves unsaid comes from the document.
         cols[c].font = (b.begin().atEnd() ? b.charFormat() : b.begin().fragment().charFormat()).font().resolve(d->defaultFont());
     }
-    fixColumnWidths(*d, *t, [&](int c) { return cols[c].width; });
+    fixColumnWidths(*d, *t, across, [&](int c) { return cols[c].width; }, &fit);
     for (int c = 0; c < columns; ++c)
         cols[c].width = t->cellAt(row, c).firstCursorPosition().block().layout()->lineAt(0).width();
     for (int r = 0; r < band.rowCount(); ++r) {
@@ -133,9 +151,9 @@ void ReportDocument::fitColumns()
         return sum;
     };
     double leastShort = shortOfFigures();
-    QList<QTextLength> best = m_columnWidths;
+    QList<QTextLength> best = fit.widths;
     for (int pass = 0; pass < 6; ++pass) {
-        const double perCent = bodyRect().width() / 100;
+        const double perCent = across / 100;
         QList<double> lack(columns, 0.0), spare(columns, 0.0), more(columns, 0.0);
         double lacking = 0, spared = 0, further = 0;
         const auto measure = [&](double edge) {
@@ -194,7 +212,7 @@ void ReportDocument::fitColumns()
                     continue;
                 widths[c] = QTextLength(QTextLength::PercentageLength, widths[c].rawValue() + px / perCent);
             }
-            m_columnWidths = widths;
+            fit.widths = widths;
             apply(widths);
             if (shortOfFigures() < leastShort || pass == 0) {
                 leastShort = shortOfFigures();
@@ -204,9 +222,9 @@ void ReportDocument::fitColumns()
                 break;
         }
     }
-    if (m_columnWidths != best) {
+    if (fit.widths != best) {
         widths = best.isEmpty() ? fromTemplate : best;
-        m_columnWidths = best;
+        fit.widths = best;
         apply(widths);
     }
     // A column holding a word wider than its text's room: each of its cells whose own word
@@ -220,10 +238,11 @@ void ReportDocument::fitColumns()
         const double room = col.width - 2;
         const bool narrow = fixed && col.need.width > room && room > 0;
         shrinks = shrinks || narrow;
-        m_columnRoom.append(narrow ? room : 0.0);
+        fit.room.append(narrow ? room : 0.0);
     }
     if (!shrinks)
-        m_columnRoom.clear();
+        fit.room.clear();
+    return fit;
 }
 
 // Every column's width and the table's from the template, none from what the rows hold:
@@ -233,7 +252,8 @@ void ReportDocument::fitColumns()
 // leave, in proportion to its width with a figure in each of its slots (natural: laid out
 // so in t, which sizes it by its head and the band's own text); a table with no width
 // takes the body's. t gets the widths, and doc is laid out anew.
-void ReportDocument::fixColumnWidths(QTextDocument &doc, QTextTable &t, const std::function<double(int)> &natural)
+void ReportDocument::fixColumnWidths(QTextDocument &doc, QTextTable &t, double across,
+                                     const std::function<double(int)> &natural, ColumnFit *fit) const
 {
     QTextTableFormat format = t.format();
     QList<QTextLength> widths = format.columnWidthConstraints();
@@ -241,8 +261,8 @@ void ReportDocument::fixColumnWidths(QTextDocument &doc, QTextTable &t, const st
     const auto sized = [](const QTextLength &w) { return w.type() != QTextLength::VariableLength; };
     if (sized(format.width()) && widths.size() == columns && std::all_of(widths.begin(), widths.end(), sized))
         return;
-    m_tableWidth = sized(format.width()) ? format.width() : QTextLength(QTextLength::PercentageLength, 100);
-    const double tablePx = m_tableWidth.value(bodyRect().width());
+    fit->tableWidth = sized(format.width()) ? format.width() : QTextLength(QTextLength::PercentageLength, 100);
+    const double tablePx = fit->tableWidth.value(across);
     widths.resize(columns);
     double given = 0, unsized = 0;
     for (int c = 0; c < columns; ++c) {
@@ -259,8 +279,8 @@ void ReportDocument::fixColumnWidths(QTextDocument &doc, QTextTable &t, const st
     for (int c = 0; c < columns; ++c)
         if (!sized(widths[c]))
             widths[c] = QTextLength(QTextLength::PercentageLength, left * qMax(1.0, natural(c)) / unsized);
-    m_columnWidths = widths;
-    format.setWidth(m_tableWidth);
+    fit->widths = widths;
+    format.setWidth(fit->tableWidth);
     format.setColumnWidthConstraints(widths);
     t.setFormat(format);
     doc.documentLayout()->documentSize();
@@ -273,62 +293,67 @@ void ReportDocument::fixColumnWidths(QTextDocument &doc, QTextTable &t, const st
 // shape's, the trailer's) prints it alike.
 void ReportDocument::shrinkColumns(QTextDocument &doc, int trailing, int fitFrom) const
 {
-    if (m_columnRoom.isEmpty() && m_columnWidths.isEmpty())
+    if (m_fit.isEmpty())
         return;
-    QTextTable *t = lastTable(doc, trailing);
-    if (!t)
-        return;
-    if (!m_columnWidths.isEmpty() && t->columns() == m_columnWidths.size()) {
-        QTextTableFormat format = t->format();
-        format.setColumnWidthConstraints(m_columnWidths);
-        if (m_tableWidth.type() != QTextLength::VariableLength)
-            format.setWidth(m_tableWidth);
-        t->setFormat(format);
-    }
-    if (t->columns() != m_columnRoom.size())
-        return;
+    if (QTextTable *t = lastTable(doc, trailing))
+        applyColumnFits(doc, {{t, &m_fit}}, fitFrom);
+}
+
+void ReportDocument::applyColumnFits(QTextDocument &doc, const QList<TableFit> &tables, int fitFrom) const
+{
     struct Change {
         int from, to;
         QTextCharFormat format;
     };
     QList<Change> changes;
     QList<WordWidths::Run> runs;
-    for (int r = t->format().headerRowCount() + fitFrom; r < t->rows(); ++r)
-        for (int c = 0; c < t->columns(); ++c) {
-            const QTextTableCell cell = t->cellAt(r, c);
-            if (m_columnRoom[c] <= 0 || cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
-                continue;
-            const QTextBlock last = cell.lastCursorPosition().block();
-            runs.clear();
-            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-                bool joins = false;   // a paragraph's first piece starts a word
-                for (auto it = b.begin(); !it.atEnd(); ++it) {
-                    const QFont f = it.fragment().charFormat().font().resolve(doc.defaultFont());
-                    QString text = it.fragment().text();
-                    text.remove(QChar::ObjectReplacementCharacter);   // a picture: no text
-                    if (joins && runs.last().second == f)
-                        runs.last().first += text;
-                    else
-                        runs.append({text, f});
-                    joins = true;
-                }
-                if (b == last)
-                    break;
-            }
-            const double scale = m_words->cellScale(runs, m_columnRoom[c]);
-            if (scale >= 1)
-                continue;
-            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-                changes.append({-1 - b.position(), 0, smaller(b.charFormat().font(), scale)});
-                for (auto it = b.begin(); !it.atEnd(); ++it) {
-                    const QFont f = it.fragment().charFormat().font();
-                    changes.append({it.fragment().position(), it.fragment().position() + it.fragment().length(),
-                                    smaller(f, scale)});
-                }
-                if (b == last)
-                    break;
-            }
+    for (const auto &[t, fit] : tables) {
+        if (!fit->widths.isEmpty() && t->columns() == fit->widths.size()) {
+            QTextTableFormat format = t->format();
+            format.setColumnWidthConstraints(fit->widths);
+            if (fit->tableWidth.type() != QTextLength::VariableLength)
+                format.setWidth(fit->tableWidth);
+            t->setFormat(format);
         }
+        if (t->columns() != fit->room.size())
+            continue;
+        for (int r = t->format().headerRowCount() + fitFrom; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (fit->room[c] <= 0 || cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
+                    continue;
+                const QTextBlock last = cell.lastCursorPosition().block();
+                runs.clear();
+                for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                    bool joins = false;   // a paragraph's first piece starts a word
+                    for (auto it = b.begin(); !it.atEnd(); ++it) {
+                        const QFont f = it.fragment().charFormat().font().resolve(doc.defaultFont());
+                        QString text = it.fragment().text();
+                        text.remove(QChar::ObjectReplacementCharacter);   // a picture: no text
+                        if (joins && runs.last().second == f)
+                            runs.last().first += text;
+                        else
+                            runs.append({text, f});
+                        joins = true;
+                    }
+                    if (b == last)
+                        break;
+                }
+                const double scale = m_words->cellScale(runs, fit->room[c]);
+                if (scale >= 1)
+                    continue;
+                for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                    changes.append({-1 - b.position(), 0, smaller(b.charFormat().font(), scale)});
+                    for (auto it = b.begin(); !it.atEnd(); ++it) {
+                        const QFont f = it.fragment().charFormat().font();
+                        changes.append({it.fragment().position(), it.fragment().position() + it.fragment().length(),
+                                        smaller(f, scale)});
+                    }
+                    if (b == last)
+                        break;
+                }
+            }
+    }
     if (changes.isEmpty())
         return;
     QTextCursor cursor(&doc);

@@ -26,7 +26,8 @@ namespace {
 
 // Each unit of a page's document marks its first paragraph with a block state (a
 // property of the paragraph the layout ignores), so that the laid-out document tells where
-// each unit starts: the column heads repeated (or shown the first time), then the units.
+// each unit starts: the column heads repeated (or shown the first time), then the units by
+// their number over the whole body.
 constexpr int kHeadRepeated = 1;
 constexpr int kHeadFirst = 2;
 constexpr int kFirstUnit = 3;
@@ -63,13 +64,14 @@ QString marked(QString html, int state)
     return QStringLiteral("<div style=\"-qt-user-state:%1\">").arg(state) + html + QStringLiteral("</div>");
 }
 
-// Where each unit of a laid-out page's document stands, in pages of height h (0-based):
-// the pages of its first and last lines; the heads count with the unit after them.
+// Where each of the units first.. (units of them) of a laid-out page's document stands, in
+// pages of height h (0-based): the pages of its first and last lines; the heads count with
+// the unit after them.
 struct Extent {
     int first = INT_MAX;
     int last = -1;
 };
-QList<Extent> unitExtents(const QTextDocument &doc, int units, double h)
+QList<Extent> unitExtents(const QTextDocument &doc, int first, int units, double h)
 {
     QList<Extent> extents(units);
     Extent heads;
@@ -79,8 +81,8 @@ QList<Extent> unitExtents(const QTextDocument &doc, int units, double h)
         const int state = b.userState();
         if (state == kHeadRepeated || state == kHeadFirst) {
             owner = -2;
-        } else if (state >= kFirstUnit && state - kFirstUnit < units) {
-            owner = state - kFirstUnit;
+        } else if (state >= kFirstUnit + first && state - kFirstUnit - first < units) {
+            owner = state - kFirstUnit - first;
             extents[owner].first = qMin(extents[owner].first, heads.first);
             extents[owner].last = qMax(extents[owner].last, heads.last);
             heads = Extent();
@@ -104,7 +106,61 @@ QList<Extent> unitExtents(const QTextDocument &doc, int units, double h)
     return extents;
 }
 
+// The width a table's own width is of: the body's, or for a table in another table's cell
+// that cell's, as the paragraph the layout puts after the table in the cell has it.
+double containerWidth(const QTextDocument &doc, const QTextTable &t, double body)
+{
+    if (!qobject_cast<const QTextTable *>(t.parentFrame()))
+        return body;
+    const QTextBlock after = doc.findBlock(t.lastPosition() + 1);
+    const QTextLayout *l = after.isValid() ? after.layout() : nullptr;
+    return l && l->lineCount() > 0 && QTextCursor(after).currentTable() == t.parentFrame() ? l->lineAt(0).width() : body;
+}
+
 } // namespace
+
+// Each band table of the parts fitted as the band kept as rows is, on a document of its
+// part with its heads, one row of a figure in each slot and the rows after the band: the
+// same widths on every page, no figure or code broken, a cell too narrow for its own
+// printed smaller (never below the smallest size).
+void ReportDocument::fitFlowColumns()
+{
+    const BodyFlow &flow = *m_flow;
+    m_flowFits = QList<ColumnFit>(flow.parts.size());
+    for (qsizetype p = 0; p < flow.parts.size(); ++p) {
+        const FlowPart &part = flow.parts[p];
+        if (!part.band || part.band->columns > 0 || part.band->tableOpen.isEmpty())
+            continue;
+        const BandRows &band = *part.band;
+        auto d = fitDocument(flow.docHead + part.open + band.tableOpen + band.head + marked(sampleRow(band), kFirstUnit)
+                             + band.after.join(QString()) + band.tableClose + part.close + QStringLiteral("</body></html>"));
+        for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+            QTextTable *t = b.userState() == kFirstUnit ? QTextCursor(b).currentTable() : nullptr;
+            if (!t)
+                continue;
+            m_flowFits[p] = fitColumns(*d, *t, t->cellAt(b.position()).row(), band,
+                                       containerWidth(*d, *t, bodyRect().width()));
+            break;
+        }
+    }
+}
+
+void ReportDocument::applyFlowFits(QTextDocument &doc) const
+{
+    if (std::all_of(m_flowFits.cbegin(), m_flowFits.cend(), [](const ColumnFit &f) { return f.isEmpty(); }))
+        return;
+    QList<TableFit> tables;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const int u = b.userState() - kFirstUnit;
+        if (u < 0 || u >= m_flowStart.last())
+            continue;
+        const qsizetype p = std::upper_bound(m_flowStart.cbegin(), m_flowStart.cend(), u) - m_flowStart.cbegin() - 1;
+        QTextTable *t = p < m_flowFits.size() && !m_flowFits[p].isEmpty() ? QTextCursor(b).currentTable() : nullptr;
+        if (t && std::none_of(tables.cbegin(), tables.cend(), [&](const TableFit &f) { return f.first == t; }))
+            tables.append({t, &m_flowFits[p]});
+    }
+    applyColumnFits(doc, tables);
+}
 
 // The document of units first..last: each run of units of one part in the elements around
 // it (and a band's in its table, with the column heads), the units marked (see marked).
@@ -124,7 +180,7 @@ QString ReportDocument::flowHtml(int first, int last) const
             if (!part.head.isEmpty())
                 html += marked(part.head, local == 0 ? kHeadFirst : kHeadRepeated);
             for (; u <= last && local < part.fixed.size(); ++u, ++local)
-                html += marked(part.fixed[local], kFirstUnit + u - first);
+                html += marked(part.fixed[local], kFirstUnit + u);
             if (part.fixed.isEmpty())
                 ++u;
             html += part.tableClose;
@@ -134,14 +190,14 @@ QString ReportDocument::flowHtml(int first, int last) const
             html += band.tableOpen;
             if (band.rowCount() + band.after.size() == 0) {
                 // A band of no rows: its table's heads alone.
-                html += marked(band.head, kFirstUnit + u - first);
+                html += marked(band.head, kFirstUnit + u);
                 ++u;
             } else if (!band.head.isEmpty()) {
                 html += marked(band.head, local == 0 ? kHeadFirst : kHeadRepeated);
             }
             for (; u <= last && local < units && local < band.rowCount() + band.after.size(); ++u, ++local) {
                 const QString row = local < band.rowCount() ? band.rowHtml(local) : band.after[local - band.rowCount()];
-                html += marked(row, kFirstUnit + u - first);
+                html += marked(row, kFirstUnit + u);
             }
             html += band.tableClose;
         }
@@ -163,6 +219,7 @@ ReportDocument::RowLayout ReportDocument::layoutFlow(const Progress &progress)
     m_flowStart = {0};
     for (const FlowPart &part : flow.parts)
         m_flowStart.append(m_flowStart.last() + qMax(1, part.units()));
+    fitFlowColumns();
     const int total = m_flowStart.last();
     const double h = bodyRect().height();
     m_rowPages.clear();
@@ -174,7 +231,7 @@ ReportDocument::RowLayout ReportDocument::layoutFlow(const Progress &progress)
         int taken = 0, end = -1;   // the units taken, the page (0-based) where they end
         if (k > 0) {
             auto doc = layoutDocument(flowHtml(first, first + k - 1), h);
-            const QList<Extent> extents = unitExtents(*doc, k, h);
+            const QList<Extent> extents = unitExtents(*doc, first, k, h);
             for (; taken < k; ++taken) {
                 const Extent &e = extents[taken];
                 if (e.last < 0)

@@ -159,8 +159,12 @@ std::unique_ptr<QTextDocument> ReportDocument::newDocument() const
     doc->setDefaultFont(defaultFont());
     QTextOption option = doc->defaultTextOption();
     // A label's column widens for a code longer than it (see layoutLabels) rather than
-    // breaking it; in a list a word wider than its column breaks.
-    option.setWrapMode(m_band && !isLabels() ? kWrap : QTextOption::WordWrap);
+    // breaking it; in a list a word wider than its column breaks, and in a body in parts
+    // too unless it holds labels.
+    const bool flowWraps = m_flow && std::none_of(m_flow->parts.cbegin(), m_flow->parts.cend(), [](const FlowPart &p) {
+                               return p.band && p.band->columns > 0;
+                           });
+    option.setWrapMode((m_band && !isLabels()) || flowWraps ? kWrap : QTextOption::WordWrap);
     doc->setDefaultTextOption(option);
     doc->setDocumentMargin(0);
     for (auto it = m_images.constBegin(); it != m_images.constEnd(); ++it)
@@ -262,6 +266,8 @@ std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &htm
     doc->setHtml(html);
     if (m_band)
         shrinkColumns(*doc, trailing);
+    else if (m_flow)
+        applyFlowFits(*doc);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
 }
@@ -278,9 +284,8 @@ void ReportDocument::startBuild(const RenderOutput &html, const QPageLayout &lay
     m_labelParagraphs.clear();
     m_labelPaint.clear();
     m_widenedPages.clear();
-    m_columnRoom.clear();
-    m_columnWidths.clear();
-    m_tableWidth = QTextLength();
+    m_fit = ColumnFit();
+    m_flowFits.clear();
     m_headDoc[0].reset();
     m_headDoc[1].reset();
     m_cellTexts.clear();

@@ -156,6 +156,20 @@ public:
     int labelRowsFromRecords(int page) const;
 
 private:
+    // A band table's columns against the widest figure or code each holds over the whole
+    // list (its rows and the sums below): a column whose figures or codes do not fit even at
+    // the smallest size gets the room it lacks from columns of names (widths), and a column
+    // too narrow for one of them its text's room (room), in which each of its cells too wide
+    // prints smaller. Every document of the band's rows applies both (applyColumnFits), so
+    // no figure or code breaks and every page gives each column the same place.
+    struct ColumnFit {
+        QList<QTextLength> widths;   // the columns as fitted (empty: the template's)
+        QTextLength tableWidth;      // the table's width, where the template gives none
+        // By column: the room its text has, for a column some cell of which prints smaller
+        // (0: none of its cells does; empty: no column's).
+        QList<double> room;
+        bool isEmpty() const { return widths.isEmpty() && room.isEmpty(); }
+    };
     // Everything of an earlier build cleared, the page's header and footer measured, and a
     // band's columns fitted.
     void startBuild(const RenderOutput &html, const QPageLayout &layout);
@@ -200,6 +214,12 @@ private:
     QString flowText() const;
     std::shared_ptr<const BodyFlow> m_flow;
     QList<int> m_flowStart;   // by part: the number of its first unit; last: the units in all
+    // A band's table in parts fitted as the band kept as rows is (fitColumns), each on a
+    // document of its part with one row: by part (empty for a part of no band table).
+    void fitFlowColumns();
+    QList<ColumnFit> m_flowFits;
+    // Each band table of a document of parts given its part's fit.
+    void applyFlowFits(QTextDocument &doc) const;
     bool m_pageRows = false;
     mutable std::unique_ptr<QTextDocument> m_pageRowsDoc;   // the last page's drawn or read
     mutable int m_pageRowsDocPage = 0;                      // ... and its first page
@@ -248,20 +268,27 @@ private:
     QSet<int> m_widenedPages;   // pages of labels drawn through their document
     QString labelPageHtml(bool firstPage, int first, int last) const;
     QString labelPageHtmlOf(bool firstPage, const QString &rowsHtml) const;
-    // The band's columns against the widest figure or code each holds over the whole list
-    // (its rows and the sums below): a column whose figures or codes do not fit even at the
-    // smallest size gets the room it lacks from columns of names (m_columnWidths), and a
-    // column too narrow for one of them its text's room (m_columnRoom), in which each of its
-    // cells too wide prints smaller. Every document of the band's rows applies both
-    // (shrinkColumns), so no figure or code breaks and every page gives each column the
-    // same place.
+    // The band kept as rows: its fit (m_fit).
     void fitColumns();
+    // A band row with a figure in each slot, and a document of the band's table around it
+    // laid out for fitting (see columnfit.cpp).
+    static QString sampleRow(const BandRows &band);
+    std::unique_ptr<QTextDocument> fitDocument(const QString &html) const;
+    // The fit of a band's table t, laid out in d with one band row (a figure in each slot) at
+    // its row `row` and the rows after the band below it; across: the width the table's own
+    // width is of (the body's, or the cell's it stands in).
+    ColumnFit fitColumns(QTextDocument &d, QTextTable &t, int row, const BandRows &band, double across) const;
     // Every column of t given a width, and the table one, where the template leaves them to
-    // the content (see columnfit.cpp); natural: a column's width as t laid it out.
-    void fixColumnWidths(QTextDocument &doc, QTextTable &t, const std::function<double(int)> &natural);
-    // trailing: how many of the document's frames follow the band's table (the trailer's);
-    // the table's first fitFrom rows below the heads keep the template's sizes.
+    // the content (see columnfit.cpp), into fit; natural: a column's width as t laid it out.
+    void fixColumnWidths(QTextDocument &doc, QTextTable &t, double across, const std::function<double(int)> &natural,
+                         ColumnFit *fit) const;
+    // The band's fit applied to its table: trailing: how many of the document's frames
+    // follow the band's table (the trailer's); the table's first fitFrom rows below the
+    // heads keep the template's sizes.
     void shrinkColumns(QTextDocument &doc, int trailing = 0, int fitFrom = 0) const;
+    // Each table given its fit (from its row fitFrom below the heads on), in one edit.
+    using TableFit = std::pair<QTextTable *, const ColumnFit *>;
+    void applyColumnFits(QTextDocument &doc, const QList<TableFit> &tables, int fitFrom = 0) const;
     bool writePdf(const QString &path, const QString &title, const QPageLayout &paper, int from, int to,
                   const Progress &progress, QString *error = nullptr) const;
     QString rowsHtml(int first, int last) const;
@@ -433,12 +460,8 @@ private:
                                                         const LabelPaint *known = nullptr) const;
     mutable QHash<int, std::shared_ptr<const LabelPaint>> m_labelPaint;   // by paint class (LabelRow)
     QList<int> m_rowShape;        // band row -> shape
-    // Band column -> the room its text has, for a column some cell of which prints smaller
-    // (0: none of its cells does; empty: no column's).
-    QList<double> m_columnRoom;
+    ColumnFit m_fit;   // the band table's columns (see fitColumns)
     mutable std::unique_ptr<WordWidths> m_words;   // the characters' advances, font by font
-    QList<QTextLength> m_columnWidths;   // the band table's columns as fitted (empty: the template's)
-    QTextLength m_tableWidth;            // the band table's width, where the template gives none
     QString m_plainRow;           // the HTML of a band row of one line
     bool m_direct = true;
     // What follows the table, laid out with the table's last row (see placeTrailer): its

@@ -857,6 +857,30 @@ private slots:
             << list + QStringLiteral("<p>中间</p><div band=\"ds2\" columns=\"3\"><p style=\"margin: 0px\">[djh2]</p>"
                                      "<p style=\"margin: 0px\">[name]</p><p style=\"margin: 0px\">[je2|,0.00]</p></div><p>共完</p>")
             << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
+        // A band table of six columns of seven-digit amounts beside its names: fitted as a
+        // list's own table is, each figure whole, none below 6 pt, nothing beyond the page's
+        // edge (laid out with the template's widths, each figure widened its column and the
+        // table ran off the page).
+        QString figureHeads, figureCells;
+        for (int i = 0; i < 6; ++i) {
+            figureHeads += QStringLiteral("<th width=\"10%\">金额</th>");
+            figureCells += QStringLiteral("<td align=\"right\">[%3|,0.00]</td>");
+        }
+        const QString figures = QStringLiteral(
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th width=\"16%\">单据号</th>"
+            "<th width=\"24%\">商品名称</th>%4</tr></thead><tr band=\"%1\"><td>[%2]</td><td>[name]</td>%5</tr></table>");
+        QTest::newRow("a band table of figures in another table's cell")
+            << QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td>")
+                   + QString(figures).replace(QLatin1String("%4"), figureHeads).replace(QLatin1String("%5"), figureCells)
+                         .arg(QStringLiteral("ds"), QStringLiteral("djh"), QStringLiteral("je"))
+                   + QStringLiteral("</td></tr></table><p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        QTest::newRow("a second band, a table of figures")
+            << list + QStringLiteral("<p>中间</p>")
+                   + QString(figures).replace(QLatin1String("%4"), figureHeads).replace(QLatin1String("%5"), figureCells)
+                         .arg(QStringLiteral("ds2"), QStringLiteral("djh2"), QStringLiteral("je2"))
+                   + QStringLiteral("<p>共完</p>")
+            << QStringList{QStringLiteral("单据列表"), QStringLiteral("中间"), QStringLiteral("共完")};
         QTest::newRow("no band, long fixed text") << QString() << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
         // A table of fixed rows longer than a page (no band; some rows of several lines):
         // once one part, laid out whole and divided inside a row.
@@ -943,13 +967,26 @@ private slots:
                 each << QString::number(p);
             return each.join(QLatin1Char('/'));
         };
+        // Each amount as many times as its band's row shows it, whole, on its number's page.
+        const auto shown = [&](qsizetype i) {
+            const bool ofSecond = second >= 0 && (secondFirst ? i < count2 : i >= count);
+            return qMax<qsizetype>(1, body.count(ofSecond ? QStringLiteral("[je2|") : QStringLiteral("[je|")));
+        };
         QStringList divided;
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const QList<int> key = pages.value(keys[i]), amount = pages.value(figures[i]);
-            if (key.size() != 1 || key != amount)
+            if (key.size() != 1 || amount.size() != shown(i) || amount.count(key.value(0)) != amount.size())
                 divided << QStringLiteral("%1 on page %2, its amount on %3").arg(keys[i], pageList(key), pageList(amount));
         }
         QVERIFY2(divided.isEmpty(), qPrintable(divided.mid(0, 5).join(QStringLiteral("; "))));
+        // Every word readable and on the paper: none below 6 pt, none beyond the right margin
+        // (A5, 10 mm).
+        const double right = (148 - 10) / 25.4 * 72 + 1;
+        QStringList unreadable;
+        for (const testenv::PdfWord &w : words)
+            if (w.box.height() < smallestWordHeight() - 0.01 || w.box.right() > right)
+                unreadable << QStringLiteral("%1 (%2 high, to %3 pt, page %4)").arg(w.text).arg(w.box.height()).arg(w.box.right()).arg(w.page);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.mid(0, 5).join(QStringLiteral("; "))));
         // The fixed texts once each, around the bands: the first before the first number, the
         // last after the last, one between the two bands.
         for (const QString &text : std::as_const(order))
