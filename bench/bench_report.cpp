@@ -13,8 +13,9 @@
 //                                        (jxcmxb.fr3) and the templates named (of
 //                                        runtime/report, or by absolute path, e.g.
 //                                        tests/platform/fixtures/tableincell.fr3, or
-//                                        kccx-incell.fr3 and kccx-blocks.fr3 there: lists
-//                                        laid out in parts), at rows
+//                                        kccx-framed.fr3 and kccx-blocks.fr3 there: lists
+//                                        laid out in parts; kccx-incell.fr3, the stock
+//                                        list in a table that frames nothing), at rows
 //                                        (default 30000), each against the stock list
 //   bench_report --templates [rows]      every template of runtime/report at rows (default
 //                                        3000), each against the stock list, slowest last

@@ -6,6 +6,8 @@
 
 #include "platform/report/barcode.h"
 
+#include <QRegularExpression>
+
 namespace report {
 
 using namespace detail;
@@ -277,6 +279,82 @@ bool fixedTableRows(const QDomElement &table, QList<QDomElement> *heads, QList<Q
     return true;
 }
 
+// Whether an element's attributes are only those allowed, each with its allowed value.
+bool onlyAttributes(const QDomElement &e, const QList<std::pair<QLatin1String, QLatin1String>> &allowed)
+{
+    const QDomNamedNodeMap attrs = e.attributes();
+    for (int i = 0; i < attrs.count(); ++i) {
+        const QString name = attrs.item(i).nodeName().toLower(), value = attrs.item(i).nodeValue().trimmed();
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const auto &a) { return name == a.first && value == a.second; }))
+            return false;
+    }
+    return true;
+}
+
+// The one element child of e, with nothing else it shows beside it; null otherwise.
+QDomElement onlyChild(const QDomElement &e)
+{
+    QDomElement only;
+    for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (showsNothing(c))
+            continue;
+        if (!c.isElement() || !only.isNull())
+            return QDomElement();
+        only = c.toElement();
+    }
+    return only;
+}
+
+// Whether a rule of the style sheet may reach an element of no class and no id (a table, its
+// body, row or cell): a selector of elements only (no class, no id) that ends in one of those.
+bool styleReachesPlainCells(const QString &style)
+{
+    QString text = style;
+    text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    static const QRegularExpression rule(QStringLiteral("([^{}]*)\\{[^}]*\\}"));
+    static const QRegularExpression step(QStringLiteral("[\\s>+~]+"));
+    for (const auto &m : rule.globalMatch(text))
+        for (const QString &selector : m.captured(1).split(QLatin1Char(','))) {
+            const QStringList parts = selector.trimmed().split(step, Qt::SkipEmptyParts);
+            if (parts.isEmpty()
+                || std::any_of(parts.begin(), parts.end(), [](const QString &p) { return p.contains(QLatin1Char('.')) || p.contains(QLatin1Char('#')); }))
+                continue;
+            const QString last = parts.last().section(QLatin1Char(':'), 0, 0).section(QLatin1Char('['), 0, 0).toLower();
+            if (last.isEmpty() || last == QLatin1String("*") || last == QLatin1String("table") || last == QLatin1String("tbody")
+                || last == QLatin1String("tr") || last == QLatin1String("td"))
+                return true;
+        }
+    return false;
+}
+
+// A table that only holds what one cell of it holds and shows nothing of its own: one row of
+// one cell (a td), no border, no spacing between or inside its cells, the body's width, no
+// class, no id, no colour and no style of its own (nor on its row or cell); on the page it
+// is that cell's content, as in a division. The table, when cell is its one cell; else null.
+QDomElement frameOnlyTable(const QDomNode &cell)
+{
+    if (!isTag(cell, "td") || !onlyAttributes(cell.toElement(), {{QLatin1String("width"), QLatin1String("100%")}}))
+        return QDomElement();
+    const QDomElement row = cell.parentNode().toElement();
+    if (!isTag(row, "tr") || row.hasAttributes() || onlyChild(row) != cell)
+        return QDomElement();
+    QDomElement table = row.parentNode().toElement();
+    if (isTag(table, "tbody")) {
+        if (table.hasAttributes() || onlyChild(table) != row)
+            return QDomElement();
+        table = table.parentNode().toElement();
+    }
+    const QDomElement inTable = isTag(row.parentNode(), "tbody") ? row.parentNode().toElement() : row;
+    const bool only = isTag(table, "table") && onlyChild(table) == inTable;
+    if (!only || table.attribute(QStringLiteral("cellspacing")).trimmed() != QLatin1String("0")
+        || !onlyAttributes(table, {{QLatin1String("width"), QLatin1String("100%")},
+                                   {QLatin1String("cellspacing"), QLatin1String("0")},
+                                   {QLatin1String("cellpadding"), QLatin1String("0")},
+                                   {QLatin1String("border"), QLatin1String("0")}}))
+        return QDomElement();
+    return table;
+}
+
 void writeEndTag(const QDomElement &e, QString &out)
 {
     out += QLatin1String("</") + e.tagName() + QLatin1Char('>');
@@ -359,6 +437,27 @@ bool Renderer::finishBand(QDomElement body)
     QList<QDomElement> heads, below;   // the rows above the band and below it
     bool inBody = false;
     bool apart = bandTableRows(m_bandMarker, &table, &heads, &below, &inBody);
+    // A table around the band's table that shows nothing of its own (see frameOnlyTable) is
+    // a division holding its cell's content: the band's rows then go by rows, as a list's in
+    // the body do, rather than in parts (a table in another's cell is laid out four times
+    // over). Only where no class or id above the table and no rule of the style sheet may
+    // give the table, its row or its cell a look of its own.
+    const auto plainAbove = [&](const QDomNode &from) {
+        for (QDomNode n = from; !n.isNull() && n != body; n = n.parentNode())
+            if (n.isElement() && (n.toElement().hasAttribute(QStringLiteral("class")) || n.toElement().hasAttribute(QStringLiteral("id"))))
+                return false;
+        return true;
+    };
+    for (QDomNode n = table.parentNode(); apart && !n.isNull() && n != body; n = n.parentNode()) {
+        const QDomElement frame = frameOnlyTable(n);
+        if (frame.isNull() || !plainAbove(frame) || styleReachesPlainCells(m_style))
+            continue;
+        QDomElement division = m_dom.createElement(QStringLiteral("div"));
+        while (n.hasChildNodes())
+            division.appendChild(n.firstChild());
+        frame.parentNode().replaceChild(division, frame);
+        n = division;
+    }
     QList<QDomElement> wrappers;   // from the body down to the table
     for (QDomNode n = table.parentNode(); apart && n != body; n = n.parentNode()) {
         apart = isWrapper(n);

@@ -259,15 +259,21 @@ QRectF ReportDocument::bodyRect() const
 std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight, int trailing) const
 {
     auto doc = newDocument();
+    if (m_flow) {
+        // No layout until the columns are fitted: a table given its widths after it was laid
+        // out is laid out again (one in another table's cell costs twice a plain one).
+        doc->setPageSize(QSizeF(0, 0));
+        doc->setHtml(html);
+        applyFlowFits(*doc);
+    }
     if (pageHeight > 0)
         doc->setPageSize(QSizeF(bodyRect().width(), pageHeight));
     else
         doc->setTextWidth(bodyRect().width());
-    doc->setHtml(html);
+    if (!m_flow)
+        doc->setHtml(html);
     if (m_band)
         shrinkColumns(*doc, trailing);
-    else if (m_flow)
-        applyFlowFits(*doc);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
 }

@@ -481,8 +481,12 @@ private slots:
     void partsMatchWholeDocumentLayout_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("the stock list's table in another table's cell") << "tests/platform/fixtures/kccx-incell.fr3";
-        QTest::newRow("the stock list, a block of two paragraphs a goods") << "tests/platform/fixtures/kccx-blocks.fr3";
+        QTest::addColumn<bool>("parts");
+        // A table that frames nothing (one cell, no border, no spacing) is its cell's content:
+        // the list in it goes by rows, as the stock list does (in parts, four times as slow).
+        QTest::newRow("the stock list's table in a framing-only table's cell") << "tests/platform/fixtures/kccx-incell.fr3" << false;
+        QTest::newRow("the stock list's table in a bordered table's cell") << "tests/platform/fixtures/kccx-framed.fr3" << true;
+        QTest::newRow("the stock list, a block of two paragraphs a goods") << "tests/platform/fixtures/kccx-blocks.fr3" << true;
     }
     // A list whose band is no table's rows of its own goes in parts, page by page, and holds
     // the texts of the whole body laid out as one document, in their order (the column heads
@@ -490,14 +494,16 @@ private slots:
     void partsMatchWholeDocumentLayout()
     {
         QFETCH(QString, file);
+        QFETCH(bool, parts);
         TemplatePrint print;
         QVERIFY(print.prepare(file, 600));
         const report::ReportDocument &doc = print.byRows();
-        QVERIFY(doc.isLaidOutInParts());
+        QCOMPARE(doc.isLaidOutInParts(), parts);
+        QCOMPARE(doc.isLaidOutByRows(), !parts);
         const QString differ = pagesDiffer(print);
         QVERIFY2(differ.isEmpty(), qPrintable(differ));
         QVERIFY(doc.pageCount() > 10);
-        if (file.contains("incell"))
+        if (!file.contains("blocks"))
             for (int page = 1; page <= doc.pageCount(); ++page)
                 QVERIFY2(doc.pageText(page).contains("商品编号\n商品名称"), qPrintable(QString::number(page)));
     }
