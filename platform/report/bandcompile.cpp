@@ -305,6 +305,18 @@ QDomElement onlyChild(const QDomElement &e)
     return only;
 }
 
+// The one cell of a table of one row (in a tbody or not); null for any other element.
+QDomElement onlyCell(const QDomNode &table)
+{
+    if (!isTag(table, "table"))
+        return QDomElement();
+    QDomElement row = onlyChild(table.toElement());
+    if (isTag(row, "tbody"))
+        row = onlyChild(row);
+    const QDomElement cell = isTag(row, "tr") ? onlyChild(row) : QDomElement();
+    return isTag(cell, "td") || isTag(cell, "th") ? cell : QDomElement();
+}
+
 // Whether a rule of the style sheet may reach an element of no class and no id (a table, its
 // body, row or cell): a selector of elements only (no class, no id) that ends in one of those.
 bool styleReachesPlainCells(const QString &style)
@@ -336,17 +348,10 @@ QDomElement frameOnlyTable(const QDomNode &cell)
     if (!isTag(cell, "td") || !onlyAttributes(cell.toElement(), {{QLatin1String("width"), QLatin1String("100%")}}))
         return QDomElement();
     const QDomElement row = cell.parentNode().toElement();
-    if (!isTag(row, "tr") || row.hasAttributes() || onlyChild(row) != cell)
-        return QDomElement();
-    QDomElement table = row.parentNode().toElement();
-    if (isTag(table, "tbody")) {
-        if (table.hasAttributes() || onlyChild(table) != row)
-            return QDomElement();
-        table = table.parentNode().toElement();
-    }
-    const QDomElement inTable = isTag(row.parentNode(), "tbody") ? row.parentNode().toElement() : row;
-    const bool only = isTag(table, "table") && onlyChild(table) == inTable;
-    if (!only || table.attribute(QStringLiteral("cellspacing")).trimmed() != QLatin1String("0")
+    const QDomElement body = isTag(row.parentNode(), "tbody") ? row.parentNode().toElement() : QDomElement();
+    const QDomElement table = (body.isNull() ? row : body).parentNode().toElement();
+    if (onlyCell(table) != cell || row.hasAttributes() || (!body.isNull() && body.hasAttributes())
+        || table.attribute(QStringLiteral("cellspacing")).trimmed() != QLatin1String("0")
         || !onlyAttributes(table, {{QLatin1String("width"), QLatin1String("100%")},
                                    {QLatin1String("cellspacing"), QLatin1String("0")},
                                    {QLatin1String("cellpadding"), QLatin1String("0")},
@@ -621,8 +626,15 @@ void Renderer::splitFlow(const QDomElement &body)
         QDomElement afterHead;
         return isTag(n, "table") && fixedTableRows(n.toElement(), &heads, &rows, &afterHead);
     };
+    // So too a table of one row of one cell holding one (its cell's rows would otherwise be
+    // one part, which the layout of a table in a cell divides between pages), walked into
+    // through its body, row and cell.
     const std::function<bool(const QDomNode &)> holdsRowsTable = [&](const QDomNode &n) {
-        if (!isWrapper(n))
+        if (isTag(n, "table"))
+            return !onlyCell(n).isNull() && holdsRowsTable(onlyCell(n));
+        if (isTag(n, "tbody") || isTag(n, "tr"))
+            return holdsRowsTable(onlyChild(n.toElement()));
+        if (!isWrapper(n) && !isTag(n, "td") && !isTag(n, "th"))
             return false;
         for (QDomElement c = n.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
             if (rowsTable(c) || holdsRowsTable(c))

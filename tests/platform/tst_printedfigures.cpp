@@ -888,6 +888,9 @@ private slots:
             << QStringLiteral("fixed table") << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
         QTest::newRow("no band, a long fixed table in a division")
             << QStringLiteral("fixed table in a division") << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+        QTest::newRow("no band, a long fixed table in another table's cell")
+            << QStringLiteral("fixed table in another table's cell") << QStringList{QStringLiteral("单据列表"), QStringLiteral("共完")};
+
     }
     // A body that is not one band's table (a band table in another table's cell, a band of
     // blocks, two bands, none at all) printed to PDF and read back: each repetition of a
@@ -911,9 +914,14 @@ private slots:
                 rows2.appendRow({QStringLiteral("YT2612141%1").arg(i, 4, 10, QLatin1Char('0')), name, 7654000 + i + 0.25});
         }
         const bool fixedOnly = body.isEmpty(), fixedTable = body.startsWith(QLatin1String("fixed table"));
-        const bool inDivision = body.endsWith(QLatin1String("division"));
+        // The elements around a fixed table, and their end tags.
+        const QHash<QString, QPair<QString, QString>> around{
+            {QStringLiteral("a division"), {QStringLiteral("<div style=\"margin-left: 8px\"><p>明细</p>"), QStringLiteral("</div>")}},
+            {QStringLiteral("another table's cell"),
+             {QStringLiteral("<table width=\"100%\" border=\"1\"><tr><td><p>明细</p>"), QStringLiteral("</td></tr></table>")}}};
+        const QPair<QString, QString> wrapper = around.value(body.section(QStringLiteral(" in "), 1));
         if (fixedTable)
-            body = (inDivision ? QStringLiteral("<div style=\"margin-left: 8px\"><p>明细</p>") : QString()) + QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>单据号</th>"
+            body = wrapper.first + QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>单据号</th>"
                                   "<th>商品名称</th><th>金额</th></tr></thead><tbody>");
         for (int i = 0; i < count; ++i) {
             keys << rows.text(i, 0);
@@ -927,7 +935,7 @@ private slots:
                                  figures.last());
         }
         if (fixedTable)
-            body += QStringLiteral("</tbody></table>") + (inDivision ? QStringLiteral("</div>") : QString());
+            body += QStringLiteral("</tbody></table>") + wrapper.second;
         if (fixedOnly || fixedTable)
             body += QStringLiteral("<p>共完</p>");
         // The keys in print order: the band written first, then the other.
@@ -947,6 +955,7 @@ private slots:
         r.setDataSet(QStringLiteral("ds"), rows);
         r.setDataSet(QStringLiteral("ds2"), rows2);
         const QString pdf = printedPdf(r, dir);
+        if (qEnvironmentVariableIsSet("JXC_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("JXC_KEEP_PDF") + QStringLiteral("/") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pdf"));
         QVERIFY(!pdf.isEmpty());
         QVERIFY(r.document().isLaidOutInParts());
         QVERIFY(r.document().pageCount() >= 3);
