@@ -955,7 +955,6 @@ private slots:
         r.setDataSet(QStringLiteral("ds"), rows);
         r.setDataSet(QStringLiteral("ds2"), rows2);
         const QString pdf = printedPdf(r, dir);
-        if (qEnvironmentVariableIsSet("JXC_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("JXC_KEEP_PDF") + QStringLiteral("/") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pdf"));
         QVERIFY(!pdf.isEmpty());
         QVERIFY(r.document().isLaidOutInParts());
         QVERIFY(r.document().pageCount() >= 3);
