@@ -255,13 +255,16 @@ QRectF ReportDocument::bodyRect() const
 std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight, int trailing) const
 {
     auto doc = newDocument();
+    // Of no size while the HTML goes in and the columns are fitted, the document is laid
+    // out once, when it gets its size: each of those steps would lay it out anew.
+    doc->setPageSize(QSizeF(0, 0));
+    doc->setHtml(html);
+    if (m_band)
+        shrinkColumns(*doc, trailing);
     if (pageHeight > 0)
         doc->setPageSize(QSizeF(bodyRect().width(), pageHeight));
     else
         doc->setTextWidth(bodyRect().width());
-    doc->setHtml(html);
-    if (m_band)
-        shrinkColumns(*doc, trailing);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
 }
