@@ -4,6 +4,7 @@
 #include "platform/report/reportdocument.h"
 
 #include "platform/report/barcode.h"
+#include "platform/report/glyphbatch.h"
 #include "platform/report/pagefills.h"
 #include "platform/report/tablecells.h"
 #include "platform/report/textfit.h"
@@ -516,14 +517,16 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             p.save();
             p.translate(body.topLeft() + QPointF(0, row.dy));
             paintFills(p, row.paint->fills, QRectF(-2, -2 - row.dy, body.width() + 4, body.height() + 4), false);
+            GlyphBatch glyphs(p);
             for (const LabelDrawing::Text &t : row.texts) {
                 if (!t.layout) {
+                    glyphs.flush();
                     barcode::drawResource(p, t.rect, t.picture);
                     continue;
                 }
-                p.setPen(t.color);
-                t.layout->draw(&p, t.at);
+                glyphs.draw(*t.layout, t.at, t.color);
             }
+            glyphs.flush();
             p.restore();
         }
     } else if (m_pageRows) {
