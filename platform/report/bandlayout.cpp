@@ -82,9 +82,10 @@ ReportDocument::RowLayout ReportDocument::layoutRows(const Progress &progress)
     // whose cells keep the template's sizes.
     auto templateSized = [&](const QString &html, int keep) {
         auto doc = newDocument();
-        doc->setTextWidth(bodyRect().width());
+        doc->setPageSize(QSizeF(0, 0));   // laid out once, at the end (see layoutDocument)
         doc->setHtml(html);
         shrinkColumns(*doc, 0, keep);
+        doc->setTextWidth(bodyRect().width());
         doc->documentLayout()->documentSize();
         return doc;
     };
@@ -567,7 +568,7 @@ ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastT
                          + (rowHtml.isEmpty() ? rowsHtml(lastRow, lastRow) : rowHtml) + band.tailWithTrailer();
     auto layOut = [&](double filler) -> std::unique_ptr<QTextDocument> {
         auto doc = newDocument();
-        doc->setPageSize(bodyRect().size());
+        doc->setPageSize(QSizeF(0, 0));   // laid out once, at the end (see layoutDocument)
         doc->setHtml(html);
         QTextTable *t = lastTable(*doc, m_trailerFrames);
         QTextCursor start(doc.get());
@@ -583,6 +584,7 @@ ReportDocument::RowLayout ReportDocument::placeTrailer(int lastRow, double lastT
         format.setHeaderRowCount(0);
         t->setFormat(format);
         shrinkColumns(*doc, m_trailerFrames);
+        doc->setPageSize(bodyRect().size());
         doc->documentLayout()->documentSize();   // lays it out
         return doc;
     };

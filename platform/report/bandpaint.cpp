@@ -4,6 +4,7 @@
 #include "platform/report/reportdocument.h"
 
 #include "platform/report/barcode.h"
+#include "platform/report/glyphbatch.h"
 #include "platform/report/pagefills.h"
 #include "platform/report/pdftext.h"
 #include "platform/report/tablecells.h"
@@ -189,12 +190,15 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
         if (!suited)
             m_headFills[kind].clear();
         m_headDirect[kind] = suited && measureHeadTexts(kind);
+        QTextTable *t = lastTable(*m_headDoc[kind]);
+        m_headRowTop[kind] = t && t->rows() == t->format().headerRowCount() + 1
+                                 ? rowTop(*m_headDoc[kind], t, t->format().headerRowCount())
+                                 : std::nan("");
     }
     QTextDocument &head = *m_headDoc[kind];
-    QTextTable *t = lastTable(head);
-    if (!t || t->rows() != t->format().headerRowCount() + 1)
+    if (std::isnan(m_headRowTop[kind]))
         return false;
-    const double shift = startY - rowTop(head, t, t->format().headerRowCount());
+    const double shift = startY - m_headRowTop[kind];
     const double split = startY - m_rowGap;   // where the heads end and the rows begin
 
     // Every cell's text laid out first: a row that does not come out as measured sends
@@ -275,13 +279,12 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     p.save();
     p.translate(body.topLeft());
     paintFills(p, std::move(fills), QRectF(-2, -2, body.width() + 4, body.height() + 4));
-    for (const Placed &t : placedTexts) {
-        p.setPen(t.color);
-        t.layout->draw(&p, t.at);
-    }
-    for (const Line &l : runOnLines) {
-        p.setPen(l.color);
-        l.layout->lineAt(l.line).draw(&p, l.at);
+    {
+        GlyphBatch glyphs(p);
+        for (const Placed &t : placedTexts)
+            glyphs.draw(*t.layout, t.at, t.color);
+        for (const Line &l : runOnLines)
+            glyphs.draw(*l.layout, l.line, l.at, l.color);
     }
     p.restore();
 
@@ -290,9 +293,10 @@ bool ReportDocument::paintRowsDirect(QPainter &p, int page) const
     if (m_headDirect[kind]) {
         p.save();
         p.translate(body.left(), body.top() + shift);
-        for (const HeadText &h : m_headTexts[kind]) {
-            p.setPen(h.color);
-            h.layout->draw(&p, h.origin);
+        {
+            GlyphBatch glyphs(p);
+            for (const HeadText &h : m_headTexts[kind])
+                glyphs.draw(*h.layout, h.origin, h.color);
         }
         p.restore();
         return true;

@@ -128,13 +128,47 @@ bool CellShapes::setUp(const QTextDocument &doc, const QTextTable &t, const Band
 QString CellShapes::text(int paragraph, const QStringList &values, QList<QTextLayout::FormatRange> *formats,
                          double scale) const
 {
+    const QList<Part> &parts = m_paragraphs[paragraph].parts;
+    // The usual paragraph, its texts of no white space, line break or picture, reads as
+    // they are put together: each part's text whole, a format range a part (or parts side
+    // by side in one format), as the reading below makes them character by character.
+    const auto plain = [](QStringView raw) {
+        return std::none_of(raw.begin(), raw.end(), [](QChar ch) {
+            return ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')
+                   || ch == QChar::LineSeparator || ch == QChar::ObjectReplacementCharacter;
+        });
+    };
+    if (std::all_of(parts.begin(), parts.end(),
+                    [&](const Part &part) { return plain(part.slot < 0 ? part.literal : values.value(part.slot)); })) {
+        QString text;
+        if (formats)
+            formats->clear();
+        int last = -1;   // the format of the range before
+        for (const Part &part : parts) {
+            const QString &raw = part.slot < 0 ? part.literal : values.value(part.slot);
+            if (raw.isEmpty())
+                continue;
+            if (formats) {
+                if (part.format == last)
+                    formats->last().length += int(raw.size());
+                else
+                    formats->append(QTextLayout::FormatRange{int(text.size()), int(raw.size()), m_formats[part.format]});
+            }
+            last = part.format;
+            text += raw;
+        }
+        if (formats && scale < 1)
+            for (QTextLayout::FormatRange &range : *formats)
+                range.format.setFont(scaledFont(range.format.font(), scale));
+        return text;
+    }
     // As the HTML reader reads a cell (see BandRows::cellTextsOf): runs of white space fold
     // into one space, none at either end; a line break stays as a line separator.
     QString text;
     QList<int> charFormats;
     bool space = false;
     int spaceFormat = 0;
-    for (const Part &part : m_paragraphs[paragraph].parts) {
+    for (const Part &part : parts) {
         const QString &raw = part.slot < 0 ? part.literal : values.value(part.slot);
         for (QChar ch : raw) {
             if (ch == QChar::ObjectReplacementCharacter)

@@ -4,6 +4,7 @@
 #include "platform/report/reportdocument.h"
 
 #include "platform/report/barcode.h"
+#include "platform/report/glyphbatch.h"
 #include "platform/report/pagefills.h"
 #include "platform/report/tablecells.h"
 #include "platform/report/textfit.h"
@@ -259,21 +260,19 @@ QRectF ReportDocument::bodyRect() const
 std::unique_ptr<QTextDocument> ReportDocument::layoutDocument(const QString &html, double pageHeight, int trailing) const
 {
     auto doc = newDocument();
-    if (m_flow) {
-        // No layout until the columns are fitted: a table given its widths after it was laid
-        // out is laid out again (one in another table's cell costs twice a plain one).
-        doc->setPageSize(QSizeF(0, 0));
-        doc->setHtml(html);
+    // Of no size while the HTML goes in and the columns are fitted, the document is laid
+    // out once, when it gets its size: each of those steps would lay it out anew (a table
+    // in another table's cell costs twice a plain one).
+    doc->setPageSize(QSizeF(0, 0));
+    doc->setHtml(html);
+    if (m_flow)
         applyFlowFits(*doc);
-    }
+    if (m_band)
+        shrinkColumns(*doc, trailing);
     if (pageHeight > 0)
         doc->setPageSize(QSizeF(bodyRect().width(), pageHeight));
     else
         doc->setTextWidth(bodyRect().width());
-    if (!m_flow)
-        doc->setHtml(html);
-    if (m_band)
-        shrinkColumns(*doc, trailing);
     doc->documentLayout()->documentSize();   // lays it out
     return doc;
 }
@@ -524,14 +523,16 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             p.save();
             p.translate(body.topLeft() + QPointF(0, row.dy));
             paintFills(p, row.paint->fills, QRectF(-2, -2 - row.dy, body.width() + 4, body.height() + 4), false);
+            GlyphBatch glyphs(p);
             for (const LabelDrawing::Text &t : row.texts) {
                 if (!t.layout) {
+                    glyphs.flush();
                     barcode::drawResource(p, t.rect, t.picture);
                     continue;
                 }
-                p.setPen(t.color);
-                t.layout->draw(&p, t.at);
+                glyphs.draw(*t.layout, t.at, t.color);
             }
+            glyphs.flush();
             p.restore();
         }
     } else if (m_pageRows) {

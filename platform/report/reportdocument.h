@@ -474,6 +474,7 @@ private:
     // later pages.
     mutable std::unique_ptr<QTextDocument> m_headDoc[2];
     mutable QList<ReportFill> m_headFills[2];   // of those, in their own coordinates
+    mutable double m_headRowTop[2] = {0, 0};    // where their band row starts (NaN: no band row)
     // Their paragraphs, each drawn through the text layout that checked it (see
     // measureParagraph) over those fills; not direct: the heads' document draws them.
     struct HeadText {
