@@ -6,6 +6,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/createtables.h"
+#include "core/session/password.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
@@ -343,6 +344,10 @@ void init()
     msg::setScripted(true);
     seams::resetTestSeams();
     seams::setTestMode(true);
+    // The tests log in and set passwords hundreds of times; at the program's own rounds
+    // each hash is a fifth of a second of processor time. tst_password checks the
+    // program's own rounds.
+    password::setHashRoundsForTests(1);
     TF_DataModule::instance();
     // What the document subsystems hand the frame at start, as the program does.
     trading::registerKinds();
