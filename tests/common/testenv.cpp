@@ -187,6 +187,11 @@ QString sharedTemplate(const QString &templateFile)
         }
         DbSettings::setCurrent(own);
     }
+    // Where the first program to copy the template leaves what a copy of it looks like
+    // (Pristine below), for the others to read rather than work out again.
+    if (whole && !q.exec(QStringLiteral("create table if not exists jxc_test_pristine (template text primary key, "
+                                        "state text not null, restore text not null, seeded text not null)")))
+        whole = false;
     q.exec(QStringLiteral("select pg_advisory_unlock(7402, 1)"));
     return whole ? name : QString();
 }
@@ -260,6 +265,43 @@ QString fingerprintSql()
                           "(select string_agg(quote_ident(relname), ',' order by relname) from pg_class "
                           "where relnamespace = 'public'::regnamespace and relkind = 'r' and pg_relation_size(oid) > 0), "
                           "current_database()");
+}
+
+// What a copy of the shared template looks like, as the first program of the run to copy it
+// left it on the server; false when none has yet. Every copy of one template is alike, to
+// the numbers of its catalogue rows, and working it out on a copy was a fifth of a second
+// of a short program's run, spent again by every program of the run.
+bool loadSharedPristine(const QString &shared)
+{
+    QSqlDatabase d = keptConnection();
+    if (shared.isEmpty() || !d.isOpen())
+        return false;
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("select state, restore, seeded from jxc_test_pristine where template=?"));
+    q.addBindValue(shared);
+    if (!q.exec() || !q.next())
+        return false;
+    g_pristine.asked = true;
+    g_pristine.state = q.value(0).toString();
+    g_pristine.restore = q.value(1).toString();
+    g_pristine.seeded = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    g_pristine.check = fingerprintSql();
+    return true;
+}
+
+void storeSharedPristine(const QString &shared)
+{
+    QSqlDatabase d = keptConnection();
+    if (shared.isEmpty() || g_pristine.state.isEmpty() || !d.isOpen())
+        return;
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("insert into jxc_test_pristine (template, state, restore, seeded) values (?, ?, ?, ?) "
+                             "on conflict (template) do nothing"));
+    q.addBindValue(shared);
+    q.addBindValue(g_pristine.state);
+    q.addBindValue(g_pristine.restore);
+    q.addBindValue(g_pristine.seeded.join(QLatin1Char(',')));
+    q.exec();
 }
 
 // Right after a copy of the template is connected: what the check reads on it, and the
@@ -445,8 +487,10 @@ void freshBusinessDatabase(const QString &fileName)
     }
     db::connectDb(fileName);
     if (g_pg && sameServer(DbSettings::current(), g_runServer)) {
-        if (!g_pristine.asked)
+        if (!g_pristine.asked && !loadSharedPristine(shared)) {
             capturePristine();
+            storeSharedPristine(shared);
+        }
         g_inPlace = fileName;
     }
     session::reset();
