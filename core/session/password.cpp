@@ -68,7 +68,10 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 }
 
 
-void setHashRoundsForTests(int rounds) { g_rounds = rounds > 0 ? std::clamp(rounds, minIterations, iterations) : iterations; }
+void setHashRoundsForTests(int rounds)
+{
+    g_rounds = rounds > 0 ? std::clamp(rounds, minIterations, iterations) : iterations;
+}
 
 QString storedForm(const QString &typed) { return textutil::safeText2(typed.trimmed()); }
 
