@@ -219,6 +219,13 @@ struct Pristine {
 Pristine g_pristine;
 QString g_inPlace;   // the file of the business database ADOConn is on as freshBusinessDatabase made it
 
+// The settings the session itself made, the check's last part.
+QString sessionSettingsSql()
+{
+    return QStringLiteral("(select string_agg(name || '=' || setting, ',' order by name) from pg_settings "
+                          "where source in ('session', 'client'))");
+}
+
 // The check: the database's own objects in the catalogue (each catalogue table's rows by
 // number and newest row; pg_class by the columns that describe a relation, not those
 // TRUNCATE renews), the database's row and settings, the session's own settings; then
@@ -251,8 +258,7 @@ QString fingerprintSql()
           << QStringLiteral("(select concat_ws(',', datdba, encoding, datcollate, datctype, datistemplate, "
                             "datallowconn, datconnlimit, datacl) from pg_database where datname = current_database())")
           << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_db_role_setting)")
-          << QStringLiteral("(select string_agg(name || '=' || setting, ',' order by name) from pg_settings "
-                            "where source in ('session', 'client'))");
+          << sessionSettingsSql();
     return QStringLiteral("select concat_ws('|', ") + parts.join(QStringLiteral(", ")) +
            QStringLiteral("), now() = statement_timestamp() "
                           "and (select count(*) from pg_stat_activity where datname = current_database() "
@@ -281,8 +287,15 @@ bool loadSharedPristine(const QString &shared)
     q.addBindValue(shared);
     if (!q.exec() || !q.next())
         return false;
+    const QString state = q.value(0).toString();
+    // A program whose session settings differ from the first one's works out its own, or
+    // no check of its books would ever find them as made.
+    QSqlQuery own(db::connection());
+    if (!own.exec(QStringLiteral("select ") + sessionSettingsSql()) || !own.next() ||
+        own.value(0).toString() != state.section(QLatin1Char('|'), -1))
+        return false;
     g_pristine.asked = true;
-    g_pristine.state = q.value(0).toString();
+    g_pristine.state = state;
     g_pristine.restore = q.value(1).toString();
     g_pristine.seeded = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
     g_pristine.check = fingerprintSql();
