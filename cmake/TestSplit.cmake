@@ -1,7 +1,9 @@
 # Runs a long test program as separate ctest entries, so that ctest runs its parts side
-# by side and no one program holds up the whole run: each test function is an entry of
-# its own, and a function with _data() rows is cut into at most 8 entries of consecutive
-# rows (Qt Test runs the rows named as function:row).
+# by side and no one program holds up the whole run: each test function is a part of its
+# own, and a function with _data() rows is cut into at most 8 parts of consecutive rows
+# (Qt Test runs the rows named as function:row). A part cmake/TestCost.cmake lists as long
+# is an entry of its own; the others go up to 4 consecutive parts an entry, as starting
+# the program and making its books once for each part was most of a short part's time.
 #
 # After the program is linked, the build asks it for its functions and rows
 # (`-datatags`) and keeps the list beside it (tests/CMakeLists.txt runs this file with
@@ -12,14 +14,15 @@
 #   jxc_split_test(NAME <ctest name> PROGRAM <file> FUNCTIONS <list file> [COST <cost>]
 #                  [BACKENDS <backend>...] [ENV <VAR=value>...])
 #
-# The entries are named <ctest name>/<function>, <ctest name>/<function>:<row> or
-# <ctest name>/<function> rows <first>-<last>, with _<backend> after the ctest name for a
-# database test (run once with JXC_TEST_BACKEND set to each backend). Each runs with the
+# The parts are named <function>, <function>:<row> or <function> rows <first>-<last>; an
+# entry is named <ctest name>/<part>, or <ctest name>/<first part> to <last part>, with
+# _<backend> after the ctest name for a database test (run once with JXC_TEST_BACKEND set to each backend). Each runs with the
 # program's initTestCase and cleanupTestCase, as a whole run does. A program not built
 # yet, or one that did not list its functions, stays one entry. An entry costs COST unless
 # cmake/TestCost.cmake lists it as a long one.
 cmake_policy(VERSION 3.25)
 set(JXC_SPLIT_GROUPS 8)
+set(JXC_SPLIT_PACK 4)
 
 if(DEFINED JXC_PROGRAM AND DEFINED JXC_FUNCTIONS)
   # "<class> <function>" or "<class> <function> <row>" a line. A row whose name a ctest
@@ -132,16 +135,54 @@ function(jxc_split_test)
         set_tests_properties("${name}" PROPERTIES COST "${cost}")
       endif()
     endif()
+    # Each short part shares its process with the next few (JXC_SPLIT_PACK in all): a
+    # part that ran alone spent most of its time starting the program and making its
+    # books, which the parts of one process pay once. A part cmake/TestCost.cmake lists
+    # as long runs alone.
+    set(pack "")
     foreach(entry IN LISTS entries)
       string(REPLACE "|" ";" args "${entry}")
       list(POP_FRONT args tail)
-      add_test("${name}/${tail}" "${S_PROGRAM}" ${args})
-      set_tests_properties("${name}/${tail}" PROPERTIES ENVIRONMENT "${environment}"
-                                                        SKIP_RETURN_CODE 77 TIMEOUT 600)
-      jxc_entry_cost("${name}/${tail}" "${S_COST}" cost)
-      if(cost)
-        set_tests_properties("${name}/${tail}" PROPERTIES COST "${cost}")
+      jxc_entry_cost("${name}/${tail}" "" long)
+      list(LENGTH pack packed)
+      if(packed GREATER 0 AND (long OR packed EQUAL JXC_SPLIT_PACK))
+        _jxc_split_entry("${name}" "${S_PROGRAM}" "${environment}" "${S_COST}" ${pack})
+        set(pack "")
+      endif()
+      if(long)
+        _jxc_split_entry("${name}" "${S_PROGRAM}" "${environment}" "${S_COST}" "${entry}")
+      else()
+        list(APPEND pack "${entry}")
       endif()
     endforeach()
+    if(pack)
+      _jxc_split_entry("${name}" "${S_PROGRAM}" "${environment}" "${S_COST}" ${pack})
+    endif()
   endforeach()
+endfunction()
+
+# One entry of a split program running the parts given (each "<name's tail>|<arguments>"),
+# named by its part, or by its first and last part.
+function(_jxc_split_entry name program environment fallback)
+  set(all "")
+  set(tails "")
+  foreach(entry IN LISTS ARGN)
+    string(REPLACE "|" ";" args "${entry}")
+    list(POP_FRONT args tail)
+    list(APPEND tails "${tail}")
+    list(APPEND all ${args})
+  endforeach()
+  list(GET tails 0 tail)
+  list(LENGTH tails n)
+  if(n GREATER 1)
+    list(GET tails -1 last)
+    set(tail "${tail} to ${last}")
+  endif()
+  add_test("${name}/${tail}" "${program}" ${all})
+  set_tests_properties("${name}/${tail}" PROPERTIES ENVIRONMENT "${environment}"
+                                                    SKIP_RETURN_CODE 77 TIMEOUT 600)
+  jxc_entry_cost("${name}/${tail}" "${fallback}" cost)
+  if(cost)
+    set_tests_properties("${name}/${tail}" PROPERTIES COST "${cost}")
+  endif()
 endfunction()

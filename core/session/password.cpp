@@ -7,6 +7,8 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace password {
 
 namespace {
@@ -16,6 +18,7 @@ const QString prefix = QStringLiteral("pbkdf2-sha256$");
 const int iterations = 100000;
 const int minIterations = 1000;
 const int maxIterations = 1000000;
+int g_rounds = iterations;   // what a new hash is made with (lowered by tests only)
 const int saltBytes = 16;
 const int keyBytes = 32;
 
@@ -29,8 +32,8 @@ QString hashOfForm(const QString &form)
 {
     QByteArray salt(saltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    return prefix + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64()) +
-           QLatin1Char('$') + QString::fromLatin1(derive(form, salt, iterations).toBase64());
+    return prefix + QString::number(g_rounds) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64()) +
+           QLatin1Char('$') + QString::fromLatin1(derive(form, salt, g_rounds).toBase64());
 }
 
 bool hashMatches(const QString &form, const QString &stored)
@@ -64,6 +67,11 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+
+void setHashRoundsForTests(int rounds)
+{
+    g_rounds = rounds > 0 ? std::clamp(rounds, minIterations, iterations) : iterations;
+}
 
 QString storedForm(const QString &typed) { return textutil::safeText2(typed.trimmed()); }
 

@@ -40,6 +40,13 @@ bool checkOperator(const QString &operatorName, const QString &typed);
 // texts first differ (a password's hash, a check value).
 bool sameBytes(const QByteArray &a, const QByteArray &b);
 
+// The rounds new hashes are made with: the program's own (100,000) unless a test lowers
+// them, between the lowest a stored hash is accepted with and the program's own; 0 gives
+// the program's own back. A stored hash names its rounds, so it checks the same at any
+// setting. The test environment lowers them: its programs log in hundreds of times, and
+// each hash at the program's own rounds is a fifth of a second of processor time.
+void setHashRoundsForTests(int rounds);
+
 // Stores a new password for the operator (the password-change and operator dialogs).
 void setOperatorPassword(const QString &operatorName, const QString &typed);
 

@@ -6,6 +6,7 @@
 #include "core/database/dbsettings.h"
 #include "core/database/transaction.h"
 #include "core/schema/createtables.h"
+#include "core/session/password.h"
 #include "core/session/session.h"
 #include "platform/system/messages.h"
 #include "platform/system/seams.h"
@@ -186,6 +187,11 @@ QString sharedTemplate(const QString &templateFile)
         }
         DbSettings::setCurrent(own);
     }
+    // Where the first program to copy the template leaves what a copy of it looks like
+    // (Pristine below), for the others to read rather than work out again.
+    if (whole && !q.exec(QStringLiteral("create table if not exists jxc_test_pristine (template text primary key, "
+                                        "state text not null, restore text not null, seeded text not null)")))
+        whole = false;
     q.exec(QStringLiteral("select pg_advisory_unlock(7402, 1)"));
     return whole ? name : QString();
 }
@@ -212,6 +218,13 @@ struct Pristine {
 };
 Pristine g_pristine;
 QString g_inPlace;   // the file of the business database ADOConn is on as freshBusinessDatabase made it
+
+// The settings the session itself made, the check's last part.
+QString sessionSettingsSql()
+{
+    return QStringLiteral("(select string_agg(name || '=' || setting, ',' order by name) from pg_settings "
+                          "where source in ('session', 'client'))");
+}
 
 // The check: the database's own objects in the catalogue (each catalogue table's rows by
 // number and newest row; pg_class by the columns that describe a relation, not those
@@ -245,8 +258,7 @@ QString fingerprintSql()
           << QStringLiteral("(select concat_ws(',', datdba, encoding, datcollate, datctype, datistemplate, "
                             "datallowconn, datconnlimit, datacl) from pg_database where datname = current_database())")
           << QStringLiteral("(select count(*) || '/' || coalesce(max(xmin::text::bigint), 0) from pg_db_role_setting)")
-          << QStringLiteral("(select string_agg(name || '=' || setting, ',' order by name) from pg_settings "
-                            "where source in ('session', 'client'))");
+          << sessionSettingsSql();
     return QStringLiteral("select concat_ws('|', ") + parts.join(QStringLiteral(", ")) +
            QStringLiteral("), now() = statement_timestamp() "
                           "and (select count(*) from pg_stat_activity where datname = current_database() "
@@ -259,6 +271,50 @@ QString fingerprintSql()
                           "(select string_agg(quote_ident(relname), ',' order by relname) from pg_class "
                           "where relnamespace = 'public'::regnamespace and relkind = 'r' and pg_relation_size(oid) > 0), "
                           "current_database()");
+}
+
+// What a copy of the shared template looks like, as the first program of the run to copy it
+// left it on the server; false when none has yet. Every copy of one template is alike, to
+// the numbers of its catalogue rows, and working it out on a copy was a fifth of a second
+// of a short program's run, spent again by every program of the run.
+bool loadSharedPristine(const QString &shared)
+{
+    QSqlDatabase d = keptConnection();
+    if (shared.isEmpty() || !d.isOpen())
+        return false;
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("select state, restore, seeded from jxc_test_pristine where template=?"));
+    q.addBindValue(shared);
+    if (!q.exec() || !q.next())
+        return false;
+    const QString state = q.value(0).toString();
+    // A program whose session settings differ from the first one's works out its own, or
+    // no check of its books would ever find them as made.
+    QSqlQuery own(db::connection());
+    if (!own.exec(QStringLiteral("select ") + sessionSettingsSql()) || !own.next() ||
+        own.value(0).toString() != state.section(QLatin1Char('|'), -1))
+        return false;
+    g_pristine.asked = true;
+    g_pristine.state = state;
+    g_pristine.restore = q.value(1).toString();
+    g_pristine.seeded = q.value(2).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    g_pristine.check = fingerprintSql();
+    return true;
+}
+
+void storeSharedPristine(const QString &shared)
+{
+    QSqlDatabase d = keptConnection();
+    if (shared.isEmpty() || g_pristine.state.isEmpty() || !d.isOpen())
+        return;
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("insert into jxc_test_pristine (template, state, restore, seeded) values (?, ?, ?, ?) "
+                             "on conflict (template) do nothing"));
+    q.addBindValue(shared);
+    q.addBindValue(g_pristine.state);
+    q.addBindValue(g_pristine.restore);
+    q.addBindValue(g_pristine.seeded.join(QLatin1Char(',')));
+    q.exec();
 }
 
 // Right after a copy of the template is connected: what the check reads on it, and the
@@ -343,6 +399,10 @@ void init()
     msg::setScripted(true);
     seams::resetTestSeams();
     seams::setTestMode(true);
+    // The tests log in and set passwords hundreds of times; at the program's own rounds
+    // each hash is a fifth of a second of processor time. tst_password checks the
+    // program's own rounds.
+    password::setHashRoundsForTests(1);
     TF_DataModule::instance();
     // What the document subsystems hand the frame at start, as the program does.
     trading::registerKinds();
@@ -440,8 +500,10 @@ void freshBusinessDatabase(const QString &fileName)
     }
     db::connectDb(fileName);
     if (g_pg && sameServer(DbSettings::current(), g_runServer)) {
-        if (!g_pristine.asked)
+        if (!g_pristine.asked && !loadSharedPristine(shared)) {
             capturePristine();
+            storeSharedPristine(shared);
+        }
         g_inPlace = fileName;
     }
     session::reset();

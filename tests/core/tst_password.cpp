@@ -92,6 +92,28 @@ private slots:
         QCOMPARE(password::matches(QStringLiteral("secret"), h), match);
     }
 
+    // A new hash is made with the program's own rounds and names them, so a hash made at
+    // the tests' lowered rounds still checks as the rounds it names (the test environment
+    // lowers them for every other test).
+    void newHashesTakeTheProgramsRounds()
+    {
+        password::setHashRoundsForTests(0);
+        const QString h = password::hashPassword(QStringLiteral("secret"));
+        password::setHashRoundsForTests(1);
+        const QStringList parts = h.split(QLatin1Char('$'));
+        QCOMPARE(parts.size(), 4);
+        QCOMPARE(parts.at(0), QStringLiteral("pbkdf2-sha256"));
+        QCOMPARE(parts.at(1), QStringLiteral("100000"));
+        QCOMPARE(QByteArray::fromBase64(parts.at(3).toLatin1()),
+                 QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "secret",
+                                                    QByteArray::fromBase64(parts.at(2).toLatin1()), 100000, 32));
+        QVERIFY(password::matches(QStringLiteral("secret"), h));
+        const QString lowered = password::hashPassword(QStringLiteral("secret"));
+        QCOMPARE(lowered.section(QLatin1Char('$'), 1, 1), QStringLiteral("1000"));
+        QVERIFY(password::matches(QStringLiteral("secret"), lowered));
+        QVERIFY(!password::matches(QStringLiteral("Secret"), lowered));
+    }
+
     void plainTextIsRehashedAtTheNextGoodCheck()
     {
         // An older database stores the sanitised text itself.

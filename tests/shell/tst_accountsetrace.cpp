@@ -104,7 +104,8 @@ QString sweep(const QString &what)
 // "hold <ms> <step...>": the step on set 100002 as it stands, in a catalogue transaction
 // that stays open that long, or until the other side waits for it (workstation::holdOpen).
 // "books": the set's books opened (as a workstation logged in to it); "leave": closed
-// again. "lock <ms>": the catalogue's lock held that long, as an add or delete holds it. For a delete racing a workstation that logs in and a third one:
+// again. "lock": the catalogue's lock held, as an add or delete holds it, until the parent's
+// next line. For a delete racing a workstation that logs in and a third one:
 // "rowlock": the set's row locked until a delete waits for it, then its books opened;
 // "leave-when-waited": the books left once a delete waits for the catalogue's lock;
 // "sweep <what>": once the set's row is gone, under the catalogue's lock and once nobody
@@ -133,7 +134,8 @@ int childMain()
                 Transaction tx(db::ADOConnZT);
                 postinglocks::lockTables({QStringLiteral("jxc_xtzt")}, db::ADOConnZT);
                 workstation::say(QStringLiteral("locked"));
-                QThread::msleep(w.value(1).toInt());
+                QString release;
+                workstation::readLine(&release);
                 tx.commit();
             }
             db::closeAll();
@@ -385,7 +387,7 @@ private slots:
         if (!testenv::isPg())
             QSKIP("SQLite: one program works in a folder");
         db::runSqlZt(QStringLiteral("delete from jxc_xtzt where zt_sn='100002'"));
-        m_child.tell(QStringLiteral("lock 6000"));
+        m_child.tell(QStringLiteral("lock"));
         QCOMPARE(m_child.line(), QStringLiteral("locked"));
         {
             TF_Ztgl z;
@@ -407,6 +409,7 @@ private slots:
         }
         s.lockWaitSeconds = bound;
         DbSettings::setCurrent(s);
+        m_child.tell(QStringLiteral("release"));
         QCOMPARE(m_child.line(), QStringLiteral("committed"));
         QVERIFY(db::databaseExists(kBooks));
         {
