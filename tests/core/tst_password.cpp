@@ -92,6 +92,41 @@ private slots:
         QCOMPARE(password::matches(QStringLiteral("secret"), h), match);
     }
 
+    // The key is PBKDF2-HMAC-SHA256's as Qt derives it, whatever the length of the
+    // password (one longer than a hash block is hashed first) and of the salt (with the
+    // block's number, one block or two).
+    void keyIsStandardPbkdf2_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("saltBytes");
+        QTest::newRow("short") << "secret" << 16;
+        QTest::newRow("64 bytes") << QString(64, QLatin1Char('p')) << 16;
+        QTest::newRow("65 bytes") << QString(65, QLatin1Char('p')) << 16;
+        QTest::newRow("chinese, 90 bytes") << QString(30, QChar(0x5BC6)) << 16;
+        // With the block's number, 55 bytes still take their length into the same block;
+        // 56 need a block of their own for it.
+        QTest::newRow("salt of 51 bytes") << "secret" << 51;
+        QTest::newRow("salt of 52 bytes") << "secret" << 52;
+        QTest::newRow("salt of three blocks") << "secret" << 130;
+        QTest::newRow("no salt") << "secret" << 0;
+    }
+    void keyIsStandardPbkdf2()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, saltBytes);
+        QByteArray salt(saltBytes, Qt::Uninitialized);
+        for (int i = 0; i < saltBytes; ++i)
+            salt[i] = char(i * 37 + 11);
+        const int rounds = 1000;
+        const QByteArray key =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, typed.toUtf8(), salt, rounds, 32);
+        const QString h = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                              .arg(rounds)
+                              .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+        QVERIFY(password::matches(typed, h));
+        QVERIFY(!password::matches(typed + QLatin1Char('x'), h));
+    }
+
     void plainTextIsRehashedAtTheNextGoodCheck()
     {
         // An older database stores the sanitised text itself.
