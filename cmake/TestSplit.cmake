@@ -12,14 +12,16 @@
 # the include file tests/CMakeLists.txt wrote:
 #
 #   jxc_split_test(NAME <ctest name> PROGRAM <file> FUNCTIONS <list file> [COST <cost>]
-#                  [BACKENDS <backend>...] [ENV <VAR=value>...])
+#                  [GROUPS <n>] [BACKENDS <backend>...] [ENV <VAR=value>...])
 #
 # The parts are named <function>, <function>:<row> or <function> rows <first>-<last>; an
 # entry is named <ctest name>/<part>, or <ctest name>/<first part> to <last part>, with
 # _<backend> after the ctest name for a database test (run once with JXC_TEST_BACKEND set to each backend). Each runs with the
 # program's initTestCase and cleanupTestCase, as a whole run does. A program not built
 # yet, or one that did not list its functions, stays one entry. An entry costs COST unless
-# cmake/TestCost.cmake lists it as a long one.
+# cmake/TestCost.cmake lists it as a long one. GROUPS cuts a function's rows into at most
+# that many entries instead of JXC_SPLIT_GROUPS: for a program whose every entry pays a
+# cost of its own first (a first start timed before its rows), so that fewer pay it.
 cmake_policy(VERSION 3.25)
 set(JXC_SPLIT_GROUPS 8)
 set(JXC_SPLIT_PACK 4)
@@ -62,7 +64,10 @@ endif()
 include("${CMAKE_CURRENT_LIST_DIR}/TestCost.cmake")
 
 function(jxc_split_test)
-  cmake_parse_arguments(S "" "NAME;PROGRAM;FUNCTIONS;COST" "BACKENDS;ENV" ${ARGN})
+  cmake_parse_arguments(S "" "NAME;PROGRAM;FUNCTIONS;COST;GROUPS" "BACKENDS;ENV" ${ARGN})
+  if(NOT S_GROUPS)
+    set(S_GROUPS ${JXC_SPLIT_GROUPS})
+  endif()
   # Each entry: its name's tail, then "|" and the program's arguments joined by "|".
   set(entries "")
   if(EXISTS "${S_PROGRAM}" AND EXISTS "${S_FUNCTIONS}")
@@ -85,8 +90,8 @@ function(jxc_split_test)
         list(APPEND entries "${f}|${f}")
         continue()
       endif()
-      # Consecutive rows, at most JXC_SPLIT_GROUPS entries of (nearly) equal size.
-      math(EXPR per "(${n} + ${JXC_SPLIT_GROUPS} - 1) / ${JXC_SPLIT_GROUPS}")
+      # Consecutive rows, at most S_GROUPS entries of (nearly) equal size.
+      math(EXPR per "(${n} + ${S_GROUPS} - 1) / ${S_GROUPS}")
       set(first 0)
       while(first LESS n)
         math(EXPR last "${first} + ${per} - 1")

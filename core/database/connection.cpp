@@ -335,6 +335,7 @@ namespace {
 // A connection idle for this long is asked whether it still answers before the next
 // statement outside a transaction goes over it (see reconnectIfLost).
 constexpr qint64 kIdleBeforeCheckMs = 1000;
+qint64 g_idleBeforeCheckMs = kIdleBeforeCheckMs;
 QHash<QString, QElapsedTimer> g_lastUse;
 
 // A link that broke while the program sat idle (the server restarted, the network was
@@ -347,7 +348,7 @@ enum class Link { Answers, Silent, Broken };
 Link stillAnswers(const QString &conn)
 {
     QElapsedTimer &last = g_lastUse[conn];
-    const bool idle = !last.isValid() || last.hasExpired(kIdleBeforeCheckMs);
+    const bool idle = !last.isValid() || last.hasExpired(g_idleBeforeCheckMs);
     last.start();
     if (!idle || Transaction::active(conn))
         return Link::Answers;
@@ -362,6 +363,8 @@ Link stillAnswers(const QString &conn)
     return serverGone(conn, probe.lastError()) ? Link::Broken : Link::Answers;
 }
 } // namespace
+
+void setIdleBeforeCheckForTest(int ms) { g_idleBeforeCheckMs = ms > 0 ? ms : kIdleBeforeCheckMs; }
 
 QString serverLostText()
 {

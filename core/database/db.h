@@ -54,6 +54,9 @@ bool isPostgres();
 // found out before the next statement (or BEGIN) goes over it, after a pause of a second
 // or more, and that statement goes over a new connection instead of failing.
 void reconnectIfLost(const QString &conn);
+// A test's own pause before that look, so that a test of what follows it waits a moment,
+// not the real second (0: the real one).
+void setIdleBeforeCheckForTest(int ms);
 // Throws the error of a failed statement on the connection, as above.
 [[noreturn]] void throwSqlError(const QString &conn, const QSqlError &error);
 // What the operator reads when the server went away: the action did not happen.

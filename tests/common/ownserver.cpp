@@ -20,7 +20,9 @@ bool OwnServer::make(QString *why, const QString &password)
     }
     QStringList init{m_bin + QStringLiteral("initdb"), QStringLiteral("-D"), data(), QStringLiteral("-U"),
                      QStringLiteral("postgres"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-E"),
-                     QStringLiteral("UTF8")};
+                     QStringLiteral("UTF8"),
+                     // A throwaway server, run with fsync off: its files need not reach the disk.
+                     QStringLiteral("--no-sync")};
     if (password.isEmpty()) {
         init << QStringLiteral("-A") << QStringLiteral("trust");
     } else {

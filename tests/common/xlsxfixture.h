@@ -41,6 +41,10 @@ bool writeRows(const QString &path, const QList<QStringList> &rows);
 // three cells of it shows how much it copies and derives from one long text.
 inline const QString longMark = QStringLiteral("<long>");
 constexpr qint64 kLongTimes = 20000000;
+// The tests' amplifying sheets: 1,000,000 characters, far past any column, field or
+// spreadsheet cell (32,767), so that every cut and message is the one the long text gets.
+// What an import costs at the full length is bench_amplifyingsheet's to measure.
+constexpr qint64 kTestLongTimes = 1000000;
 bool writeAmplifying(const QString &path, const QList<QStringList> &rows, const QByteArray &unit = "\xe5\x95\x86",
                      qint64 times = kLongTimes);
 

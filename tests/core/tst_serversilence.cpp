@@ -366,9 +366,12 @@ private slots:
             answering, connections));
         QVERIFY(fake.port() > 0);
         useFake(fake.port(), QStringLiteral("disable"));
+        // The pause a tenth of a second, not the real second.
+        db::setIdleBeforeCheckForTest(100);
+        const auto idle = qScopeGuard([] { db::setIdleBeforeCheckForTest(0); });
         db::connectDb(QStringLiteral("jxc.mdb"));
         QCOMPARE(db::getSqlValue(QStringLiteral("select 'first'")), QStringLiteral("1"));
-        QTest::qWait(1200);
+        QTest::qWait(300);
         try {
             db::getSqlValue(QStringLiteral("select 'after the pause'"));
             QFAIL("answered");

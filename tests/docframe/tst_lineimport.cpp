@@ -561,7 +561,7 @@ void TestLineImport::longSheets()
     QCOMPARE(value("select count(*) from jxc_tempspxf where a_name='other'"), QString("1"));
 }
 
-// The amplifying sheet: one shared string of 20,000,000 characters stands in three cells.
+// The amplifying sheet: one shared string of 1,000,000 characters stands in three cells.
 // The load reads it once and cuts the number to its column before looking it up (a number
 // too long for the column names no goods); a figure that is no number is named in the
 // message by its beginning.
@@ -584,7 +584,7 @@ void TestLineImport::amplifyingSheet()
     rows[3][1] = L;
     QTemporaryDir dir;
     const QString path = dir.filePath("amplifying.xlsx");
-    QVERIFY(xlsxfixture::writeAmplifying(path, rows));
+    QVERIFY(xlsxfixture::writeAmplifying(path, rows, "\xe5\x95\x86", xlsxfixture::kTestLongTimes));
     QVERIFY(QFileInfo(path).size() < 100 * 1024);
     const lineimport::Counts c = lineimport::readSheet(kindOf(kind), path, curAdmin);
     QCOMPARE(c.rows, 3);
@@ -594,7 +594,7 @@ void TestLineImport::amplifyingSheet()
 
     rows = kindRows(kind, {"A"});
     rows[1][5] = L;   // the price
-    QVERIFY(xlsxfixture::writeAmplifying(path, rows));
+    QVERIFY(xlsxfixture::writeAmplifying(path, rows, "\xe5\x95\x86", xlsxfixture::kTestLongTimes));
     try {
         lineimport::readSheet(kindOf(kind), path, curAdmin);
         QFAIL("the load went through");

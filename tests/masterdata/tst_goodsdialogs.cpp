@@ -134,7 +134,9 @@ QString writePicture(const QString &name, const char *format)
         QImage img(6000, 4000, QImage::Format_RGBX64);
         img.fill(Qt::red);
         const QString path = testenv::programDir() + name;
-        img.save(path, "PNG");
+        // Packed at zlib's fastest level (quality 80): the default level takes seconds
+        // over its 192 MB, and the reader decodes either alike.
+        img.save(path, "PNG", 80);
         return path;
     }
     if (QByteArray(format) == "GIF") {

@@ -463,7 +463,7 @@ private slots:
                  cells(goods ? QStringLiteral("E1") : QStringLiteral("录入伙伴")));
     }
 
-    // The amplifying sheet: one shared string of 20,000,000 characters names a caption and
+    // The amplifying sheet: one shared string of 1,000,000 characters names a caption and
     // two names. The wizard reads the captions alone and the rows once a step, and cuts a
     // text to its column before the initials or a look-up are made of it: two names alike
     // in the 64 characters stored are alike to "商品名称不允许重复".
@@ -482,7 +482,8 @@ private slots:
         QVERIFY(xlsxfixture::writeAmplifying(path, {{"商品编号", "商品名称", "单位", L},
                                                     {"", L, "个"},
                                                     {"", L, "盒"},
-                                                    {"", "螺丝", "个"}}));
+                                                    {"", "螺丝", "个"}},
+                                              "\xe5\x95\x86", xlsxfixture::kTestLongTimes));
         QVERIFY(QFileInfo(path).size() < 100 * 1024);
         const QString cut(64, QChar(0x5546));   // 商
         QCOMPARE(importwizard::loadMapping(Target::Goods, path), 4);

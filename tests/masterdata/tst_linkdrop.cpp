@@ -232,12 +232,15 @@ private slots:
     void idleOutage()
     {
         db::runSql(QStringLiteral("create table t (x integer)"));
-        // Idle for longer than a moment: the program finds out before it sends anything.
+        // Idle for longer than a moment (here a tenth of a second, not the real second):
+        // the program finds out before it sends anything.
+        db::setIdleBeforeCheckForTest(100);
+        const auto idle = qScopeGuard([] { db::setIdleBeforeCheckForTest(0); });
         m_proxy->cutAll();
-        QTest::qWait(1200);
+        QTest::qWait(300);
         QCOMPARE(value(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
         m_proxy->cutAll();
-        QTest::qWait(1200);
+        QTest::qWait(300);
         {
             Transaction t;
             db::runSql(QStringLiteral("insert into t values (1)"));

@@ -314,7 +314,10 @@ private slots:
         r.setDataSet("frxDBDataset1", prin);
         const QString pdf = testenv::programDir() + "labels.pdf";
         QVERIFY(r.exportPdf(pdf));
-        run("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, pdf + "-page"});
+        // The one label stands at the top of the page: its top 100 mm across the whole width
+        // (2480 x 1181 dots at 300 dpi) are rendered and scanned, not the blank rest.
+        run("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-x", "0", "-y", "0", "-W", "2480", "-H", "1181", "-png",
+                         "-singlefile", pdf, pdf + "-page"});
         QCOMPARE(run("zbarimg", {"--raw", "-q", pdf + "-page.png"}).split('\n', Qt::SkipEmptyParts),
                  QStringList{"6901234567892"});
     }

@@ -74,11 +74,17 @@ QString run(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// What a barcode reader finds on page 1 of a PDF, one code a line.
-QStringList decodePdf(const QString &pdf)
+// What a barcode reader finds on page 1 of a PDF, one code a line; with `topMm`, on the
+// page's top that many millimetres across its whole width only (rendered and scanned at
+// the same 300 dpi).
+QStringList decodePdf(const QString &pdf, int topMm = 0)
 {
     const QString png = pdf + "-page";
-    run("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, png});
+    QStringList args{"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile"};
+    if (topMm > 0)
+        args << "-x" << "0" << "-y" << "0" << "-W" << QString::number(qRound(210 * 300 / 25.4)) << "-H"
+             << QString::number(qRound(topMm * 300 / 25.4));
+    run("pdftoppm", args << pdf << png);
     return run("zbarimg", {"--raw", "-q", png + ".png"}).split('\n', Qt::SkipEmptyParts);
 }
 
@@ -340,7 +346,8 @@ private slots:
         r.setDataSet("labels", rs);
         const QString pdf = path(QString("code-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY(r.exportPdf(pdf));
-        QCOMPARE(decodePdf(pdf), QStringList{decoded});
+        // The one label stands at the top of the page.
+        QCOMPARE(decodePdf(pdf, 100), QStringList{decoded});
     }
 
     // One data row per label; bad and empty codes still print their label, the good one scans.
