@@ -486,6 +486,8 @@ private slots:
         // the list in it goes by rows, as the stock list does (in parts, four times as slow).
         QTest::newRow("the stock list's table in a framing-only table's cell") << "tests/platform/fixtures/kccx-incell.fr3" << false;
         QTest::newRow("the stock list's table in a bordered table's cell") << "tests/platform/fixtures/kccx-framed.fr3" << true;
+        // A rule of the style sheet by element name may give the outer cell a look of its own.
+        QTest::newRow("the stock list's table in a cell a style rule reaches") << "tests/platform/fixtures/kccx-incell-styled.fr3" << true;
         QTest::newRow("the stock list, a block of two paragraphs a goods") << "tests/platform/fixtures/kccx-blocks.fr3" << true;
     }
     // A list whose band is no table's rows of its own goes in parts, page by page, and holds
