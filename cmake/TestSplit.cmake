@@ -16,8 +16,9 @@
 #
 # The parts are named <function>, <function>:<row> or <function> rows <first>-<last>; an
 # entry is named <ctest name>/<part>, or <ctest name>/<first part> to <last part>, with
-# _<backend> after the ctest name for a database test (run once with JXC_TEST_BACKEND set to each backend). Each runs with the
-# program's initTestCase and cleanupTestCase, as a whole run does. A program not built
+# _<backend> after the ctest name for a database test (run once with JXC_TEST_BACKEND set
+# to each backend). Each runs with the program's initTestCase and cleanupTestCase, as a
+# whole run does. A program not built
 # yet, or one that did not list its functions, stays one entry. An entry costs COST unless
 # cmake/TestCost.cmake lists it as a long one. GROUPS cuts a function's rows into at most
 # that many entries instead of JXC_SPLIT_GROUPS: for a program whose every entry pays a

@@ -1,5 +1,6 @@
-// A report's pages built: which layout its body takes (band rows, labels, or parts), the documents of its body, header and footer, the texts a page shows, and a
-// page drawn. The layouts themselves are in the files platform/report/README.md names.
+// A report's pages built: which layout its body takes (band rows, labels, or parts), the
+// documents of its body, header and footer, the texts a page shows, and a page drawn. The
+// layouts themselves are in the files platform/report/README.md names.
 
 #include "platform/report/reportdocument.h"
 
